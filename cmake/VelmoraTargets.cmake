@@ -1,0 +1,54 @@
+# One static library per source folder, one test executable per test folder.
+# Sources are picked up by glob so that adding a file needs no edit here.
+
+# velmora_library(<folder> [DEPS <targets>...])
+# Builds src/<folder>/*.cpp (and its subfolders) into the static library velmora_<folder>.
+function(velmora_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target velmora_${folder})
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE ${headers})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# velmora_test(<folder> [GUI] [DEPS <targets>...])
+# Builds tests/<folder>/*.cpp into one executable registered with CTest. GUI tests need a display
+# (the test command runs CTest under xvfb-run). A folder without its own main() gets gtest_main.
+function(velmora_test folder)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  set(has_main FALSE)
+  foreach(s ${sources})
+    get_filename_component(n ${s} NAME)
+    if(n STREQUAL "test_main.cpp")
+      set(has_main TRUE)
+    endif()
+  endforeach()
+  if(has_main)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  add_test(NAME ${folder} COMMAND ${target} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${folder} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;VELMORA_ARTIFACTS=${PROJECT_BINARY_DIR}/artifacts")
+  if(ARG_GUI)
+    set_tests_properties(${folder} PROPERTIES LABELS gui)
+  endif()
+endfunction()

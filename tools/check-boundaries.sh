@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Kernel folders must not reach for widgets or OpenGL; this fails the test run when one does.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kernel=(platform foundation document mesh nurbs subdiv implicit fileio)
+bad=0
+for k in "${kernel[@]}"; do
+  d="$root/src/$k"
+  [ -d "$d" ] || continue
+  if grep -rnE '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
+    bad=1
+  fi
+done
+if [ $bad -ne 0 ]; then
+  echo "A kernel folder includes widgets or OpenGL (above)." >&2
+  exit 1
+fi

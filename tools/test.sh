@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (GL and widget tests under Xvfb).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+"$root/tools/check-boundaries.sh"
+"$root/tools/build.sh" "$@"
+build=${VELMORA_BUILD_DIR:-$root/build}
+cd "$build"
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$(nproc)"
