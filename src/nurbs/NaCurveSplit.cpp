@@ -306,3 +306,72 @@ bool collectKnotsToUnifyCurves(std::vector<std::vector<double>>& out,
 }
 
 }  // namespace NaCurveSurfaceOps
+
+// ---- Surface split ---------------------------------------------------------------------------
+
+#include "nurbs/NaSurfaceLines.h"
+
+namespace NaCurveSurfaceOps {
+
+void splitSurfaceAtKnots(std::vector<Na3DNurbsSurface*>& pieces, const std::vector<int>& cuts,
+                         const Na3DNurbsSurface& surface, int dir) {
+    if (surface.isEmpty() || cuts.empty()) return;
+    // Every control line of the cut direction carries the same knots, so cutting each line as a
+    // curve and regrouping the line pieces cuts the surface.
+    NaSurfaceLines lines(surface, dir);
+    if (!lines.valid()) return;
+    std::vector<std::vector<Na3DNurbsCurve*>> linePieces;
+    size_t count = 0;
+    bool consistent = true;
+    for (const Na3DNurbsCurve& line : lines.curves()) {
+        std::vector<Na3DNurbsCurve*> out;
+        splitCurveAtKnots(out, cuts, line);
+        if (linePieces.empty()) count = out.size();
+        consistent = consistent && out.size() == count;
+        linePieces.push_back(out);
+    }
+    const bool u = dir == 1;
+    const int o = u ? 2 : 1;
+    if (consistent) {
+        const size_t L = linePieces.size();
+        for (size_t k = 0; k < count; ++k) {
+            const Na3DNurbsCurve& first = *linePieces[0][k];
+            const int len = first.getControlPointCount();
+            const int nu = u ? len : static_cast<int>(L);
+            const int nv = u ? static_cast<int>(L) : len;
+            std::vector<Na3DHPoint> net(static_cast<size_t>(nu) * nv);
+            bool ok = true;
+            for (size_t l = 0; l < L && ok; ++l) {
+                const std::vector<Na3DHPoint>& pts = linePieces[l][k]->getHControlPoints();
+                if (static_cast<int>(pts.size()) != len) {
+                    ok = false;
+                    break;
+                }
+                for (int i = 0; i < len; ++i) {
+                    const int iu = u ? i : static_cast<int>(l);
+                    const int iv = u ? static_cast<int>(l) : i;
+                    net[iu + static_cast<size_t>(iv) * nu] = pts[i];
+                }
+            }
+            if (!ok) {
+                pieces.push_back(new Na3DNurbsSurface());
+                continue;
+            }
+            const std::vector<double>& kc = first.getKnots();
+            const std::vector<double>& ko = surface.getKnots(o);
+            if (u) {
+                pieces.push_back(new Na3DNurbsSurface(kc, ko, nu, nv, net, first.getDegree(),
+                                                      surface.getDegree(o), false,
+                                                      surface.isClosed(o), true, 0.1));
+            } else {
+                pieces.push_back(new Na3DNurbsSurface(ko, kc, nu, nv, net, surface.getDegree(o),
+                                                      first.getDegree(), surface.isClosed(o),
+                                                      false, true, 0.1));
+            }
+        }
+    }
+    for (auto& v : linePieces)
+        for (Na3DNurbsCurve* c : v) delete c;
+}
+
+}  // namespace NaCurveSurfaceOps

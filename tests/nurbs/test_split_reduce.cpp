@@ -219,3 +219,35 @@ TEST(Unify, SeveralCurves) {
     EXPECT_FALSE(collectKnotsToUnifyCurves(out, {{0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 1, 1}}, 3));
     EXPECT_TRUE(out.empty());
 }
+
+TEST(SurfaceSplit, PiecesReproduceTheSurface) {
+    const Na3DNurbsSurface s = wavySurface();
+    for (int dir : {1, 2}) {
+        std::vector<Na3DNurbsSurface*> pieces;
+        const int p = s.getDegree(dir);
+        splitSurfaceAtKnots(pieces, {p + 1}, s, dir);
+        ASSERT_EQ(pieces.size(), 2u) << dir;
+        const double cut = s.getKnots(dir)[p + 1];
+        double a0, a1;
+        s.getParamRange(a0, a1, dir);
+        const int o = dir == 1 ? 2 : 1;
+        for (size_t k = 0; k < 2; ++k) {
+            const Na3DNurbsSurface& pc = *pieces[k];
+            ASSERT_FALSE(pc.isEmpty());
+            EXPECT_FALSE(pc.isClosed(dir));
+            EXPECT_EQ(pc.getKnots(o), s.getKnots(o));
+            EXPECT_EQ(pc.getKnots(dir).front(), 0.0);
+            double b0, b1;
+            pc.getParamRange(b0, b1, dir);
+            // The piece's range maps linearly (the knots may be stretched) onto its part.
+            const double from = k == 0 ? a0 : cut, to = k == 0 ? cut : a1;
+            EXPECT_LT(maxSurfaceDeviation(pc, s,
+                                          [&](double& u, double& v) {
+                                              double& t = dir == 1 ? u : v;
+                                              t = from + (t - b0) / (b1 - b0) * (to - from);
+                                          }),
+                      1e-9);
+        }
+        for (Na3DNurbsSurface* pc : pieces) delete pc;
+    }
+}
