@@ -13,8 +13,6 @@ namespace NaCurveSurfaceOps {
 
 namespace {
 
-Na3DPoint xyz(const Na3DHPoint& h) { return Na3DPoint(h[0], h[1], h[2]); }
-
 struct Row4 {
     double v[4];
 };

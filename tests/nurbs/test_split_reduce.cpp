@@ -152,7 +152,9 @@ TEST(Reduce, CurveWithinTolerance) {
         ASSERT_TRUE(makeInterpolatingCurve(full, wave, false));
         ASSERT_TRUE(makeCurveFromPoints(red, wave, false, tol));
         EXPECT_LE(red.getControlPointCount(), full.getControlPointCount());
-        if (tol >= 0.005) EXPECT_LT(red.getControlPointCount(), full.getControlPointCount());
+        if (tol >= 0.005) {
+            EXPECT_LT(red.getControlPointCount(), full.getControlPointCount());
+        }
         for (const Na3DPoint& q : wave) EXPECT_LE(distanceToCurve(red, q), tol * 1.0001) << tol;
     }
 

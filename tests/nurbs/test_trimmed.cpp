@@ -97,7 +97,9 @@ TEST(TrimmedSurface, HoleIsEmptyAndAreaMatches) {
         // Every vertex near the hole lies on the trim circle.
         for (const Na3DPoint& p : m.pos) {
             const double rr = dist(p, Na3DPoint(2, 2, 0));
-            if (rr < 1.2) EXPECT_NEAR(rr, 1.0, 1e-9);
+            if (rr < 1.2) {
+                EXPECT_NEAR(rr, 1.0, 1e-9);
+            }
         }
     }
 }
