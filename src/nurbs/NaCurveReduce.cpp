@@ -115,6 +115,19 @@ bool makeCurveFromPoints(Na3DNurbsCurve& curve, const std::vector<Na3DPoint>& in
                     bt = tt;
                 }
             }
+            if (best > tolerance) {
+                // The local starts may all miss (no convergence within their steps); the global
+                // search decides before the pass is judged to break the tolerance.
+                double tg;
+                Na3DPoint q;
+                if (getNearestCurveParam(tg, pts[i], c) && c.getPoint(q, tg)) {
+                    const double d = (q - pts[i]).length();
+                    if (d < best) {
+                        best = d;
+                        bt = tg;
+                    }
+                }
+            }
             if (best > tolerance) return false;
             e[i] = best;
             t[i] = bt;

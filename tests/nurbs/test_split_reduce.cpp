@@ -253,3 +253,21 @@ TEST(SurfaceSplit, PiecesReproduceTheSurface) {
         for (Na3DNurbsSurface* pc : pieces) delete pc;
     }
 }
+
+TEST(Reduce, PassThatBreaksTheToleranceIsUndone) {
+    // A closed lissajous-like list where the removal bounds let a pass go past the tolerance:
+    // the exact check must undo that pass, so every point still lies within the tolerance.
+    std::vector<Na3DPoint> pts;
+    for (int i = 0; i < 18; ++i) {
+        const double t = i * 0.4;
+        pts.push_back(Na3DPoint(std::cos(t) * 3, std::sin(t * 1.7) * 2, 0.1 * std::sin(7.0 * i)));
+    }
+    for (double tol : {1.0, 0.5, 0.3, 0.1}) {
+        for (bool closed : {true, false}) {
+            Na3DNurbsCurve c;
+            ASSERT_TRUE(makeCurveFromPoints(c, pts, closed, tol));
+            for (const Na3DPoint& q : pts)
+                EXPECT_LE(distanceToCurve(c, q), tol * 1.0001) << tol << " " << closed;
+        }
+    }
+}
