@@ -744,6 +744,9 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                         const Na3DPoint r = T[0][0] - P;
                         const double d2 = dotProduct(r, r);
                         bool accept = d2 < 1e-18;
+                        // Only a minimum of the distance may end the search early: on a closed
+                        // surface the far side is a stationary point too.
+                        bool minimum = accept;
                         double nu = u, nv = v;
                         if (!accept) {
                             const Na3DPoint& Su = T[0][1];
@@ -754,6 +757,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                             const double J22 = dotProduct(Sv, Sv) + dotProduct(r, T[2][0]);
                             const double dt = J11 * J22 - J12 * J12;
                             if (std::fabs(dt) < 1e-9) break;
+                            minimum = J11 > 0 && dt > 0;
                             nu = u + (J12 * g - J22 * f) / dt;
                             nv = v + (J12 * f - J11 * g) / dt;
                             if (nu < umin) nu = surface.isClosed(1) ? umax : umin;
@@ -773,7 +777,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                                 bu = u;
                                 bv = v;
                                 found = true;
-                                if (inside(u, v)) done = true;
+                                if (inside(u, v) && minimum) done = true;
                             }
                             break;
                         }

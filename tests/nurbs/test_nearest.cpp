@@ -200,3 +200,25 @@ TEST(SurfaceIntersections, SegmentsAndPointInversion) {
     tt = 1.5;
     EXPECT_FALSE(projectPointOntoTrimCurve(sp, Na3DPoint(1.8, 1.0, 0.5), trim, tt, s));
 }
+
+TEST(SurfaceIntersections, InversionOnAClosedSurfaceFindsTheNearSide) {
+    // A periodic tube: the far side is a stationary point of the distance as well.
+    std::vector<Na3DHPoint> net;
+    for (int iv = 0; iv < 3; ++iv)
+        for (int iu = 0; iu < 6; ++iu) {
+            const double a = iu * 2 * M_PI / 6;
+            net.push_back(H(2 * std::cos(a), 2 * std::sin(a), iv));
+        }
+    const Na3DNurbsSurface tube(uniformKnots(13), {0, 0, 0, 1, 1, 1}, 6, 3, net, 3, 2, true, false);
+    ASSERT_FALSE(tube.isEmpty());
+    for (double u0 : {3.2, 4.5, 6.9, 8.7}) {
+        for (double v0 : {0.3, 0.6}) {
+            Na3DPoint on, nrm;
+            ASSERT_TRUE(tube.getPointAndNormal(on, nrm, u0, v0));
+            const Na3DPoint q = on + 0.2 * nrm;
+            double u, v;
+            ASSERT_TRUE(getNearestSurfaceParams(u, v, q.x, q.y, q.z, tube));
+            EXPECT_LT(dist(P(tube, u, v), on), 1e-6) << u0 << " " << v0;
+        }
+    }
+}

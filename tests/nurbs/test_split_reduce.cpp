@@ -254,6 +254,34 @@ TEST(SurfaceSplit, PiecesReproduceTheSurface) {
     }
 }
 
+TEST(SurfaceSplit, ClosedDirectionGivesOpenPieces) {
+    std::vector<Na3DHPoint> net;
+    for (int iv = 0; iv < 3; ++iv)
+        for (int iu = 0; iu < 5; ++iu) {
+            const double a = iu * 2 * M_PI / 5;
+            net.push_back(H(2 * std::cos(a), 2 * std::sin(a), iv, 1.0 + 0.1 * iu));
+        }
+    const Na3DNurbsSurface s(uniformKnots(12), {0, 0, 0, 1, 1, 1}, 5, 3, net, 3, 2, true, false);
+    ASSERT_FALSE(s.isEmpty());
+    std::vector<Na3DNurbsSurface*> pieces;
+    splitSurfaceAtKnots(pieces, {4, 6}, s, 1);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (Na3DNurbsSurface* pc : pieces) {
+        EXPECT_FALSE(pc->isClosed(1));
+        EXPECT_EQ(pc->getKnots(2), s.getKnots(2));
+        // Every point of the piece lies on the source surface (same v, some u).
+        double b0, b1;
+        pc->getParamRange(b0, b1, 1);
+        for (int i = 0; i <= 10; ++i) {
+            const Na3DPoint q = P(*pc, b0 + (b1 - b0) * i / 10, 0.5);
+            double u, v;
+            ASSERT_TRUE(getNearestSurfaceParams(u, v, q.x, q.y, q.z, s));
+            EXPECT_LT(dist(P(s, u, v), q), 1e-7);
+        }
+        delete pc;
+    }
+}
+
 TEST(Reduce, PassThatBreaksTheToleranceIsUndone) {
     // A closed lissajous-like list where the removal bounds let a pass go past the tolerance:
     // the exact check must undo that pass, so every point still lies within the tolerance.
@@ -270,4 +298,37 @@ TEST(Reduce, PassThatBreaksTheToleranceIsUndone) {
                 EXPECT_LE(distanceToCurve(c, q), tol * 1.0001) << tol << " " << closed;
         }
     }
+}
+
+TEST(Bezier, ClosedPiecewiseCurves) {
+    // A full circle is piecewise Bezier with nothing collapsed: rebuilt with the same shape and
+    // a periodic knot vector.
+    Na3DNurbsCurve circle;
+    makeArcCurve(circle, Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), 6.28318530717959);
+    Na3DNurbsCurve c = circle;
+    ASSERT_TRUE(removeCollapsedBezierSegments(c));
+    EXPECT_TRUE(c.isClosed());
+    EXPECT_EQ(c.getControlPointCount(), 8);
+    EXPECT_EQ(c.getKnotCount(), 13);
+    double t0, t1;
+    c.getParamRange(t0, t1);
+    for (int i = 0; i <= 200; ++i) EXPECT_NEAR(P(c, t0 + (t1 - t0) * i / 200).length(), 1.0, 1e-9);
+
+    // A closed quadratic square-ish loop with one piece collapsed onto a corner point.
+    const std::vector<Na3DHPoint> pts = {H(0, 0, 0), H(1, -1, 0), H(2, 0, 0), H(2, 0, 0), H(2, 0, 0),
+                                         H(3, 1, 0),  H(2, 2, 0), H(1, 3, 0), H(0, 2, 0), H(-1, 1, 0)};
+    // Every second knot doubled: breaks at indexes of multiplicity 2, period 10.
+    std::vector<double> K;
+    for (int i = -2; i <= 12; ++i) K.push_back(std::floor(i / 2.0) * 2 + 2);
+    ASSERT_EQ(K.size(), 15u);
+    Na3DNurbsCurve loop(K, pts, 2, true);
+    ASSERT_EQ(loop.getDegree(), 2);
+    Na3DNurbsCurve cleaned = loop;
+    ASSERT_TRUE(removeCollapsedBezierSegments(cleaned));
+    EXPECT_TRUE(cleaned.isClosed());
+    EXPECT_EQ(cleaned.getControlPointCount(), 8);
+    EXPECT_EQ(cleaned.getKnotCount(), 8 + 2 * 2 + 1);
+    // The remaining pieces trace the same points: compare against dense samples of the source.
+    std::vector<Na3DNurbsCurve*> asList = {&cleaned};
+    EXPECT_LT(piecesDeviation(loop, asList), 1e-7);
 }
