@@ -143,11 +143,18 @@ bool Na2DNurbsCurve::evalHomogeneous(double* out, double t, int k, double* basis
     const int n = getControlPointCount();
     const int span = findKnotSpan(t, m_knots, p);
     if (span < 0) return false;
-    std::vector<double> D(static_cast<size_t>(k + 1) * (p + 1));
+    double stackBuf[64];
+    std::vector<double> heap;
+    double* D = stackBuf;
+    const size_t need = static_cast<size_t>(k + 1) * (p + 1);
+    if (need > 64) {
+        heap.resize(need);
+        D = heap.data();
+    }
     if (k == 0) {
-        computeBasisFunctions(D.data(), t, span, m_knots, p);
+        computeBasisFunctions(D, t, span, m_knots, p);
     } else {
-        computeBasisDerivatives(D.data(), t, span, k, m_knots, p);
+        computeBasisDerivatives(D, t, span, k, m_knots, p);
     }
     std::fill(out, out + 3 * (k + 1), 0.0);
     double a[3];
