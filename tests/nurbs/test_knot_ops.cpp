@@ -184,6 +184,28 @@ TEST(Seam, ShiftKeepsShapeAndRoundTrips) {
         for (unsigned k = 0; k < 4; ++k)
             EXPECT_EQ(s0.getHControlPoints()[i][k], c.getHControlPoints()[i][k]);
 
+    // A non-uniform periodic vector keeps its shape under both shifts.
+    Na3DNurbsCurve nu = closedCubic();
+    ASSERT_TRUE(insertCurveKnot(nu, 5.5, 1));
+    ASSERT_TRUE(insertCurveKnot(nu, 6.25, 1));
+    for (int shift : {0, 1}) {
+        Na3DNurbsCurve sh = nu;
+        ASSERT_TRUE(shiftClosedCurveSeam(sh, shift));
+        double a0, a1, b0, b1;
+        nu.getParamRange(a0, a1);
+        sh.getParamRange(b0, b1);
+        EXPECT_NEAR(b1 - b0, a1 - a0, 1e-12);
+        const double period = a1 - a0;
+        EXPECT_LT(maxCurveDeviation(nu, sh,
+                                    [&](double t) {
+                                        if (t < b0) return t + period;
+                                        if (t > b1) return t - period;
+                                        return t;
+                                    }),
+                  1e-9)
+            << shift;
+    }
+
     Na3DNurbsCurve open = wavyCubic();
     EXPECT_FALSE(shiftClosedCurveSeam(open, 0));
     Na3DNurbsCurve c2 = c;
