@@ -170,3 +170,30 @@ TEST(TrimmedSurface, LooseEndsAreJoinedAndBadCallsRefused) {
     EXPECT_FALSE(ts.tessellate(pos, nrm, uv, a, b, c, 0, 0));
     EXPECT_EQ(pos.size(), 1u);
 }
+
+TEST(TrimmedSurface, HoleInACurvedSurface) {
+    const Na3DNurbsSurface cyl = quarterCylinder();
+    NaTrimmedSurface ts(cyl);
+    addSquare(ts);
+    ts.addParameterCurve(circle2D(0.5, 0.5, 0.25, false));
+    const Mesh m = run(ts);
+    // The hole's area by a fine midpoint rule over the parameter disc.
+    double hole = 0.0;
+    const int K = 500;
+    const double h = 1.0 / K;
+    std::vector<std::vector<Na3DPoint>> T;
+    for (int i = 0; i < K; ++i)
+        for (int j = 0; j < K; ++j) {
+            const double u = (i + 0.5) * h, v = (j + 0.5) * h;
+            if (std::hypot(u - 0.5, v - 0.5) >= 0.25) continue;
+            ASSERT_TRUE(cyl.getCartesianDerivatives(T, u, v, 1));
+            hole += crossProduct(T[0][1], T[1][0]).length() * h * h;
+        }
+    const double want = 3 * M_PI - hole;
+    EXPECT_NEAR(m.area(), want, 0.005 * want);
+    for (size_t t = 0; t < m.c0.size(); ++t) {
+        const Na2DPoint c((m.uv[m.c0[t]].x + m.uv[m.c1[t]].x + m.uv[m.c2[t]].x) / 3,
+                          (m.uv[m.c0[t]].y + m.uv[m.c1[t]].y + m.uv[m.c2[t]].y) / 3);
+        EXPECT_GT(std::hypot(c.x - 0.5, c.y - 0.5), 0.245) << "triangle " << t << " in the hole";
+    }
+}
