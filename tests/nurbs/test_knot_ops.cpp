@@ -86,16 +86,41 @@ TEST(KnotInsertion, KnownResultsAndRefusals) {
 }
 
 TEST(KnotRemoval, UndoesInsertionAndReportsCounts) {
-    for (const Na3DNurbsCurve& base : {wavyCubic(), closedCubic()}) {
-        const double t = base.isClosed() ? 5.5 : 2.2;
-        Na3DNurbsCurve k = base;
-        ASSERT_TRUE(insertCurveKnot(k, t, 1));
-        int count = 1;
-        ASSERT_TRUE(removeCurveKnot(k, t, count, false));
-        EXPECT_EQ(count, 1);
-        EXPECT_EQ(k.getControlPointCount(), base.getControlPointCount());
-        EXPECT_EQ(k.getKnotCount(), base.getKnotCount());
-        EXPECT_LT(maxCurveDeviation(base, k), 1e-9);
+    struct Case {
+        Na3DNurbsCurve base;
+        double t;
+        int r;
+    };
+    const Case cases[] = {{wavyCubic(), 2.2, 1},   {wavyCubic(), 0.3, 2},   {closedCubic(), 5.5, 1},
+                          {closedCubic(), 3.5, 1}, {closedCubic(), 7.5, 2}, {closedCubic(), 4.25, 3}};
+    for (const Case& c : cases) {
+        Na3DNurbsCurve k = c.base;
+        ASSERT_TRUE(insertCurveKnot(k, c.t, c.r));
+        int count = c.r;
+        ASSERT_TRUE(removeCurveKnot(k, c.t, count, false)) << c.t;
+        EXPECT_EQ(count, c.r) << c.t;
+        EXPECT_EQ(k.getControlPointCount(), c.base.getControlPointCount()) << c.t;
+        EXPECT_EQ(k.getKnotCount(), c.base.getKnotCount()) << c.t;
+        if (c.base.isClosed()) {
+            // The rebuilt periodic vector starts at 0: compare over one period from each start.
+            double a0, a1, b0, b1;
+            c.base.getParamRange(a0, a1);
+            k.getParamRange(b0, b1);
+            EXPECT_NEAR(b1 - b0, a1 - a0, 1e-12);
+            double best = 1e300;
+            for (int s = 0; s < 5; ++s) {
+                // The seam may sit at any former knot: try each period offset.
+                const double off = b0 - a0 + s;
+                best = std::min(best, maxCurveDeviation(c.base, k, [&](double t) {
+                    double u = t + off;
+                    while (u > b1) u -= (b1 - b0);
+                    return u;
+                }));
+            }
+            EXPECT_LT(best, 1e-9) << c.t;
+        } else {
+            EXPECT_LT(maxCurveDeviation(c.base, k), 1e-9) << c.t;
+        }
     }
     // A double knot that the shape needs: unforced fails, forced removes at most 2.
     Na3DNurbsCurve w = wavyCubic();
