@@ -59,7 +59,8 @@ TEST(GeometryLinePlane, SegmentAgainstTrianglePlaneRanges) {
 TEST(GeometryLinePlane, LineAgainstPointAndNormalPlane) {
     Na3DPoint p = kUntouched;
     // The normal is not normalised: the parallel test applies to the raw product.
-    EXPECT_TRUE(intersectLinePlane(p, seg(0, 0, 5, 1, 0, 3), Na3DPoint(0, 0, 10), Na3DPoint(0, 0, 1)));
+    EXPECT_TRUE(
+        intersectLinePlane(p, seg(0, 0, 5, 1, 0, 3), Na3DPoint(0, 0, 10), Na3DPoint(0, 0, 1)));
     EXPECT_EQ(p, Na3DPoint(2, 0, 1));
     p = kUntouched;
     EXPECT_FALSE(intersectLinePlane(p, seg(1, 1, 1, 1, 1, 1), Na3DPoint(0, 0, 1), Na3DPoint()));
@@ -130,8 +131,7 @@ TEST(GeometryLinePlane, SegmentCrossingTolerance) {
         bool hit;
     };
     for (const Case& c : {Case{1.0, true}, Case{1.00004, true}, Case{1.0001, false},
-                          Case{0.5, true}, Case{-0.5, false},
-                          Case{-4e-5, true}}) {
+                          Case{0.5, true}, Case{-0.5, false}, Case{-4e-5, true}}) {
         SCOPED_TRACE(c.reach);
         const auto [a, b] = crossing(c.reach);
         Na3DPoint p = kUntouched;
