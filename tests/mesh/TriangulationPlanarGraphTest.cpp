@@ -457,3 +457,25 @@ TEST(TriangulationPlanarGraph, ConcurrentRunsDoNotDisturbEachOther) {
     for (auto& th : threads) th.join();
     for (const auto& r : results) EXPECT_EQ(r, reference);
 }
+
+TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
+    // The same random input scaled down and far up. Long edges to the enclosing corners and
+    // vertices passing close to a segment must not mislead the walk at any scale.
+    for (double scale : {0.1, 1e3, 1e6}) {
+        Input in = randomInput(6, 800, 1500);
+        for (Na2DPoint& p : in.points) p = Na2DPoint(p.x * scale + 3 * scale, p.y * scale);
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
+                                           false, true, &st))
+            << scale;
+        EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << scale;
+        ASSERT_TRUE(structureIsValid(s, true)) << scale;
+        EXPECT_EQ(s.vertexCount(), 800) << scale;
+        TriangleSet t(s);
+        const double hull = hullArea(in.points);
+        EXPECT_NEAR(t.area(), hull, 1e-9 * hull) << scale;
+        EXPECT_TRUE(segmentsAreEdges(t, in, -1)) << scale;
+        EXPECT_TRUE(freeEdgesAreDelaunay(t, -1)) << scale;
+    }
+}
