@@ -36,11 +36,12 @@ struct Box {
     float maxX, maxY, minX, minY;
 };
 
-Box faceBox(Face* f) {
+// The box of a triangle relative to the centre c, as floats.
+Box faceBox(Face* f, const Na2DPoint& centre) {
     HalfEdge* h = f->halfEdge;
-    const Na2DPoint& a = S2::pos(h->origin);
-    const Na2DPoint& b = S2::pos(h->nextInLoop->origin);
-    const Na2DPoint& c = S2::pos(h->nextInLoop->nextInLoop->origin);
+    const Na2DPoint a = S2::pos(h->origin) - centre;
+    const Na2DPoint b = S2::pos(h->nextInLoop->origin) - centre;
+    const Na2DPoint c = S2::pos(h->nextInLoop->nextInLoop->origin) - centre;
     return Box{static_cast<float>(std::max({a.x, b.x, c.x})),
                static_cast<float>(std::max({a.y, b.y, c.y})),
                static_cast<float>(std::min({a.x, b.x, c.x})),
@@ -142,7 +143,8 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     shuffle(order, rng);
 
-    // Centre the work so that float boxes keep their precision.
+    // Centre the face boxes so that their float coordinates keep their precision. Positions
+    // themselves stay exactly as given.
     double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
     auto widen = [&](const Na2DPoint& p) {
         mnx = std::min(mnx, p.x);
@@ -153,18 +155,17 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
     for (const Na2DPoint& p : points) widen(p);
     for (Vertex* v = result.firstVertex(); v; v = v->next) widen(S2::pos(v));
     const Na2DPoint c((mnx + mxx) / 2, (mny + mxy) / 2);
-    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->position -= c;
     const double grow = 0.01 * std::max(mxx - mnx, mxy - mny);
     Na2DQuadtree<Face*> faces(static_cast<float>(mxx - c.x + grow),
                               static_cast<float>(mxy - c.y + grow),
                               static_cast<float>(mnx - c.x - grow),
                               static_cast<float>(mny - c.y - grow));
     auto enter = [&](Face* f) {
-        const Box b = faceBox(f);
+        const Box b = faceBox(f, c);
         faces.insert(b.maxX, b.maxY, b.minX, b.minY, f);
     };
     auto leave = [&](Face* f) {
-        const Box b = faceBox(f);
+        const Box b = faceBox(f, c);
         faces.erase(b.maxX, b.maxY, b.minX, b.minY, f);
     };
     for (Face* f = result.firstFace(); f; f = f->next) enter(f);
@@ -172,11 +173,12 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
     std::vector<Face*> candidates;
     std::vector<HalfEdge*> flips;
     for (int oi : order) {
-        const Na2DPoint p = points[oi] - c;
+        const Na2DPoint& p = points[oi];
+        const Na2DPoint pc = p - c;
         candidates.clear();
-        faces.findInBox(candidates, static_cast<float>(p.x + NaEpsilon),
-                        static_cast<float>(p.y + NaEpsilon), static_cast<float>(p.x - NaEpsilon),
-                        static_cast<float>(p.y - NaEpsilon), 2);
+        faces.findInBox(candidates, static_cast<float>(pc.x + NaEpsilon),
+                        static_cast<float>(pc.y + NaEpsilon), static_cast<float>(pc.x - NaEpsilon),
+                        static_cast<float>(pc.y - NaEpsilon), 2);
         Face* f = nullptr;
         int kind = 0, which = 0;
         for (Face* cand : candidates) {
@@ -310,12 +312,67 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             flips.push_back(far2);
         }
     }
-    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->position += c;
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Point triangulation
+
+namespace {
+
+int faceOrientation(Face* f) {
+    HalfEdge* h = f->halfEdge;
+    return orient2DSign(S2::pos(h->origin), S2::pos(h->nextInLoop->origin),
+                        S2::pos(h->prevInLoop->origin));
+}
+
+// The kernel decides on coordinates quantised to 31 bits, so where nearly collinear points lie
+// closer together than that resolution can separate, a triangle may come back flat or turned
+// over in the true coordinates. Each such triangle has its longest edge flipped when that gives
+// two proper triangles, or is dropped when that edge lies on the boundary.
+void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Face*> bad;
+        for (Face* f = s.firstFace(); f; f = f->next)
+            if (faceOrientation(f) <= 0) bad.push_back(f);
+        if (bad.empty()) return;
+        bool changed = false;
+        std::vector<Face*> drop;
+        for (Face* f : bad) {
+            if (faceOrientation(f) > 0) continue;
+            HalfEdge* h = f->halfEdge;
+            HalfEdge* longest = h;
+            double best = -1;
+            for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+                const double len = (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
+                if (len > best) {
+                    best = len;
+                    longest = h;
+                }
+            }
+            HalfEdge* t = longest->twin;
+            if (!t) {
+                drop.push_back(f);
+                continue;
+            }
+            const Na2DPoint& A = S2::pos(longest->origin);
+            const Na2DPoint& B = S2::pos(t->origin);
+            const Na2DPoint& C = S2::pos(longest->prevInLoop->origin);
+            const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+            if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
+                flipEdge(longest);
+                changed = true;
+            }
+        }
+        if (!drop.empty()) {
+            s.deleteFaces(drop);
+            changed = true;
+        }
+        if (!changed) return;
+    }
+}
+
+}  // namespace
 
 bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                        unsigned seed) {
@@ -336,9 +393,10 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     std::vector<Na2DHalfEdgeStruct_Vertex*> vert(n, nullptr);
     for (int idx : tris)
         if (!vert[idx]) {
+            // The position is the input point itself, not the rotated point turned back, so
+            // that exact tests later see the caller's coordinates.
             Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
-            const double x = rotated[2 * idx], y = rotated[2 * idx + 1];
-            v->position.set(x * cs + y * sn, y * cs - x * sn);
+            v->position = points[idx];
             v->number = idx;
             vert[idx] = v;
         }
@@ -404,7 +462,16 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     }
     for (HalfEdge* h : hes) result.appendHalfEdge(h);
     for (Face* f : faces) result.appendFace(f);
-    if (!missing.empty()) insertRemainingPoints(result, missing, missingIdx, seed + 1);
+    repairInvertedTriangles(result);
+    if (!missing.empty() && result.faceCount() > 0) {
+        insertRemainingPoints(result, missing, missingIdx, seed + 1);
+        repairInvertedTriangles(result);
+    }
+    if (result.faceCount() == 0) {
+        // Nothing but flat triangles: the points are collinear in their true coordinates.
+        result.clear();
+        return false;
+    }
     return true;
 }
 
@@ -421,8 +488,9 @@ struct SegmentInput {
     int freeValue;
 };
 
-// True when the segments form a clean planar graph: no two cross in their interiors and no
-// point lies inside a segment it does not end.
+// True when the segments form a clean planar graph: no two cross in their interiors (decided
+// exactly, whatever the scale of the coordinates) and no point lies within NaEpsilon of the
+// interior of a segment it does not end.
 bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx, double mxy) {
     const auto& P = in.points;
     const size_t ns = in.starts.size();
@@ -448,18 +516,15 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
         box(k, ax, ay, ix, iy);
         found.clear();
         tree.findInBox(found, ax, ay, ix, iy, 2);
-        const Na2DPoint& s1 = P[in.starts[k]];
-        const Na2DPoint u = P[in.ends[k]] - s1;
+        const Na2DPoint& a = P[in.starts[k]];
+        const Na2DPoint& b = P[in.ends[k]];
         for (int j : found) {
             if (j == static_cast<int>(k)) continue;
-            const Na2DPoint& s2 = P[in.starts[j]];
-            const Na2DPoint v = P[in.ends[j]] - s2;
-            const double d = cross(u, v);
-            if (std::fabs(d) < NaEpsilon) continue;
-            const Na2DPoint w = s2 - s1;
-            const double t = cross(w, v) / d;
-            const double s = cross(w, u) / d;
-            if (t > NaEpsilon && t < 1 - NaEpsilon && s > NaEpsilon && s < 1 - NaEpsilon)
+            const Na2DPoint& c = P[in.starts[j]];
+            const Na2DPoint& d = P[in.ends[j]];
+            // Exact proper crossing: every such pair would make one segment erase the other.
+            if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
+                orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
                 return false;
         }
     }
@@ -510,170 +575,212 @@ void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
     }
 }
 
-// Makes every segment an edge chain of the triangulation (walk across the triangles the
-// segment crosses, merge them, cut the polygon along the segment, ear-clip both sides).
+enum class EdgeResult { Inserted, Skipped, Aborted };
+
+// Removes the edge of h (whose twin lies in another face) and gives the twin's face to poly,
+// which must be h's face. Unlike a general edge removal it keeps every other edge, also one
+// that now has the merged face on both sides: a point that the segment passes on the far side
+// of all its neighbours then stays, on a slit of the polygon, instead of being deleted.
+void mergeAcross(Na2DHalfEdgeStruct& s, HalfEdge* h, Face* poly) {
+    HalfEdge* t = h->twin;
+    Face* other = t->face;
+    for (HalfEdge* e = t->nextInLoop; e != t; e = e->nextInLoop) e->face = poly;
+    HalfEdge* keep = nullptr;
+    for (HalfEdge* c : {h->prevInLoop, h->nextInLoop, t->prevInLoop, t->nextInLoop})
+        if (c != h && c != t) {
+            keep = c;
+            break;
+        }
+    if (h->origin->halfEdge == h) h->origin->halfEdge = t->nextInLoop;
+    if (t->origin->halfEdge == t) t->origin->halfEdge = h->nextInLoop;
+    h->prevInLoop->nextInLoop = t->nextInLoop;
+    t->nextInLoop->prevInLoop = h->prevInLoop;
+    t->prevInLoop->nextInLoop = h->nextInLoop;
+    h->nextInLoop->prevInLoop = t->prevInLoop;
+    poly->halfEdge = keep;
+    s.unlinkHalfEdge(h);
+    s.unlinkHalfEdge(t);
+    delete h;
+    delete t;
+    s.unlinkFace(other);
+    delete other;
+}
+
+// Makes the segment from vertex A to vertex B an edge carrying value: walks across the
+// triangles the segment crosses, merges them into one polygon, cuts it along the segment and
+// ear-clips both sides (new diagonals carry freeValue), then restores the Delaunay property
+// inside the two sides. No vertex is deleted. The half-edges in constrained (segments inserted
+// before) are never crossed: such a segment is refused with Aborted, the structure kept whole.
+// The new edge's half-edges join constrained.
+EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int value, int freeValue,
+                      std::unordered_set<HalfEdge*>& constrained) {
+    if (A == B) return EdgeResult::Inserted;
+    if (!A->halfEdge) return EdgeResult::Skipped;
+
+    // Existing edge.
+    std::vector<HalfEdge*> around;
+    result.getHalfEdgesAroundVertex(around, A);
+    for (HalfEdge* h : around) {
+        Vertex* o = h->origin;
+        Vertex* d = h->nextInLoop->origin;
+        if ((o == A && d == B) || (o == B && d == A)) {
+            S2::value(h) = value;
+            constrained.insert(h);
+            if (h->twin) {
+                S2::value(h->twin) = value;
+                constrained.insert(h->twin);
+            }
+            return EdgeResult::Inserted;
+        }
+    }
+
+    // The triangle in which the segment leaves A: the one whose corner at A holds the direction
+    // of B strictly inside. The tests are exact, so a vertex close to the segment's line does
+    // not mislead the choice however long the edges are.
+    const Na2DPoint& pa = S2::pos(A);
+    const Na2DPoint& pb = S2::pos(B);
+    HalfEdge* h = nullptr;
+    for (HalfEdge* c : around) {
+        if (c->origin != A) continue;
+        if (orient2DSign(pa, S2::pos(c->nextInLoop->origin), pb) > 0 &&
+            orient2DSign(pa, S2::pos(c->prevInLoop->origin), pb) < 0) {
+            h = c;
+            break;
+        }
+    }
+    if (!h) return EdgeResult::Skipped;  // the segment leaves A along an edge or outside
+
+    // Walk across the crossed edges, merging their triangles into one polygon.
+    Face* poly = h->face;
+    HalfEdge* cur = h->nextInLoop;
+    HalfEdge* m = cur;
+    for (;;) {
+        const Na2DPoint& P = S2::pos(cur->origin);
+        const Na2DPoint& Q = S2::pos(cur->nextInLoop->origin);
+        const bool crosses = orient2DSign(pa, pb, P) * orient2DSign(pa, pb, Q) < 0 &&
+                             orient2DSign(P, Q, pa) * orient2DSign(P, Q, pb) < 0;
+        HalfEdge* nxt;
+        bool aborted = false;
+        if (crosses) {
+            HalfEdge* tw = cur->twin;
+            if (!tw || constrained.count(cur)) {
+                aborted = true;  // the boundary, or a segment inserted before
+            } else {
+                m = tw->nextInLoop;
+                while (m != tw && m->twin && m->twin->face == poly) m = m->nextInLoop;
+                if (tw->face == poly || m == tw) {
+                    aborted = true;  // removing it would cut the polygon in two
+                } else {
+                    mergeAcross(result, cur, poly);
+                }
+            }
+            nxt = m;
+        } else {
+            nxt = cur->nextInLoop;
+        }
+        if (!aborted && nxt->origin == B) break;
+        if (aborted || m == nxt->nextInLoop) {
+            // Fill the merged polygon again so that no hole is left behind.
+            if (!isTriangle(poly)) result.triangulateFace(poly, freeValue);
+            return EdgeResult::Aborted;
+        }
+        cur = nxt;
+    }
+
+    // Cut the polygon along the segment and ear-clip both sides.
+    HalfEdge* a = result.newHalfEdge();
+    HalfEdge* b = result.newHalfEdge();
+    Face* g = result.newFace();
+    S2::value(a) = value;
+    S2::value(b) = value;
+    result.splitFace(a, b, poly, g, A, B, poly);
+    result.appendHalfEdge(a);
+    result.appendHalfEdge(b);
+    result.appendFace(g);
+    constrained.insert(a);
+    constrained.insert(b);
+    HalfEdge* lastBefore = result.lastHalfEdge();
+    bool complete = true;
+    for (HalfEdge* side : {a, b})
+        if (!isTriangle(side->face))
+            if (!result.triangulateFace(side->face, freeValue)) complete = false;
+    // The ear-clipping diagonals are the half-edges appended after lastBefore.
+    std::vector<HalfEdge*> diagonals;
+    for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
+    restoreDelaunay(diagonals);
+    return complete ? EdgeResult::Inserted : EdgeResult::Skipped;
+}
+
+// Inserts every input segment in order. A segment whose end has no vertex or whose walk fails
+// is left out and the others still go in (the structure stays whole); the result says so.
 InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
     Na2DPQuadtree<Vertex*> index;
     for (Vertex* v = result.firstVertex(); v; v = v->next)
         index.insert(S2::pos(v).x, S2::pos(v).y, v);
     bool skipped = false;
-    std::vector<HalfEdge*> around, removedH;
-    std::vector<Vertex*> removedV;
-    std::unordered_set<Vertex*> gone;  // vertices deleted during the insertion
-    std::vector<Vertex*> found;
     auto lookup = [&](const Na2DPoint& p) -> Vertex* {
-        found.clear();
-        index.findInBox(found, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
-                        p.y - NaEpsilon);
-        for (Vertex* v : found)
-            if (!gone.count(v)) return v;
-        return nullptr;
+        Vertex* v = nullptr;
+        index.findFirstInBox(v, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
+                             p.y - NaEpsilon);
+        return v;
     };
-
+    bool aborted = false;
+    std::unordered_set<HalfEdge*> constrained;
     for (size_t K = 0; K < in.starts.size(); ++K) {
-        const int value = in.values[K];
-        const Na2DPoint& S = in.points[in.starts[K]];
-        const Na2DPoint& E = in.points[in.ends[K]];
-        Vertex* A = lookup(S);
-        Vertex* B = lookup(E);
-        if (!A || !B) return InsertResult::Aborted;
-        if (A == B) continue;
-        if (!A->halfEdge) {
-            skipped = true;
+        Vertex* A = lookup(in.points[in.starts[K]]);
+        Vertex* B = lookup(in.points[in.ends[K]]);
+        if (!A || !B) {
+            aborted = true;
             continue;
         }
-
-        // Existing edge.
-        around.clear();
-        result.getHalfEdgesAroundVertex(around, A);
-        bool existing = false;
-        for (HalfEdge* h : around) {
-            Vertex* o = h->origin;
-            Vertex* d = h->nextInLoop->origin;
-            if ((o == A && d == B) || (o == B && d == A)) {
-                S2::value(h) = value;
-                if (h->twin) S2::value(h->twin) = value;
-                existing = true;
-                break;
-            }
-        }
-        if (existing) continue;
-
-        // The triangle in which the segment leaves A: the first edge clockwise of the segment.
-        const Na2DPoint u = (E - S).normalized();
-        HalfEdge* h = nullptr;
-        double best = -2;
-        for (HalfEdge* c : around) {
-            if (c->origin != A) continue;
-            const Na2DPoint t = (S2::pos(c->nextInLoop->origin) - S).normalized();
-            if (cross(u, t) > 0) continue;
-            const double dt = dotProduct(u, t);
-            if (dt > best) {
-                best = dt;
-                h = c;
-            }
-        }
-        if (!h) {
-            skipped = true;
-            continue;
-        }
-        Vertex* C = h->nextInLoop->origin;
-        {
-            double t;
-            const Na2DPoint& a = S2::pos(A);
-            const Na2DPoint& b = S2::pos(B);
-            const Na2DPoint& cp = S2::pos(C);
-            if (NaPlanar::getParameterOnLine2D(t, cp.x, cp.y, a.x, a.y, b.x, b.y, 1e-6) ||
-                cp == E) {
-                skipped = true;
-                continue;
-            }
-        }
-
-        // Walk across the crossed edges, merging their triangles into one polygon.
-        Face* poly = h->face;
-        HalfEdge* cur = h->nextInLoop;
-        HalfEdge* m = cur;
-        const double segLen = (E - S).length();
-        bool aborted = false;
-        for (;;) {
-            const Na2DPoint& P = S2::pos(cur->origin);
-            const Na2DPoint& Q = S2::pos(cur->nextInLoop->origin);
-            const Na2DPoint se = E - S, qp = Q - P;
-            const double d = cross(se, qp);
-            bool crosses = false;
-            if (std::fabs(d) >= NaEpsilon) {
-                const Na2DPoint w = P - S;
-                const double ts = cross(w, qp) / d;
-                const double te = cross(w, se) / d;
-                const double es = segLen * 1e-9, ee = qp.length() * 1e-9;
-                crosses = ts > es && ts < 1 - es && te > ee && te < 1 - ee;
-            }
-            HalfEdge* nxt;
-            if (crosses) {
-                HalfEdge* tw = cur->twin;
-                if (!tw) {
-                    aborted = true;
-                    break;
-                }
-                m = tw->nextInLoop;
-                while (m->twin && m->twin->face == poly) m = m->nextInLoop;
-                Face* other = tw->face;
-                result.removeEdge(removedH, removedV, cur, poly);
-                for (HalfEdge* r : removedH) {
-                    result.unlinkHalfEdge(r);
-                    delete r;
-                }
-                for (Vertex* r : removedV) {
-                    result.unlinkVertex(r);
-                    gone.insert(r);
-                    delete r;
-                }
-                result.unlinkHalfEdge(cur);
-                result.unlinkHalfEdge(tw);
-                delete cur;
-                delete tw;
-                if (other != poly) {
-                    result.unlinkFace(other);
-                    delete other;
-                }
-                nxt = m;
-            } else {
-                nxt = cur->nextInLoop;
-            }
-            if (nxt->origin == B) break;
-            if (m == nxt->nextInLoop) {
-                aborted = true;
-                break;
-            }
-            cur = nxt;
-        }
-        if (aborted) {
-            // Fill the merged polygon again so that no hole is left behind.
-            if (!isTriangle(poly)) result.triangulateFace(poly, in.freeValue);
-            return InsertResult::Aborted;
-        }
-
-        // Cut the polygon along the segment and ear-clip both sides.
-        HalfEdge* a = result.newHalfEdge();
-        HalfEdge* b = result.newHalfEdge();
-        Face* g = result.newFace();
-        S2::value(a) = value;
-        S2::value(b) = value;
-        result.splitFace(a, b, poly, g, A, B, poly);
-        result.appendHalfEdge(a);
-        result.appendHalfEdge(b);
-        result.appendFace(g);
-        HalfEdge* lastBefore = result.lastHalfEdge();
-        for (HalfEdge* side : {a, b})
-            if (!isTriangle(side->face))
-                if (!result.triangulateFace(side->face, in.freeValue)) skipped = true;
-        // The ear-clipping diagonals are the half-edges appended after lastBefore.
-        std::vector<HalfEdge*> diagonals;
-        for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
-        restoreDelaunay(diagonals);
+        const EdgeResult r = insertEdge(result, A, B, in.values[K], in.freeValue, constrained);
+        if (r == EdgeResult::Aborted) aborted = true;
+        if (r == EdgeResult::Skipped) skipped = true;
     }
+    if (aborted) return InsertResult::Aborted;
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
+}
+
+// Makes the edges of the convex hull of the input vertices (numbers below np; collinear
+// boundary points kept) edges of the triangulation, so that the triangles of the enclosing
+// corners lie outside the hull and their removal leaves exactly the hull. Without this, a
+// hull edge whose every empty circle reaches a far corner would be missing and its boundary
+// points would lose their triangles. False when an edge could not be inserted.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
+    std::vector<Vertex*> vs;
+    for (Vertex* v = result.firstVertex(); v; v = v->next)
+        if (S2::V(v)->number < np) vs.push_back(v);
+    if (vs.size() < 3) return true;
+    std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
+        const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    });
+    std::vector<Vertex*> hull(2 * vs.size());
+    size_t k = 0;
+    auto turnsRight = [](Vertex* a, Vertex* b, Vertex* c) {
+        return orient2DSign(S2::pos(a), S2::pos(b), S2::pos(c)) < 0;
+    };
+    for (size_t i = 0; i < vs.size(); ++i) {
+        while (k >= 2 && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    for (size_t i = vs.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    hull.resize(k - 1);
+    bool anyTurn = false;
+    for (size_t i = 0; i < hull.size() && !anyTurn; ++i)
+        anyTurn = orient2DSign(S2::pos(hull[i]), S2::pos(hull[(i + 1) % hull.size()]),
+                               S2::pos(hull[(i + 2) % hull.size()])) != 0;
+    if (!anyTurn) return true;  // all on one line: there is no hull to keep
+    bool ok = true;
+    std::unordered_set<HalfEdge*> constrained;
+    for (size_t i = 0; i < hull.size(); ++i)
+        if (insertEdge(result, hull[i], hull[(i + 1) % hull.size()], freeValue, freeValue,
+                       constrained) != EdgeResult::Inserted)
+            ok = false;
+    return ok;
 }
 
 // Deletes the triangles outside the segment loops: the parity of ray crossings decides one
@@ -779,7 +886,9 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     Na2DHalfEdgeStruct work;
     if (!triangulatePoints(work, copy)) return false;
 
+    bool hullOk = true;
     if (enclose) {
+        hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
         // The corners carry the indices after the input points.
         std::vector<Face*> touching;
         for (Face* f = work.firstFace(); f; f = f->next) {
@@ -794,7 +903,7 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     }
     for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
-    NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
+    NaPlanarGraphStatus st = hullOk ? NaPlanarGraphStatus::Clean : NaPlanarGraphStatus::Partial;
     if (!clean) {
         st = NaPlanarGraphStatus::Unconstrained;
     } else if (!starts.empty() && work.faceCount() > 0) {

@@ -25,8 +25,10 @@ enum class NaPlanarGraphStatus {
 // length, an index lies outside the point list, a coordinate is not finite, or the point
 // triangulation fails (fewer than four points without enclose, all points on one line without
 // enclose, all points coincident). Otherwise true, with *status (when given) saying whether
-// the segments were honoured. Points within NaEpsilon of each other share one vertex; vertex
-// positions equal the inputs up to rounding; vertex order is not input order.
+// the segments were honoured. Points within NaEpsilon of each other share one vertex, which
+// keeps the position and the index (vertex number) of the first of them, exactly as given;
+// vertex order is not input order. With enclose, the result covers exactly the convex hull of
+// the points and keeps every point.
 //
 // Thread-safe: every call keeps its state to itself (random draws come from a generator owned
 // by the call).
@@ -36,9 +38,10 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
                             bool enclose, NaPlanarGraphStatus* status = nullptr);
 
 // Unconstrained Delaunay triangulation of the points into an empty structure (counter-clockwise
-// triangles, vertex numbers = input indices). Points coinciding within NaEpsilon (or exactly
-// after the kernel's quantisation) share the vertex of the lowest index. seed drives the random
-// rotation and insertion order. False, result untouched, when the kernel refuses the input.
+// triangles of positive area, vertex numbers = input indices, positions = the input points).
+// Points coinciding within NaEpsilon (or exactly after the kernel's quantisation) share the
+// vertex of the lowest index. seed drives the random rotation and insertion order. False,
+// result untouched, when the kernel refuses the input or the points are collinear.
 bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                        unsigned seed = 1);
 

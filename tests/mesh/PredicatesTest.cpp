@@ -354,3 +354,104 @@ TEST(PredicatesKernel, LargeCocircularGridStaysFast) {
     }
     EXPECT_DOUBLE_EQ(area, double(side - 1) * (side - 1));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Exact planar predicates on doubles
+
+#include "mesh/NaExactPredicates.h"
+
+namespace {
+
+int refOrient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    const int e = refMinExp({a.x, a.y, b.x, b.y, c.x, c.y});
+    const RefInt ax = refFromDouble(a.x, e), ay = refFromDouble(a.y, e);
+    const RefInt bx = refFromDouble(b.x, e), by = refFromDouble(b.y, e);
+    const RefInt cx = refFromDouble(c.x, e), cy = refFromDouble(c.y, e);
+    return ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)).sign();
+}
+
+int refInCircle(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
+    const int e = refMinExp({a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y});
+    const RefInt dx = refFromDouble(d.x, e), dy = refFromDouble(d.y, e);
+    const RefInt adx = refFromDouble(a.x, e) - dx, ady = refFromDouble(a.y, e) - dy;
+    const RefInt bdx = refFromDouble(b.x, e) - dx, bdy = refFromDouble(b.y, e) - dy;
+    const RefInt cdx = refFromDouble(c.x, e) - dx, cdy = refFromDouble(c.y, e) - dy;
+    const RefInt al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    return (al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) +
+            cl * (adx * bdy - bdx * ady))
+        .sign();
+}
+
+int naiveOrient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+TEST(PredicatesPlanar, NearlyCollinearPointsDecideLikeExactArithmetic) {
+    // A 64 x 64 grid of points one unit in the last place apart near (0.5, 0.5), tested
+    // against the line through (12, 12) and (24, 24); plain double evaluation gets many of
+    // these wrong.
+    const double ulp = std::ldexp(1.0, -53);
+    const Na2DPoint q(12, 12), r(24, 24);
+    int naiveWrong = 0, zeros = 0;
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const Na2DPoint p(0.5 + i * ulp, 0.5 + j * ulp);
+            const int expected = refOrient(p, q, r);
+            ASSERT_EQ(orient2DSign(p, q, r), expected) << i << "," << j;
+            ASSERT_EQ(orient2DSign(q, r, p), expected);
+            naiveWrong += naiveOrient(p, q, r) != expected;
+            zeros += expected == 0;
+        }
+    EXPECT_GT(naiveWrong, 100);
+    EXPECT_GT(zeros, 0);
+
+    // Offsets of 1e-15 and below from a slanted line, and points computed on the line in
+    // double precision (so off it by rounding only).
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> u(-100, 100), t(-3, 3);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Na2DPoint a(u(rng), u(rng)), b(u(rng), u(rng));
+        const double s = t(rng);
+        Na2DPoint c(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y));
+        if (trial % 2) c = Na2DPoint(c.x + 1e-15 * (trial % 7 - 3), c.y - 1e-15 * (trial % 5 - 2));
+        ASSERT_EQ(orient2DSign(a, b, c), refOrient(a, b, c)) << trial;
+    }
+}
+
+TEST(PredicatesPlanar, CocircularGridsDecideLikeExactArithmetic) {
+    // Grid points at multiples of 0.1 (not representable: nearly, not exactly, cocircular
+    // quadruples) and at integers (exactly cocircular ones, which must give 0).
+    for (double step : {0.1, 1.0}) {
+        std::vector<Na2DPoint> g;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) g.emplace_back(3 + i * step, 7 + j * step);
+        int zeros = 0;
+        for (size_t a = 0; a < g.size(); ++a)
+            for (size_t b = 0; b < g.size(); ++b)
+                for (size_t c = 0; c < g.size(); ++c) {
+                    if (a == b || b == c || a == c) continue;
+                    for (size_t d = 0; d < g.size(); d += 3) {
+                        const int expected = refInCircle(g[a], g[b], g[c], g[d]);
+                        ASSERT_EQ(inCircleSign(g[a], g[b], g[c], g[d]), expected)
+                            << step << ": " << a << " " << b << " " << c << " " << d;
+                        zeros += expected == 0;
+                    }
+                }
+        EXPECT_GT(zeros, 0) << step;
+    }
+    // Points rounded onto a circle: every quadruple is cocircular up to rounding.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> ang(0, 2 * M_PI);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Na2DPoint p[4];
+        for (Na2DPoint& q : p) {
+            const double t = ang(rng);
+            q = Na2DPoint(1e3 + 5 * std::cos(t), -2e3 + 5 * std::sin(t));
+        }
+        ASSERT_EQ(inCircleSign(p[0], p[1], p[2], p[3]), refInCircle(p[0], p[1], p[2], p[3]))
+            << trial;
+    }
+}

@@ -93,10 +93,10 @@ struct TriangleSet {
     }
 };
 
-// Index of the result point at the given position (within 1e-9), or -1.
+// Index of the result point at exactly the given position, or -1.
 inline int findPoint(const std::vector<Na2DPoint>& pts, const Na2DPoint& p) {
     for (size_t i = 0; i < pts.size(); ++i)
-        if (std::fabs(pts[i].x - p.x) < 1e-9 && std::fabs(pts[i].y - p.y) < 1e-9)
+        if (pts[i].x == p.x && pts[i].y == p.y)
             return static_cast<int>(i);
     return -1;
 }
