@@ -4,28 +4,13 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaLinePlane.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaNurbsDetail.h"
 
 namespace NaCurveSurfaceOps {
 
 namespace {
-
-// Parameters (s on the first, t on the second) of the crossing of the infinite lines through
-// two segments, taken as the closest points of the lines; false for a degenerate segment or
-// parallel lines.
-bool lineCrossingParams(double& s, double& t, const Na3DPoint& a0, const Na3DPoint& a1,
-                        const Na3DPoint& b0, const Na3DPoint& b1) {
-    const Na3DPoint d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;
-    if (d1 == Na3DPoint() || d2 == Na3DPoint()) return false;
-    const double a = dotProduct(d1, d1), b = dotProduct(d1, d2), c = dotProduct(d2, d2);
-    const double d = dotProduct(d1, r), e = dotProduct(d2, r);
-    const double det = a * c - b * b;
-    if (std::fabs(det) < NaEpsilon * 0.01) return false;
-    s = (b * e - c * d) / det;
-    t = (a * e - b * d) / det;
-    return true;
-}
 
 Na3DPoint cartesian(const Na3DHPoint& h) { return Na3DPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]); }
 
@@ -66,7 +51,8 @@ bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoin
     for (int i = 1; i <= n; ++i) {
         double a, t;
         Na3DPoint M;
-        if (lineCrossingParams(a, t, P[i - 1], P[i - 1] + T[i - 1], P[i], P[i] + T[i])) {
+        if (getLineIntersectionParams(a, t, Na3DSegment(P[i - 1], P[i - 1] + T[i - 1]),
+                                      Na3DSegment(P[i], P[i] + T[i]))) {
             M = P[i] + t * T[i];
         } else {
             M = 0.5 * (P[i - 1] + P[i]);
