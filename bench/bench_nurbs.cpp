@@ -29,7 +29,8 @@ Na3DNurbsSurface benchSurface() {
     for (int iv = 0; iv < nv; ++iv)
         for (int iu = 0; iu < nu; ++iu) {
             const double w = 0.9 + 0.2 * ((iu + iv) % 2);
-            net.push_back(Na3DHPoint(iu * w, iv * w, std::sin(iu * 0.5) * std::cos(iv * 0.4) * w, w));
+            const double z = std::sin(iu * 0.5 + 0.7) * std::cos(iv * 0.6);
+            net.push_back(Na3DHPoint(iu * w, iv * w, z * w, w));
         }
     std::vector<double> ku = {0, 0, 0, 0}, kv = {0, 0, 0, 0};
     for (int i = 1; i <= nu - 4; ++i) ku.push_back(i);
