@@ -25,7 +25,9 @@ bool curveDataValid(const std::vector<double>& knots, const std::vector<Na3DHPoi
 
 }  // namespace
 
-Na3DNurbsCurve::Na3DNurbsCurve() { recalcBoundingBox(); }
+Na3DNurbsCurve::Na3DNurbsCurve() {
+    recalcBoundingBox();
+}
 
 Na3DNurbsCurve::Na3DNurbsCurve(const std::vector<double>& knots,
                                const std::vector<Na3DHPoint>& points, int degree, bool closed,
@@ -406,27 +408,26 @@ bool Na3DNurbsCurve::sampleByAngle(std::vector<Na3DPoint>& points, std::vector<d
 
     // Refine each seed segment by halving while the chord turns too far from the curve.
     std::vector<Sample> poly;
-    std::function<void(const Sample&, const Sample&, int)> refine = [&](const Sample& U0,
-                                                                        const Sample& V0,
-                                                                        int depth) {
-        if (depth > 60) return;
-        const double tm = 0.5 * (U0.t + V0.t);
-        const Na3DPoint M = eval(tm);
-        const Na3DPoint chord = V0.pt - U0.pt;
-        const double cl = chord.length();
-        if (cl < NaEpsilon) return;
-        const Sample mid{tm, M, false};
-        const Na3DPoint dU = M - U0.pt;
-        const double dUl = dU.length();
-        const bool left = dUl >= NaEpsilon && dotProduct(dU, chord) / (dUl * cl) < c;
-        const Na3DPoint dV = M - V0.pt;
-        const double dVl = dV.length();
-        const bool right = dVl >= 1e-4 && -dotProduct(dV, chord) / (dVl * cl) < c;
-        if (!left && !right) return;
-        if (left) refine(U0, mid, depth + 1);
-        poly.push_back(mid);
-        if (right) refine(mid, V0, depth + 1);
-    };
+    std::function<void(const Sample&, const Sample&, int)> refine =
+        [&](const Sample& U0, const Sample& V0, int depth) {
+            if (depth > 60) return;
+            const double tm = 0.5 * (U0.t + V0.t);
+            const Na3DPoint M = eval(tm);
+            const Na3DPoint chord = V0.pt - U0.pt;
+            const double cl = chord.length();
+            if (cl < NaEpsilon) return;
+            const Sample mid{tm, M, false};
+            const Na3DPoint dU = M - U0.pt;
+            const double dUl = dU.length();
+            const bool left = dUl >= NaEpsilon && dotProduct(dU, chord) / (dUl * cl) < c;
+            const Na3DPoint dV = M - V0.pt;
+            const double dVl = dV.length();
+            const bool right = dVl >= 1e-4 && -dotProduct(dV, chord) / (dVl * cl) < c;
+            if (!left && !right) return;
+            if (left) refine(U0, mid, depth + 1);
+            poly.push_back(mid);
+            if (right) refine(mid, V0, depth + 1);
+        };
     for (size_t s = 0; s + 1 < seeds.size(); ++s) {
         poly.push_back(seeds[s]);
         refine(seeds[s], seeds[s + 1], 0);

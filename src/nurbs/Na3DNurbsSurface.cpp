@@ -30,15 +30,17 @@ bool surfaceDataValid(const std::vector<double>& ku, const std::vector<double>& 
 
 }  // namespace
 
-Na3DNurbsSurface::Na3DNurbsSurface() { recalcBoundingBox(); }
+Na3DNurbsSurface::Na3DNurbsSurface() {
+    recalcBoundingBox();
+}
 
 Na3DNurbsSurface::Na3DNurbsSurface(const std::vector<double>& knotsU,
                                    const std::vector<double>& knotsV, int countU, int countV,
                                    const std::vector<Na3DHPoint>& net, int degreeU, int degreeV,
                                    bool closedU, bool closedV, bool enforceSpacing,
                                    double minSpacing) {
-    setData(knotsU, knotsV, countU, countV, net, degreeU, degreeV, closedU, closedV,
-            enforceSpacing, minSpacing);
+    setData(knotsU, knotsV, countU, countV, net, degreeU, degreeV, closedU, closedV, enforceSpacing,
+            minSpacing);
     recalcBoundingBox();
 }
 
@@ -286,8 +288,8 @@ bool Na3DNurbsSurface::getPartialDerivatives(Na3DHPoint& du, Na3DHPoint& dv, dou
     return true;
 }
 
-bool Na3DNurbsSurface::getCartesianDerivatives(std::vector<std::vector<Na3DPoint>>& table,
-                                               double u, double v, int d) const {
+bool Na3DNurbsSurface::getCartesianDerivatives(std::vector<std::vector<Na3DPoint>>& table, double u,
+                                               double v, int d) const {
     if (d < 0) return false;
     const int w = d + 1;
     std::vector<double> raw(static_cast<size_t>(w) * w * 4);

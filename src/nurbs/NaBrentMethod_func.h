@@ -25,5 +25,4 @@ private:
 
 // Brent's parabolic minimiser on the bracket a < b < c with f(b) below f(a) and f(c); writes
 // the minimiser to xmin and returns the minimum.
-double brentMinimize(double& xmin, NaBrentMethod_func& f, double a, double b, double c,
-                     double tol);
+double brentMinimize(double& xmin, NaBrentMethod_func& f, double a, double b, double c, double tol);

@@ -12,7 +12,9 @@ namespace NaCurveSurfaceOps {
 
 namespace {
 
-Na3DPoint cartesian(const Na3DHPoint& h) { return Na3DPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]); }
+Na3DPoint cartesian(const Na3DHPoint& h) {
+    return Na3DPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+}
 
 }  // namespace
 
@@ -67,9 +69,19 @@ bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoin
         Na3DHPoint lastMiddle = pts.back();
         pts.pop_back();
         pts.insert(pts.begin(), lastMiddle);
-        knots = {0, 0, 0.785398163397448, 0.785398163397448, 1.570796326794895,
-                 1.570796326794895, 2.3561944901923426, 2.3561944901923426, 3.14159265358979,
-                 3.14159265358979, 3.9269908169872374, 3.9269908169872374, 4.712388980384685};
+        knots = {0,
+                 0,
+                 0.785398163397448,
+                 0.785398163397448,
+                 1.570796326794895,
+                 1.570796326794895,
+                 2.3561944901923426,
+                 2.3561944901923426,
+                 3.14159265358979,
+                 3.14159265358979,
+                 3.9269908169872374,
+                 3.9269908169872374,
+                 4.712388980384685};
         closed = true;
     } else {
         knots = {0, 0, 0};
@@ -244,8 +256,7 @@ bool luDecompose(NaMatrix<double>& m, std::vector<int>& perm) {
 bool luBackSubstitute(std::vector<double>& x, const NaMatrix<double>& m,
                       const std::vector<double>& rhs, const std::vector<int>& perm) {
     const int n = m.getRows();
-    if (n != m.getCols() || static_cast<int>(rhs.size()) != n ||
-        static_cast<int>(perm.size()) != n)
+    if (n != m.getCols() || static_cast<int>(rhs.size()) != n || static_cast<int>(perm.size()) != n)
         return false;
     std::vector<double> y(n);
     for (int k = 0; k < n; ++k) {
@@ -291,8 +302,7 @@ bool solveCyclicControlPoints(std::vector<Na3DHPoint>& out, const std::vector<Na
 }
 
 bool getParabolicEndControlPoints(Na3DHPoint& first, Na3DHPoint& last,
-                                  const std::vector<Na3DHPoint>& P,
-                                  const std::vector<double>& t) {
+                                  const std::vector<Na3DHPoint>& P, const std::vector<double>& t) {
     const size_t n = P.size();
     if (t.size() != n || n < 4) return false;
     const size_t m = n - 1;

@@ -42,7 +42,7 @@ void splitCurveAtKnots(std::vector<Na3DNurbsCurve*>& pieces, const std::vector<i
     if (p == 0 || cuts.empty()) return;
     for (size_t i = 0; i < cuts.size(); ++i) {
         if (cuts[i] < p || cuts[i] > N0 - p - 1) return;  // not a break point
-        if (i > 0 && cuts[i] <= cuts[i - 1]) return;          // not ascending
+        if (i > 0 && cuts[i] <= cuts[i - 1]) return;      // not ascending
     }
     const std::vector<double>& K0 = curve.getKnots();
     Na3DNurbsCurve W = curve;
@@ -108,7 +108,8 @@ void splitCurveAtKnots(std::vector<Na3DNurbsCurve*>& pieces, const std::vector<i
     std::vector<Na3DHPoint> pts;
     for (int c = ends[cnt - 1]; c <= n - 1; ++c) pts.push_back(P[wrap(c, n)]);
     for (int c = 0; c <= ends[0]; ++c) pts.push_back(P[wrap(c, n)]);
-    if (static_cast<int>(pts.size()) >= p + 1) pieces.push_back(new Na3DNurbsCurve(K, pts, p, false));
+    if (static_cast<int>(pts.size()) >= p + 1)
+        pieces.push_back(new Na3DNurbsCurve(K, pts, p, false));
 }
 
 bool openClosedCurve(Na3DNurbsCurve& curve) {
@@ -147,9 +148,10 @@ bool elevateBezierDegree(std::vector<Na3DHPoint>& out, const std::vector<Na3DHPo
     for (int i = 1; i <= q - 1; ++i) {
         Na3DHPoint acc(0, 0, 0, 0);
         for (int j = std::max(0, i - t); j <= std::min(c, i); ++j) {
-            const double f = static_cast<double>(static_cast<long long>(binomialCoefficient(t, i - j)) *
-                                                 binomialCoefficient(c, j)) /
-                             binomialCoefficient(q, i);
+            const double f =
+                static_cast<double>(static_cast<long long>(binomialCoefficient(t, i - j)) *
+                                    binomialCoefficient(c, j)) /
+                binomialCoefficient(q, i);
             acc = acc + f * poly[j];
         }
         out.push_back(acc);
@@ -365,8 +367,8 @@ void splitSurfaceAtKnots(std::vector<Na3DNurbsSurface*>& pieces, const std::vect
                                                       surface.isClosed(o), true, 0.1));
             } else {
                 pieces.push_back(new Na3DNurbsSurface(ko, kc, nu, nv, net, surface.getDegree(o),
-                                                      first.getDegree(), surface.isClosed(o),
-                                                      false, true, 0.1));
+                                                      first.getDegree(), surface.isClosed(o), false,
+                                                      true, 0.1));
             }
         }
     }

@@ -39,7 +39,8 @@ bool enforceMinKnotSpacing(std::vector<double>& knots, const double& minSpacing)
 // ascending. False (outputs untouched) when a vector has fewer than 2p + 2 knots or a range
 // shorter than 1e-9.
 bool collectKnotsToUnify(std::vector<double>& outA, std::vector<double>& outB,
-                         const std::vector<double>& knotsA, const std::vector<double>& knotsB, int p);
+                         const std::vector<double>& knotsA, const std::vector<double>& knotsB,
+                         int p);
 
 // True when every consecutive pair of knots is non-decreasing (within 1e-12) and all are finite.
 bool isKnotVectorNonDecreasing(const std::vector<double>& knots);

@@ -14,7 +14,9 @@ using NaNurbsDetail::wrap;
 
 namespace {
 
-double hdistance(const Na3DHPoint& a, const Na3DHPoint& b) { return (a - b).length(); }
+double hdistance(const Na3DHPoint& a, const Na3DHPoint& b) {
+    return (a - b).length();
+}
 
 bool equalHPoints(const Na3DHPoint& a, const Na3DHPoint& b) {
     for (unsigned i = 0; i < 4; ++i)
@@ -178,8 +180,8 @@ bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool fo
         } else {
             const double di = U[i + ord + tt] - U[i];
             const double ai = std::fabs(di) < 1e-12 ? 0.0 : (t - U[i]) / di;
-            accepted = forced || hdistance(P[i], ai * temp[ii + tt + 1] +
-                                                     (1.0 - ai) * temp[ii - 1]) < 1e-9;
+            accepted = forced ||
+                       hdistance(P[i], ai * temp[ii + tt + 1] + (1.0 - ai) * temp[ii - 1]) < 1e-9;
         }
         if (!accepted) break;
         i = first;

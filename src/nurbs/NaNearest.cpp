@@ -16,8 +16,12 @@ namespace {
 struct Row4 {
     double v[4];
 };
-Row4 row(const Na3DHPoint& h) { return {{h[0], h[1], h[2], h[3]}}; }
-Row4 row(const Na3DPoint& p) { return {{p.x, p.y, p.z, 1.0}}; }
+Row4 row(const Na3DHPoint& h) {
+    return {{h[0], h[1], h[2], h[3]}};
+}
+Row4 row(const Na3DPoint& p) {
+    return {{p.x, p.y, p.z, 1.0}};
+}
 
 double det(const Row4& a, const Row4& b, const Row4& c, const Row4& d) {
     return determinant4x4(a.v[0], a.v[1], a.v[2], a.v[3], b.v[0], b.v[1], b.v[2], b.v[3], c.v[0],
@@ -344,7 +348,9 @@ Na3DNurbsCurve projectCurve(const Na3DNurbsCurve& c, int plane) {
     return out;
 }
 
-void curveBox(double* b, const Na3DNurbsCurve& c) { c.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]); }
+void curveBox(double* b, const Na3DNurbsCurve& c) {
+    c.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+}
 
 }  // namespace
 
@@ -381,7 +387,8 @@ bool intersectCurveSegment(std::vector<double>& params, const Na3DNurbsCurve& cu
     params.clear();
     for (double t : kept) {
         Na3DPoint q;
-        if (curve.getPoint(q, t) && pointOnSegmentOrEnd(q, segment.getPoint0(), segment.getPoint1()))
+        if (curve.getPoint(q, t) &&
+            pointOnSegmentOrEnd(q, segment.getPoint0(), segment.getPoint1()))
             params.push_back(t);
     }
     return !params.empty();
@@ -524,7 +531,8 @@ double brentMinimize(double& xmin, NaBrentMethod_func& f, double ax, double bx, 
             q = std::fabs(q);
             const double etemp = e;
             e = d;
-            if (std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x)) {
+            if (std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) ||
+                p >= q * (b - x)) {
                 e = (x >= xm) ? a - x : b - x;
                 d = cgold * e;
             } else {
@@ -656,10 +664,10 @@ bool intersectSurfaceSegment(std::vector<double>& us, std::vector<double>& vs,
     const int pu = surface.getDegree(1), pv = surface.getDegree(2);
     const std::vector<double>& U = surface.getKnots(1);
     const std::vector<double>& V = surface.getKnots(2);
-    const int endU = surface.isClosed(1) ? static_cast<int>(U.size()) - 1
-                                         : static_cast<int>(U.size()) - pu - 1;
-    const int endV = surface.isClosed(2) ? static_cast<int>(V.size()) - 1
-                                         : static_cast<int>(V.size()) - pv - 1;
+    const int endU =
+        surface.isClosed(1) ? static_cast<int>(U.size()) - 1 : static_cast<int>(U.size()) - pu - 1;
+    const int endV =
+        surface.isClosed(2) ? static_cast<int>(V.size()) - 1 : static_cast<int>(V.size()) - pv - 1;
     const std::vector<double> su = spanStarts(U, pu, pu - 1, endU, pu + 1);
     const std::vector<double> sv = spanStarts(V, pv, pv - 1, endV, pv + 1);
     for (double v0 : sv) {
@@ -788,8 +796,8 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
             }
         }
     }
-    const bool wellInside = found && umin + 1e-9 <= bu && bu <= umax - 1e-9 &&
-                            vmin + 1e-9 <= bv && bv <= vmax - 1e-9;
+    const bool wellInside =
+        found && umin + 1e-9 <= bu && bu <= umax - 1e-9 && vmin + 1e-9 <= bv && bv <= vmax - 1e-9;
     if (!wellInside) {
         // Search the open boundary rows and columns.
         const int nu = surface.getControlPointCount(1), nv = surface.getControlPointCount(2);
@@ -797,9 +805,11 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
         auto tryLine = [&](bool row, int index, double fixed) {
             std::vector<Na3DHPoint> pts;
             if (row) {
-                for (int iu = 0; iu < nu; ++iu) pts.push_back(net[iu + static_cast<size_t>(index) * nu]);
+                for (int iu = 0; iu < nu; ++iu)
+                    pts.push_back(net[iu + static_cast<size_t>(index) * nu]);
             } else {
-                for (int iv = 0; iv < nv; ++iv) pts.push_back(net[index + static_cast<size_t>(iv) * nu]);
+                for (int iv = 0; iv < nv; ++iv)
+                    pts.push_back(net[index + static_cast<size_t>(iv) * nu]);
             }
             Na3DNurbsCurve c;
             if (!c.setData(row ? U : V, pts, row ? pu : pv, surface.isClosed(row ? 1 : 2))) return;

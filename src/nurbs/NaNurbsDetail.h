@@ -22,10 +22,18 @@ inline void load(const Na2DHPoint& p, double* a) {
     a[1] = p[1];
     a[2] = p[2];
 }
-inline double weight(const Na3DHPoint& p) { return p[3]; }
-inline double weight(const Na2DHPoint& p) { return p[2]; }
-inline Na3DHPoint makeH(const double* a) { return Na3DHPoint(a[0], a[1], a[2], a[3]); }
-inline Na2DHPoint makeH2(const double* a) { return Na2DHPoint(a[0], a[1], a[2]); }
+inline double weight(const Na3DHPoint& p) {
+    return p[3];
+}
+inline double weight(const Na2DHPoint& p) {
+    return p[2];
+}
+inline Na3DHPoint makeH(const double* a) {
+    return Na3DHPoint(a[0], a[1], a[2], a[3]);
+}
+inline Na2DHPoint makeH2(const double* a) {
+    return Na2DHPoint(a[0], a[1], a[2]);
+}
 
 // A control point is usable when all its coordinates are finite and its weight is above
 // NaEpsilon; rational evaluation divides by the weight.

@@ -60,6 +60,10 @@ bool NaSurfaceLines::assemble(Na3DNurbsSurface& s, bool requireEqual) const {
     return true;
 }
 
-bool NaSurfaceLines::store(Na3DNurbsSurface& s) const { return assemble(s, true); }
+bool NaSurfaceLines::store(Na3DNurbsSurface& s) const {
+    return assemble(s, true);
+}
 
-bool NaSurfaceLines::storeAsFirst(Na3DNurbsSurface& s) const { return assemble(s, false); }
+bool NaSurfaceLines::storeAsFirst(Na3DNurbsSurface& s) const {
+    return assemble(s, false);
+}

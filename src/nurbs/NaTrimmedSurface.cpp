@@ -197,7 +197,8 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
                     im = samples.insert(ib, {tm, uvm, M});
                     queue.push_back({ia, im});
                 }
-                if (kl > 0 && mbl >= 0.0001 && dotProduct(mb, ia->p - ib->p) / (mbl * kl) < cosTheta) {
+                if (kl > 0 && mbl >= 0.0001 &&
+                    dotProduct(mb, ia->p - ib->p) / (mbl * kl) < cosTheta) {
                     if (im == samples.end()) im = samples.insert(ib, {tm, uvm, M});
                     queue.push_back({im, ib});
                 }

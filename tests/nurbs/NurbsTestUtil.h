@@ -24,8 +24,9 @@ inline std::vector<double> uniformKnots(int count, double start = 0.0) {
 
 // A wavy rational open cubic with an interior double knot.
 inline Na3DNurbsCurve wavyCubic() {
-    std::vector<Na3DHPoint> pts = {H(0, 0, 0),     H(1, 2, 0.5, 0.7), H(2, -1, 1),   H(3, 1, 0, 1.6),
-                                   H(4, 3, -1, 0.9), H(5, 0, 0.3),      H(6, 2, 1, 1.2)};
+    std::vector<Na3DHPoint> pts = {H(0, 0, 0),      H(1, 2, 0.5, 0.7), H(2, -1, 1),
+                                   H(3, 1, 0, 1.6), H(4, 3, -1, 0.9),  H(5, 0, 0.3),
+                                   H(6, 2, 1, 1.2)};
     std::vector<double> knots = {0, 0, 0, 0, 0.7, 1.5, 1.5, 3, 3, 3, 3};
     return Na3DNurbsCurve(knots, pts, 3, false);
 }
@@ -61,7 +62,9 @@ inline Na3DPoint P(const Na3DNurbsSurface& s, double u, double v) {
     return q;
 }
 
-inline double dist(const Na3DPoint& a, const Na3DPoint& b) { return (a - b).length(); }
+inline double dist(const Na3DPoint& a, const Na3DPoint& b) {
+    return (a - b).length();
+}
 
 // Largest distance between a(t) and b(map(t)) over 1000 parameters of a's range.
 template <class Map>

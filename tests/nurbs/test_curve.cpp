@@ -20,17 +20,32 @@ TEST(Curve3D, ValidationRefusesUnsoundData) {
     };
     const Case cases[] = {
         {"closed without points", uniformKnots(7), {}, 3, true},
-        {"closed with fewer points than its degree", uniformKnots(9), {H(0, 0, 0), H(1, 0, 0)}, 3,
+        {"closed with fewer points than its degree",
+         uniformKnots(9),
+         {H(0, 0, 0), H(1, 0, 0)},
+         3,
          true},
         {"open with a wrong knot count", {0, 0, 0, 0, 1, 1, 1}, four, 3, false},
-        {"zero weight", {0, 0, 0, 0, 1, 1, 1, 1}, {H(0, 0, 0), Na3DHPoint(1, 1, 0, 0), H(2, 0, 0),
-                                                   H(3, 1, 0)}, 3, false},
-        {"negative weight", {0, 0, 0, 0, 1, 1, 1, 1}, {H(0, 0, 0), H(1, 1, 0, -1), H(2, 0, 0),
-                                                       H(3, 1, 0)}, 3, false},
-        {"decreasing knots", {0, 0, 0, 2, 1, 3, 3, 3}, {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0),
-                                                         H(4, 0, 0)}, 2, false},
-        {"not finite", {0, 0, 0, 0, NAN, 1, 1, 1, 1}, {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0),
-                                                       H(3, 1, 0), H(4, 0, 0)}, 3, false},
+        {"zero weight",
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {H(0, 0, 0), Na3DHPoint(1, 1, 0, 0), H(2, 0, 0), H(3, 1, 0)},
+         3,
+         false},
+        {"negative weight",
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {H(0, 0, 0), H(1, 1, 0, -1), H(2, 0, 0), H(3, 1, 0)},
+         3,
+         false},
+        {"decreasing knots",
+         {0, 0, 0, 2, 1, 3, 3, 3},
+         {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0), H(4, 0, 0)},
+         2,
+         false},
+        {"not finite",
+         {0, 0, 0, 0, NAN, 1, 1, 1, 1},
+         {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0), H(4, 0, 0)},
+         3,
+         false},
         {"degree zero", {0, 1, 2, 3}, four, 0, false},
     };
     const Na3DNurbsCurve good = wavyCubic();
@@ -125,16 +140,16 @@ TEST(Curve3D, ClosedCurveIsContinuousAcrossTheSeam) {
 }
 
 TEST(Curve3D, KnotMultiplicity) {
-    Na3DNurbsCurve c({0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3},
-                     {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0), H(4, 0, 0), H(5, 1, 0),
-                      H(6, 0, 0)},
-                     3, false);
+    Na3DNurbsCurve c(
+        {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3},
+        {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0), H(4, 0, 0), H(5, 1, 0), H(6, 0, 0)}, 3,
+        false);
     struct Case {
         double t;
         int m;
     };
-    for (const Case& k : {Case{0, 3}, Case{3, 1}, Case{2, 2}, Case{1, 1}, Case{1.5, 0},
-                          Case{2 + 1e-5, 2}}) {
+    for (const Case& k :
+         {Case{0, 3}, Case{3, 1}, Case{2, 2}, Case{1, 1}, Case{1.5, 0}, Case{2 + 1e-5, 2}}) {
         EXPECT_EQ(c.getKnotMultiplicity(k.t), k.m) << k.t;
     }
 }
@@ -145,10 +160,11 @@ TEST(Curve3D, ReverseKeepsShape) {
     r.reverse();
     EXPECT_LT(maxCurveDeviation(open, r, [](double t) { return 3.0 - t; }), 1e-9);
     r.reverse();
-    for (int i = 0; i < r.getKnotCount(); ++i) EXPECT_NEAR(r.getKnots()[i], open.getKnots()[i], 1e-12);
+    for (int i = 0; i < r.getKnotCount(); ++i)
+        EXPECT_NEAR(r.getKnots()[i], open.getKnots()[i], 1e-12);
 
-    Na3DNurbsCurve clamped({0, 0, 0, 1, 2, 2, 2}, {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0)}, 2,
-                           false);
+    Na3DNurbsCurve clamped({0, 0, 0, 1, 2, 2, 2}, {H(0, 0, 0), H(1, 1, 0), H(2, 0, 0), H(3, 1, 0)},
+                           2, false);
     clamped.reverse();
     EXPECT_EQ(clamped.getKnots(), (std::vector<double>{0, 0, 0, 1, 2, 2, 2}));
 
@@ -265,11 +281,11 @@ TEST(Curve2D, EvaluationClampsAndSamples) {
     EXPECT_NEAR(d.x, (a.x - b.x) / 2e-6, 1e-5);
     EXPECT_NEAR(d.y, (a.y - b.y) / 2e-6, 1e-5);
     // Validation as for the 3D curve.
-    EXPECT_EQ(Na2DNurbsCurve({0, 0, 0, 2, 2, 2}, {Na2DHPoint(0, 0, 1), Na2DHPoint(1, 2, 0),
-                                                  Na2DHPoint(4, 0, 2)},
-                             2, false)
-                  .getDegree(),
-              0);
+    EXPECT_EQ(
+        Na2DNurbsCurve({0, 0, 0, 2, 2, 2},
+                       {Na2DHPoint(0, 0, 1), Na2DHPoint(1, 2, 0), Na2DHPoint(4, 0, 2)}, 2, false)
+            .getDegree(),
+        0);
     EXPECT_EQ(Na2DNurbsCurve({0, 1, 2, 3, 4}, {}, 2, true).getDegree(), 0);
     Na2DNurbsCurve pn;
     EXPECT_TRUE(pn.setData({0, 0, 0, 1, 1, 1, 1}, pts, 3, false));

@@ -17,9 +17,15 @@ TEST(Arc, ExactCircleForEveryAngle) {
         bool closed;
     };
     const Case cases[] = {
-        {6.28318530717959, 8, 13, true}, {M_PI / 2, 3, 6, false},     {M_PI / 2 + 4e-5, 3, 6, false},
-        {M_PI / 2 + 1e-4, 5, 8, false},  {3.0, 5, 8, false},          {6.28318, 8, 13, true},
-        {6.2831, 9, 12, false},          {-2.0, 5, 8, false},         {-6.2831, 9, 12, false},
+        {6.28318530717959, 8, 13, true},
+        {M_PI / 2, 3, 6, false},
+        {M_PI / 2 + 4e-5, 3, 6, false},
+        {M_PI / 2 + 1e-4, 5, 8, false},
+        {3.0, 5, 8, false},
+        {6.28318, 8, 13, true},
+        {6.2831, 9, 12, false},
+        {-2.0, 5, 8, false},
+        {-6.2831, 9, 12, false},
         {0.3, 3, 6, false},
     };
     const Na3DPoint centre(1, -2, 0.5), axis(0.3, 0.2, 1.0);
@@ -88,7 +94,8 @@ TEST(Interpolation, PassesThroughPointsOpenAndClosed) {
         EXPECT_EQ(c.getDegree(), 3);
         EXPECT_EQ(c.getControlPointCount(), closed ? 6 : 8);
         const std::vector<double>& K = c.getKnots();
-        // The data parameters are knots: open t_j = K[3 + j]; closed t_j = K[2 + j] (t_n = t_0 + period).
+        // The data parameters are knots: open t_j = K[3 + j]; closed t_j = K[2 + j] (t_n = t_0 +
+        // period).
         for (size_t j = 0; j < pts.size(); ++j) {
             const double t = closed ? K[2 + j] : K[3 + j];
             double t0, t1;
@@ -135,7 +142,8 @@ TEST(Interpolation, SmallCasesAndCollinearPoints) {
 
     Na3DNurbsCurve line;
     ASSERT_TRUE(makeInterpolatingCurve(
-        line, {Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1), Na3DPoint(2, 2, 2), Na3DPoint(3, 3, 3)}, false));
+        line, {Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1), Na3DPoint(2, 2, 2), Na3DPoint(3, 3, 3)},
+        false));
     for (int i = 0; i < line.getControlPointCount(); ++i) {
         line.getControlPoint(q, i);
         EXPECT_NEAR(q.x, q.y, 1e-12);
@@ -144,7 +152,8 @@ TEST(Interpolation, SmallCasesAndCollinearPoints) {
 
     Na3DNurbsCurve square;
     ASSERT_TRUE(makeInterpolatingCurve(
-        square, {Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(0, 1, 0)}, true));
+        square, {Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(0, 1, 0)},
+        true));
     EXPECT_EQ(square.getControlPointCount(), 4);
     EXPECT_EQ(square.getKnotCount(), 11);
 
@@ -153,17 +162,18 @@ TEST(Interpolation, SmallCasesAndCollinearPoints) {
     EXPECT_EQ(t, (std::vector<double>{0, 1, 3}));
 
     Na3DHPoint first, last;
-    ASSERT_TRUE(getParabolicEndControlPoints(first, last, {H(0, 0, 0), H(1, 0, 0), H(2, 0, 0), H(3, 0, 0)},
-                                             {0, 1, 2, 3}));
+    ASSERT_TRUE(getParabolicEndControlPoints(
+        first, last, {H(0, 0, 0), H(1, 0, 0), H(2, 0, 0), H(3, 0, 0)}, {0, 1, 2, 3}));
     EXPECT_NEAR(first[0], 1.0 / 3, 1e-12);
     EXPECT_NEAR(last[0], 3 - 1.0 / 3, 1e-12);
-    EXPECT_FALSE(getParabolicEndControlPoints(first, last, {H(0, 0, 0), H(1, 0, 0), H(2, 0, 0), H(3, 0, 0)},
-                                              {0, 0, 0, 3}));
+    EXPECT_FALSE(getParabolicEndControlPoints(
+        first, last, {H(0, 0, 0), H(1, 0, 0), H(2, 0, 0), H(3, 0, 0)}, {0, 0, 0, 3}));
 }
 
 TEST(Interpolation, CoincidentPointsAreDroppedNotTurnedIntoNaN) {
-    const std::vector<Na3DPoint> clean = {Na3DPoint(0, 0, 0), Na3DPoint(1, 2, 0), Na3DPoint(3, 3, 1),
-                                          Na3DPoint(4, 1, 2), Na3DPoint(6, 0, 1)};
+    const std::vector<Na3DPoint> clean = {Na3DPoint(0, 0, 0), Na3DPoint(1, 2, 0),
+                                          Na3DPoint(3, 3, 1), Na3DPoint(4, 1, 2),
+                                          Na3DPoint(6, 0, 1)};
     std::vector<Na3DPoint> dup = clean;
     dup.insert(dup.begin() + 2, clean[1]);
     dup.insert(dup.begin() + 2, clean[1]);
@@ -185,8 +195,8 @@ TEST(Interpolation, CoincidentPointsAreDroppedNotTurnedIntoNaN) {
     // Nothing left to interpolate: refused, curve untouched.
     Na3DNurbsCurve c = wavyCubic();
     EXPECT_FALSE(makeInterpolatingCurve(c, {Na3DPoint(1, 1, 1), Na3DPoint(1, 1, 1)}, false));
-    EXPECT_FALSE(makeInterpolatingCurve(c, {Na3DPoint(1, 1, 1), Na3DPoint(2, 1, 1), Na3DPoint(1, 1, 1)},
-                                        true));
+    EXPECT_FALSE(makeInterpolatingCurve(
+        c, {Na3DPoint(1, 1, 1), Na3DPoint(2, 1, 1), Na3DPoint(1, 1, 1)}, true));
     EXPECT_EQ(c.getKnots(), wavyCubic().getKnots());
 }
 

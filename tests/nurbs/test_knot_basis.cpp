@@ -13,8 +13,8 @@ TEST(KnotSpan, ClampedCubicTable) {
         double t;
         int span;
     };
-    const Case cases[] = {{0, 3}, {0.5, 3}, {1, 3}, {1.5, 4}, {3, 5}, {-1, 3}, {4, 6}, {1 + 5e-10, 3},
-                          {2.999999, 5}, {2, 4}};
+    const Case cases[] = {{0, 3},  {0.5, 3}, {1, 3},         {1.5, 4},      {3, 5},
+                          {-1, 3}, {4, 6},   {1 + 5e-10, 3}, {2.999999, 5}, {2, 4}};
     for (const Case& c : cases) EXPECT_EQ(findKnotSpan(c.t, U, 3), c.span) << "t=" << c.t;
 }
 
@@ -119,7 +119,8 @@ TEST(KnotUnify, Table) {
     }
     std::vector<double> oa = {7}, ob = {8};
     EXPECT_FALSE(collectKnotsToUnify(oa, ob, {0, 0, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, 3));
-    EXPECT_FALSE(collectKnotsToUnify(oa, ob, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, 3));
+    EXPECT_FALSE(
+        collectKnotsToUnify(oa, ob, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, 3));
     EXPECT_EQ(oa, std::vector<double>{7});
     EXPECT_EQ(ob, std::vector<double>{8});
 }

@@ -57,8 +57,8 @@ TEST(KnotInsertion, KeepsShapeOfOpenAndClosedCurves) {
 }
 
 TEST(KnotInsertion, KnownResultsAndRefusals) {
-    Na3DNurbsCurve bez({0, 0, 0, 0, 1, 1, 1, 1}, {H(0, 0, 0), H(1, 2, 0), H(3, 2, 0), H(4, 0, 0)}, 3,
-                       false);
+    Na3DNurbsCurve bez({0, 0, 0, 0, 1, 1, 1, 1}, {H(0, 0, 0), H(1, 2, 0), H(3, 2, 0), H(4, 0, 0)},
+                       3, false);
     Na3DNurbsCurve k = bez;
     ASSERT_TRUE(insertCurveKnot(k, 0.5, 1));
     expectKnots(k.getKnots(), {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
@@ -68,9 +68,9 @@ TEST(KnotInsertion, KnownResultsAndRefusals) {
     k.getControlPoint(q, 2);
     EXPECT_LT(dist(q, Na3DPoint(2, 2, 0)), 1e-12);
 
-    EXPECT_FALSE(insertCurveKnot(k, 0.0, 1));                // full multiplicity at the start
-    EXPECT_TRUE(insertCurveKnot(k, 0.5, 2));                 // up to multiplicity p
-    EXPECT_FALSE(insertCurveKnot(k, 0.5, 1));                // already p
+    EXPECT_FALSE(insertCurveKnot(k, 0.0, 1));  // full multiplicity at the start
+    EXPECT_TRUE(insertCurveKnot(k, 0.5, 2));   // up to multiplicity p
+    EXPECT_FALSE(insertCurveKnot(k, 0.5, 1));  // already p
     Na3DNurbsCurve e = bez;
     EXPECT_FALSE(insertCurveKnot(e, 1.0 + 2e-9, 1));
     EXPECT_FALSE(insertCurveKnot(e, -2e-9, 1));
@@ -91,8 +91,9 @@ TEST(KnotRemoval, UndoesInsertionAndReportsCounts) {
         double t;
         int r;
     };
-    const Case cases[] = {{wavyCubic(), 2.2, 1},   {wavyCubic(), 0.3, 2},   {closedCubic(), 5.5, 1},
-                          {closedCubic(), 3.5, 1}, {closedCubic(), 7.5, 2}, {closedCubic(), 4.25, 3}};
+    const Case cases[] = {{wavyCubic(), 2.2, 1},   {wavyCubic(), 0.3, 2},
+                          {closedCubic(), 5.5, 1}, {closedCubic(), 3.5, 1},
+                          {closedCubic(), 7.5, 2}, {closedCubic(), 4.25, 3}};
     for (const Case& c : cases) {
         Na3DNurbsCurve k = c.base;
         ASSERT_TRUE(insertCurveKnot(k, c.t, c.r));
@@ -112,10 +113,10 @@ TEST(KnotRemoval, UndoesInsertionAndReportsCounts) {
                 // The seam may sit at any former knot: try each period offset.
                 const double off = b0 - a0 + s;
                 best = std::min(best, maxCurveDeviation(c.base, k, [&](double t) {
-                    double u = t + off;
-                    while (u > b1) u -= (b1 - b0);
-                    return u;
-                }));
+                                    double u = t + off;
+                                    while (u > b1) u -= (b1 - b0);
+                                    return u;
+                                }));
             }
             EXPECT_LT(best, 1e-9) << c.t;
         } else {
@@ -182,8 +183,8 @@ TEST(DegreeElevation, KeepsShape) {
     EXPECT_TRUE(cl.isClosed());
     EXPECT_EQ(cl.getDegree(), 4);
     EXPECT_EQ(cl.getControlPointCount(), 20);
-    expectKnots(cl.getKnots(), {2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6,
-                                7, 7, 7, 7, 8, 8, 8, 8, 9});
+    expectKnots(cl.getKnots(), {2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5,
+                                5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9});
     double t0, t1;
     cl.getParamRange(t0, t1);
     EXPECT_EQ(t0, 3.0);
@@ -249,9 +250,12 @@ TEST(SurfaceKnotOps, InsertElevateRemoveKeepShape) {
         int r;
     };
     const Case cases[] = {
-        {"insert u", &s, 0, 1, 0.7, 2},  {"insert v", &s, 0, 2, 1.1, 1},
-        {"elevate u", &s, 1, 1, 0, 1},   {"elevate v", &s, 1, 2, 0, 2},
-        {"closed u insert", &cu, 0, 1, 4.5, 1}, {"closed u elevate", &cu, 1, 1, 0, 1},
+        {"insert u", &s, 0, 1, 0.7, 2},
+        {"insert v", &s, 0, 2, 1.1, 1},
+        {"elevate u", &s, 1, 1, 0, 1},
+        {"elevate v", &s, 1, 2, 0, 2},
+        {"closed u insert", &cu, 0, 1, 4.5, 1},
+        {"closed u elevate", &cu, 1, 1, 0, 1},
         {"closed u, insert v", &cu, 0, 2, 0.5, 2},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,8 @@ TEST(NearestCurve, GlobalSearchMatchesBruteForce) {
         double t = -1;
         ASSERT_TRUE(getNearestCurveParam(t, q, c));
         const double tb = bruteNearest(c, q);
-        EXPECT_LE(dist(P(c, t), q), dist(P(c, tb), q) + 1e-6) << q.x << " " << q.y << " " << t << " " << tb;
+        EXPECT_LE(dist(P(c, t), q), dist(P(c, tb), q) + 1e-6)
+            << q.x << " " << q.y << " " << t << " " << tb;
     }
 }
 
@@ -112,9 +113,11 @@ TEST(NearestCurve, PickDistanceAndNearestParams) {
 
 TEST(CurveIntersections, SegmentCurvesAndPlanes) {
     Na3DNurbsCurve circle;
-    makeArcCurve(circle, Na3DPoint(0, 0, 1), Na3DPoint(0, 0, 1), Na3DPoint(2, 0, 0), 6.28318530717959);
+    makeArcCurve(circle, Na3DPoint(0, 0, 1), Na3DPoint(0, 0, 1), Na3DPoint(2, 0, 0),
+                 6.28318530717959);
     std::vector<double> ts = {42};
-    ASSERT_TRUE(intersectCurveSegment(ts, circle, Na3DSegment(Na3DPoint(-3, 0.5, 1), Na3DPoint(3, 0.5, 1))));
+    ASSERT_TRUE(intersectCurveSegment(ts, circle,
+                                      Na3DSegment(Na3DPoint(-3, 0.5, 1), Na3DPoint(3, 0.5, 1))));
     ASSERT_EQ(ts.size(), 2u);
     for (double t : ts) {
         EXPECT_NEAR(P(circle, t).y, 0.5, 1e-9);
@@ -122,10 +125,12 @@ TEST(CurveIntersections, SegmentCurvesAndPlanes) {
     }
     EXPECT_LT(ts[0], ts[1]);
     // A segment that stops short meets the circle once; one far away not at all.
-    ASSERT_TRUE(intersectCurveSegment(ts, circle, Na3DSegment(Na3DPoint(0, 0.5, 1), Na3DPoint(3, 0.5, 1))));
+    ASSERT_TRUE(
+        intersectCurveSegment(ts, circle, Na3DSegment(Na3DPoint(0, 0.5, 1), Na3DPoint(3, 0.5, 1))));
     EXPECT_EQ(ts.size(), 1u);
     ts = {42};
-    EXPECT_FALSE(intersectCurveSegment(ts, circle, Na3DSegment(Na3DPoint(5, 5, 1), Na3DPoint(6, 5, 1))));
+    EXPECT_FALSE(
+        intersectCurveSegment(ts, circle, Na3DSegment(Na3DPoint(5, 5, 1), Na3DPoint(6, 5, 1))));
     EXPECT_EQ(ts, std::vector<double>{42});
 
     // Two crossing curves, and the same pair moved apart in depth.
@@ -159,11 +164,13 @@ TEST(CurveIntersections, SegmentCurvesAndPlanes) {
 TEST(SurfaceIntersections, SegmentsAndPointInversion) {
     const Na3DNurbsSurface s = flatPatch();
     std::vector<double> us, vs;
-    ASSERT_TRUE(intersectSurfaceSegment(us, vs, s, Na3DSegment(Na3DPoint(1.2, 2.1, -1), Na3DPoint(1.2, 2.1, 1))));
+    ASSERT_TRUE(intersectSurfaceSegment(
+        us, vs, s, Na3DSegment(Na3DPoint(1.2, 2.1, -1), Na3DPoint(1.2, 2.1, 1))));
     ASSERT_EQ(us.size(), 1u);
     EXPECT_NEAR(us[0], 0.4, 1e-9);
     EXPECT_NEAR(vs[0], 0.7, 1e-9);
-    EXPECT_FALSE(intersectSurfaceSegment(us, vs, s, Na3DSegment(Na3DPoint(0, 0, 1), Na3DPoint(3, 3, 1))));
+    EXPECT_FALSE(
+        intersectSurfaceSegment(us, vs, s, Na3DSegment(Na3DPoint(0, 0, 1), Na3DPoint(3, 3, 1))));
     EXPECT_TRUE(us.empty());
 
     const Na3DNurbsSurface w = wavySurface();

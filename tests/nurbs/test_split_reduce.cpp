@@ -36,13 +36,15 @@ double piecesDeviation(const Na3DNurbsCurve& src, const std::vector<Na3DNurbsCur
     for (const Na3DNurbsCurve* pc : pieces) {
         double t0, t1;
         pc->getParamRange(t0, t1);
-        for (int i = 0; i <= 40; ++i) worst = std::max(worst, distanceToCurve(src, P(*pc, t0 + (t1 - t0) * i / 40)));
+        for (int i = 0; i <= 40; ++i)
+            worst = std::max(worst, distanceToCurve(src, P(*pc, t0 + (t1 - t0) * i / 40)));
     }
     double t0, t1;
     src.getParamRange(t0, t1);
     for (int i = 0; i <= 40; ++i) {
         double best = 1e300;
-        for (const Na3DNurbsCurve* pc : pieces) best = std::min(best, distanceToCurve(*pc, P(src, t0 + (t1 - t0) * i / 40)));
+        for (const Na3DNurbsCurve* pc : pieces)
+            best = std::min(best, distanceToCurve(*pc, P(src, t0 + (t1 - t0) * i / 40)));
         worst = std::max(worst, best);
     }
     return worst;
@@ -120,7 +122,8 @@ TEST(Split, OpenClosedCurveKeepsShape) {
     EXPECT_LT(dist(a, b), 1e-12);
     double t0, t1;
     open.getParamRange(t0, t1);
-    for (int i = 0; i <= 500; ++i) EXPECT_NEAR(P(open, t0 + (t1 - t0) * i / 500).length(), 2.0, 1e-9);
+    for (int i = 0; i <= 500; ++i)
+        EXPECT_NEAR(P(open, t0 + (t1 - t0) * i / 500).length(), 2.0, 1e-9);
 
     Na3DNurbsCurve cc = closedCubic();
     ASSERT_TRUE(openClosedCurve(cc));
@@ -135,7 +138,8 @@ TEST(Split, OpenClosedCurveKeepsShape) {
 TEST(Reduce, CurveWithinTolerance) {
     // Up to three points: the interpolating curve itself.
     Na3DNurbsCurve c;
-    ASSERT_TRUE(makeCurveFromPoints(c, {Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(2, 0, 0)}, false, 0.1));
+    ASSERT_TRUE(makeCurveFromPoints(c, {Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(2, 0, 0)},
+                                    false, 0.1));
     EXPECT_EQ(c.getControlPointCount(), 4);
 
     // Collinear evenly spaced points collapse to one cubic segment.
@@ -147,7 +151,8 @@ TEST(Reduce, CurveWithinTolerance) {
     // Samples of a smooth wave: fewer control points, every point within the tolerance.
     for (double tol : {0.05, 0.005, 1e-5}) {
         std::vector<Na3DPoint> wave;
-        for (int i = 0; i < 40; ++i) wave.push_back(Na3DPoint(i * 0.25, std::sin(i * 0.25), 0.1 * std::cos(i * 0.4)));
+        for (int i = 0; i < 40; ++i)
+            wave.push_back(Na3DPoint(i * 0.25, std::sin(i * 0.25), 0.1 * std::cos(i * 0.4)));
         Na3DNurbsCurve full, red;
         ASSERT_TRUE(makeInterpolatingCurve(full, wave, false));
         ASSERT_TRUE(makeCurveFromPoints(red, wave, false, tol));
@@ -160,7 +165,8 @@ TEST(Reduce, CurveWithinTolerance) {
 
     // Closed lists keep at least four control points and stay within the tolerance.
     std::vector<Na3DPoint> ring;
-    for (int i = 0; i < 24; ++i) ring.push_back(Na3DPoint(std::cos(i * M_PI / 12), std::sin(i * M_PI / 12), 0));
+    for (int i = 0; i < 24; ++i)
+        ring.push_back(Na3DPoint(std::cos(i * M_PI / 12), std::sin(i * M_PI / 12), 0));
     for (double tol : {0.5, 0.01}) {
         Na3DNurbsCurve r;
         ASSERT_TRUE(makeCurveFromPoints(r, ring, true, tol));
@@ -182,13 +188,14 @@ TEST(Bezier, ElevationAndCollapsedPieces) {
     // Degree elevation of a Bezier polygon keeps the curve.
     const std::vector<Na3DHPoint> quad = {H(0, 0, 0), H(1, 2, 0, 0.5), H(2, 0, 1)};
     ASSERT_TRUE(elevateBezierDegree(out, quad, 5));
-    Na3DNurbsCurve a({0, 0, 0, 1, 1, 1}, quad, 2, false), b({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, out, 5, false);
+    Na3DNurbsCurve a({0, 0, 0, 1, 1, 1}, quad, 2, false),
+        b({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, out, 5, false);
     EXPECT_LT(maxCurveDeviation(a, b), 1e-12);
 
     // Three cubic pieces, the middle one collapsed to a point.
     Na3DNurbsCurve c({0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3},
-                     {H(0, 0, 0), H(1, 1, 0), H(2, 1, 0), H(3, 0, 0), H(3, 0, 0), H(3, 0, 0), H(3, 0, 0),
-                      H(4, 1, 0), H(5, 1, 0), H(6, 0, 0)},
+                     {H(0, 0, 0), H(1, 1, 0), H(2, 1, 0), H(3, 0, 0), H(3, 0, 0), H(3, 0, 0),
+                      H(3, 0, 0), H(4, 1, 0), H(5, 1, 0), H(6, 0, 0)},
                      3, false);
     ASSERT_TRUE(removeCollapsedBezierSegments(c));
     EXPECT_EQ(c.getControlPointCount(), 7);
@@ -196,24 +203,29 @@ TEST(Bezier, ElevationAndCollapsedPieces) {
     EXPECT_LT(dist(P(c, 1.0), Na3DPoint(3, 0, 0)), 1e-12);
     EXPECT_LT(dist(P(c, 2.0), Na3DPoint(6, 0, 0)), 1e-12);
     // All but one collapsed is fine; nothing left would be refused.
-    Na3DNurbsCurve dot({0, 0, 0, 0, 1, 1, 1, 1}, {H(1, 1, 1), H(1, 1, 1), H(1, 1, 1), H(1, 1, 1)}, 3, false);
+    Na3DNurbsCurve dot({0, 0, 0, 0, 1, 1, 1, 1}, {H(1, 1, 1), H(1, 1, 1), H(1, 1, 1), H(1, 1, 1)},
+                       3, false);
     EXPECT_FALSE(removeCollapsedBezierSegments(dot));
     EXPECT_EQ(dot.getControlPointCount(), 4);
 }
 
 TEST(Unify, SeveralCurves) {
     std::vector<std::vector<double>> out;
-    ASSERT_TRUE(collectKnotsToUnifyCurves(out, {{0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}}, 3));
+    ASSERT_TRUE(collectKnotsToUnifyCurves(
+        out, {{0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}}, 3));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], std::vector<double>{0.5});
     EXPECT_TRUE(out[1].empty());
     out.clear();
-    ASSERT_TRUE(collectKnotsToUnifyCurves(out, {{0, 0, 0, 0, 0.5, 1, 1, 1, 1}, {0, 0, 0, 0, 2, 4, 4, 4, 4}}, 3));
+    ASSERT_TRUE(collectKnotsToUnifyCurves(
+        out, {{0, 0, 0, 0, 0.5, 1, 1, 1, 1}, {0, 0, 0, 0, 2, 4, 4, 4, 4}}, 3));
     EXPECT_TRUE(out[0].empty());
     EXPECT_TRUE(out[1].empty());
     out.clear();
-    ASSERT_TRUE(collectKnotsToUnifyCurves(out, {{0, 0, 0, 0, 0.25, 1, 1, 1, 1}, {0, 0, 0, 0, 2, 4, 4, 4, 4},
-                                                {1, 1, 1, 1, 2, 2, 2, 2}}, 3));
+    ASSERT_TRUE(collectKnotsToUnifyCurves(
+        out,
+        {{0, 0, 0, 0, 0.25, 1, 1, 1, 1}, {0, 0, 0, 0, 2, 4, 4, 4, 4}, {1, 1, 1, 1, 2, 2, 2, 2}},
+        3));
     EXPECT_EQ(out[0], std::vector<double>{0.5});
     EXPECT_EQ(out[1], std::vector<double>{1});
     EXPECT_EQ(out[2], (std::vector<double>{1.25, 1.5}));
@@ -315,8 +327,9 @@ TEST(Bezier, ClosedPiecewiseCurves) {
     for (int i = 0; i <= 200; ++i) EXPECT_NEAR(P(c, t0 + (t1 - t0) * i / 200).length(), 1.0, 1e-9);
 
     // A closed quadratic square-ish loop with one piece collapsed onto a corner point.
-    const std::vector<Na3DHPoint> pts = {H(0, 0, 0), H(1, -1, 0), H(2, 0, 0), H(2, 0, 0), H(2, 0, 0),
-                                         H(3, 1, 0),  H(2, 2, 0), H(1, 3, 0), H(0, 2, 0), H(-1, 1, 0)};
+    const std::vector<Na3DHPoint> pts = {H(0, 0, 0), H(1, -1, 0), H(2, 0, 0), H(2, 0, 0),
+                                         H(2, 0, 0), H(3, 1, 0),  H(2, 2, 0), H(1, 3, 0),
+                                         H(0, 2, 0), H(-1, 1, 0)};
     // Every second knot doubled: breaks at indexes of multiplicity 2, period 10.
     std::vector<double> K;
     for (int i = -2; i <= 12; ++i) K.push_back(std::floor(i / 2.0) * 2 + 2);

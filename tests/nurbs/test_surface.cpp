@@ -30,8 +30,14 @@ TEST(Surface, ValidationEmptiesUnsoundData) {
     const Case cases[] = {
         {"short net", k4, k4, 4, 4, gridNet(4, 3), false, false},
         {"short net with closed u", uniformKnots(11), k4, 4, 4, gridNet(4, 3), true, false},
-        {"open v knot count wrong with closed u", uniformKnots(11), {0, 0, 0, 1, 1, 1}, 4, 4,
-         gridNet(4, 4), true, false},
+        {"open v knot count wrong with closed u",
+         uniformKnots(11),
+         {0, 0, 0, 1, 1, 1},
+         4,
+         4,
+         gridNet(4, 4),
+         true,
+         false},
         {"closed u without points", uniformKnots(7), k4, 0, 4, {}, true, false},
         {"zero weight", k4, k4, 4, 4,
          [] {
@@ -80,8 +86,10 @@ TEST(Surface, DerivativesMatchFiniteDifferences) {
             ASSERT_TRUE(s.getCartesianDerivatives(T, u, v, 2));
             const Na3DPoint su = (P(s, u + e, v) - P(s, u - e, v)) * (1 / (2 * e));
             const Na3DPoint sv = (P(s, u, v + e) - P(s, u, v - e)) * (1 / (2 * e));
-            const Na3DPoint suu = (P(s, u + e, v) - 2.0 * P(s, u, v) + P(s, u - e, v)) * (1 / (e * e));
-            const Na3DPoint svv = (P(s, u, v + e) - 2.0 * P(s, u, v) + P(s, u, v - e)) * (1 / (e * e));
+            const Na3DPoint suu =
+                (P(s, u + e, v) - 2.0 * P(s, u, v) + P(s, u - e, v)) * (1 / (e * e));
+            const Na3DPoint svv =
+                (P(s, u, v + e) - 2.0 * P(s, u, v) + P(s, u, v - e)) * (1 / (e * e));
             const Na3DPoint suv = (P(s, u + e, v + e) - P(s, u + e, v - e) - P(s, u - e, v + e) +
                                    P(s, u - e, v - e)) *
                                   (1 / (4 * e * e));

@@ -46,8 +46,8 @@ Na2DNurbsCurve flatten(const Na3DNurbsCurve& c) {
 
 Na2DNurbsCurve circle2D(double cx, double cy, double radius, bool reversed) {
     Na3DNurbsCurve c;
-    makeArcCurve(c, Na3DPoint(cx, cy, 0), Na3DPoint(0, 0, reversed ? -1 : 1), Na3DPoint(radius, 0, 0),
-                 6.28318530717959);
+    makeArcCurve(c, Na3DPoint(cx, cy, 0), Na3DPoint(0, 0, reversed ? -1 : 1),
+                 Na3DPoint(radius, 0, 0), 6.28318530717959);
     return flatten(c);
 }
 
@@ -128,14 +128,16 @@ TEST(TrimmedSurface, CurvedSurfaceAndModelSpaceTrims) {
                                      corners[(k + 1) % 4].y / 4));
     }
     Na3DNurbsCurve hole;
-    makeArcCurve(hole, Na3DPoint(2, 2, 0), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), 6.28318530717959);
+    makeArcCurve(hole, Na3DPoint(2, 2, 0), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0),
+                 6.28318530717959);
     model.addModelCurve(hole);
     pairs.addCurvePair(hole, circle2D(0.5, 0.5, 0.25, false));
     for (const NaTrimmedSurface* t : {&model, &pairs}) {
         const Mesh mm = run(*t);
         EXPECT_NEAR(mm.area(), 16.0 - M_PI, 0.005 * (16.0 - M_PI));
         for (size_t k = 0; k < mm.c0.size(); ++k) {
-            const Na3DPoint c = (mm.pos[mm.c0[k]] + mm.pos[mm.c1[k]] + mm.pos[mm.c2[k]]) * (1.0 / 3);
+            const Na3DPoint c =
+                (mm.pos[mm.c0[k]] + mm.pos[mm.c1[k]] + mm.pos[mm.c2[k]]) * (1.0 / 3);
             EXPECT_GT(dist(c, Na3DPoint(2, 2, 0)), 0.98);
         }
     }
