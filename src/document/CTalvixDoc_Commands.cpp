@@ -10,7 +10,11 @@
 #include "document/NaChangeMaterialCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaMEBlockCommand.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "foundation/NaBmp.h"
+#include "foundation/Na3DTMatrix.h"
 
 // ---- groups -----------------------------------------------------------------------------------
 
@@ -299,4 +303,133 @@ bool CTalvixDoc::IsCommandEnabled(unsigned id, bool clipboardHasData) const {
         case 33249: return !m_parts.empty() && m_shownTotal != 0;
         default: return false;
     }
+}
+
+// ---- images -----------------------------------------------------------------------------------
+
+void CTalvixDoc::ApplyBackgroundImage(NaBmp* image, bool fitAspect, bool interpolate) {
+    if (image != m_backgroundImage) delete m_backgroundImage;
+    m_backgroundImage = image;
+    m_backgroundFitAspect = fitAspect;
+    m_backgroundInterpolate = interpolate;
+    if (m_viewHooks) m_viewHooks->updateBackgroundImages();
+    RedrawViews();
+}
+
+void CTalvixDoc::ApplySkyImage(NaBmp* image, bool show, bool interpolate, float start,
+                               float count) {
+    if (image != m_skyImage) delete m_skyImage;
+    m_skyImage = image;
+    m_skyShow = show;
+    m_skyInterpolate = interpolate;
+    m_skyStart = start;
+    m_skyCount = count;
+    if (m_viewHooks) m_viewHooks->updateSkyImages();
+    RedrawViews();
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+namespace {
+CTalvixDoc::PropertyEditor& editorFor(int type) {
+    static CTalvixDoc::PropertyEditor editors[NaFigureTypeCount];
+    return editors[type];
+}
+}  // namespace
+
+void CTalvixDoc::SetPropertyEditor(int type, PropertyEditor editor) {
+    if (type >= 0 && type < NaFigureTypeCount) editorFor(type) = std::move(editor);
+}
+
+void CTalvixDoc::editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures) {
+    std::vector<Na3DViewFigureBase*> byType[NaFigureTypeCount];
+    for (Na3DViewFigureBase* f : figures) {
+        const int t = f->getType();
+        if (t >= 0 && t < NaFigureTypeCount) byType[t].push_back(f);
+    }
+    static const int kOrder[NaFigureTypeCount] = {0,  1,  2,  4,  3,  12, 13, 6,  7,  10, 14, 11,
+                                                  8,  18, 19, 5,  9,  15, 16, 22, 20, 21, 17};
+    auto* composite = new NaCommandComposite(L"図形の属性変更");
+    for (int t : kOrder) {
+        if (byType[t].empty() || !editorFor(t)) continue;
+        editorFor(t)(composite, byType[t], this);
+    }
+    if (composite->childCount() > 0) {
+        AddCommand(composite);
+        m_modified = true;
+    } else {
+        delete composite;
+    }
+    m_sceneChanged = true;
+}
+
+void CTalvixDoc::OnFigureAttributes() {
+    if (!m_viewHooks) return;
+    NaSelectionRequest request;
+    request.commandId = 33164;
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!m_viewHooks->waitForSelection(indices, request)) return;
+    m_viewHooks->endTransientTool();
+    std::vector<Na3DViewFigureBase*> figures;
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) figures.push_back(m_figures[i]);
+    editFigureAttributes(figures);
+    RedrawViews();
+}
+
+// ---- parts ------------------------------------------------------------------------------------
+
+Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices,
+                                          const std::wstring& name, Na3DPoint basePointUCS) {
+    Na3DPoint b = basePointUCS;
+    PointUCSToWorld(b);
+    Na3DTMatrix toBase;
+    setTranslateMatrix(toBase, -b.x, -b.y, -b.z);
+    std::vector<Na3DViewFigureBase*> copies;
+    for (int i : indices) {
+        if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
+        Na3DViewFigureBase* c = m_figures[i]->clone();
+        if (c->getType() == kFigText) m_textureListChanged = true;
+        c->setGroup(nullptr);
+        c->transform(toBase);
+        copies.push_back(c);
+    }
+    auto* part = new Na3DViewFigureBlock();
+    part->setFigures(copies, false);
+    part->m_name = name;
+    m_parts.push_back(part);
+    auto* record = new NaMEBlockCommand(this, true);
+    record->setPart(nullptr, static_cast<int>(m_parts.size()) - 1);
+    AddCommand(record);
+    m_modified = true;
+    return part;
+}
+
+void CTalvixDoc::OnMakePart() {
+    if (!m_viewHooks) return;
+    NaSelectionRequest request;
+    request.commandId = 33244;
+    request.wholeTypes = {0, 1, 2, 3, 4, 12, 13, 15, 16, 22, 21, 20};
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!m_viewHooks->waitForSelection(indices, request) || indices.empty()) return;
+    m_viewHooks->endTransientTool();
+    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    for (int i : indices) {
+        double a[3], b[3];
+        m_figures[i]->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);
+        for (int k = 0; k < 3; ++k) {
+            mx[k] = std::max(mx[k], a[k]);
+            mn[k] = std::min(mn[k], b[k]);
+        }
+    }
+    Na3DPoint centre((mx[0] + mn[0]) / 2, (mx[1] + mn[1]) / 2, (mx[2] + mn[2]) / 2);
+    PointWorldToUCS(centre);
+    std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
+    if (!m_viewHooks->createPartDialog(name, centre)) return;
+    MakePart(indices, name, centre);
 }

@@ -94,6 +94,9 @@ public:
     virtual bool chooseColor(uint32_t& color) = 0;
     // The material list in selection mode; in: the initial index, out: the chosen one.
     virtual bool selectMaterial(int& index) = 0;
+    // The create-part dialog: proposed name and base point (current system's coordinates) in,
+    // the entered ones out; false on Cancel.
+    virtual bool createPartDialog(std::wstring& name, Na3DPoint& basePoint) = 0;
     // The add-to-group dialog with the initially marked groups; out: the chosen group's index
     // or -1 for none.
     virtual bool chooseGroup(const std::vector<int>& marked, int& index) = 0;

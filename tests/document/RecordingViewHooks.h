@@ -86,6 +86,14 @@ public:
         index = chosenMaterial;
         return true;
     }
+    bool createPartDialog(std::wstring& name, Na3DPoint& basePoint) override {
+        proposedName = name;
+        proposedBase = basePoint;
+        if (!partOk) return false;
+        if (!enteredName.empty()) name = enteredName;
+        basePoint = enteredBase;
+        return true;
+    }
     bool chooseGroup(const std::vector<int>&, int& index) override {
         groupPaneWasHiddenDuringDialog = !groupPaneVisible;
         if (!groupOk) return false;
@@ -116,6 +124,8 @@ public:
     bool materialOk = true;
     int chosenMaterial = 0, initialMaterial = -1;
     bool groupOk = true;
+    bool partOk = true;
+    Na3DPoint proposedBase, enteredBase;
     int chosenGroup = -1;
 };
 
