@@ -165,7 +165,9 @@ void CTalvixDoc::DeferImplicitSurfaceUpdate() {
     if (m_updateFiguresAfterMove) m_implicitSurfaceUpToDate = false;
 }
 
-void CTalvixDoc::FlushImplicitSurfaceUpdate() { m_implicitSurfaceUpToDate = true; }
+void CTalvixDoc::FlushImplicitSurfaceUpdate() {
+    m_implicitSurfaceUpToDate = true;
+}
 
 // ---- clearing and opening ---------------------------------------------------------------------
 
@@ -287,7 +289,9 @@ void SnapToZeroFine(double& v) {
     if (std::fabs(v) < 1e-8) v = 0.0;
 }
 
-bool IsNearlyZero(double v) { return std::fabs(v) < 1e-6; }
+bool IsNearlyZero(double v) {
+    return std::fabs(v) < 1e-6;
+}
 
 bool RayBoxEntry(double& tNear, const Na3DPoint& origin, const Na3DPoint& direction, double maxX,
                  double maxY, double maxZ, double minX, double minY, double minZ) {

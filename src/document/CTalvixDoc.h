@@ -126,9 +126,9 @@ public:
     // Property dialogs of the figure kinds: each kind registers its entry, which shows its dialog
     // for the figures of that kind and, on OK, adds its records to the composite and applies the
     // values; on Cancel it adds nothing.
-    using PropertyEditor = std::function<void(NaCommandComposite* composite,
-                                              const std::vector<Na3DViewFigureBase*>& figures,
-                                              CTalvixDoc* document)>;
+    using PropertyEditor =
+        std::function<void(NaCommandComposite* composite,
+                           const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document)>;
     static void SetPropertyEditor(int type, PropertyEditor editor);
     // Runs the kinds' dialogs in the fixed kind order and files one "図形の属性変更" record when
     // any dialog changed something.

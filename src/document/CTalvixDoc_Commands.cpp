@@ -34,8 +34,7 @@ bool selectionForGroupCommand(NaDocumentViewHooks* hooks, unsigned id, std::vect
     return true;
 }
 
-const wchar_t kNoNonJointSelected[] =
-    L"この操作は、関節以外の図形を選択してから行ってください。";
+const wchar_t kNoNonJointSelected[] = L"この操作は、関節以外の図形を選択してから行ってください。";
 }  // namespace
 
 Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& indices,
@@ -77,8 +76,7 @@ void CTalvixDoc::OnGroup() {
         return;
     }
     std::wstring name = L"group_" + std::to_wstring(m_groups.size() + 1);
-    if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。",
-                                  name))
+    if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。", name))
         return;
     GroupFigures(indices, name);
 }
@@ -247,11 +245,10 @@ bool shownAny(const int* perType, std::initializer_list<int> types) {
 
 bool CTalvixDoc::RulesOnCommand(unsigned id) const {
     static const unsigned kIds[] = {
-        32774, 33049, 32780, 32782, 32778, 32816, 32817, 32818, 32832, 32833, 32873, 57637,
-        32864, 32795, 32874, 32884, 33570, 32872, 32992, 32887, 32886, 32979, 33019, 33037,
-        33055, 33053, 33058, 33059, 33060, 33082, 33174, 32865, 33131, 33132, 32810, 32811,
-        32901, 33221, 57634, 32814, 33164, 33170, 33130, 33207, 33211, 33212, 33244, 33560,
-        32798, 33245, 33247, 33249};
+        32774, 33049, 32780, 32782, 32778, 32816, 32817, 32818, 32832, 32833, 32873, 57637, 32864,
+        32795, 32874, 32884, 33570, 32872, 32992, 32887, 32886, 32979, 33019, 33037, 33055, 33053,
+        33058, 33059, 33060, 33082, 33174, 32865, 33131, 33132, 32810, 32811, 32901, 33221, 57634,
+        32814, 33164, 33170, 33130, 33207, 33211, 33212, 33244, 33560, 32798, 33245, 33247, 33249};
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
@@ -263,45 +260,92 @@ bool CTalvixDoc::IsCommandEnabled(unsigned id, bool clipboardHasData) const {
         return false;
     };
     switch (id) {
-        case 32774: return true;
-        case 33049: return m_modified;
-        case 32780: return any({2, 3, 13, 15, 16});
-        case 32782: return any({0});
-        case 32778: return any({1, 4, 12, 21});
-        case 32816: return shownAny(s, {0});
-        case 32817: return shownAny(s, {1, 4});
-        case 32818: return shownAny(s, {2, 3});
-        case 32832: return CanUndo();
-        case 32833: return CanRedo();
-        case 32873: return CanClearHistory();
-        case 57637: return clipboardHasData;
+        case 32774:
+            return true;
+        case 33049:
+            return m_modified;
+        case 32780:
+            return any({2, 3, 13, 15, 16});
+        case 32782:
+            return any({0});
+        case 32778:
+            return any({1, 4, 12, 21});
+        case 32816:
+            return shownAny(s, {0});
+        case 32817:
+            return shownAny(s, {1, 4});
+        case 32818:
+            return shownAny(s, {2, 3});
+        case 32832:
+            return CanUndo();
+        case 32833:
+            return CanRedo();
+        case 32873:
+            return CanClearHistory();
+        case 57637:
+            return clipboardHasData;
         case 32864:
-            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
-                                21, 22});
+            return shownAny(
+                s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22});
         case 32795:
-            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 21,
-                                22});
-        case 32874: return shownAny(s, {1, 4, 12, 21});
-        case 32884: return shownAny(s, {3, 4, 13, 15, 20, 22});
-        case 33570: return s[0] + s[5] + s[17] + s[20] < m_shownTotal;
-        case 32872: case 32992: case 32887: case 32886: case 32979: case 33019: case 33037:
+            return shownAny(s,
+                            {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22});
+        case 32874:
+            return shownAny(s, {1, 4, 12, 21});
+        case 32884:
+            return shownAny(s, {3, 4, 13, 15, 20, 22});
+        case 33570:
+            return s[0] + s[5] + s[17] + s[20] < m_shownTotal;
+        case 32872:
+        case 32992:
+        case 32887:
+        case 32886:
+        case 32979:
+        case 33019:
+        case 33037:
         case 33055:
             return shownAny(s, {4});
-        case 33053: case 33058: case 33059: return shownAny(s, {9});
-        case 33060: return shownAny(s, {1, 4, 9});
-        case 33082: case 33174: return shownAny(s, {3, 15});
-        case 32865: case 33131: return shownAny(s, {1, 4, 12, 21});
-        case 33132: case 32810: case 32811: case 32901: case 33221: case 57634: case 32814:
-        case 33164: case 33170: case 33130:
+        case 33053:
+        case 33058:
+        case 33059:
+            return shownAny(s, {9});
+        case 33060:
+            return shownAny(s, {1, 4, 9});
+        case 33082:
+        case 33174:
+            return shownAny(s, {3, 15});
+        case 32865:
+        case 33131:
+            return shownAny(s, {1, 4, 12, 21});
+        case 33132:
+        case 32810:
+        case 32811:
+        case 32901:
+        case 33221:
+        case 57634:
+        case 32814:
+        case 33164:
+        case 33170:
+        case 33130:
             return m_shownTotal != 0;
-        case 33207: case 33211: return shownAny(s, {16});
-        case 33212: return shownAny(s, {1, 2, 3, 4, 12, 13, 21});
-        case 33244: return shownAny(s, {0, 1, 2, 3, 4, 12, 13, 15, 16, 20, 21, 22});
-        case 33560: return m_currentUCS != 0;
-        case 32798: return !m_textures.empty() && shownAny(s, {2, 3, 13, 15, 16});
-        case 33245: case 33247: return !m_parts.empty();
-        case 33249: return !m_parts.empty() && m_shownTotal != 0;
-        default: return false;
+        case 33207:
+        case 33211:
+            return shownAny(s, {16});
+        case 33212:
+            return shownAny(s, {1, 2, 3, 4, 12, 13, 21});
+        case 33244:
+            return shownAny(s, {0, 1, 2, 3, 4, 12, 13, 15, 16, 20, 21, 22});
+        case 33560:
+            return m_currentUCS != 0;
+        case 32798:
+            return !m_textures.empty() && shownAny(s, {2, 3, 13, 15, 16});
+        case 33245:
+        case 33247:
+            return !m_parts.empty();
+        case 33249:
+            return !m_parts.empty() && m_shownTotal != 0;
+        default:
+            return false;
     }
 }
 
@@ -347,8 +391,8 @@ void CTalvixDoc::editFigureAttributes(const std::vector<Na3DViewFigureBase*>& fi
         const int t = f->getType();
         if (t >= 0 && t < NaFigureTypeCount) byType[t].push_back(f);
     }
-    static const int kOrder[NaFigureTypeCount] = {0,  1,  2,  4,  3,  12, 13, 6,  7,  10, 14, 11,
-                                                  8,  18, 19, 5,  9,  15, 16, 22, 20, 21, 17};
+    static const int kOrder[NaFigureTypeCount] = {0, 1,  2,  4, 3, 12, 13, 6,  7,  10, 14, 11,
+                                                  8, 18, 19, 5, 9, 15, 16, 22, 20, 21, 17};
     auto* composite = new NaCommandComposite(L"図形の属性変更");
     for (int t : kOrder) {
         if (byType[t].empty() || !editorFor(t)) continue;
@@ -381,8 +425,8 @@ void CTalvixDoc::OnFigureAttributes() {
 
 // ---- parts ------------------------------------------------------------------------------------
 
-Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices,
-                                          const std::wstring& name, Na3DPoint basePointUCS) {
+Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const std::wstring& name,
+                                          Na3DPoint basePointUCS) {
     Na3DPoint b = basePointUCS;
     PointUCSToWorld(b);
     Na3DTMatrix toBase;

@@ -13,8 +13,8 @@ class Na3DViewUserCoordSystemData;
 // whole figures and figures with a part selection count, the command it is for and the prompt.
 struct NaSelectionRequest {
     unsigned commandId = 0;
-    std::vector<int> wholeTypes;   // empty: any kind
-    std::vector<int> partTypes;    // kinds accepted with a part selection
+    std::vector<int> wholeTypes;  // empty: any kind
+    std::vector<int> partTypes;   // kinds accepted with a part selection
     bool acceptWhole = true;
     bool acceptPart = false;
     bool flag3 = false;

@@ -14,13 +14,13 @@ namespace {
 // them again at the end of the test.
 struct EditorScope {
     EditorScope(std::vector<int>* order) {
-        CTalvixDoc::SetPropertyEditor(kFigPoint, [order](NaCommandComposite*,
-                                                         const std::vector<Na3DViewFigureBase*>&,
-                                                         CTalvixDoc*) { order->push_back(0); });
         CTalvixDoc::SetPropertyEditor(
-            kFigTriangleMesh, [order](NaCommandComposite* c,
-                                      const std::vector<Na3DViewFigureBase*>& figures,
-                                      CTalvixDoc*) {
+            kFigPoint, [order](NaCommandComposite*, const std::vector<Na3DViewFigureBase*>&,
+                               CTalvixDoc*) { order->push_back(0); });
+        CTalvixDoc::SetPropertyEditor(
+            kFigTriangleMesh,
+            [order](NaCommandComposite* c, const std::vector<Na3DViewFigureBase*>& figures,
+                    CTalvixDoc*) {
                 order->push_back(3);
                 for (Na3DViewFigureBase* f : figures) {
                     c->add(new NaChangeFigureAllCommand(f));

@@ -13,13 +13,25 @@
 
 class RecordingViewHooks : public NaDocumentViewHooks {
 public:
-    void beginUpdate() override { log.push_back("beginUpdate"); ++updateDepth; }
-    void endUpdate() override { log.push_back("endUpdate"); --updateDepth; }
+    void beginUpdate() override {
+        log.push_back("beginUpdate");
+        ++updateDepth;
+    }
+    void endUpdate() override {
+        log.push_back("endUpdate");
+        --updateDepth;
+    }
     void redrawViews(int) override { log.push_back("redraw"); }
     void abortDrawing() override { log.push_back("abortDrawing"); }
     void clearViewDrawLists() override { log.push_back("clearDrawLists"); }
-    void freezeViews() override { log.push_back("freeze"); ++frozen; }
-    void unfreezeViews() override { log.push_back("unfreeze"); --frozen; }
+    void freezeViews() override {
+        log.push_back("freeze");
+        ++frozen;
+    }
+    void unfreezeViews() override {
+        log.push_back("unfreeze");
+        --frozen;
+    }
     void endTool() override { log.push_back("endTool"); }
     void endTransientTool() override { log.push_back("endTransientTool"); }
     void setDefaultTool() override { log.push_back("defaultTool"); }
@@ -139,7 +151,9 @@ public:
     void removeEntriesAfter(int p) override {
         if (static_cast<int>(entries.size()) > p) entries.resize(p);
     }
-    void removeOldestEntries(int n) override { entries.erase(entries.begin(), entries.begin() + n); }
+    void removeOldestEntries(int n) override {
+        entries.erase(entries.begin(), entries.begin() + n);
+    }
     void enableUndoRedo(bool e) override { enabled = e; }
     std::vector<std::wstring> entries;
     int selected = 0;
