@@ -267,8 +267,9 @@ bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& 
             break;
         }
     }
-    if (opening && m_viewHooks) m_viewHooks->applyOpeningEyePosition(*opening, caseA);
+    // The system first, so that the opening viewpoint itself is what the main view shows.
     if (opening && caseA) SetCurrentUserCoordSystem(opening->coordSystemIndex, true);
+    if (opening && m_viewHooks) m_viewHooks->applyOpeningEyePosition(*opening, caseA);
     if (m_viewHooks) m_viewHooks->resetViewCameras(opening != nullptr);
     RedrawViews();
     m_modified = false;
