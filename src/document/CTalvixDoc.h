@@ -158,6 +158,10 @@ public:
     void ApplyBackgroundImage(NaBmp* image, bool fitAspect, bool interpolate);
     // The sky-image dialog's OK, likewise.
     void ApplySkyImage(NaBmp* image, bool show, bool interpolate, float start, float count);
+    // Takes every texture off every figure and empties the texture list, as one undoable step
+    // (after asking).
+    void OnDeleteAllTextures();
+    void DeleteAllTextures();
     // The save-options dialog's OK: marks the document modified only when something changed.
     void ApplySaveOptions(bool savePreview, const std::wstring& memo);
 

@@ -10,7 +10,9 @@
 #include "document/NaChangeMaterialCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaChangeFigureAllCommand.h"
 #include "document/NaMEBlockCommand.h"
+#include "document/NaTextureEraseAllCommand.h"
 #include "document/NaMEGroupCommand.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "foundation/NaBmp.h"
@@ -476,4 +478,34 @@ void CTalvixDoc::OnMakePart() {
     std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
     if (!m_viewHooks->createPartDialog(name, centre)) return;
     MakePart(indices, name, centre);
+}
+
+// ---- textures ---------------------------------------------------------------------------------
+
+void CTalvixDoc::DeleteAllTextures() {
+    auto* composite = new NaCommandComposite(L"テクスチャをすべて削除");
+    for (Na3DViewFigureBase* f : m_figures) {
+        if (f->getTextureChannelMask(nullptr) == 0) continue;
+        // The whole-figure record keeps the figure's texture channels with it.
+        composite->add(new NaChangeFigureAllCommand(f));
+        f->removeTexture(nullptr);
+    }
+    composite->add(new NaTextureEraseAllCommand(this));
+    AddCommand(composite);
+    m_sceneChanged = true;
+    m_textureListChanged = true;
+}
+
+void CTalvixDoc::OnDeleteAllTextures() {
+    if (!m_viewHooks) return;
+    m_viewHooks->endTransientTool();
+    m_viewHooks->freezeViews();
+    if (m_viewHooks->ask(L"すべての図形のテクスチャを消去します。よろしいですか？",
+                         NaQuestion::kYesNoExclamationDefaultNo) != NaAnswer::kYes) {
+        m_viewHooks->unfreezeViews();
+        return;
+    }
+    DeleteAllTextures();
+    m_viewHooks->unfreezeViews();
+    m_viewHooks->redrawViews(0);
 }
