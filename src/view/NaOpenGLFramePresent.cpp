@@ -42,8 +42,8 @@ void endWindowPixels() {
 void NaOpenGLFrame::notifyOwner() {
     if (!m_owner) return;
     QObject* owner = m_owner;
-    QMetaObject::invokeMethod(
-        owner, [owner] { QMetaObject::invokeMethod(owner, "update"); }, Qt::QueuedConnection);
+    // Queued: a present may run on the drawing thread, and the owner shows the image on its own.
+    QMetaObject::invokeMethod(owner, "presentedImageChanged", Qt::QueuedConnection);
 }
 
 GLuint NaOpenGLFrame::presentedTexture() const { return m_presentFbo ? m_presentFbo->texture() : 0; }
