@@ -110,17 +110,20 @@ void Na3DView::initializeGL() {
     frame->setDrawTransparency(drawTransparency);
     frame->setAutoFit(true);
     frame->resize(clientWidth(), clientHeight());
+    makeCurrent();  // the frame's initialisation left no context current
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &Na3DView::releaseFrame,
             Qt::DirectConnection);
     m_created = true;
 }
 
 void Na3DView::resizeGL(int, int) {
-    if (m_created) frame->resize(clientWidth(), clientHeight());
+    if (!m_created) return;
+    frame->resize(clientWidth(), clientHeight());
+    makeCurrent();
 }
 
 void Na3DView::presentedImageChanged() {
-    m_showOnly = true;
+    ++m_pendingShows;
     update();
 }
 
@@ -155,8 +158,8 @@ void Na3DView::paintScene() {
         return;
     }
     if (!m_created) return;
-    if (m_showOnly) {
-        m_showOnly = false;
+    if (m_pendingShows > 0) {
+        m_pendingShows = 0;
         showPresentedImage();
         if (viewManager) viewManager->forwardDrawOverlay(this);
         return;
@@ -284,7 +287,10 @@ bool Na3DView::getClipPlane(double plane[4]) const {
 
 // ---- drawing control ----
 
-void Na3DView::redraw() { repaint(); }
+void Na3DView::redraw() {
+    m_pendingShows = 0;  // a full paint, whatever presents are waiting
+    repaint();
+}
 void Na3DView::abortDraw() { frame->abortDraw(); }
 void Na3DView::lockScene() {
     frame->abortDraw();

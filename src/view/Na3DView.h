@@ -117,6 +117,9 @@ public:
     void beginEndlessDrag();
     void endEndlessDrag();
     void updateCursor();
+    // Files dropped on the view: the first replaces the document (after asking when it is
+    // modified and holds figures), the others are merged; a failure ends the drop.
+    void dropFiles(const std::vector<std::wstring>& paths);
 
     // ---- drag constraints ----
     void getMoveByMouse(Na3DPoint& displacement, int dx, int dy, const Na3DPoint& reference);
@@ -222,5 +225,7 @@ private:
     void vectorUCSToWorld(Na3DPoint& v) const;
 
     bool m_created = false;
-    bool m_showOnly = false;
+    // Presents of the drawing thread and overlay changes waiting to be shown; a paint then shows
+    // the presented image instead of drawing anew.
+    int m_pendingShows = 0;
 };
