@@ -17,6 +17,7 @@ class Na3DView;
 class Na3DViewHost;
 class Na3DVDPlaneDrawObject;
 class NaOpenGLFrame_DrawObject;
+class NaOpenGLTexture;
 
 // The per-view spot size of picking: the world length that 3 pixels cover at a world point.
 class Get3DPointByMouse_oneFigure_GetSpotSize_Normal {
@@ -104,6 +105,10 @@ public:
     void setBackgroundImage(const NaBmp* image);
     void setSkyImage(const NaBmp* image);
     void setBackgroundImageOptions(bool interpolate, bool fit);
+    // 3D paint: replaces the rectangle (x, y, w, h) of the texture's level 0 with blue-green-red
+    // pixels when the bound texture has the image's size; with skip only the sizes are read.
+    void updateTextureRegion(NaOpenGLTexture* texture, int x, int y, int w, int h,
+                             const uint8_t* pixels, bool skip);
 
     // ---- overlays and picking ----
     uintptr_t addXorLine(const QPoint& p, const QPoint& q);

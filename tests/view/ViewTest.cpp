@@ -658,3 +658,23 @@ TEST(RegionSelectTest, FiguresInsideTheRectangleAreSelected) {
     f.view->selectFiguresInRegion(result, {{x0, y0, 0}, {x1, y1, 0}}, {0});
     EXPECT_TRUE(result.empty());
 }
+
+TEST(ViewTest, PaintedTextureRegionReachesTheUploadedTexture) {
+    ViewFixture f(100, 100);
+    f.sideView(1);
+    NaBmp img(4, 4);
+    img.fillRect(255, 0, 0, 0, 3, 0, 3);
+    NaOpenGLTexture tex(img);
+    TestTexturedSquare square(&tex, 1.0);
+    f.view->frame->setMaterialTextures({&tex});
+    f.view->frame->addFigureObjects({&square});
+    QImage shot = f.grab();
+    EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, -0.5, 0}), 0x000000FE, 3));
+    // Blue into the left half (texture columns 0 and 1), as the 3D paint tool does.
+    const uint8_t blue[2 * 4 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+                                     255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    f.view->updateTextureRegion(&tex, 0, 0, 2, 4, blue, false);
+    shot = f.grab();
+    EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, -0.5, 0}), 0x00FE0000, 3));
+    EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, 0.5, 0}), 0x000000FE, 3));
+}
