@@ -58,7 +58,7 @@ class TestFigure;
 
 class TestMarker : public NaVertexMarker {
 public:
-    TestMarker(Na3DViewFigureBase* f, int i, Na3DPoint p) : NaVertexMarker(f, i), pos(p) {}
+    TestMarker(Na3DViewFigureBase* f, int i, Na3DPoint p) : NaVertexMarker(0, f, i), pos(p) {}
     Na3DPoint getPosition() override { return pos; }
     void drawElement(int*, int, bool, bool, bool, NaOpenGLFrame*) override {}
     void getBoundingBox(double* a, double* b, double* c, double* d, double* e, double* f) override {
