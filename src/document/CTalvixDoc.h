@@ -242,6 +242,9 @@ public:
     void eraseMaterialName(Na3DViewMaterial* material);
 
 private:
+    // The valid figure indices of `indices` in list order, each once: a record must see every
+    // figure once, or its swaps would undo each other.
+    std::vector<int> figureIndices(const std::vector<int>& indices) const;
     void updateHistoryControls();
     void deleteTextures();
 

@@ -175,7 +175,8 @@ void CTalvixDoc::OnSetFaceColor() {
     colourCommand(*this, 2);
 }
 
-void CTalvixDoc::ChangeFigureColor(const std::vector<int>& indices, uint32_t color) {
+void CTalvixDoc::ChangeFigureColor(const std::vector<int>& requested, uint32_t color) {
+    const std::vector<int> indices = figureIndices(requested);
     // The former materials are recorded so that the change can be undone whether or not the
     // colour's material existed before.
     auto* record = new NaChangeMaterialCommand();
