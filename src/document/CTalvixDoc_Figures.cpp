@@ -81,6 +81,7 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     if (m_viewHooks) m_viewHooks->endUpdate();
     for (Na3DViewFigureGroup* g : m_groups) g->m_eraseMark = false;
     for (Na3DViewFigureGroup* g : nodes) g->m_eraseMark = false;
+    if (m_viewHooks) m_viewHooks->dropMissingCameraPath(m_figures);
     return composite;
 }
 
