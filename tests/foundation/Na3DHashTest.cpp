@@ -64,7 +64,7 @@ TEST(Na3DHashTest, DuplicateKeysCountAndFindTheEarliest) {
 TEST(Na3DHashTest, AgreesWithAMapOnManyKeys) {
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> c(-200, 200);
-    for (int bits : {1, 3, 5, 10}) {
+    for (int bits : {1, 3, 5, 7}) {
         Na3DHash<int> h(bits);
         std::map<std::tuple<int, int, int>, std::pair<int, int>> ref;  // first value, count
         for (int i = 0; i < 3000; ++i) {
