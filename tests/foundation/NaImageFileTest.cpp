@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -487,4 +488,49 @@ TEST(NaImageFileTest, FailedWritesReportAndKeepOldFile) {
     EXPECT_EQ(thrownMessage([&] { writeImageFile(NaBmp(), dir.file("keep.png"), false); }),
               L"ディスク容量が足りません。");
     EXPECT_EQ(readAll(dir.narrow("keep.png")), before);
+}
+
+TEST(NaImageFileTest, MutatedBmpHeadersNeverReadOutside) {
+    // Random damage to the header fields of valid files of every depth, and random truncation:
+    // the decoder either gives a picture or refuses with the format message (AddressSanitizer
+    // builds check that it never reads outside the data).
+    std::vector<std::string> seeds = {
+        makeBmp(1, 9, 3, paletteOf({0, 0xFFFFFF}), std::string(12, '\x5A')),
+        makeBmp(4, 5, 2, paletteOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+                std::string(8, '\x31')),
+        makeBmp(8, 3, 3, paletteOf({0x10, 0x20, 0x30}) + std::string(253 * 4, '\x01'),
+                std::string(12, '\x02')),
+        makeBmp(16, 3, 2, std::string(12, '\0'), std::string(16, '\x7F')),
+        makeBmp(24, 3, 2, "", std::string(24, '\x40')),
+        makeBmp(32, 2, 2, "", std::string(16, '\x11')),
+    };
+    std::mt19937 rng(1234);
+    const size_t fields[] = {2, 10, 14, 18, 22, 26, 28, 30, 34, 46, 50, 54};
+    int decoded = 0, refused = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::string f = seeds[size_t(k) % seeds.size()];
+        const int edits = 1 + int(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = fields[rng() % std::size(fields)];
+            const uint32_t values[] = {0u, 1u, 0xFFFFFFFFu, 0x80000000u, uint32_t(rng()),
+                                       uint32_t(rng() % 64), uint32_t(rng() % 4096)};
+            const uint32_t v = values[rng() % std::size(values)];
+            if (at + 4 <= f.size()) put32(f, at, v);
+        }
+        if (rng() % 4 == 0) f.resize(rng() % (f.size() + 1));
+        NaBmp target;
+        try {
+            decode(target, f);
+            ++decoded;
+            ASSERT_GT(target.width, 0u);
+            ASSERT_GT(target.height, 0u);
+        } catch (const NaException<int>& ex) {
+            std::wstring m;
+            ex.getMessage(m);
+            ASSERT_EQ(m, kWrongFormat);
+            ++refused;
+        }
+    }
+    EXPECT_GT(decoded, 100);
+    EXPECT_GT(refused, 100);
 }
