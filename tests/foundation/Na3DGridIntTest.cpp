@@ -145,8 +145,8 @@ TEST(Na3DGridIntTest, DegenerateAxesAndMisses) {
     } misses[] = {
         {{-1, 5, 1}, {6, 0, 0}},
         {{5, 5, 5}, {1, 1, 1}},
-        {{-3, 1, 1}, {1, 0, 0}},    // ends before the grid
-        {{2, 2, 2}, {0, 0, 0}},     // kept: inside, see below
+        {{-3, 1, 1}, {1, 0, 0}},  // ends before the grid
+        {{2, 2, 2}, {0, 0, 0}},   // kept: inside, see below
     };
     for (int i = 0; i < 3; ++i) {
         bool ok = true;

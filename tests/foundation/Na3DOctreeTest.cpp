@@ -111,7 +111,7 @@ TEST(Na3DOctreeTest, ZeroExtentRootStillGrows) {
 TEST(Na3DOctreeTest, RootSplitsOnTheFifthPartialEntry) {
     Na3DOctree<int> t(8, 8, 8, 0, 0, 0);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(insertAt(t, 1.0f + i, 1, 1, i));
-    EXPECT_EQ(t.nodeCount(), 1u);  // four entries stay in the root's list
+    EXPECT_EQ(t.nodeCount(), 1u);          // four entries stay in the root's list
     ASSERT_TRUE(insertAt(t, 6, 6, 6, 4));  // elementCount 4: limit 1.0 > depth 0
     EXPECT_GT(t.nodeCount(), 1u);
     EXPECT_EQ(t.rootNode()->head, nullptr);
@@ -240,7 +240,7 @@ TEST(Na3DOctreeTest, QueryModesAgainstBruteForce) {
                 for (size_t i = 0; i < boxes.size(); ++i) {
                     if (round == 1 && i % 3 == 0) continue;
                     const float* e = boxes[i].b;
-                    const bool hit = mode == 0 ? inside(e, q.b)
+                    const bool hit = mode == 0   ? inside(e, q.b)
                                      : mode == 1 ? coversBox(e, q.b)
                                                  : meets(e, q.b);
                     if (hit) want.push_back(int(i));
@@ -259,18 +259,21 @@ TEST(Na3DOctreeTest, QueryModesAgainstBruteForce) {
             delete[] arr;
 
             // Point query at the query box's centre.
-            const float p[3] = {(q.b[0] + q.b[3]) / 2, (q.b[1] + q.b[4]) / 2, (q.b[2] + q.b[5]) / 2};
+            const float p[3] = {(q.b[0] + q.b[3]) / 2, (q.b[1] + q.b[4]) / 2,
+                                (q.b[2] + q.b[5]) / 2};
             int n = 0;
             int* atp = t.findAtPoint(n, p[0], p[1], p[2]);
             std::vector<int> want;
             const float pb[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
             for (size_t i = 0; i < boxes.size(); ++i)
-                if (!(round == 1 && i % 3 == 0) && coversBox(boxes[i].b, pb)) want.push_back(int(i));
+                if (!(round == 1 && i % 3 == 0) && coversBox(boxes[i].b, pb))
+                    want.push_back(int(i));
             EXPECT_EQ(asSet(std::vector<int>(atp, atp + n)), asSet(want));
             delete[] atp;
         }
         if (round == 0) {
-            for (size_t i = 0; i < boxes.size(); i += 3) ASSERT_TRUE(t.erase(int(i), 0, 0, 0, 0, 0, 0));
+            for (size_t i = 0; i < boxes.size(); i += 3)
+                ASSERT_TRUE(t.erase(int(i), 0, 0, 0, 0, 0, 0));
         }
         validate(t);
     }
