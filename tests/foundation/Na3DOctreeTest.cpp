@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -144,6 +145,36 @@ TEST(Na3DOctreeTest, DepthLimitOfBothOctrees) {
     build(ints);
     insertAt(ints, 7, 7, 7, 5);
     EXPECT_GT(ints.nodeCount(), 2u);
+    validate(ints);
+}
+
+TEST(Na3DOctreeTest, DepthLimitAtDepthTwo) {
+    // A depth-2 leaf (octant 7 of octant 7) holding four counted entries while 16 entries are
+    // stored: 16 + 1 > 16 lets the integer octree split it, 16 > 16 holds the general one back
+    // until a seventeenth entry is stored.
+    auto build = [](auto& t) {
+        for (auto [x, y, z] : {std::array{13, 13, 13}, {13, 13, 15}, {13, 15, 13}, {15, 13, 13}})
+            insertAt(t, float(x), float(y), float(z), x * 100 + y * 10 + z);
+        insertAt(t, 1, 1, 1, 1);  // splits the root
+        insertAt(t, 9, 9, 9, 2);  // splits octant 7; the four go one level down
+        for (int i = 0; int(t.elementCount()) < 16; ++i)
+            t.insert(16, 16, 16, 0, 0, 0, 5000 + i);  // cover the root: counted, never moved
+        EXPECT_EQ(t.elementCount(), 16u);
+        validate(t);
+        return t.nodeCount();
+    };
+    Na3DOctree<int> general(16, 16, 16, 0, 0, 0);
+    const uint32_t nodes = build(general);
+    insertAt(general, 15, 15, 15, 3);
+    EXPECT_EQ(general.nodeCount(), nodes);
+    insertAt(general, 15, 15, 13, 4);
+    EXPECT_GT(general.nodeCount(), nodes);
+    validate(general);
+
+    Na3DOctreeInt ints(16, 16, 16, 0, 0, 0);
+    EXPECT_EQ(build(ints), nodes);
+    insertAt(ints, 15, 15, 15, 3);
+    EXPECT_GT(ints.nodeCount(), nodes);
     validate(ints);
 }
 
