@@ -137,6 +137,8 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
                            const Na3DPoint& vector) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(O[a]) || !std::isfinite(D[a])) return false;
     float enter[3], exit[3];
     int sign[3];
     for (int a = 0; a < 3; ++a) {
@@ -168,13 +170,17 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
         c->sign[a] = sign[a];
         const float pos = float((O[a] + D[a] * tNear - m_min[a]) * m_invCellSize[a]);
         const float span = float(D[a] * (tFar - tNear) * m_invCellSize[a]);
-        c->index[a] = std::clamp(int(pos), 0, m_last[a]);
+        // Clamped as floats first: a far origin must not overflow the conversion to int.
+        auto cellIndex = [&](float v) {
+            return std::clamp(int(std::clamp(v, -1.0f, float(m_n[a]))), 0, m_last[a]);
+        };
+        c->index[a] = cellIndex(pos);
         if (sign[a] == 0) {
             c->lastIndex[a] = c->index[a];
             c->stepT[a] = 1e9f;
             c->remaining[a] = 1e9f;
         } else {
-            c->lastIndex[a] = std::clamp(int(pos + span), 0, m_last[a]);
+            c->lastIndex[a] = cellIndex(pos + span);
             c->stepT[a] = 1.0f / std::fabs(span);
             const float k = float(c->index[a]);
             c->remaining[a] =

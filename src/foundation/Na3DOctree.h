@@ -592,6 +592,8 @@ bool Na3DOctreeBase<T, Policy>::findNearSegment(std::vector<T>& out, float px, f
     const float huge = float(NaHugeValue);
     const float P[3] = {px, py, pz};
     float d[3] = {qx - px, qy - py, qz - pz};
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(P[a]) || !std::isfinite(d[a])) return false;
     bool degen[3];
     for (int a = 0; a < 3; ++a) degen[a] = double(std::fabs(d[a])) <= NaEpsilon;
 
