@@ -70,6 +70,8 @@ TEST(Na3DOctreeNearSegmentTest, RefusalsLeaveOutputUntouched) {
         {"outside, zero length", {{4, 4, -1}, {4, 4, -1}}, 0},
         {"ends before the root", {{-5, 4, 4}, {-1, 4.5f, 4}}, 2},
         {"misses every element", {{0, 0, 7}, {8, 1, 7}}, 2},
+        {"not a number", {{std::nanf(""), 4, 4}, {8, 4, 4}}, 2},
+        {"infinite end", {{4, 4, 4}, {INFINITY, 4, 4}}, 2},
     };
     for (const Case& c : cases) {
         std::vector<int> out{42};
