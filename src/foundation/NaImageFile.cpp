@@ -269,6 +269,11 @@ void readBmpFile(NaBmp& target, const std::wstring& path) {
 
 bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
     if (!source.pixels && source.width && source.height) return false;
+    // The header's 32-bit size and signed dimensions limit what a BMP file can hold.
+    const uint64_t row = grey ? ((uint64_t(source.width) + 3) & ~3ull) : source.rowBytes;
+    if (row * source.height + 1078 > 0xFFFFFFFFull || source.width > 0x7FFFFFFFu ||
+        source.height > 0x7FFFFFFFu)
+        return false;
     const std::string bytes = encodeBmp(source, grey);
     return saveBytes(path, bytes.data(), bytes.size());
 }
