@@ -1,7 +1,9 @@
 #include "app/NaInputEditLogic.h"
 
 #include <algorithm>
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <cmath>
 #include <string>
 
@@ -46,9 +48,10 @@ double NaInputEditLogic::parseReal(const QString& text) {
     bool neg = false;
     const std::string s = leadingNumber(text, neg);
     if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return 0;
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    // Like the C runtime: an overflow gives a huge value (clamped by the callers), an underflow 0.
+    double v = strtod_l(s.c_str(), nullptr, cLocale);
+    if (std::isnan(v)) return 0;
     return neg ? -v : v;
 }
 

@@ -5,7 +5,8 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <algorithm>
-#include <charconv>
+#include <cstdlib>
+#include <locale.h>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -186,13 +187,11 @@ int NaSettingsFile::toInt(const QString& text) {
 double NaSettingsFile::toReal(const QString& text) {
     bool negative = false;
     const QByteArray rest = numberPrefix(text, negative).toLatin1();
-    double v = 0;
-    const char* first = rest.constData();
-    const char* last = first + rest.size();
-    if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.'))
+    if (rest.isEmpty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.'))
         return 0;
-    auto res = std::from_chars(first, last, v, std::chars_format::general);
-    if (res.ec != std::errc()) return 0;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const double v = strtod_l(rest.constData(), nullptr, cLocale);
+    if (std::isnan(v)) return 0;
     return negative ? -v : v;
 }
 
