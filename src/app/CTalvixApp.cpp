@@ -162,9 +162,9 @@ QString CTalvixApp::settingsFileFallback() {
 
 QString CTalvixApp::settingsFileForReading() const {
     const QString beside = settingsFileBesideExe();
-    if (QFileInfo::exists(beside)) return beside;
+    if (QFileInfo(beside).isFile()) return beside;
     const QString fallback = settingsFileFallback();
-    if (QFileInfo::exists(fallback)) return fallback;
+    if (QFileInfo(fallback).isFile()) return fallback;
     return beside;
 }
 
@@ -194,7 +194,6 @@ void CTalvixApp::SaveSettings() {
     if (QFileInfo(QFileInfo(beside).absolutePath()).isWritable() &&
         NaSettingsFile::save(beside, settings_)) {
         lastSettingsWrite_ = beside;
-        // A copy from a read-only run would otherwise shadow nothing but confuse; keep only one.
         return;
     }
     const QString fallback = settingsFileFallback();

@@ -1,27 +1,25 @@
 #include "app/NaPluginCommands.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
+#include <dlfcn.h>
 
 #include "app/NaMessageBox.h"
 #include "resources/NaCommandIds.h"
 
 NaPluginCommands::NaPluginCommands() = default;
 NaPluginCommands::~NaPluginCommands() {
-    for (auto& m : modules_)
-        if (m) m->unload();
+    for (void* m : modules_)
+        if (m) dlclose(m);
 }
 
 unsigned NaPluginCommands::add(const QString& libraryPath, const QString& prompt, bool preload) {
     paths_.push_back(libraryPath);
     prompts_.push_back(prompt);
-    std::unique_ptr<QLibrary> module;
-    if (preload) {
-        module = std::make_unique<QLibrary>(libraryPath);
-        if (!module->load()) module.reset();
-    }
-    modules_.push_back(std::move(module));
+    void* module = preload ? dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL)
+                           : nullptr;
+    modules_.push_back(module);
     return NaCmd::PluginFirst + static_cast<unsigned>(paths_.size() - 1);
 }
 
@@ -48,18 +46,17 @@ NaPluginCommands::RunResult NaPluginCommands::execute(unsigned id) {
     const std::size_t i = id - NaCmd::PluginFirst;
     if (i >= paths_.size()) return RunResult::NotInList;
 
-    QLibrary* lib = modules_[i].get();
-    QLibrary transient(paths_[i]);
+    void* lib = modules_[i];
     const bool loadedHere = lib == nullptr;
     if (loadedHere) {
-        if (!transient.load()) {
+        lib = dlopen(QFile::encodeName(paths_[i]).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
             naMessage(QStringLiteral("プラグインが見つかりませんでした。"));
             return RunResult::NotFound;
         }
-        lib = &transient;
     }
     using Entry = void (*)();
-    auto entry = reinterpret_cast<Entry>(lib->resolve("nfc_execute"));
+    auto entry = reinterpret_cast<Entry>(dlsym(lib, "nfc_execute"));
     RunResult result = RunResult::Ran;
     if (entry)
         entry();
@@ -67,6 +64,6 @@ NaPluginCommands::RunResult NaPluginCommands::execute(unsigned id) {
         naMessage(QStringLiteral("不正なプラグインファイルです。"));
         result = RunResult::NoEntryPoint;
     }
-    if (loadedHere) transient.unload();
+    if (loadedHere) dlclose(lib);
     return result;
 }

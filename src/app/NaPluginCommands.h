@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <vector>
 
-class QLibrary;
 
 // Command plug-ins: shared libraries exporting `void nfc_execute()`. Entry i of the lists belongs
 // to command 20000 + i. A plug-in added without preloading is loaded and unloaded for every run.
@@ -36,5 +34,7 @@ public:
 private:
     std::vector<QString> paths_;
     std::vector<QString> prompts_;
-    std::vector<std::unique_ptr<QLibrary>> modules_;  // null when loaded only for each run
+    // dlopen handles; null when the library is loaded only for each run. Every dlopen counts, so
+    // a transient load and unload never affects a preloaded copy of the same library.
+    std::vector<void*> modules_;
 };
