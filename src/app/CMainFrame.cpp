@@ -21,6 +21,7 @@
 
 #include "app/CTalvixApp.h"
 #include "app/NaDocumentLink.h"
+#include "app/NaEnvSheet.h"
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
@@ -206,6 +207,9 @@ void CMainFrame::registerFrameCommands() {
         });
     }
     if (!app_) m.on(NaCmd::AppExit, [this](unsigned) { close(); });
+    m.on(NaCmd::EnvironmentSettings, [this](unsigned) { OnEnvironmentSettings(); });
+    m.onUpdate(NaCmd::EnvironmentSettings,
+               [this](unsigned, NaCommandState& st) { st.enabled = app_ != nullptr; });
 }
 
 void CMainFrame::toggleToolBar(unsigned toggleId) {
@@ -488,6 +492,25 @@ void CMainFrame::rebuildPluginMenu() {
         a->setStatusTip(plugins_.prompt(id));
         pluginMenu_->addAction(a);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Environment settings
+
+void CMainFrame::OnEnvironmentSettings() {
+    if (!app_) return;
+    NaEnvSheet sheet(NaEnvFields::fromSettings(app_->settings()), this);
+    if (sheet.exec() != QDialog::Accepted) return;
+    const NaEnvFields& f = sheet.fields();
+    NaAppSettings& s = app_->settings();
+    const bool autoSave = f.autoSave;
+    f.applyTo(s);
+    // The auto-save switch and interval go through their setters, which restart the count.
+    s.app.autoSave = !autoSave;
+    app_->SetAutoSaveInterval(f.autoSaveInterval);
+    app_->SetAutoSave(autoSave);
+    app_->SetAutoSaveFileCount(f.autoSaveFileCount);
+    app_->applyToOwners();
 }
 
 // ---------------------------------------------------------------------------------------------

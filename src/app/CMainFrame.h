@@ -98,6 +98,9 @@ public:
     static QString contextHelpUrl(unsigned data);
     void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
 
+    // Command 33150: the environment settings sheet; on OK its values become the preferences.
+    void OnEnvironmentSettings();
+
     // Suspends the main accelerators while a numeric edit has the keyboard focus.
     void setAcceleratorsEnabled(bool enabled);
 

@@ -44,6 +44,8 @@ public:
     void LoadSettings();
     // Collects the owners' values and writes the settings file.
     void SaveSettings();
+    // Hands the current snapshot to every owner (after a dialog changed it).
+    void applyToOwners();
     // Gives every preference its default and applies it.
     void ResetAllSettings();
     // Command 33061: asks first.
@@ -108,7 +110,6 @@ public:
     NaCommandMap& commands() { return commands_; }
 
 private:
-    void applyToOwners();
     void registerCommands();
 
     NaAppSettings settings_;
