@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "app/CTalvixApp.h"
+#include "app/Na3DViewVisualManager.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
 #include "app/NaFramePane.h"
@@ -78,6 +79,7 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
     route_.setExecutedListener([this](unsigned id) { onExecuted(id); });
 
     registerFrameCommands();
+    Na3DViewVisualManager::apply(this);
     buildMenus();
     buildToolBars();
     buildStatusBar();
@@ -243,11 +245,30 @@ void CMainFrame::buildMenus() {
             stack.push_back(menu);
             continue;
         }
+        if (item.id == NaCmd::AppExit && !stack.empty()) {
+            fileMenu_ = stack.back();
+            mruSeparator_ = fileMenu_->addSeparator();
+        }
         if (!stack.empty()) stack.back()->addAction(commandAction(item.id));
     }
 }
 
+void CMainFrame::refreshRecentFiles() {
+    if (!fileMenu_ || !app_) return;
+    for (QAction* a : fileMenu_->actions()) {
+        const unsigned id = a->data().toUInt();
+        if (id >= NaCmd::FileMruFirst && id <= NaCmd::FileMruLast) fileMenu_->removeAction(a);
+    }
+    const QStringList& paths = app_->recentFiles().paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        QAction* a = commandAction(NaCmd::FileMruFirst + static_cast<unsigned>(i));
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(paths[i]));
+        fileMenu_->insertAction(mruSeparator_, a);
+    }
+}
+
 void CMainFrame::refreshMenu(QMenu* menu) {
+    if (menu == fileMenu_) refreshRecentFiles();
     updateCommandUI();
     showPopupMenuHook(menu);
 }

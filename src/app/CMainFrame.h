@@ -120,6 +120,7 @@ private:
     void toggleToolBar(unsigned toggleId);
     void openUrl(const QString& url);
     void fillUndoCombo();
+    void refreshRecentFiles();
 
     CTalvixApp* app_;
     NaCommandRoute route_;
@@ -137,6 +138,8 @@ private:
     QWidget* viewArea_ = nullptr;
     QComboBox* undoCombo_ = nullptr;
     QMenu* pluginMenu_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* mruSeparator_ = nullptr;
     QTimer* uiTimer_ = nullptr;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;

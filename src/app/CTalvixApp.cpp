@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaInputEdit.h"
@@ -51,6 +52,13 @@ CTalvixApp* CTalvixApp::instance() { return g_app; }
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
+    commands_.on(NaCmd::AppAbout, [this](unsigned) { OnAppAbout(); });
+    commands_.onRange(NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id) {
+        openRecentFile(static_cast<int>(id - NaCmd::FileMruFirst));
+    });
+    commands_.onUpdateRange(NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id, NaCommandState& st) {
+        st.enabled = static_cast<int>(id - NaCmd::FileMruFirst) < recentFiles_.paths().size();
+    });
     commands_.on(NaCmd::AppExit, [this](unsigned) {
         if (frame_) frame_->close();
     });
@@ -92,6 +100,7 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     commandLineFilesPending = !commandLineFiles_.isEmpty();
 
     versionChanged = checkProductVersion();
+    recentFiles_.load();
     settings_.app.doubleBuffer = true;
 
     startingUp = true;
@@ -132,9 +141,27 @@ void CTalvixApp::openCommandLineFiles() {
     // overwrite the unreadable file with an empty document.
     if (document_->readFile(first)) {
         document_->setPathName(first);
+        recentFiles_.add(QFileInfo(first).absoluteFilePath());
         SetWorkFolder(getFolderOfPath(QFileInfo(first).absoluteFilePath().toStdWString()));
     }
     for (qsizetype i = 1; i < commandLineFiles_.size(); ++i) document_->insertFile(commandLineFiles_[i]);
+}
+
+void CTalvixApp::openRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.paths().size() || !document_) return;
+    const QString path = recentFiles_.paths()[index];
+    if (document_->readFile(path)) {
+        document_->setPathName(path);
+        recentFiles_.add(path);
+        SetWorkFolder(getFolderOfPath(path.toStdWString()));
+    } else {
+        recentFiles_.remove(index);
+    }
+}
+
+void CTalvixApp::OnAppAbout() {
+    CAboutDlg about(frame_.get());
+    about.exec();
 }
 
 void CTalvixApp::SetWorkFolder(const std::wstring& folder) {
@@ -188,6 +215,7 @@ void CTalvixApp::LoadSettings() {
 }
 
 void CTalvixApp::SaveSettings() {
+    recentFiles_.save();
     for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
     // Beside the executable when that folder can be written, else in the user's configuration.
     const QString beside = settingsFileBesideExe();

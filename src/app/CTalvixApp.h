@@ -9,6 +9,7 @@
 
 #include "app/NaAppSettings.h"
 #include "app/NaCommandMap.h"
+#include "app/NaRecentFiles.h"
 
 class CMainFrame;
 class NaDocumentLink;
@@ -109,6 +110,13 @@ public:
 
     NaCommandMap& commands() { return commands_; }
 
+    NaRecentFiles& recentFiles() { return recentFiles_; }
+    // Opens recent-file entry `index` into the document; an entry that cannot be read leaves the
+    // list.
+    void openRecentFile(int index);
+    // Command 57664: the about box.
+    void OnAppAbout();
+
 private:
     void registerCommands();
 
@@ -122,4 +130,5 @@ private:
     unsigned autoSaveMinuteCount_ = 0;
     QString lastSettingsWrite_;
     NaCommandMap commands_;
+    NaRecentFiles recentFiles_;
 };

@@ -16,6 +16,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaFramePane.h"
+#include "app/NaRecentFiles.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
 
@@ -458,4 +459,51 @@ TEST(AppStartup, ResetAllSettingsAsksFirst) {
     m.answer = QMessageBox::Yes;
     app.OnResetAllSettings();
     EXPECT_EQ(app.settings().app.pointSize, 5);
+}
+
+TEST(AppStartup, RecentFilesKeepSixMostRecentAcrossRuns) {
+    QTemporaryDir dir;
+    {
+        NaRecentFiles list;
+        for (int i = 0; i < 7; ++i) list.add(dir.path() + QStringLiteral("/f%1.vlm").arg(i));
+        list.add(dir.path() + QStringLiteral("/f3.vlm"));
+        EXPECT_EQ(list.paths().size(), 6);
+        EXPECT_EQ(list.paths().front(), dir.path() + QStringLiteral("/f3.vlm"));
+        EXPECT_FALSE(list.paths().contains(dir.path() + QStringLiteral("/f0.vlm")));
+        list.save();
+    }
+    NaRecentFiles again;
+    again.load();
+    EXPECT_EQ(again.paths().size(), 6);
+    EXPECT_EQ(again.paths().front(), dir.path() + QStringLiteral("/f3.vlm"));
+
+    // An entry that cannot be read leaves the list; a readable one moves to the front.
+    CTalvixApp app;
+    NaTestDocument doc;
+    app.setDocument(&doc);
+    app.recentFiles() = again;
+    QFile good(again.paths()[2]);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("VLM");
+    good.close();
+    const QString goodPath = again.paths()[2];
+    app.openRecentFile(0);  // does not exist
+    EXPECT_EQ(app.recentFiles().paths().size(), 5);
+    const int at = static_cast<int>(app.recentFiles().paths().indexOf(goodPath));
+    app.openRecentFile(at);
+    EXPECT_EQ(doc.path, goodPath);
+    EXPECT_EQ(app.recentFiles().paths().front(), goodPath);
+    app.setDocument(nullptr);
+    QSettings reg = registry();
+    reg.remove(QStringLiteral("Recent File List"));
+}
+
+TEST(MainFrame, BarsUseTheTintedFace) {
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QToolBar* bar = frame.toolBars()[0];
+    const QImage img = bar->grab().toImage();
+    // A pixel near the bar's far end, away from buttons.
+    EXPECT_EQ(QColor(img.pixel(img.width() - 3, img.height() - 2)), QColor(210, 210, 240));
 }
