@@ -23,6 +23,7 @@
 #include "app/Na3DViewVisualManager.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
+#include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
@@ -210,6 +211,7 @@ void CMainFrame::registerFrameCommands() {
     }
     if (!app_) m.on(NaCmd::AppExit, [this](unsigned) { close(); });
     m.on(NaCmd::EnvironmentSettings, [this](unsigned) { OnEnvironmentSettings(); });
+    m.on(NaCmd::Customize, [this](unsigned) { (new NaToolBarsCustomizeDialog(this))->show(); });
     m.onUpdate(NaCmd::EnvironmentSettings,
                [this](unsigned, NaCommandState& st) { st.enabled = app_ != nullptr; });
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -17,6 +19,7 @@
 #include "app/CTalvixApp.h"
 #include "app/NaFramePane.h"
 #include "app/NaRecentFiles.h"
+#include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
 
@@ -506,4 +509,29 @@ TEST(MainFrame, BarsUseTheTintedFace) {
     const QImage img = bar->grab().toImage();
     // A pixel near the bar's far end, away from buttons.
     EXPECT_EQ(QColor(img.pixel(img.width() - 3, img.height() - 2)), QColor(210, 210, 240));
+}
+
+TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.updateCommandUI();
+    frame.commandAction(135)->trigger();
+    NaToolBarsCustomizeDialog* dlg = frame.findChild<NaToolBarsCustomizeDialog*>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->tabs()->tabText(1), QStringLiteral("キーボード"));
+    QStringList labels;
+    for (QLabel* l : dlg->findChildren<QLabel*>()) labels.append(l->text());
+    for (const char* t : {"現在のショートカット キー(&U):", "メニューの表示", "その他メニュー"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
+
+    // Unchecking a bar hides it.
+    dlg->toolBarList()->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(frame.toolBars()[2]->isVisible());
+
+    for (int i = 0; i < dlg->commandList()->count(); ++i)
+        if (dlg->commandList()->item(i)->data(Qt::UserRole).toUInt() == 57600)
+            dlg->commandList()->setCurrentRow(i);
+    EXPECT_EQ(dlg->currentKeys(), QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText));
+    dlg->close();
 }
