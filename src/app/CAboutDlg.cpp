@@ -6,13 +6,16 @@
 
 #include "app/NaHyperLinkText.h"
 
-QString CAboutDlg::makerUrl() { return QStringLiteral("https://www.tarnwick.example/"); }
+QString CAboutDlg::makerUrl() {
+    return QStringLiteral("https://www.tarnwick.example/");
+}
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("アプリケーション情報"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Velmora ver 1.21"), this));
-    layout->addWidget(new QLabel(QStringLiteral("Copyright (C) Tarnwick. All rights reserved."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Copyright (C) Tarnwick. All rights reserved."), this));
     link_ = new NaHyperLinkText(QStringLiteral("Tarnwick"), this);
     link_->setLink(makerUrl());
     layout->addWidget(link_);

@@ -36,7 +36,9 @@ namespace {
 
 constexpr const char* kHelpHost = "https://help.tarnwick.example";
 
-QString str(unsigned id) { return QString::fromUtf8(NaStrings::text(id)); }
+QString str(unsigned id) {
+    return QString::fromUtf8(NaStrings::text(id));
+}
 
 // The prompt and tooltip halves of a command's string.
 QString promptPart(unsigned id, bool tooltip) {
@@ -58,7 +60,9 @@ QString shortLabel(unsigned id) {
     return QString::fromUtf8(text, static_cast<qsizetype>(NaMenuTable::shortTitleLength(text)));
 }
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
 }  // namespace
 
@@ -75,7 +79,8 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
     route_.setTarget(NaCommandRoute::Stop::Frame, &frameCommands_);
     if (app_) route_.setTarget(NaCommandRoute::Stop::Application, &app_->commands());
     route_.setPoster([this](unsigned id) {
-        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
     });
     route_.setExecutedListener([this](unsigned id) { onExecuted(id); });
 
@@ -182,8 +187,9 @@ void CMainFrame::registerFrameCommands() {
     NaCommandMap& m = frameCommands_;
     m.on(NaCmd::RepeatLastCommand, [this](unsigned) {
         const unsigned first = historyBar_.first();
-        if (first) QMetaObject::invokeMethod(this, [this, first] { OnCommand(first); },
-                                             Qt::QueuedConnection);
+        if (first)
+            QMetaObject::invokeMethod(
+                this, [this, first] { OnCommand(first); }, Qt::QueuedConnection);
     });
     m.onUpdate(NaCmd::RepeatLastCommand, [this](unsigned, NaCommandState& st) {
         st.enabled = !historyBar_.commands().empty();
@@ -319,6 +325,9 @@ void CMainFrame::buildToolBars() {
         }
         toolBars_[i] = bar;
     }
+    // History buttons are text buttons in a grey frame.
+    toolBars_[7]->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); min-width: 48px; }"));
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);
@@ -482,7 +491,8 @@ QString CMainFrame::helpStartUrl() {
 }
 
 QString CMainFrame::contextHelpUrl(unsigned data) {
-    const QString page = QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/contextHelp.aspx");
+    const QString page =
+        QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/contextHelp.aspx");
     if (data >= 0x20000 && data <= 0x3FFFF)
         return page + QString::asprintf("?resource=%d", static_cast<int>(data - 0x20000));
     if (data >= 0x10000 && data <= 0x1FFFF)
@@ -557,11 +567,13 @@ bool CMainFrame::OnClose() {
                 if (saveDialog_) {
                     path = saveDialog_(folder);
                 } else {
-                    QFileDialog dlg(this, QString(), folder, QStringLiteral("Velmoraファイル (*.vlm)"));
+                    QFileDialog dlg(this, QString(), folder,
+                                    QStringLiteral("Velmoraファイル (*.vlm)"));
                     dlg.setAcceptMode(QFileDialog::AcceptSave);
                     dlg.setDefaultSuffix(QStringLiteral("vlm"));
                     dlg.setOption(QFileDialog::DontUseNativeDialog);
-                    path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+                    path =
+                        dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
                 }
                 if (path.isEmpty()) return false;
                 app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
@@ -569,8 +581,9 @@ bool CMainFrame::OnClose() {
             // A failed save keeps the frame open: closing now would lose the changes.
             QString error;
             if (!doc->writeFile(path, error)) {
-                naMessage(error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
-                          QMessageBox::Warning, this);
+                naMessage(
+                    error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
+                    QMessageBox::Warning, this);
                 return false;
             }
         }

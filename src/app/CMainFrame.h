@@ -62,7 +62,9 @@ public:
     const NaUndoList& undoList() const { return undoList_; }
     QComboBox* undoCombo() const { return undoCombo_; }
     // The document's handler for a confirmed undo-list choice (moves the history there).
-    void setHistoryMoveHandler(std::function<void(int)> handler) { moveHistory_ = std::move(handler); }
+    void setHistoryMoveHandler(std::function<void(int)> handler) {
+        moveHistory_ = std::move(handler);
+    }
     bool getUndoRedoToolTip(unsigned id, QString& text) const;
 
     // ---- bars and panes ----

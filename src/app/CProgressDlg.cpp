@@ -52,7 +52,8 @@ void CProgressDlg::SetText(const QString& text) {
         std::lock_guard lock(mutex_);
         pendingText_ = text;
     }
-    QMetaObject::invokeMethod(this, [this] { applyPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { applyPending(); }, Qt::QueuedConnection);
 }
 
 void CProgressDlg::SetSubText(const QString& text) {
@@ -61,7 +62,8 @@ void CProgressDlg::SetSubText(const QString& text) {
         std::lock_guard lock(mutex_);
         pendingSubText_ = text;
     }
-    QMetaObject::invokeMethod(this, [this] { applyPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { applyPending(); }, Qt::QueuedConnection);
 }
 
 void CProgressDlg::SetPos(int pos) {
@@ -70,12 +72,19 @@ void CProgressDlg::SetPos(int pos) {
         std::lock_guard lock(mutex_);
         pendingPos_ = pos;
     }
-    QMetaObject::invokeMethod(this, [this] { applyPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { applyPending(); }, Qt::QueuedConnection);
 }
 
-QString CProgressDlg::text() const { return textLabel_->text(); }
-QString CProgressDlg::subText() const { return subTextLabel_->text(); }
-int CProgressDlg::position() const { return bar_->value(); }
+QString CProgressDlg::text() const {
+    return textLabel_->text();
+}
+QString CProgressDlg::subText() const {
+    return subTextLabel_->text();
+}
+int CProgressDlg::position() const {
+    return bar_->value();
+}
 
 void CProgressDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);

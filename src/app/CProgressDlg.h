@@ -10,10 +10,11 @@
 class QLabel;
 class QProgressBar;
 
-// The modal "ファイルの読み込み" dialog in front of a file-loading worker thread. The user-interface
-// thread runs the dialog; the worker waits until it is on screen, reports progress through the
-// setters and closes it when done. Cancel ends the dialog at once; the worker sees isCancelled()
-// and stops, and runLoader() joins it before the dialog or the document is used again.
+// The modal "ファイルの読み込み" dialog in front of a file-loading worker thread. The
+// user-interface thread runs the dialog; the worker waits until it is on screen, reports progress
+// through the setters and closes it when done. Cancel ends the dialog at once; the worker sees
+// isCancelled() and stops, and runLoader() joins it before the dialog or the document is used
+// again.
 class CProgressDlg : public QDialog {
     Q_OBJECT
 public:

@@ -26,9 +26,13 @@ namespace {
 
 CTalvixApp* g_app = nullptr;
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
-int processorCount() { return std::max(1, QThread::idealThreadCount()); }
+int processorCount() {
+    return std::max(1, QThread::idealThreadCount());
+}
 
 // The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
 void removeStaleDump() {
@@ -48,7 +52,9 @@ CTalvixApp::~CTalvixApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-CTalvixApp* CTalvixApp::instance() { return g_app; }
+CTalvixApp* CTalvixApp::instance() {
+    return g_app;
+}
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
@@ -56,9 +62,10 @@ void CTalvixApp::registerCommands() {
     commands_.onRange(NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id) {
         openRecentFile(static_cast<int>(id - NaCmd::FileMruFirst));
     });
-    commands_.onUpdateRange(NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id, NaCommandState& st) {
-        st.enabled = static_cast<int>(id - NaCmd::FileMruFirst) < recentFiles_.paths().size();
-    });
+    commands_.onUpdateRange(
+        NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id, NaCommandState& st) {
+            st.enabled = static_cast<int>(id - NaCmd::FileMruFirst) < recentFiles_.paths().size();
+        });
     commands_.on(NaCmd::AppExit, [this](unsigned) {
         if (frame_) frame_->close();
     });
@@ -71,8 +78,8 @@ bool CTalvixApp::checkProductVersion() {
     QSettings reg = registry();
     const auto storedL = reg.value(QStringLiteral("Version/ProductL"), 0).toUInt();
     const auto storedM = reg.value(QStringLiteral("Version/ProductM"), 0).toUInt();
-    const bool newer = ProductVersionM > storedM ||
-                       (ProductVersionM == storedM && ProductVersionL > storedL);
+    const bool newer =
+        ProductVersionM > storedM || (ProductVersionM == storedM && ProductVersionL > storedL);
     if (!newer) return false;
     reg.setValue(QStringLiteral("Version/ProductL"), ProductVersionL);
     reg.setValue(QStringLiteral("Version/ProductM"), ProductVersionM);
@@ -114,13 +121,12 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     // views themselves and the render window are created by their subsystems.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty()) SetWorkFolder(desktop.toStdWString());
-    NaInputEdit::setRangeTexts(
-        QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
-        QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
-        QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
+    NaInputEdit::setRangeTexts(QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
 
     frame_->LoadFrame();
     LoadSettings();
@@ -144,7 +150,8 @@ void CTalvixApp::openCommandLineFiles() {
         recentFiles_.add(QFileInfo(first).absoluteFilePath());
         SetWorkFolder(getFolderOfPath(QFileInfo(first).absoluteFilePath().toStdWString()));
     }
-    for (qsizetype i = 1; i < commandLineFiles_.size(); ++i) document_->insertFile(commandLineFiles_[i]);
+    for (qsizetype i = 1; i < commandLineFiles_.size(); ++i)
+        document_->insertFile(commandLineFiles_[i]);
 }
 
 void CTalvixApp::openRecentFile(int index) {
@@ -293,7 +300,8 @@ void CTalvixApp::SetAutoSaveFileCount(int count) {
 }
 
 bool CTalvixApp::CountAutoSaveMinute() {
-    if (++autoSaveMinuteCount_ < static_cast<unsigned>(settings_.app.autoSaveInterval)) return false;
+    if (++autoSaveMinuteCount_ < static_cast<unsigned>(settings_.app.autoSaveInterval))
+        return false;
     autoSaveMinuteCount_ = 0;
     return true;
 }

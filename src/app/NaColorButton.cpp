@@ -10,11 +10,17 @@ QColor naColorFromRef(std::uint32_t ref) {
                   static_cast<int>((ref >> 16) & 0xFF));
 }
 
-std::uint32_t naColorToRef(const QColor& c) { return naRGB(c.red(), c.green(), c.blue()); }
+std::uint32_t naColorToRef(const QColor& c) {
+    return naRGB(c.red(), c.green(), c.blue());
+}
 
-QColor NaColorButton::getFaceColor() const { return palette().color(QPalette::Button); }
+QColor NaColorButton::getFaceColor() const {
+    return palette().color(QPalette::Button);
+}
 
-QColor NaColorButton::getTextColor() const { return palette().color(QPalette::ButtonText); }
+QColor NaColorButton::getTextColor() const {
+    return palette().color(QPalette::ButtonText);
+}
 
 void NaColorButton::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -23,7 +23,9 @@ void NaColorFrameCtrl::setColor(std::uint32_t c) {
     update();
 }
 
-void NaColorFrameCtrl::setPicker(Picker p) { picker() = std::move(p); }
+void NaColorFrameCtrl::setPicker(Picker p) {
+    picker() = std::move(p);
+}
 
 void NaColorFrameCtrl::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -24,7 +24,8 @@ void NaDlgLayout::addControl(int id, bool left, bool top, bool right, bool botto
 void NaDlgLayout::addControl(QWidget* control, bool left, bool top, bool right, bool bottom) {
     if (!dialog_ || !control) return;
     const QRect c = control->geometry();
-    Entry e{control, {left, top, right, bottom},
+    Entry e{control,
+            {left, top, right, bottom},
             {c.left(), c.top(), c.left() + c.width() - dialog_->width(),
              c.top() + c.height() - dialog_->height()}};
     entries_.push_back(e);
@@ -57,8 +58,8 @@ void NaDlgLayout::relayout() {
         int left = old.left(), top = old.top();
         int right = old.left() + old.width(), bottom = old.top() + old.height();
         const int cw = old.width(), ch = old.height();
-        auto axis = [](bool a0, bool a1, int off0, int off1, int size, int extent, int shift, int& lo,
-                       int& hi, int len) {
+        auto axis = [](bool a0, bool a1, int off0, int off1, int size, int extent, int shift,
+                       int& lo, int& hi, int len) {
             if (a0 && a1) {
                 lo = off0;
                 hi = size + off1;

@@ -69,7 +69,9 @@ void NaEnvFields::applyTo(NaAppSettings& s) const {
     s.app.drawingPlaneColor = drawingPlane;
     s.app.pointSize = std::clamp(pointSize, 1, NaSettingsRange::PointSizeMax);
     s.app.pointRect = pointRect;
-    s.app.arcDivAngle = arcDivAngle == 0 ? 1 : (arcDivAngle > 179 || arcDivAngle < 0) ? 180 : arcDivAngle;
+    s.app.arcDivAngle = arcDivAngle == 0                         ? 1
+                        : (arcDivAngle > 179 || arcDivAngle < 0) ? 180
+                                                                 : arcDivAngle;
     s.app.controlPointCube = controlPointCube;
     s.app.controlPointThisSide = controlPointThisSide;
     s.app.jointThisSide = jointThisSide;

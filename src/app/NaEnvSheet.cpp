@@ -32,14 +32,21 @@ Na3DViewInputEdit* numberEdit(QWidget* parent, int kind) {
     return e;
 }
 
-QString num(int v) { return QString::number(v); }
-QString num(float v) { return QString::asprintf("%-.8g", static_cast<double>(v)); }
+QString num(int v) {
+    return QString::number(v);
+}
+QString num(float v) {
+    return QString::asprintf("%-.8g", static_cast<double>(v));
+}
 
 }  // namespace
 
-int NaEnvSheet::rememberedPage() { return g_rememberedPage; }
+int NaEnvSheet::rememberedPage() {
+    return g_rememberedPage;
+}
 
-NaEnvSheet::NaEnvSheet(const NaEnvFields& fields, QWidget* parent) : QDialog(parent), fields_(fields) {
+NaEnvSheet::NaEnvSheet(const NaEnvFields& fields, QWidget* parent)
+    : QDialog(parent), fields_(fields) {
     setWindowTitle(QStringLiteral("編集画面の設定"));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
@@ -60,7 +67,9 @@ NaEnvSheet::NaEnvSheet(const NaEnvFields& fields, QWidget* parent) : QDialog(par
     tabs_->setCurrentIndex(std::clamp(g_rememberedPage, 0, tabs_->count() - 1));
 }
 
-NaEnvSheet::~NaEnvSheet() { g_rememberedPage = tabs_->currentIndex(); }
+NaEnvSheet::~NaEnvSheet() {
+    g_rememberedPage = tabs_->currentIndex();
+}
 
 void NaEnvSheet::buildSavePage() {
     auto* page = new QWidget;
@@ -164,9 +173,8 @@ void NaEnvSheet::buildDrawPage() {
     v->addWidget(doubleBuffer_);
     v->addStretch(1);
     // The slider follows the edit; moving the slider writes the edit.
-    connect(pointSize_, &QLineEdit::textEdited, this, [this] {
-        pointSlider_->setValue(NaInputEditLogic::parseInt(pointSize_->text()));
-    });
+    connect(pointSize_, &QLineEdit::textEdited, this,
+            [this] { pointSlider_->setValue(NaInputEditLogic::parseInt(pointSize_->text())); });
     connect(pointSlider_, &QSlider::valueChanged, this, [this](int v) {
         if (NaInputEditLogic::parseInt(pointSize_->text()) != v &&
             !(v == 10 && NaInputEditLogic::parseInt(pointSize_->text()) > 10))
@@ -184,8 +192,8 @@ void NaEnvSheet::buildInitPage() {
                                          app ? app->GetAxisColorY() : naRGB(0, 100, 0),
                                          app ? app->GetAxisColorZ() : naRGB(0, 0, 180)};
     int label = 0;
-    auto row = [&](QGridLayout* g, int r, const QString& title, std::array<Na3DViewInputEdit*, 6>& edits,
-                   int first, int kind) {
+    auto row = [&](QGridLayout* g, int r, const QString& title,
+                   std::array<Na3DViewInputEdit*, 6>& edits, int first, int kind) {
         g->addWidget(new QLabel(title), r, 0);
         for (int i = 0; i < 3; ++i) {
             auto* l = new QLabel(QString::fromUtf8(axes[i]));
@@ -229,10 +237,18 @@ void NaEnvSheet::buildInitPage() {
 void NaEnvSheet::buildColorPage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    const char* labels[12] = {"選択された図形：", "部分選択された図形：", "制御点：",
-                              "選択された制御点：", "レンダリング範囲：", "ウインドウのＸ：",
-                              "ウインドウのＹ：", "ウインドウのＺ：", "図形の枠：", "関節：",
-                              "アニメーションで移動する制御点：", "描画平面："};
+    const char* labels[12] = {"選択された図形：",
+                              "部分選択された図形：",
+                              "制御点：",
+                              "選択された制御点：",
+                              "レンダリング範囲：",
+                              "ウインドウのＸ：",
+                              "ウインドウのＹ：",
+                              "ウインドウのＺ：",
+                              "図形の枠：",
+                              "関節：",
+                              "アニメーションで移動する制御点：",
+                              "描画平面："};
     for (int i = 0; i < 12; ++i) {
         colors_[static_cast<std::size_t>(i)] = new NaColorFrameCtrl(page);
         form->addRow(QString::fromUtf8(labels[i]), colors_[static_cast<std::size_t>(i)]);
@@ -272,10 +288,18 @@ void NaEnvSheet::showFields() {
         cursor_[static_cast<std::size_t>(i)]->setText(num(f.cursor[i]));
         area_[static_cast<std::size_t>(i)]->setText(num(f.drawingArea[i]));
     }
-    const std::uint32_t colors[12] = {f.selection, f.partSelection, f.controlPoint,
-                                      f.selectedControlPoint, f.renderingRange, f.axisX,
-                                      f.axisY, f.axisZ, f.figureFrame, f.joint,
-                                      f.animatedControlPoint, f.drawingPlane};
+    const std::uint32_t colors[12] = {f.selection,
+                                      f.partSelection,
+                                      f.controlPoint,
+                                      f.selectedControlPoint,
+                                      f.renderingRange,
+                                      f.axisX,
+                                      f.axisY,
+                                      f.axisZ,
+                                      f.figureFrame,
+                                      f.joint,
+                                      f.animatedControlPoint,
+                                      f.drawingPlane};
     for (int i = 0; i < 12; ++i) colors_[static_cast<std::size_t>(i)]->setColor(colors[i]);
     miniViews_->setValue(std::clamp(f.miniViewCount, 1, 10));
 }
@@ -297,14 +321,23 @@ bool NaEnvSheet::exchange() {
     f.updateAfterMoving = updateAfterMoving_->isChecked();
     f.doubleBuffer = doubleBuffer_->isChecked();
     for (int i = 0; i < 6; ++i) {
-        f.cursor[i] = static_cast<float>(NaInputEditLogic::parseReal(cursor_[static_cast<std::size_t>(i)]->text()));
-        f.drawingArea[i] =
-            static_cast<float>(NaInputEditLogic::parseReal(area_[static_cast<std::size_t>(i)]->text()));
+        f.cursor[i] = static_cast<float>(
+            NaInputEditLogic::parseReal(cursor_[static_cast<std::size_t>(i)]->text()));
+        f.drawingArea[i] = static_cast<float>(
+            NaInputEditLogic::parseReal(area_[static_cast<std::size_t>(i)]->text()));
     }
-    std::uint32_t* colors[12] = {&f.selection, &f.partSelection, &f.controlPoint,
-                                 &f.selectedControlPoint, &f.renderingRange, &f.axisX,
-                                 &f.axisY, &f.axisZ, &f.figureFrame, &f.joint,
-                                 &f.animatedControlPoint, &f.drawingPlane};
+    std::uint32_t* colors[12] = {&f.selection,
+                                 &f.partSelection,
+                                 &f.controlPoint,
+                                 &f.selectedControlPoint,
+                                 &f.renderingRange,
+                                 &f.axisX,
+                                 &f.axisY,
+                                 &f.axisZ,
+                                 &f.figureFrame,
+                                 &f.joint,
+                                 &f.animatedControlPoint,
+                                 &f.drawingPlane};
     for (int i = 0; i < 12; ++i) *colors[i] = colors_[static_cast<std::size_t>(i)]->color();
     f.miniViewCount = miniViews_->value();
     pointSlider_->setValue(std::clamp(f.pointSize, 1, 10));

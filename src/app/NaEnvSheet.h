@@ -32,7 +32,9 @@ public:
 
     // The current cursor and the scene extent for the two "現在の状態" buttons (the view manager
     // supplies them); without a source the buttons do nothing.
-    void setCurrentCursorSource(std::function<bool(float out[6])> source) { cursorSource_ = source; }
+    void setCurrentCursorSource(std::function<bool(float out[6])> source) {
+        cursorSource_ = source;
+    }
     void setSceneExtentSource(std::function<bool(float out[6])> source) { extentSource_ = source; }
 
     // ---- for the tests: the controls ----
@@ -47,7 +49,9 @@ public:
     Na3DViewInputEdit* pointSizeEdit() const { return pointSize_; }
     QSlider* pointSizeSlider() const { return pointSlider_; }
     QSpinBox* miniViewSpin() const { return miniViews_; }
-    NaColorFrameCtrl* colorFrame(int index) const { return colors_[static_cast<std::size_t>(index)]; }
+    NaColorFrameCtrl* colorFrame(int index) const {
+        return colors_[static_cast<std::size_t>(index)];
+    }
     std::array<QLabel*, 12> axisLabels() const { return axisLabels_; }
 
     // The page index a new sheet opens on.

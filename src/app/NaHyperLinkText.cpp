@@ -21,7 +21,9 @@ NaHyperLinkText::NaHyperLinkText(const QString& text, QWidget* parent) : QLabel(
     refresh();
 }
 
-void NaHyperLinkText::setOpener(std::function<void(const QString&)> o) { opener() = std::move(o); }
+void NaHyperLinkText::setOpener(std::function<void(const QString&)> o) {
+    opener() = std::move(o);
+}
 
 void NaHyperLinkText::setLink(const QString& link) {
     link_ = link;
@@ -29,7 +31,9 @@ void NaHyperLinkText::setLink(const QString& link) {
     refresh();
 }
 
-QColor NaHyperLinkText::currentColor() const { return hovering_ ? hoverColor_ : normalColor_; }
+QColor NaHyperLinkText::currentColor() const {
+    return hovering_ ? hoverColor_ : normalColor_;
+}
 
 void NaHyperLinkText::refresh() {
     QPalette p = palette();

@@ -21,4 +21,6 @@ int NaMessageDlg::exec() {
     return QDialog::exec();
 }
 
-QString NaMessageDlg::shownText() const { return box_->toPlainText(); }
+QString NaMessageDlg::shownText() const {
+    return box_->toPlainText();
+}

@@ -45,6 +45,12 @@ void NaModelessProgressDlg::setDetailText(const QString& text) {
     refresh();
 }
 
-int NaModelessProgressDlg::position() const { return bar_->value(); }
-QString NaModelessProgressDlg::text() const { return text_->text(); }
-QString NaModelessProgressDlg::detailText() const { return detail_->text(); }
+int NaModelessProgressDlg::position() const {
+    return bar_->value();
+}
+QString NaModelessProgressDlg::text() const {
+    return text_->text();
+}
+QString NaModelessProgressDlg::detailText() const {
+    return detail_->text();
+}

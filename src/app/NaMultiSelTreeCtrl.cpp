@@ -24,9 +24,10 @@ void NaMultiSelTreeCtrl::setSelectedBit(QTreeWidgetItem* item, bool selected) {
     item->setData(0, kSelectedRole, selected);
     const QPalette& pal = palette();
     for (int c = 0; c < columnCount(); ++c) {
-        item->setBackground(c, selected ? pal.brush(QPalette::Active, QPalette::Highlight) : QBrush());
-        item->setForeground(c, selected ? pal.brush(QPalette::Active, QPalette::HighlightedText)
-                                        : QBrush());
+        item->setBackground(c,
+                            selected ? pal.brush(QPalette::Active, QPalette::Highlight) : QBrush());
+        item->setForeground(
+            c, selected ? pal.brush(QPalette::Active, QPalette::HighlightedText) : QBrush());
     }
 }
 
@@ -143,10 +144,12 @@ void NaMultiSelTreeCtrl::keyPressEvent(QKeyEvent* event) {
             shiftAnchor_ = caret;
             clearSelection();
         }
-        QTreeWidgetItem* next = caret ? (key == Qt::Key_Up ? itemAbove(caret) : itemBelow(caret)) : nullptr;
+        QTreeWidgetItem* next =
+            caret ? (key == Qt::Key_Up ? itemAbove(caret) : itemBelow(caret)) : nullptr;
         if (next) {
             const bool nextWasSelected = isSelectedBit(next);
-            setSelectedBit(caret, !nextWasSelected);  // the selection grows, or shrinks when moving back
+            setSelectedBit(caret,
+                           !nextWasSelected);  // the selection grows, or shrinks when moving back
             setCurrentItem(next);
             setSelectedBit(next, true);
         }
@@ -154,12 +157,12 @@ void NaMultiSelTreeCtrl::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Control keys (Tab, Enter, Escape, the modifiers) keep the selection.
-    static const int controlKeys[] = {Qt::Key_Tab,   Qt::Key_Backtab, Qt::Key_Return,
-                                      Qt::Key_Enter, Qt::Key_Escape,  Qt::Key_Shift,
-                                      Qt::Key_Control, Qt::Key_Alt,   Qt::Key_Backspace,
+    static const int controlKeys[] = {Qt::Key_Tab,      Qt::Key_Backtab, Qt::Key_Return,
+                                      Qt::Key_Enter,    Qt::Key_Escape,  Qt::Key_Shift,
+                                      Qt::Key_Control,  Qt::Key_Alt,     Qt::Key_Backspace,
                                       Qt::Key_CapsLock, Qt::Key_Pause};
-    const bool controlKey = std::find(std::begin(controlKeys), std::end(controlKeys), key) !=
-                            std::end(controlKeys);
+    const bool controlKey =
+        std::find(std::begin(controlKeys), std::end(controlKeys), key) != std::end(controlKeys);
     if (!controlKey) {
         shiftAnchor_ = nullptr;
         clearSelection();

@@ -3,7 +3,9 @@
 #include <QSettings>
 
 namespace {
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 }  // namespace
 
 void NaRecentFiles::load() {

@@ -35,7 +35,8 @@ NaToolBarsCustomizeDialog::NaToolBarsCustomizeDialog(CMainFrame* frame)
     }
     connect(bars_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int row = bars_->row(item);
-        frame_->toolBars()[static_cast<std::size_t>(row)]->setVisible(item->checkState() == Qt::Checked);
+        frame_->toolBars()[static_cast<std::size_t>(row)]->setVisible(item->checkState() ==
+                                                                      Qt::Checked);
     });
     barLayout->addWidget(bars_);
     tabs_->addTab(barPage, QStringLiteral("ツールバー"));
@@ -56,12 +57,14 @@ NaToolBarsCustomizeDialog::NaToolBarsCustomizeDialog(CMainFrame* frame)
     connect(commands_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         keys_->clear();
         if (!item) return;
-        const QKeySequence keys = frame_->commandAction(item->data(Qt::UserRole).toUInt())->shortcut();
+        const QKeySequence keys =
+            frame_->commandAction(item->data(Qt::UserRole).toUInt())->shortcut();
         if (!keys.isEmpty()) keys_->addItem(keys.toString(QKeySequence::NativeText));
     });
     keyLayout->addWidget(new QLabel(QStringLiteral("コマンド(&D):"), keyPage), 0, 0);
     keyLayout->addWidget(commands_, 1, 0);
-    keyLayout->addWidget(new QLabel(QStringLiteral("現在のショートカット キー(&U):"), keyPage), 0, 1);
+    keyLayout->addWidget(new QLabel(QStringLiteral("現在のショートカット キー(&U):"), keyPage), 0,
+                         1);
     keyLayout->addWidget(keys_, 1, 1);
     tabs_->addTab(keyPage, QStringLiteral("キーボード"));
 

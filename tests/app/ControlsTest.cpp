@@ -56,7 +56,8 @@ namespace {
 // Antialiased text: a pixel of the caption is near its colour.
 bool close(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue()) < 60;
+               std::abs(a.blue() - b.blue()) <
+           60;
 }
 }  // namespace
 
@@ -66,7 +67,9 @@ TEST(Controls, CoordButtonDrawsItsCaptionInTheAxisColour) {
     struct Case {
         int axis;
         std::uint32_t expected;
-    } cases[] = {{0, app.GetAxisColorX()}, {1, app.GetAxisColorY()}, {2, app.GetAxisColorZ()},
+    } cases[] = {{0, app.GetAxisColorX()},
+                 {1, app.GetAxisColorY()},
+                 {2, app.GetAxisColorZ()},
                  {7, app.GetAxisColorZ()}};
     for (const Case& c : cases) {
         NaCoordButton b(QStringLiteral("XYZ MMM"));

@@ -99,7 +99,8 @@ TEST(InputStringDlg, PresetValueOkAndCancel) {
         const char* expected;
     } cases[] = {{true, "関節2", "関節2"}, {false, "xyz", "グループ1"}};
     for (const Case& c : cases) {
-        NaInputStringDlg dlg(QStringLiteral("グループ名"), QStringLiteral("名前を入力して下さい。"));
+        NaInputStringDlg dlg(QStringLiteral("グループ名"),
+                             QStringLiteral("名前を入力して下さい。"));
         dlg.value = QStringLiteral("グループ1");
         QTimer::singleShot(0, &dlg, [&] {
             EXPECT_EQ(dlg.edit()->text(), QStringLiteral("グループ1"));

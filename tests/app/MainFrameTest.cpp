@@ -39,7 +39,9 @@ struct MessageCatcher {
     ~MessageCatcher() { naSetMessageBoxHook(old); }
 };
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
 }  // namespace
 
@@ -51,31 +53,35 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     QStringList menus;
     for (QAction* a : frame.menuBar()->actions()) menus.append(a->text());
     const QStringList expected = {
-        QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),      QStringLiteral("表示(&V)"),
-        QStringLiteral("追加(&A)"),     QStringLiteral("図形編集(&Z)"),  QStringLiteral("曲線/曲面(&C)"),
-        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
-        QStringLiteral("ヘルプ(&H)")};
+        QStringLiteral("ファイル(&F)"),   QStringLiteral("編集(&E)"),
+        QStringLiteral("表示(&V)"),       QStringLiteral("追加(&A)"),
+        QStringLiteral("図形編集(&Z)"),   QStringLiteral("曲線/曲面(&C)"),
+        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"),
+        QStringLiteral("設定(&S)"),       QStringLiteral("ヘルプ(&H)")};
     EXPECT_EQ(menus, expected);
 
     // Accelerators from the table.
     struct Acc {
         unsigned id;
         const char* keys;
-    } accs[] = {{57600, "Ctrl+N"}, {33049, "Ctrl+S"}, {32814, "Del"}, {33092, "T"}, {57669, "Ctrl+F1"}};
+    } accs[] = {
+        {57600, "Ctrl+N"}, {33049, "Ctrl+S"}, {32814, "Del"}, {33092, "T"}, {57669, "Ctrl+F1"}};
     for (const Acc& a : accs)
         EXPECT_EQ(frame.commandAction(a.id)->shortcut(), QKeySequence(QString::fromLatin1(a.keys)))
             << a.id;
     EXPECT_EQ(frame.commandAction(33061)->text(), QStringLiteral("すべての設定を初期化(&I)..."));
-    EXPECT_EQ(frame.commandAction(33061)->statusTip(),
-              QStringLiteral("ショートカットキーやカスタマイズバー以外のすべての設定を初期化します。"));
+    EXPECT_EQ(
+        frame.commandAction(33061)->statusTip(),
+        QStringLiteral("ショートカットキーやカスタマイズバー以外のすべての設定を初期化します。"));
 
     // Eight bars with their titles; the undo list sits on the main toolbar with one entry.
     QStringList titles;
     for (QToolBar* t : frame.toolBars()) titles.append(t->windowTitle());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("メイン"), QStringLiteral("ユーティリティ"),
-                                   QStringLiteral("図形の追加"), QStringLiteral("三次元カーソル"),
-                                   QStringLiteral("三次元点の指定"), QStringLiteral("マウスによる移動"),
-                                   QStringLiteral("マウスによる回転"), QStringLiteral("履歴バー")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("メイン"), QStringLiteral("ユーティリティ"),
+                           QStringLiteral("図形の追加"), QStringLiteral("三次元カーソル"),
+                           QStringLiteral("三次元点の指定"), QStringLiteral("マウスによる移動"),
+                           QStringLiteral("マウスによる回転"), QStringLiteral("履歴バー")}));
     ASSERT_NE(frame.undoCombo(), nullptr);
     EXPECT_EQ(frame.undoCombo()->count(), 1);
     EXPECT_EQ(frame.undoCombo()->itemText(0), QStringLiteral("・・・"));
@@ -89,8 +95,8 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     EXPECT_EQ(frame.centralWidget(), frame.viewManagerArea());
     EXPECT_EQ(frame.viewManagerArea()->objectName(), QStringLiteral("viewManagerArea"));
     const char* paneTitles[9] = {"視点角度ウインドウ", "コントロールパネル", "視点一覧",
-                                 "グループ/関節一覧", "材質設定",         "材質一覧",
-                                 "テクスチャ一覧",    "アニメーション",     "ユーザー座標系一覧"};
+                                 "グループ/関節一覧",  "材質設定",           "材質一覧",
+                                 "テクスチャ一覧",     "アニメーション",     "ユーザー座標系一覧"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(frame.toolPane(i)->windowTitle(), QString::fromUtf8(paneTitles[i]));
         EXPECT_TRUE(frame.toolPane(i)->isFloating());
@@ -188,8 +194,10 @@ TEST(MainFrame, PluginCommandsRunThroughTheirEntryPoint) {
     qputenv("VELMORA_SAMPLE_PLUGIN_LOG", log.toLocal8Bit());
     MessageCatcher messages;
     CMainFrame frame;
-    const unsigned good = frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("サンプル"));
-    const unsigned missing = frame.plugins().add(dir.path() + QStringLiteral("/none.so"), QString());
+    const unsigned good =
+        frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("サンプル"));
+    const unsigned missing =
+        frame.plugins().add(dir.path() + QStringLiteral("/none.so"), QString());
     const unsigned noEntry = frame.plugins().add(QStringLiteral(VELMORA_NOENTRY_PLUGIN), QString());
     const unsigned preloaded =
         frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("常駐"), true);
@@ -219,9 +227,9 @@ TEST(MainFrame, UndoListEntriesAndUndoRedoTexts) {
     CMainFrame frame;
     frame.addHistoryEntry(QStringLiteral("図形の追加"));
     frame.addHistoryEntry(QStringLiteral("図形の削除"));
-    EXPECT_EQ(frame.undoList().names(), (QStringList{QStringLiteral("図形の追加"),
-                                                     QStringLiteral("図形の削除"),
-                                                     QStringLiteral("・・・")}));
+    EXPECT_EQ(frame.undoList().names(),
+              (QStringList{QStringLiteral("図形の追加"), QStringLiteral("図形の削除"),
+                           QStringLiteral("・・・")}));
     EXPECT_EQ(frame.undoCombo()->currentIndex(), 2);
     QString tip;
     ASSERT_TRUE(frame.getUndoRedoToolTip(32832, tip));
@@ -295,7 +303,8 @@ TEST(MainFrame, HelpPages) {
             EXPECT_TRUE(url.isEmpty()) << c.data;
             continue;
         }
-        EXPECT_TRUE(url.endsWith(QStringLiteral("/v1_2/hlp/contextHelp.aspx") + QLatin1String(c.query)))
+        EXPECT_TRUE(
+            url.endsWith(QStringLiteral("/v1_2/hlp/contextHelp.aspx") + QLatin1String(c.query)))
             << url.toStdString();
     }
     EXPECT_TRUE(CMainFrame::helpStartUrl().endsWith(QStringLiteral("/v1_2/hlp/start.aspx")));
@@ -326,7 +335,8 @@ TEST(MainFrameClose, SaveQuestionAndItsAnswers) {
         bool modified;
         const char* path;  // relative to dir, "" for a new document
         QMessageBox::StandardButton answer;
-        const char* dialogChoice;  // what the save dialog returns ("" = Cancel, nullptr = not asked)
+        const char*
+            dialogChoice;  // what the save dialog returns ("" = Cancel, nullptr = not asked)
         bool failWrite;
         bool closes;
         const char* writtenTo;  // relative to dir, nullptr when nothing is written
@@ -364,7 +374,8 @@ TEST(MainFrameClose, SaveQuestionAndItsAnswers) {
         EXPECT_EQ(dialogAsked, c.dialogChoice != nullptr);
         if (c.modified) {
             ASSERT_GE(messages.texts.size(), 1);
-            const QString shown = doc.path.isEmpty() && !c.writtenTo ? QStringLiteral("無題") : QString();
+            const QString shown =
+                doc.path.isEmpty() && !c.writtenTo ? QStringLiteral("無題") : QString();
             EXPECT_TRUE(messages.texts[0].endsWith(QStringLiteral("への変更を保存しますか？")));
             if (!shown.isEmpty()) {
                 EXPECT_TRUE(messages.texts[0].startsWith(shown));
@@ -441,7 +452,7 @@ TEST(AppStartup, WorkFolderAndVersionCheck) {
     reg.sync();
     EXPECT_EQ(reg.value(QStringLiteral("FloatingPane/Count")).toInt(), 0);
     EXPECT_FALSE(reg.contains(QStringLiteral("Workspace/State")));
-    EXPECT_FALSE(CTalvixApp::checkProductVersion());  // same build again
+    EXPECT_FALSE(CTalvixApp::checkProductVersion());               // same build again
     reg.setValue(QStringLiteral("Version/ProductM"), 0x00020000);  // a newer build ran
     reg.sync();
     EXPECT_FALSE(CTalvixApp::checkProductVersion());
@@ -455,7 +466,8 @@ TEST(AppStartup, ResetAllSettingsAsksFirst) {
         MessageCatcher m;
         m.answer = QMessageBox::No;
         app.OnResetAllSettings();
-        EXPECT_EQ(m.texts, QStringList{QStringLiteral("すべての設定を初期化します。よろしいですか？")});
+        EXPECT_EQ(m.texts,
+                  QStringList{QStringLiteral("すべての設定を初期化します。よろしいですか？")});
     }
     EXPECT_EQ(app.settings().app.pointSize, 12);
     MessageCatcher m;
@@ -532,6 +544,7 @@ TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
     for (int i = 0; i < dlg->commandList()->count(); ++i)
         if (dlg->commandList()->item(i)->data(Qt::UserRole).toUInt() == 57600)
             dlg->commandList()->setCurrentRow(i);
-    EXPECT_EQ(dlg->currentKeys(), QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText));
+    EXPECT_EQ(dlg->currentKeys(),
+              QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText));
     dlg->close();
 }

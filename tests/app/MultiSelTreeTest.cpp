@@ -67,7 +67,8 @@ TEST_F(TreeFixture, ExpandingKeepsTheSelectionAndCollapsedItemsAreNotReported) {
     click(a);
     click(c, Qt::ControlModifier);
     const QRect r = tree.visualItemRect(b);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(r.left() - tree.indentation() / 2, r.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() - tree.indentation() / 2, r.center().y()));
     ASSERT_TRUE(b->isExpanded());
     EXPECT_EQ(selected(), (Items{a, c}));  // B1 and B2 appear unselected
 
