@@ -129,6 +129,11 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
                                QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
 
     frame_->LoadFrame();
+    // Command plug-ins: every library in the folder "CommandPlugins" beside the executable gets a
+    // command from 20000 on, in name order.
+    if (frame_->plugins().addFolder(QString::fromStdWString(getExeFolder()) +
+                                    QStringLiteral("/CommandPlugins")) > 0)
+        frame_->rebuildPluginMenu();
     LoadSettings();
     frame_->showMaximized();
     openCommandLineFiles();
