@@ -548,3 +548,22 @@ TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
               QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText));
     dlg->close();
 }
+
+TEST(AppStartup, AutoSaveMinuteCount) {
+    CTalvixApp app;
+    app.SetAutoSaveInterval(3);
+    std::vector<bool> due;
+    for (int i = 0; i < 7; ++i) due.push_back(app.CountAutoSaveMinute());
+    EXPECT_EQ(due, (std::vector<bool>{false, false, true, false, false, true, false}));
+    // Changing the interval restarts the count; switching off and on again as well.
+    app.SetAutoSaveInterval(2);
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    EXPECT_TRUE(app.CountAutoSaveMinute());
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    app.SetAutoSave(false);
+    app.SetAutoSave(true);
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    EXPECT_TRUE(app.CountAutoSaveMinute());
+    app.SetAutoSaveInterval(0);  // never below one minute
+    EXPECT_EQ(app.settings().app.autoSaveInterval, 1);
+}
