@@ -150,6 +150,12 @@ void CMainFrame::updateCommandUI() {
         if (st.checkable) action->setChecked(st.checked);
         if (!st.text.isEmpty()) action->setText(st.text);
     }
+    // Undo and redo buttons name the command they would take back or repeat.
+    for (unsigned id : {NaCmd::Undo, NaCmd::Redo}) {
+        QString tip;
+        if (!getUndoRedoToolTip(id, tip)) tip = shortLabel(id);
+        commandAction(id)->setToolTip(tip);
+    }
 }
 
 QString CMainFrame::GetMessageString(unsigned id) const {

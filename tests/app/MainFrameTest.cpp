@@ -235,6 +235,9 @@ TEST(MainFrame, UndoListEntriesAndUndoRedoTexts) {
     ASSERT_TRUE(frame.getUndoRedoToolTip(32832, tip));
     EXPECT_EQ(tip, QStringLiteral("元に戻す「図形の削除」"));
     EXPECT_FALSE(frame.getUndoRedoToolTip(32833, tip));
+    frame.updateCommandUI();
+    EXPECT_EQ(frame.commandAction(32832)->toolTip(), QStringLiteral("元に戻す「図形の削除」"));
+    EXPECT_EQ(frame.commandAction(32833)->toolTip(), QStringLiteral("やり直す"));
 
     frame.setHistorySelection(1);
     ASSERT_TRUE(frame.getUndoRedoToolTip(32833, tip));
