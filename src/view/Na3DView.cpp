@@ -87,7 +87,10 @@ Na3DView::~Na3DView() {
     delete planeDrawObject;
 }
 
-void Na3DView::releaseFrame() { frame->release(); }
+void Na3DView::releaseFrame() {
+    m_created = false;  // until initializeGL gives the frame a context again
+    frame->release();
+}
 
 int Na3DView::clientWidth() const {
     return static_cast<int>(std::lround(width() * devicePixelRatioF()));
@@ -166,6 +169,9 @@ void Na3DView::paintScene() {
         return;
     }
     frame->abortDraw();
+    if (frame->getCamera()->viewportWidth != clientWidth() ||
+        frame->getCamera()->viewportHeight != clientHeight())
+        frame->resize(clientWidth(), clientHeight());
     {
         NaSceneLockScope lock(frame);
         frame->m_renderRangeOn = showRenderRange;

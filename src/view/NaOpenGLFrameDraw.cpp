@@ -225,6 +225,9 @@ void NaOpenGLFrame::threadMain() {
 }
 
 void NaOpenGLFrame::clearForPass() {
+    // The image always has the viewport's size, whoever changed the viewport last.
+    ensureFramebuffers(m_camera->viewportWidth, m_camera->viewportHeight);
+    bindDrawBuffer();
     setProjection(m_camera->viewportWidth, m_camera->viewportHeight);
     glClearColor(m_clearColor[0], m_clearColor[1], m_clearColor[2], 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -678,3 +678,44 @@ TEST(ViewTest, PaintedTextureRegionReachesTheUploadedTexture) {
     EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, -0.5, 0}), 0x00FE0000, 3));
     EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, 0.5, 0}), 0x000000FE, 3));
 }
+
+TEST(ViewTest, ReparentedViewDrawsAgain) {
+    TestViewHost host;
+    auto first = std::make_unique<QWidget>();
+    auto* view = new Na3DView(&host, first.get());
+    host.view = view;
+    view->resize(120, 120);
+    first->resize(120, 120);
+    first->show();
+    processUntil([&] { return view->isCreated() && first->windowHandle()->isExposed(); });
+    host.doc.m_figures.push_back(
+        new TestGeomFigure(makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
+    auto place = [&] {
+        view->frame->setAutoFit(false);
+        view->setViewAnglesNow(0, 0, 0);
+        const double box[6] = {1, -1, 1, -1, 1, -1};
+        view->frame->fitToBox(box);
+        loadFigures(*view, host.doc);
+    };
+    place();
+    QImage img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(colorNear(packedAt(img, *view, {0, -0.7, -0.7}), kDrawnRed));
+
+    // Moving the view into another window re-creates its context; the frame follows.
+    auto second = std::make_unique<QWidget>();
+    second->resize(120, 120);
+    view->setParent(second.get());
+    view->show();
+    second->show();
+    processUntil([&] { return second->windowHandle() && second->windowHandle()->isExposed(); });
+    img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    place();
+    img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->frame->isInitialised());
+    // Drawn in its colour: the caches of the former context do not carry over.
+    EXPECT_TRUE(colorNear(packedAt(img, *view, {0, -0.7, -0.7}), kDrawnRed));
+    EXPECT_EQ(view->frame->getCamera()->viewportWidth, img.width());
+    EXPECT_EQ(view->frame->lockCount(), 0);
+    host.view = nullptr;
+    delete view;
+}
