@@ -345,7 +345,10 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kRed));
     for (int i = 0; i < 4000; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
     tri->delayMicros = 200;  // 0.8 s per pass if nothing stops it
+    tri->alpha = 0.4f;       // the pass switches blending on and depth writes off
     f->addFigureObjects({tri.get()});
+    f->setDrawTransparency(true);
+    f->setClipPlane(true, nullptr);
     f->setElementsPerPass(20);
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return tri->calls > 50; }));
@@ -356,6 +359,19 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     EXPECT_TRUE(f->isPassFinished());
     EXPECT_TRUE(f->lastPassAborted());
     EXPECT_LT(tri->calls, 4000);
+    // Nothing of the interrupted pass stays behind in the context.
+    EXPECT_FLOAT_EQ(f->currentAlpha(), 1.0f);
+    ASSERT_TRUE(f->makeCurrent(true));
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    f->makeCurrent(false);
     // The next pass runs to the end.
     tri->delayMicros = 0;
     f->requestDraw();
