@@ -292,9 +292,13 @@ void NaOpenGLFrame::setDepthOffset(double n) {
     glDepthRange(m_depthNear - n * 0.00008, m_depthFar - n * 0.00008);
 }
 
-void NaOpenGLFrame::setTopDepthRange() { glDepthRange(0.0, 0.00008); }
+void NaOpenGLFrame::setTopDepthRange() {
+    glDepthRange(0.0, 0.00008);
+}
 
-void NaOpenGLFrame::restoreDepthRange() { glDepthRange(m_depthNear, m_depthFar); }
+void NaOpenGLFrame::restoreDepthRange() {
+    glDepthRange(m_depthNear, m_depthFar);
+}
 
 void NaOpenGLFrame::release() {
     if (!m_context) return;

@@ -81,8 +81,8 @@ TEST(FrameTest, TriangleIsDrawnWhereTheCameraPutsIt) {
                                    Na3DPoint(0, -0.95, 0.8), Na3DPoint(0, -0.3, -0.3)}) {
             project(*f, p, x, y);
             EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed))
-                << "perspective " << perspective << " at " << x << "," << y << " got "
-                << std::hex << pixelAt(bmp, x, y);
+                << "perspective " << perspective << " at " << x << "," << y << " got " << std::hex
+                << pixelAt(bmp, x, y);
         }
         for (const Na3DPoint& p : {Na3DPoint(0, 0.5, 0.5), Na3DPoint(0, 0.9, 0.9)}) {
             project(*f, p, x, y);
@@ -248,8 +248,7 @@ TEST(FrameTest, ClippingColourOfATextureIsTransparent) {
         project(*f, Na3DPoint(0, -0.5, 0), x, y);  // texture s = 0.25: key colour
         EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kClear)) << std::hex << pixelAt(bmp, x, y);
         project(*f, Na3DPoint(0, 0.5, 0), x, y);  // s = 0.75: blue
-        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x00FF0000, 3)) << std::hex
-                                                                  << pixelAt(bmp, x, y);
+        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x00FF0000, 3)) << std::hex << pixelAt(bmp, x, y);
     }
 }
 
@@ -446,8 +445,8 @@ TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
     const uintptr_t h = f->addXorPolyline({{10, 20}, {90, 20}});
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(f->readPresentedImage(shown));
-    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear ^ 0x00FFFFFF)) << std::hex
-                                                                       << pixelAt(shown, 50, 20);
+    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear ^ 0x00FFFFFF))
+        << std::hex << pixelAt(shown, 50, 20);
     EXPECT_TRUE(f->moveLastXorPolylinePoint({10, 60}, h));
     ASSERT_TRUE(f->readPresentedImage(shown));
     EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear));

@@ -41,10 +41,14 @@ TEST(TextureSampleTest, NearestSamplingWrapsAndNeverLeavesTheImage) {
         int red;
     };
     const Case cases[] = {
-        {0.0, 0},   {0.3, 10},   {0.99, 30},  {1.0, 0},     // u = 1 wraps to column 0
-        {-0.25, 30}, {2.6, 20},                              // 0.75 and 0.6 of the width
-        {-1e-17, 30},                                        // rounds to 1.0: the last column
-        {0.9999999999999999, 30},                            // 4 * u rounds up to 4
+        {0.0, 0},
+        {0.3, 10},
+        {0.99, 30},
+        {1.0, 0},  // u = 1 wraps to column 0
+        {-0.25, 30},
+        {2.6, 20},                 // 0.75 and 0.6 of the width
+        {-1e-17, 30},              // rounds to 1.0: the last column
+        {0.9999999999999999, 30},  // 4 * u rounds up to 4
     };
     for (const auto& c : cases) {
         uint8_t r = 99, g = 99, b = 99;
