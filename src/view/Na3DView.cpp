@@ -86,6 +86,9 @@ Na3DView::Na3DView(Na3DViewHost* host, QWidget* parent)
 }
 
 Na3DView::~Na3DView() {
+    // The widget's context goes away after this destructor; its signal must not reach a view
+    // that no longer exists.
+    if (QOpenGLContext* c = context()) disconnect(c, nullptr, this, nullptr);
     releaseFrame();
     delete frame;
     delete planeDrawObject;
