@@ -81,6 +81,7 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     if (m_viewHooks) m_viewHooks->endUpdate();
     for (Na3DViewFigureGroup* g : m_groups) g->m_eraseMark = false;
     for (Na3DViewFigureGroup* g : nodes) g->m_eraseMark = false;
+    if (m_viewHooks) m_viewHooks->dropMissingCameraPath(m_figures);
     return composite;
 }
 
@@ -165,11 +166,18 @@ const std::vector<int>& colourableKinds() {
 }
 }  // namespace
 
-void CTalvixDoc::OnSetPointColor() { colourCommand(*this, 0); }
-void CTalvixDoc::OnSetLineColor() { colourCommand(*this, 1); }
-void CTalvixDoc::OnSetFaceColor() { colourCommand(*this, 2); }
+void CTalvixDoc::OnSetPointColor() {
+    colourCommand(*this, 0);
+}
+void CTalvixDoc::OnSetLineColor() {
+    colourCommand(*this, 1);
+}
+void CTalvixDoc::OnSetFaceColor() {
+    colourCommand(*this, 2);
+}
 
-void CTalvixDoc::ChangeFigureColor(const std::vector<int>& indices, uint32_t color) {
+void CTalvixDoc::ChangeFigureColor(const std::vector<int>& requested, uint32_t color) {
+    const std::vector<int> indices = figureIndices(requested);
     // The former materials are recorded so that the change can be undone whether or not the
     // colour's material existed before.
     auto* record = new NaChangeMaterialCommand();

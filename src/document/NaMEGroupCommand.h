@@ -29,6 +29,8 @@ public:
     int m_jointFigureIndex = -1;
     bool m_makes;
     Na3DViewFigureGroup* m_formerParent = nullptr;
+    // The node's place among its parent's children, so that it returns to the same place.
+    int m_formerChildPosition = -1;
     std::vector<Na3DViewFigureGroup*>* m_formerChildren = nullptr;
     CTalvixDoc* m_document;
 

@@ -143,6 +143,13 @@ bool NaMEBlockCommand::doRedo() {
 // ---- NaMEGroupCommand -------------------------------------------------------------------------
 
 namespace {
+int childPosition(Na3DViewFigureGroup* g) {
+    Na3DViewFigureGroup* p = g->m_parent;
+    if (!p || !p->m_children) return -1;
+    auto it = std::find(p->m_children->begin(), p->m_children->end(), g);
+    return it == p->m_children->end() ? -1 : static_cast<int>(it - p->m_children->begin());
+}
+
 int findJointFigure(const std::vector<Na3DViewFigureBase*>& figures, Na3DViewFigureGroup* g) {
     for (size_t i = 0; i < figures.size(); ++i)
         if (figures[i]->getType() == kFigJoint && figures[i]->getGroup() == g)
@@ -171,9 +178,10 @@ void NaMEGroupCommand::setGroup(Na3DViewFigureGroup* group, int index) {
     }
     m_heldGroup = group;
     m_formerParent = group->m_parent;
+    m_formerChildPosition = childPosition(group);
     delete m_formerChildren;
-    m_formerChildren = group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children)
-                                         : nullptr;
+    m_formerChildren =
+        group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children) : nullptr;
     if (group->isJoint()) {
         m_jointFigureIndex = findJointFigure(figures, group);
         if (m_jointFigureIndex >= 0) {
@@ -190,9 +198,10 @@ void NaMEGroupCommand::takeOut() {
     groups.erase(groups.begin() + m_index);
     m_heldGroup = g;
     m_formerParent = g->m_parent;
+    m_formerChildPosition = childPosition(g);
     delete m_formerChildren;
-    m_formerChildren = g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children)
-                                     : nullptr;
+    m_formerChildren =
+        g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children) : nullptr;
     g->unlinkFromTree();
     std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
     if (g->isJoint() && m_jointFigureIndex >= 0 &&
@@ -210,7 +219,6 @@ void NaMEGroupCommand::putBack() {
     const size_t at = std::min(static_cast<size_t>(std::max(m_index, 0)), groups.size());
     groups.insert(groups.begin() + at, g);
     g->m_parent = m_formerParent;
-    if (m_formerParent) m_formerParent->addChild(g);
     delete g->m_children;
     g->m_children = nullptr;
     if (m_formerChildren) {
@@ -220,6 +228,18 @@ void NaMEGroupCommand::putBack() {
         }
         g->m_children = m_formerChildren;
         m_formerChildren = nullptr;
+    }
+    if (m_formerParent) {
+        // Back to its former place among the siblings (after the adopted children left).
+        m_formerParent->removeChild(g);
+        m_formerParent->addChild(g);
+        auto& siblings = *m_formerParent->m_children;
+        siblings.pop_back();
+        const size_t pos =
+            m_formerChildPosition < 0
+                ? siblings.size()
+                : std::min(static_cast<size_t>(m_formerChildPosition), siblings.size());
+        siblings.insert(siblings.begin() + pos, g);
     }
     if (m_heldJointFigure) {
         std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
