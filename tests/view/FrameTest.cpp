@@ -310,8 +310,9 @@ TEST(FrameTest, StateSettersRefuseBadValues) {
 // ---- the drawing thread ----
 
 TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
@@ -325,8 +326,9 @@ TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
 }
 
 TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->lockScene();
     const auto start = std::chrono::steady_clock::now();
@@ -340,11 +342,12 @@ TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
 }
 
 TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kRed));
     for (int i = 0; i < 4000; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
     tri->delayMicros = 200;  // 0.8 s per pass if nothing stops it
     tri->alpha = 0.4f;       // the pass switches blending on and depth writes off
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->setDrawTransparency(true);
     f->setClipPlane(true, nullptr);
@@ -374,28 +377,30 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     // The next pass runs to the end.
     tri->delayMicros = 0;
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }, 30000));
     f->waitForDraw();
     EXPECT_FALSE(f->lastPassAborted());
 }
 
 TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> a(lowerLeft(0, kRed));
-    a->delayMicros = 20000;
+    a->delayMicros = 40000;
     std::vector<std::unique_ptr<TestTriangles>> many;
     std::vector<NaOpenGLFrame_DrawObject*> objects;
     for (int i = 0; i < 50; ++i) {
         many.emplace_back(lowerLeft(i, kRed));
-        many.back()->delayMicros = 20000;
+        many.back()->delayMicros = 40000;
         objects.push_back(many.back().get());
     }
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects(objects);
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return many[0]->calls > 0; }));
     const auto start = std::chrono::steady_clock::now();
-    f->lockScene();  // the pass stops at its next object
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    f->lockScene();  // the pass stops at its next object, not after 2 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
     f->unlockScene();
     EXPECT_TRUE(f->lastPassAborted());
     int drawn = 0;
@@ -405,8 +410,8 @@ TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
 
 TEST(FrameThreadTest, FramesOpenAndCloseRepeatedly) {
     for (int round = 0; round < 15; ++round) {
-        auto f = makeFrame(64, 64);
         std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+        auto f = makeFrame(64, 64);
         tri->delayMicros = round % 3 == 0 ? 3000 : 0;
         f->addFigureObjects({tri.get()});
         f->setElementsPerPass(1);

@@ -235,10 +235,11 @@ TEST(OverlayTest, ViewIndicatorSitsInTheLowerRightCorner) {
 }
 
 TEST(OverlayTest, PolylinesAddedDuringAThreadPassAppearWithItsPresent) {
-    auto f = sideFrame(100);
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, 0x000000FF));
     for (int i = 0; i < 200; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
     tri->delayMicros = 1000;
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = sideFrame(100);
     f->addFigureObjects({tri.get()});
     f->setElementsPerPass(100000);  // no partial present
     f->requestDraw();
