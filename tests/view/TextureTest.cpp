@@ -232,7 +232,7 @@ TEST(OverlayTest, ViewIndicatorSitsInTheLowerRightCorner) {
     int label = 0;
     for (int gy = 8; gy <= 40; ++gy)
         for (int x = 186; x < 200; ++x)
-            if (gy != 21 && gy != 22 && colorNear(pixelAt(shown, x, 199 - gy), yColour, 3))
+            if ((gy < 19 || gy > 23) && colorNear(pixelAt(shown, x, 199 - gy), yColour, 3))
                 ++label;
     EXPECT_GE(label, 4);
     // Nothing of it in the captured bitmap.
