@@ -7,9 +7,7 @@
 
 Na3DVVertexDrawObject::Na3DVVertexDrawObject(int mode, Na3DViewFigureBase* figure, int index,
                                              Na3DPoint* point)
-    : m_figure(figure), m_index(index), m_point(point) {
-    m_mode = mode;
-}
+    : NaVertexMarker(mode, figure, index), m_point(point) {}
 
 Na3DPoint Na3DVVertexDrawObject::getPosition() {
     return m_point ? *m_point : Na3DPoint();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/NaOpenGLFrame_DrawObject.h"
+#include "document/NaVertexMarker.h"
 #include "foundation/Na3DPoint.h"
 
 class Na3DViewFigureBase;
@@ -8,7 +8,7 @@ class Na3DViewFigureBase;
 // A marker of one vertex or control point that a figure hands out for editing. The position is
 // read through a pointer into the figure (not owned). Picked like any object (its mode is the
 // name), drawn in the first pass only.
-class Na3DVVertexDrawObject : public NaOpenGLFrame_DrawObject {
+class Na3DVVertexDrawObject : public NaVertexMarker {
 public:
     Na3DVVertexDrawObject(int mode, Na3DViewFigureBase* figure, int index, Na3DPoint* point);
 
@@ -18,10 +18,8 @@ public:
     // The position as a box of zero size.
     void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
                         double* minZ) override;
-    virtual Na3DPoint getPosition();
+    Na3DPoint getPosition() override;
 
     bool m_selected = false;
-    Na3DViewFigureBase* m_figure;
-    int m_index;
     Na3DPoint* m_point;
 };

@@ -7,9 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
 
 namespace {
+
+// The document owns textures but sits below the views; it deletes them through this function,
+// which is registered whenever the texture code is linked in (no texture can exist otherwise).
+const bool s_documentDeletesTextures = [] {
+    CTalvixDoc::setTextureDeleter([](NaOpenGLTexture* texture) { delete texture; });
+    return true;
+}();
 
 std::atomic<int> g_maxTextureSize{1024};
 
