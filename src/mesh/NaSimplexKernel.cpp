@@ -162,9 +162,17 @@ public:
 private:
     const uint32_t* qp(int vertex) const { return &q_[static_cast<size_t>(vertex) * K]; }
     int8_t orient(const Facet<K>& f, int p) const {
-        const uint32_t* c[K];
-        for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
-        return NaSimplexKernel::orientation(K, c, qp(p));
+        if constexpr (K == 3) {
+            const uint32_t *c0 = qp(f.v[0]), *c1 = qp(f.v[1]), *c2 = qp(f.v[2]), *q = qp(p);
+            const int32_t m[9] = {qdiff(c1[0], c0[0]), qdiff(c1[1], c0[1]), qdiff(c1[2], c0[2]),
+                                  qdiff(c2[0], c0[0]), qdiff(c2[1], c0[1]), qdiff(c2[2], c0[2]),
+                                  qdiff(q[0], c0[0]),  qdiff(q[1], c0[1]),  qdiff(q[2], c0[2])};
+            return NaSimplexKernel::det3_sign(m);
+        } else {
+            const uint32_t* c[K];
+            for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
+            return NaSimplexKernel::orientation(K, c, qp(p));
+        }
     }
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
     bool tryStartVertex(int v);
@@ -238,6 +246,9 @@ bool Hull<K>::tryStartVertex(int v) {
 template <int K>
 bool Hull<K>::build() {
     const int n = static_cast<int>(sorted_.size());
+    // A planar hull of n points has at most 2n - 4 facets; a new cone is made before the
+    // visible facets are freed, hence the margin.
+    if (K == 3) facets_.reserve(2 * static_cast<size_t>(n) + 256);
     // Starting simplex: the first K + 1 independent points in sorted order.
     std::vector<char> isStart(n, 0);
     int boundPos = -1;
