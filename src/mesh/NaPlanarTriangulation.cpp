@@ -695,6 +695,17 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
         cur = nxt;
     }
 
+    // Edges left with the polygon on both sides (slits around a point the segment passes) are
+    // free inside it: they may flip in the Delaunay repair below.
+    std::vector<HalfEdge*> diagonals;
+    {
+        HalfEdge* e = poly->halfEdge;
+        do {
+            if (e->twin && e->twin->face == poly) diagonals.push_back(e);
+            e = e->nextInLoop;
+        } while (e != poly->halfEdge);
+    }
+
     // Cut the polygon along the segment and ear-clip both sides.
     HalfEdge* a = result.newHalfEdge();
     HalfEdge* b = result.newHalfEdge();
@@ -713,7 +724,6 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
         if (!isTriangle(side->face))
             if (!result.triangulateFace(side->face, freeValue)) complete = false;
     // The ear-clipping diagonals are the half-edges appended after lastBefore.
-    std::vector<HalfEdge*> diagonals;
     for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
     restoreDelaunay(diagonals);
     return complete ? EdgeResult::Inserted : EdgeResult::Skipped;

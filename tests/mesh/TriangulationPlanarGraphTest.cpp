@@ -371,6 +371,24 @@ TEST(TriangulationPlanarGraph, BadSegmentsGiveAnUnconstrainedResultAndSayIt) {
     }
 }
 
+TEST(TriangulationPlanarGraph, TinyCrossingSegmentsAreStillSeen) {
+    // Diagonals of a square 1e-3 wide: the cross product of their directions is far below any
+    // absolute tolerance, yet they cross, and inserting both would erase one of them.
+    const double w = 1e-3;
+    const std::vector<Na2DPoint> pts = {{0, 0}, {w, 0}, {w, w}, {0, w}, {w / 2, w * 0.1}};
+    S2 s;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
+    ASSERT_TRUE(triangulatePlanarGraph(s, pts, {0, 1}, {2, 3}, {4, 5}, -1, false, true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Unconstrained);
+    EXPECT_TRUE(structureIsValid(s, true));
+    // One diagonal alone goes in cleanly.
+    S2 one;
+    ASSERT_TRUE(triangulatePlanarGraph(one, pts, {1}, {3}, {5}, -1, false, true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    TriangleSet t(one);
+    EXPECT_TRUE(segmentsAreEdges(t, Input{pts, {1}, {3}, {5}}, -1));
+}
+
 TEST(TriangulationPlanarGraph, LaterSegmentOnTheSameEdgeWins) {
     const std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 6}};
     S2 s;
