@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "mesh/Na2DPQuadtree.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
 #include "mesh/NaPlanarTriangulation.h"
 
@@ -213,8 +214,10 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         Vertex* Nv = t->nextInLoop->origin;
         Vertex* Pv = t->prevInLoop->origin;
         const Na2DPoint &W = pos(Wv), &N = pos(Nv), &P = pos(Pv);
-        const double longest = std::max({(P - N).length(), (P - W).length(), (N - W).length()});
-        const bool convex = cross(N - W, P - W) > NaEpsilon * longest;
+        // Exact tests: a corner is convex when it turns strictly left, and any other vertex
+        // inside the ear or on its border blocks it. Tolerances here would make nearly
+        // straight or very small polygons unclippable.
+        const bool convex = orient2DSign(P, W, N) > 0;
         bool cut = false;
         if (convex) {
             near.clear();
@@ -226,8 +229,9 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
             for (HalfEdge* h : near) {
                 Vertex* o = h->origin;
                 if (o == Wv || o == Nv || o == Pv) continue;
-                int kind = 0, which = 0;
-                if (locatePointInTriangle(pos(o), W, N, P, kind, which)) {
+                const Na2DPoint& q = pos(o);
+                if (orient2DSign(P, W, q) >= 0 && orient2DSign(W, N, q) >= 0 &&
+                    orient2DSign(N, P, q) >= 0) {
                     blocked = true;
                     break;
                 }

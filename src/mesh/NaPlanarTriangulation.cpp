@@ -167,6 +167,7 @@ public:
             if (!c) c = any;
     }
     Face* start(const Na2DPoint& p) const { return m_cells[cell(p)]; }
+    bool coarse() const { return m_n <= 2; }
 
 private:
     size_t cell(const Na2DPoint& p) const {
@@ -183,23 +184,23 @@ private:
 
 }  // namespace
 
-bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                           const std::vector<int>& indices, unsigned seed) {
-    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size() ||
-        result.faceCount() == 0)
-        return false;
-    NaPlanar::Random15 rng(seed);
-    std::vector<int> order(points.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    shuffle(order, rng);
+namespace {
 
+// Inserts the points in the given order (see insertRemainingPoints).
+void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                         const std::vector<int>& indices, const std::vector<int>& order) {
     // Faces are never deleted below (a split face is reused), so the start grid stays valid.
+    // A grid over very few triangles is no help: the walk then starts where the previous
+    // point went in.
     const NaStartGrid grid(result);
+    Face* last = nullptr;
     std::vector<HalfEdge*> flips;
     for (int oi : order) {
         const Na2DPoint& p = points[oi];
-        Face* f = walkTo(grid.start(p), p, 4 * static_cast<size_t>(result.faceCount()) + 16);
+        Face* start = grid.coarse() && last ? last : grid.start(p);
+        Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16);
         if (!f) continue;  // outside the triangulation: dropped
+        last = f;
         int kind = 0, which = 0;
         HalfEdge* h0 = f->halfEdge;
         if (!locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
@@ -213,6 +214,32 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             }
         }
         if (kind == 2) continue;  // on an existing vertex: dropped
+        // The walk found p in or on f exactly. A point exactly on an edge splits that edge. A
+        // point only within the tolerance of an edge splits it when all four new triangles
+        // keep a positive area; otherwise p goes inside f.
+        {
+            HalfEdge* e = h0;
+            int onEdge = 0;
+            for (int j = 1; j <= 3; ++j, e = e->nextInLoop)
+                if (orient2DSign(S2::pos(e->origin), S2::pos(e->nextInLoop->origin), p) == 0)
+                    onEdge = j;
+            if (onEdge) {
+                kind = 1;
+                which = onEdge;
+            } else if (kind == 1) {
+                e = h0;
+                for (int k = 1; k < which; ++k) e = e->nextInLoop;
+                const Na2DPoint& A = S2::pos(e->origin);
+                const Na2DPoint& B = S2::pos(e->nextInLoop->origin);
+                const Na2DPoint& C = S2::pos(e->prevInLoop->origin);
+                bool valid = orient2DSign(A, p, C) > 0 && orient2DSign(p, B, C) > 0;
+                if (valid && e->twin) {
+                    const Na2DPoint& D = S2::pos(e->twin->prevInLoop->origin);
+                    valid = orient2DSign(B, p, D) > 0 && orient2DSign(p, A, D) > 0;
+                }
+                if (!valid) kind = 0;
+            }
+        }
         Na2DHalfEdgeStruct_Vertex* nv = S2::V(result.newVertex());
         nv->position = p;
         nv->number = indices[oi];
@@ -320,6 +347,20 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             flips.push_back(far2);
         }
     }
+}
+
+}  // namespace
+
+bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                           const std::vector<int>& indices, unsigned seed) {
+    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size() ||
+        result.faceCount() == 0)
+        return false;
+    NaPlanar::Random15 rng(seed);
+    std::vector<int> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    shuffle(order, rng);
+    insertPointsInOrder(result, points, indices, order);
     return true;
 }
 
@@ -339,7 +380,9 @@ int faceOrientation(Face* f) {
 // over in the true coordinates. Each such triangle has its longest edge flipped when that gives
 // two proper triangles, or is dropped when that edge lies on the boundary.
 void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
-    for (int pass = 0; pass < 8; ++pass) {
+    // Every flip replaces at least one bad triangle by two proper ones and every drop removes
+    // one, so the number of bad triangles falls with each change and the loop ends.
+    for (;;) {
         std::vector<Face*> bad;
         for (Face* f = s.firstFace(); f; f = f->next)
             if (faceOrientation(f) <= 0) bad.push_back(f);
@@ -348,28 +391,28 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
         std::vector<Face*> drop;
         for (Face* f : bad) {
             if (faceOrientation(f) > 0) continue;
-            HalfEdge* h = f->halfEdge;
-            HalfEdge* longest = h;
-            double best = -1;
-            for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
-                const double len = (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
-                if (len > best) {
-                    best = len;
-                    longest = h;
-                }
-            }
-            HalfEdge* t = longest->twin;
-            if (!t) {
+            // Edges longest first.
+            HalfEdge* e[3] = {f->halfEdge, f->halfEdge->nextInLoop, f->halfEdge->prevInLoop};
+            auto len = [](HalfEdge* h) {
+                return (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
+            };
+            std::sort(e, e + 3, [&](HalfEdge* x, HalfEdge* y) { return len(x) > len(y); });
+            if (!e[0]->twin) {
                 drop.push_back(f);
                 continue;
             }
-            const Na2DPoint& A = S2::pos(longest->origin);
-            const Na2DPoint& B = S2::pos(t->origin);
-            const Na2DPoint& C = S2::pos(longest->prevInLoop->origin);
-            const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
-            if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
-                flipEdge(longest);
-                changed = true;
+            for (HalfEdge* h : e) {
+                HalfEdge* t = h->twin;
+                if (!t) continue;
+                const Na2DPoint& A = S2::pos(h->origin);
+                const Na2DPoint& B = S2::pos(t->origin);
+                const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+                const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+                if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
+                    flipEdge(h);
+                    changed = true;
+                    break;
+                }
             }
         }
         if (!drop.empty()) {
@@ -378,6 +421,52 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
         }
         if (!changed) return;
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
+
+// Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
+// than their box; the hull edges are made edges and the big triangle's corners removed with
+// their triangles. Slower than the kernel, used only when the kernel's result is unusable.
+void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points) {
+    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
+    for (const Na2DPoint& p : points) {
+        mnx = std::min(mnx, p.x);
+        mny = std::min(mny, p.y);
+        mxx = std::max(mxx, p.x);
+        mxy = std::max(mxy, p.y);
+    }
+    const double d = std::max({mxx - mnx, mxy - mny, 1e-3});
+    const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
+    if (!result.setTriangles({{cx - 40 * d, cy - 30 * d}, {cx + 40 * d, cy - 30 * d},
+                              {cx, cy + 40 * d}},
+                             {0}, {1}, {2}))
+        return;
+    int corner = -1;
+    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->number = corner--;
+    std::vector<int> order(points.size()), indices(points.size());
+    for (size_t i = 0; i < points.size(); ++i) order[i] = indices[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return points[a].x < points[b].x || (points[a].x == points[b].x && points[a].y < points[b].y);
+    });
+    insertPointsInOrder(result, points, indices, order);
+    insertHullEdges(result, static_cast<int>(points.size()), 0);
+    std::vector<Face*> touching;
+    for (Face* f = result.firstFace(); f; f = f->next) {
+        HalfEdge* h = f->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+            if (S2::V(h->origin)->number < 0) {
+                touching.push_back(f);
+                break;
+            }
+    }
+    result.deleteFaces(touching);
+    for (HalfEdge* h = result.firstHalfEdge(); h; h = h->next) S2::value(h) = 0;
+    repairInvertedTriangles(result);
 }
 
 }  // namespace
@@ -474,6 +563,15 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     if (!missing.empty() && result.faceCount() > 0) {
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
         repairInvertedTriangles(result);
+    }
+    bool anyBad = false;
+    for (Face* f = result.firstFace(); f && !anyBad; f = f->next) anyBad = faceOrientation(f) <= 0;
+    if (anyBad) {
+        // Nearly collinear points closer together than the quantisation can tell apart left
+        // flat triangles that flips cannot mend. Build the triangulation again by exact
+        // incremental insertion into a large triangle, in sorted order.
+        result.clear();
+        triangulateIncrementally(result, points);
     }
     if (result.faceCount() == 0) {
         // Nothing but flat triangles: the points are collinear in their true coordinates.
@@ -771,7 +869,7 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
 
-// Makes the edges of the convex hull of the input vertices (numbers below np; collinear
+// Makes the edges of the convex hull of the input vertices (numbers 0 .. np - 1; collinear
 // boundary points kept) edges of the triangulation, so that the triangles of the enclosing
 // corners lie outside the hull and their removal leaves exactly the hull. Without this, a
 // hull edge whose every empty circle reaches a far corner would be missing and its boundary
@@ -779,7 +877,7 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
 bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
     std::vector<Vertex*> vs;
     for (Vertex* v = result.firstVertex(); v; v = v->next)
-        if (S2::V(v)->number < np) vs.push_back(v);
+        if (S2::V(v)->number >= 0 && S2::V(v)->number < np) vs.push_back(v);
     if (vs.size() < 3) return true;
     std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
         const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
@@ -935,7 +1033,7 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     }
     for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
-    NaPlanarGraphStatus st = hullOk ? NaPlanarGraphStatus::Clean : NaPlanarGraphStatus::Partial;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
     if (!clean) {
         st = NaPlanarGraphStatus::Unconstrained;
     } else if (!starts.empty() && work.faceCount() > 0) {
@@ -947,6 +1045,8 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
             if (removeOutside) ::removeOutside(work, in);
         }
     }
+
+    if (!hullOk) st = NaPlanarGraphStatus::Partial;
 
     // Hand the elements over to the caller's structure.
     while (Vertex* v = work.firstVertex()) {

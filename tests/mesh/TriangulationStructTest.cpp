@@ -274,15 +274,54 @@ TEST(TriangulationEarClipping, PolygonsAreCutIntoTheirTriangles) {
     }
 }
 
-TEST(TriangulationEarClipping, DegenerateLoopStopsWithFalse) {
-    // A loop whose corners are all straight or reflex within the tolerance: the clipping must
-    // give up after a full turn instead of circling for ever.
-    S2 s;
-    auto* f = polygonFace(s, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1.5, 1e-6}});
-    ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(s.triangulateFace(f, 0));
-    EXPECT_TRUE(structureIsValid(s, false));
-    EXPECT_EQ(s.faceCount(), 2);  // the outer loop and the left-over polygon
+TEST(TriangulationEarClipping, ThinPolygonIsCutAndDegenerateLoopsEnd) {
+    // A corner 1e-6 above a straight run: tolerances would call every corner straight; the
+    // exact tests cut it into its three triangles.
+    {
+        S2 s;
+        auto* f = polygonFace(s, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1.5, 1e-6}});
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(s.triangulateFace(f, 0));
+        EXPECT_TRUE(structureIsValid(s, false));
+        TriangleSet t(s);
+        EXPECT_EQ(t.size(), 3u);
+        EXPECT_NEAR(t.area(), 1.5e-6, 1e-18);
+    }
+    // Loops that are no simple polygon (all corners on one line; a crossing bow tie): the
+    // clipping must give up after a full turn without a cut, not circle for ever, and leave a
+    // consistent structure.
+    struct Case {
+        const char* name;
+        std::vector<Na2DPoint> loop;
+        int complete;  // 1 or 0, or -1 when either answer is acceptable
+    } cases[] = {
+        {"straight loop", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0},
+        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, -1},
+    };
+    for (const Case& c : cases) {
+        S2 s;
+        std::vector<NaHalfEdgeStructBase_Vertex*> vs;
+        std::vector<int> loop;
+        for (const Na2DPoint& p : c.loop) {
+            auto* v = s.newVertex();
+            S2::V(v)->position = p;
+            loop.push_back(static_cast<int>(vs.size()));
+            vs.push_back(v);
+        }
+        ASSERT_TRUE(s.init(vs, {loop}, {s.newFace()})) << c.name;
+        const bool complete = s.triangulateFace(s.firstFace(), 0);
+        if (c.complete >= 0) {
+            EXPECT_EQ(complete, c.complete == 1) << c.name;
+        }
+        EXPECT_TRUE(structureIsValid(s, false)) << c.name;
+        int halfEdgesInFaces = 0;
+        for (auto* f = s.firstFace(); f; f = f->next) {
+            std::vector<NaHalfEdgeStructBase_HalfEdge*> hs;
+            s.getFaceHalfEdges(hs, f);
+            halfEdgesInFaces += static_cast<int>(hs.size());
+        }
+        EXPECT_EQ(halfEdgesInFaces, s.halfEdgeCount()) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaExactPredicates.h"
 
 // Full consistency check of a planar half-edge structure: list counts, loop links, twins
 // running the other way, faces owning their loops, vertices owning their half-edges; with
-// trianglesOnly, every face a counter-clockwise triangle of positive area.
+// trianglesOnly, every face a counter-clockwise triangle of positive area (decided exactly:
+// nearly collinear input legitimately gives triangles too thin for a floating-point sign).
 inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
                                                    bool trianglesOnly) {
     using H = NaHalfEdgeStructBase_HalfEdge;
@@ -53,8 +55,7 @@ inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
             const Na2DPoint& a = Na2DHalfEdgeStruct::pos(h->origin);
             const Na2DPoint& b = Na2DHalfEdgeStruct::pos(h->nextInLoop->origin);
             const Na2DPoint& c = Na2DHalfEdgeStruct::pos(h->prevInLoop->origin);
-            const double o = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-            if (!(o > 0))
+            if (orient2DSign(a, b, c) <= 0)
                 return ::testing::AssertionFailure()
                        << "inverted or flat triangle (" << a.x << "," << a.y << ") (" << b.x
                        << "," << b.y << ") (" << c.x << "," << c.y << ")";
