@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -496,4 +497,73 @@ TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
         EXPECT_TRUE(segmentsAreEdges(t, in, -1)) << scale;
         EXPECT_TRUE(freeEdgesAreDelaunay(t, -1)) << scale;
     }
+}
+
+TEST(TriangulationPlanarGraph, AwkwardInputsEndInAValidResult) {
+    // Duplicate-heavy grids, nearly collinear points (1e-9 off a line), cocircular points and
+    // random segments (crossing or filtered to a clean graph), with and without the enclosing
+    // rectangle and outside removal: every call must end, a true result must be a valid
+    // triangulation, and a clean one must hold every segment.
+    struct Kind {
+        const char* name;
+        std::function<Na2DPoint(std::mt19937&)> point;
+    };
+    std::uniform_real_distribution<double> u(0, 10);
+    const Kind kinds[] = {
+        {"duplicate grid", [&](std::mt19937& r) { return Na2DPoint(int(u(r)) * 0.5, int(u(r)) * 0.5); }},
+        {"nearly collinear",
+         [&](std::mt19937& r) {
+             const double t = u(r);
+             return Na2DPoint(t, 0.3 * t + (r() % 3 == 0 ? 1e-9 : 0));
+         }},
+        {"cocircular", [&](std::mt19937& r) {
+             const double a = u(r);
+             return Na2DPoint(5 * std::cos(a), 5 * std::sin(a));
+         }}};
+    for (const Kind& kind : kinds)
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            std::mt19937 rng(seed);
+            Input in;
+            const int n = 10 + static_cast<int>(rng() % 150);
+            for (int i = 0; i < n; ++i) in.points.push_back(kind.point(rng));
+            const bool filter = seed % 2 == 0;
+            for (int k = 0; k < 40; ++k) {
+                const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+                bool ok = true;
+                for (size_t j = 0; filter && j < in.starts.size() && ok; ++j)
+                    ok = !properlyCross(in.points[a], in.points[b], in.points[in.starts[j]],
+                                        in.points[in.ends[j]]);
+                for (int i = 0; filter && i < n && ok; ++i)
+                    if (i != a && i != b && !(in.points[a] == in.points[b]))
+                        ok = distanceToSegment(in.points[i], in.points[a], in.points[b]) > 1e-4;
+                if (!ok) continue;
+                in.starts.push_back(a);
+                in.ends.push_back(b);
+                in.values.push_back(k);
+            }
+            for (bool enclose : {true, false})
+                for (bool removeOutside : {false, true}) {
+                    S2 s;
+                    NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+                    if (!triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
+                                                removeOutside, enclose, &st)) {
+                        EXPECT_EQ(s.vertexCount(), 0);
+                        continue;
+                    }
+                    ASSERT_TRUE(structureIsValid(s, st != NaPlanarGraphStatus::Partial))
+                        << kind.name << " seed " << seed << " enclose " << enclose;
+                    EXPECT_NE(st, NaPlanarGraphStatus::Partial) << kind.name << " " << seed;
+                    if (st == NaPlanarGraphStatus::Clean && !removeOutside) {
+                        TriangleSet t(s);
+                        const auto values = t.edgeValues();
+                        for (size_t k = 0; k < in.starts.size(); ++k) {
+                            const int a = findPoint(t.points, in.points[in.starts[k]]);
+                            const int b = findPoint(t.points, in.points[in.ends[k]]);
+                            if (in.points[in.starts[k]] == in.points[in.ends[k]]) continue;
+                            EXPECT_TRUE(values.count({a, b}) || values.count({b, a}))
+                                << kind.name << " seed " << seed << " segment " << k;
+                        }
+                    }
+                }
+        }
 }
