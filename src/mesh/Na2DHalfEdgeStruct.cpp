@@ -175,8 +175,8 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
                     Face* tf = t->face;
                     removeEdge(removedH, removedV, o, of);
                     splitFace(o, t, of, tf, C, D, of);
-                    for (HalfEdge* e : {o->nextInLoop, o->prevInLoop, t->nextInLoop,
-                                        t->prevInLoop}) {
+                    for (HalfEdge* e :
+                         {o->nextInLoop, o->prevInLoop, t->nextInLoop, t->prevInLoop}) {
                         if (value(e) == 0) {
                             queue.push_back(e);
                             value(e) = 1;
@@ -221,10 +221,9 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         bool cut = false;
         if (convex) {
             near.clear();
-            index.findInBox(near, std::max({W.x, N.x, P.x}) + NaEpsilon,
-                            std::max({W.y, N.y, P.y}) + NaEpsilon,
-                            std::min({W.x, N.x, P.x}) - NaEpsilon,
-                            std::min({W.y, N.y, P.y}) - NaEpsilon);
+            index.findInBox(
+                near, std::max({W.x, N.x, P.x}) + NaEpsilon, std::max({W.y, N.y, P.y}) + NaEpsilon,
+                std::min({W.x, N.x, P.x}) - NaEpsilon, std::min({W.y, N.y, P.y}) - NaEpsilon);
             bool blocked = false;
             for (HalfEdge* h : near) {
                 Vertex* o = h->origin;
@@ -360,9 +359,8 @@ bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
         if (S == E) continue;
         Vertex* vs = nullptr;
         Vertex* ve = nullptr;
-        const bool hasS =
-            index.findFirstInBox(vs, S.x + NaEpsilon, S.y + NaEpsilon, S.x - NaEpsilon,
-                                 S.y - NaEpsilon);
+        const bool hasS = index.findFirstInBox(vs, S.x + NaEpsilon, S.y + NaEpsilon,
+                                               S.x - NaEpsilon, S.y - NaEpsilon);
         const bool hasE = index.findNear(ve, E.x, E.y);
         if (hasS && hasE) {
             if (vs == ve) continue;

@@ -144,8 +144,8 @@ private:
             maxY < node->minY)
             return;
         if (node->children) {
-            for (int c = 0; c < 4; ++c) search(node->children[c], maxX, maxY, minX, minY, mode,
-                                               found);
+            for (int c = 0; c < 4; ++c)
+                search(node->children[c], maxX, maxY, minX, minY, mode, found);
             return;
         }
         if (!node->intervals) return;
@@ -158,8 +158,8 @@ private:
                 match = iv->maxX < maxX + eps && iv->minX > minX - eps && iv->maxY < maxY + eps &&
                         iv->minY > minY - eps;
             else
-                match = !(iv->maxX < minX - eps || maxX + eps < iv->minX ||
-                          iv->maxY < minY - eps || maxY + eps < iv->minY);
+                match = !(iv->maxX < minX - eps || maxX + eps < iv->minX || iv->maxY < minY - eps ||
+                          maxY + eps < iv->minY);
             if (match) found.push_back(iv);
         }
     }

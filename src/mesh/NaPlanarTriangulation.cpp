@@ -176,8 +176,7 @@ private:
         const int j = std::clamp(static_cast<int>((p.y - m_minY) / wy * m_n), 0, m_n - 1);
         return static_cast<size_t>(j) * m_n + i;
     }
-    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_maxX = -NaHugeValue,
-           m_maxY = -NaHugeValue;
+    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_maxX = -NaHugeValue, m_maxY = -NaHugeValue;
     int m_n = 1;
     std::vector<Face*> m_cells;
 };
@@ -270,7 +269,7 @@ void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint
             }
             if (t) {
                 HalfEdge* tOpp1 = t->nextInLoop->nextInLoop;  // after q: A->D
-                HalfEdge* tOpp2 = t->prevInLoop;               // D->B
+                HalfEdge* tOpp2 = t->prevInLoop;              // D->B
                 result.appendHalfEdge(q1);
                 Face* tf = t->face;
                 HalfEdge* a = result.newHalfEdge();
@@ -442,16 +441,17 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
     }
     const double d = std::max({mxx - mnx, mxy - mny, 1e-3});
     const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
-    if (!result.setTriangles({{cx - 40 * d, cy - 30 * d}, {cx + 40 * d, cy - 30 * d},
-                              {cx, cy + 40 * d}},
-                             {0}, {1}, {2}))
+    if (!result.setTriangles(
+            {{cx - 40 * d, cy - 30 * d}, {cx + 40 * d, cy - 30 * d}, {cx, cy + 40 * d}}, {0}, {1},
+            {2}))
         return;
     int corner = -1;
     for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->number = corner--;
     std::vector<int> order(points.size()), indices(points.size());
     for (size_t i = 0; i < points.size(); ++i) order[i] = indices[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return points[a].x < points[b].x || (points[a].x == points[b].x && points[a].y < points[b].y);
+        return points[a].x < points[b].x ||
+               (points[a].x == points[b].x && points[a].y < points[b].y);
     });
     insertPointsInOrder(result, points, indices, order);
     insertHullEdges(result, static_cast<int>(points.size()), 0);

@@ -10,14 +10,22 @@ namespace {
 
 using X = NaExactInteger;
 
-inline X ex(int32_t v) { return X(static_cast<int64_t>(v)); }
+inline X ex(int32_t v) {
+    return X(static_cast<int64_t>(v));
+}
 
-inline int8_t signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+inline int8_t signOf(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
-inline double amax(double a, double b) { return std::max(std::fabs(a), std::fabs(b)); }
+inline double amax(double a, double b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 
 // Wrapping subtraction of two quantised coordinates, read as a signed 32-bit value.
-inline int32_t qdiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+inline int32_t qdiff(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b);
+}
 
 }  // namespace
 
@@ -35,8 +43,7 @@ int8_t NaSimplexKernel::det3_sign(const int32_t* m) {
                  p46 = m4 * m6;
     const double D = m0 * (p48 - p57) + m1 * (p56 - p38) + m2 * (p37 - p46);
     const double maxRow0 = std::max(std::fabs(m0), amax(m1, m2));
-    const double maxProd =
-        std::max(std::max(amax(p48, p57), amax(p38, p56)), amax(p37, p46));
+    const double maxProd = std::max(std::max(amax(p48, p57), amax(p38, p56)), amax(p37, p46));
     const double B = maxRow0 * maxProd * 1.8e-14;
     if (std::fabs(D) > B) return signOf(D);
 
@@ -104,8 +111,7 @@ void NaSimplexKernel::quantize(const double* x, uint32_t* out) const {
     }
 }
 
-bool NaSimplexKernel::isCollinear(int k, const uint32_t* a, const uint32_t* b,
-                                  const uint32_t* c) {
+bool NaSimplexKernel::isCollinear(int k, const uint32_t* a, const uint32_t* b, const uint32_t* c) {
     const int n = std::min(k, 3);
     double u[3], v[3];
     for (int i = 0; i < n; ++i) {
@@ -276,7 +282,7 @@ bool Hull<K>::build() {
     for (int i = 0; i <= K; ++i) {
         Facet<K>& f = facets_[i];
         for (int j = 0; j < K; ++j) {
-            const int m = j < i ? j : j + 1;  // starting vertex opposite side j
+            const int m = j < i ? j : j + 1;   // starting vertex opposite side j
             const int jm = i < m ? i : i - 1;  // side of facet m opposite vertex i
             f.nb[j] = m;
             f.nbi[j] = static_cast<int8_t>(jm);

@@ -24,14 +24,12 @@ double orient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
 }
 
 // Incircle determinant made dimensionless: > 0 when d lies inside the circle of ccw a, b, c.
-double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                   const Na2DPoint& d) {
+double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
     const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
                  cdx = c.x - d.x, cdy = c.y - d.y;
-    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
-                 cl = cdx * cdx + cdy * cdy;
-    const double det = adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) +
-                       al * (bdx * cdy - bdy * cdx);
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    const double det =
+        adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) + al * (bdx * cdy - bdy * cdx);
     const double s = std::max({al, bl, cl});
     return det / (s * s);
 }
@@ -68,8 +66,8 @@ double hullArea(std::vector<Na2DPoint> p) {
     for (const auto& [e, c] : third) {
         const auto back = third.find({e.second, e.first});
         if (back == third.end() || values.at(e) != freeValue) continue;
-        const double r = incircleRel(t.points[e.first], t.points[e.second], t.points[c],
-                                     t.points[back->second]);
+        const double r =
+            incircleRel(t.points[e.first], t.points[e.second], t.points[c], t.points[back->second]);
         if (r > 1e-7)
             return ::testing::AssertionFailure()
                    << "edge " << e.first << "-" << e.second << " is not Delaunay (" << r << ")";
@@ -77,12 +75,10 @@ double hullArea(std::vector<Na2DPoint> p) {
     return ::testing::AssertionSuccess();
 }
 
-bool properlyCross(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                   const Na2DPoint& d) {
+bool properlyCross(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
     const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
                  o4 = orient(c, d, b);
-    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) &&
-           ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
 }
 
 double distanceToSegment(const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b) {
@@ -126,8 +122,7 @@ Input randomInput(unsigned seed, int n, int attempts) {
 
 // Each segment is an edge of the result carrying its value on both sides; every other edge is
 // free.
-::testing::AssertionResult segmentsAreEdges(const TriangleSet& t, const Input& in,
-                                           int freeValue) {
+::testing::AssertionResult segmentsAreEdges(const TriangleSet& t, const Input& in, int freeValue) {
     const auto values = t.edgeValues();
     std::set<std::pair<int, int>> segmentEdges;
     for (size_t k = 0; k < in.starts.size(); ++k) {
@@ -180,8 +175,8 @@ TEST(TriangulationPoints, RandomPointsKeepTheirIndicesAndPositions) {
 TEST(TriangulationPoints, CoincidentAndNearPoints) {
     // Point 4 repeats point 1 and point 5 lies 2e-5 from point 2 (closer than the tolerance,
     // distinct after quantisation).
-    const std::vector<Na2DPoint> pts = {{0, 0},    {10, 0}, {10, 10}, {0, 10},
-                                        {10, 0},   {10 - 2e-5, 10 - 2e-5}, {4, 6}};
+    const std::vector<Na2DPoint> pts = {
+        {0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {10 - 2e-5, 10 - 2e-5}, {4, 6}};
     S2 s;
     ASSERT_TRUE(triangulatePoints(s, pts));
     ASSERT_TRUE(structureIsValid(s, true));
@@ -262,7 +257,11 @@ TEST(TriangulationPlanarGraph, RefusedInputLeavesTheResultEmpty) {
         {"no points", {}, {}, {}, {}, true},
         {"coordinate not finite", {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}}, {}, {}, {}, true},
         {"three points without enclosing", {{0, 0}, {1, 0}, {0, 1}}, {}, {}, {}, false},
-        {"collinear without enclosing", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}}, {}, {}, {},
+        {"collinear without enclosing",
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}},
+         {},
+         {},
+         {},
          false},
         {"all coincident", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}, {}, {}, {}, true},
     };
@@ -278,8 +277,8 @@ TEST(TriangulationPlanarGraph, DegenerateButAcceptedInputs) {
     // Collinear points inside the enclosing rectangle: every triangle touches a corner, so the
     // result is empty and true. Three points with the rectangle: one triangle.
     S2 line;
-    EXPECT_TRUE(triangulatePlanarGraph(line, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0}, {3}, {7},
-                                       -1, true, true));
+    EXPECT_TRUE(triangulatePlanarGraph(line, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0}, {3}, {7}, -1,
+                                       true, true));
     EXPECT_EQ(line.faceCount(), 0);
     EXPECT_EQ(line.vertexCount(), 0);
     S2 three;
@@ -325,15 +324,14 @@ TEST(TriangulationPlanarGraph, SquareLoopKeepsItsInside) {
 }
 
 TEST(TriangulationPlanarGraph, NestedLoopsKeepTheRing) {
-    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
-                                  {3, 3}, {7, 3}, {7, 7},   {3, 7},
-                                  {5, 5}, {-4, 2}, {14, 9}, {5, 12}, {6.1, 4.2}};
+    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3},  {7, 3},    {7, 7},
+                                  {3, 7}, {5, 5},  {-4, 2},  {14, 9}, {5, 12}, {6.1, 4.2}};
     // The inner loop runs clockwise: orientation does not matter to the parity rule.
     Input in{pts, {0, 1, 2, 3, 4, 7, 6, 5}, {1, 2, 3, 0, 7, 6, 5, 4}, {1, 1, 1, 1, 2, 2, 2, 2}};
     S2 s;
     NaPlanarGraphStatus st;
-    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true, true,
-                                       &st));
+    ASSERT_TRUE(
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true, true, &st));
     EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
     ASSERT_TRUE(structureIsValid(s, true));
     TriangleSet t(s);
@@ -411,8 +409,8 @@ TEST(TriangulationPlanarGraph, RandomConstraintsBecomeEdgesOfAConstrainedDelauna
         ASSERT_GT(in.starts.size(), 5u);
         S2 s;
         NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -7,
-                                           false, true, &st))
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -7, false,
+                                           true, &st))
             << c.seed;
         EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << c.seed;
         ASSERT_TRUE(structureIsValid(s, true)) << c.seed;
@@ -446,8 +444,8 @@ TEST(TriangulationPlanarGraph, GridWithDuplicatesAndGridConstraints) {
         }
     S2 s;
     NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false,
-                                       true, &st));
+    ASSERT_TRUE(
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false, true, &st));
     EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
     ASSERT_TRUE(structureIsValid(s, true));
     EXPECT_EQ(s.vertexCount(), n * n);
@@ -485,8 +483,8 @@ TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
         for (Na2DPoint& p : in.points) p = Na2DPoint(p.x * scale + 3 * scale, p.y * scale);
         S2 s;
         NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
-                                           false, true, &st))
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false,
+                                           true, &st))
             << scale;
         EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << scale;
         ASSERT_TRUE(structureIsValid(s, true)) << scale;
@@ -510,7 +508,8 @@ TEST(TriangulationPlanarGraph, AwkwardInputsEndInAValidResult) {
     };
     std::uniform_real_distribution<double> u(0, 10);
     const Kind kinds[] = {
-        {"duplicate grid", [&](std::mt19937& r) { return Na2DPoint(int(u(r)) * 0.5, int(u(r)) * 0.5); }},
+        {"duplicate grid",
+         [&](std::mt19937& r) { return Na2DPoint(int(u(r)) * 0.5, int(u(r)) * 0.5); }},
         {"nearly collinear",
          [&](std::mt19937& r) {
              const double t = u(r);

@@ -33,8 +33,7 @@ inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
             return ::testing::AssertionFailure() << "half-edge with a null link";
         if (h->nextInLoop->prevInLoop != h || h->prevInLoop->nextInLoop != h)
             return ::testing::AssertionFailure() << "loop links disagree";
-        if (!halfEdges.count(h->nextInLoop) || !vertices.count(h->origin) ||
-            !faces.count(h->face))
+        if (!halfEdges.count(h->nextInLoop) || !vertices.count(h->origin) || !faces.count(h->face))
             return ::testing::AssertionFailure() << "link to an element outside the lists";
         if (h->nextInLoop->face != h->face)
             return ::testing::AssertionFailure() << "loop crosses faces";
@@ -57,8 +56,8 @@ inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
             const Na2DPoint& c = Na2DHalfEdgeStruct::pos(h->prevInLoop->origin);
             if (orient2DSign(a, b, c) <= 0)
                 return ::testing::AssertionFailure()
-                       << "inverted or flat triangle (" << a.x << "," << a.y << ") (" << b.x
-                       << "," << b.y << ") (" << c.x << "," << c.y << ")";
+                       << "inverted or flat triangle (" << a.x << "," << a.y << ") (" << b.x << ","
+                       << b.y << ") (" << c.x << "," << c.y << ")";
         }
     }
     for (auto* v = s.firstVertex(); v; v = v->next)
@@ -72,7 +71,9 @@ struct TriangleSet {
     std::vector<Na2DPoint> points;
     std::vector<int> c0, c1, c2, v01, v12, v20;
 
-    explicit TriangleSet(Na2DHalfEdgeStruct& s) { s.getTriangles(points, c0, c1, c2, v01, v12, v20); }
+    explicit TriangleSet(Na2DHalfEdgeStruct& s) {
+        s.getTriangles(points, c0, c1, c2, v01, v12, v20);
+    }
     size_t size() const { return c0.size(); }
     double area() const {
         double a = 0;
@@ -97,7 +98,6 @@ struct TriangleSet {
 // Index of the result point at exactly the given position, or -1.
 inline int findPoint(const std::vector<Na2DPoint>& pts, const Na2DPoint& p) {
     for (size_t i = 0; i < pts.size(); ++i)
-        if (pts[i].x == p.x && pts[i].y == p.y)
-            return static_cast<int>(i);
+        if (pts[i].x == p.x && pts[i].y == p.y) return static_cast<int>(i);
     return -1;
 }
