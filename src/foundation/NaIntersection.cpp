@@ -1,0 +1,305 @@
+#include "foundation/NaIntersection.h"
+
+#include <cmath>
+#include <list>
+
+#include "foundation/NaLinePlane.h"
+
+namespace {
+
+struct AreaTerms {
+    double a01, a12, a20, deviation;
+};
+
+AreaTerms areaTerms(const Na3DPoint& q, const Na3DTriangle& tri) {
+    const Na3DPoint& p0 = tri.getPoint0();
+    const Na3DPoint& p1 = tri.getPoint1();
+    const Na3DPoint& p2 = tri.getPoint2();
+    const Na3DPoint d0 = p0 - q;
+    const Na3DPoint d1 = p1 - q;
+    const Na3DPoint d2 = p2 - q;
+    AreaTerms a;
+    a.a01 = crossProduct(d0, d1).length();
+    a.a12 = crossProduct(d1, d2).length();
+    a.a20 = crossProduct(d2, d0).length();
+    const double full = crossProduct(p1 - p0, p2 - p0).length();
+    a.deviation = std::fabs(full - a.a01 - a.a12 - a.a20);
+    return a;
+}
+
+bool isDegenerate(const Na3DSegment& s) {
+    return s.getPoint0() == s.getPoint1();
+}
+
+bool isPointOnSegmentImpl(const Na3DPoint& q, const Na3DSegment& seg, bool closed) {
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint& s1 = seg.getPoint1();
+    if (s0 == s1) return false;
+    if (q == s0 || q == s1) return closed;
+    double maxX, maxY, maxZ, minX, minY, minZ;
+    seg.getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
+    if (q.x < minX - NaEpsilon || q.x > maxX + NaEpsilon || q.y < minY - NaEpsilon ||
+        q.y > maxY + NaEpsilon || q.z < minZ - NaEpsilon || q.z > maxZ + NaEpsilon) {
+        return false;
+    }
+    return 0.5 * crossProduct(s0 - q, s1 - q).length() < NaEpsilon * (s1 - s0).length();
+}
+
+}  // namespace
+
+bool isPointInTriangle(const Na3DPoint& q, const Na3DTriangle& tri) {
+    return areaTerms(q, tri).deviation <= NaEpsilon / 10.0;
+}
+
+bool isPointInsideTriangle(const Na3DPoint& q, const Na3DTriangle& tri) {
+    const AreaTerms a = areaTerms(q, tri);
+    if (a.a01 < NaEpsilon || a.a12 < NaEpsilon || a.a20 < NaEpsilon) return false;
+    return a.deviation <= NaEpsilon;
+}
+
+bool classifyPointInTriangle(int& where, const Na3DPoint& q, const Na3DTriangle& tri) {
+    const AreaTerms a = areaTerms(q, tri);
+    if (a.deviation > NaEpsilon) return false;
+    const bool e01 = a.a01 < NaEpsilon;
+    const bool e12 = a.a12 < NaEpsilon;
+    const bool e20 = a.a20 < NaEpsilon;
+    where = 0;
+    if ((e20 && e01) || (e01 && e12) || (e12 && e20)) {
+        where = 2;
+    } else if (e01 || e12 || e20) {
+        where = 1;
+    }
+    return true;
+}
+
+bool intersectSegmentTriangle(Na3DPoint& out, const Na3DSegment& seg, const Na3DTriangle& tri) {
+    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
+    if (std::fabs(dotProduct(tri.getNormal(), d)) < NaEpsilon) return false;
+    double t;
+    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
+    if (t < 0.0 || t > 1.0) return false;
+    out = seg.getPoint0() + d * t;
+    return areaTerms(out, tri).deviation <= NaEpsilon;
+}
+
+bool intersectLineTriangle(Na3DPoint& out, int& where, const Na3DSegment& seg,
+                           const Na3DTriangle& tri) {
+    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
+    if (std::fabs(dotProduct(tri.getNormal(), d)) < NaEpsilon) return false;
+    double t;
+    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
+    out = seg.getPoint0() + d * t;
+    return classifyPointInTriangle(where, out, tri);
+}
+
+bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg) {
+    return isPointOnSegmentImpl(q, seg, true);
+}
+
+bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg) {
+    return isPointOnSegmentImpl(q, seg, false);
+}
+
+bool intersectSegmentInteriors(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
+    const bool da = isDegenerate(a);
+    const bool db = isDegenerate(b);
+    if (da && db) return a.getPoint0() == b.getPoint0();
+    if (da) {
+        out = a.getPoint0();
+        return isPointOnSegment(out, b);
+    }
+    if (db) {
+        out = b.getPoint0();
+        return isPointOnSegment(out, a);
+    }
+    double s, t;
+    if (!getLineIntersectionParams(s, t, a, b)) return false;
+    out = a.getPoint0() + (a.getPoint1() - a.getPoint0()) * s;
+    return s >= NaEpsilon && s <= 1.0 - NaEpsilon && t >= NaEpsilon && t <= 1.0 - NaEpsilon;
+}
+
+bool cutTriangleByPlane(Na3DSegment& out, const Na3DTriangle& cut, const Na3DTriangle& cutting) {
+    const Na3DPoint& p0 = cut.getPoint0();
+    const Na3DPoint& p1 = cut.getPoint1();
+    const Na3DPoint& p2 = cut.getPoint2();
+    const Na3DSegment edges[3] = {Na3DSegment(p0, p1), Na3DSegment(p1, p2), Na3DSegment(p2, p0)};
+    Na3DPoint hits[3];
+    int count = 0;
+    for (const Na3DSegment& e : edges) {
+        if (intersectSegmentTrianglePlane(hits[count], e, cutting)) ++count;
+    }
+    if (count < 2) return false;
+    if (count == 2 || (hits[0] - hits[1]).length() > NaEpsilon) {
+        out.setPoints(hits[0], hits[1]);
+    } else if ((hits[1] - hits[2]).length() > NaEpsilon) {
+        out.setPoints(hits[1], hits[2]);
+    } else {
+        out.setPoints(hits[2], hits[0]);
+    }
+    return true;
+}
+
+bool intersectTriangles(Na3DSegment& out, const Na3DTriangle& first, const Na3DTriangle& second) {
+    Na3DSegment a, b;
+    if (!cutTriangleByPlane(a, first, second)) return false;
+    if (!cutTriangleByPlane(b, second, first)) return false;
+    return overlapCollinearSegments(out, a, b);
+}
+
+bool overlapCollinearSegments(Na3DSegment& out, const Na3DSegment& first,
+                              const Na3DSegment& second) {
+    const double l1 = (first.getPoint1() - first.getPoint0()).length();
+    const double l2 = (second.getPoint1() - second.getPoint0()).length();
+    if (l1 > NaEpsilon && l2 > NaEpsilon && !areSegmentsParallel(first, second)) return false;
+
+    const Na3DPoint& a0 = first.getPoint0();
+    const Na3DPoint& a1 = first.getPoint1();
+    const Na3DPoint& b0 = second.getPoint0();
+    const Na3DPoint& b1 = second.getPoint1();
+    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) {
+        out = first;
+        return true;
+    }
+
+    if (l1 >= NaEpsilon || l2 >= NaEpsilon) {
+        const bool secondShorter = l2 <= l1;
+        const Na3DSegment& shorter = secondShorter ? second : first;
+        const Na3DSegment& longer = secondShorter ? first : second;
+        const struct {
+            const Na3DPoint& point;
+            const Na3DSegment& on;
+        } candidates[4] = {{shorter.getPoint0(), longer},
+                           {shorter.getPoint1(), longer},
+                           {longer.getPoint0(), shorter},
+                           {longer.getPoint1(), shorter}};
+        bool haveStart = false;
+        for (const auto& c : candidates) {
+            if (!isPointOnClosedSegment(c.point, c.on)) continue;
+            if (!haveStart) {
+                out.setPoint0(c.point);
+                haveStart = true;
+            } else {
+                out.setPoint1(c.point);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    if (a0 == b0) {
+        out = first;
+        return true;
+    }
+    return false;
+}
+
+bool addSegmentSplitting(std::vector<Na3DSegment>& list, const Na3DSegment& s) {
+    const Na3DPoint& a = s.getPoint0();
+    const Na3DPoint& b = s.getPoint1();
+    for (const Na3DSegment& e : list) {
+        const Na3DPoint& e0 = e.getPoint0();
+        const Na3DPoint& e1 = e.getPoint1();
+        if ((e0 == a && e1 == b) || (e0 == b && e1 == a)) return true;
+    }
+
+    const bool degenerate = a == b;
+    std::vector<Na3DSegment> result;
+    result.reserve(list.size() + 2);
+    auto addPiece = [&result](const Na3DPoint& p, const Na3DPoint& q) {
+        if ((q - p).length() > NaEpsilon) result.emplace_back(p, q);
+    };
+    for (const Na3DSegment& e : list) {
+        const Na3DPoint& e0 = e.getPoint0();
+        const Na3DPoint& e1 = e.getPoint1();
+        if (degenerate) {
+            if (isPointOnSegment(a, e)) {
+                addPiece(e0, a);
+                addPiece(a, e1);
+            } else {
+                result.push_back(e);
+            }
+            continue;
+        }
+        const bool aOn = isPointOnClosedSegment(a, e);
+        const bool bOn = isPointOnClosedSegment(b, e);
+        if (!aOn && !bOn) {
+            result.push_back(e);
+        } else if (aOn != bOn) {
+            const Na3DPoint& x = aOn ? a : b;
+            addPiece(e0, x);
+            addPiece(x, e1);
+        } else if ((a - e0).length() < (a - e1).length()) {
+            addPiece(e0, a);
+            addPiece(b, e1);
+        } else {
+            addPiece(e0, b);
+            addPiece(a, e1);
+        }
+    }
+    list.swap(result);
+    if (degenerate) return false;
+    list.push_back(s);
+    return true;
+}
+
+bool sortPointsAlongDirection(std::vector<int>& order, const std::vector<Na3DPoint*>& points,
+                              const Na3DPoint& dir) {
+    if (points.empty()) return false;
+    std::list<int> sorted;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const Na3DPoint& p = *points[i];
+        auto it = sorted.begin();
+        for (; it != sorted.end(); ++it) {
+            const Na3DPoint& q = *points[*it];
+            if (q == p || dotProduct(q - p, dir) > NaEpsilon) break;
+        }
+        sorted.insert(it, i);
+    }
+    order.assign(sorted.begin(), sorted.end());
+    return true;
+}
+
+bool intersect2DSegments(double& s, double& t, double px, double py, double qx, double qy,
+                         double rx, double ry, double sx, double sy) {
+    const double x1 = qx - px;
+    const double y1 = qy - py;
+    const double x2 = sx - rx;
+    const double y2 = sy - ry;
+    const double den = x2 * y1 - y2 * x1;
+    if (std::fabs(den) < 1e-9) return false;
+    s = ((ry - py) * x2 - (rx - px) * y2) / den;
+    t = ((ry - py) * x1 - (rx - px) * y1) / den;
+    return s >= -1e-9 && s <= 1.000000001 && t >= -1e-9 && t <= 1.000000001;
+}
+
+namespace {
+
+// Shared by the line and segment forms; also returns the segment length.
+bool paramOn2DLine(double& t, double& length, double px, double py, double ax, double ay, double bx,
+                   double by, double tol) {
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    // Coinciding ends define no line (and every point would pass the distance test).
+    if (dx == 0.0 && dy == 0.0) return false;
+    length = std::sqrt(dx * dx + dy * dy);
+    if (std::fabs((px * dy - py * dx) - (ax * by - ay * bx)) > tol * length) return false;
+    t = std::fabs(dy) < std::fabs(dx) ? (px - ax) / dx : (py - ay) / dy;
+    return true;
+}
+
+}  // namespace
+
+bool getParamOn2DLine(double& t, double px, double py, double ax, double ay, double bx, double by,
+                      double tol) {
+    double length;
+    return paramOn2DLine(t, length, px, py, ax, ay, bx, by, tol);
+}
+
+bool getParamOn2DSegment(double& t, double px, double py, double ax, double ay, double bx,
+                         double by, double tol) {
+    double length;
+    if (!paramOn2DLine(t, length, px, py, ax, ay, bx, by, tol)) return false;
+    // The tolerance is a distance; along the segment it is tol / length in parameter units.
+    const double slack = tol / length;
+    return -slack < t && t < 1.0 + slack;
+}

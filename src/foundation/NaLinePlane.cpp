@@ -1,0 +1,198 @@
+#include "foundation/NaLinePlane.h"
+
+#include <cmath>
+
+namespace {
+
+bool isDegenerate(const Na3DSegment& s) {
+    return s.getPoint0() == s.getPoint1();
+}
+
+}  // namespace
+
+bool segmentTrianglePlaneParam(const Na3DTriangle& tri, const Na3DSegment& seg, double& t) {
+    const Na3DPoint n = tri.getNormal();
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint d = seg.getPoint1() - s0;
+    const double den = dotProduct(n, d);
+    if (std::fabs(den) < 1e-9) return false;
+    t = dotProduct(n, tri.getPoint0() - s0) / den;
+    return true;
+}
+
+namespace {
+
+bool intersectTrianglePlaneIn(Na3DPoint& out, const Na3DSegment& seg, const Na3DTriangle& tri,
+                              double lo, double hi) {
+    double t;
+    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
+    if (t < lo || t > hi) return false;
+    const Na3DPoint& s0 = seg.getPoint0();
+    out = s0 + (seg.getPoint1() - s0) * t;
+    return true;
+}
+
+}  // namespace
+
+bool intersectLineTrianglePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DTriangle& tri) {
+    return intersectTrianglePlaneIn(out, seg, tri, -HUGE_VAL, HUGE_VAL);
+}
+
+bool intersectSegmentTrianglePlane(Na3DPoint& out, const Na3DSegment& seg,
+                                   const Na3DTriangle& tri) {
+    return intersectTrianglePlaneIn(out, seg, tri, -NaEpsilon, 1.0 + NaEpsilon);
+}
+
+bool intersectSegmentInteriorTrianglePlane(Na3DPoint& out, const Na3DSegment& seg,
+                                           const Na3DTriangle& tri) {
+    return intersectTrianglePlaneIn(out, seg, tri, NaEpsilon, 1.0 - NaEpsilon);
+}
+
+bool intersectLinePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DPoint& normal,
+                        const Na3DPoint& planePoint) {
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint d = seg.getPoint1() - s0;
+    if (d == Na3DPoint()) return false;
+    const double den = dotProduct(normal, d);
+    if (std::fabs(den) < NaEpsilon) return false;
+    const double t = dotProduct(normal, planePoint - s0) / den;
+    out = s0 + d * t;
+    return true;
+}
+
+double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
+                               const Na3DSegment& b) {
+    if (isDegenerate(a) || isDegenerate(b)) return 0.0;
+    const Na3DPoint& a0 = a.getPoint0();
+    const Na3DPoint& a1 = a.getPoint1();
+    const Na3DPoint& b0 = b.getPoint0();
+    const Na3DPoint& b1 = b.getPoint1();
+    const Na3DPoint u = a1 - a0;
+    const Na3DPoint v = b1 - b0;
+    const Na3DPoint w = a0 - b0;
+    const Na3DPoint m = crossProduct(u, v);
+    const double m2 = m.squaredLength();
+
+    if (m2 >= NaEpsilon * 0.001) {
+        s = dotProduct(crossProduct(m, v), w) / m2;
+        t = dotProduct(crossProduct(m, u), w) / m2;
+        closest = a0 + u * s;
+        const double dist = std::fabs(dotProduct(m, w)) / std::sqrt(m2);
+        return dist < NaEpsilon ? 0.0 : dist;
+    }
+
+    // Parallel: distance of the first segment's end from the second line.
+    const Na3DPoint e = a1 - b1;
+    const double la = e.length();
+    const double lb = v.length();
+    if (la < NaEpsilon || lb < NaEpsilon) return 0.0;
+    const double c = dotProduct(e, v) / (la * lb);
+    if (std::fabs(c - 1.0) < NaEpsilon) return 0.0;
+    // A cosine that rounding pushes out of -1..1 belongs to lines that coincide.
+    if (c <= -1.0 || c >= 1.0) return 0.0;
+    const double r = std::fabs(la * std::sin(std::acos(c)));
+    return r < NaEpsilon ? 0.0 : r;
+}
+
+bool getLineIntersectionParams(double& s, double& t, const Na3DSegment& a, const Na3DSegment& b) {
+    if (isDegenerate(a) || isDegenerate(b)) return false;
+    const Na3DPoint u = a.getPoint1() - a.getPoint0();
+    const Na3DPoint v = b.getPoint1() - b.getPoint0();
+    const Na3DPoint w = a.getPoint0() - b.getPoint0();
+    const Na3DPoint m = crossProduct(u, v);
+    const double m2 = m.squaredLength();
+    if (m2 < NaEpsilon * 0.01) return false;
+    s = dotProduct(crossProduct(m, v), w) / m2;
+    t = dotProduct(crossProduct(m, u), w) / m2;
+    return true;
+}
+
+bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
+    if (isDegenerate(a) || isDegenerate(b)) return false;
+    const Na3DPoint& a0 = a.getPoint0();
+    const Na3DPoint& a1 = a.getPoint1();
+    const Na3DPoint& b0 = b.getPoint0();
+    const Na3DPoint& b1 = b.getPoint1();
+    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) return true;
+    return crossProduct(a1 - a0, b1 - b0).squaredLength() < NaEpsilon * 0.001;
+}
+
+bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
+    // A degenerate segment has no direction: the closest-point search would report distance 0
+    // without writing a point, which must not pass as a crossing.
+    if (isDegenerate(a) || isDegenerate(b)) return false;
+    if (areSegmentsParallel(a, b)) return false;
+    double s, t;
+    return getClosestPointsOfLines(s, t, out, a, b) <= NaEpsilon;
+}
+
+bool intersectSegments(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
+    double s = 99999.0;
+    double t = 99999.0;
+    if (getClosestPointsOfLines(s, t, out, a, b) > NaEpsilon) return false;
+    return s >= -NaEpsilon && s <= 1.0 + NaEpsilon && t >= -NaEpsilon && t <= 1.0 + NaEpsilon;
+}
+
+bool getDistanceToLine(double& distance, const Na3DPoint& q, const Na3DSegment& seg) {
+    if (isDegenerate(seg)) return false;
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint d = seg.getPoint1() - s0;
+    distance = crossProduct(s0 - q, d).length() / d.length();
+    return true;
+}
+
+bool getFootOnLine(Na3DPoint& out, const Na3DPoint& q, const Na3DSegment& seg) {
+    if (isDegenerate(seg)) return false;
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint& s1 = seg.getPoint1();
+    const Na3DPoint d = s1 - s0;
+    const double d2 = d.squaredLength();
+    const double k = ((s0 - q).squaredLength() - (s1 - q).squaredLength() + d2) / (2.0 * d2);
+    out = s0 + d * k;
+    return true;
+}
+
+bool getAngleBetween(double& angle, const Na3DPoint& a, const Na3DPoint& b) {
+    const Na3DPoint zero;
+    if (a == zero || b == zero) return false;
+    const double c = dotProduct(a, b) / (b.length() * a.length());
+    if (c < -1.0) {
+        angle = NaPi;
+    } else if (c > 1.0) {
+        angle = 0.0;
+    } else {
+        angle = std::acos(c);
+    }
+    return true;
+}
+
+double getSignedDistanceToPlane(const Na3DPoint& q, const Na3DTriangle& tri) {
+    const Na3DPoint n = tri.getNormal();
+    const double len = n.length();
+    if (len < NaEpsilon) return 0.0;
+    return dotProduct(q - tri.getPoint0(), n) / len;
+}
+
+bool projectPointToPlane(Na3DPoint& out, const Na3DPoint& q, const Na3DPoint& planePoint,
+                         const Na3DPoint& normal) {
+    const Na3DPoint e = normal.normalized();
+    if (e == Na3DPoint()) return false;
+    out = q - e * dotProduct(q - planePoint, e);
+    return true;
+}
+
+bool intersectPlanes(Na3DSegment& out, const Na3DPoint& p1, const Na3DPoint& n1,
+                     const Na3DPoint& p2, const Na3DPoint& n2) {
+    const Na3DPoint zero;
+    if (n1 == zero || n2 == zero) return false;
+    const Na3DPoint e1 = n1.normalized();
+    const Na3DPoint e2 = n2.normalized();
+    if (std::fabs(dotProduct(e1, e2)) > 1.0 - NaEpsilon) return false;
+    const Na3DPoint dir = crossProduct(n1, n2).normalized();
+    // A direction in plane 1, across the common line, meets plane 2 on that line.
+    const Na3DPoint f = crossProduct(e1, dir);
+    Na3DPoint h;
+    if (!intersectLinePlane(h, Na3DSegment(p1, p1 + f), e2, p2)) return false;
+    out.setPoints(h, h + dir);
+    return true;
+}
