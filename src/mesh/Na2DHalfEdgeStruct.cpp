@@ -80,8 +80,9 @@ void Na2DHalfEdgeStruct::getVertexIndices(std::vector<int>& out) const {
     for (Vertex* v = firstVertex(); v; v = v->next) out.push_back(V(v)->number);
 }
 
-void Na2DHalfEdgeStruct::getVertexPositions(std::vector<Na2DPoint*>& out) const {
-    for (Vertex* v = firstVertex(); v; v = v->next) out.push_back(new Na2DPoint(pos(v)));
+void Na2DHalfEdgeStruct::getVertexPositions(std::vector<std::unique_ptr<Na2DPoint>>& out) const {
+    for (Vertex* v = firstVertex(); v; v = v->next)
+        out.push_back(std::make_unique<Na2DPoint>(pos(v)));
 }
 
 void Na2DHalfEdgeStruct::getFaceVertexLoops(std::vector<std::vector<int>>& out) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "foundation/Na2DPoint.h"
@@ -70,8 +71,8 @@ public:
 
     // Appends each vertex's number in vertex-list order.
     void getVertexIndices(std::vector<int>& out) const;
-    // Appends a newly allocated copy of each vertex position; the caller owns the copies.
-    void getVertexPositions(std::vector<Na2DPoint*>& out) const;
+    // Appends a newly allocated copy of each vertex position, owned by the caller.
+    void getVertexPositions(std::vector<std::unique_ptr<Na2DPoint>>& out) const;
     // Empties out, numbers the vertices in list order and lists every face's loop.
     void getFaceVertexLoops(std::vector<std::vector<int>>& out);
 

@@ -6,6 +6,7 @@
 
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/Na2DQuadtree.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
 #include "mesh/NaSimplexKernel.h"
 
@@ -16,10 +17,6 @@ using Face = NaHalfEdgeStructBase_Face;
 using S2 = Na2DHalfEdgeStruct;
 
 namespace {
-
-double cross3(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
 
 bool isTriangle(const Face* f) {
     const HalfEdge* h = f->halfEdge;
@@ -297,13 +294,11 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             const Na2DPoint& B = S2::pos(t->origin);
             const Na2DPoint& P = S2::pos(t->prevInLoop->origin);
             if (h->prevInLoop->origin != nv) continue;
-            double mx, my;
-            if (!NaPlanar::getCircumcentre2D(mx, my, p.x, A.x, B.x, p.y, A.y, B.y)) continue;
-            const double rp = (P.x - mx) * (P.x - mx) + (P.y - my) * (P.y - my);
-            const double rv = (p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my);
-            if (!(rp < rv)) continue;
-            // Never turn an edge of a non-convex quadrilateral: it would invert a triangle.
-            if (!(cross3(p, P, A) < 0 && cross3(p, P, B) > 0)) continue;
+            // Flip when P lies strictly inside the circle through the new vertex, A and B,
+            // decided exactly. Never turn an edge of a non-convex quadrilateral: it would
+            // invert a triangle.
+            if (inCircleSign(p, A, B, P) <= 0) continue;
+            if (!(orient2DSign(p, P, A) < 0 && orient2DSign(p, P, B) > 0)) continue;
             leave(h->face);
             leave(t->face);
             HalfEdge* far1 = t->nextInLoop;  // A->P
@@ -489,6 +484,32 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
 
 enum class InsertResult { Done, DoneWithSkips, Aborted };
 
+// Lawson flips restricted to the given diagonals (both half-edges of each listed), which lie
+// inside one re-triangulated polygon: the polygon becomes its constrained Delaunay
+// triangulation while its outline, and so every segment, stays. Exact predicates make every
+// flip raise the lifted surface, so the flips end; the step bound is only a guard.
+void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
+    std::unordered_set<HalfEdge*> flippable(diagonals.begin(), diagonals.end());
+    std::vector<HalfEdge*> stack(diagonals.begin(), diagonals.end());
+    const size_t limit = 4 * (diagonals.size() + 1) * (diagonals.size() + 1);
+    for (size_t steps = 0; !stack.empty() && steps < limit; ++steps) {
+        HalfEdge* h = stack.back();
+        stack.pop_back();
+        HalfEdge* t = h->twin;
+        if (!t || !isTriangle(h->face) || !isTriangle(t->face)) continue;
+        const Na2DPoint& A = S2::pos(h->origin);
+        const Na2DPoint& B = S2::pos(t->origin);
+        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+        const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+        if (inCircleSign(A, B, C, D) <= 0) continue;
+        if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) continue;
+        HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
+        flipEdge(h);
+        for (HalfEdge* e : around)
+            if (flippable.count(e)) stack.push_back(e);
+    }
+}
+
 // Makes every segment an edge chain of the triangulation (walk across the triangles the
 // segment crosses, merge them, cut the polygon along the segment, ear-clip both sides).
 InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
@@ -643,9 +664,14 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
         result.appendHalfEdge(a);
         result.appendHalfEdge(b);
         result.appendFace(g);
+        HalfEdge* lastBefore = result.lastHalfEdge();
         for (HalfEdge* side : {a, b})
             if (!isTriangle(side->face))
                 if (!result.triangulateFace(side->face, in.freeValue)) skipped = true;
+        // The ear-clipping diagonals are the half-edges appended after lastBefore.
+        std::vector<HalfEdge*> diagonals;
+        for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
+        restoreDelaunay(diagonals);
     }
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
