@@ -1,0 +1,414 @@
+#include "mesh/NaSolidBoolean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+#include "foundation/NaIntersection.h"
+#include "foundation/NaLinePlane.h"
+#include "mesh/CutLineDataForOneTriangle.h"
+
+namespace {
+
+// The records of the triangles of one solid, kept in a uniform hash grid over their boxes so
+// that each triangle of the other solid looks only at the records near it.
+template <typename T>
+class CutRecordGrid {
+public:
+    using Record = CutLineDataForOneTriangle<T>;
+
+    explicit CutRecordGrid(const std::vector<Record*>& records) : m_records(records)
+    {
+        double sum = 0.0;
+        for (Record* r : records) {
+            double b[6];
+            box(r, b);
+            sum += std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5]});
+        }
+        m_cell = records.empty() ? 1.0 : std::max(sum / records.size(), 16 * NaEpsilon);
+        m_stamp.assign(records.size(), 0);
+        for (size_t i = 0; i < records.size(); ++i) {
+            double b[6];
+            box(records[i], b);
+            int64_t lo[3], hi[3];
+            range(b, lo, hi);
+            const double cells = double(hi[0] - lo[0] + 1) * double(hi[1] - lo[1] + 1) * double(hi[2] - lo[2] + 1);
+            if (cells > 512) {
+                m_large.push_back(i);  // looked at by every query
+                continue;
+            }
+            for (int64_t x = lo[0]; x <= hi[0]; ++x)
+                for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                    for (int64_t z = lo[2]; z <= hi[2]; ++z) m_cells[key(x, y, z)].push_back(i);
+        }
+    }
+
+    // The records whose widened box meets the box b, in insertion order.
+    void find(std::vector<Record*>& out, const double* b)
+    {
+        out.clear();
+        ++m_query;
+        std::vector<size_t> found;
+        int64_t lo[3], hi[3];
+        range(b, lo, hi);
+        auto consider = [&](size_t i) {
+            if (m_stamp[i] == m_query) return;
+            m_stamp[i] = m_query;
+            double r[6];
+            box(m_records[i], r);
+            if (r[3] <= b[0] && b[3] <= r[0] && r[4] <= b[1] && b[4] <= r[1] && r[5] <= b[2] &&
+                b[5] <= r[2])
+                found.push_back(i);
+        };
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    auto it = m_cells.find(key(x, y, z));
+                    if (it == m_cells.end()) continue;
+                    for (size_t i : it->second) consider(i);
+                }
+        for (size_t i : m_large) consider(i);
+        std::sort(found.begin(), found.end());
+        for (size_t i : found) out.push_back(m_records[i]);
+    }
+
+    // The corners' box widened by NaEpsilon: max x, y, z, min x, y, z.
+    static void box(const Record* r, double* b)
+    {
+        for (int a = 0; a < 3; ++a) {
+            double c[3];
+            for (int k = 0; k < 3; ++k) r->corners[k].getCoord(c[k], a);
+            b[a] = std::max({c[0], c[1], c[2]}) + NaEpsilon;
+            b[a + 3] = std::min({c[0], c[1], c[2]}) - NaEpsilon;
+        }
+    }
+
+private:
+    void range(const double* b, int64_t* lo, int64_t* hi) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = static_cast<int64_t>(std::floor(b[a + 3] / m_cell));
+            hi[a] = static_cast<int64_t>(std::floor(b[a] / m_cell));
+        }
+    }
+    static uint64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+               static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+               static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+    }
+
+    const std::vector<Record*>& m_records;
+    double m_cell = 1.0;
+    std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
+    std::vector<size_t> m_large;
+    std::vector<uint64_t> m_stamp;
+    uint64_t m_query = 0;
+};
+
+template <typename T>
+void clearSideRecords(NaTSolidBase<T>& s)
+{
+    for (int i = 0; i < s.getSideCount(); ++i) {
+        NaTSolidBase_SideTag_tag<T>* side = s.getSideTag(i);
+        delete side->addedData;
+        side->addedData = nullptr;
+    }
+}
+
+template <typename T>
+NaTSolidBase_SideTag_tag<T>* partnerOf(const NaTSolidBase_SideTag_tag<T>* side)
+{
+    const auto* r = static_cast<const NaTSForCutting_SAddedDataForCut<T>*>(side->addedData);
+    return r ? r->partner : nullptr;
+}
+
+template <typename T>
+NaTSForCutting_TAddedDataForCut* cutRecord(const NaTSolidBase_TriangleTag_tag<T>* t)
+{
+    return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
+}
+
+}  // namespace
+
+template <typename T>
+bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
+                          const NaTSolidBase<T>& q)
+{
+    using Record = CutLineDataForOneTriangle<T>;
+    a.copyFrom(p);
+    b.copyFrom(q);
+
+    // Common box of the two solids, widened by NaEpsilon.
+    double ba[6], bb[6], upper[3], lower[3];
+    a.getBoundingBox(ba[0], ba[1], ba[2], ba[3], ba[4], ba[5]);
+    b.getBoundingBox(bb[0], bb[1], bb[2], bb[3], bb[4], bb[5]);
+    for (int k = 0; k < 3; ++k) {
+        upper[k] = std::min(ba[k], bb[k]) + NaEpsilon;
+        lower[k] = std::max(ba[k + 3], bb[k + 3]) - NaEpsilon;
+    }
+
+    // Candidates: triangles whose box reaches into the common box on every axis.
+    auto candidates = [&](NaTSForCutting<T>& s, std::vector<std::unique_ptr<Record>>& out) {
+        for (int i = 0; i < s.getTriangleCount(); ++i) {
+            NaTSolidBase_TriangleTag_tag<T>* t = s.getTriangleTag(i);
+            bool all = true;
+            for (int k = 0; k < 3 && all; ++k) {
+                double c[3];
+                for (int j = 0; j < 3; ++j) t->getCorner(j)->getCoord(c[j], k);
+                const double tmax = std::max({c[0], c[1], c[2]});
+                const double tmin = std::min({c[0], c[1], c[2]});
+                all = (lower[k] < tmax && tmax < upper[k]) || (lower[k] < tmin && tmin < upper[k]) ||
+                      (tmin < lower[k] && upper[k] < tmax);
+            }
+            if (all) out.push_back(std::make_unique<Record>(t));
+        }
+    };
+    std::vector<std::unique_ptr<Record>> recA, recB;
+    candidates(a, recA);
+    candidates(b, recB);
+
+    // Intersection: the records of the solid with fewer candidates go into the grid.
+    const bool indexA = recA.size() < recB.size();
+    std::vector<Record*> indexed, walked;
+    for (auto& r : indexA ? recA : recB) indexed.push_back(r.get());
+    for (auto& r : indexA ? recB : recA) walked.push_back(r.get());
+    if (!indexed.empty() && !walked.empty()) {
+        CutRecordGrid<T> grid(indexed);
+        std::vector<Record*> found;
+        for (Record* cur : walked) {
+            double box[6];
+            CutRecordGrid<T>::box(cur, box);
+            grid.find(found, box);
+            const Na3DTriangle curTri(cur->corners[0], cur->corners[1], cur->corners[2]);
+            for (Record* f : found) {
+                Na3DSegment seg;
+                if (!intersectTriangles(seg, curTri, Na3DTriangle(f->corners[0], f->corners[1], f->corners[2])))
+                    continue;
+                int i1 = -1, i2 = -1;
+                const bool r1 = addCutSegment(i1, *f, seg, cur, static_cast<int>(cur->cutSegments.size()));
+                const bool r2 = addCutSegment(i2, *cur, seg, f, static_cast<int>(f->cutSegments.size()) - 1);
+                if (r1 && r2) {
+                    cur->partners[i2] = f;
+                    cur->partnerIndices[i2] = i1;
+                    f->partners[i1] = cur;
+                    f->partnerIndices[i1] = i2;
+                }
+            }
+        }
+    }
+
+    // Remove the cut triangles: unlock erases the marked ones and reopens their neighbours.
+    auto removeCut = [](NaTSForCutting<T>& s, std::vector<std::unique_ptr<Record>>& recs) {
+        for (int i = 0; i < s.getTriangleCount(); ++i)
+            s.getTriangleTag(i)->addedData = new NaTSForCutting_TAddedDataForCut;
+        for (auto& r : recs)
+            if (r->isCut()) cutRecord(r->triangle)->erase = 1;
+        s.unlock();
+        clearSideRecords(s);
+    };
+    removeCut(a, recA);
+    removeCut(b, recB);
+
+    bool ok = true;
+    for (auto& r : recA)
+        if (r->isCut()) ok &= retriangulateCutTriangle<T>(a, *r);
+    for (auto& r : recB)
+        if (r->isCut()) ok &= retriangulateCutTriangle<T>(b, *r);
+    clearSideRecords(a);
+    clearSideRecords(b);
+
+    // Pair the sides that lie on one piece of the curve.
+    auto pairSide = [](NaTSolidBase_SideTag_tag<T>* s, NaTSolidBase_SideTag_tag<T>* partner) {
+        delete s->addedData;
+        s->addedData = new NaTSForCutting_SAddedDataForCut<T>(partner);
+    };
+    for (auto& r : recA) {
+        if (!r->isCut()) continue;
+        for (size_t m = 0; m < r->cutSegments.size(); ++m) {
+            Record* partner = r->partners[m];
+            const int pi = r->partnerIndices[m];
+            NaTSolidBase_SideTag_tag<T>* sa = m < r->sides.size() ? r->sides[m] : nullptr;
+            NaTSolidBase_SideTag_tag<T>* sb = nullptr;
+            if (partner && pi >= 0 && static_cast<size_t>(pi) < partner->sides.size()) sb = partner->sides[pi];
+            if (sa && sb) {
+                pairSide(sa, sb);
+                pairSide(sb, sa);
+            } else if (sa || sb) {
+                ok = false;  // one solid follows this piece of the curve and the other does not
+            }
+        }
+    }
+    return ok;
+}
+
+template <typename T>
+double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point)
+{
+    double sum = 0.0;
+    for (int i = 0; i < solid.getTriangleCount(); ++i) {
+        const NaTSolidBase_TriangleTag_tag<T>* t = solid.getTriangleTag(i);
+        const Na3DPoint a = *t->getCorner(0) - point;
+        const Na3DPoint b = *t->getCorner(1) - point;
+        const Na3DPoint c = *t->getCorner(2) - point;
+        const double la = a.length(), lb = b.length(), lc = c.length();
+        const double num = dotProduct(a, crossProduct(b, c));
+        const double den = la * lb * lc + dotProduct(a, b) * lc + dotProduct(a, c) * lb + dotProduct(b, c) * la;
+        sum += 2.0 * std::atan2(num, den);
+    }
+    return sum / (4.0 * M_PI);
+}
+
+template <typename T>
+bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
+                              std::vector<NaTSolidBase<T>*>& out2, const NaTSolidBase<T>& p,
+                              const NaTSolidBase<T>& q, int kind)
+{
+    using Tri = NaTSolidBase_TriangleTag_tag<T>;
+    using Side = NaTSolidBase_SideTag_tag<T>;
+    if (kind < 0 || kind > 2) return false;
+
+    NaTSForCutting<T> s[2];
+    if (!cutSolidsByEachOther(s[0], s[1], p, q)) {
+        clearSideRecords(s[0]);
+        clearSideRecords(s[1]);
+        return false;
+    }
+    for (auto& solid : s)
+        for (int i = 0; i < solid.getTriangleCount(); ++i)
+            solid.getTriangleTag(i)->addedData = new NaTSForCutting_TAddedDataForCut;
+
+    // Regions: triangles connected across closed sides that are no intersection side. A solid
+    // without triangles simply has no regions.
+    int regionCount[2] = {0, 0};
+    std::deque<NaTSForCutting_StackDataForCut<T>> stack;
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < s[k].getTriangleCount(); ++i) {
+            Tri* seed = s[k].getTriangleTag(i);
+            if (cutRecord(seed)->region >= 0) continue;
+            const int region = regionCount[k]++;
+            cutRecord(seed)->region = region;
+            for (int j = 0; j < 3; ++j) stack.emplace_back(j, seed);
+            while (!stack.empty()) {
+                const NaTSForCutting_StackDataForCut<T> item = stack.back();
+                stack.pop_back();
+                const Side* side = item.triangle->sides[item.side];
+                Tri* next = side->otherTriangle(item.triangle);
+                if (!next || cutRecord(next)->region >= 0 || side->addedData) continue;
+                cutRecord(next)->region = region;
+                for (int j = 0; j < 3; ++j)
+                    if (next->sides[j] != side) stack.emplace_back(j, next);
+            }
+        }
+    }
+    std::vector<int> voteSum[2] = {std::vector<int>(regionCount[0], 0), std::vector<int>(regionCount[1], 0)};
+    std::vector<char> touched[2] = {std::vector<char>(regionCount[0], 0), std::vector<char>(regionCount[1], 0)};
+
+    // Classification at every intersection edge from the four triangles meeting there.
+    for (int i = 0; i < s[0].getSideCount(); ++i) {
+        Side* side = s[0].getSideTag(i);
+        Side* partner = partnerOf(side);
+        if (!partner) continue;
+        Tri* t[4] = {side->firstTriangle, side->secondTriangle, partner->firstTriangle,
+                     partner->secondTriangle};
+        for (int j = 0; j < 2; ++j)
+            if (t[j]) touched[0][cutRecord(t[j])->region] = 1;
+        for (int j = 2; j < 4; ++j)
+            if (t[j]) touched[1][cutRecord(t[j])->region] = 1;
+        if (kind == 0 || !t[1] || !t[3]) continue;
+        const Na3DSegment line(*side->start, *side->end);
+        Na3DPoint d[4], n[4];
+        bool valid = true;
+        for (int j = 0; j < 4; ++j) {
+            const Side* own = j < 2 ? side : partner;
+            const Na3DPoint& corner = *t[j]->getCorner((t[j]->sideIndexOf(own) + 2) % 3);
+            Na3DPoint foot;
+            valid &= getFootOnLine(foot, corner, line);
+            d[j] = (corner - foot).normalized();
+            n[j] = t[j]->geometry().getNormal().normalized();
+        }
+        if (!valid) continue;
+        auto turn = [&](int r, const Na3DPoint& v) {
+            const double c = dotProduct(-d[r], v);
+            return dotProduct(v, n[r]) >= 0 ? c : 2.0 - c;
+        };
+        auto test = [](double P, double limit) {
+            if (std::fabs(P - 3.0) < NaEpsilon || P < NaEpsilon - 1.0 || std::fabs(P - limit) < NaEpsilon)
+                return 0;
+            return P < limit ? 1 : -1;
+        };
+        const double A = turn(0, d[1]);
+        const double B = turn(2, d[3]);
+        const int result[4] = {test(turn(2, d[0]), B), test(turn(2, d[1]), B), test(turn(0, d[2]), A),
+                               test(turn(0, d[3]), A)};
+        for (int j = 0; j < 4; ++j) {
+            const int vote = kind == 1 ? (result[j] == 1 ? 1 : -1) : (result[j] == -1 ? 1 : -1);
+            cutRecord(t[j])->vote = vote;
+        }
+    }
+
+    // Collect the triangles of every region into its own solid.
+    std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int r = 0; r < regionCount[k]; ++r) pieces[k].push_back(std::make_unique<NaTSolidBase<T>>());
+        for (int i = 0; i < s[k].getTriangleCount(); ++i) {
+            Tri* t = s[k].getTriangleTag(i);
+            const NaTSForCutting_TAddedDataForCut* rec = cutRecord(t);
+            voteSum[k][rec->region] += rec->vote;
+            pieces[k][rec->region]->addTriangle(t->geometry(), t->value);
+        }
+    }
+
+    // A region that meets no intersection edge lies wholly inside or wholly outside the other
+    // solid: the votes say nothing about it, its winding number about the other solid does.
+    if (kind != 0) {
+        for (int k = 0; k < 2; ++k) {
+            for (int r = 0; r < regionCount[k]; ++r) {
+                if (touched[k][r] || pieces[k][r]->getTriangleCount() == 0) continue;
+                Na3DTriangle tri;
+                pieces[k][r]->getTriangle(tri, 0);
+                const Na3DPoint centre = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
+                const bool inside = windingNumber(k == 0 ? q : p, centre) > 0.5;
+                const bool keep = kind == 1 ? inside : !inside;
+                voteSum[k][r] = keep ? -1 : 1;
+            }
+        }
+    }
+
+    for (int k = 0; k < 2; ++k) {
+        std::vector<NaTSolidBase<T>*>& out = k == 0 ? out1 : out2;
+        for (int r = 0; r < regionCount[k]; ++r) {
+            if (voteSum[k][r] > 0) continue;
+            pieces[k][r]->lock();
+            out.push_back(pieces[k][r].release());
+        }
+    }
+
+    for (auto& solid : s) {
+        for (int i = 0; i < solid.getTriangleCount(); ++i) {
+            delete solid.getTriangleTag(i)->addedData;
+            solid.getTriangleTag(i)->addedData = nullptr;
+        }
+        clearSideRecords(solid);
+    }
+    return true;
+}
+
+class NaOpenGLFrame_TextureData;
+template bool cutSolidsByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&,
+                                   const NaTSolidBase<char>&, const NaTSolidBase<char>&);
+template bool cutSolidsByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,
+                                   NaTSForCutting<NaOpenGLFrame_TextureData*>&,
+                                   const NaTSolidBase<NaOpenGLFrame_TextureData*>&,
+                                   const NaTSolidBase<NaOpenGLFrame_TextureData*>&);
+template bool booleanOperationOfSolids(std::vector<NaTSolidBase<char>*>&,
+                                       std::vector<NaTSolidBase<char>*>&, const NaTSolidBase<char>&,
+                                       const NaTSolidBase<char>&, int);
+template bool booleanOperationOfSolids(std::vector<NaTSolidBase<NaOpenGLFrame_TextureData*>*>&,
+                                       std::vector<NaTSolidBase<NaOpenGLFrame_TextureData*>*>&,
+                                       const NaTSolidBase<NaOpenGLFrame_TextureData*>&,
+                                       const NaTSolidBase<NaOpenGLFrame_TextureData*>&, int);
+template double windingNumber(const NaTSolidBase<char>&, const Na3DPoint&);
