@@ -132,6 +132,50 @@ NaTSForCutting_TAddedDataForCut* cutRecord(const NaTSolidBase_TriangleTag_tag<T>
     return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
 }
 
+template <typename T>
+int largestTriangle(const NaTSolidBase<T>& s)
+{
+    int best = 0;
+    double bestArea = -1.0;
+    for (int i = 0; i < s.getTriangleCount(); ++i) {
+        const double a = s.getTriangleTag(i)->geometry().getNormal().length();
+        if (a > bestArea) {
+            bestArea = a;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Whether the centre of the piece's largest triangle lies on a triangle of the other solid
+// (within NaEpsilon of its plane and inside it): +1 when the two face the same way, -1 when
+// they face each other, 0 when it is off the other surface.
+template <typename T>
+int placeOnSurface(const NaTSolidBase<T>& piece, const NaTSolidBase<T>& other)
+{
+    Na3DTriangle tri;
+    piece.getTriangle(tri, largestTriangle(piece));
+    const Na3DPoint c = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
+    const Na3DPoint n = tri.getNormal().normalized();
+    for (int i = 0; i < other.getTriangleCount(); ++i) {
+        const Na3DTriangle o = other.getTriangleTag(i)->geometry();
+        const Na3DPoint on = o.getNormal();
+        const double len = on.length();
+        if (len < NaNormalizeLimit) continue;
+        if (std::fabs(dotProduct(c - o.getPoint0(), on)) > NaEpsilon * len) continue;
+        // Barycentric test in the other triangle's plane, its edges included.
+        const Na3DPoint p[3] = {o.getPoint0(), o.getPoint1(), o.getPoint2()};
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Na3DPoint e = p[(k + 1) % 3] - p[k];
+            inside = dotProduct(crossProduct(e, c - p[k]), on) >= -NaEpsilon * len * 1e-3;
+        }
+        if (!inside) continue;
+        return dotProduct(n, on) > 0 ? 1 : -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 template <typename T>
@@ -305,7 +349,6 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         }
     }
     std::vector<int> voteSum[2] = {std::vector<int>(regionCount[0], 0), std::vector<int>(regionCount[1], 0)};
-    std::vector<char> touched[2] = {std::vector<char>(regionCount[0], 0), std::vector<char>(regionCount[1], 0)};
 
     // Classification at every intersection edge from the four triangles meeting there.
     for (int i = 0; i < s[0].getSideCount(); ++i) {
@@ -314,10 +357,6 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         if (!partner) continue;
         Tri* t[4] = {side->firstTriangle, side->secondTriangle, partner->firstTriangle,
                      partner->secondTriangle};
-        for (int j = 0; j < 2; ++j)
-            if (t[j]) touched[0][cutRecord(t[j])->region] = 1;
-        for (int j = 2; j < 4; ++j)
-            if (t[j]) touched[1][cutRecord(t[j])->region] = 1;
         if (kind == 0 || !t[1] || !t[3]) continue;
         const Na3DSegment line(*side->start, *side->end);
         Na3DPoint d[4], n[4];
@@ -344,35 +383,49 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         const double B = turn(2, d[3]);
         const int result[4] = {test(turn(2, d[0]), B), test(turn(2, d[1]), B), test(turn(0, d[2]), A),
                                test(turn(0, d[3]), A)};
+        // A triangle lying on a face of the other solid (result 0) gets no vote here: its
+        // region is placed as a whole below.
         for (int j = 0; j < 4; ++j) {
-            const int vote = kind == 1 ? (result[j] == 1 ? 1 : -1) : (result[j] == -1 ? 1 : -1);
-            cutRecord(t[j])->vote = vote;
+            if (result[j] == 0) continue;
+            cutRecord(t[j])->vote = kind == 1 ? (result[j] == 1 ? 1 : -1) : (result[j] == -1 ? 1 : -1);
         }
     }
 
     // Collect the triangles of every region into its own solid.
     std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
+    std::vector<char> decided[2] = {std::vector<char>(regionCount[0], 0), std::vector<char>(regionCount[1], 0)};
     for (int k = 0; k < 2; ++k) {
         for (int r = 0; r < regionCount[k]; ++r) pieces[k].push_back(std::make_unique<NaTSolidBase<T>>());
         for (int i = 0; i < s[k].getTriangleCount(); ++i) {
             Tri* t = s[k].getTriangleTag(i);
             const NaTSForCutting_TAddedDataForCut* rec = cutRecord(t);
             voteSum[k][rec->region] += rec->vote;
+            decided[k][rec->region] |= rec->vote != 0;
             pieces[k][rec->region]->addTriangle(t->geometry(), t->value);
         }
     }
 
-    // A region that meets no intersection edge lies wholly inside or wholly outside the other
-    // solid: the votes say nothing about it, its winding number about the other solid does.
+    // A region without a vote meets no edge of the curve (a part apart from the other solid or
+    // wholly inside it) or lies on a face of the other solid. It is placed by one of its points:
+    // on the other surface it is kept once where both surfaces face the same way (the first
+    // solid's copy), and dropped where they face each other; elsewhere its winding number about
+    // the other solid says inside or outside.
     if (kind != 0) {
         for (int k = 0; k < 2; ++k) {
             for (int r = 0; r < regionCount[k]; ++r) {
-                if (touched[k][r] || pieces[k][r]->getTriangleCount() == 0) continue;
-                Na3DTriangle tri;
-                pieces[k][r]->getTriangle(tri, 0);
-                const Na3DPoint centre = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
-                const bool inside = windingNumber(k == 0 ? q : p, centre) > 0.5;
-                const bool keep = kind == 1 ? inside : !inside;
+                if (decided[k][r] || pieces[k][r]->getTriangleCount() == 0) continue;
+                const NaTSolidBase<T>& other = k == 0 ? q : p;
+                bool keep = false;
+                const int contact = placeOnSurface(*pieces[k][r], other);
+                if (contact != 0) {
+                    keep = contact > 0 && k == 0;
+                } else {
+                    Na3DTriangle tri;
+                    pieces[k][r]->getTriangle(tri, largestTriangle(*pieces[k][r]));
+                    const Na3DPoint centre = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
+                    const bool inside = windingNumber(other, centre) > 0.5;
+                    keep = kind == 1 ? inside : !inside;
+                }
                 voteSum[k][r] = keep ? -1 : 1;
             }
         }

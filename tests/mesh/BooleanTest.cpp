@@ -207,6 +207,10 @@ struct Known {
     Tris a, b;
     double va, vb, vIntersection;
     double tolerance;
+    // Faces of both solids lie in one plane facing the same way: the union and the intersection
+    // keep one copy (the first solid's), so a's outside pieces and b's inside pieces no longer
+    // bound the difference.
+    bool sharedFacePlane = false;
 };
 
 std::vector<Known> knownCases()
@@ -222,6 +226,11 @@ std::vector<Known> knownCases()
         {"cube inside a cube", unitCube(), box({0.25, 0.3, 0.35}, {0.75, 0.6, 0.55}), 1.0,
          0.5 * 0.3 * 0.2, 0.5 * 0.3 * 0.2, 1e-9},
         {"cubes apart", unitCube(), unitCube(3, 0, 0), 1.0, 1.0, 0.0, 1e-9},
+        {"coplanar top and bottom faces", unitCube(), box({0.3, 0.45, 0}, {1.3, 1.45, 1}), 1.0, 1.0,
+         0.7 * 0.55, 1e-9, true},
+        {"coplanar top faces", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1}), 1.0, 0.4,
+         0.7 * 0.55 * 0.4, 1e-9, true},
+        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9},
     };
 }
 
@@ -232,16 +241,21 @@ TEST(Boolean, KnownVolumesOfBoxes)
         auto p = make(k.a);
         auto q = make(k.b);
         Pieces inter, uni, split;
-        ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
-        ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
-        ASSERT_TRUE(booleanOperationOfSolids(split.a, split.b, *p, *q, 0));
+        if (!booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1) ||
+            !booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2) ||
+            !booleanOperationOfSolids(split.a, split.b, *p, *q, 0)) {
+            ADD_FAILURE() << "the operation failed";
+            continue;
+        }
         const double tolI = k.tolerance * std::max(1e-300, std::max(k.va, k.vb));
         EXPECT_NEAR(inter.volume(), k.vIntersection, tolI);
         const double vu = k.va + k.vb - k.vIntersection;
         EXPECT_NEAR(uni.volume(), vu, k.tolerance * vu);
         // Difference a - b: a's outside pieces with b's inside pieces turned over.
         const double vd = k.va - k.vIntersection;
-        EXPECT_NEAR(uni.volumeA() - inter.volumeB(), vd, k.tolerance * k.va);
+        if (!k.sharedFacePlane) {
+            EXPECT_NEAR(uni.volumeA() - inter.volumeB(), vd, k.tolerance * k.va);
+        }
         EXPECT_NEAR(split.volumeA(), k.va, k.tolerance * k.va);
         EXPECT_NEAR(split.volumeB(), k.vb, k.tolerance * k.vb);
         for (const Pieces* r : {&inter, &uni, &split}) {
