@@ -1,5 +1,6 @@
 #include "mesh/CutLineDataForOneTriangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -105,7 +106,8 @@ bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& rec
             const Na3DPoint& s1 = *t->sides[k]->end;
             if ((s0 == a && s1 == b) || (s0 == b && s1 == a)) along = t->sides[k];
         }
-        record.sides[j] = along;
+        if (along && std::find(record.sides.begin(), record.sides.end(), along) == record.sides.end())
+            record.sides.push_back(along);
         ok &= along != nullptr;
     }
     return ok;
@@ -113,10 +115,118 @@ bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& rec
 
 }  // namespace
 
+namespace {
+
+// The planar arrangement of a cut triangle's segments: every crossing and every end lying on
+// another segment splits it, points within NaEpsilon are one vertex, and overlapping pieces are
+// one edge. Each edge knows whether it lies on a cut segment and whether it lies along an edge
+// of the triangle (with that edge's direction).
+struct Arrangement {
+    struct Edge {
+        int a, b;
+        bool onCut = false;
+        int alongEdge = -1;  // 0..2: along that edge of the triangle, else -1
+    };
+    std::vector<Na2DPoint> points;
+    std::vector<Edge> edges;
+
+    int vertex(const Na2DPoint& p)
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+            if (std::fabs(points[i].x - p.x) <= NaEpsilon && std::fabs(points[i].y - p.y) <= NaEpsilon)
+                return static_cast<int>(i);
+        points.push_back(p);
+        return static_cast<int>(points.size()) - 1;
+    }
+};
+
+double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Parameter of p on a->b when p lies within NaEpsilon of the segment's inside (ends excluded).
+bool paramInside(double& t, const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::hypot(dx, dy);
+    if (len <= NaEpsilon) return false;
+    const double dist = std::fabs(cross2(dx, dy, p.x - a.x, p.y - a.y)) / len;
+    t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (len * len);
+    return dist <= NaEpsilon && t * len > NaEpsilon && (1.0 - t) * len > NaEpsilon;
+}
+
+Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
+                    const std::vector<char>& isCut, const Na2DPoint tri[3])
+{
+    const size_t n = segs.size();
+    std::vector<std::vector<double>> ts(n, std::vector<double>{0.0, 1.0});
+    for (size_t i = 0; i < n; ++i) {
+        const Na2DPoint& a1 = segs[i].first;
+        const Na2DPoint& b1 = segs[i].second;
+        for (size_t j = i + 1; j < n; ++j) {
+            const Na2DPoint& a2 = segs[j].first;
+            const Na2DPoint& b2 = segs[j].second;
+            double t;
+            if (paramInside(t, a2, a1, b1)) ts[i].push_back(t);
+            if (paramInside(t, b2, a1, b1)) ts[i].push_back(t);
+            if (paramInside(t, a1, a2, b2)) ts[j].push_back(t);
+            if (paramInside(t, b1, a2, b2)) ts[j].push_back(t);
+            // A proper crossing of the two insides.
+            const double d1x = b1.x - a1.x, d1y = b1.y - a1.y, d2x = b2.x - a2.x, d2y = b2.y - a2.y;
+            const double den = cross2(d1x, d1y, d2x, d2y);
+            const double l1 = std::hypot(d1x, d1y), l2 = std::hypot(d2x, d2y);
+            if (std::fabs(den) <= 1e-12 * l1 * l2) continue;
+            const double u1 = cross2(a2.x - a1.x, a2.y - a1.y, d2x, d2y) / den;
+            const double u2 = cross2(a2.x - a1.x, a2.y - a1.y, d1x, d1y) / den;
+            if (u1 * l1 > NaEpsilon && (1 - u1) * l1 > NaEpsilon && u2 * l2 > NaEpsilon &&
+                (1 - u2) * l2 > NaEpsilon) {
+                ts[i].push_back(u1);
+                ts[j].push_back(u2);
+            }
+        }
+    }
+    Arrangement arr;
+    std::map<std::pair<int, int>, size_t> byEnds;
+    for (size_t i = 0; i < n; ++i) {
+        std::sort(ts[i].begin(), ts[i].end());
+        const Na2DPoint& a = segs[i].first;
+        const Na2DPoint& b = segs[i].second;
+        int prev = arr.vertex(a);
+        for (size_t k = 1; k < ts[i].size(); ++k) {
+            const double t = ts[i][k];
+            const int cur = k + 1 == ts[i].size() ? arr.vertex(b)
+                                                   : arr.vertex(Na2DPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+            if (cur == prev) continue;
+            const auto key = std::make_pair(std::min(prev, cur), std::max(prev, cur));
+            auto it = byEnds.find(key);
+            if (it == byEnds.end()) {
+                it = byEnds.emplace(key, arr.edges.size()).first;
+                arr.edges.push_back({prev, cur});
+            }
+            arr.edges[it->second].onCut |= isCut[i] != 0;
+            prev = cur;
+        }
+    }
+    // Edges along the triangle's edges bound the inside.
+    for (Arrangement::Edge& e : arr.edges) {
+        for (int k = 0; k < 3 && e.alongEdge < 0; ++k) {
+            const Na2DPoint& a = tri[k];
+            const Na2DPoint& b = tri[(k + 1) % 3];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len <= NaEpsilon) continue;
+            auto off = [&](const Na2DPoint& p) {
+                return std::fabs(cross2(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y)) / len;
+            };
+            if (off(arr.points[e.a]) <= NaEpsilon && off(arr.points[e.b]) <= NaEpsilon) e.alongEdge = k;
+        }
+    }
+    return arr;
+}
+
+}  // namespace
+
 template <typename T>
 bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record)
 {
-    record.sides.assign(record.cutSegments.size(), nullptr);
+    record.sides.clear();
 
     // Frame of the triangle's plane: u along the first edge, v = n x u, so that the triangle runs
     // counter-clockwise in the plane. A triangle too thin for a normal cannot be cut in a plane.
@@ -132,35 +242,27 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         return Na2DPoint(dotProduct(d, u), dotProduct(d, v));
     };
 
-    // Cut segments are constraints carrying their index. Boundary pieces are constraints too,
-    // carrying -(2 + piece index), so that the edges of the triangle are kept whatever the
-    // rounding of the points on them; -1 marks the free edges.
-    std::vector<Na2DPoint> points;
-    std::vector<int> starts, ends, values;
-    std::vector<char> shortSegment(record.cutSegments.size(), 0);
-    for (size_t j = 0; j < record.cutSegments.size(); ++j) {
-        const Na3DSegment& s = record.cutSegments[j];
-        points.push_back(to2D(s.getPoint0()));
-        points.push_back(to2D(s.getPoint1()));
-        // A piece of the curve shorter than the merge distance collapses into one vertex.
-        if ((s.getPoint1() - s.getPoint0()).length() <= NaEpsilon) {
-            shortSegment[j] = 1;
-            continue;
-        }
-        starts.push_back(static_cast<int>(points.size()) - 2);
-        ends.push_back(static_cast<int>(points.size()) - 1);
-        values.push_back(static_cast<int>(j));
+    // Cut segments and boundary pieces, made into a planar arrangement: the segments may cross
+    // or overlap each other (a triangle cut by several triangles of a self-touching surface, or
+    // by triangles lying in its plane).
+    std::vector<std::pair<Na2DPoint, Na2DPoint>> segs;
+    std::vector<char> isCut;
+    for (const Na3DSegment& s : record.cutSegments) {
+        segs.emplace_back(to2D(s.getPoint0()), to2D(s.getPoint1()));
+        isCut.push_back(1);
     }
-    std::vector<Na2DPoint> pieceDir;
-    for (size_t i = 0; i < record.boundaryPieces.size(); ++i) {
-        const Na2DPoint a = to2D(record.boundaryPieces[i].getPoint0());
-        const Na2DPoint b = to2D(record.boundaryPieces[i].getPoint1());
-        points.push_back(a);
-        points.push_back(b);
-        starts.push_back(static_cast<int>(points.size()) - 2);
-        ends.push_back(static_cast<int>(points.size()) - 1);
-        values.push_back(-2 - static_cast<int>(i));
-        pieceDir.emplace_back(b.x - a.x, b.y - a.y);
+    for (const Na3DSegment& s : record.boundaryPieces) {
+        segs.emplace_back(to2D(s.getPoint0()), to2D(s.getPoint1()));
+        isCut.push_back(0);
+    }
+    const Na2DPoint tri2[3] = {to2D(record.corners[0]), to2D(record.corners[1]), to2D(record.corners[2])};
+    const Arrangement arr = arrange(segs, isCut, tri2);
+    if (arr.points.size() < 4) return keepWholeTriangle(solid, record);
+    std::vector<int> starts, ends, values;
+    for (size_t i = 0; i < arr.edges.size(); ++i) {
+        starts.push_back(arr.edges[i].a);
+        ends.push_back(arr.edges[i].b);
+        values.push_back(static_cast<int>(i));
     }
 
     // The planar triangulation sometimes stops part-way on input it handles on another call
@@ -170,7 +272,7 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
     NaPlanarGraphStatus status = NaPlanarGraphStatus::Partial;
     for (int attempt = 0; attempt < 3 && status != NaPlanarGraphStatus::Clean; ++attempt) {
         graph.clear();
-        if (!triangulatePlanarGraph(graph, points, starts, ends, values, -1, false, attempt == 2,
+        if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false, attempt == 2,
                                     &status))
             return keepWholeTriangle(solid, record);
     }
@@ -179,8 +281,9 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
     graph.getTriangles(pos, c0, c1, c2, v01, v12, v20);
     const size_t nf = c0.size();
 
-    // Keep the faces inside the triangle: seed from the faces on the inner side of a boundary
-    // piece and spread across edges that are no boundary piece.
+    // Keep the faces inside the triangle: seed from the faces beside an edge along the
+    // triangle's boundary and spread across every other edge.
+    auto along = [&](int value) { return value >= 0 ? arr.edges[static_cast<size_t>(value)].alongEdge : -1; };
     std::vector<signed char> side(nf, 0);  // 1 inside, -1 outside, 0 not reached
     std::map<std::pair<int, int>, std::vector<size_t>> byEdge;
     std::vector<size_t> stack;
@@ -190,10 +293,12 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         for (int k = 0; k < 3; ++k) {
             const int a = vid[k], b = vid[(k + 1) % 3];
             byEdge[{std::min(a, b), std::max(a, b)}].push_back(f);
-            if (val[k] <= -2 && side[f] == 0) {
-                const Na2DPoint& d = pieceDir[static_cast<size_t>(-2 - val[k])];
-                const double along = (pos[b].x - pos[a].x) * d.x + (pos[b].y - pos[a].y) * d.y;
-                side[f] = along > 0 ? 1 : -1;
+            const int e = along(val[k]);
+            if (e >= 0 && side[f] == 0) {
+                const Na2DPoint& ta = tri2[e];
+                const Na2DPoint& tb = tri2[(e + 1) % 3];
+                const double dot = (pos[b].x - pos[a].x) * (tb.x - ta.x) + (pos[b].y - pos[a].y) * (tb.y - ta.y);
+                side[f] = dot > 0 ? 1 : -1;
                 stack.push_back(f);
             }
         }
@@ -204,7 +309,7 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         const int vid[3] = {c0[f], c1[f], c2[f]};
         const int val[3] = {v01[f], v12[f], v20[f]};
         for (int k = 0; k < 3; ++k) {
-            if (val[k] <= -2) continue;
+            if (along(val[k]) >= 0) continue;
             const int a = vid[k], b = vid[(k + 1) % 3];
             for (size_t g : byEdge[{std::min(a, b), std::max(a, b)}]) {
                 if (side[g] != 0) continue;
@@ -230,11 +335,12 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         }
         NaTSolidBase_TriangleTag_tag<T>* t = solid.getTriangleTag(solid.getTriangleCount() - 1);
         const int val[3] = {v01[f], v12[f], v20[f]};
-        for (int k = 0; k < 3; ++k)
-            if (val[k] >= 0) record.sides[static_cast<size_t>(val[k])] = t->sides[k];
+        for (int k = 0; k < 3; ++k) {
+            if (val[k] < 0 || !arr.edges[static_cast<size_t>(val[k])].onCut) continue;
+            if (std::find(record.sides.begin(), record.sides.end(), t->sides[k]) == record.sides.end())
+                record.sides.push_back(t->sides[k]);
+        }
     }
-    for (size_t j = 0; j < record.sides.size(); ++j)
-        if (!record.sides[j] && !shortSegment[j]) ok = false;
     return ok;
 }
 

@@ -8,8 +8,9 @@
 // The cut segments found on one triangle of a cutting solid, and the triangle's boundary split
 // where they end on it. Lives for one cutting run.
 //
-// cutSegments, partners and partnerIndices grow together; sides is sized to the same length by
-// retriangulateCutTriangle. The triangle's corners and value are copied at construction,
+// cutSegments, partners and partnerIndices grow together; sides lists, after
+// retriangulateCutTriangle, every side of the new triangles that lies on a cut segment (a cut
+// segment crossed or overlapped by others lies on several). The triangle's corners and value are copied at construction,
 // because the triangle itself is erased before it is re-triangulated.
 template <typename T>
 class CutLineDataForOneTriangle {
@@ -39,8 +40,9 @@ template <typename T>
 bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na3DSegment& segment,
                    CutLineDataForOneTriangle<T>* partner, int partnerIndex);
 
-// Adds to the solid the triangles that fill the record's triangle and follow its cut segments,
-// and fills the record's sides. False when the planar triangulation could not honour every
-// segment or a piece was lost; the triangles made are added all the same.
+// Adds to the solid the triangles that fill the record's triangle and follow its cut segments
+// (split where they cross or overlap each other), and lists in the record's sides those that
+// lie on cut segments. False when the planar triangulation could not honour every segment or a
+// piece was lost; the triangles made are added all the same.
 template <typename T>
 bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record);

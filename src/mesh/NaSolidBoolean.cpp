@@ -176,6 +176,59 @@ int placeOnSurface(const NaTSolidBase<T>& piece, const NaTSolidBase<T>& other)
     return 0;
 }
 
+// Whether two triangles lie in one plane: parallel normals and every corner of the second
+// within NaEpsilon of the first's plane.
+bool areCoplanar(const Na3DTriangle& a, const Na3DTriangle& b)
+{
+    const Na3DPoint na = a.getNormal().normalized();
+    const Na3DPoint nb = b.getNormal().normalized();
+    if (na == Na3DPoint() || nb == Na3DPoint()) return false;
+    if (std::fabs(dotProduct(na, nb)) < 1.0 - 1e-9) return false;
+    for (const Na3DPoint* p : {&b.getPoint0(), &b.getPoint1(), &b.getPoint2()})
+        if (std::fabs(dotProduct(*p - a.getPoint0(), na)) > NaEpsilon) return false;
+    return true;
+}
+
+// The part of the segment inside the triangle of the same plane (edges included, an end within
+// NaEpsilon outside counting as on the edge); false when that part is no longer than NaEpsilon.
+bool clipSegmentToCoplanarTriangle(Na3DSegment& out, const Na3DSegment& seg, const Na3DTriangle& tri)
+{
+    const Na3DPoint n = tri.getNormal();
+    // Work in the coordinate plane the triangle shows most of.
+    const double an[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+    const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+    const int iu = (drop + 1) % 3, iv = (drop + 2) % 3;
+    double nd = 0.0;
+    n.getCoord(nd, drop);
+    const double sign = nd > 0 ? 1.0 : -1.0;
+    auto uv = [&](const Na3DPoint& p, double& u, double& v) {
+        p.getCoord(u, iu);
+        p.getCoord(v, iv);
+    };
+    const Na3DPoint c[3] = {tri.getPoint0(), tri.getPoint1(), tri.getPoint2()};
+    double su, sv, eu, ev;
+    uv(seg.getPoint0(), su, sv);
+    uv(seg.getPoint1(), eu, ev);
+    double t0 = 0.0, t1 = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        double au, av, bu, bv;
+        uv(c[k], au, av);
+        uv(c[(k + 1) % 3], bu, bv);
+        const double len = std::hypot(bu - au, bv - av);
+        // Signed distance from the edge's line, positive inside. An end within NaEpsilon
+        // outside counts as on the edge and stays; one farther out is cut back to the line.
+        const double fs = sign * ((bu - au) * (sv - av) - (bv - av) * (su - au)) / len;
+        const double fe = sign * ((bu - au) * (ev - av) - (bv - av) * (eu - au)) / len;
+        if (fs < -NaEpsilon && fe < -NaEpsilon) return false;
+        if (fs < -NaEpsilon) t0 = std::max(t0, fs / (fs - fe));
+        if (fe < -NaEpsilon) t1 = std::min(t1, fs / (fs - fe));
+        if (t0 >= t1) return false;
+    }
+    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
+    out = Na3DSegment(seg.getPoint0() + d * t0, seg.getPoint0() + d * t1);
+    return (out.getPoint1() - out.getPoint0()).length() > NaEpsilon;
+}
+
 }  // namespace
 
 template <typename T>
@@ -228,10 +281,7 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
             CutRecordGrid<T>::box(cur, box);
             grid.find(found, box);
             const Na3DTriangle curTri(cur->corners[0], cur->corners[1], cur->corners[2]);
-            for (Record* f : found) {
-                Na3DSegment seg;
-                if (!intersectTriangles(seg, curTri, Na3DTriangle(f->corners[0], f->corners[1], f->corners[2])))
-                    continue;
+            auto link = [&](Record* f, const Na3DSegment& seg) {
                 int i1 = -1, i2 = -1;
                 const bool r1 = addCutSegment(i1, *f, seg, cur, static_cast<int>(cur->cutSegments.size()));
                 const bool r2 = addCutSegment(i2, *cur, seg, f, static_cast<int>(f->cutSegments.size()) - 1);
@@ -241,6 +291,22 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
                     f->partners[i1] = cur;
                     f->partnerIndices[i1] = i2;
                 }
+            };
+            for (Record* f : found) {
+                const Na3DTriangle fTri(f->corners[0], f->corners[1], f->corners[2]);
+                Na3DSegment seg;
+                if (areCoplanar(curTri, fTri)) {
+                    // Triangles lying in one plane cut each other along the parts of their edges
+                    // inside the other, so that both sides of the contact are divided alike.
+                    for (int k = 0; k < 3; ++k) {
+                        if (clipSegmentToCoplanarTriangle(seg, Na3DSegment(f->corners[k], f->corners[(k + 1) % 3]), curTri))
+                            link(f, seg);
+                        if (clipSegmentToCoplanarTriangle(seg, Na3DSegment(cur->corners[k], cur->corners[(k + 1) % 3]), fTri))
+                            link(f, seg);
+                    }
+                    continue;
+                }
+                if (intersectTriangles(seg, curTri, fTri)) link(f, seg);
             }
         }
     }
@@ -265,26 +331,43 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
     clearSideRecords(a);
     clearSideRecords(b);
 
-    // Pair the sides that lie on one piece of the curve.
-    auto pairSide = [](NaTSolidBase_SideTag_tag<T>* s, NaTSolidBase_SideTag_tag<T>* partner) {
-        delete s->addedData;
-        s->addedData = new NaTSForCutting_SAddedDataForCut<T>(partner);
+    // Pair the sides that lie on one piece of the curve: a side of a on the curve and the side
+    // of b with the same ends (within NaEpsilon / 10, as sides are joined).
+    using Side = NaTSolidBase_SideTag_tag<T>;
+    NaTSolidBase_OpenSideIndex<Side*> curveOfB;
+    for (auto& r : recB)
+        for (Side* sb : r->sides) curveOfB.insert(sb->midpoint(), sb);
+    constexpr double tol = NaEpsilon * 0.1;
+    auto same = [](const Na3DPoint& p, const Na3DPoint& q) {
+        return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol && std::fabs(p.z - q.z) <= tol;
     };
+    size_t pairedA = 0;
     for (auto& r : recA) {
-        if (!r->isCut()) continue;
-        for (size_t m = 0; m < r->cutSegments.size(); ++m) {
-            Record* partner = r->partners[m];
-            const int pi = r->partnerIndices[m];
-            NaTSolidBase_SideTag_tag<T>* sa = m < r->sides.size() ? r->sides[m] : nullptr;
-            NaTSolidBase_SideTag_tag<T>* sb = nullptr;
-            if (partner && pi >= 0 && static_cast<size_t>(pi) < partner->sides.size()) sb = partner->sides[pi];
-            if (sa && sb) {
-                pairSide(sa, sb);
-                pairSide(sb, sa);
-            } else if (sa || sb) {
-                ok = false;  // one solid follows this piece of the curve and the other does not
+        for (Side* sa : r->sides) {
+            if (sa->addedData) continue;
+            Side* match = nullptr;
+            curveOfB.forEachNear(sa->midpoint(), [&](Side* sb) {
+                if (match || sb->addedData) return;
+                if ((same(*sa->start, *sb->start) && same(*sa->end, *sb->end)) ||
+                    (same(*sa->start, *sb->end) && same(*sa->end, *sb->start)))
+                    match = sb;
+            });
+            if (!match) {
+                ok = false;  // a follows this piece of the curve and b does not
+                continue;
             }
+            sa->addedData = new NaTSForCutting_SAddedDataForCut<T>(match);
+            match->addedData = new NaTSForCutting_SAddedDataForCut<T>(sa);
+            ++pairedA;
         }
+    }
+    if (pairedA != curveOfB.size()) {
+        // Count b's curve sides once each: a side lying on cut segments of two records is listed
+        // twice.
+        size_t curveSidesOfB = 0;
+        for (auto& r : recB)
+            for (Side* sb : r->sides) curveSidesOfB += sb->addedData ? 0 : 1;
+        if (curveSidesOfB != 0) ok = false;
     }
     return ok;
 }
@@ -368,6 +451,9 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
             valid &= getFootOnLine(foot, corner, line);
             d[j] = (corner - foot).normalized();
             n[j] = t[j]->geometry().getNormal().normalized();
+            // A triangle whose corners lie on one line (it closes a T-junction where a point
+            // splits the edge of only one of two neighbours) has no direction to measure.
+            valid &= d[j] != Na3DPoint() && n[j] != Na3DPoint();
         }
         if (!valid) continue;
         auto turn = [&](int r, const Na3DPoint& v) {

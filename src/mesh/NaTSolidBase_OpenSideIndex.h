@@ -36,6 +36,16 @@ public:
         return true;
     }
 
+    // Calls f(tag) for every entry within p +- NaEpsilon.
+    template <typename F>
+    void forEachNear(const Na3DPoint& p, F f) const
+    {
+        visitCells(*this, p, [&](const std::vector<Entry>& cell) {
+            for (const Entry& e : cell)
+                if (near(e.point, p)) f(e.tag);
+        });
+    }
+
     // Erases the entries carrying this tag within p +- NaEpsilon; true when one was erased.
     bool eraseNear(const Na3DPoint& p, Tag tag)
     {

@@ -207,10 +207,10 @@ struct Known {
     Tris a, b;
     double va, vb, vIntersection;
     double tolerance;
-    // Faces of both solids lie in one plane facing the same way: the union and the intersection
-    // keep one copy (the first solid's), so a's outside pieces and b's inside pieces no longer
-    // bound the difference.
-    bool sharedFacePlane = false;
+    // Faces of both solids lie on each other: the union and the intersection keep one copy of
+    // faces facing the same way and none of faces facing each other, so a's outside pieces and
+    // b's inside pieces no longer bound the difference.
+    bool facesInContact = false;
 };
 
 std::vector<Known> knownCases()
@@ -230,7 +230,7 @@ std::vector<Known> knownCases()
          0.7 * 0.55, 1e-9, true},
         {"coplanar top faces", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1}), 1.0, 0.4,
          0.7 * 0.55 * 0.4, 1e-9, true},
-        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9},
+        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9, true},
     };
 }
 
@@ -253,7 +253,7 @@ TEST(Boolean, KnownVolumesOfBoxes)
         EXPECT_NEAR(uni.volume(), vu, k.tolerance * vu);
         // Difference a - b: a's outside pieces with b's inside pieces turned over.
         const double vd = k.va - k.vIntersection;
-        if (!k.sharedFacePlane) {
+        if (!k.facesInContact) {
             EXPECT_NEAR(uni.volumeA() - inter.volumeB(), vd, k.tolerance * k.va);
         }
         EXPECT_NEAR(split.volumeA(), k.va, k.tolerance * k.va);
