@@ -86,33 +86,6 @@ bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na
 
 namespace {
 
-// A record whose cut segments all lie along its edges (the other surface touches the triangle
-// along an edge) has nothing to divide: the triangle comes back whole and each cut segment names
-// the side along it. False when a cut segment lies elsewhere.
-template <typename T>
-bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record)
-{
-    if (!solid.addTriangle(Na3DTriangle(record.corners[0], record.corners[1], record.corners[2]),
-                           record.value))
-        return false;
-    NaTSolidBase_TriangleTag_tag<T>* t = solid.getTriangleTag(solid.getTriangleCount() - 1);
-    bool ok = true;
-    for (size_t j = 0; j < record.cutSegments.size(); ++j) {
-        const Na3DPoint& a = record.cutSegments[j].getPoint0();
-        const Na3DPoint& b = record.cutSegments[j].getPoint1();
-        NaTSolidBase_SideTag_tag<T>* along = nullptr;
-        for (int k = 0; k < 3; ++k) {
-            const Na3DPoint& s0 = *t->sides[k]->start;
-            const Na3DPoint& s1 = *t->sides[k]->end;
-            if ((s0 == a && s1 == b) || (s0 == b && s1 == a)) along = t->sides[k];
-        }
-        if (along && std::find(record.sides.begin(), record.sides.end(), along) == record.sides.end())
-            record.sides.push_back(along);
-        ok &= along != nullptr;
-    }
-    return ok;
-}
-
 }  // namespace
 
 namespace {
@@ -128,14 +101,16 @@ struct Arrangement {
         int alongEdge = -1;  // 0..2: along that edge of the triangle, else -1
     };
     std::vector<Na2DPoint> points;
+    std::vector<Na3DPoint> points3;  // where each vertex came from, or its place in the plane
     std::vector<Edge> edges;
 
-    int vertex(const Na2DPoint& p)
+    int vertex(const Na2DPoint& p, const Na3DPoint& p3)
     {
         for (size_t i = 0; i < points.size(); ++i)
             if (std::fabs(points[i].x - p.x) <= NaEpsilon && std::fabs(points[i].y - p.y) <= NaEpsilon)
                 return static_cast<int>(i);
         points.push_back(p);
+        points3.push_back(p3);
         return static_cast<int>(points.size()) - 1;
     }
 };
@@ -153,8 +128,10 @@ bool paramInside(double& t, const Na2DPoint& p, const Na2DPoint& a, const Na2DPo
     return dist <= NaEpsilon && t * len > NaEpsilon && (1.0 - t) * len > NaEpsilon;
 }
 
+template <typename Lift>
 Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
-                    const std::vector<char>& isCut, const Na2DPoint tri[3])
+                    const std::vector<std::pair<Na3DPoint, Na3DPoint>>& segs3,
+                    const std::vector<char>& isCut, const Na2DPoint tri[3], Lift lift)
 {
     const size_t n = segs.size();
     std::vector<std::vector<double>> ts(n, std::vector<double>{0.0, 1.0});
@@ -189,11 +166,11 @@ Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
         std::sort(ts[i].begin(), ts[i].end());
         const Na2DPoint& a = segs[i].first;
         const Na2DPoint& b = segs[i].second;
-        int prev = arr.vertex(a);
+        int prev = arr.vertex(a, segs3[i].first);
         for (size_t k = 1; k < ts[i].size(); ++k) {
             const double t = ts[i][k];
-            const int cur = k + 1 == ts[i].size() ? arr.vertex(b)
-                                                   : arr.vertex(Na2DPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+            const Na2DPoint m(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+            const int cur = k + 1 == ts[i].size() ? arr.vertex(b, segs3[i].second) : arr.vertex(m, lift(m));
             if (cur == prev) continue;
             const auto key = std::make_pair(std::min(prev, cur), std::max(prev, cur));
             auto it = byEnds.find(key);
@@ -221,6 +198,32 @@ Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
     return arr;
 }
 
+// A record whose cut segments all lie along its edges once points are merged (the other
+// surface touches the triangle along an edge, or a piece of the curve shorter than NaEpsilon
+// collapsed) has nothing to divide: the triangle comes back whole, and each arrangement edge on
+// a cut segment names the side along it. False when such an edge lies elsewhere.
+template <typename T>
+bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record,
+                       const Arrangement& arr)
+{
+    if (!solid.addTriangle(Na3DTriangle(record.corners[0], record.corners[1], record.corners[2]),
+                           record.value))
+        return false;
+    NaTSolidBase_TriangleTag_tag<T>* t = solid.getTriangleTag(solid.getTriangleCount() - 1);
+    bool ok = true;
+    for (const Arrangement::Edge& e : arr.edges) {
+        if (!e.onCut) continue;
+        if (e.alongEdge < 0) {
+            ok = false;
+            continue;
+        }
+        NaTSolidBase_SideTag_tag<T>* along = t->sides[e.alongEdge];
+        if (std::find(record.sides.begin(), record.sides.end(), along) == record.sides.end())
+            record.sides.push_back(along);
+    }
+    return ok;
+}
+
 }  // namespace
 
 template <typename T>
@@ -245,19 +248,23 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
     // Cut segments and boundary pieces, made into a planar arrangement: the segments may cross
     // or overlap each other (a triangle cut by several triangles of a self-touching surface, or
     // by triangles lying in its plane).
+    auto lift = [&](const Na2DPoint& p) { return o + u * p.x + v * p.y; };
     std::vector<std::pair<Na2DPoint, Na2DPoint>> segs;
+    std::vector<std::pair<Na3DPoint, Na3DPoint>> segs3;
     std::vector<char> isCut;
     for (const Na3DSegment& s : record.cutSegments) {
         segs.emplace_back(to2D(s.getPoint0()), to2D(s.getPoint1()));
+        segs3.emplace_back(s.getPoint0(), s.getPoint1());
         isCut.push_back(1);
     }
     for (const Na3DSegment& s : record.boundaryPieces) {
         segs.emplace_back(to2D(s.getPoint0()), to2D(s.getPoint1()));
+        segs3.emplace_back(s.getPoint0(), s.getPoint1());
         isCut.push_back(0);
     }
     const Na2DPoint tri2[3] = {to2D(record.corners[0]), to2D(record.corners[1]), to2D(record.corners[2])};
-    const Arrangement arr = arrange(segs, isCut, tri2);
-    if (arr.points.size() < 4) return keepWholeTriangle(solid, record);
+    const Arrangement arr = arrange(segs, segs3, isCut, tri2, lift);
+    if (arr.points.size() < 4) return keepWholeTriangle(solid, record, arr);
     std::vector<int> starts, ends, values;
     for (size_t i = 0; i < arr.edges.size(); ++i) {
         starts.push_back(arr.edges[i].a);
@@ -274,7 +281,7 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         graph.clear();
         if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false, attempt == 2,
                                     &status))
-            return keepWholeTriangle(solid, record);
+            return keepWholeTriangle(solid, record, arr);
     }
     std::vector<Na2DPoint> pos;
     std::vector<int> c0, c1, c2, v01, v12, v20;
@@ -319,9 +326,23 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         }
     }
 
+    // Vertices go back to the 3D points they came from, so that the new triangles meet their
+    // neighbours and the other solid exactly where the cut found the curve (a point welded onto
+    // a corner of the other solid lies slightly off this plane).
     std::vector<Na3DPoint> pos3;
     pos3.reserve(pos.size());
-    for (const Na2DPoint& p : pos) pos3.push_back(o + u * p.x + v * p.y);
+    for (const Na2DPoint& p : pos) {
+        size_t best = 0;
+        double bestD = NaHugeValue;
+        for (size_t i = 0; i < arr.points.size(); ++i) {
+            const double d = std::fabs(arr.points[i].x - p.x) + std::fabs(arr.points[i].y - p.y);
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        pos3.push_back(bestD <= NaEpsilon ? arr.points3[best] : lift(p));
+    }
     bool ok = status == NaPlanarGraphStatus::Clean;
     for (size_t f = 0; f < nf; ++f) {
         if (side[f] == 0) {

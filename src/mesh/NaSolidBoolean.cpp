@@ -229,6 +229,90 @@ bool clipSegmentToCoplanarTriangle(Na3DSegment& out, const Na3DSegment& seg, con
     return (out.getPoint1() - out.getPoint0()).length() > NaEpsilon;
 }
 
+// Points of the intersection curve closer than this are one point.
+constexpr double kWeldRadius = 4 * NaEpsilon;
+
+// Makes the points of the intersection curve agree on both solids before the cut triangles are
+// divided: every end of a cut segment (and every split point of a boundary) within kWeldRadius
+// of a corner of a cut triangle moves onto that corner (corners never move: their neighbours
+// are not re-triangulated), and ends within kWeldRadius of each other become one point. After
+// this, two points of the curve are either equal or farther apart than any merge distance of
+// the planar triangulation, so both solids divide along the same vertices. Cut segments whose
+// ends meet are dropped.
+template <typename T>
+void weldCurvePoints(std::vector<std::unique_ptr<CutLineDataForOneTriangle<T>>>* lists[2])
+{
+    constexpr double radius = kWeldRadius;
+    // Cells wider than the radius: a point's neighbours lie in its cell and the 26 around it.
+    struct Grid {
+        std::unordered_map<uint64_t, std::vector<Na3DPoint>> cells;
+        static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / (2 * radius))); }
+        static uint64_t key(int64_t x, int64_t y, int64_t z)
+        {
+            return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                   static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+        }
+        void insert(const Na3DPoint& p) { cells[key(cell(p.x), cell(p.y), cell(p.z))].push_back(p); }
+        bool nearest(const Na3DPoint& p, Na3DPoint& out) const
+        {
+            double best = radius;
+            bool found = false;
+            const int64_t cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
+            for (int64_t x = cx - 1; x <= cx + 1; ++x)
+                for (int64_t y = cy - 1; y <= cy + 1; ++y)
+                    for (int64_t z = cz - 1; z <= cz + 1; ++z) {
+                        auto it = cells.find(key(x, y, z));
+                        if (it == cells.end()) continue;
+                        for (const Na3DPoint& q : it->second) {
+                            const double d = (q - p).length();
+                            if (d <= best) {
+                                best = d;
+                                out = q;
+                                found = true;
+                            }
+                        }
+                    }
+            return found;
+        }
+    };
+    Grid corners, curve;
+    for (int k = 0; k < 2; ++k)
+        for (auto& r : *lists[k])
+            if (r->isCut())
+                for (const Na3DPoint& c : r->corners) corners.insert(c);
+    auto weld = [&](const Na3DPoint& p) {
+        Na3DPoint q;
+        if (corners.nearest(p, q) || curve.nearest(p, q)) return q;
+        curve.insert(p);
+        return p;
+    };
+    for (int k = 0; k < 2; ++k) {
+        for (auto& r : *lists[k]) {
+            if (!r->isCut()) continue;
+            size_t kept = 0;
+            for (size_t j = 0; j < r->cutSegments.size(); ++j) {
+                const Na3DPoint a = weld(r->cutSegments[j].getPoint0());
+                const Na3DPoint b = weld(r->cutSegments[j].getPoint1());
+                if (a == b) continue;
+                r->cutSegments[kept] = Na3DSegment(a, b);
+                r->partners[kept] = r->partners[j];
+                r->partnerIndices[kept] = r->partnerIndices[j];
+                ++kept;
+            }
+            r->cutSegments.resize(kept);
+            r->partners.resize(kept);
+            r->partnerIndices.resize(kept);
+            std::vector<Na3DSegment> pieces;
+            for (const Na3DSegment& piece : r->boundaryPieces) {
+                const Na3DPoint a = weld(piece.getPoint0());
+                const Na3DPoint b = weld(piece.getPoint1());
+                if ((b - a).length() > NaEpsilon) pieces.emplace_back(a, b);
+            }
+            r->boundaryPieces.swap(pieces);
+        }
+    }
+}
+
 }  // namespace
 
 template <typename T>
@@ -311,6 +395,9 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
         }
     }
 
+    std::vector<std::unique_ptr<Record>>* lists[2] = {&recA, &recB};
+    weldCurvePoints<T>(lists);
+
     // Remove the cut triangles: unlock erases the marked ones and reopens their neighbours.
     auto removeCut = [](NaTSForCutting<T>& s, std::vector<std::unique_ptr<Record>>& recs) {
         for (int i = 0; i < s.getTriangleCount(); ++i)
@@ -341,7 +428,16 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
     auto same = [](const Na3DPoint& p, const Na3DPoint& q) {
         return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol && std::fabs(p.z - q.z) <= tol;
     };
-    size_t pairedA = 0;
+    // A piece of the curve shorter than the weld radius may have its ends merged into one vertex
+    // on one solid and not on the other. Such a side still bounds the regions of its solid, as
+    // an intersection side without a partner; a longer unmatched side means the cut failed.
+    auto unmatched = [&](Side* side) {
+        if ((*side->end - *side->start).length() > kWeldRadius) {
+            ok = false;
+            return;
+        }
+        side->addedData = new NaTSForCutting_SAddedDataForCut<T>(nullptr);
+    };
     for (auto& r : recA) {
         for (Side* sa : r->sides) {
             if (sa->addedData) continue;
@@ -353,22 +449,16 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
                     match = sb;
             });
             if (!match) {
-                ok = false;  // a follows this piece of the curve and b does not
+                unmatched(sa);
                 continue;
             }
             sa->addedData = new NaTSForCutting_SAddedDataForCut<T>(match);
             match->addedData = new NaTSForCutting_SAddedDataForCut<T>(sa);
-            ++pairedA;
         }
     }
-    if (pairedA != curveOfB.size()) {
-        // Count b's curve sides once each: a side lying on cut segments of two records is listed
-        // twice.
-        size_t curveSidesOfB = 0;
-        for (auto& r : recB)
-            for (Side* sb : r->sides) curveSidesOfB += sb->addedData ? 0 : 1;
-        if (curveSidesOfB != 0) ok = false;
-    }
+    for (auto& r : recB)
+        for (Side* sb : r->sides)
+            if (!sb->addedData) unmatched(sb);
     return ok;
 }
 
