@@ -365,7 +365,6 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
     return ok;
 }
 
-class NaOpenGLFrame_TextureData;
 template class CutLineDataForOneTriangle<char>;
 template class CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>;
 template bool addCutSegment(int&, CutLineDataForOneTriangle<char>&, const Na3DSegment&,

@@ -626,7 +626,6 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     return true;
 }
 
-class NaOpenGLFrame_TextureData;
 template bool cutSolidsByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&,
                                    const NaTSolidBase<char>&, const NaTSolidBase<char>&);
 template bool cutSolidsByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,

@@ -8,6 +8,5 @@ bool NaTSolidBase_isMarkedForErase(const NaTSolidBase_AddedData* record)
     return cut && cut->erase == 1;
 }
 
-class NaOpenGLFrame_TextureData;
 template class NaTSolidBase<char>;
 template class NaTSolidBase<NaOpenGLFrame_TextureData*>;

@@ -32,6 +32,10 @@
 // The cached bounding box is widened by addTriangle and rebuilt by recalcBoundingBox (which
 // appendCopy, eraseTriangle, setIndexedTriangles and clear call); transform leaves it stale.
 
+// The per-triangle texture record of the views; the Boolean operations use solids whose
+// triangles point at one (the solid never dereferences it).
+class NaOpenGLFrame_TextureData;
+
 class NaTSolidBase_AddedData {
 public:
     virtual ~NaTSolidBase_AddedData() = default;

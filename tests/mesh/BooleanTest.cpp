@@ -382,3 +382,54 @@ TEST(Boolean, AwkwardInputsEndWithoutCrashing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume)
+{
+    // At the size the Boolean command scales models to; the second sphere off every axis of the
+    // first, and one sharing its latitude planes.
+    for (const Na3DPoint& offset : {Na3DPoint(300, 37.1, 11.3), Na3DPoint(250, 0, 0)}) {
+        SCOPED_TRACE(offset.x);
+        auto p = make(sphere({0, 0, 0}, 500, 24, 32));
+        auto q = make(sphere(offset, 500, 24, 32));
+        const double vp = volume(*p), vq = volume(*q);
+        Pieces inter, uni;
+        ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+        ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+        EXPECT_EQ(inter.a.size(), 1u);
+        EXPECT_EQ(uni.a.size(), 1u);
+        EXPECT_EQ(checkPiecesCloseUp(inter), "");
+        EXPECT_EQ(checkPiecesCloseUp(uni), "");
+        EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
+        // The lens of two spheres of radius r at distance d: pi (4r + d)(2r - d)^2 / 12, less
+        // what the tessellation cuts off.
+        const double d = offset.length(), r = 500;
+        const double lens = M_PI * (4 * r + d) * (2 * r - d) * (2 * r - d) / 12;
+        EXPECT_NEAR(inter.volume(), lens, 0.03 * lens);
+    }
+}
+
+TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles)
+{
+    // The Boolean instance whose triangles carry per-triangle texture records.
+    using TSolid = NaTSolidBase<NaOpenGLFrame_TextureData*>;
+    int markA = 0, markB = 0;
+    auto* valueA = reinterpret_cast<NaOpenGLFrame_TextureData*>(&markA);
+    auto* valueB = reinterpret_cast<NaOpenGLFrame_TextureData*>(&markB);
+    TSolid p, q;
+    for (const Na3DTriangle& t : unitCube()) p.addTriangle(t, valueA);
+    for (const Na3DTriangle& t : box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6})) q.addTriangle(t, valueB);
+    p.lock();
+    q.lock();
+    std::vector<TSolid*> out1, out2;
+    ASSERT_TRUE(booleanOperationOfSolids(out1, out2, p, q, 2));
+    ASSERT_EQ(out1.size(), 1u);
+    ASSERT_EQ(out2.size(), 1u);
+    for (int i = 0; i < out1[0]->getTriangleCount(); ++i) EXPECT_EQ(out1[0]->getTriangleTag(i)->value, valueA);
+    for (int i = 0; i < out2[0]->getTriangleCount(); ++i) EXPECT_EQ(out2[0]->getTriangleTag(i)->value, valueB);
+    for (TSolid* s : out1) delete s;
+    for (TSolid* s : out2) delete s;
+}
+
+}  // namespace
