@@ -421,7 +421,7 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
     // Pair the sides that lie on one piece of the curve: a side of a on the curve and the side
     // of b with the same ends (within NaEpsilon / 10, as sides are joined).
     using Side = NaTSolidBase_SideTag_tag<T>;
-    NaTSolidBase_OpenSideIndex<Side*> curveOfB;
+    Na3DPOctree<Side*> curveOfB;
     for (auto& r : recB)
         for (Side* sb : r->sides) curveOfB.insert(sb->midpoint(), sb);
     constexpr double tol = NaEpsilon * 0.1;
@@ -438,16 +438,22 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
         }
         side->addedData = new NaTSForCutting_SAddedDataForCut<T>(nullptr);
     };
+    std::vector<Side*> near;
     for (auto& r : recA) {
         for (Side* sa : r->sides) {
             if (sa->addedData) continue;
             Side* match = nullptr;
-            curveOfB.forEachNear(sa->midpoint(), [&](Side* sb) {
-                if (match || sb->addedData) return;
+            const Na3DPoint mid = sa->midpoint();
+            const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
+                                   mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
+            near.clear();
+            curveOfB.findInBox(near, box);
+            for (Side* sb : near) {
+                if (match || sb->addedData) continue;
                 if ((same(*sa->start, *sb->start) && same(*sa->end, *sb->end)) ||
                     (same(*sa->start, *sb->end) && same(*sa->end, *sb->start)))
                     match = sb;
-            });
+            }
             if (!match) {
                 unmatched(sa);
                 continue;

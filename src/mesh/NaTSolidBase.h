@@ -10,7 +10,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
-#include "mesh/NaTSolidBase_OpenSideIndex.h"
+#include "foundation/Na3DPOctree.h"
 
 // The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
 // each other. Every side is shared by at most two triangles, which traverse it in opposite
@@ -266,7 +266,7 @@ protected:
     std::vector<TriangleTag*> m_triangles;
     std::vector<PointTag*> m_points;
     std::vector<SideTag*> m_sides;
-    NaTSolidBase_OpenSideIndex<SideTag*> m_openSides;
+    Na3DPOctree<SideTag*> m_openSides;  // open sides at their midpoints
     double m_maxX = -NaHugeValue, m_maxY = -NaHugeValue, m_maxZ = -NaHugeValue;
     double m_minX = NaHugeValue, m_minY = NaHugeValue, m_minZ = NaHugeValue;
     bool m_locked = false;

@@ -212,13 +212,13 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value)
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
         SideTag* s = nullptr;
-        if (!m_openSides.findFirstNear(mid, s)) continue;
+        if (!m_openSides.findFirstAtPoint(s, mid)) continue;
         if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i])) continue;
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
         tag[i] = s->end;
-        m_openSides.eraseNear(mid, s);
+        m_openSides.eraseTagAtPoint(mid, s);
         matched[i] = true;
     }
     for (int j = 0; j < 3; ++j) {
@@ -253,7 +253,7 @@ bool NaTSolidBase<T>::eraseSide(SideTag* side)
 {
     if (side->firstTriangle || side->secondTriangle) return false;
     NaTSolidBase_detail::eraseFromList(m_sides, side);
-    m_openSides.eraseNear(side->midpoint(), side);
+    m_openSides.eraseTagAtPoint(side->midpoint(), side);
     delete side;
     return true;
 }
