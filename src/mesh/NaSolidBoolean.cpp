@@ -4,110 +4,37 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
+#include "foundation/Na3DOctree.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "mesh/CutLineDataForOneTriangle.h"
 
 namespace {
 
-// The records of the triangles of one solid, kept in a uniform hash grid over their boxes so
-// that each triangle of the other solid looks only at the records near it.
+// The corners' box of a record widened by NaEpsilon: max x, y, z, min x, y, z.
 template <typename T>
-class CutRecordGrid {
-public:
-    using Record = CutLineDataForOneTriangle<T>;
-
-    explicit CutRecordGrid(const std::vector<Record*>& records) : m_records(records)
-    {
-        double sum = 0.0;
-        for (Record* r : records) {
-            double b[6];
-            box(r, b);
-            sum += std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5]});
-        }
-        m_cell = records.empty() ? 1.0 : std::max(sum / records.size(), 16 * NaEpsilon);
-        m_stamp.assign(records.size(), 0);
-        for (size_t i = 0; i < records.size(); ++i) {
-            double b[6];
-            box(records[i], b);
-            int64_t lo[3], hi[3];
-            range(b, lo, hi);
-            const double cells = double(hi[0] - lo[0] + 1) * double(hi[1] - lo[1] + 1) * double(hi[2] - lo[2] + 1);
-            if (cells > 512) {
-                m_large.push_back(i);  // looked at by every query
-                continue;
-            }
-            for (int64_t x = lo[0]; x <= hi[0]; ++x)
-                for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                    for (int64_t z = lo[2]; z <= hi[2]; ++z) m_cells[key(x, y, z)].push_back(i);
-        }
+void widenedBox(const CutLineDataForOneTriangle<T>* r, double* b)
+{
+    for (int a = 0; a < 3; ++a) {
+        double c[3];
+        for (int k = 0; k < 3; ++k) r->corners[k].getCoord(c[k], a);
+        b[a] = std::max({c[0], c[1], c[2]}) + NaEpsilon;
+        b[a + 3] = std::min({c[0], c[1], c[2]}) - NaEpsilon;
     }
+}
 
-    // The records whose widened box meets the box b, in insertion order.
-    void find(std::vector<Record*>& out, const double* b)
-    {
-        out.clear();
-        ++m_query;
-        std::vector<size_t> found;
-        int64_t lo[3], hi[3];
-        range(b, lo, hi);
-        auto consider = [&](size_t i) {
-            if (m_stamp[i] == m_query) return;
-            m_stamp[i] = m_query;
-            double r[6];
-            box(m_records[i], r);
-            if (r[3] <= b[0] && b[3] <= r[0] && r[4] <= b[1] && b[4] <= r[1] && r[5] <= b[2] &&
-                b[5] <= r[2])
-                found.push_back(i);
-        };
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    auto it = m_cells.find(key(x, y, z));
-                    if (it == m_cells.end()) continue;
-                    for (size_t i : it->second) consider(i);
-                }
-        for (size_t i : m_large) consider(i);
-        std::sort(found.begin(), found.end());
-        for (size_t i : found) out.push_back(m_records[i]);
+// A box in single precision that still contains the double one.
+void toFloatBox(const double* b, float* f)
+{
+    for (int a = 0; a < 3; ++a) {
+        f[a] = std::nextafter(static_cast<float>(b[a]), std::numeric_limits<float>::infinity());
+        f[a + 3] = std::nextafter(static_cast<float>(b[a + 3]), -std::numeric_limits<float>::infinity());
     }
-
-    // The corners' box widened by NaEpsilon: max x, y, z, min x, y, z.
-    static void box(const Record* r, double* b)
-    {
-        for (int a = 0; a < 3; ++a) {
-            double c[3];
-            for (int k = 0; k < 3; ++k) r->corners[k].getCoord(c[k], a);
-            b[a] = std::max({c[0], c[1], c[2]}) + NaEpsilon;
-            b[a + 3] = std::min({c[0], c[1], c[2]}) - NaEpsilon;
-        }
-    }
-
-private:
-    void range(const double* b, int64_t* lo, int64_t* hi) const
-    {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<int64_t>(std::floor(b[a + 3] / m_cell));
-            hi[a] = static_cast<int64_t>(std::floor(b[a] / m_cell));
-        }
-    }
-    static uint64_t key(int64_t x, int64_t y, int64_t z)
-    {
-        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
-               static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
-               static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
-    }
-
-    const std::vector<Record*>& m_records;
-    double m_cell = 1.0;
-    std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
-    std::vector<size_t> m_large;
-    std::vector<uint64_t> m_stamp;
-    uint64_t m_query = 0;
-};
+}
 
 template <typename T>
 void clearSideRecords(NaTSolidBase<T>& s)
@@ -358,12 +285,30 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
     for (auto& r : indexA ? recA : recB) indexed.push_back(r.get());
     for (auto& r : indexA ? recB : recA) walked.push_back(r.get());
     if (!indexed.empty() && !walked.empty()) {
-        CutRecordGrid<T> grid(indexed);
+        float root[6];
+        const double common[6] = {upper[0], upper[1], upper[2], lower[0], lower[1], lower[2]};
+        toFloatBox(common, root);
+        Na3DOctree<uint32_t> tree(root[0], root[1], root[2], root[3], root[4], root[5]);
+        for (size_t i = 0; i < indexed.size(); ++i) {
+            double b[6];
+            float f[6];
+            widenedBox(indexed[i], b);
+            toFloatBox(b, f);
+            tree.insert(f[0], f[1], f[2], f[3], f[4], f[5], static_cast<uint32_t>(i));
+        }
+        std::vector<uint32_t> hits;
         std::vector<Record*> found;
         for (Record* cur : walked) {
-            double box[6];
-            CutRecordGrid<T>::box(cur, box);
-            grid.find(found, box);
+            double b[6];
+            float f[6];
+            widenedBox(cur, b);
+            toFloatBox(b, f);
+            hits.clear();
+            tree.findInBox(hits, f[0], f[1], f[2], f[3], f[4], f[5], 2);
+            // In the order of the indexed list, whatever order the tree gives.
+            std::sort(hits.begin(), hits.end());
+            found.clear();
+            for (uint32_t i : hits) found.push_back(indexed[i]);
             const Na3DTriangle curTri(cur->corners[0], cur->corners[1], cur->corners[2]);
             auto link = [&](Record* f, const Na3DSegment& seg) {
                 int i1 = -1, i2 = -1;
