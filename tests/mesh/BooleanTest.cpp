@@ -169,6 +169,18 @@ TEST(MutualCut, IntersectionSidesFormClosedLoopsOnBothSolids)
     auto p = make(unitCube());
     auto q = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
     Cutting a, b;
+    // The pairing records stay on the sides for the caller, who deletes them.
+    struct DropSideRecords {
+        Cutting* solids[2];
+        ~DropSideRecords()
+        {
+            for (Cutting* c : solids)
+                for (int i = 0; i < c->getSideCount(); ++i) {
+                    delete c->getSideTag(i)->addedData;
+                    c->getSideTag(i)->addedData = nullptr;
+                }
+        }
+    } drop{{&a, &b}};
     ASSERT_TRUE(cutSolidsByEachOther(a, b, *p, *q));
     for (Cutting* s : {&a, &b}) {
         EXPECT_EQ(s->checkConsistency(true), "");
