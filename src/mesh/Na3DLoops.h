@@ -13,7 +13,9 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaPrincipalAxes.h"
 
 // A set of directed chains and closed loops of straight segments, each segment with a value.
 // Each point joins at most two segments; where two meet, the end of one is the start of the
@@ -226,6 +228,13 @@ public:
 
     // Recomputes the box from the points; returns the point count.
     int recalcBoundingBox();
+    // Fills the closed loops with triangles: appends the point indices of every triangle's
+    // corners, in the direction the loops run (the loops together run counter-clockwise about
+    // the region; a loop running the other way bounds a hole). False when the set is not closed,
+    // its points lie on one line, or no ear can be found (then the triangles found so far stay
+    // appended). Positions and links are rewritten during the run and restored exactly.
+    bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
+
     // One list of segment iterators per open chain, then per closed loop, each running in its
     // segments' direction; appended to out.
     void getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const;
@@ -253,3 +262,4 @@ private:
 };
 
 #include "mesh/Na3DLoops_impl.h"
+#include "mesh/Na3DLoops_triangulation.h"
