@@ -1013,7 +1013,12 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
         copy.emplace_back(mnx - e, mxy + e);
         copy.emplace_back(mxx + e, mxy + e);
     }
-    Na2DHalfEdgeStruct work;
+    // Work in the caller's structure when it is empty, as it should be; otherwise in a local
+    // one whose elements are appended at the end.
+    Na2DHalfEdgeStruct local;
+    const bool inPlace =
+        result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
+    Na2DHalfEdgeStruct& work = inPlace ? result : local;
     if (!triangulatePoints(work, copy)) return false;
 
     bool hullOk = true;
@@ -1049,15 +1054,18 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     if (!hullOk) st = NaPlanarGraphStatus::Partial;
 
     // Hand the elements over to the caller's structure.
-    while (Vertex* v = work.firstVertex()) {
+    while (!inPlace && work.firstVertex()) {
+        Vertex* v = work.firstVertex();
         work.unlinkVertex(v);
         result.appendVertex(v);
     }
-    while (HalfEdge* h = work.firstHalfEdge()) {
+    while (!inPlace && work.firstHalfEdge()) {
+        HalfEdge* h = work.firstHalfEdge();
         work.unlinkHalfEdge(h);
         result.appendHalfEdge(h);
     }
-    while (Face* f = work.firstFace()) {
+    while (!inPlace && work.firstFace()) {
+        Face* f = work.firstFace();
         work.unlinkFace(f);
         result.appendFace(f);
     }
