@@ -8,6 +8,7 @@
 
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaPlanarTriangulation.h"
+#include "mesh/NaSimplexKernel.h"
 
 namespace {
 
@@ -67,6 +68,25 @@ void BM_TriangulatePlanarGraph(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(in.points.size()));
 }
 
+// The exact lifted-hull kernel alone on the same points (no half-edge structure, no segments).
+void BM_SimplexKernel(benchmark::State& state) {
+    const BenchInput in = makeInput(static_cast<int>(state.range(0)));
+    std::vector<double> flat;
+    for (const Na2DPoint& p : in.points) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+    for (auto _ : state) {
+        NaSimplexKernel kernel;
+        std::vector<int> triangles;
+        if (!kernel.run(triangles, 2, flat.data(), static_cast<int>(in.points.size())))
+            state.SkipWithError("kernel refused");
+        benchmark::DoNotOptimize(triangles.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(in.points.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SimplexKernel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulatePlanarGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
