@@ -3,31 +3,19 @@
 
 #include <unordered_set>
 
+#include "mesh/NaTagListSupport.h"
+
 template <typename T>
 Na3DLoops_PointIterator<T>& Na3DLoops_PointIterator<T>::next()
 {
-    if (!tag || !owner) return *this;
-    if (index < 0) {
-        const int k = owner->pointIndexOf(tag);
-        if (k < 0) return *this;
-        index = k;
-    }
-    ++index;
-    tag = owner->pointAt(index);
+    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
     return *this;
 }
 
 template <typename T>
 Na3DLoops_SegmentIterator<T>& Na3DLoops_SegmentIterator<T>::next()
 {
-    if (!tag || !owner) return *this;
-    if (index < 0) {
-        const int k = owner->segmentIndexOf(tag);
-        if (k < 0) return *this;
-        index = k;
-    }
-    ++index;
-    tag = owner->segmentAt(index);
+    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
     return *this;
 }
 
@@ -35,19 +23,7 @@ template <typename T>
 void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                   double& minY, double& minZ, const Na3DTMatrix& m) const
 {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
-    for (const PointTag* p : m_points) {
-        Na3DHVector v;
-        v.set(p->x, p->y, p->z, 1.0);
-        const Na3DHVector r = m * v;
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
-        maxZ = std::max(maxZ, r.z);
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        minZ = std::min(minZ, r.z);
-    }
+    NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
 }
 
 template <typename T>
@@ -171,17 +147,15 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value)
 }
 
 template <typename T>
-int Na3DLoops<T>::segmentIndexOf(const SegmentTag* s) const
+int Na3DLoops<T>::segmentIndexOf(const SegmentTag* t) const
 {
-    auto it = std::find(m_segments.begin(), m_segments.end(), s);
-    return it == m_segments.end() ? -1 : static_cast<int>(it - m_segments.begin());
+    return NaTagList_indexOf(m_segments, t);
 }
 
 template <typename T>
-int Na3DLoops<T>::pointIndexOf(const PointTag* p) const
+int Na3DLoops<T>::pointIndexOf(const PointTag* t) const
 {
-    auto it = std::find(m_points.begin(), m_points.end(), p);
-    return it == m_points.end() ? -1 : static_cast<int>(it - m_points.begin());
+    return NaTagList_indexOf(m_points, t);
 }
 
 template <typename T>

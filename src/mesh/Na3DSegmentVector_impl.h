@@ -3,31 +3,19 @@
 
 #include <unordered_set>
 
+#include "mesh/NaTagListSupport.h"
+
 template <typename T>
 Na3DSegmentVector_PointIterator<T>& Na3DSegmentVector_PointIterator<T>::next()
 {
-    if (!tag || !owner) return *this;
-    if (index < 0) {
-        const int k = owner->pointIndexOf(tag);
-        if (k < 0) return *this;
-        index = k;
-    }
-    ++index;
-    tag = owner->pointAt(index);
+    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
     return *this;
 }
 
 template <typename T>
 Na3DSegmentVector_SegmentIterator<T>& Na3DSegmentVector_SegmentIterator<T>::next()
 {
-    if (!tag || !owner) return *this;
-    if (index < 0) {
-        const int k = owner->segmentIndexOf(tag);
-        if (k < 0) return *this;
-        index = k;
-    }
-    ++index;
-    tag = owner->segmentAt(index);
+    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
     return *this;
 }
 
@@ -110,17 +98,15 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value)
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* s) const
+int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* t) const
 {
-    auto it = std::find(m_segments.begin(), m_segments.end(), s);
-    return it == m_segments.end() ? -1 : static_cast<int>(it - m_segments.begin());
+    return NaTagList_indexOf(m_segments, t);
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::pointIndexOf(const PointTag* p) const
+int Na3DSegmentVector<T>::pointIndexOf(const PointTag* t) const
 {
-    auto it = std::find(m_points.begin(), m_points.end(), p);
-    return it == m_points.end() ? -1 : static_cast<int>(it - m_points.begin());
+    return NaTagList_indexOf(m_points, t);
 }
 
 template <typename T>

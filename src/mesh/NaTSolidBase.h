@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +48,27 @@ class NaTSolidBase_TriangleTag_tag;
 template <typename T>
 class NaTSolidBase_SideTag_tag;
 
+// Where the tags of a solid with value type T live: the ordinary heap, unless a solid type
+// specialises this (the vertex-removal solid keeps its tags on a private heap).
+template <typename T>
+struct NaTSolidBase_TagAllocation {
+    static void* allocate(std::size_t bytes) { return ::operator new(bytes); }
+    static void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }
+};
+
+#define NA_TSOLID_TAG_ALLOCATION(T)                                                          \
+    static void* operator new(std::size_t bytes) { return NaTSolidBase_TagAllocation<T>::allocate(bytes); } \
+    static void operator delete(void* p, std::size_t bytes) noexcept                         \
+    {                                                                                        \
+        NaTSolidBase_TagAllocation<T>::deallocate(p, bytes);                                 \
+    }
+
 template <typename T>
 class NaTSolidBase_PointTag_tag : public Na3DPoint {
 public:
     explicit NaTSolidBase_PointTag_tag(const Na3DPoint& p) : Na3DPoint(p) {}
     ~NaTSolidBase_PointTag_tag() override = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
     using Na3DPoint::operator=;
 
     NaTSolidBase_TriangleTag_tag<T>* incidentTriangle = nullptr;
@@ -61,6 +79,7 @@ template <typename T>
 class NaTSolidBase_SideTag_tag {
 public:
     virtual ~NaTSolidBase_SideTag_tag() = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
 
     NaTSolidBase_TriangleTag_tag<T>* firstTriangle = nullptr;
     NaTSolidBase_TriangleTag_tag<T>* secondTriangle = nullptr;  // null: the side is open
@@ -81,6 +100,7 @@ class NaTSolidBase_TriangleTag_tag {
 public:
     explicit NaTSolidBase_TriangleTag_tag(T v) : value(v) {}
     virtual ~NaTSolidBase_TriangleTag_tag() = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
 
     // Corner k (0..2): side k's start when this is its first triangle, else its end; null for
     // other k.
@@ -108,6 +128,8 @@ public:
     NaTSolidBase_SideTag_tag<T>* sides[3] = {nullptr, nullptr, nullptr};
     NaTSolidBase_AddedData* addedData = nullptr;
 };
+
+#undef NA_TSOLID_TAG_ALLOCATION
 
 template <typename T>
 class NaTSolidBase;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "foundation/Na3DHVector.h"
+#include "mesh/NaTagListSupport.h"
 
 class NaTSForCutting_TAddedDataForCut;
 // Defined in NaTSForCutting_TAddedDataForCut.h; unlock reads the erase flag through it.
@@ -61,19 +61,7 @@ template <typename T>
 void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                      double& minY, double& minZ, const Na3DTMatrix& m) const
 {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
-    for (const PointTag* p : m_points) {
-        Na3DHVector v;
-        v.set(p->x, p->y, p->z, 1.0);
-        const Na3DHVector r = m * v;
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
-        maxZ = std::max(maxZ, r.z);
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        minZ = std::min(minZ, r.z);
-    }
+    NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
 }
 
 template <typename T>
