@@ -51,10 +51,13 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
 bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                        unsigned seed = 1);
 
-// Inserts points into a triangulation of triangles (incremental insertion with Lawson flips);
-// each new vertex gets the matching index as its number. Points outside every triangle or on a
-// vertex are dropped. False, doing nothing, when points is empty, the structure has fewer than
-// three vertices or the vectors differ in length.
+// Inserts points into a triangulation of triangles: each point is located by an exact walk
+// from a nearby triangle, splits its triangle (or the edge it lies on, or within NaEpsilon of,
+// when that keeps every new triangle proper) and is legalised by exact Lawson flips, so a
+// Delaunay triangulation stays Delaunay. Each new vertex gets the matching index as its
+// number. Points outside every triangle or within NaEpsilon of a vertex are dropped. False,
+// doing nothing, when points is empty, the structure has fewer than three vertices or no
+// face, or the vectors differ in length. The random insertion order comes from seed.
 bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                            const std::vector<int>& indices, unsigned seed = 1);
 
