@@ -566,3 +566,26 @@ TEST(TriangulationPlanarGraph, AwkwardInputsEndInAValidResult) {
                 }
         }
 }
+
+TEST(TriangulationPoints, NearlyCollinearPointsGiveProperTriangles) {
+    // Points on a slanted line, every third one lifted by 1e-9: closer to collinear than the
+    // kernel's quantisation can tell apart, yet a proper triangulation exists and must come
+    // back (every triangle of positive area by exact arithmetic, every point kept).
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(0, 0.01);
+    std::vector<Na2DPoint> pts;
+    for (int i = 0; i < 200; ++i) {
+        const double t = 0.05 * ((i * 7) % 200) + u(rng);  // scrambled order, spaced apart
+        pts.emplace_back(t, 0.3 * t + (i % 3 == 0 ? 1e-9 : 0));
+    }
+    S2 s;
+    ASSERT_TRUE(triangulatePoints(s, pts));
+    EXPECT_TRUE(structureIsValid(s, true));
+    EXPECT_EQ(s.vertexCount(), 200);
+    // Exactly collinear points alone have no triangulation.
+    std::vector<Na2DPoint> line;
+    for (int i = 0; i < 50; ++i) line.emplace_back(i * 0.25, i * 0.75);
+    S2 none;
+    EXPECT_FALSE(triangulatePoints(none, line));
+    EXPECT_EQ(none.vertexCount() + none.faceCount(), 0);
+}
