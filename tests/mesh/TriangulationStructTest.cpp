@@ -435,7 +435,7 @@ TEST(TriangulationPlanarGraph, SegmentTable) {
          4,
          10,
          3},
-        {"two pieces", {{0, 0}, {5, 5}}, {{1, 0}, {6, 5}}, true, 4, 4, 2},
+        {"two components", {{0, 0}, {5, 5}}, {{1, 0}, {6, 5}}, true, 4, 4, 2},
     };
     for (const Case& c : cases) {
         S2 s;
