@@ -82,14 +82,16 @@ public:
     void flipToDelaunay();
 
     // Triangulates the face in place by ear clipping (its loop a simple counter-clockwise
-    // polygon). New diagonals carry the value on both half-edges. The face passed in is deleted
-    // and every resulting piece gets a new face. Returns false when the clipping had to stop
-    // before the polygon was fully cut into triangles (one non-triangle face then remains).
+    // polygon; a slit, an edge with the face on both sides, is allowed). Convexity and blocking
+    // are decided exactly. New diagonals carry the value on both half-edges. The face passed in
+    // is deleted and every resulting polygon gets a new face. Returns false when a whole turn
+    // around the remaining loop found no ear (the loop was not a simple polygon): one
+    // non-triangle face then remains. Cost: O(n) point-index queries per cut in the worst case.
     bool triangulateFace(Face* face, int value);
 
     // Builds a planar graph from segments: end points within NaEpsilon share a vertex, edges lie
     // in angular order around each vertex and every closed walk becomes a face (one clockwise
-    // outer loop per connected piece). Segments are not intersected with each other. False,
+    // outer loop per connected component). Segments are not intersected with each other. False,
     // building nothing, when the vectors differ in length or are empty.
     bool buildPlanarGraph(const std::vector<Na2DPoint>& starts, const std::vector<Na2DPoint>& ends);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "mesh/Na2DPQuadtree.h"
@@ -30,22 +31,6 @@ void shuffle(std::vector<int>& v, NaPlanar::Random15& rng) {
         const unsigned r = (static_cast<unsigned>(rng()) << 15) | static_cast<unsigned>(rng());
         std::swap(v[i - 1], v[r % i]);
     }
-}
-
-struct Box {
-    float maxX, maxY, minX, minY;
-};
-
-// The box of a triangle relative to the centre c, as floats.
-Box faceBox(Face* f, const Na2DPoint& centre) {
-    HalfEdge* h = f->halfEdge;
-    const Na2DPoint a = S2::pos(h->origin) - centre;
-    const Na2DPoint b = S2::pos(h->nextInLoop->origin) - centre;
-    const Na2DPoint c = S2::pos(h->nextInLoop->nextInLoop->origin) - centre;
-    return Box{static_cast<float>(std::max({a.x, b.x, c.x})),
-               static_cast<float>(std::max({a.y, b.y, c.y})),
-               static_cast<float>(std::min({a.x, b.x, c.x})),
-               static_cast<float>(std::min({a.y, b.y, c.y}))};
 }
 
 }  // namespace
@@ -134,63 +119,126 @@ void flipEdge(HalfEdge* h) {
 
 }  // namespace
 
-bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                           const std::vector<int>& indices, unsigned seed) {
-    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size())
-        return false;
-    NaPlanar::Random15 rng(seed);
-    std::vector<int> order(points.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    shuffle(order, rng);
+namespace {
 
-    // Centre the face boxes so that their float coordinates keep their precision. Positions
-    // themselves stay exactly as given.
-    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
-    auto widen = [&](const Na2DPoint& p) {
-        mnx = std::min(mnx, p.x);
-        mny = std::min(mny, p.y);
-        mxx = std::max(mxx, p.x);
-        mxy = std::max(mxy, p.y);
-    };
-    for (const Na2DPoint& p : points) widen(p);
-    for (Vertex* v = result.firstVertex(); v; v = v->next) widen(S2::pos(v));
-    const Na2DPoint c((mnx + mxx) / 2, (mny + mxy) / 2);
-    const double grow = 0.01 * std::max(mxx - mnx, mxy - mny);
-    Na2DQuadtree<Face*> faces(static_cast<float>(mxx - c.x + grow),
-                              static_cast<float>(mxy - c.y + grow),
-                              static_cast<float>(mnx - c.x - grow),
-                              static_cast<float>(mny - c.y - grow));
-    auto enter = [&](Face* f) {
-        const Box b = faceBox(f, c);
-        faces.insert(b.maxX, b.maxY, b.minX, b.minY, f);
-    };
-    auto leave = [&](Face* f) {
-        const Box b = faceBox(f, c);
-        faces.erase(b.maxX, b.maxY, b.minX, b.minY, f);
-    };
-    for (Face* f = result.firstFace(); f; f = f->next) enter(f);
+// Point location by walking: from a start triangle, step across any edge that has p strictly on
+// its far side (edges tried from a rotating offset, so that the walk cannot circle), until p
+// lies in or on the current triangle. Null when the walk leaves the triangulation (p outside)
+// or runs past the step bound.
+Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
+    Face* f = start;
+    unsigned turn = 0;
+    for (size_t step = 0; step < maxSteps; ++step) {
+        HalfEdge* h = f->halfEdge;
+        for (unsigned k = 0; k < (++turn % 3); ++k) h = h->nextInLoop;
+        HalfEdge* across = nullptr;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+            if (orient2DSign(S2::pos(h->origin), S2::pos(h->nextInLoop->origin), p) < 0) {
+                across = h;
+                break;
+            }
+        if (!across) return f;
+        if (!across->twin) return nullptr;
+        f = across->twin->face;
+    }
+    return nullptr;
+}
 
-    std::vector<Face*> candidates;
+// A coarse grid of start triangles over the triangulation's box: each cell holds a triangle
+// whose first corner lies in it (or the nearest filled cell's), so a walk starts close by.
+class NaStartGrid {
+public:
+    explicit NaStartGrid(Na2DHalfEdgeStruct& s) {
+        for (Vertex* v = s.firstVertex(); v; v = v->next) {
+            const Na2DPoint& p = S2::pos(v);
+            m_minX = std::min(m_minX, p.x);
+            m_minY = std::min(m_minY, p.y);
+            m_maxX = std::max(m_maxX, p.x);
+            m_maxY = std::max(m_maxY, p.y);
+        }
+        m_n = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(s.faceCount()) / 4)));
+        m_cells.assign(static_cast<size_t>(m_n) * m_n, nullptr);
+        for (Face* f = s.firstFace(); f; f = f->next) {
+            Face*& c = m_cells[cell(S2::pos(f->halfEdge->origin))];
+            if (!c) c = f;
+        }
+        Face* any = s.firstFace();
+        for (Face*& c : m_cells)
+            if (!c) c = any;
+    }
+    Face* start(const Na2DPoint& p) const { return m_cells[cell(p)]; }
+    bool coarse() const { return m_n <= 2; }
+
+private:
+    size_t cell(const Na2DPoint& p) const {
+        const double wx = std::max(m_maxX - m_minX, 1e-300), wy = std::max(m_maxY - m_minY, 1e-300);
+        const int i = std::clamp(static_cast<int>((p.x - m_minX) / wx * m_n), 0, m_n - 1);
+        const int j = std::clamp(static_cast<int>((p.y - m_minY) / wy * m_n), 0, m_n - 1);
+        return static_cast<size_t>(j) * m_n + i;
+    }
+    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_maxX = -NaHugeValue, m_maxY = -NaHugeValue;
+    int m_n = 1;
+    std::vector<Face*> m_cells;
+};
+
+}  // namespace
+
+namespace {
+
+// Inserts the points in the given order (see insertRemainingPoints).
+void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                         const std::vector<int>& indices, const std::vector<int>& order) {
+    // Faces are never deleted below (a split face is reused), so the start grid stays valid.
+    // A grid over very few triangles is no help: the walk then starts where the previous
+    // point went in.
+    const NaStartGrid grid(result);
+    Face* last = nullptr;
     std::vector<HalfEdge*> flips;
     for (int oi : order) {
         const Na2DPoint& p = points[oi];
-        const Na2DPoint pc = p - c;
-        candidates.clear();
-        faces.findInBox(candidates, static_cast<float>(pc.x + NaEpsilon),
-                        static_cast<float>(pc.y + NaEpsilon), static_cast<float>(pc.x - NaEpsilon),
-                        static_cast<float>(pc.y - NaEpsilon), 2);
-        Face* f = nullptr;
+        Face* start = grid.coarse() && last ? last : grid.start(p);
+        Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16);
+        if (!f) continue;  // outside the triangulation: dropped
+        last = f;
         int kind = 0, which = 0;
-        for (Face* cand : candidates) {
-            HalfEdge* h0 = cand->halfEdge;
-            if (locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
-                                      S2::pos(h0->nextInLoop->nextInLoop->origin), kind,
-                                      which)) {
-                f = cand;
-                break;
+        HalfEdge* h0 = f->halfEdge;
+        if (!locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
+                                   S2::pos(h0->nextInLoop->nextInLoop->origin), kind, which))
+            kind = 0;  // inside by the exact walk, outside by the tolerance: treat as inside
+        // A vertex of a neighbouring triangle within the tolerance also counts as a corner hit.
+        if (kind != 2) {
+            for (HalfEdge* e = h0; kind != 2; e = e->nextInLoop) {
+                if (e->twin && S2::pos(e->twin->prevInLoop->origin) == p) kind = 2;
+                if (e->nextInLoop == h0) break;
             }
         }
-        if (!f || kind == 2) continue;  // outside, or on an existing vertex: dropped
+        if (kind == 2) continue;  // on an existing vertex: dropped
+        // The walk found p in or on f exactly. A point exactly on an edge splits that edge. A
+        // point only within the tolerance of an edge splits it when all four new triangles
+        // keep a positive area; otherwise p goes inside f.
+        {
+            HalfEdge* e = h0;
+            int onEdge = 0;
+            for (int j = 1; j <= 3; ++j, e = e->nextInLoop)
+                if (orient2DSign(S2::pos(e->origin), S2::pos(e->nextInLoop->origin), p) == 0)
+                    onEdge = j;
+            if (onEdge) {
+                kind = 1;
+                which = onEdge;
+            } else if (kind == 1) {
+                e = h0;
+                for (int k = 1; k < which; ++k) e = e->nextInLoop;
+                const Na2DPoint& A = S2::pos(e->origin);
+                const Na2DPoint& B = S2::pos(e->nextInLoop->origin);
+                const Na2DPoint& C = S2::pos(e->prevInLoop->origin);
+                bool valid = orient2DSign(A, p, C) > 0 && orient2DSign(p, B, C) > 0;
+                if (valid && e->twin) {
+                    const Na2DPoint& D = S2::pos(e->twin->prevInLoop->origin);
+                    valid = orient2DSign(B, p, D) > 0 && orient2DSign(p, A, D) > 0;
+                }
+                if (!valid) kind = 0;
+            }
+        }
         Na2DHalfEdgeStruct_Vertex* nv = S2::V(result.newVertex());
         nv->position = p;
         nv->number = indices[oi];
@@ -201,8 +249,6 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             HalfEdge* e = f->halfEdge;
             for (int k = 1; k < which; ++k) e = e->nextInLoop;
             HalfEdge* t = e->twin;
-            leave(f);
-            if (t) leave(t->face);
             HalfEdge* eOpp1 = e->nextInLoop;  // B->C
             HalfEdge* eOpp2 = e->prevInLoop;  // C->A
             HalfEdge* p1 = result.newHalfEdge();
@@ -220,12 +266,10 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 result.appendHalfEdge(a);
                 result.appendHalfEdge(b);
                 result.appendFace(g);
-                enter(f);
-                enter(g);
             }
             if (t) {
                 HalfEdge* tOpp1 = t->nextInLoop->nextInLoop;  // after q: A->D
-                HalfEdge* tOpp2 = t->prevInLoop;               // D->B
+                HalfEdge* tOpp2 = t->prevInLoop;              // D->B
                 result.appendHalfEdge(q1);
                 Face* tf = t->face;
                 HalfEdge* a = result.newHalfEdge();
@@ -235,24 +279,22 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 result.appendHalfEdge(a);
                 result.appendHalfEdge(b);
                 result.appendFace(g);
-                enter(tf);
-                enter(g);
                 flips = {eOpp1, eOpp2, tOpp1, tOpp2};
             } else {
                 delete q1;
                 flips = {eOpp1, eOpp2};
             }
         } else {
-            leave(f);
+            // Three triangles, each one edge of f and the new vertex; f itself is reused as
+            // the first of them.
             HalfEdge* hs[3] = {f->halfEdge, f->halfEdge->nextInLoop,
                                f->halfEdge->nextInLoop->nextInLoop};
             HalfEdge* toV[3];    // end of hs[i] -> new vertex
             HalfEdge* fromV[3];  // new vertex -> origin of hs[i]
-            Face* nf[3];
+            Face* nf[3] = {f, result.newFace(), result.newFace()};
             for (int i = 0; i < 3; ++i) {
                 toV[i] = result.newHalfEdge();
                 fromV[i] = result.newHalfEdge();
-                nf[i] = result.newFace();
             }
             for (int i = 0; i < 3; ++i) {
                 HalfEdge* h = hs[i];
@@ -272,16 +314,12 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 fromV[(i + 1) % 3]->twin = toV[i];
             }
             nv->halfEdge = fromV[0];
-            result.unlinkFace(f);
-            delete f;
             for (int i = 0; i < 3; ++i) {
-                S2::value(toV[i]) = S2::value(hs[i]);
-                S2::value(fromV[i]) = S2::value(hs[i]);
                 result.appendHalfEdge(toV[i]);
                 result.appendHalfEdge(fromV[i]);
-                result.appendFace(nf[i]);
-                enter(nf[i]);
             }
+            result.appendFace(nf[1]);
+            result.appendFace(nf[2]);
             flips = {hs[0], hs[1], hs[2]};
         }
 
@@ -301,17 +339,27 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             // invert a triangle.
             if (inCircleSign(p, A, B, P) <= 0) continue;
             if (!(orient2DSign(p, P, A) < 0 && orient2DSign(p, P, B) > 0)) continue;
-            leave(h->face);
-            leave(t->face);
             HalfEdge* far1 = t->nextInLoop;  // A->P
             HalfEdge* far2 = t->prevInLoop;  // P->B
             flipEdge(h);
-            enter(h->face);
-            enter(t->face);
             flips.push_back(far1);
             flips.push_back(far2);
         }
     }
+}
+
+}  // namespace
+
+bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                           const std::vector<int>& indices, unsigned seed) {
+    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size() ||
+        result.faceCount() == 0)
+        return false;
+    NaPlanar::Random15 rng(seed);
+    std::vector<int> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    shuffle(order, rng);
+    insertPointsInOrder(result, points, indices, order);
     return true;
 }
 
@@ -331,7 +379,9 @@ int faceOrientation(Face* f) {
 // over in the true coordinates. Each such triangle has its longest edge flipped when that gives
 // two proper triangles, or is dropped when that edge lies on the boundary.
 void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
-    for (int pass = 0; pass < 8; ++pass) {
+    // Every flip replaces at least one bad triangle by two proper ones and every drop removes
+    // one, so the number of bad triangles falls with each change and the loop ends.
+    for (;;) {
         std::vector<Face*> bad;
         for (Face* f = s.firstFace(); f; f = f->next)
             if (faceOrientation(f) <= 0) bad.push_back(f);
@@ -340,28 +390,28 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
         std::vector<Face*> drop;
         for (Face* f : bad) {
             if (faceOrientation(f) > 0) continue;
-            HalfEdge* h = f->halfEdge;
-            HalfEdge* longest = h;
-            double best = -1;
-            for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
-                const double len = (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
-                if (len > best) {
-                    best = len;
-                    longest = h;
-                }
-            }
-            HalfEdge* t = longest->twin;
-            if (!t) {
+            // Edges longest first.
+            HalfEdge* e[3] = {f->halfEdge, f->halfEdge->nextInLoop, f->halfEdge->prevInLoop};
+            auto len = [](HalfEdge* h) {
+                return (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
+            };
+            std::sort(e, e + 3, [&](HalfEdge* x, HalfEdge* y) { return len(x) > len(y); });
+            if (!e[0]->twin) {
                 drop.push_back(f);
                 continue;
             }
-            const Na2DPoint& A = S2::pos(longest->origin);
-            const Na2DPoint& B = S2::pos(t->origin);
-            const Na2DPoint& C = S2::pos(longest->prevInLoop->origin);
-            const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
-            if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
-                flipEdge(longest);
-                changed = true;
+            for (HalfEdge* h : e) {
+                HalfEdge* t = h->twin;
+                if (!t) continue;
+                const Na2DPoint& A = S2::pos(h->origin);
+                const Na2DPoint& B = S2::pos(t->origin);
+                const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+                const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+                if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
+                    flipEdge(h);
+                    changed = true;
+                    break;
+                }
             }
         }
         if (!drop.empty()) {
@@ -370,6 +420,53 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
         }
         if (!changed) return;
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
+
+// Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
+// than their box; the hull edges are made edges and the big triangle's corners removed with
+// their triangles. Slower than the kernel, used only when the kernel's result is unusable.
+void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points) {
+    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
+    for (const Na2DPoint& p : points) {
+        mnx = std::min(mnx, p.x);
+        mny = std::min(mny, p.y);
+        mxx = std::max(mxx, p.x);
+        mxy = std::max(mxy, p.y);
+    }
+    const double d = std::max({mxx - mnx, mxy - mny, 1e-3});
+    const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
+    if (!result.setTriangles(
+            {{cx - 40 * d, cy - 30 * d}, {cx + 40 * d, cy - 30 * d}, {cx, cy + 40 * d}}, {0}, {1},
+            {2}))
+        return;
+    int corner = -1;
+    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->number = corner--;
+    std::vector<int> order(points.size()), indices(points.size());
+    for (size_t i = 0; i < points.size(); ++i) order[i] = indices[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return points[a].x < points[b].x ||
+               (points[a].x == points[b].x && points[a].y < points[b].y);
+    });
+    insertPointsInOrder(result, points, indices, order);
+    insertHullEdges(result, static_cast<int>(points.size()), 0);
+    std::vector<Face*> touching;
+    for (Face* f = result.firstFace(); f; f = f->next) {
+        HalfEdge* h = f->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+            if (S2::V(h->origin)->number < 0) {
+                touching.push_back(f);
+                break;
+            }
+    }
+    result.deleteFaces(touching);
+    for (HalfEdge* h = result.firstHalfEdge(); h; h = h->next) S2::value(h) = 0;
+    repairInvertedTriangles(result);
 }
 
 }  // namespace
@@ -466,6 +563,15 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     if (!missing.empty() && result.faceCount() > 0) {
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
         repairInvertedTriangles(result);
+    }
+    bool anyBad = false;
+    for (Face* f = result.firstFace(); f && !anyBad; f = f->next) anyBad = faceOrientation(f) <= 0;
+    if (anyBad) {
+        // Nearly collinear points closer together than the quantisation can tell apart left
+        // flat triangles that flips cannot mend. Build the triangulation again by exact
+        // incremental insertion into a large triangle, in sorted order.
+        result.clear();
+        triangulateIncrementally(result, points);
     }
     if (result.faceCount() == 0) {
         // Nothing but flat triangles: the points are collinear in their true coordinates.
@@ -687,6 +793,17 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
         cur = nxt;
     }
 
+    // Edges left with the polygon on both sides (slits around a point the segment passes) are
+    // free inside it: they may flip in the Delaunay repair below.
+    std::vector<HalfEdge*> diagonals;
+    {
+        HalfEdge* e = poly->halfEdge;
+        do {
+            if (e->twin && e->twin->face == poly) diagonals.push_back(e);
+            e = e->nextInLoop;
+        } while (e != poly->halfEdge);
+    }
+
     // Cut the polygon along the segment and ear-clip both sides.
     HalfEdge* a = result.newHalfEdge();
     HalfEdge* b = result.newHalfEdge();
@@ -705,7 +822,6 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
         if (!isTriangle(side->face))
             if (!result.triangulateFace(side->face, freeValue)) complete = false;
     // The ear-clipping diagonals are the half-edges appended after lastBefore.
-    std::vector<HalfEdge*> diagonals;
     for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
     restoreDelaunay(diagonals);
     return complete ? EdgeResult::Inserted : EdgeResult::Skipped;
@@ -714,21 +830,33 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
 // Inserts every input segment in order. A segment whose end has no vertex or whose walk fails
 // is left out and the others still go in (the structure stays whole); the result says so.
 InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
-    Na2DPQuadtree<Vertex*> index;
-    for (Vertex* v = result.firstVertex(); v; v = v->next)
-        index.insert(S2::pos(v).x, S2::pos(v).y, v);
+    // A point's own vertex carries its index; a point merged into another one's vertex is found
+    // by position through the point index, built only when first needed.
+    std::vector<Vertex*> byIndex(in.points.size(), nullptr);
+    for (Vertex* v = result.firstVertex(); v; v = v->next) {
+        const int i = S2::V(v)->number;
+        if (i >= 0 && i < static_cast<int>(byIndex.size())) byIndex[i] = v;
+    }
+    std::unique_ptr<Na2DPQuadtree<Vertex*>> index;
     bool skipped = false;
-    auto lookup = [&](const Na2DPoint& p) -> Vertex* {
+    auto lookup = [&](int i) -> Vertex* {
+        if (byIndex[i]) return byIndex[i];
+        if (!index) {
+            index = std::make_unique<Na2DPQuadtree<Vertex*>>();
+            for (Vertex* v = result.firstVertex(); v; v = v->next)
+                index->insert(S2::pos(v).x, S2::pos(v).y, v);
+        }
+        const Na2DPoint& p = in.points[i];
         Vertex* v = nullptr;
-        index.findFirstInBox(v, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
-                             p.y - NaEpsilon);
+        index->findFirstInBox(v, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
+                              p.y - NaEpsilon);
         return v;
     };
     bool aborted = false;
     std::unordered_set<HalfEdge*> constrained;
     for (size_t K = 0; K < in.starts.size(); ++K) {
-        Vertex* A = lookup(in.points[in.starts[K]]);
-        Vertex* B = lookup(in.points[in.ends[K]]);
+        Vertex* A = lookup(in.starts[K]);
+        Vertex* B = lookup(in.ends[K]);
         if (!A || !B) {
             aborted = true;
             continue;
@@ -741,7 +869,7 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
 
-// Makes the edges of the convex hull of the input vertices (numbers below np; collinear
+// Makes the edges of the convex hull of the input vertices (numbers 0 .. np - 1; collinear
 // boundary points kept) edges of the triangulation, so that the triangles of the enclosing
 // corners lie outside the hull and their removal leaves exactly the hull. Without this, a
 // hull edge whose every empty circle reaches a far corner would be missing and its boundary
@@ -749,7 +877,7 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
 bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
     std::vector<Vertex*> vs;
     for (Vertex* v = result.firstVertex(); v; v = v->next)
-        if (S2::V(v)->number < np) vs.push_back(v);
+        if (S2::V(v)->number >= 0 && S2::V(v)->number < np) vs.push_back(v);
     if (vs.size() < 3) return true;
     std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
         const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
@@ -877,13 +1005,20 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
 
     std::vector<Na2DPoint> copy(points);
     if (enclose) {
-        const double e = 10 * std::max(mxx - mnx, mxy - mny);
+        // The corners only need to lie outside the hull: the hull edges are made edges before
+        // the corners go. Closer corners keep the kernel's quantisation fine for the points.
+        const double e = std::max(mxx - mnx, mxy - mny);
         copy.emplace_back(mnx - e, mny - e);
         copy.emplace_back(mxx + e, mny - e);
         copy.emplace_back(mnx - e, mxy + e);
         copy.emplace_back(mxx + e, mxy + e);
     }
-    Na2DHalfEdgeStruct work;
+    // Work in the caller's structure when it is empty, as it should be; otherwise in a local
+    // one whose elements are appended at the end.
+    Na2DHalfEdgeStruct local;
+    const bool inPlace =
+        result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
+    Na2DHalfEdgeStruct& work = inPlace ? result : local;
     if (!triangulatePoints(work, copy)) return false;
 
     bool hullOk = true;
@@ -903,7 +1038,7 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     }
     for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
-    NaPlanarGraphStatus st = hullOk ? NaPlanarGraphStatus::Clean : NaPlanarGraphStatus::Partial;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
     if (!clean) {
         st = NaPlanarGraphStatus::Unconstrained;
     } else if (!starts.empty() && work.faceCount() > 0) {
@@ -916,16 +1051,21 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
         }
     }
 
+    if (!hullOk) st = NaPlanarGraphStatus::Partial;
+
     // Hand the elements over to the caller's structure.
-    while (Vertex* v = work.firstVertex()) {
+    while (!inPlace && work.firstVertex()) {
+        Vertex* v = work.firstVertex();
         work.unlinkVertex(v);
         result.appendVertex(v);
     }
-    while (HalfEdge* h = work.firstHalfEdge()) {
+    while (!inPlace && work.firstHalfEdge()) {
+        HalfEdge* h = work.firstHalfEdge();
         work.unlinkHalfEdge(h);
         result.appendHalfEdge(h);
     }
-    while (Face* f = work.firstFace()) {
+    while (!inPlace && work.firstFace()) {
+        Face* f = work.firstFace();
         work.unlinkFace(f);
         result.appendFace(f);
     }

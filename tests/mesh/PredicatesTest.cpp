@@ -12,6 +12,7 @@
 
 #include "PredicatesExactReference.h"
 #include "mesh/NaExactInteger.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaSimplexKernel.h"
 
 namespace {
@@ -50,8 +51,8 @@ TEST(PredicatesExactInteger, ArithmeticMatchesReference) {
         const int64_t a = static_cast<int64_t>(rng()) >> (rng() % 40);
         const int64_t b = static_cast<int64_t>(rng()) >> (rng() % 40);
         const int64_t c = static_cast<int64_t>(rng()) >> (rng() % 40);
-        const NaExactInteger x = NaExactInteger(a) * NaExactInteger(b) - NaExactInteger(c) *
-                                 NaExactInteger(a) + NaExactInteger(b);
+        const NaExactInteger x = NaExactInteger(a) * NaExactInteger(b) -
+                                 NaExactInteger(c) * NaExactInteger(a) + NaExactInteger(b);
         const RefInt r = RefInt(a) * RefInt(b) - RefInt(c) * RefInt(a) + RefInt(b);
         ASSERT_EQ(x.sign(), r.sign()) << a << " " << b << " " << c;
     }
@@ -172,11 +173,11 @@ TEST(PredicatesQuantization, CollinearityTable) {
         uint32_t a[3], b[3], c[3];
         bool collinear;
     } cases[] = {
-        {{5, 5, 5}, {5, 5, 5}, {9, 1, 3}, true},         // a = b
-        {{7, 7, 7}, {5, 5, 5}, {5, 5, 5}, false},        // b = c, a elsewhere
-        {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, true},         // all equal
-        {{3, 5, 7}, {1, 1, 1}, {2, 3, 4}, true},         // on the line beyond c
-        {{3, 5, 8}, {1, 1, 1}, {2, 3, 4}, false},        // one unit off
+        {{5, 5, 5}, {5, 5, 5}, {9, 1, 3}, true},   // a = b
+        {{7, 7, 7}, {5, 5, 5}, {5, 5, 5}, false},  // b = c, a elsewhere
+        {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, true},   // all equal
+        {{3, 5, 7}, {1, 1, 1}, {2, 3, 4}, true},   // on the line beyond c
+        {{3, 5, 8}, {1, 1, 1}, {2, 3, 4}, false},  // one unit off
         {{2000000001, 1, 1}, {1, 1, 1}, {1000000001, 1, 1}, true},
     };
     for (const Case& c : cases)
@@ -199,9 +200,8 @@ double orient(const P2& a, const P2& b, const P2& c) {
 
 // Convex hull vertex count (strict: collinear boundary points are not counted).
 int hullSize(std::vector<P2> p) {
-    std::sort(p.begin(), p.end(), [](const P2& a, const P2& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(p.begin(), p.end(),
+              [](const P2& a, const P2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<P2> h(2 * p.size());
     size_t k = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -219,10 +219,9 @@ int hullSize(std::vector<P2> p) {
 double incircleRel(const P2& a, const P2& b, const P2& c, const P2& d) {
     const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
                  cdx = c.x - d.x, cdy = c.y - d.y;
-    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
-                 cl = cdx * cdx + cdy * cdy;
-    const double det = adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) +
-                       al * (bdx * cdy - bdy * cdx);
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    const double det =
+        adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) + al * (bdx * cdy - bdy * cdx);
     const double scale = std::max({al, bl, cl});
     return det / (scale * scale);
 }
@@ -293,16 +292,15 @@ TEST(PredicatesKernel, RefusedInputs) {
         {"three points", 2, {0, 0, 1, 0, 0, 1}},
         {"all on one line", 2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
         {"all identical", 2, {2, 3, 2, 3, 2, 3, 2, 3, 2, 3}},
-        {"dimension four", 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                               1, 1, 1, 1}},
+        {"dimension four", 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                               0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
         {"four points in space", 3, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
         {"not finite", 2, {0, 0, 1, 0, 0, 1, NAN, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         NaSimplexKernel k;
         std::vector<int> out = {42};
-        EXPECT_FALSE(k.run(out, c.d, c.pts.data(), static_cast<int>(c.pts.size()) / c.d))
-            << c.name;
+        EXPECT_FALSE(k.run(out, c.d, c.pts.data(), static_cast<int>(c.pts.size()) / c.d)) << c.name;
         EXPECT_EQ(out, std::vector<int>{42}) << c.name;
     }
 }
@@ -357,8 +355,6 @@ TEST(PredicatesKernel, LargeCocircularGridStaysFast) {
 
 // ---------------------------------------------------------------------------------------------
 // Exact planar predicates on doubles
-
-#include "mesh/NaExactPredicates.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -23,14 +24,12 @@ double orient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
 }
 
 // Incircle determinant made dimensionless: > 0 when d lies inside the circle of ccw a, b, c.
-double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                   const Na2DPoint& d) {
+double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
     const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
                  cdx = c.x - d.x, cdy = c.y - d.y;
-    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
-                 cl = cdx * cdx + cdy * cdy;
-    const double det = adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) +
-                       al * (bdx * cdy - bdy * cdx);
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    const double det =
+        adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) + al * (bdx * cdy - bdy * cdx);
     const double s = std::max({al, bl, cl});
     return det / (s * s);
 }
@@ -67,8 +66,8 @@ double hullArea(std::vector<Na2DPoint> p) {
     for (const auto& [e, c] : third) {
         const auto back = third.find({e.second, e.first});
         if (back == third.end() || values.at(e) != freeValue) continue;
-        const double r = incircleRel(t.points[e.first], t.points[e.second], t.points[c],
-                                     t.points[back->second]);
+        const double r =
+            incircleRel(t.points[e.first], t.points[e.second], t.points[c], t.points[back->second]);
         if (r > 1e-7)
             return ::testing::AssertionFailure()
                    << "edge " << e.first << "-" << e.second << " is not Delaunay (" << r << ")";
@@ -76,12 +75,10 @@ double hullArea(std::vector<Na2DPoint> p) {
     return ::testing::AssertionSuccess();
 }
 
-bool properlyCross(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                   const Na2DPoint& d) {
+bool properlyCross(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
     const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
                  o4 = orient(c, d, b);
-    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) &&
-           ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
 }
 
 double distanceToSegment(const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b) {
@@ -125,8 +122,7 @@ Input randomInput(unsigned seed, int n, int attempts) {
 
 // Each segment is an edge of the result carrying its value on both sides; every other edge is
 // free.
-::testing::AssertionResult segmentsAreEdges(const TriangleSet& t, const Input& in,
-                                           int freeValue) {
+::testing::AssertionResult segmentsAreEdges(const TriangleSet& t, const Input& in, int freeValue) {
     const auto values = t.edgeValues();
     std::set<std::pair<int, int>> segmentEdges;
     for (size_t k = 0; k < in.starts.size(); ++k) {
@@ -179,8 +175,8 @@ TEST(TriangulationPoints, RandomPointsKeepTheirIndicesAndPositions) {
 TEST(TriangulationPoints, CoincidentAndNearPoints) {
     // Point 4 repeats point 1 and point 5 lies 2e-5 from point 2 (closer than the tolerance,
     // distinct after quantisation).
-    const std::vector<Na2DPoint> pts = {{0, 0},    {10, 0}, {10, 10}, {0, 10},
-                                        {10, 0},   {10 - 2e-5, 10 - 2e-5}, {4, 6}};
+    const std::vector<Na2DPoint> pts = {
+        {0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {10 - 2e-5, 10 - 2e-5}, {4, 6}};
     S2 s;
     ASSERT_TRUE(triangulatePoints(s, pts));
     ASSERT_TRUE(structureIsValid(s, true));
@@ -261,7 +257,11 @@ TEST(TriangulationPlanarGraph, RefusedInputLeavesTheResultEmpty) {
         {"no points", {}, {}, {}, {}, true},
         {"coordinate not finite", {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}}, {}, {}, {}, true},
         {"three points without enclosing", {{0, 0}, {1, 0}, {0, 1}}, {}, {}, {}, false},
-        {"collinear without enclosing", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}}, {}, {}, {},
+        {"collinear without enclosing",
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}},
+         {},
+         {},
+         {},
          false},
         {"all coincident", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}, {}, {}, {}, true},
     };
@@ -277,8 +277,8 @@ TEST(TriangulationPlanarGraph, DegenerateButAcceptedInputs) {
     // Collinear points inside the enclosing rectangle: every triangle touches a corner, so the
     // result is empty and true. Three points with the rectangle: one triangle.
     S2 line;
-    EXPECT_TRUE(triangulatePlanarGraph(line, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0}, {3}, {7},
-                                       -1, true, true));
+    EXPECT_TRUE(triangulatePlanarGraph(line, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0}, {3}, {7}, -1,
+                                       true, true));
     EXPECT_EQ(line.faceCount(), 0);
     EXPECT_EQ(line.vertexCount(), 0);
     S2 three;
@@ -324,15 +324,14 @@ TEST(TriangulationPlanarGraph, SquareLoopKeepsItsInside) {
 }
 
 TEST(TriangulationPlanarGraph, NestedLoopsKeepTheRing) {
-    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
-                                  {3, 3}, {7, 3}, {7, 7},   {3, 7},
-                                  {5, 5}, {-4, 2}, {14, 9}, {5, 12}, {6.1, 4.2}};
+    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3},  {7, 3},    {7, 7},
+                                  {3, 7}, {5, 5},  {-4, 2},  {14, 9}, {5, 12}, {6.1, 4.2}};
     // The inner loop runs clockwise: orientation does not matter to the parity rule.
     Input in{pts, {0, 1, 2, 3, 4, 7, 6, 5}, {1, 2, 3, 0, 7, 6, 5, 4}, {1, 1, 1, 1, 2, 2, 2, 2}};
     S2 s;
     NaPlanarGraphStatus st;
-    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true, true,
-                                       &st));
+    ASSERT_TRUE(
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true, true, &st));
     EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
     ASSERT_TRUE(structureIsValid(s, true));
     TriangleSet t(s);
@@ -371,6 +370,24 @@ TEST(TriangulationPlanarGraph, BadSegmentsGiveAnUnconstrainedResultAndSayIt) {
     }
 }
 
+TEST(TriangulationPlanarGraph, TinyCrossingSegmentsAreStillSeen) {
+    // Diagonals of a square 1e-3 wide: the cross product of their directions is far below any
+    // absolute tolerance, yet they cross, and inserting both would erase one of them.
+    const double w = 1e-3;
+    const std::vector<Na2DPoint> pts = {{0, 0}, {w, 0}, {w, w}, {0, w}, {w / 2, w * 0.1}};
+    S2 s;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
+    ASSERT_TRUE(triangulatePlanarGraph(s, pts, {0, 1}, {2, 3}, {4, 5}, -1, false, true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Unconstrained);
+    EXPECT_TRUE(structureIsValid(s, true));
+    // One diagonal alone goes in cleanly.
+    S2 one;
+    ASSERT_TRUE(triangulatePlanarGraph(one, pts, {1}, {3}, {5}, -1, false, true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    TriangleSet t(one);
+    EXPECT_TRUE(segmentsAreEdges(t, Input{pts, {1}, {3}, {5}}, -1));
+}
+
 TEST(TriangulationPlanarGraph, LaterSegmentOnTheSameEdgeWins) {
     const std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 6}};
     S2 s;
@@ -392,8 +409,8 @@ TEST(TriangulationPlanarGraph, RandomConstraintsBecomeEdgesOfAConstrainedDelauna
         ASSERT_GT(in.starts.size(), 5u);
         S2 s;
         NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -7,
-                                           false, true, &st))
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -7, false,
+                                           true, &st))
             << c.seed;
         EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << c.seed;
         ASSERT_TRUE(structureIsValid(s, true)) << c.seed;
@@ -427,8 +444,8 @@ TEST(TriangulationPlanarGraph, GridWithDuplicatesAndGridConstraints) {
         }
     S2 s;
     NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false,
-                                       true, &st));
+    ASSERT_TRUE(
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false, true, &st));
     EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
     ASSERT_TRUE(structureIsValid(s, true));
     EXPECT_EQ(s.vertexCount(), n * n);
@@ -466,8 +483,8 @@ TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
         for (Na2DPoint& p : in.points) p = Na2DPoint(p.x * scale + 3 * scale, p.y * scale);
         S2 s;
         NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
-        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
-                                           false, true, &st))
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false,
+                                           true, &st))
             << scale;
         EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << scale;
         ASSERT_TRUE(structureIsValid(s, true)) << scale;
@@ -478,4 +495,97 @@ TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
         EXPECT_TRUE(segmentsAreEdges(t, in, -1)) << scale;
         EXPECT_TRUE(freeEdgesAreDelaunay(t, -1)) << scale;
     }
+}
+
+TEST(TriangulationPlanarGraph, AwkwardInputsEndInAValidResult) {
+    // Duplicate-heavy grids, nearly collinear points (1e-9 off a line), cocircular points and
+    // random segments (crossing or filtered to a clean graph), with and without the enclosing
+    // rectangle and outside removal: every call must end, a true result must be a valid
+    // triangulation, and a clean one must hold every segment.
+    struct Kind {
+        const char* name;
+        std::function<Na2DPoint(std::mt19937&)> point;
+    };
+    std::uniform_real_distribution<double> u(0, 10);
+    const Kind kinds[] = {
+        {"duplicate grid",
+         [&](std::mt19937& r) { return Na2DPoint(int(u(r)) * 0.5, int(u(r)) * 0.5); }},
+        {"nearly collinear",
+         [&](std::mt19937& r) {
+             const double t = u(r);
+             return Na2DPoint(t, 0.3 * t + (r() % 3 == 0 ? 1e-9 : 0));
+         }},
+        {"cocircular", [&](std::mt19937& r) {
+             const double a = u(r);
+             return Na2DPoint(5 * std::cos(a), 5 * std::sin(a));
+         }}};
+    for (const Kind& kind : kinds)
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            std::mt19937 rng(seed);
+            Input in;
+            const int n = 10 + static_cast<int>(rng() % 150);
+            for (int i = 0; i < n; ++i) in.points.push_back(kind.point(rng));
+            const bool filter = seed % 2 == 0;
+            for (int k = 0; k < 40; ++k) {
+                const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+                bool ok = true;
+                for (size_t j = 0; filter && j < in.starts.size() && ok; ++j)
+                    ok = !properlyCross(in.points[a], in.points[b], in.points[in.starts[j]],
+                                        in.points[in.ends[j]]);
+                for (int i = 0; filter && i < n && ok; ++i)
+                    if (i != a && i != b && !(in.points[a] == in.points[b]))
+                        ok = distanceToSegment(in.points[i], in.points[a], in.points[b]) > 1e-4;
+                if (!ok) continue;
+                in.starts.push_back(a);
+                in.ends.push_back(b);
+                in.values.push_back(k);
+            }
+            for (bool enclose : {true, false})
+                for (bool removeOutside : {false, true}) {
+                    S2 s;
+                    NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+                    if (!triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
+                                                removeOutside, enclose, &st)) {
+                        EXPECT_EQ(s.vertexCount(), 0);
+                        continue;
+                    }
+                    ASSERT_TRUE(structureIsValid(s, st != NaPlanarGraphStatus::Partial))
+                        << kind.name << " seed " << seed << " enclose " << enclose;
+                    EXPECT_NE(st, NaPlanarGraphStatus::Partial) << kind.name << " " << seed;
+                    if (st == NaPlanarGraphStatus::Clean && !removeOutside) {
+                        TriangleSet t(s);
+                        const auto values = t.edgeValues();
+                        for (size_t k = 0; k < in.starts.size(); ++k) {
+                            const int a = findPoint(t.points, in.points[in.starts[k]]);
+                            const int b = findPoint(t.points, in.points[in.ends[k]]);
+                            if (in.points[in.starts[k]] == in.points[in.ends[k]]) continue;
+                            EXPECT_TRUE(values.count({a, b}) || values.count({b, a}))
+                                << kind.name << " seed " << seed << " segment " << k;
+                        }
+                    }
+                }
+        }
+}
+
+TEST(TriangulationPoints, NearlyCollinearPointsGiveProperTriangles) {
+    // Points on a slanted line, every third one lifted by 1e-9: closer to collinear than the
+    // kernel's quantisation can tell apart, yet a proper triangulation exists and must come
+    // back (every triangle of positive area by exact arithmetic, every point kept).
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(0, 0.01);
+    std::vector<Na2DPoint> pts;
+    for (int i = 0; i < 200; ++i) {
+        const double t = 0.05 * ((i * 7) % 200) + u(rng);  // scrambled order, spaced apart
+        pts.emplace_back(t, 0.3 * t + (i % 3 == 0 ? 1e-9 : 0));
+    }
+    S2 s;
+    ASSERT_TRUE(triangulatePoints(s, pts));
+    EXPECT_TRUE(structureIsValid(s, true));
+    EXPECT_EQ(s.vertexCount(), 200);
+    // Exactly collinear points alone have no triangulation.
+    std::vector<Na2DPoint> line;
+    for (int i = 0; i < 50; ++i) line.emplace_back(i * 0.25, i * 0.75);
+    S2 none;
+    EXPECT_FALSE(triangulatePoints(none, line));
+    EXPECT_EQ(none.vertexCount() + none.faceCount(), 0);
 }

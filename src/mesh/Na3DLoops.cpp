@@ -1,0 +1,3 @@
+#include "mesh/NaPolyLine.h"
+template class Na3DLoops<char>;
+template class Na3DLoops<int>;

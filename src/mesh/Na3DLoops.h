@@ -1,0 +1,265 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/Na3DFigure.h"
+#include "foundation/Na3DHVector.h"
+#include "foundation/Na3DPOctree.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/Na3DTriangle.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaIntersection.h"
+#include "foundation/NaLinePlane.h"
+#include "foundation/NaPrincipalAxes.h"
+
+// A set of directed chains and closed loops of straight segments, each segment with a value.
+// Each point joins at most two segments; where two meet, the end of one is the start of the
+// other. The open points (one segment) are kept in a point index so that a new segment finds
+// the chain end it continues in one box query.
+//
+// Invariants (kept by every operation):
+//  1. A point has one or two segments; its second link is set exactly when the count is 2.
+//  2. At a point with two segments, one ends there and the other starts there.
+//  3. The open-point index holds exactly the points with one segment. (Entries leave it by
+//     their own tag: an open point at the position of another leaving point stays.)
+//  4. A segment's start and end are different point tags.
+// The cached box is widened by addSegment and recomputed by setPoints and recalcBoundingBox;
+// it becomes empty when the last segment goes and on clear; transform and setPoint leave it.
+
+class Na3DLoops_AddedData {
+public:
+    virtual ~Na3DLoops_AddedData() = default;
+    char mark = 0;
+};
+
+template <typename T>
+class Na3DLoops_SegmentTag;
+
+template <typename T>
+class Na3DLoops_PointTag : public Na3DPoint {
+public:
+    explicit Na3DLoops_PointTag(const Na3DPoint& p) : Na3DPoint(p) {}
+    ~Na3DLoops_PointTag() override = default;
+    using Na3DPoint::operator=;
+
+    // Copies position, links and count; the added-data slot stays.
+    virtual void assignTag(const Na3DLoops_PointTag& o)
+    {
+        x = o.x;
+        y = o.y;
+        z = o.z;
+        firstSegment = o.firstSegment;
+        secondSegment = o.secondSegment;
+        segmentCount = o.segmentCount;
+    }
+    // The segment at this point other than s (null when there is none).
+    Na3DLoops_SegmentTag<T>* otherSegment(const Na3DLoops_SegmentTag<T>* s) const
+    {
+        return firstSegment == s ? secondSegment : firstSegment;
+    }
+
+    Na3DLoops_AddedData* addedData = nullptr;
+    Na3DLoops_SegmentTag<T>* firstSegment = nullptr;
+    Na3DLoops_SegmentTag<T>* secondSegment = nullptr;
+    int segmentCount = 1;
+};
+
+template <typename T>
+class Na3DLoops_SegmentTag {
+public:
+    explicit Na3DLoops_SegmentTag(T v) : value(v) {}
+    // Copies value, start and end; the added-data slot stays.
+    virtual void assign(const Na3DLoops_SegmentTag& o)
+    {
+        value = o.value;
+        start = o.start;
+        end = o.end;
+    }
+    virtual ~Na3DLoops_SegmentTag() = default;
+
+    T value;
+    Na3DLoops_AddedData* addedData = nullptr;
+    Na3DLoops_PointTag<T>* start = nullptr;
+    Na3DLoops_PointTag<T>* end = nullptr;
+};
+
+template <typename T>
+class Na3DLoops;
+
+template <typename T>
+class Na3DLoops_PointIterator {
+public:
+    Na3DLoops_PointIterator() = default;
+    Na3DLoops_PointIterator(Na3DLoops_PointTag<T>* t, const Na3DLoops<T>* o, int i) : tag(t), owner(o), index(i) {}
+    virtual ~Na3DLoops_PointIterator() = default;
+
+    virtual Na3DLoops_PointTag<T>* getTag() const { return tag; }
+    virtual const Na3DLoops<T>* getOwner() const { return owner; }
+    virtual void assign(const Na3DLoops_PointIterator& o)
+    {
+        tag = o.tag;
+        owner = o.owner;
+        index = o.index;
+    }
+    virtual bool isNull() const { return tag == nullptr; }
+    virtual const Na3DLoops<T>* getLoops() const { return owner; }
+    virtual Na3DPoint* getPoint() const { return tag; }
+    // The next point of the owner's list; null after the last.
+    virtual Na3DLoops_PointIterator& next();
+
+    Na3DLoops_PointTag<T>* tag = nullptr;
+    const Na3DLoops<T>* owner = nullptr;
+    int index = -1;
+};
+
+template <typename T>
+class Na3DLoops_SegmentIterator {
+public:
+    Na3DLoops_SegmentIterator() = default;
+    Na3DLoops_SegmentIterator(Na3DLoops_SegmentTag<T>* t, const Na3DLoops<T>* o, int i) : tag(t), owner(o), index(i) {}
+    virtual ~Na3DLoops_SegmentIterator() = default;
+
+    virtual Na3DLoops_SegmentTag<T>* getTag() const { return tag; }
+    virtual void assign(const Na3DLoops_SegmentIterator& o)
+    {
+        tag = o.tag;
+        owner = o.owner;
+        index = o.index;
+    }
+    virtual bool isNull() const { return tag == nullptr; }
+    virtual const Na3DLoops<T>* getOwner() const { return owner; }
+    // The segment with its value; both ends at the origin and value 0 for a null iterator.
+    virtual std::pair<Na3DSegment, T> getSegment() const
+    {
+        if (!tag) return {Na3DSegment(), T()};
+        return {Na3DSegment(*tag->start, *tag->end), tag->value};
+    }
+    // The next segment of the owner's list; null after the last.
+    virtual Na3DLoops_SegmentIterator& next();
+    // {start, owner, -1} for i = 0, {end, owner, -1} for i = 1, else a null iterator.
+    virtual Na3DLoops_PointIterator<T> getPointIterator(int i) const
+    {
+        if (!tag || i < 0 || i > 1) return {};
+        return {i == 0 ? tag->start : tag->end, owner, -1};
+    }
+    // The iterator must not be null.
+    virtual T getValue() const { return tag->value; }
+
+    Na3DLoops_SegmentTag<T>* tag = nullptr;
+    const Na3DLoops<T>* owner = nullptr;
+    int index = -1;
+};
+
+template <typename T>
+class Na3DLoops : public Na3DFigure {
+public:
+    using PointTag = Na3DLoops_PointTag<T>;
+    using SegmentTag = Na3DLoops_SegmentTag<T>;
+    using SegmentIterator = Na3DLoops_SegmentIterator<T>;
+    using PointIterator = Na3DLoops_PointIterator<T>;
+
+    Na3DLoops() = default;
+    Na3DLoops(const Na3DLoops&) = delete;
+    Na3DLoops& operator=(const Na3DLoops&) = delete;
+    ~Na3DLoops() override { deleteTags(); }
+
+    // Moves every point; the box and the open-point index keep their old values.
+    bool transform(const Na3DTMatrix& m) override
+    {
+        for (PointTag* p : m_points) p->transform(m);
+        return true;
+    }
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override
+    {
+        maxX = m_box[0];
+        maxY = m_box[1];
+        maxZ = m_box[2];
+        minX = m_box[3];
+        minY = m_box[4];
+        minZ = m_box[5];
+    }
+
+    // clear, then addSegment of every segment of other in its order; nothing for itself.
+    virtual Na3DLoops& assign(const Na3DLoops& other);
+    // One chain (or a loop when the first and last points are equal) through the points.
+    // False, nothing changed, for fewer than two points (after dropping a closing duplicate).
+    virtual bool setPoints(const std::vector<Na3DPoint>& points);
+    // Adds a segment; its start joins an open chain end there, its end an open chain start
+    // (within NaEpsilon). False for ends equal within 1e-7.
+    virtual bool addSegment(const Na3DSegment& segment, T value);
+    // False for a null or foreign iterator; else erases and nulls the iterator's tag.
+    virtual bool eraseSegment(SegmentIterator& it);
+    // Erases last - 1 down to first; false when last > count or first > last.
+    virtual bool eraseSegments(int first, int last);
+    virtual bool eraseSegment(int index);
+    virtual void clear();
+    virtual int addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values);
+    virtual std::pair<Na3DSegment, T> getSegment(int index) const;
+    virtual int getPointCount() const { return static_cast<int>(m_points.size()); }
+    virtual int getSegmentCount() const { return static_cast<int>(m_segments.size()); }
+    // Appends every segment and value (the vectors are not cleared).
+    virtual void getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const;
+    virtual bool getPoint(Na3DPoint& out, int index) const;
+    // Moves a point; the box and the open-point index are not updated.
+    virtual bool setPoint(const Na3DPoint& p, int index);
+    virtual Na3DPoint* getPointTag(int index) const;
+    virtual bool getSegmentGeometry(Na3DSegment& out, int index) const;
+    virtual bool getValue(T& out, int index) const;
+    virtual bool setValue(T value, int index);
+    virtual PointIterator getPointIterator(int index) const;
+    virtual SegmentIterator getSegmentIterator(int index) const;
+    virtual bool getSegmentPoints(PointIterator& start, PointIterator& end, const SegmentIterator& s) const;
+    // The segment continuing across end e (0 start, 1 end) of s; false at an open end.
+    virtual bool getNeighbourSegment(SegmentIterator& out, const SegmentIterator& s, int e) const;
+    virtual bool getPointSegments(SegmentIterator& first, SegmentIterator& second, int& count,
+                                  PointIterator p) const;
+    // No open point and at least one segment.
+    virtual bool isClosed() const { return m_openPoints.size() == 0 && !m_segments.empty(); }
+    // Every point within NaEpsilon of the plane of the first three distinct points.
+    virtual bool isPlanar() const;
+
+    // Recomputes the box from the points; returns the point count.
+    int recalcBoundingBox();
+    // Fills the closed loops with triangles: appends the point indices of every triangle's
+    // corners, in the direction the loops run (the loops together run counter-clockwise about
+    // the region; a loop running the other way bounds a hole). False when the set is not closed,
+    // its points lie on one line, or no ear can be found (then the triangles found so far stay
+    // appended). Positions and links are rewritten during the run and restored exactly.
+    bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
+
+    // One list of segment iterators per open chain, then per closed loop, each running in its
+    // segments' direction; appended to out.
+    void getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const;
+
+    // Internal access for iterators and checks.
+    SegmentTag* segmentAt(int i) const { return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr; }
+    PointTag* pointAt(int i) const { return i >= 0 && i < getPointCount() ? m_points[i] : nullptr; }
+    int segmentIndexOf(const SegmentTag* s) const;
+    int pointIndexOf(const PointTag* p) const;
+    size_t openPointCount() const { return m_openPoints.size(); }
+
+    // The consistency check of the whole set: "" when every invariant holds, else what failed.
+    std::string checkConsistency() const;
+
+private:
+    void deleteTags();
+    void widen(const Na3DPoint& p);
+    void emptyBox();
+    bool owns(const SegmentIterator& it) const { return it.tag && it.owner == this; }
+
+    std::vector<SegmentTag*> m_segments;
+    std::vector<PointTag*> m_points;
+    Na3DPOctree<PointTag*> m_openPoints;
+    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue, NaHugeValue, NaHugeValue, NaHugeValue};
+};
+
+#include "mesh/Na3DLoops_impl.h"
+#include "mesh/Na3DLoops_triangulation.h"

@@ -1,0 +1,440 @@
+#pragma once
+// Member definitions of Na3DLoops<T> and its iterators; included by Na3DLoops.h only.
+
+#include <unordered_set>
+
+#include "mesh/NaTagListSupport.h"
+
+template <typename T>
+Na3DLoops_PointIterator<T>& Na3DLoops_PointIterator<T>::next()
+{
+    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
+    return *this;
+}
+
+template <typename T>
+Na3DLoops_SegmentIterator<T>& Na3DLoops_SegmentIterator<T>::next()
+{
+    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
+    return *this;
+}
+
+template <typename T>
+void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                  double& minY, double& minZ, const Na3DTMatrix& m) const
+{
+    NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
+}
+
+template <typename T>
+void Na3DLoops<T>::widen(const Na3DPoint& p)
+{
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+        if (c[a] > m_box[a]) m_box[a] = c[a];
+        if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
+    }
+}
+
+template <typename T>
+void Na3DLoops<T>::emptyBox()
+{
+    for (int a = 0; a < 3; ++a) {
+        m_box[a] = -NaHugeValue;
+        m_box[a + 3] = NaHugeValue;
+    }
+}
+
+template <typename T>
+void Na3DLoops<T>::deleteTags()
+{
+    for (SegmentTag* s : m_segments) delete s;
+    for (PointTag* p : m_points) delete p;
+    m_segments.clear();
+    m_points.clear();
+    m_openPoints.clear();
+}
+
+template <typename T>
+void Na3DLoops<T>::clear()
+{
+    deleteTags();
+    emptyBox();
+}
+
+template <typename T>
+Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other)
+{
+    if (&other == this) return *this;
+    clear();
+    for (const SegmentTag* s : other.m_segments) addSegment(Na3DSegment(*s->start, *s->end), s->value);
+    return *this;
+}
+
+template <typename T>
+bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points)
+{
+    size_t n = points.size();
+    if (n < 2) return false;
+    const bool closed = points.front() == points.back();
+    if (closed) --n;
+    if (n < 2) return false;
+    clear();
+    for (size_t k = 0; k < n; ++k) m_points.push_back(new PointTag(points[k]));
+    for (size_t k = 0; k + 1 < n; ++k) {
+        SegmentTag* s = new SegmentTag(T());
+        s->start = m_points[k];
+        s->end = m_points[k + 1];
+        m_segments.push_back(s);
+    }
+    for (size_t k = 1; k + 1 < n; ++k) {
+        m_points[k]->firstSegment = m_segments[k - 1];
+        m_points[k]->secondSegment = m_segments[k];
+        m_points[k]->segmentCount = 2;
+    }
+    m_points[0]->firstSegment = m_segments[0];
+    m_points[n - 1]->firstSegment = m_segments[n - 2];
+    if (closed) {
+        SegmentTag* s = new SegmentTag(T());
+        s->start = m_points[n - 1];
+        s->end = m_points[0];
+        m_segments.push_back(s);
+        for (PointTag* p : {m_points[n - 1], m_points[0]}) {
+            p->secondSegment = s;
+            p->segmentCount = 2;
+        }
+    } else {
+        m_openPoints.insert(*m_points[0], m_points[0]);
+        m_openPoints.insert(*m_points[n - 1], m_points[n - 1]);
+    }
+    recalcBoundingBox();
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value)
+{
+    const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
+    if (ends[0] == ends[1]) return false;
+    SegmentTag* s = new SegmentTag(value);
+    m_segments.push_back(s);
+    widen(ends[0]);
+    widen(ends[1]);
+    PointTag** slot[2] = {&s->start, &s->end};
+    for (int i = 0; i < 2; ++i) {
+        PointTag* p = nullptr;
+        if (!m_openPoints.findFirstAtPoint(p, ends[i])) continue;
+        SegmentTag* only = p->firstSegment;
+        // The start continues a chain that ends here; the end leads into a chain starting here.
+        const bool joinable = i == 0 ? only->end == p : only->start == p;
+        if (!joinable) continue;
+        *slot[i] = p;
+        p->secondSegment = s;
+        p->segmentCount = 2;
+        // Only this point leaves the index: an open point of another chain at the same
+        // position stays open.
+        m_openPoints.eraseTagAtPoint(ends[i], p);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (*slot[i]) continue;
+        PointTag* p = new PointTag(ends[i]);
+        p->firstSegment = s;
+        m_points.push_back(p);
+        *slot[i] = p;
+        m_openPoints.insert(ends[i], p);
+    }
+    return true;
+}
+
+template <typename T>
+int Na3DLoops<T>::segmentIndexOf(const SegmentTag* t) const
+{
+    return NaTagList_indexOf(m_segments, t);
+}
+
+template <typename T>
+int Na3DLoops<T>::pointIndexOf(const PointTag* t) const
+{
+    return NaTagList_indexOf(m_points, t);
+}
+
+template <typename T>
+bool Na3DLoops<T>::eraseSegment(int index)
+{
+    if (index < 0 || index >= getSegmentCount()) return false;
+    SegmentTag* s = m_segments[index];
+    for (PointTag* p : {s->start, s->end}) {
+        if (p->segmentCount == 2) {
+            if (p->firstSegment == s) p->firstSegment = p->secondSegment;
+            p->secondSegment = nullptr;
+            p->segmentCount = 1;
+            m_openPoints.insert(*p, p);
+        } else {
+            m_openPoints.eraseTagAtPoint(*p, p);
+            m_points.erase(std::find(m_points.begin(), m_points.end(), p));
+            delete p;
+        }
+    }
+    m_segments.erase(m_segments.begin() + index);
+    delete s;
+    if (m_segments.empty()) emptyBox();
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::eraseSegment(SegmentIterator& it)
+{
+    if (!owns(it)) return false;
+    const int index = segmentIndexOf(it.tag);
+    if (index < 0) return false;
+    eraseSegment(index);
+    it.tag = nullptr;
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::eraseSegments(int first, int last)
+{
+    if (last > getSegmentCount() || first > last) return false;
+    for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
+    return true;
+}
+
+template <typename T>
+int Na3DLoops<T>::addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values)
+{
+    int added = 0;
+    const size_t n = std::min(segments.size(), values.size());
+    for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
+    return added;
+}
+
+template <typename T>
+std::pair<Na3DSegment, T> Na3DLoops<T>::getSegment(int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return {Na3DSegment(), T()};
+    return {Na3DSegment(*s->start, *s->end), s->value};
+}
+
+template <typename T>
+void Na3DLoops<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const
+{
+    for (const SegmentTag* s : m_segments) {
+        segments.emplace_back(*s->start, *s->end);
+        values.push_back(s->value);
+    }
+}
+
+template <typename T>
+bool Na3DLoops<T>::getPoint(Na3DPoint& out, int index) const
+{
+    const PointTag* p = pointAt(index);
+    if (!p) return false;
+    out = Na3DPoint(p->x, p->y, p->z);
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::setPoint(const Na3DPoint& p, int index)
+{
+    PointTag* t = pointAt(index);
+    if (!t) return false;
+    t->x = p.x;
+    t->y = p.y;
+    t->z = p.z;
+    return true;
+}
+
+template <typename T>
+Na3DPoint* Na3DLoops<T>::getPointTag(int index) const
+{
+    return pointAt(index);
+}
+
+template <typename T>
+bool Na3DLoops<T>::getSegmentGeometry(Na3DSegment& out, int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return false;
+    out = Na3DSegment(*s->start, *s->end);
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::getValue(T& out, int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return false;
+    out = s->value;
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::setValue(T value, int index)
+{
+    SegmentTag* s = segmentAt(index);
+    if (!s) return false;
+    s->value = value;
+    return true;
+}
+
+template <typename T>
+typename Na3DLoops<T>::PointIterator Na3DLoops<T>::getPointIterator(int index) const
+{
+    PointTag* p = pointAt(index);
+    if (!p) return {};
+    return {p, this, -1};
+}
+
+template <typename T>
+typename Na3DLoops<T>::SegmentIterator Na3DLoops<T>::getSegmentIterator(int index) const
+{
+    SegmentTag* s = segmentAt(index);
+    if (!s) return {};
+    return {s, this, -1};
+}
+
+template <typename T>
+bool Na3DLoops<T>::getSegmentPoints(PointIterator& start, PointIterator& end,
+                                    const SegmentIterator& s) const
+{
+    if (!owns(s)) return false;
+    start = {s.tag->start, this, -1};
+    end = {s.tag->end, this, -1};
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::getNeighbourSegment(SegmentIterator& out, const SegmentIterator& s, int e) const
+{
+    if (e < 0 || e > 1 || !owns(s)) return false;
+    const PointTag* p = e == 0 ? s.tag->start : s.tag->end;
+    if (!p->secondSegment) return false;
+    out = {p->otherSegment(s.tag), this, -1};
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::getPointSegments(SegmentIterator& first, SegmentIterator& second, int& count,
+                                    PointIterator p) const
+{
+    if (!p.tag || p.owner != this) return false;
+    first = {p.tag->firstSegment, this, -1};
+    if (p.tag->secondSegment) {
+        second = {p.tag->secondSegment, this, -1};
+        count = 2;
+    } else {
+        count = 1;
+    }
+    return true;
+}
+
+template <typename T>
+bool Na3DLoops<T>::isPlanar() const
+{
+    if (m_points.size() < 2) return true;
+    const Na3DPoint a = *m_points[0];
+    Na3DPoint b, c;
+    size_t i = 1;
+    for (; i < m_points.size(); ++i)
+        if (!(*m_points[i] == a)) {
+            b = *m_points[i];
+            break;
+        }
+    for (size_t k = 1; k < m_points.size(); ++k)
+        if (!(*m_points[k] == a) && !(*m_points[k] == b)) {
+            c = *m_points[k];
+            break;
+        }
+    if (a == b || a == c || b == c) return true;
+    const Na3DTriangle plane(a, b, c);
+    const Na3DPoint n = plane.getNormal();
+    const double len = n.length();
+    // Collinear reference points give no plane: every point then counts as in it.
+    if (len < NaEpsilon) return true;
+    for (size_t k = 1; k < m_points.size(); ++k)
+        if (std::fabs(dotProduct(*m_points[k] - a, n) / len) > NaEpsilon) return false;
+    return true;
+}
+
+template <typename T>
+int Na3DLoops<T>::recalcBoundingBox()
+{
+    emptyBox();
+    for (const PointTag* p : m_points) widen(*p);
+    return getPointCount();
+}
+
+template <typename T>
+void Na3DLoops<T>::getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const
+{
+    for (SegmentTag* s : m_segments) s->addedData = new Na3DLoops_AddedData;
+    auto walk = [&](SegmentTag* first, bool forward) {
+        std::vector<SegmentIterator> piece;
+        SegmentTag* cur = first;
+        // A consistent set ends every walk within its segment count.
+        for (size_t steps = 0; steps <= m_segments.size(); ++steps) {
+            cur->addedData->mark = 1;
+            piece.push_back({cur, this, -1});
+            const PointTag* q = forward ? cur->end : cur->start;
+            if (!q->secondSegment) break;
+            SegmentTag* next = q->otherSegment(cur);
+            if (next == first) break;
+            cur = next;
+        }
+        out.push_back(std::move(piece));
+    };
+    const size_t before = out.size();
+    m_openPoints.forEach([&](const Na3DPoint&, PointTag* p) {
+        SegmentTag* s = p->firstSegment;
+        if (s->addedData->mark) return;
+        walk(s, p == s->start);
+    });
+    for (SegmentTag* s : m_segments)
+        if (!s->addedData->mark) walk(s, true);
+    for (size_t k = before; k < out.size(); ++k) {
+        std::vector<SegmentIterator>& piece = out[k];
+        if (piece.size() >= 2 && piece[0].tag->end != piece[1].tag->start)
+            std::reverse(piece.begin(), piece.end());
+    }
+    for (SegmentTag* s : m_segments) delete s->addedData;
+}
+
+template <typename T>
+std::string Na3DLoops<T>::checkConsistency() const
+{
+    std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
+    std::unordered_set<const SegmentTag*> segments(m_segments.begin(), m_segments.end());
+    if (points.size() != m_points.size()) return "a point is listed twice";
+    if (segments.size() != m_segments.size()) return "a segment is listed twice";
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const SegmentTag* s = m_segments[i];
+        const std::string where = "segment " + std::to_string(i) + ": ";
+        if (!points.count(s->start) || !points.count(s->end)) return where + "end not in the set";
+        if (s->start == s->end) return where + "starts where it ends";
+        if (s->start->firstSegment != s && s->start->secondSegment != s) return where + "unknown to its start";
+        if (s->end->firstSegment != s && s->end->secondSegment != s) return where + "unknown to its end";
+    }
+    size_t open = 0;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const PointTag* p = m_points[i];
+        const std::string where = "point " + std::to_string(i) + ": ";
+        if (!p->firstSegment || !segments.count(p->firstSegment)) return where + "first segment missing";
+        if ((p->segmentCount == 2) != (p->secondSegment != nullptr)) return where + "count and links disagree";
+        if (p->segmentCount != 1 && p->segmentCount != 2) return where + "bad count";
+        if (p->secondSegment) {
+            if (!segments.count(p->secondSegment)) return where + "second segment missing";
+            const bool ok = (p->firstSegment->end == p && p->secondSegment->start == p) ||
+                            (p->firstSegment->start == p && p->secondSegment->end == p);
+            if (!ok) return where + "two segments that do not run through it";
+        } else {
+            ++open;
+            bool indexed = false;
+            m_openPoints.forEach([&](const Na3DPoint&, PointTag* q) { indexed |= q == p; });
+            if (!indexed) return where + "open but not in the index";
+        }
+    }
+    if (open != m_openPoints.size()) return "the index holds points that are not open";
+    return "";
+}

@@ -1,0 +1,2 @@
+#include "mesh/Na3DSegmentVector.h"
+template class Na3DSegmentVector<int>;

@@ -1,0 +1,305 @@
+#pragma once
+// Member definitions of Na3DSegmentVector<T> and its iterators; included by its header only.
+
+#include <unordered_set>
+
+#include "mesh/NaTagListSupport.h"
+
+template <typename T>
+Na3DSegmentVector_PointIterator<T>& Na3DSegmentVector_PointIterator<T>::next()
+{
+    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
+    return *this;
+}
+
+template <typename T>
+Na3DSegmentVector_SegmentIterator<T>& Na3DSegmentVector_SegmentIterator<T>::next()
+{
+    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
+    return *this;
+}
+
+template <typename T>
+void Na3DSegmentVector<T>::widen(const Na3DPoint& p)
+{
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+        if (c[a] > m_box[a]) m_box[a] = c[a];
+        if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
+    }
+}
+
+template <typename T>
+void Na3DSegmentVector<T>::deleteTags()
+{
+    for (SegmentTag* s : m_segments) delete s;
+    for (PointTag* p : m_points) delete p;
+    m_segments.clear();
+    m_points.clear();
+    m_pointIndex.clear();
+    m_lastPoint = nullptr;
+}
+
+template <typename T>
+void Na3DSegmentVector<T>::clear()
+{
+    deleteTags();
+    for (int a = 0; a < 3; ++a) {
+        m_box[a] = -NaHugeValue;
+        m_box[a + 3] = NaHugeValue;
+    }
+}
+
+template <typename T>
+Na3DSegmentVector<T>& Na3DSegmentVector<T>::assign(const Na3DSegmentVector& other)
+{
+    if (&other == this) return *this;
+    clear();
+    for (const SegmentTag* s : other.m_segments) addSegment(Na3DSegment(*s->start, *s->end), s->value);
+    return *this;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value)
+{
+    const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
+    if (ends[0] == ends[1]) return false;
+    SegmentTag* s = new SegmentTag(value);
+    m_segments.push_back(s);
+    widen(ends[0]);
+    widen(ends[1]);
+    PointTag** slot[2] = {&s->start, &s->end};
+    // Segments arriving end to end join through the last point without a query.
+    if (m_lastPoint) {
+        for (int i = 0; i < 2; ++i) {
+            if (*slot[i] || !(ends[i] == *m_lastPoint)) continue;
+            *slot[i] = m_lastPoint;
+            m_lastPoint->segments.push_back(s);
+            break;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (*slot[i]) continue;
+        PointTag* p = nullptr;
+        if (!m_pointIndex.findFirstAtPoint(p, ends[i])) continue;
+        *slot[i] = p;
+        p->segments.push_back(s);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (*slot[i]) continue;
+        PointTag* p = new PointTag(ends[i]);
+        p->segments.push_back(s);
+        m_points.push_back(p);
+        m_pointIndex.insert(ends[i], p);
+        *slot[i] = p;
+    }
+    m_lastPoint = m_points.back();
+    return true;
+}
+
+template <typename T>
+int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* t) const
+{
+    return NaTagList_indexOf(m_segments, t);
+}
+
+template <typename T>
+int Na3DSegmentVector<T>::pointIndexOf(const PointTag* t) const
+{
+    return NaTagList_indexOf(m_points, t);
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::eraseSegment(int index)
+{
+    if (index < 0 || index >= getSegmentCount()) return false;
+    SegmentTag* s = m_segments[index];
+    PointTag* ends[2] = {s->start, s->end};
+    for (PointTag* p : ends) {
+        if (p->segments.size() > 1) {
+            p->segments.erase(std::find(p->segments.begin(), p->segments.end(), s));
+            continue;
+        }
+        // Only this point leaves the index: another point within NaEpsilon (the ends of a
+        // segment shorter than that) keeps its entry.
+        m_pointIndex.eraseTagAtPoint(*p, p);
+        m_points.erase(std::find(m_points.begin(), m_points.end(), p));
+        if (p == m_lastPoint) m_lastPoint = nullptr;
+        delete p;
+    }
+    m_segments.erase(m_segments.begin() + index);
+    delete s;
+    if (m_segments.empty()) clear();
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::eraseSegment(SegmentIterator& it)
+{
+    if (!owns(it)) return false;
+    const int index = segmentIndexOf(it.tag);
+    if (index < 0) return false;
+    eraseSegment(index);
+    it.tag = nullptr;
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::eraseSegments(int first, int last)
+{
+    if (last > getSegmentCount() || first > last) return false;
+    for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
+    return true;
+}
+
+template <typename T>
+int Na3DSegmentVector<T>::addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values)
+{
+    int added = 0;
+    const size_t n = std::min(segments.size(), values.size());
+    for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
+    return added;
+}
+
+template <typename T>
+std::pair<Na3DSegment, T> Na3DSegmentVector<T>::getSegment(int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return {Na3DSegment(), T()};
+    return {Na3DSegment(*s->start, *s->end), s->value};
+}
+
+template <typename T>
+void Na3DSegmentVector<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const
+{
+    for (const SegmentTag* s : m_segments) {
+        segments.emplace_back(*s->start, *s->end);
+        values.push_back(s->value);
+    }
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::getPoint(Na3DPoint& out, int index) const
+{
+    const PointTag* p = pointAt(index);
+    if (!p) return false;
+    out = Na3DPoint(p->x, p->y, p->z);
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::getSegmentGeometry(Na3DSegment& out, int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return false;
+    out = Na3DSegment(*s->start, *s->end);
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::getValue(T& out, int index) const
+{
+    const SegmentTag* s = segmentAt(index);
+    if (!s) return false;
+    out = s->value;
+    return true;
+}
+
+template <typename T>
+typename Na3DSegmentVector<T>::PointIterator Na3DSegmentVector<T>::getPointIterator(int index) const
+{
+    PointTag* p = pointAt(index);
+    if (!p) return {};
+    return {p, this, -1};
+}
+
+template <typename T>
+typename Na3DSegmentVector<T>::SegmentIterator Na3DSegmentVector<T>::getSegmentIterator(int index) const
+{
+    SegmentTag* s = segmentAt(index);
+    if (!s) return {};
+    return {s, this, -1};
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::getNeighbourSegments(std::vector<SegmentIterator>& out,
+                                                const SegmentIterator& s, int e) const
+{
+    if (e < 0 || e > 1 || !owns(s)) return false;
+    const PointTag* p = e == 0 ? s.tag->start : s.tag->end;
+    for (SegmentTag* other : p->segments)
+        if (other != s.tag) out.push_back({other, this, -1});
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::getPointSegments(std::vector<SegmentIterator>& out, PointIterator p) const
+{
+    if (!p.tag || p.owner != this) return false;
+    for (SegmentTag* s : p.tag->segments) out.push_back({s, this, -1});
+    return true;
+}
+
+template <typename T>
+bool Na3DSegmentVector<T>::isClosed() const
+{
+    for (const PointTag* p : m_points)
+        if (p->segments.size() < 2) return false;
+    return true;
+}
+
+template <typename T>
+void Na3DSegmentVector<T>::orientChains()
+{
+    auto consistent = [](const PointTag* p) {
+        const SegmentTag* a = p->segments[0];
+        const SegmentTag* b = p->segments[1];
+        return (a->end == p && b->start == p) || (a->start == p && b->end == p);
+    };
+    std::vector<PointTag*> inconsistent;
+    for (PointTag* p : m_points)
+        if (p->segments.size() == 2 && !consistent(p)) inconsistent.push_back(p);
+    for (PointTag* q : inconsistent) {
+        if (consistent(q)) continue;
+        PointTag* c = q;
+        SegmentTag* previous = q->segments[0];
+        // Each step turns one segment; a chain has no more segments than the vector.
+        for (size_t steps = 0; steps < m_segments.size(); ++steps) {
+            if (consistent(c)) break;
+            SegmentTag* s = c->segments[0] == previous ? c->segments[1] : c->segments[0];
+            std::swap(s->start, s->end);
+            c = s->otherEnd(c);
+            previous = s;
+            if (c->segments.size() != 2 || c == q) break;
+        }
+    }
+}
+
+template <typename T>
+std::string Na3DSegmentVector<T>::checkConsistency() const
+{
+    std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
+    std::unordered_set<const SegmentTag*> segments(m_segments.begin(), m_segments.end());
+    if (points.size() != m_points.size() || segments.size() != m_segments.size()) return "listed twice";
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const SegmentTag* s = m_segments[i];
+        const std::string where = "segment " + std::to_string(i) + ": ";
+        if (!points.count(s->start) || !points.count(s->end)) return where + "end not in the vector";
+        if (s->start == s->end) return where + "starts where it ends";
+        for (const PointTag* p : {s->start, s->end})
+            if (std::count(p->segments.begin(), p->segments.end(), s) != 1) return where + "not listed once at an end";
+    }
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const PointTag* p = m_points[i];
+        const std::string where = "point " + std::to_string(i) + ": ";
+        if (p->segments.empty()) return where + "no segment";
+        for (const SegmentTag* s : p->segments)
+            if (!segments.count(s) || (s->start != p && s->end != p)) return where + "lists a segment not at it";
+        bool indexed = false;
+        m_pointIndex.forEach([&](const Na3DPoint&, PointTag* q) { indexed |= q == p; });
+        if (!indexed) return where + "not in the point index";
+    }
+    if (m_pointIndex.size() != m_points.size()) return "the point index holds points that are gone";
+    if (m_lastPoint && !points.count(m_lastPoint)) return "the last point is gone";
+    return "";
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "mesh/NaTSForCutting.h"
+
+// Copies p into a and q into b and cuts each copy along the curve where the two surfaces meet:
+// afterwards no triangle of either copy crosses the curve, the curve runs along sides of both,
+// and each side of a on a piece of the curve carries a NaTSForCutting_SAddedDataForCut naming
+// the side of b on the same piece (and the other way round). Every other side slot is null, the
+// triangles carry no records, and both copies are unlocked with their open sides indexed.
+//
+// True when every piece of the curve could be followed; false when a cut triangle could not be
+// re-triangulated along its cut segments (crossing cut segments from self-intersecting input,
+// a triangle too thin for a plane), in which case the copies are still whole and consistent but
+// the curve may not be paired along its whole length.
+template <typename T>
+bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
+                          const NaTSolidBase<T>& q);
+
+// One of three operations on two solids, returning the pieces as new solids appended to out1
+// (pieces of p) and out2 (pieces of q), owned by the caller and locked:
+//   kind 0: split both along their intersection curve and keep every piece;
+//   kind 1: intersection, the pieces of each solid that lie inside the other;
+//   kind 2: union, the pieces of each solid that lie outside the other.
+// Inside and outside are decided at every edge of the intersection curve from the four
+// triangles that meet there, and voted over the connected regions. A region that meets no edge
+// of the curve (a solid apart from the other, or wholly inside it) is placed by its winding
+// number about the other solid. Pieces keep the values of the triangles they come from.
+//
+// The tolerances are absolute (NaEpsilon): callers scale models to a size of about 1000.
+// False, with the lists unchanged, for a kind other than 0..2 or when the cut could not follow
+// the intersection curve (see cutSolidsByEachOther); the inputs are never changed.
+template <typename T>
+bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
+                              std::vector<NaTSolidBase<T>*>& out2, const NaTSolidBase<T>& p,
+                              const NaTSolidBase<T>& q, int kind);
+
+// Generalised winding number of the closed surface about the point: 1 inside, 0 outside (about
+// 0.5 on the surface).
+template <typename T>
+double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point);

@@ -1,0 +1,297 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/Na3DFigure.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/Na3DTriangle.h"
+#include "foundation/NaConstants.h"
+#include "foundation/Na3DPOctree.h"
+
+// The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
+// each other. Every side is shared by at most two triangles, which traverse it in opposite
+// directions.
+//
+// Invariants (kept by every operation):
+//  1. Side k of a triangle joins corner k to corner (k + 1) mod 3, in the triangle's direction.
+//  2. A side runs in the direction of its first triangle; a second triangle runs it backwards.
+//  3. Corner k of triangle t is side k's start when t is its first triangle, else its end.
+//  4. A side has one or two triangles, two only when they run it in opposite directions.
+//  5. A point's incident triangle has it as a corner.
+//  6. Before lock, the two sides meeting at a corner may refer to different point tags at one
+//     position (duplicates); after lock or the indexed rebuild there is one tag per fan.
+//
+// Added data: every tag has one slot for the scratch record of the algorithm running on the
+// solid. An algorithm fills the slots it needs, reads only its own records and deletes them
+// before it returns; a slot means nothing outside that algorithm.
+//
+// The cached bounding box is widened by addTriangle and rebuilt by recalcBoundingBox (which
+// appendCopy, eraseTriangle, setIndexedTriangles and clear call); transform leaves it stale.
+
+// The per-triangle texture record of the views; the Boolean operations use solids whose
+// triangles point at one (the solid never dereferences it).
+class NaOpenGLFrame_TextureData;
+
+class NaTSolidBase_AddedData {
+public:
+    virtual ~NaTSolidBase_AddedData() = default;
+};
+
+template <typename T>
+class NaTSolidBase_TriangleTag_tag;
+template <typename T>
+class NaTSolidBase_SideTag_tag;
+
+// Where the tags of a solid with value type T live: the ordinary heap, unless a solid type
+// specialises this (the vertex-removal solid keeps its tags on a private heap).
+template <typename T>
+struct NaTSolidBase_TagAllocation {
+    static void* allocate(std::size_t bytes) { return ::operator new(bytes); }
+    static void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }
+};
+
+#define NA_TSOLID_TAG_ALLOCATION(T)                                                          \
+    static void* operator new(std::size_t bytes) { return NaTSolidBase_TagAllocation<T>::allocate(bytes); } \
+    static void operator delete(void* p, std::size_t bytes) noexcept                         \
+    {                                                                                        \
+        NaTSolidBase_TagAllocation<T>::deallocate(p, bytes);                                 \
+    }
+
+template <typename T>
+class NaTSolidBase_PointTag_tag : public Na3DPoint {
+public:
+    explicit NaTSolidBase_PointTag_tag(const Na3DPoint& p) : Na3DPoint(p) {}
+    ~NaTSolidBase_PointTag_tag() override = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
+    using Na3DPoint::operator=;
+
+    NaTSolidBase_TriangleTag_tag<T>* incidentTriangle = nullptr;
+    NaTSolidBase_AddedData* addedData = nullptr;
+};
+
+template <typename T>
+class NaTSolidBase_SideTag_tag {
+public:
+    virtual ~NaTSolidBase_SideTag_tag() = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
+
+    NaTSolidBase_TriangleTag_tag<T>* firstTriangle = nullptr;
+    NaTSolidBase_TriangleTag_tag<T>* secondTriangle = nullptr;  // null: the side is open
+    NaTSolidBase_PointTag_tag<T>* start = nullptr;
+    NaTSolidBase_PointTag_tag<T>* end = nullptr;
+    NaTSolidBase_AddedData* addedData = nullptr;
+
+    Na3DPoint midpoint() const { return (*start + *end) * 0.5; }
+    // The other triangle of the side, or null.
+    NaTSolidBase_TriangleTag_tag<T>* otherTriangle(const NaTSolidBase_TriangleTag_tag<T>* t) const
+    {
+        return firstTriangle == t ? secondTriangle : firstTriangle;
+    }
+};
+
+template <typename T>
+class NaTSolidBase_TriangleTag_tag {
+public:
+    explicit NaTSolidBase_TriangleTag_tag(T v) : value(v) {}
+    virtual ~NaTSolidBase_TriangleTag_tag() = default;
+    NA_TSOLID_TAG_ALLOCATION(T)
+
+    // Corner k (0..2): side k's start when this is its first triangle, else its end; null for
+    // other k.
+    NaTSolidBase_PointTag_tag<T>* getCorner(int k) const
+    {
+        if (k < 0 || k > 2) return nullptr;
+        const NaTSolidBase_SideTag_tag<T>* s = sides[k];
+        return s->firstTriangle == this ? s->start : s->end;
+    }
+    // The end of side k as this triangle runs it.
+    NaTSolidBase_PointTag_tag<T>* sideEnd(int k) const
+    {
+        const NaTSolidBase_SideTag_tag<T>* s = sides[k];
+        return s->firstTriangle == this ? s->end : s->start;
+    }
+    int sideIndexOf(const NaTSolidBase_SideTag_tag<T>* s) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (sides[k] == s) return k;
+        return -1;
+    }
+    Na3DTriangle geometry() const { return Na3DTriangle(*getCorner(0), *getCorner(1), *getCorner(2)); }
+
+    T value;
+    NaTSolidBase_SideTag_tag<T>* sides[3] = {nullptr, nullptr, nullptr};
+    NaTSolidBase_AddedData* addedData = nullptr;
+};
+
+#undef NA_TSOLID_TAG_ALLOCATION
+
+template <typename T>
+class NaTSolidBase;
+
+// References to one tag of a solid: the tag, the solid, and the tag's index or -1 when not
+// looked up. An empty iterator has a null tag.
+template <typename T>
+struct NaTSolidBase_TriangleIterator {
+    NaTSolidBase_TriangleTag_tag<T>* tag = nullptr;
+    const NaTSolidBase<T>* solid = nullptr;
+    int index = -1;
+
+    // Corners 0, 1, 2 and the value; a default triangle with value 0 when empty.
+    std::pair<Na3DTriangle, T> getTriangle() const
+    {
+        if (!tag) return {Na3DTriangle(), T()};
+        return {tag->geometry(), tag->value};
+    }
+};
+
+template <typename T>
+struct NaTSolidBase_SideIterator {
+    NaTSolidBase_SideTag_tag<T>* tag = nullptr;
+    const NaTSolidBase<T>* solid = nullptr;
+    int index = -1;
+
+    // first = {first triangle}, second = {second triangle} or an empty iterator for an open side.
+    bool getTriangles(NaTSolidBase_TriangleIterator<T>& first,
+                      NaTSolidBase_TriangleIterator<T>& second) const
+    {
+        first = {tag->firstTriangle, solid, -1};
+        if (tag->secondTriangle)
+            second = {tag->secondTriangle, solid, -1};
+        else
+            second = {};
+        return true;
+    }
+};
+
+template <typename T>
+struct NaTSolidBase_PointIterator {
+    NaTSolidBase_PointTag_tag<T>* tag = nullptr;
+    const NaTSolidBase<T>* solid = nullptr;
+    int index = -1;
+};
+
+template <typename T>
+class NaTSolidBase : public Na3DFigure {
+public:
+    using PointTag = NaTSolidBase_PointTag_tag<T>;
+    using SideTag = NaTSolidBase_SideTag_tag<T>;
+    using TriangleTag = NaTSolidBase_TriangleTag_tag<T>;
+    using TriangleIterator = NaTSolidBase_TriangleIterator<T>;
+    using SideIterator = NaTSolidBase_SideIterator<T>;
+    using PointIterator = NaTSolidBase_PointIterator<T>;
+
+    NaTSolidBase() = default;
+    NaTSolidBase(const NaTSolidBase& other) : Na3DFigure() { appendCopy(other); }
+    NaTSolidBase& operator=(const NaTSolidBase& other)
+    {
+        assign(other);
+        return *this;
+    }
+    ~NaTSolidBase() override { deleteTags(); }
+
+    // Moves every point; the cached box is left as it was (call recalcBoundingBox).
+    bool transform(const Na3DTMatrix& m) override;
+    // Box of the points under m (no division by w); the empty box without points.
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    // The cached box.
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
+
+    // clear + appendCopy, unless other is this solid.
+    virtual NaTSolidBase& assign(const NaTSolidBase& other);
+    // Appends a deep copy of other (which must not be this solid). The copied open sides are not
+    // entered in the open-side index, and the locked flag stays as it was.
+    virtual void appendCopy(const NaTSolidBase& other);
+    // Adds triangle i with values[i] for i below the smaller size; returns the count added.
+    virtual int addTriangles(const std::vector<Na3DTriangle>& triangles,
+                             const std::vector<T>& values);
+    // Adds one triangle, joining each edge to an open side running the other way whose ends
+    // match within NaEpsilon / 10. False, with nothing changed, when locked or when two corners
+    // coincide (1e-7).
+    virtual bool addTriangle(const Na3DTriangle& triangle, T value);
+    // Erases triangles last - 1 down to first one by one; returns true.
+    virtual bool eraseTriangles(int first, int last);
+    // Erases the iterator's triangle, its sides and points left without triangles; reopened
+    // sides enter the open-side index. Sets the iterator's tag to null; returns true.
+    virtual bool eraseTriangle(TriangleIterator& it);
+    // Empties the solid and unlocks it.
+    virtual void clear();
+
+    // Sets the locked flag, empties the open-side index and merges the point tags of each fan.
+    void lock();
+    // Needs a NaTSForCutting_TAddedDataForCut record on every triangle and an empty index:
+    // erases the triangles marked for erasure with the sides and points only they used, clears
+    // the locked flag, deletes the triangles' records and indexes every open side.
+    void unlock();
+    bool isLocked() const { return m_locked; }
+    // Removes a side without triangles from the list and the index and deletes it.
+    bool eraseSide(SideTag* side);
+
+    // Rebuilds the solid from points and corner-index triplets, matching sides by index only.
+    // accepted gets one flag per triplet. False, with the solid unchanged, when the corner-0 list
+    // is empty or the lists differ in length. Triplets with an index out of range, with a
+    // repeated index, or whose edge would need a side that is already shared or runs the same
+    // way are rejected. Unused points are dropped; the solid ends locked.
+    bool setIndexedTriangles(std::vector<bool>& accepted, const std::vector<Na3DPoint>& points,
+                             const std::vector<int>& i0, const std::vector<int>& i1,
+                             const std::vector<int>& i2, const std::vector<T>& values);
+    bool setIndexedTriangles(std::vector<bool>& accepted, const std::vector<Na3DPoint>& points,
+                             const std::vector<int>& i0, const std::vector<int>& i1,
+                             const std::vector<int>& i2);
+    // The point indices of corners 0, 1, 2 of every triangle.
+    void GetTriangleIndices(std::vector<int>& i0, std::vector<int>& i1, std::vector<int>& i2) const;
+
+    // Accessors; i must be below the list's size unless stated.
+    int getTriangleCount() const { return static_cast<int>(m_triangles.size()); }
+    int getPointCount() const { return static_cast<int>(m_points.size()); }
+    int getSideCount() const { return static_cast<int>(m_sides.size()); }
+    TriangleTag* getTriangleTag(int i) const { return m_triangles[i]; }
+    SideTag* getSideTag(int i) const { return m_sides[i]; }
+    void getTriangle(Na3DTriangle& out, int i) const { out = m_triangles[i]->geometry(); }
+    void getTriangleVertices(PointTag*& p0, PointTag*& p1, PointTag*& p2, int i) const;
+    void getSide(Na3DSegment& out, int i) const;
+    SideIterator getSideIterator(int i) const { return {m_sides[i], this, -1}; }
+    // Point tag i, or null when i is not below the point count.
+    PointTag* getPoint(int i) const;
+    bool isSideOpen(int i) const;
+    // Bit k set when triangle i is the first triangle of its side k.
+    void getOwnedSideMask(int& mask, int i) const;
+    void getSideOpposites(Na3DSegment& side, PointTag*& opposite1, PointTag*& opposite2,
+                          int i) const;
+    // False without sides or with any open side.
+    bool isClosed() const;
+    void recalcBoundingBox();
+    void deletePointAddedData();
+
+    // The triangles of the fan of the point's incident triangle: that triangle, then those across
+    // the leaving sides, then (for an open fan) those across the arriving sides.
+    bool getTrianglesAroundPoint(std::vector<TriangleIterator>& out, const PointIterator& p) const;
+    bool getSidesAroundPoint(std::vector<SideIterator>& out, const PointIterator& p) const;
+
+    // The consistency check of the whole structure; "" when every invariant holds, else what
+    // failed first. requireClosed also asks every side to have two triangles.
+    std::string checkConsistency(bool requireClosed = false) const;
+
+protected:
+    PointTag* newPoint(const Na3DPoint& p);
+    SideTag* newSide(PointTag* start, PointTag* end);
+    void widenBox(const Na3DPoint& p);
+    void deleteTags();
+
+    std::vector<TriangleTag*> m_triangles;
+    std::vector<PointTag*> m_points;
+    std::vector<SideTag*> m_sides;
+    Na3DPOctree<SideTag*> m_openSides;  // open sides at their midpoints
+    double m_maxX = -NaHugeValue, m_maxY = -NaHugeValue, m_maxZ = -NaHugeValue;
+    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_minZ = NaHugeValue;
+    bool m_locked = false;
+};
+
+#include "mesh/NaTSolidBase_impl.h"

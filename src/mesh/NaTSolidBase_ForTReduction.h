@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "mesh/NaReductionHeap.h"
+#include "mesh/NaTSolidBase.h"
+
+// The "value" of the vertex-removal solid's triangles: none.
+struct NaTSolidBase_ForTReduction_NoValue {
+    bool operator==(const NaTSolidBase_ForTReduction_NoValue&) const { return true; }
+};
+
+// The vertex-removal solid keeps its tags on the reduction heap.
+template <>
+struct NaTSolidBase_TagAllocation<NaTSolidBase_ForTReduction_NoValue> {
+    static void* allocate(std::size_t bytes) { return getReductionHeap().allocate(bytes); }
+    static void deallocate(void* p, std::size_t bytes) noexcept { getReductionHeap().deallocate(p, bytes); }
+};
+
+// Base of the vertex removal's records; they live on the reduction heap as well.
+class NaTSolidBase_ForTReduction_AddedData : public NaTSolidBase_AddedData {
+public:
+    static void* operator new(std::size_t bytes) { return getReductionHeap().allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { getReductionHeap().deallocate(p, bytes); }
+};
+
+// The working solid of the removal of redundant vertices: a triangle solid whose triangles carry
+// no value and whose tags live on the reduction heap. Built with setIndexedTriangles (one point
+// tag per fan, every shared side run both ways), reduced, read back with GetTriangleIndices and
+// getPoint.
+class NaTSolidBase_ForTReduction : public NaTSolidBase<NaTSolidBase_ForTReduction_NoValue> {
+public:
+    using Base = NaTSolidBase<NaTSolidBase_ForTReduction_NoValue>;
+    using Base::addTriangle;
+    using Base::addTriangles;
+    using Base::getPoint;
+
+    bool addTriangle(const Na3DTriangle& triangle) { return Base::addTriangle(triangle, {}); }
+    // Every triangle through addTriangle; the count added, 0 at once when locked.
+    int addTriangles(const std::vector<Na3DTriangle>& triangles)
+    {
+        return Base::addTriangles(triangles, std::vector<NaTSolidBase_ForTReduction_NoValue>(triangles.size()));
+    }
+    // Copies the position of point i (below the point count).
+    void getPoint(Na3DPoint& out, int i) const { out = Na3DPoint(m_points[i]->x, m_points[i]->y, m_points[i]->z); }
+};
+
+// The vertex-removal solid with the removal itself.
+class NaTPolyMesh_ForTReduction : public NaTSolidBase_ForTReduction {
+public:
+    ~NaTPolyMesh_ForTReduction() override = default;
+
+    // Removes the vertices in the middle of straight crease or border lines by collapsing a
+    // side into the neighbour on the line, shortest side first, where neither the shape nor the
+    // direction of any remaining triangle changes. With bordersOnly, only open sides are
+    // candidates. Afterwards every added-data slot is null; the box is not recomputed.
+    void polygonReduction(bool bordersOnly);
+
+    // Whether the vertex at end k of the side may go by collapsing the side into its other end;
+    // with the side's length.
+    bool canRemoveVertex(float& cost, const SideTag* side, int k) const;
+};

@@ -1,0 +1,814 @@
+#pragma once
+// Member definitions of NaTSolidBase<T>; included by NaTSolidBase.h only.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "mesh/NaTagListSupport.h"
+
+class NaTSForCutting_TAddedDataForCut;
+// Defined in NaTSForCutting_TAddedDataForCut.h; unlock reads the erase flag through it.
+bool NaTSolidBase_isMarkedForErase(const NaTSolidBase_AddedData* record);
+
+namespace NaTSolidBase_detail {
+
+struct ForLock : NaTSolidBase_AddedData {
+    bool duplicate = false;
+};
+struct IndexRecord : NaTSolidBase_AddedData {
+    explicit IndexRecord(int i) : index(i) {}
+    int index;
+};
+template <typename T>
+struct InitRecord : NaTSolidBase_AddedData {
+    std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
+};
+
+inline int indexOf(const NaTSolidBase_AddedData* d) { return static_cast<const IndexRecord*>(d)->index; }
+
+template <typename V, typename E>
+bool eraseFromList(std::vector<V*>& list, E* e)
+{
+    auto it = std::find(list.begin(), list.end(), e);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+// The corner index of p in t: the corner whose tag is p, else the corner whose arriving side
+// ends at p (a duplicate tag before lock); -1 when p is no corner of t.
+template <typename T>
+int cornerOf(const NaTSolidBase_TriangleTag_tag<T>* t, const NaTSolidBase_PointTag_tag<T>* p)
+{
+    for (int k = 0; k < 3; ++k)
+        if (t->getCorner(k) == p) return k;
+    for (int k = 0; k < 3; ++k)
+        if (t->sideEnd((k + 2) % 3) == p) return k;
+    return -1;
+}
+
+}  // namespace NaTSolidBase_detail
+
+template <typename T>
+bool NaTSolidBase<T>::transform(const Na3DTMatrix& m)
+{
+    for (PointTag* p : m_points) p->transform(m);
+    return true;
+}
+
+template <typename T>
+void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                     double& minY, double& minZ, const Na3DTMatrix& m) const
+{
+    NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
+}
+
+template <typename T>
+void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                     double& minY, double& minZ) const
+{
+    maxX = m_maxX;
+    maxY = m_maxY;
+    maxZ = m_maxZ;
+    minX = m_minX;
+    minY = m_minY;
+    minZ = m_minZ;
+}
+
+template <typename T>
+NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other)
+{
+    if (&other != this) {
+        clear();
+        appendCopy(other);
+    }
+    return *this;
+}
+
+template <typename T>
+void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other)
+{
+    using namespace NaTSolidBase_detail;
+    if (&other == this) return;
+    for (size_t i = 0; i < other.m_points.size(); ++i) other.m_points[i]->addedData = new IndexRecord(int(i));
+    for (size_t i = 0; i < other.m_sides.size(); ++i) other.m_sides[i]->addedData = new IndexRecord(int(i));
+    for (size_t i = 0; i < other.m_triangles.size(); ++i)
+        other.m_triangles[i]->addedData = new IndexRecord(int(i));
+    const size_t pointOffset = m_points.size();
+    const size_t sideOffset = m_sides.size();
+    const size_t triangleOffset = m_triangles.size();
+    m_points.reserve(pointOffset + other.m_points.size());
+    m_sides.reserve(sideOffset + other.m_sides.size());
+    m_triangles.reserve(triangleOffset + other.m_triangles.size());
+
+    for (const PointTag* p : other.m_points) m_points.push_back(new PointTag(*p));
+    for (const SideTag* s : other.m_sides) {
+        SideTag* n = new SideTag;
+        n->start = m_points[pointOffset + indexOf(s->start->addedData)];
+        n->end = m_points[pointOffset + indexOf(s->end->addedData)];
+        m_sides.push_back(n);
+    }
+    for (const TriangleTag* t : other.m_triangles) {
+        TriangleTag* n = new TriangleTag(t->value);
+        for (int k = 0; k < 3; ++k) n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
+        m_triangles.push_back(n);
+    }
+    auto mapTriangle = [&](const TriangleTag* t) -> TriangleTag* {
+        return t ? m_triangles[triangleOffset + indexOf(t->addedData)] : nullptr;
+    };
+    for (size_t i = 0; i < other.m_points.size(); ++i)
+        m_points[pointOffset + i]->incidentTriangle = mapTriangle(other.m_points[i]->incidentTriangle);
+    for (size_t i = 0; i < other.m_sides.size(); ++i) {
+        m_sides[sideOffset + i]->firstTriangle = mapTriangle(other.m_sides[i]->firstTriangle);
+        m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
+    }
+    recalcBoundingBox();
+    for (PointTag* p : other.m_points) {
+        delete p->addedData;
+        p->addedData = nullptr;
+    }
+    for (SideTag* s : other.m_sides) {
+        delete s->addedData;
+        s->addedData = nullptr;
+    }
+    for (TriangleTag* t : other.m_triangles) {
+        delete t->addedData;
+        t->addedData = nullptr;
+    }
+}
+
+template <typename T>
+int NaTSolidBase<T>::addTriangles(const std::vector<Na3DTriangle>& triangles,
+                                  const std::vector<T>& values)
+{
+    if (m_locked) return 0;
+    int added = 0;
+    const size_t n = std::min(triangles.size(), values.size());
+    for (size_t i = 0; i < n; ++i) added += addTriangle(triangles[i], values[i]) ? 1 : 0;
+    return added;
+}
+
+template <typename T>
+typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::newPoint(const Na3DPoint& p)
+{
+    PointTag* tag = new PointTag(p);
+    m_points.push_back(tag);
+    return tag;
+}
+
+template <typename T>
+typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, PointTag* end)
+{
+    SideTag* s = new SideTag;
+    s->start = start;
+    s->end = end;
+    m_sides.push_back(s);
+    return s;
+}
+
+template <typename T>
+void NaTSolidBase<T>::widenBox(const Na3DPoint& p)
+{
+    m_maxX = std::max(m_maxX, p.x);
+    m_maxY = std::max(m_maxY, p.y);
+    m_maxZ = std::max(m_maxZ, p.z);
+    m_minX = std::min(m_minX, p.x);
+    m_minY = std::min(m_minY, p.y);
+    m_minZ = std::min(m_minZ, p.z);
+}
+
+template <typename T>
+bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value)
+{
+    if (m_locked) return false;
+    const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
+    if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
+
+    TriangleTag* t = new TriangleTag(value);
+    m_triangles.push_back(t);
+    for (const Na3DPoint& c : corner) widenBox(c);
+
+    constexpr double tol = NaEpsilon * 0.1;
+    auto within = [](const Na3DPoint& a, const Na3DPoint& b) {
+        return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
+               std::fabs(a.z - b.z) <= tol;
+    };
+    PointTag* tag[3] = {nullptr, nullptr, nullptr};
+    bool matched[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        const int n = (i + 1) % 3;
+        const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
+        SideTag* s = nullptr;
+        if (!m_openSides.findFirstAtPoint(s, mid)) continue;
+        if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i])) continue;
+        s->secondTriangle = t;
+        t->sides[i] = s;
+        tag[n] = s->start;
+        tag[i] = s->end;
+        m_openSides.eraseTagAtPoint(mid, s);
+        matched[i] = true;
+    }
+    for (int j = 0; j < 3; ++j) {
+        if (!matched[j] && !matched[(j + 2) % 3]) {
+            tag[j] = newPoint(corner[j]);
+            tag[j]->incidentTriangle = t;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (matched[k]) continue;
+        SideTag* s = newSide(tag[k], tag[(k + 1) % 3]);
+        s->firstTriangle = t;
+        t->sides[k] = s;
+        m_openSides.insert(s->midpoint(), s);
+    }
+    return true;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::eraseTriangles(int first, int last)
+{
+    for (int i = last - 1; i >= first; --i) {
+        if (i < 0 || i >= getTriangleCount()) continue;
+        TriangleIterator it{m_triangles[i], this, -1};
+        eraseTriangle(it);
+    }
+    return true;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::eraseSide(SideTag* side)
+{
+    if (side->firstTriangle || side->secondTriangle) return false;
+    NaTSolidBase_detail::eraseFromList(m_sides, side);
+    m_openSides.eraseTagAtPoint(side->midpoint(), side);
+    delete side;
+    return true;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it)
+{
+    TriangleTag* t = it.tag;
+    if (!t) return true;
+    // Every point tag the triangle refers to, duplicates included.
+    PointTag* refs[6];
+    int refCount = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (PointTag* p : {t->sides[k]->start, t->sides[k]->end}) {
+            bool seen = false;
+            for (int r = 0; r < refCount; ++r) seen |= refs[r] == p;
+            if (!seen) refs[refCount++] = p;
+        }
+    }
+    SideTag* sides[3] = {t->sides[0], t->sides[1], t->sides[2]};
+    for (SideTag* s : sides) {
+        if (s->firstTriangle == t) {
+            if (s->secondTriangle) {
+                // The side now runs in its remaining triangle's direction.
+                s->firstTriangle = s->secondTriangle;
+                std::swap(s->start, s->end);
+            } else {
+                s->firstTriangle = nullptr;
+            }
+        }
+        s->secondTriangle = nullptr;
+    }
+    bool survives[3];
+    for (int k = 0; k < 3; ++k) {
+        survives[k] = sides[k]->firstTriangle != nullptr;
+        if (survives[k])
+            m_openSides.insert(sides[k]->midpoint(), sides[k]);
+        else
+            eraseSide(sides[k]);
+    }
+    // A point whose incident triangle was t moves to a triangle of a side that still refers to
+    // it; a point no side refers to goes.
+    for (int r = 0; r < refCount; ++r) {
+        PointTag* p = refs[r];
+        if (p->incidentTriangle != t) continue;
+        TriangleTag* replacement = nullptr;
+        for (int k = 0; k < 3; ++k) {
+            if (survives[k] && (sides[k]->start == p || sides[k]->end == p))
+                replacement = sides[k]->firstTriangle;
+        }
+        if (!replacement) {
+            // Erasing can leave one tag on two fans that meet only at this vertex; the other
+            // fan still needs the point. Rare, and erasing is linear anyway.
+            for (SideTag* s : m_sides) {
+                if (s->start == p || s->end == p) {
+                    replacement = s->firstTriangle;
+                    break;
+                }
+            }
+        }
+        if (replacement) {
+            p->incidentTriangle = replacement;
+        } else {
+            NaTSolidBase_detail::eraseFromList(m_points, p);
+            delete p;
+        }
+    }
+    NaTSolidBase_detail::eraseFromList(m_triangles, t);
+    delete t;
+    it.tag = nullptr;
+    recalcBoundingBox();
+    return true;
+}
+
+template <typename T>
+void NaTSolidBase<T>::deleteTags()
+{
+    for (TriangleTag* t : m_triangles) delete t;
+    for (PointTag* p : m_points) delete p;
+    for (SideTag* s : m_sides) delete s;
+    m_triangles.clear();
+    m_points.clear();
+    m_sides.clear();
+    m_openSides.clear();
+}
+
+template <typename T>
+void NaTSolidBase<T>::clear()
+{
+    m_locked = false;
+    deleteTags();
+    recalcBoundingBox();
+}
+
+template <typename T>
+void NaTSolidBase<T>::lock()
+{
+    using NaTSolidBase_detail::ForLock;
+    m_locked = true;
+    m_openSides.clear();
+    if (m_triangles.empty()) return;
+    for (PointTag* p : m_points) p->addedData = new ForLock;
+    auto isDuplicate = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
+    // Makes the point tag that side s has at p's corner (as seen from t) refer to p.
+    auto fix = [&](TriangleTag* t, SideTag* s, bool atStart, PointTag* p) {
+        const bool asFirst = s->firstTriangle == t;
+        PointTag*& ref = (atStart == asFirst) ? s->start : s->end;
+        if (ref != p) {
+            static_cast<ForLock*>(ref->addedData)->duplicate = true;
+            ref = p;
+        }
+    };
+    const size_t limit = m_triangles.size() + 1;
+    for (size_t pi = 0; pi < m_points.size(); ++pi) {
+        PointTag* p = m_points[pi];
+        if (isDuplicate(p) || !p->incidentTriangle) continue;
+        TriangleTag* s0 = p->incidentTriangle;
+        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+        if (c0 < 0) continue;
+        TriangleTag* t = s0;
+        int c = c0;
+        bool open = false;
+        for (size_t step = 0; step < limit; ++step) {
+            SideTag* leaving = t->sides[c];
+            fix(t, t->sides[(c + 2) % 3], false, p);
+            fix(t, leaving, true, p);
+            TriangleTag* next = leaving->otherTriangle(t);
+            if (!next) {
+                open = true;
+                break;
+            }
+            if (next == s0) break;
+            c = (next->sideIndexOf(leaving) + 1) % 3;
+            t = next;
+        }
+        if (!open) continue;
+        t = s0;
+        c = c0;
+        for (size_t step = 0; step < limit; ++step) {
+            SideTag* arriving = t->sides[(c + 2) % 3];
+            fix(t, t->sides[c], true, p);
+            fix(t, arriving, false, p);
+            TriangleTag* next = arriving->otherTriangle(t);
+            if (!next || next == s0) break;
+            c = next->sideIndexOf(arriving);
+            t = next;
+        }
+    }
+    std::vector<PointTag*> kept;
+    kept.reserve(m_points.size());
+    for (PointTag* p : m_points) {
+        const bool dup = isDuplicate(p);
+        delete p->addedData;
+        p->addedData = nullptr;
+        if (dup)
+            delete p;
+        else
+            kept.push_back(p);
+    }
+    m_points.swap(kept);
+}
+
+template <typename T>
+void NaTSolidBase<T>::unlock()
+{
+    m_locked = false;
+    auto marked = [](const TriangleTag* t) { return NaTSolidBase_isMarkedForErase(t->addedData); };
+    std::vector<char> pointGoes(m_points.size(), 0);
+    std::vector<TriangleIterator> fan;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        PointTag* p = m_points[i];
+        fan.clear();
+        if (p->incidentTriangle) getTrianglesAroundPoint(fan, {p, this, -1});
+        TriangleTag* lastKept = nullptr;
+        for (const TriangleIterator& f : fan)
+            if (!marked(f.tag)) lastKept = f.tag;
+        if (!lastKept)
+            pointGoes[i] = 1;
+        else if (marked(p->incidentTriangle))
+            p->incidentTriangle = lastKept;
+    }
+    std::vector<char> sideGoes(m_sides.size(), 0);
+    for (size_t i = 0; i < m_sides.size(); ++i) {
+        SideTag* s = m_sides[i];
+        const bool a = marked(s->firstTriangle);
+        if (!s->secondTriangle) {
+            sideGoes[i] = a;
+            continue;
+        }
+        const bool b = marked(s->secondTriangle);
+        if (a && b) {
+            sideGoes[i] = 1;
+        } else if (a) {
+            s->firstTriangle = s->secondTriangle;
+            s->secondTriangle = nullptr;
+            std::swap(s->start, s->end);
+        } else if (b) {
+            s->secondTriangle = nullptr;
+        }
+    }
+    std::vector<TriangleTag*> keptTriangles;
+    keptTriangles.reserve(m_triangles.size());
+    for (TriangleTag* t : m_triangles) {
+        const bool m = marked(t);
+        delete t->addedData;
+        t->addedData = nullptr;
+        if (m)
+            delete t;
+        else
+            keptTriangles.push_back(t);
+    }
+    m_triangles.swap(keptTriangles);
+    std::vector<PointTag*> keptPoints;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        if (pointGoes[i])
+            delete m_points[i];
+        else
+            keptPoints.push_back(m_points[i]);
+    }
+    m_points.swap(keptPoints);
+    std::vector<SideTag*> keptSides;
+    for (size_t i = 0; i < m_sides.size(); ++i) {
+        if (sideGoes[i]) {
+            delete m_sides[i];
+        } else {
+            keptSides.push_back(m_sides[i]);
+            if (!m_sides[i]->secondTriangle) m_openSides.insert(m_sides[i]->midpoint(), m_sides[i]);
+        }
+    }
+    m_sides.swap(keptSides);
+}
+
+template <typename T>
+bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
+                                          const std::vector<Na3DPoint>& points,
+                                          const std::vector<int>& i0, const std::vector<int>& i1,
+                                          const std::vector<int>& i2, const std::vector<T>& values)
+{
+    using Init = NaTSolidBase_detail::InitRecord<T>;
+    if (i0.empty() || i1.size() != i0.size() || i2.size() != i0.size() || values.size() != i0.size())
+        return false;
+    clear();
+    m_points.reserve(points.size());
+    for (const Na3DPoint& p : points) newPoint(p)->addedData = new Init;
+    const int n = static_cast<int>(points.size());
+    accepted.clear();
+    accepted.reserve(i0.size());
+    auto incident = [](PointTag* p) -> std::vector<SideTag*>& { return static_cast<Init*>(p->addedData)->sides; };
+    for (size_t i = 0; i < i0.size(); ++i) {
+        const int idx[3] = {i0[i], i1[i], i2[i]};
+        // A repeated index would make a zero-length side or hang the triangle on an unrelated
+        // side; such triplets come only from damaged data.
+        if (idx[0] < 0 || idx[0] >= n || idx[1] < 0 || idx[1] >= n || idx[2] < 0 || idx[2] >= n ||
+            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2]) {
+            accepted.push_back(false);
+            continue;
+        }
+        PointTag* P[3] = {m_points[idx[0]], m_points[idx[1]], m_points[idx[2]]};
+        SideTag* edge[3] = {nullptr, nullptr, nullptr};
+        bool fresh[3] = {false, false, false};
+        bool ok = true;
+        for (int j = 0; j < 3 && ok; ++j) {
+            PointTag* a = P[j];
+            PointTag* b = P[(j + 1) % 3];
+            SideTag* found = nullptr;
+            const std::vector<SideTag*>& bs = incident(b);
+            for (SideTag* s : incident(a)) {
+                if (std::find(bs.begin(), bs.end(), s) != bs.end()) {
+                    found = s;
+                    break;
+                }
+            }
+            if (!found) {
+                edge[j] = new SideTag;
+                edge[j]->start = a;
+                edge[j]->end = b;
+                fresh[j] = true;
+            } else if (!found->secondTriangle && found->start != a) {
+                edge[j] = found;
+            } else {
+                ok = false;
+            }
+        }
+        if (!ok) {
+            for (int j = 0; j < 3; ++j)
+                if (fresh[j]) delete edge[j];
+            accepted.push_back(false);
+            continue;
+        }
+        accepted.push_back(true);
+        TriangleTag* t = new TriangleTag(values[i]);
+        for (int k = 0; k < 3; ++k) {
+            if (fresh[k]) {
+                incident(edge[k]->start).push_back(edge[k]);
+                incident(edge[k]->end).push_back(edge[k]);
+                m_sides.push_back(edge[k]);
+            }
+            if (!P[k]->incidentTriangle) P[k]->incidentTriangle = t;
+            t->sides[k] = edge[k];
+            if (!edge[k]->firstTriangle)
+                edge[k]->firstTriangle = t;
+            else
+                edge[k]->secondTriangle = t;
+        }
+        m_triangles.push_back(t);
+    }
+    std::vector<PointTag*> used;
+    used.reserve(m_points.size());
+    for (PointTag* p : m_points) {
+        delete p->addedData;
+        p->addedData = nullptr;
+        if (p->incidentTriangle)
+            used.push_back(p);
+        else
+            delete p;
+    }
+    m_points.swap(used);
+    recalcBoundingBox();
+    m_locked = true;
+    return true;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
+                                          const std::vector<Na3DPoint>& points,
+                                          const std::vector<int>& i0, const std::vector<int>& i1,
+                                          const std::vector<int>& i2)
+{
+    return setIndexedTriangles(accepted, points, i0, i1, i2, std::vector<T>(i0.size(), T()));
+}
+
+template <typename T>
+void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>& i1,
+                                         std::vector<int>& i2) const
+{
+    using NaTSolidBase_detail::IndexRecord;
+    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = new IndexRecord(int(i));
+    i0.clear();
+    i1.clear();
+    i2.clear();
+    for (const TriangleTag* t : m_triangles) {
+        i0.push_back(NaTSolidBase_detail::indexOf(t->getCorner(0)->addedData));
+        i1.push_back(NaTSolidBase_detail::indexOf(t->getCorner(1)->addedData));
+        i2.push_back(NaTSolidBase_detail::indexOf(t->getCorner(2)->addedData));
+    }
+    for (PointTag* p : m_points) {
+        delete p->addedData;
+        p->addedData = nullptr;
+    }
+}
+
+template <typename T>
+void NaTSolidBase<T>::getTriangleVertices(PointTag*& p0, PointTag*& p1, PointTag*& p2, int i) const
+{
+    const TriangleTag* t = m_triangles[i];
+    p0 = t->getCorner(0);
+    p1 = t->sideEnd(0);
+    p2 = t->getCorner(2);
+}
+
+template <typename T>
+void NaTSolidBase<T>::getSide(Na3DSegment& out, int i) const
+{
+    out = Na3DSegment(*m_sides[i]->start, *m_sides[i]->end);
+}
+
+template <typename T>
+typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::getPoint(int i) const
+{
+    return i >= 0 && i < getPointCount() ? m_points[i] : nullptr;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::isSideOpen(int i) const
+{
+    return i >= 0 && i < getSideCount() && !m_sides[i]->secondTriangle;
+}
+
+template <typename T>
+void NaTSolidBase<T>::getOwnedSideMask(int& mask, int i) const
+{
+    const TriangleTag* t = m_triangles[i];
+    mask = 0;
+    for (int k = 0; k < 3; ++k)
+        if (t->sides[k]->firstTriangle == t) mask |= 1 << k;
+}
+
+template <typename T>
+void NaTSolidBase<T>::getSideOpposites(Na3DSegment& side, PointTag*& opposite1,
+                                       PointTag*& opposite2, int i) const
+{
+    const SideTag* s = m_sides[i];
+    side = Na3DSegment(*s->start, *s->end);
+    auto opposite = [s](const TriangleTag* t) -> PointTag* {
+        if (!t) return nullptr;
+        return t->getCorner((t->sideIndexOf(s) + 2) % 3);
+    };
+    opposite1 = opposite(s->firstTriangle);
+    opposite2 = opposite(s->secondTriangle);
+}
+
+template <typename T>
+bool NaTSolidBase<T>::isClosed() const
+{
+    if (m_sides.empty()) return false;
+    for (const SideTag* s : m_sides)
+        if (!s->secondTriangle) return false;
+    return true;
+}
+
+template <typename T>
+void NaTSolidBase<T>::recalcBoundingBox()
+{
+    m_maxX = m_maxY = m_maxZ = -NaHugeValue;
+    m_minX = m_minY = m_minZ = NaHugeValue;
+    for (const PointTag* p : m_points) widenBox(*p);
+}
+
+template <typename T>
+void NaTSolidBase<T>::deletePointAddedData()
+{
+    for (PointTag* p : m_points) delete p->addedData;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out,
+                                              const PointIterator& pit) const
+{
+    PointTag* p = pit.tag;
+    TriangleTag* s0 = p->incidentTriangle;
+    if (!s0) return true;
+    const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+    out.push_back({s0, this, -1});
+    if (c0 < 0) return true;
+    const size_t limit = m_triangles.size();
+    TriangleTag* t = s0;
+    int c = c0;
+    for (size_t step = 0; step < limit; ++step) {
+        SideTag* leaving = t->sides[c];
+        TriangleTag* next = leaving->otherTriangle(t);
+        if (!next) break;
+        if (next == s0) return true;
+        c = (next->sideIndexOf(leaving) + 1) % 3;
+        out.push_back({next, this, -1});
+        t = next;
+    }
+    t = s0;
+    c = c0;
+    for (size_t step = 0; step < limit; ++step) {
+        SideTag* arriving = t->sides[(c + 2) % 3];
+        TriangleTag* next = arriving->otherTriangle(t);
+        if (!next || next == s0) break;
+        c = next->sideIndexOf(arriving);
+        out.push_back({next, this, -1});
+        t = next;
+    }
+    return true;
+}
+
+template <typename T>
+bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
+                                          const PointIterator& pit) const
+{
+    PointTag* p = pit.tag;
+    TriangleTag* s0 = p->incidentTriangle;
+    if (!s0) return true;
+    const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+    if (c0 < 0) return true;
+    const size_t limit = m_triangles.size();
+    TriangleTag* t = s0;
+    int c = c0;
+    bool open = false;
+    for (size_t step = 0; step < limit; ++step) {
+        SideTag* leaving = t->sides[c];
+        out.push_back({leaving, this, -1});
+        TriangleTag* next = leaving->otherTriangle(t);
+        if (!next) {
+            open = true;
+            break;
+        }
+        if (next == s0) break;
+        c = (next->sideIndexOf(leaving) + 1) % 3;
+        t = next;
+    }
+    if (!open) return true;
+    t = s0;
+    c = c0;
+    for (size_t step = 0; step < limit; ++step) {
+        SideTag* arriving = t->sides[(c + 2) % 3];
+        out.push_back({arriving, this, -1});
+        TriangleTag* next = arriving->otherTriangle(t);
+        if (!next || next == s0) break;
+        c = next->sideIndexOf(arriving);
+        t = next;
+    }
+    return true;
+}
+
+template <typename T>
+std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
+{
+    std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
+    std::unordered_set<const SideTag*> sides(m_sides.begin(), m_sides.end());
+    std::unordered_set<const TriangleTag*> triangles(m_triangles.begin(), m_triangles.end());
+    if (points.size() != m_points.size()) return "a point is listed twice";
+    if (sides.size() != m_sides.size()) return "a side is listed twice";
+    if (triangles.size() != m_triangles.size()) return "a triangle is listed twice";
+    auto same = [&](const PointTag* a, const PointTag* b) {
+        // After lock one tag stands for each fan; before, duplicates sit at one position.
+        return m_locked ? a == b : (a == b || *a == *b || (std::fabs(a->x - b->x) <= NaEpsilon * 0.1 &&
+                                                             std::fabs(a->y - b->y) <= NaEpsilon * 0.1 &&
+                                                             std::fabs(a->z - b->z) <= NaEpsilon * 0.1));
+    };
+    for (size_t i = 0; i < m_triangles.size(); ++i) {
+        const TriangleTag* t = m_triangles[i];
+        const std::string where = "triangle " + std::to_string(i) + ": ";
+        for (int k = 0; k < 3; ++k) {
+            const SideTag* s = t->sides[k];
+            if (!s || !sides.count(s)) return where + "side " + std::to_string(k) + " not in the solid";
+            if (s->firstTriangle != t && s->secondTriangle != t)
+                return where + "side " + std::to_string(k) + " does not know the triangle";
+            for (int j = 0; j < 3; ++j)
+                if (j != k && t->sides[j] == s) return where + "one side used twice";
+        }
+        for (int k = 0; k < 3; ++k) {
+            // Side k ends where side k + 1 starts, as the triangle runs them.
+            if (!same(t->sideEnd(k), t->getCorner((k + 1) % 3)))
+                return where + "sides " + std::to_string(k) + " and " + std::to_string((k + 1) % 3) +
+                       " do not meet";
+        }
+        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+        if (c0 == c1 || c1 == c2 || c0 == c2) return where + "two corners coincide";
+    }
+    for (size_t i = 0; i < m_sides.size(); ++i) {
+        const SideTag* s = m_sides[i];
+        const std::string where = "side " + std::to_string(i) + ": ";
+        if (!s->firstTriangle) return where + "no triangle";
+        if (!triangles.count(s->firstTriangle)) return where + "first triangle not in the solid";
+        if (s->secondTriangle && !triangles.count(s->secondTriangle))
+            return where + "second triangle not in the solid";
+        if (s->secondTriangle == s->firstTriangle) return where + "one triangle on both sides";
+        if (!points.count(s->start) || !points.count(s->end)) return where + "end point not in the solid";
+        if (s->firstTriangle->sideIndexOf(s) < 0 ||
+            (s->secondTriangle && s->secondTriangle->sideIndexOf(s) < 0))
+            return where + "a triangle does not refer to it";
+        if (requireClosed && !s->secondTriangle) return where + "open";
+    }
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const PointTag* p = m_points[i];
+        const std::string where = "point " + std::to_string(i) + ": ";
+        if (!p->incidentTriangle || !triangles.count(p->incidentTriangle))
+            return where + "incident triangle not in the solid";
+        if (NaTSolidBase_detail::cornerOf(p->incidentTriangle, p) < 0)
+            return where + "not a corner of its incident triangle";
+        if (p->x > m_maxX || p->y > m_maxY || p->z > m_maxZ || p->x < m_minX || p->y < m_minY ||
+            p->z < m_minZ)
+            return where + "outside the cached box";
+    }
+    std::string indexError;
+    m_openSides.forEach([&](const Na3DPoint& mid, const SideTag* s) {
+        if (!indexError.empty()) return;
+        if (!sides.count(s))
+            indexError = "open-side index holds a side not in the solid";
+        else if (s->secondTriangle)
+            indexError = "open-side index holds a shared side";
+        else if (!(mid == s->midpoint()))
+            indexError = "open-side index entry away from its side";
+    });
+    return indexError;
+}

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/Na3DTMatrix.h"
+#include "mesh/CutLineDataForOneTriangle.h"
+#include "mesh/NaSolidBoolean.h"
+#include "mesh/SolidShapes.h"
+
+using namespace solid_shapes;
+using Solid = NaTSolidBase<char>;
+using Cutting = NaTSForCutting<char>;
+
+namespace {
+
+struct Pieces {
+    std::vector<Solid*> a, b;
+    ~Pieces()
+    {
+        for (Solid* s : a) delete s;
+        for (Solid* s : b) delete s;
+    }
+    double volume() const
+    {
+        double v = 0;
+        for (Solid* s : a) v += solid_shapes::volume(*s);
+        for (Solid* s : b) v += solid_shapes::volume(*s);
+        return v;
+    }
+    double volumeA() const
+    {
+        double v = 0;
+        for (Solid* s : a) v += solid_shapes::volume(*s);
+        return v;
+    }
+    double volumeB() const
+    {
+        double v = 0;
+        for (Solid* s : b) v += solid_shapes::volume(*s);
+        return v;
+    }
+    int triangles() const
+    {
+        int n = 0;
+        for (Solid* s : a) n += s->getTriangleCount();
+        for (Solid* s : b) n += s->getTriangleCount();
+        return n;
+    }
+};
+
+std::unique_ptr<Solid> make(const Tris& tris)
+{
+    auto s = std::make_unique<Solid>();
+    build(*s, tris);
+    return s;
+}
+
+// Gathers the pieces of both lists into one solid: when the pieces fit together it is closed,
+// every side shared by two triangles running it in opposite directions.
+std::string checkPiecesCloseUp(const Pieces& p)
+{
+    Solid all;
+    for (const auto* list : {&p.a, &p.b})
+        for (Solid* s : *list) {
+            for (int i = 0; i < s->getTriangleCount(); ++i) {
+                Na3DTriangle t;
+                s->getTriangle(t, i);
+                if (!all.addTriangle(t, 0)) return "a piece has a degenerate triangle";
+            }
+        }
+    all.lock();
+    return all.checkConsistency(true);
+}
+
+TEST(CuttingSolid, VolumeOfACubeAndItsTurnedOverCopy)
+{
+    Cutting c;
+    build(c, unitCube(3, -2, 7));
+    EXPECT_NEAR(c.getVolume(), 1.0, 1e-12);
+    Cutting r;
+    build(r, reversed(unitCube(3, -2, 7)));
+    EXPECT_NEAR(r.getVolume(), -1.0, 1e-12);
+    Cutting copy;
+    copy.copyFrom(c);
+    EXPECT_EQ(copy.checkConsistency(true), "");
+    EXPECT_NEAR(copy.getVolume(), 1.0, 1e-12);
+}
+
+TEST(CutSegment, BoundaryIsSplitWhereSegmentsEnd)
+{
+    Cutting c;
+    build(c, {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}});
+    struct Case {
+        const char* name;
+        Na3DSegment seg;
+        bool result;
+        size_t pieces, cuts;
+    };
+    const Case cases[] = {
+        {"midpoint to midpoint", {{2, 0, 0}, {2, 2, 0}}, true, 5, 1},
+        {"along an edge", {{1, 0, 0}, {3, 0, 0}}, true, 4, 1},
+        {"from a corner", {{0, 0, 0}, {1, 1, 0}}, true, 3, 1},
+        {"inside", {{1, 1, 0}, {1.5, 1, 0}}, true, 3, 1},
+        {"degenerate on an edge", {{1, 0, 0}, {1, 0, 0}}, false, 4, 0},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        CutLineDataForOneTriangle<char> rec(c.getTriangleTag(0));
+        EXPECT_FALSE(rec.isCut());
+        int idx = -1;
+        EXPECT_EQ(addCutSegment(idx, rec, cs.seg, &rec, 0), cs.result);
+        EXPECT_EQ(rec.boundaryPieces.size(), cs.pieces);
+        EXPECT_EQ(rec.cutSegments.size(), cs.cuts);
+        if (cs.result) {
+            EXPECT_EQ(idx, 0);
+            int again = -1;
+            EXPECT_TRUE(addCutSegment(again, rec, Na3DSegment(cs.seg.getPoint1(), cs.seg.getPoint0()), &rec, 0));
+            EXPECT_EQ(again, 0);
+            EXPECT_EQ(rec.cutSegments.size(), 1u);
+        }
+        double len = 0;
+        for (const Na3DSegment& s : rec.boundaryPieces) len += (s.getPoint1() - s.getPoint0()).length();
+        const double perimeter = 8 + 4 * std::sqrt(2.0);
+        EXPECT_NEAR(len, std::string(cs.name) == "along an edge" ? perimeter - 2 : perimeter, 1e-9);
+    }
+}
+
+TEST(CutSegment, RetriangulatingFollowsTheCutSegment)
+{
+    Cutting c;
+    build(c, {{{0, 0, 0}, {4, 0, 0}, {0, 4, 1}}}, false);
+    CutLineDataForOneTriangle<char> rec(c.getTriangleTag(0));
+    int idx = -1;
+    const Na3DPoint m01(2, 0, 0), m12(2, 2, 0.5);
+    ASSERT_TRUE(addCutSegment(idx, rec, Na3DSegment(m01, m12), &rec, 0));
+    Cutting out;
+    EXPECT_TRUE(retriangulateCutTriangle<char>(out, rec));
+    out.lock();
+    EXPECT_EQ(out.checkConsistency(), "");
+    EXPECT_EQ(out.getTriangleCount(), 3);
+    ASSERT_NE(rec.sides[0], nullptr);
+    EXPECT_NE(rec.sides[0]->secondTriangle, nullptr);
+    EXPECT_TRUE((*rec.sides[0]->start == m01 && *rec.sides[0]->end == m12) ||
+                (*rec.sides[0]->start == m12 && *rec.sides[0]->end == m01));
+    // Same orientation and area as the cut triangle.
+    Na3DPoint n;
+    for (int i = 0; i < out.getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        out.getTriangle(t, i);
+        n += t.getNormal();
+    }
+    EXPECT_TRUE(n == crossProduct(Na3DPoint(4, 0, 0), Na3DPoint(0, 4, 1)));
+}
+
+TEST(MutualCut, SolidsApartAreCopiedUnchanged)
+{
+    auto p = make(unitCube());
+    auto q = make(unitCube(1.0002, 0, 0));
+    Cutting a, b;
+    EXPECT_TRUE(cutSolidsByEachOther(a, b, *p, *q));
+    EXPECT_EQ(a.getTriangleCount(), 12);
+    EXPECT_EQ(b.getTriangleCount(), 12);
+    EXPECT_EQ(a.checkConsistency(true), "");
+    for (int i = 0; i < a.getSideCount(); ++i) EXPECT_EQ(a.getSideTag(i)->addedData, nullptr);
+}
+
+TEST(MutualCut, IntersectionSidesFormClosedLoopsOnBothSolids)
+{
+    auto p = make(unitCube());
+    auto q = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
+    Cutting a, b;
+    // The pairing records stay on the sides for the caller, who deletes them.
+    struct DropSideRecords {
+        Cutting* solids[2];
+        ~DropSideRecords()
+        {
+            for (Cutting* c : solids)
+                for (int i = 0; i < c->getSideCount(); ++i) {
+                    delete c->getSideTag(i)->addedData;
+                    c->getSideTag(i)->addedData = nullptr;
+                }
+        }
+    } drop{{&a, &b}};
+    ASSERT_TRUE(cutSolidsByEachOther(a, b, *p, *q));
+    for (Cutting* s : {&a, &b}) {
+        EXPECT_EQ(s->checkConsistency(true), "");
+        EXPECT_NEAR(s->getVolume(), 1.0, 1e-9);
+        // Every point on the curve has an even number of intersection sides (counted by
+        // position: the copies are unlocked, so one vertex may have several tags).
+        std::vector<std::pair<Na3DPoint, int>> degree;
+        auto count = [&](const Na3DPoint& pt) {
+            for (auto& [q, d] : degree)
+                if (q == pt) {
+                    ++d;
+                    return;
+                }
+            degree.emplace_back(pt, 1);
+        };
+        int paired = 0;
+        for (int i = 0; i < s->getSideCount(); ++i) {
+            auto* side = s->getSideTag(i);
+            if (!side->addedData) continue;
+            ++paired;
+            auto* rec = static_cast<NaTSForCutting_SAddedDataForCut<char>*>(side->addedData);
+            ASSERT_NE(rec->partner, nullptr);
+            EXPECT_EQ(static_cast<NaTSForCutting_SAddedDataForCut<char>*>(rec->partner->addedData)->partner, side);
+            EXPECT_TRUE((*rec->partner->start == *side->start && *rec->partner->end == *side->end) ||
+                        (*rec->partner->start == *side->end && *rec->partner->end == *side->start));
+            count(*side->start);
+            count(*side->end);
+        }
+        EXPECT_GT(paired, 0);
+        for (const auto& [pt, d] : degree) EXPECT_EQ(d % 2, 0);
+    }
+}
+
+struct Known {
+    const char* name;
+    Tris a, b;
+    double va, vb, vIntersection;
+    double tolerance;
+    // Faces of both solids lie on each other: the union and the intersection keep one copy of
+    // faces facing the same way and none of faces facing each other, so a's outside pieces and
+    // b's inside pieces no longer bound the difference.
+    bool facesInContact = false;
+};
+
+std::vector<Known> knownCases()
+{
+    return {
+        {"overlapping cubes", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}), 1.0, 1.0,
+         0.7 * 0.55 * 0.4, 1e-9},
+        {"large overlapping boxes", box({0, 0, 0}, {1000, 800, 600}),
+         box({310, -120, 250}, {1400, 500, 900}), 1000.0 * 800 * 600, 1090.0 * 620 * 650,
+         690.0 * 500 * 350, 1e-9},
+        {"box through a box", box({0, 0, 0}, {4, 4, 1}), box({1.3, 1.1, -1}, {2.2, 2.7, 2}), 16,
+         0.9 * 1.6 * 3, 0.9 * 1.6 * 1, 1e-9},
+        {"cube inside a cube", unitCube(), box({0.25, 0.3, 0.35}, {0.75, 0.6, 0.55}), 1.0,
+         0.5 * 0.3 * 0.2, 0.5 * 0.3 * 0.2, 1e-9},
+        {"cubes apart", unitCube(), unitCube(3, 0, 0), 1.0, 1.0, 0.0, 1e-9},
+        {"coplanar top and bottom faces", unitCube(), box({0.3, 0.45, 0}, {1.3, 1.45, 1}), 1.0, 1.0,
+         0.7 * 0.55, 1e-9, true},
+        {"coplanar top faces", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1}), 1.0, 0.4,
+         0.7 * 0.55 * 0.4, 1e-9, true},
+        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9, true},
+    };
+}
+
+TEST(Boolean, KnownVolumesOfBoxes)
+{
+    for (const Known& k : knownCases()) {
+        SCOPED_TRACE(k.name);
+        auto p = make(k.a);
+        auto q = make(k.b);
+        Pieces inter, uni, split;
+        if (!booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1) ||
+            !booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2) ||
+            !booleanOperationOfSolids(split.a, split.b, *p, *q, 0)) {
+            ADD_FAILURE() << "the operation failed";
+            continue;
+        }
+        const double tolI = k.tolerance * std::max(1e-300, std::max(k.va, k.vb));
+        EXPECT_NEAR(inter.volume(), k.vIntersection, tolI);
+        const double vu = k.va + k.vb - k.vIntersection;
+        EXPECT_NEAR(uni.volume(), vu, k.tolerance * vu);
+        // Difference a - b: a's outside pieces with b's inside pieces turned over.
+        const double vd = k.va - k.vIntersection;
+        if (!k.facesInContact) {
+            EXPECT_NEAR(uni.volumeA() - inter.volumeB(), vd, k.tolerance * k.va);
+        }
+        EXPECT_NEAR(split.volumeA(), k.va, k.tolerance * k.va);
+        EXPECT_NEAR(split.volumeB(), k.vb, k.tolerance * k.vb);
+        for (const Pieces* r : {&inter, &uni, &split}) {
+            for (const auto* list : {&r->a, &r->b})
+                for (Solid* s : *list) {
+                    EXPECT_TRUE(s->isLocked());
+                    EXPECT_EQ(s->checkConsistency(), "");
+                }
+        }
+        EXPECT_EQ(checkPiecesCloseUp(inter), "");
+        EXPECT_EQ(checkPiecesCloseUp(uni), "");
+        // The inputs are not touched.
+        EXPECT_NEAR(volume(*p), k.va, 1e-9 * k.va);
+        EXPECT_EQ(p->checkConsistency(true), "");
+    }
+}
+
+TEST(Boolean, SplitKeepsEveryPieceOfOverlappingCubes)
+{
+    auto p = make(unitCube());
+    auto q = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
+    Pieces split;
+    ASSERT_TRUE(booleanOperationOfSolids(split.a, split.b, *p, *q, 0));
+    EXPECT_EQ(split.a.size(), 2u);
+    EXPECT_EQ(split.b.size(), 2u);
+    Pieces inter;
+    ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+    EXPECT_EQ(inter.a.size(), 1u);
+    EXPECT_EQ(inter.b.size(), 1u);
+}
+
+TEST(Boolean, SphereAndCube)
+{
+    // A sphere around a cube corner: the exact answer is the polyhedral one, checked by the sum
+    // rules that hold whatever the tessellation.
+    auto p = make(sphere({1, 1, 1}, 0.6, 24, 32));
+    auto q = make(unitCube());
+    const double vs = volume(*p);
+    Pieces inter, uni;
+    ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+    ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+    EXPECT_EQ(checkPiecesCloseUp(inter), "");
+    EXPECT_EQ(checkPiecesCloseUp(uni), "");
+    EXPECT_NEAR(inter.volume() + uni.volume(), vs + 1.0, 1e-9 * (vs + 1));
+    // One eighth of the sphere, up to the tessellation.
+    EXPECT_NEAR(inter.volume(), vs / 8, 0.02 * vs / 8);
+}
+
+TEST(Boolean, EmptyFirstOrSecondSolid)
+{
+    auto cube = make(unitCube());
+    Solid empty;
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        Pieces r1, r2;
+        ASSERT_TRUE(booleanOperationOfSolids(r1.a, r1.b, empty, *cube, kind));
+        ASSERT_TRUE(booleanOperationOfSolids(r2.a, r2.b, *cube, empty, kind));
+        EXPECT_TRUE(r1.a.empty());
+        EXPECT_TRUE(r2.b.empty());
+        // With nothing to be inside of, the cube is outside: kept by split and union only.
+        EXPECT_EQ(r1.b.size(), kind == 1 ? 0u : 1u);
+        EXPECT_EQ(r2.a.size(), kind == 1 ? 0u : 1u);
+    }
+    Pieces none;
+    EXPECT_TRUE(booleanOperationOfSolids(none.a, none.b, empty, empty, 1));
+    EXPECT_TRUE(none.a.empty() && none.b.empty());
+}
+
+TEST(Boolean, RegionsWithoutIntersectionEdgesArePlacedByWindingNumber)
+{
+    // Two components in the first solid: one apart from the cube, one inside it.
+    auto p = make(joined(unitCube(5, 0, 0), box({0.2, 0.2, 0.2}, {0.4, 0.4, 0.4})));
+    auto q = make(unitCube());
+    Pieces inter, uni, split;
+    ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+    ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+    ASSERT_TRUE(booleanOperationOfSolids(split.a, split.b, *p, *q, 0));
+    // Regions numbered in the order of their first triangles.
+    ASSERT_EQ(split.a.size(), 2u);
+    EXPECT_NEAR(volume(*split.a[0]), 1.0, 1e-12);
+    EXPECT_NEAR(volume(*split.a[1]), 0.008, 1e-12);
+    ASSERT_EQ(inter.a.size(), 1u);
+    EXPECT_NEAR(volume(*inter.a[0]), 0.008, 1e-12);
+    EXPECT_TRUE(inter.b.empty());
+    ASSERT_EQ(uni.a.size(), 1u);
+    EXPECT_NEAR(volume(*uni.a[0]), 1.0, 1e-12);
+    ASSERT_EQ(uni.b.size(), 1u);
+}
+
+TEST(Boolean, WindingNumber)
+{
+    auto cube = make(unitCube());
+    EXPECT_NEAR(windingNumber(*cube, {0.5, 0.4, 0.3}), 1.0, 1e-9);
+    EXPECT_NEAR(windingNumber(*cube, {1.5, 0.4, 0.3}), 0.0, 1e-9);
+}
+
+TEST(Boolean, RejectsAnUnknownKind)
+{
+    auto cube = make(unitCube());
+    Pieces r;
+    EXPECT_FALSE(booleanOperationOfSolids(r.a, r.b, *cube, *cube, 3));
+    EXPECT_FALSE(booleanOperationOfSolids(r.a, r.b, *cube, *cube, -1));
+    EXPECT_TRUE(r.a.empty() && r.b.empty());
+}
+
+TEST(Boolean, AwkwardInputsEndWithoutCrashing)
+{
+    // Whatever the input, the operation ends; when it reports success its pieces are
+    // consistent solids.
+    auto cube = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
+    for (const Awkward& a : awkwardInputs()) {
+        SCOPED_TRACE(a.name);
+        auto p = make(a.tris);
+        for (int kind = 0; kind < 3; ++kind) {
+            Pieces r;
+            if (!booleanOperationOfSolids(r.a, r.b, *p, *cube, kind)) {
+                EXPECT_TRUE(r.a.empty() && r.b.empty());
+                continue;
+            }
+            for (const auto* list : {&r.a, &r.b})
+                for (Solid* s : *list) EXPECT_EQ(s->checkConsistency(), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume)
+{
+    // At the size the Boolean command scales models to; the second sphere off every axis of the
+    // first, and one sharing its latitude planes.
+    for (const Na3DPoint& offset : {Na3DPoint(300, 37.1, 11.3), Na3DPoint(250, 0, 0)}) {
+        SCOPED_TRACE(offset.x);
+        auto p = make(sphere({0, 0, 0}, 500, 24, 32));
+        auto q = make(sphere(offset, 500, 24, 32));
+        const double vp = volume(*p), vq = volume(*q);
+        Pieces inter, uni;
+        ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+        ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+        EXPECT_EQ(inter.a.size(), 1u);
+        EXPECT_EQ(uni.a.size(), 1u);
+        EXPECT_EQ(checkPiecesCloseUp(inter), "");
+        EXPECT_EQ(checkPiecesCloseUp(uni), "");
+        EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
+        // The lens of two spheres of radius r at distance d: pi (4r + d)(2r - d)^2 / 12, less
+        // what the tessellation cuts off.
+        const double d = offset.length(), r = 500;
+        const double lens = M_PI * (4 * r + d) * (2 * r - d) * (2 * r - d) / 12;
+        EXPECT_NEAR(inter.volume(), lens, 0.03 * lens);
+    }
+}
+
+TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles)
+{
+    // The Boolean instance whose triangles carry per-triangle texture records.
+    using TSolid = NaTSolidBase<NaOpenGLFrame_TextureData*>;
+    int markA = 0, markB = 0;
+    auto* valueA = reinterpret_cast<NaOpenGLFrame_TextureData*>(&markA);
+    auto* valueB = reinterpret_cast<NaOpenGLFrame_TextureData*>(&markB);
+    TSolid p, q;
+    for (const Na3DTriangle& t : unitCube()) p.addTriangle(t, valueA);
+    for (const Na3DTriangle& t : box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6})) q.addTriangle(t, valueB);
+    p.lock();
+    q.lock();
+    std::vector<TSolid*> out1, out2;
+    ASSERT_TRUE(booleanOperationOfSolids(out1, out2, p, q, 2));
+    ASSERT_EQ(out1.size(), 1u);
+    ASSERT_EQ(out2.size(), 1u);
+    for (int i = 0; i < out1[0]->getTriangleCount(); ++i) EXPECT_EQ(out1[0]->getTriangleTag(i)->value, valueA);
+    for (int i = 0; i < out2[0]->getTriangleCount(); ++i) EXPECT_EQ(out2[0]->getTriangleTag(i)->value, valueB);
+    for (TSolid* s : out1) delete s;
+    for (TSolid* s : out2) delete s;
+}
+
+}  // namespace
