@@ -13,22 +13,20 @@ struct Tri {
     std::vector<int> a, b, c;
 };
 
-void addLoop(Loops& l, const std::vector<Na3DPoint>& pts)
-{
+void addLoop(Loops& l, const std::vector<Na3DPoint>& pts) {
     for (size_t i = 0; i < pts.size(); ++i)
         ASSERT_TRUE(l.addSegment(Na3DSegment(pts[i], pts[(i + 1) % pts.size()]), 0));
 }
 
-std::vector<Na3DPoint> square(double x0, double y0, double size, bool ccw = true)
-{
-    std::vector<Na3DPoint> s = {{x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
+std::vector<Na3DPoint> square(double x0, double y0, double size, bool ccw = true) {
+    std::vector<Na3DPoint> s = {
+        {x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
     if (!ccw) std::reverse(s.begin(), s.end());
     return s;
 }
 
 // Signed area of the triangles in the xy plane (points by index in the loop set).
-double signedArea(const Loops& l, const Tri& t)
-{
+double signedArea(const Loops& l, const Tri& t) {
     double area = 0;
     for (size_t i = 0; i < t.a.size(); ++i) {
         Na3DPoint p, q, r;
@@ -40,15 +38,15 @@ double signedArea(const Loops& l, const Tri& t)
     return area;
 }
 
-TEST(LoopTriangulation, KnownRegions)
-{
+TEST(LoopTriangulation, KnownRegions) {
     struct Case {
         const char* name;
         std::vector<std::vector<Na3DPoint>> loops;
         size_t triangles;
         double area;
     };
-    const std::vector<Na3DPoint> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    const std::vector<Na3DPoint> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0},
+                                        {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     const std::vector<Na3DPoint> u = {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {2, 2, 0},
                                       {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     const Case cases[] = {
@@ -58,8 +56,11 @@ TEST(LoopTriangulation, KnownRegions)
         {"U shape", {u}, 6, 5},
         {"square with a hole", {square(0, 0, 4), square(1, 1, 2, false)}, 8, 12},
         {"rectangle with two holes",
-         {{{0, 0, 0}, {9, 0, 0}, {9, 4, 0}, {0, 4, 0}}, square(1, 1, 2, false), square(5, 1, 2, false)},
-         14, 36 - 8},
+         {{{0, 0, 0}, {9, 0, 0}, {9, 4, 0}, {0, 4, 0}},
+          square(1, 1, 2, false),
+          square(5, 1, 2, false)},
+         14,
+         36 - 8},
         {"large square", {square(0, 0, 20000)}, 2, 4e8},
         {"clockwise square", {square(0, 0, 1, false)}, 2, -1},
     };
@@ -92,8 +93,7 @@ TEST(LoopTriangulation, KnownRegions)
     }
 }
 
-TEST(LoopTriangulation, TiltedPlaneInSpace)
-{
+TEST(LoopTriangulation, TiltedPlaneInSpace) {
     Loops l;
     Na3DTMatrix m;
     setRotateXYZMatrix(m, 0.3, -0.7, 1.1);
@@ -120,8 +120,7 @@ TEST(LoopTriangulation, TiltedPlaneInSpace)
     EXPECT_NEAR(area, 3.0, 1e-9);
 }
 
-TEST(LoopTriangulation, RefusedInputs)
-{
+TEST(LoopTriangulation, RefusedInputs) {
     Tri t;
     Loops open;
     ASSERT_TRUE(open.setPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
