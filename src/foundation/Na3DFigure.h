@@ -7,6 +7,9 @@ class Na3DTMatrix;
 //
 // Box convention everywhere in the system: six doubles in the order max x, max y, max z,
 // min x, min y, min z. An empty box is (-NaHugeValue x3, +NaHugeValue x3), widened point by point.
+//
+// A derived class that overrides only one of the two getBoundingBox forms must add
+// `using Na3DFigure::getBoundingBox;` so that the other stays callable on it.
 class Na3DFigure {
 public:
     virtual ~Na3DFigure() = default;

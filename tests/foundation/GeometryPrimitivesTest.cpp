@@ -150,7 +150,8 @@ TEST(Na3DArc, BoxesOfArcsAndCircles) {
         {"full circle about X, off centre",
          Na3DArc(Na3DPoint(1, 2, 3), Na3DPoint(1, 0, 0), Na3DPoint(0, 2, 0), -NaTwoPi),
          {1, 4, 5, 1, 0, 1}},
-        {"quarter arc", Na3DArc(Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), NaHalfPi),
+        {"quarter arc",
+         Na3DArc(Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), NaHalfPi),
          {q, q, 0, 0, 0, 0}},
         {"zero normal reports the centre",
          Na3DArc(Na3DPoint(1, 2, 3), Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), 1.0),
@@ -164,8 +165,8 @@ TEST(Na3DArc, BoxesOfArcsAndCircles) {
 
 TEST(Na3DArc, BoxEnclosesTheArcForEverySweep) {
     const Na3DPoint normals[] = {{0, 0, 1}, {0, 0, -1}, {1, 2, 3}, {0, 1, 0}};
-    const double angles[] = {0.3, NaHalfPi, 3.0, NaPi, 4.0, 3 * NaHalfPi, -3 * NaHalfPi, -1.0,
-                             -NaPi, 6.0, -6.2};
+    const double angles[] = {0.3,           NaHalfPi, 3.0,   NaPi, 4.0, 3 * NaHalfPi,
+                             -3 * NaHalfPi, -1.0,     -NaPi, 6.0,  -6.2};
     for (const Na3DPoint& n : normals) {
         const Na3DPoint unit = n.normalized();
         // A start vector in the plane.

@@ -57,8 +57,8 @@ TEST(Na3DPoint, EqualityIsStrictPerCoordinateAt1e7) {
         bool equal;
     };
     const Case cases[] = {
-        {{9e-8, -9e-8, 0}, true},  {{1e-7, 0, 0}, false},    {{0, 0, -1e-7}, false},
-        {{0, 9.99e-8, 0}, true},   {{0, 0, 1e-3}, false},    {{-9e-8, 9e-8, 9e-8}, true},
+        {{9e-8, -9e-8, 0}, true}, {{1e-7, 0, 0}, false}, {{0, 0, -1e-7}, false},
+        {{0, 9.99e-8, 0}, true},  {{0, 0, 1e-3}, false}, {{-9e-8, 9e-8, 9e-8}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Na3DPoint() == c.b, c.equal) << c.b.x << " " << c.b.y << " " << c.b.z;
@@ -173,7 +173,10 @@ TEST(Na3DFigure, DefaultBoxUnderTransforms) {
          {1, r2, r2, -1, -r2, -r2},
          1e-9},
         // The Z extent must come from the Z components: (1, 2, 3) becomes (1, 3, 2).
-        {"90 degrees about X swaps Y and Z", {1, 2, 3, -1, -2, -3}, &rotX90, {1, 3, 2, -1, -3, -2},
+        {"90 degrees about X swaps Y and Z",
+         {1, 2, 3, -1, -2, -3},
+         &rotX90,
+         {1, 3, 2, -1, -3, -2},
          1e-9},
     };
     for (const Case& c : cases) {

@@ -344,8 +344,8 @@ TEST(Na3DTMatrix, InverseAndSingularMatrices) {
 }
 
 TEST(RotationAngles, TurnAnAxisOntoADirection) {
-    const Na3DPoint dirs[] = {{1, 2, 3},  {-1, 0.5, -2}, {0, 0, 1}, {0, 0, -4},
-                              {3, 0, 0},  {0, -2, 0},    {1, 1, 0}, {-0.2, -0.3, 0.9}};
+    const Na3DPoint dirs[] = {{1, 2, 3}, {-1, 0.5, -2}, {0, 0, 1}, {0, 0, -4},
+                              {3, 0, 0}, {0, -2, 0},    {1, 1, 0}, {-0.2, -0.3, 0.9}};
     for (const Na3DPoint& d : dirs) {
         SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
         const Na3DPoint u = d.normalized();
@@ -388,9 +388,9 @@ TEST(RotationAngles, FromAxesReproducesTheFrame) {
     struct Frame {
         Na3DPoint x, z;
     };
-    const Frame frames[] = {{{1, 2, 3}, {0, 0, 1}},   {{-1, 0, 0}, {0, 1, 0.3}},
-                            {{0, 0, 1}, {1, 0, 0}},   {{0, 0, -2}, {0, 1, 1}},
-                            {{1, 0, 0}, {0, 0, -1}},  {{0.3, -0.4, 0.2}, {-1, -1, 2}}};
+    const Frame frames[] = {{{1, 2, 3}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0.3}},
+                            {{0, 0, 1}, {1, 0, 0}},  {{0, 0, -2}, {0, 1, 1}},
+                            {{1, 0, 0}, {0, 0, -1}}, {{0.3, -0.4, 0.2}, {-1, -1, 2}}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(testing::Message() << f.x.x << " " << f.x.y << " " << f.x.z);
         ASSERT_TRUE(getRotateAnglesFromAxes(ax, ay, az, f.x, f.z));
