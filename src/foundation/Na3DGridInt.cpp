@@ -8,7 +8,9 @@
 
 namespace {
 
-NaPrivateHeap& gridHeap() { return NaPrivateHeap::gridHeap(); }
+NaPrivateHeap& gridHeap() {
+    return NaPrivateHeap::gridHeap();
+}
 
 // Slab test tolerances of the walk, in single precision.
 const float kParallel = 5e-5f;
@@ -72,8 +74,8 @@ void Na3DGridInt::addItem(int linear, const Record* r) {
     m_cells[linear] = it;
 }
 
-bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, float minY,
-                            float minZ, int id) {
+bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, float minY, float minZ,
+                            int id) {
     const float box[6] = {maxX, maxY, maxZ, minX, minY, minZ};
     Record* r = gridHeap().create<Record>();
     for (int a = 0; a < 3; ++a) {
@@ -135,6 +137,8 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
                            const Na3DPoint& vector) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(O[a]) || !std::isfinite(D[a])) return false;
     float enter[3], exit[3];
     int sign[3];
     for (int a = 0; a < 3; ++a) {
@@ -166,17 +170,21 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
         c->sign[a] = sign[a];
         const float pos = float((O[a] + D[a] * tNear - m_min[a]) * m_invCellSize[a]);
         const float span = float(D[a] * (tFar - tNear) * m_invCellSize[a]);
-        c->index[a] = std::clamp(int(pos), 0, m_last[a]);
+        // Clamped as floats first: a far origin must not overflow the conversion to int.
+        auto cellIndex = [&](float v) {
+            return std::clamp(int(std::clamp(v, -1.0f, float(m_n[a]))), 0, m_last[a]);
+        };
+        c->index[a] = cellIndex(pos);
         if (sign[a] == 0) {
             c->lastIndex[a] = c->index[a];
             c->stepT[a] = 1e9f;
             c->remaining[a] = 1e9f;
         } else {
-            c->lastIndex[a] = std::clamp(int(pos + span), 0, m_last[a]);
+            c->lastIndex[a] = cellIndex(pos + span);
             c->stepT[a] = 1.0f / std::fabs(span);
             const float k = float(c->index[a]);
-            c->remaining[a] = sign[a] > 0 ? (k + 1.0f - pos) * c->stepT[a]
-                                          : (pos - k) * c->stepT[a];
+            c->remaining[a] =
+                sign[a] > 0 ? (k + 1.0f - pos) * c->stepT[a] : (pos - k) * c->stepT[a];
         }
         // Record test in normalised coordinates.
         c->originN[a] = float((O[a] - m_min[a]) * m_invExtent[a]);
@@ -209,9 +217,12 @@ bool Na3DGridInt::recordMet(const RayContext* c, const Record* r) {
 
 bool Na3DGridInt::step(RayContext* c) const {
     int a;
-    if (c->remaining[0] < c->remaining[1] && c->remaining[0] < c->remaining[2]) a = 0;
-    else if (c->remaining[1] < c->remaining[2]) a = 1;
-    else a = 2;
+    if (c->remaining[0] < c->remaining[1] && c->remaining[0] < c->remaining[2])
+        a = 0;
+    else if (c->remaining[1] < c->remaining[2])
+        a = 1;
+    else
+        a = 2;
     if (c->sign[a] == 0) return false;
     if (c->sign[a] > 0 ? c->index[a] >= c->lastIndex[a] : c->index[a] <= c->lastIndex[a])
         return false;
@@ -238,12 +249,15 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
             if (c->reported.size() < 32) {
                 seen = std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end();
             } else {
-                if (c->reportedSet.empty()) c->reportedSet.insert(c->reported.begin(), c->reported.end());
+                if (c->reportedSet.empty())
+                    c->reportedSet.insert(c->reported.begin(), c->reported.end());
                 seen = c->reportedSet.count(r) != 0;
             }
             if (seen || !recordMet(c, r)) continue;
-            if (c->reported.size() < 32) c->reported.push_back(r);
-            else c->reportedSet.insert(r);
+            if (c->reported.size() < 32)
+                c->reported.push_back(r);
+            else
+                c->reportedSet.insert(r);
             id = r->id;
             return true;
         }

@@ -94,14 +94,14 @@ struct Na3DGridInt::RayContext {
     std::unordered_set<const Record*> reportedSet;
     double origin[3];
     double vector[3];
-    float originN[3];   // origin in normalised coordinates
-    float invVecN[3];   // 1 / (vector in normalised units), per non-degenerate axis
-    int enterSide[3];   // per axis, box index of the slab bound the segment enters through
-    int index[3];       // current cell
+    float originN[3];  // origin in normalised coordinates
+    float invVecN[3];  // 1 / (vector in normalised units), per non-degenerate axis
+    int enterSide[3];  // per axis, box index of the slab bound the segment enters through
+    int index[3];      // current cell
     int lastIndex[3];
-    int sign[3];        // +1, -1, or 0 for a degenerate axis
-    float stepT[3];     // walk parameter per cell
-    float remaining[3]; // walk parameter to the next cell boundary
+    int sign[3];         // +1, -1, or 0 for a degenerate axis
+    float stepT[3];      // walk parameter per cell
+    float remaining[3];  // walk parameter to the next cell boundary
     int linear;
     const Item* item;
     bool newCell;

@@ -87,12 +87,11 @@ public:
     virtual bool insert(float maxX, float maxY, float maxZ, float minX, float minY, float minZ,
                         InsertArg element);
     // Removes every entry whose element equals `element` (the box is not consulted).
-    virtual bool erase(const T& element, float maxX, float maxY, float maxZ, float minX,
-                       float minY, float minZ);
+    virtual bool erase(const T& element, float maxX, float maxY, float maxZ, float minX, float minY,
+                       float minZ);
     // Removes every entry whose six box values each differ from the given ones by less than
     // NaEpsilon.
-    virtual bool eraseByBox(float maxX, float maxY, float maxZ, float minX, float minY,
-                            float minZ);
+    virtual bool eraseByBox(float maxX, float maxY, float maxZ, float minX, float minY, float minZ);
     // Removes everything; the root keeps its (grown) box.
     virtual void clear();
     // Appends the elements whose box lies inside the query box (mode 0), contains it (mode 1) or
@@ -226,8 +225,10 @@ void Na3DOctreeBase<T, Policy>::freeNode(Node* n) {
 template <class T, class Policy>
 void Na3DOctreeBase<T, Policy>::append(Node* n, Entry* e) {
     Item* it = heap().template create<Item>(Item{nullptr, e});
-    if (n->tail) n->tail->next = it;
-    else n->head = it;
+    if (n->tail)
+        n->tail->next = it;
+    else
+        n->head = it;
     n->tail = it;
 }
 
@@ -309,8 +310,10 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
         // Split: the new entry joins the list, then every entry that does not cover the node
         // moves down into the children that it meets.
         Item* it = heap().template create<Item>(Item{nullptr, e});
-        if (n->tail) n->tail->next = it;
-        else n->head = it;
+        if (n->tail)
+            n->tail->next = it;
+        else
+            n->head = it;
         n->tail = it;
         if (!n->children) n->children = new Node*[8]();
         bool fresh[8];
@@ -329,8 +332,10 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
             Item* next = list->next;
             if (covers(list->entry->box, nb)) {
                 list->next = nullptr;
-                if (n->tail) n->tail->next = list;
-                else n->head = list;
+                if (n->tail)
+                    n->tail->next = list;
+                else
+                    n->head = list;
                 n->tail = list;
             } else {
                 for (int i = 0; i < 8; ++i) place(n->children[i], list->entry, depth + 1);
@@ -389,8 +394,7 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
 
 template <class T, class Policy>
 template <class Pred>
-bool Na3DOctreeBase<T, Policy>::eraseIn(Node* n, Pred& match,
-                                        std::unordered_set<Entry*>& removed) {
+bool Na3DOctreeBase<T, Policy>::eraseIn(Node* n, Pred& match, std::unordered_set<Entry*>& removed) {
     bool any = false;
     Item* prev = nullptr;
     for (Item* it = n->head; it;) {
@@ -398,8 +402,10 @@ bool Na3DOctreeBase<T, Policy>::eraseIn(Node* n, Pred& match,
         if (match(*it->entry)) {
             if (!covers(it->entry->box, n->box)) --n->partialCount;
             removed.insert(it->entry);
-            if (prev) prev->next = next;
-            else n->head = next;
+            if (prev)
+                prev->next = next;
+            else
+                n->head = next;
             if (n->tail == it) n->tail = prev;
             heap().destroy(it);
             any = true;
@@ -445,8 +451,7 @@ bool Na3DOctreeBase<T, Policy>::eraseWhere(Pred match) {
 }
 
 template <class T, class Policy>
-bool Na3DOctreeBase<T, Policy>::erase(const T& element, float, float, float, float, float,
-                                      float) {
+bool Na3DOctreeBase<T, Policy>::erase(const T& element, float, float, float, float, float, float) {
     return eraseWhere([&](const Entry& e) { return e.element == element; });
 }
 
@@ -484,8 +489,7 @@ bool Na3DOctreeBase<T, Policy>::findInBox(std::vector<T>& out, float maxX, float
         const Node* n = stack.back();
         stack.pop_back();
         const float* b = n->box;
-        if (b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] ||
-            b[2] < q[5])
+        if (b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5])
             continue;
         if (n->children)
             for (int i = 7; i >= 0; --i)
@@ -526,8 +530,8 @@ T* Na3DOctreeBase<T, Policy>::findAtPoint(int& count, float x, float y, float z)
         NaReadLock lock(m_guard);
         const float p[3] = {x, y, z};
         auto contains = [&](const float* b) {
-            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] &&
-                   b[4] <= p[1] && b[5] <= p[2];
+            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] && b[4] <= p[1] &&
+                   b[5] <= p[2];
         };
         std::unordered_set<const Entry*> seen;
         std::vector<const Node*> stack{m_root};
@@ -580,15 +584,16 @@ void Na3DOctreeBase<T, Policy>::getBoundingBox(double& maxX, double& maxY, doubl
 // degenerate the walk follows the one remaining axis and tests the fixed coordinates instead.
 
 template <class T, class Policy>
-bool Na3DOctreeBase<T, Policy>::findNearSegment(std::vector<T>& out, float px, float py,
-                                                float pz, float qx, float qy, float qz,
-                                                int mode) {
+bool Na3DOctreeBase<T, Policy>::findNearSegment(std::vector<T>& out, float px, float py, float pz,
+                                                float qx, float qy, float qz, int mode) {
     NaReadLock lock(m_guard);
     if (mode != 0 && mode != 2) return false;
     const float eps = float(NaEpsilon);
     const float huge = float(NaHugeValue);
     const float P[3] = {px, py, pz};
     float d[3] = {qx - px, qy - py, qz - pz};
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(P[a]) || !std::isfinite(d[a])) return false;
     bool degen[3];
     for (int a = 0; a < 3; ++a) degen[a] = double(std::fabs(d[a])) <= NaEpsilon;
 
@@ -621,9 +626,12 @@ bool Na3DOctreeBase<T, Policy>::findNearSegment(std::vector<T>& out, float px, f
 
     // -1: parametric walk; otherwise the axis walked along.
     int walkAxis = -1;
-    if (degen[0] && degen[1]) walkAxis = 2;
-    else if (degen[0] && degen[2]) walkAxis = 1;
-    else if (degen[1] && degen[2]) walkAxis = 0;
+    if (degen[0] && degen[1])
+        walkAxis = 2;
+    else if (degen[0] && degen[2])
+        walkAxis = 1;
+    else if (degen[1] && degen[2])
+        walkAxis = 0;
     if (walkAxis >= 0) {
         for (int a = 0; a < 3; ++a)
             if (a != walkAxis && (P[a] < rb[a + 3] || P[a] > rb[a])) return false;

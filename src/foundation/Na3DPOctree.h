@@ -123,8 +123,8 @@ public:
         double ratio[3];
         for (int a = 0; a < 3; ++a) {
             const double occupied = m_box[a] - m_box[a + 3];
-            ratio[a] = std::fabs(occupied) < NaEpsilon ? NaHugeValue
-                                                       : (box[a] - box[a + 3]) / occupied;
+            ratio[a] =
+                std::fabs(occupied) < NaEpsilon ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
         }
         if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
         if (ratio[1] < ratio[2]) return 1;
@@ -142,8 +142,8 @@ private:
     }
     static bool inside(const Entry* e, const double* box) {
         const Na3DPoint& p = e->point;
-        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] &&
-               box[5] <= p.z && p.z <= box[2];
+        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
+               p.z <= box[2];
     }
 
     // Calls f for every entry inside the box in ascending order of the scan axis until f

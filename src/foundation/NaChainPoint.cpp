@@ -62,7 +62,8 @@ void NaChainPoint::makeChains(const std::vector<Na3DPoint>& points, const double
     std::deque<int> queue(order.begin(), order.end());
 
     std::vector<int> state(size_t(n), 0);
-    std::vector<int> partner[2] = {std::vector<int>(size_t(n), -1), std::vector<int>(size_t(n), -1)};
+    std::vector<int> partner[2] = {std::vector<int>(size_t(n), -1),
+                                   std::vector<int>(size_t(n), -1)};
     std::vector<std::pair<int, int>> links;
 
     for (int pass = 0; pass < 2; ++pass) {
@@ -116,8 +117,10 @@ void NaChainPoint::buildGraph(int n, const std::vector<std::pair<int, int>>& lin
     }
     for (auto [from, to] : links) {
         NaLoopsStructBase_Segment* s = newSegment();
-        if (connect(s, vertices[size_t(from)], vertices[size_t(to)])) addSegment(s);
-        else delete s;
+        if (connect(s, vertices[size_t(from)], vertices[size_t(to)]))
+            addSegment(s);
+        else
+            delete s;
     }
 }
 
@@ -133,8 +136,10 @@ double NaChainPoint::segmentCost(const NaChainPoint_Segment* s) const {
     const NaLoopsStructBase_Vertex* a = s->ends[0];
     const NaLoopsStructBase_Vertex* c = s->ends[1];
     double cost = squared(a, c);
-    if (const NaLoopsStructBase_Segment* A = a->otherSegment(s)) cost += squared(A->ends[0], A->ends[1]);
-    if (const NaLoopsStructBase_Segment* E = c->otherSegment(s)) cost += squared(E->ends[0], E->ends[1]);
+    if (const NaLoopsStructBase_Segment* A = a->otherSegment(s))
+        cost += squared(A->ends[0], A->ends[1]);
+    if (const NaLoopsStructBase_Segment* E = c->otherSegment(s))
+        cost += squared(E->ends[0], E->ends[1]);
     return cost;
 }
 
@@ -208,7 +213,7 @@ void NaChainPoint::getChains(std::vector<std::vector<int>*>& chains, std::vector
         if (c.size() > 1) {
             const NaLoopsStructBase_Segment* s1 = c[1];
             cur = (c[0]->ends[0] == s1->ends[0] || c[0]->ends[0] == s1->ends[1]) ? c[0]->ends[1]
-                                                                                  : c[0]->ends[0];
+                                                                                 : c[0]->ends[0];
         }
         const int first = static_cast<NaChainPoint_Vertex*>(cur)->index;
         for (const NaLoopsStructBase_Segment* s : c) {

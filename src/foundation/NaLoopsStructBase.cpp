@@ -2,7 +2,9 @@
 
 #include <deque>
 
-NaLoopsStructBase::~NaLoopsStructBase() { NaLoopsStructBase::clear(); }
+NaLoopsStructBase::~NaLoopsStructBase() {
+    NaLoopsStructBase::clear();
+}
 
 void NaLoopsStructBase::clear() {
     for (NaLoopsStructBase_Vertex* v = m_firstVertex; v;) {
@@ -20,7 +22,9 @@ void NaLoopsStructBase::clear() {
     m_vertexCount = m_segmentCount = 0;
 }
 
-NaLoopsStructBase_Vertex* NaLoopsStructBase::newVertex() { return new NaLoopsStructBase_Vertex; }
+NaLoopsStructBase_Vertex* NaLoopsStructBase::newVertex() {
+    return new NaLoopsStructBase_Vertex;
+}
 
 NaLoopsStructBase_Segment* NaLoopsStructBase::newSegment() {
     return new NaLoopsStructBase_Segment;
@@ -29,8 +33,10 @@ NaLoopsStructBase_Segment* NaLoopsStructBase::newSegment() {
 void NaLoopsStructBase::addVertex(NaLoopsStructBase_Vertex* v) {
     v->prev = m_lastVertex;
     v->next = nullptr;
-    if (m_lastVertex) m_lastVertex->next = v;
-    else m_firstVertex = v;
+    if (m_lastVertex)
+        m_lastVertex->next = v;
+    else
+        m_firstVertex = v;
     m_lastVertex = v;
     ++m_vertexCount;
 }
@@ -38,8 +44,10 @@ void NaLoopsStructBase::addVertex(NaLoopsStructBase_Vertex* v) {
 void NaLoopsStructBase::addSegment(NaLoopsStructBase_Segment* s) {
     s->prev = m_lastSegment;
     s->next = nullptr;
-    if (m_lastSegment) m_lastSegment->next = s;
-    else m_firstSegment = s;
+    if (m_lastSegment)
+        m_lastSegment->next = s;
+    else
+        m_firstSegment = s;
     m_lastSegment = s;
     ++m_segmentCount;
 }
@@ -71,8 +79,10 @@ void NaLoopsStructBase::getSegmentChains(
             NaLoopsStructBase_Vertex* cur = start;
             NaLoopsStructBase_Segment* seg = first;
             for (int steps = 0; seg && steps <= m_segmentCount; ++steps) {
-                if (toBack) chain.push_back(seg);
-                else chain.push_front(seg);
+                if (toBack)
+                    chain.push_back(seg);
+                else
+                    chain.push_front(seg);
                 NaLoopsStructBase_Vertex* next = seg->otherEnd(cur);
                 if (!next || next == start) return next == start;
                 next->visited = 1;
@@ -82,8 +92,8 @@ void NaLoopsStructBase::getSegmentChains(
             return false;
         };
 
-        NaLoopsStructBase_Segment* first = start->segments[0] ? start->segments[0]
-                                                              : start->segments[1];
+        NaLoopsStructBase_Segment* first =
+            start->segments[0] ? start->segments[0] : start->segments[1];
         if (!first) continue;
         const bool loop = walk(first, true);
         NaLoopsStructBase_Segment* second = start->otherSegment(first);

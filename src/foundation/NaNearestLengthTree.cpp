@@ -25,16 +25,18 @@ namespace {
 double boxDistance2(const float* b, const double* p) {
     double s = 0.0;
     for (int a = 0; a < 3; ++a) {
-        if (p[a] > b[a]) s += (p[a] - b[a]) * (p[a] - b[a]);
-        else if (p[a] < b[a + 3]) s += (b[a + 3] - p[a]) * (b[a + 3] - p[a]);
+        if (p[a] > b[a])
+            s += (p[a] - b[a]) * (p[a] - b[a]);
+        else if (p[a] < b[a + 3])
+            s += (b[a + 3] - p[a]) * (b[a + 3] - p[a]);
     }
     return s;
 }
 
 }  // namespace
 
-bool NaNearestLengthTree::nearest(double& maxDistance, NaNearestLengthTree_Element*& out,
-                                  double x, double y, double z) {
+bool NaNearestLengthTree::nearest(double& maxDistance, NaNearestLengthTree_Element*& out, double x,
+                                  double y, double z) {
     if (!(maxDistance > 0.0)) return false;
     NaReadLock lock(guard());
     const double p[3] = {x, y, z};

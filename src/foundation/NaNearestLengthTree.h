@@ -23,10 +23,10 @@ public:
     NaNearestLengthTree(double maxX, double maxY, double maxZ, double minX, double minY,
                         double minZ);
 
-    bool insert(NaNearestLengthTree_Element* e, double maxX, double maxY, double maxZ,
-                double minX, double minY, double minZ);
-    bool erase(NaNearestLengthTree_Element* e, double maxX, double maxY, double maxZ,
-               double minX, double minY, double minZ);
+    bool insert(NaNearestLengthTree_Element* e, double maxX, double maxY, double maxZ, double minX,
+                double minY, double minZ);
+    bool erase(NaNearestLengthTree_Element* e, double maxX, double maxY, double maxZ, double minX,
+               double minY, double minZ);
 
     // The nearest element strictly closer than maxDistance to (x, y, z): true, the element, and
     // its distance in maxDistance. false (both outputs unchanged) when there is none or

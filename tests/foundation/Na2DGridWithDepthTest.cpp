@@ -39,7 +39,11 @@ TEST(Na2DGridWithDepthTest, RectangleRanges) {
         CellSet cells;
     } cases[] = {
         {"a flat strip", 25, 5, 15, 5, {{1, 0}, {2, 0}}},
-        {"a maximum on the border covers the next cell", 10, 10, 0, 0,
+        {"a maximum on the border covers the next cell",
+         10,
+         10,
+         0,
+         0,
          {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
         {"wholly negative", -1, -1, -5, -5, {}},
         {"far negative", -15, -15, -30, -30, {}},
@@ -72,8 +76,10 @@ TEST(Na2DGridWithDepthTest, TriangleEntersOnlyCellsItMayTouch) {
     const float tri[6] = {0, 0, 40, 0, 0, 40};
     g.addTriangle(40, 40, 1, 0, 0, tri, 3);
     const CellSet got = cellsOf(g, 3);
-    for (auto c : {std::pair{3, 3}, {3, 2}, {2, 3}, {4, 4}, {4, 1}}) EXPECT_FALSE(got.count(c)) << c.first << "," << c.second;
-    for (auto c : {std::pair{2, 2}, {4, 0}, {0, 4}, {0, 0}, {1, 2}, {3, 0}}) EXPECT_TRUE(got.count(c)) << c.first << "," << c.second;
+    for (auto c : {std::pair{3, 3}, {3, 2}, {2, 3}, {4, 4}, {4, 1}})
+        EXPECT_FALSE(got.count(c)) << c.first << "," << c.second;
+    for (auto c : {std::pair{2, 2}, {4, 0}, {0, 4}, {0, 0}, {1, 2}, {3, 0}})
+        EXPECT_TRUE(got.count(c)) << c.first << "," << c.second;
     for (auto [x, y] : got) {
         EXPECT_LE(x, 4);
         EXPECT_LE(y, 4);
@@ -112,7 +118,8 @@ TEST(Na2DGridWithDepthTest, TriangleNeverMissesATouchedCell) {
         for (auto [x, y] : samples) {
             const int cx = int(std::floor(x / g.cellWidth)), cy = int(std::floor(y / g.cellHeight));
             if (cx < 0 || cy < 0 || cx >= g.nx || cy >= g.ny) continue;
-            ASSERT_TRUE(got.count({cx, cy})) << "triangle " << k << " misses cell " << cx << "," << cy;
+            ASSERT_TRUE(got.count({cx, cy}))
+                << "triangle " << k << " misses cell " << cx << "," << cy;
         }
     }
 }

@@ -145,13 +145,22 @@ TEST(Na3DGridIntTest, DegenerateAxesAndMisses) {
     } misses[] = {
         {{-1, 5, 1}, {6, 0, 0}},
         {{5, 5, 5}, {1, 1, 1}},
-        {{-3, 1, 1}, {1, 0, 0}},    // ends before the grid
-        {{2, 2, 2}, {0, 0, 0}},     // kept: inside, see below
+        {{-3, 1, 1}, {1, 0, 0}},  // ends before the grid
+        {{2, 2, 2}, {0, 0, 0}},   // kept: inside, see below
     };
     for (int i = 0; i < 3; ++i) {
         bool ok = true;
         walk(g, misses[i].o, misses[i].d, &ok);
         EXPECT_FALSE(ok) << i;
+    }
+    // Not-a-number and infinite input is refused rather than walked.
+    const double nan = std::nan(""), inf = INFINITY;
+    for (const auto& [o, d] : {std::pair{Na3DPoint(nan, 1, 1), Na3DPoint(1, 0, 0)},
+                               {Na3DPoint(1, 1, 1), Na3DPoint(0, inf, 0)},
+                               {Na3DPoint(1, 1, 1), Na3DPoint(0, 0, nan)}}) {
+        bool ok = true;
+        walk(g, o, d, &ok);
+        EXPECT_FALSE(ok);
     }
     // A segment of no length inside the grid looks only at its own cell.
     hits = walk(g, Na3DPoint(2.5, 1.5, 3.5), Na3DPoint(0, 0, 0));

@@ -70,6 +70,8 @@ TEST(Na3DOctreeNearSegmentTest, RefusalsLeaveOutputUntouched) {
         {"outside, zero length", {{4, 4, -1}, {4, 4, -1}}, 0},
         {"ends before the root", {{-5, 4, 4}, {-1, 4.5f, 4}}, 2},
         {"misses every element", {{0, 0, 7}, {8, 1, 7}}, 2},
+        {"not a number", {{std::nanf(""), 4, 4}, {8, 4, 4}}, 2},
+        {"infinite end", {{4, 4, 4}, {INFINITY, 4, 4}}, 2},
     };
     for (const Case& c : cases) {
         std::vector<int> out{42};
@@ -86,7 +88,7 @@ TEST(Na3DOctreeNearSegmentTest, ZeroLengthSegment) {
     fillBackground(t, 100);
     t.insert(3, 3, 3, 1, 1, 1, 1);
     t.insert(2.5f, 2.5f, 2.5f, 2.0f + kEps * 0.5f, 2, 2, 2);  // P within NaEpsilon of its min
-    t.insert(2.0f - 2 * kEps, 3, 3, 0, 0, 0, 3);             // P beyond NaEpsilon of its max
+    t.insert(2.0f - 2 * kEps, 3, 3, 0, 0, 0, 3);              // P beyond NaEpsilon of its max
     const Seg s{{2, 2, 2}, {2, 2, 2}};
     for (int mode : {0, 2}) {
         std::vector<int> got = query(t, s, mode);
@@ -134,7 +136,7 @@ TEST(Na3DOctreeNearSegmentTest, ContainingModeAndItsKey) {
     Na3DOctree<int> t(8, 8, 8, 0, 0, 0);
     fillBackground(t, 100);
     const Seg s{{2, 2, 2}, {4, 2.5f, 3}};
-    t.insert(6, 6, 6, 1, 1, 1, 1);  // holds it with room
+    t.insert(6, 6, 6, 1, 1, 1, 1);     // holds it with room
     t.insert(4, 2.5f, 3, 2, 2, 2, 2);  // exactly the segment's box
     // Short of the end by less than NaEpsilon in parameter units (x spans 2 units).
     t.insert(4 - 2 * 0.5f * kEps, 2.6f, 3.1f, 1.9f, 1.9f, 1.9f, 3);

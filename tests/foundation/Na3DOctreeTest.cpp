@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -111,7 +112,7 @@ TEST(Na3DOctreeTest, ZeroExtentRootStillGrows) {
 TEST(Na3DOctreeTest, RootSplitsOnTheFifthPartialEntry) {
     Na3DOctree<int> t(8, 8, 8, 0, 0, 0);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(insertAt(t, 1.0f + i, 1, 1, i));
-    EXPECT_EQ(t.nodeCount(), 1u);  // four entries stay in the root's list
+    EXPECT_EQ(t.nodeCount(), 1u);          // four entries stay in the root's list
     ASSERT_TRUE(insertAt(t, 6, 6, 6, 4));  // elementCount 4: limit 1.0 > depth 0
     EXPECT_GT(t.nodeCount(), 1u);
     EXPECT_EQ(t.rootNode()->head, nullptr);
@@ -144,6 +145,36 @@ TEST(Na3DOctreeTest, DepthLimitOfBothOctrees) {
     build(ints);
     insertAt(ints, 7, 7, 7, 5);
     EXPECT_GT(ints.nodeCount(), 2u);
+    validate(ints);
+}
+
+TEST(Na3DOctreeTest, DepthLimitAtDepthTwo) {
+    // A depth-2 leaf (octant 7 of octant 7) holding four counted entries while 16 entries are
+    // stored: 16 + 1 > 16 lets the integer octree split it, 16 > 16 holds the general one back
+    // until a seventeenth entry is stored.
+    auto build = [](auto& t) {
+        for (auto [x, y, z] : {std::array{13, 13, 13}, {13, 13, 15}, {13, 15, 13}, {15, 13, 13}})
+            insertAt(t, float(x), float(y), float(z), x * 100 + y * 10 + z);
+        insertAt(t, 1, 1, 1, 1);  // splits the root
+        insertAt(t, 9, 9, 9, 2);  // splits octant 7; the four go one level down
+        for (int i = 0; int(t.elementCount()) < 16; ++i)
+            t.insert(16, 16, 16, 0, 0, 0, 5000 + i);  // cover the root: counted, never moved
+        EXPECT_EQ(t.elementCount(), 16u);
+        validate(t);
+        return t.nodeCount();
+    };
+    Na3DOctree<int> general(16, 16, 16, 0, 0, 0);
+    const uint32_t nodes = build(general);
+    insertAt(general, 15, 15, 15, 3);
+    EXPECT_EQ(general.nodeCount(), nodes);
+    insertAt(general, 15, 15, 13, 4);
+    EXPECT_GT(general.nodeCount(), nodes);
+    validate(general);
+
+    Na3DOctreeInt ints(16, 16, 16, 0, 0, 0);
+    EXPECT_EQ(build(ints), nodes);
+    insertAt(ints, 15, 15, 15, 3);
+    EXPECT_GT(ints.nodeCount(), nodes);
     validate(ints);
 }
 
@@ -240,7 +271,7 @@ TEST(Na3DOctreeTest, QueryModesAgainstBruteForce) {
                 for (size_t i = 0; i < boxes.size(); ++i) {
                     if (round == 1 && i % 3 == 0) continue;
                     const float* e = boxes[i].b;
-                    const bool hit = mode == 0 ? inside(e, q.b)
+                    const bool hit = mode == 0   ? inside(e, q.b)
                                      : mode == 1 ? coversBox(e, q.b)
                                                  : meets(e, q.b);
                     if (hit) want.push_back(int(i));
@@ -259,18 +290,21 @@ TEST(Na3DOctreeTest, QueryModesAgainstBruteForce) {
             delete[] arr;
 
             // Point query at the query box's centre.
-            const float p[3] = {(q.b[0] + q.b[3]) / 2, (q.b[1] + q.b[4]) / 2, (q.b[2] + q.b[5]) / 2};
+            const float p[3] = {(q.b[0] + q.b[3]) / 2, (q.b[1] + q.b[4]) / 2,
+                                (q.b[2] + q.b[5]) / 2};
             int n = 0;
             int* atp = t.findAtPoint(n, p[0], p[1], p[2]);
             std::vector<int> want;
             const float pb[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
             for (size_t i = 0; i < boxes.size(); ++i)
-                if (!(round == 1 && i % 3 == 0) && coversBox(boxes[i].b, pb)) want.push_back(int(i));
+                if (!(round == 1 && i % 3 == 0) && coversBox(boxes[i].b, pb))
+                    want.push_back(int(i));
             EXPECT_EQ(asSet(std::vector<int>(atp, atp + n)), asSet(want));
             delete[] atp;
         }
         if (round == 0) {
-            for (size_t i = 0; i < boxes.size(); i += 3) ASSERT_TRUE(t.erase(int(i), 0, 0, 0, 0, 0, 0));
+            for (size_t i = 0; i < boxes.size(); i += 3)
+                ASSERT_TRUE(t.erase(int(i), 0, 0, 0, 0, 0, 0));
         }
         validate(t);
     }

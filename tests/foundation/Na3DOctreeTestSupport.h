@@ -58,7 +58,8 @@ size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
             }
             if (!coversBox(e, n->box)) {
                 ++partial;
-                EXPECT_EQ(n->children, nullptr) << "a split node lists an entry that does not cover it";
+                EXPECT_EQ(n->children, nullptr)
+                    << "a split node lists an entry that does not cover it";
             }
         }
         EXPECT_EQ(last, n->tail);
@@ -89,7 +90,7 @@ size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
 }
 
 inline std::vector<Box> randomBoxes(std::mt19937& rng, int count, float lo, float hi,
-                                     float maxSize) {
+                                    float maxSize) {
     std::uniform_real_distribution<float> pos(lo, hi), size(0.0f, maxSize);
     std::vector<Box> out;
     for (int i = 0; i < count; ++i) {

@@ -27,8 +27,8 @@ TEST(Na3DPOctreeTest, EmptyIndexAnswersNothing) {
     EXPECT_FALSE(t.eraseAtPoint(Na3DPoint()));
     EXPECT_FALSE(t.eraseTagInBox(1, box));
     EXPECT_EQ(tag, 42);
-    EXPECT_EQ(boxOf(t), (std::vector<double>{-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                                             NaHugeValue, NaHugeValue, NaHugeValue}));
+    EXPECT_EQ(boxOf(t), (std::vector<double>{-NaHugeValue, -NaHugeValue, -NaHugeValue, NaHugeValue,
+                                             NaHugeValue, NaHugeValue}));
 }
 
 TEST(Na3DPOctreeTest, SamePointTwoTags) {
@@ -85,11 +85,10 @@ TEST(Na3DPOctreeTest, ScanAxisAndOrder) {
         int axis;
         std::vector<int> order;
     } cases[] = {
-        {{4, 2, 4}, 1, {1, 2, 0}},  // ratios 0.2, 0.1, 0.2
-        {{2, 2, 4}, 1, {1, 2, 0}},  // tie of x and y goes to y
-        {{4, 4, 4}, 2, {2, 0, 1}},  // all equal: z
-        {{2, 4, 4}, 0, {0, 1, 2}},
-        {{4, 2, 2}, 2, {2, 0, 1}},  // tie of y and z goes to z
+        {{4, 2, 4}, 1, {1, 2, 0}},                             // ratios 0.2, 0.1, 0.2
+        {{2, 2, 4}, 1, {1, 2, 0}},                             // tie of x and y goes to y
+        {{4, 4, 4}, 2, {2, 0, 1}},                             // all equal: z
+        {{2, 4, 4}, 0, {0, 1, 2}}, {{4, 2, 2}, 2, {2, 0, 1}},  // tie of y and z goes to z
     };
     for (const Case& c : cases) {
         double box[6];

@@ -30,7 +30,9 @@ Result chain(const std::vector<Na3DPoint>& pts, double link) {
     return r;
 }
 
-double d2(const Na3DPoint& a, const Na3DPoint& b) { return (a - b).squaredLength(); }
+double d2(const Na3DPoint& a, const Na3DPoint& b) {
+    return (a - b).squaredLength();
+}
 
 }  // namespace
 
@@ -46,10 +48,20 @@ TEST(NaChainPointTest, SmallCases) {
         {"no points", {}, autoLength, {}, {}},
         {"one point", {{1, 2, 3}}, autoLength, {}, {}},
         {"two points link from the larger coordinate",
-         {{0, 0, 0}, {1, 0, 0}}, autoLength, {{1, 0}}, {false}},
-        {"three in a row, short link", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1.5, {{0, 1, 2}}, {false}},
+         {{0, 0, 0}, {1, 0, 0}},
+         autoLength,
+         {{1, 0}},
+         {false}},
+        {"three in a row, short link",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         1.5,
+         {{0, 1, 2}},
+         {false}},
         {"three in a row, automatic link closes the ends",
-         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, autoLength, {{0, 1, 2}}, {true}},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         autoLength,
+         {{0, 1, 2}},
+         {true}},
         {"too far apart", {{0, 0, 0}, {5, 0, 0}}, 1.0, {}, {}},
         {"at exactly the link length", {{0, 0, 0}, {2, 0, 0}}, 2.0, {}, {}},
     };
@@ -72,8 +84,8 @@ TEST(NaChainPointTest, AutomaticLengthIsKeptNotWrittenBack) {
 
 TEST(NaChainPointTest, GroupsFartherThanTheLinkNeverShareAChain) {
     std::vector<Na3DPoint> pts;
-    for (int i = 0; i < 5; ++i) pts.push_back({double(i), 0.1 * i, 0});        // group A: 0..4
-    for (int i = 0; i < 4; ++i) pts.push_back({20.0 + i, 3, 0.2 * i});        // group B: 5..8
+    for (int i = 0; i < 5; ++i) pts.push_back({double(i), 0.1 * i, 0});  // group A: 0..4
+    for (int i = 0; i < 4; ++i) pts.push_back({20.0 + i, 3, 0.2 * i});   // group B: 5..8
     const Result r = chain(pts, 1.5);
     ASSERT_EQ(r.chains.size(), 2u);
     for (const auto& c : r.chains) {

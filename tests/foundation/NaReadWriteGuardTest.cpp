@@ -132,7 +132,7 @@ TEST(NaReadWriteGuardTest, WaitingWriterHoldsBackNewReaders) {
 TEST(NaReadWriteGuardTest, WriterMayNestOnItsOwnThread) {
     NaReadWriteGuard guard;
     guard.lockForWrite();
-    guard.lockForWrite();  // a writer operation calling another
+    guard.lockForWrite();    // a writer operation calling another
     guard.registerReader();  // and a reader operation
     EXPECT_EQ(guard.readerCount(), 1);
     guard.releaseReader();
@@ -140,9 +140,7 @@ TEST(NaReadWriteGuardTest, WriterMayNestOnItsOwnThread) {
     guard.unlockWrite();
 
     // Afterwards another thread can write and read.
-    std::thread t([&] {
-        NaWriteLock w(guard);
-    });
+    std::thread t([&] { NaWriteLock w(guard); });
     t.join();
     {
         NaReadLock r(guard);
