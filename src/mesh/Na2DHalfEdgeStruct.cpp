@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "mesh/Na2DPQuadtree.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
 #include "mesh/NaPlanarTriangulation.h"
 
@@ -174,8 +175,8 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
                     Face* tf = t->face;
                     removeEdge(removedH, removedV, o, of);
                     splitFace(o, t, of, tf, C, D, of);
-                    for (HalfEdge* e : {o->nextInLoop, o->prevInLoop, t->nextInLoop,
-                                        t->prevInLoop}) {
+                    for (HalfEdge* e :
+                         {o->nextInLoop, o->prevInLoop, t->nextInLoop, t->prevInLoop}) {
                         if (value(e) == 0) {
                             queue.push_back(e);
                             value(e) = 1;
@@ -213,21 +214,23 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         Vertex* Nv = t->nextInLoop->origin;
         Vertex* Pv = t->prevInLoop->origin;
         const Na2DPoint &W = pos(Wv), &N = pos(Nv), &P = pos(Pv);
-        const double longest = std::max({(P - N).length(), (P - W).length(), (N - W).length()});
-        const bool convex = cross(N - W, P - W) > NaEpsilon * longest;
+        // Exact tests: a corner is convex when it turns strictly left, and any other vertex
+        // inside the ear or on its border blocks it. Tolerances here would make nearly
+        // straight or very small polygons unclippable.
+        const bool convex = orient2DSign(P, W, N) > 0;
         bool cut = false;
         if (convex) {
             near.clear();
-            index.findInBox(near, std::max({W.x, N.x, P.x}) + NaEpsilon,
-                            std::max({W.y, N.y, P.y}) + NaEpsilon,
-                            std::min({W.x, N.x, P.x}) - NaEpsilon,
-                            std::min({W.y, N.y, P.y}) - NaEpsilon);
+            index.findInBox(
+                near, std::max({W.x, N.x, P.x}) + NaEpsilon, std::max({W.y, N.y, P.y}) + NaEpsilon,
+                std::min({W.x, N.x, P.x}) - NaEpsilon, std::min({W.y, N.y, P.y}) - NaEpsilon);
             bool blocked = false;
             for (HalfEdge* h : near) {
                 Vertex* o = h->origin;
                 if (o == Wv || o == Nv || o == Pv) continue;
-                int kind = 0, which = 0;
-                if (locatePointInTriangle(pos(o), W, N, P, kind, which)) {
+                const Na2DPoint& q = pos(o);
+                if (orient2DSign(P, W, q) >= 0 && orient2DSign(W, N, q) >= 0 &&
+                    orient2DSign(N, P, q) >= 0) {
                     blocked = true;
                     break;
                 }
@@ -356,9 +359,8 @@ bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
         if (S == E) continue;
         Vertex* vs = nullptr;
         Vertex* ve = nullptr;
-        const bool hasS =
-            index.findFirstInBox(vs, S.x + NaEpsilon, S.y + NaEpsilon, S.x - NaEpsilon,
-                                 S.y - NaEpsilon);
+        const bool hasS = index.findFirstInBox(vs, S.x + NaEpsilon, S.y + NaEpsilon,
+                                               S.x - NaEpsilon, S.y - NaEpsilon);
         const bool hasE = index.findNear(ve, E.x, E.y);
         if (hasS && hasE) {
             if (vs == ve) continue;

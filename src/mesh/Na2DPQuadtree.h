@@ -56,8 +56,7 @@ public:
     }
 
     // Appends every entry inside the box, in the scan order of the chosen axis.
-    bool findInBox(std::vector<T>& out, double maxX, double maxY, double minX,
-                   double minY) const {
+    bool findInBox(std::vector<T>& out, double maxX, double maxY, double minX, double minY) const {
         bool any = false;
         scan(maxX, maxY, minX, minY, [&](const Entry* e) {
             out.push_back(e->value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/NaConstants.h"
@@ -92,8 +93,10 @@ public:
     // eps). Appends each matching value once; true when it appended any.
     virtual bool findInBox(std::vector<T>& out, float maxX, float maxY, float minX, float minY,
                            int mode) const {
-        std::set<const Interval*> found;
+        std::vector<const Interval*> found;
         search(m_root, maxX, maxY, minX, minY, mode, found);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
         for (const Interval* iv : found) out.push_back(iv->value);
         return !found.empty();
     }
@@ -136,13 +139,13 @@ private:
     }
 
     void search(const Node* node, float maxX, float maxY, float minX, float minY, int mode,
-                std::set<const Interval*>& found) const {
+                std::vector<const Interval*>& found) const {
         if (node->maxX < minX - eps || maxX < node->minX || node->maxY < minY - eps ||
             maxY < node->minY)
             return;
         if (node->children) {
-            for (int c = 0; c < 4; ++c) search(node->children[c], maxX, maxY, minX, minY, mode,
-                                               found);
+            for (int c = 0; c < 4; ++c)
+                search(node->children[c], maxX, maxY, minX, minY, mode, found);
             return;
         }
         if (!node->intervals) return;
@@ -155,9 +158,9 @@ private:
                 match = iv->maxX < maxX + eps && iv->minX > minX - eps && iv->maxY < maxY + eps &&
                         iv->minY > minY - eps;
             else
-                match = !(iv->maxX < minX - eps || maxX + eps < iv->minX ||
-                          iv->maxY < minY - eps || maxY + eps < iv->minY);
-            if (match) found.insert(iv);
+                match = !(iv->maxX < minX - eps || maxX + eps < iv->minX || iv->maxY < minY - eps ||
+                          maxY + eps < iv->minY);
+            if (match) found.push_back(iv);
         }
     }
 

@@ -66,7 +66,9 @@ Expansion mul(const Expansion& a, const Expansion& b) {
     return r;
 }
 
-int signOf(const Expansion& e) { return e.empty() ? 0 : (e.back() > 0 ? 1 : -1); }
+int signOf(const Expansion& e) {
+    return e.empty() ? 0 : (e.back() > 0 ? 1 : -1);
+}
 
 }  // namespace
 
@@ -82,8 +84,7 @@ int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
     return signOf(e);
 }
 
-int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                 const Na2DPoint& d) {
+int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
     const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
                  cdx = c.x - d.x, cdy = c.y - d.y;
     const double bc1 = bdx * cdy, bc2 = cdx * bdy, ca1 = cdx * ady, ca2 = adx * cdy,

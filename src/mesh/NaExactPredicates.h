@@ -12,5 +12,4 @@ int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c);
 
 // For a counter-clockwise triangle a, b, c: +1 when d lies strictly inside its circumcircle,
 // -1 strictly outside, 0 on it. The sign flips for a clockwise triangle.
-int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
-                 const Na2DPoint& d);
+int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d);

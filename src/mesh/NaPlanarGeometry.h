@@ -7,7 +7,9 @@
 // Small planar constructions shared by the planar triangulation code.
 namespace NaPlanar {
 
-inline double cross(const Na2DPoint& a, const Na2DPoint& b) { return a.x * b.y - a.y * b.x; }
+inline double cross(const Na2DPoint& a, const Na2DPoint& b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 // Centre of the circle through three points; false when the determinant of the edge vectors is
 // below 1e-13 in magnitude (outputs untouched).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "mesh/Na2DPQuadtree.h"
@@ -30,21 +31,6 @@ void shuffle(std::vector<int>& v, NaPlanar::Random15& rng) {
         const unsigned r = (static_cast<unsigned>(rng()) << 15) | static_cast<unsigned>(rng());
         std::swap(v[i - 1], v[r % i]);
     }
-}
-
-struct Box {
-    float maxX, maxY, minX, minY;
-};
-
-Box faceBox(Face* f) {
-    HalfEdge* h = f->halfEdge;
-    const Na2DPoint& a = S2::pos(h->origin);
-    const Na2DPoint& b = S2::pos(h->nextInLoop->origin);
-    const Na2DPoint& c = S2::pos(h->nextInLoop->nextInLoop->origin);
-    return Box{static_cast<float>(std::max({a.x, b.x, c.x})),
-               static_cast<float>(std::max({a.y, b.y, c.y})),
-               static_cast<float>(std::min({a.x, b.x, c.x})),
-               static_cast<float>(std::min({a.y, b.y, c.y}))};
 }
 
 }  // namespace
@@ -133,62 +119,126 @@ void flipEdge(HalfEdge* h) {
 
 }  // namespace
 
-bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                           const std::vector<int>& indices, unsigned seed) {
-    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size())
-        return false;
-    NaPlanar::Random15 rng(seed);
-    std::vector<int> order(points.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    shuffle(order, rng);
+namespace {
 
-    // Centre the work so that float boxes keep their precision.
-    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
-    auto widen = [&](const Na2DPoint& p) {
-        mnx = std::min(mnx, p.x);
-        mny = std::min(mny, p.y);
-        mxx = std::max(mxx, p.x);
-        mxy = std::max(mxy, p.y);
-    };
-    for (const Na2DPoint& p : points) widen(p);
-    for (Vertex* v = result.firstVertex(); v; v = v->next) widen(S2::pos(v));
-    const Na2DPoint c((mnx + mxx) / 2, (mny + mxy) / 2);
-    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->position -= c;
-    const double grow = 0.01 * std::max(mxx - mnx, mxy - mny);
-    Na2DQuadtree<Face*> faces(static_cast<float>(mxx - c.x + grow),
-                              static_cast<float>(mxy - c.y + grow),
-                              static_cast<float>(mnx - c.x - grow),
-                              static_cast<float>(mny - c.y - grow));
-    auto enter = [&](Face* f) {
-        const Box b = faceBox(f);
-        faces.insert(b.maxX, b.maxY, b.minX, b.minY, f);
-    };
-    auto leave = [&](Face* f) {
-        const Box b = faceBox(f);
-        faces.erase(b.maxX, b.maxY, b.minX, b.minY, f);
-    };
-    for (Face* f = result.firstFace(); f; f = f->next) enter(f);
-
-    std::vector<Face*> candidates;
-    std::vector<HalfEdge*> flips;
-    for (int oi : order) {
-        const Na2DPoint p = points[oi] - c;
-        candidates.clear();
-        faces.findInBox(candidates, static_cast<float>(p.x + NaEpsilon),
-                        static_cast<float>(p.y + NaEpsilon), static_cast<float>(p.x - NaEpsilon),
-                        static_cast<float>(p.y - NaEpsilon), 2);
-        Face* f = nullptr;
-        int kind = 0, which = 0;
-        for (Face* cand : candidates) {
-            HalfEdge* h0 = cand->halfEdge;
-            if (locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
-                                      S2::pos(h0->nextInLoop->nextInLoop->origin), kind,
-                                      which)) {
-                f = cand;
+// Point location by walking: from a start triangle, step across any edge that has p strictly on
+// its far side (edges tried from a rotating offset, so that the walk cannot circle), until p
+// lies in or on the current triangle. Null when the walk leaves the triangulation (p outside)
+// or runs past the step bound.
+Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
+    Face* f = start;
+    unsigned turn = 0;
+    for (size_t step = 0; step < maxSteps; ++step) {
+        HalfEdge* h = f->halfEdge;
+        for (unsigned k = 0; k < (++turn % 3); ++k) h = h->nextInLoop;
+        HalfEdge* across = nullptr;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+            if (orient2DSign(S2::pos(h->origin), S2::pos(h->nextInLoop->origin), p) < 0) {
+                across = h;
                 break;
             }
+        if (!across) return f;
+        if (!across->twin) return nullptr;
+        f = across->twin->face;
+    }
+    return nullptr;
+}
+
+// A coarse grid of start triangles over the triangulation's box: each cell holds a triangle
+// whose first corner lies in it (or the nearest filled cell's), so a walk starts close by.
+class NaStartGrid {
+public:
+    explicit NaStartGrid(Na2DHalfEdgeStruct& s) {
+        for (Vertex* v = s.firstVertex(); v; v = v->next) {
+            const Na2DPoint& p = S2::pos(v);
+            m_minX = std::min(m_minX, p.x);
+            m_minY = std::min(m_minY, p.y);
+            m_maxX = std::max(m_maxX, p.x);
+            m_maxY = std::max(m_maxY, p.y);
         }
-        if (!f || kind == 2) continue;  // outside, or on an existing vertex: dropped
+        m_n = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(s.faceCount()) / 4)));
+        m_cells.assign(static_cast<size_t>(m_n) * m_n, nullptr);
+        for (Face* f = s.firstFace(); f; f = f->next) {
+            Face*& c = m_cells[cell(S2::pos(f->halfEdge->origin))];
+            if (!c) c = f;
+        }
+        Face* any = s.firstFace();
+        for (Face*& c : m_cells)
+            if (!c) c = any;
+    }
+    Face* start(const Na2DPoint& p) const { return m_cells[cell(p)]; }
+    bool coarse() const { return m_n <= 2; }
+
+private:
+    size_t cell(const Na2DPoint& p) const {
+        const double wx = std::max(m_maxX - m_minX, 1e-300), wy = std::max(m_maxY - m_minY, 1e-300);
+        const int i = std::clamp(static_cast<int>((p.x - m_minX) / wx * m_n), 0, m_n - 1);
+        const int j = std::clamp(static_cast<int>((p.y - m_minY) / wy * m_n), 0, m_n - 1);
+        return static_cast<size_t>(j) * m_n + i;
+    }
+    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_maxX = -NaHugeValue, m_maxY = -NaHugeValue;
+    int m_n = 1;
+    std::vector<Face*> m_cells;
+};
+
+}  // namespace
+
+namespace {
+
+// Inserts the points in the given order (see insertRemainingPoints).
+void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                         const std::vector<int>& indices, const std::vector<int>& order) {
+    // Faces are never deleted below (a split face is reused), so the start grid stays valid.
+    // A grid over very few triangles is no help: the walk then starts where the previous
+    // point went in.
+    const NaStartGrid grid(result);
+    Face* last = nullptr;
+    std::vector<HalfEdge*> flips;
+    for (int oi : order) {
+        const Na2DPoint& p = points[oi];
+        Face* start = grid.coarse() && last ? last : grid.start(p);
+        Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16);
+        if (!f) continue;  // outside the triangulation: dropped
+        last = f;
+        int kind = 0, which = 0;
+        HalfEdge* h0 = f->halfEdge;
+        if (!locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
+                                   S2::pos(h0->nextInLoop->nextInLoop->origin), kind, which))
+            kind = 0;  // inside by the exact walk, outside by the tolerance: treat as inside
+        // A vertex of a neighbouring triangle within the tolerance also counts as a corner hit.
+        if (kind != 2) {
+            for (HalfEdge* e = h0; kind != 2; e = e->nextInLoop) {
+                if (e->twin && S2::pos(e->twin->prevInLoop->origin) == p) kind = 2;
+                if (e->nextInLoop == h0) break;
+            }
+        }
+        if (kind == 2) continue;  // on an existing vertex: dropped
+        // The walk found p in or on f exactly. A point exactly on an edge splits that edge. A
+        // point only within the tolerance of an edge splits it when all four new triangles
+        // keep a positive area; otherwise p goes inside f.
+        {
+            HalfEdge* e = h0;
+            int onEdge = 0;
+            for (int j = 1; j <= 3; ++j, e = e->nextInLoop)
+                if (orient2DSign(S2::pos(e->origin), S2::pos(e->nextInLoop->origin), p) == 0)
+                    onEdge = j;
+            if (onEdge) {
+                kind = 1;
+                which = onEdge;
+            } else if (kind == 1) {
+                e = h0;
+                for (int k = 1; k < which; ++k) e = e->nextInLoop;
+                const Na2DPoint& A = S2::pos(e->origin);
+                const Na2DPoint& B = S2::pos(e->nextInLoop->origin);
+                const Na2DPoint& C = S2::pos(e->prevInLoop->origin);
+                bool valid = orient2DSign(A, p, C) > 0 && orient2DSign(p, B, C) > 0;
+                if (valid && e->twin) {
+                    const Na2DPoint& D = S2::pos(e->twin->prevInLoop->origin);
+                    valid = orient2DSign(B, p, D) > 0 && orient2DSign(p, A, D) > 0;
+                }
+                if (!valid) kind = 0;
+            }
+        }
         Na2DHalfEdgeStruct_Vertex* nv = S2::V(result.newVertex());
         nv->position = p;
         nv->number = indices[oi];
@@ -199,8 +249,6 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             HalfEdge* e = f->halfEdge;
             for (int k = 1; k < which; ++k) e = e->nextInLoop;
             HalfEdge* t = e->twin;
-            leave(f);
-            if (t) leave(t->face);
             HalfEdge* eOpp1 = e->nextInLoop;  // B->C
             HalfEdge* eOpp2 = e->prevInLoop;  // C->A
             HalfEdge* p1 = result.newHalfEdge();
@@ -218,12 +266,10 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 result.appendHalfEdge(a);
                 result.appendHalfEdge(b);
                 result.appendFace(g);
-                enter(f);
-                enter(g);
             }
             if (t) {
                 HalfEdge* tOpp1 = t->nextInLoop->nextInLoop;  // after q: A->D
-                HalfEdge* tOpp2 = t->prevInLoop;               // D->B
+                HalfEdge* tOpp2 = t->prevInLoop;              // D->B
                 result.appendHalfEdge(q1);
                 Face* tf = t->face;
                 HalfEdge* a = result.newHalfEdge();
@@ -233,24 +279,22 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 result.appendHalfEdge(a);
                 result.appendHalfEdge(b);
                 result.appendFace(g);
-                enter(tf);
-                enter(g);
                 flips = {eOpp1, eOpp2, tOpp1, tOpp2};
             } else {
                 delete q1;
                 flips = {eOpp1, eOpp2};
             }
         } else {
-            leave(f);
+            // Three triangles, each one edge of f and the new vertex; f itself is reused as
+            // the first of them.
             HalfEdge* hs[3] = {f->halfEdge, f->halfEdge->nextInLoop,
                                f->halfEdge->nextInLoop->nextInLoop};
             HalfEdge* toV[3];    // end of hs[i] -> new vertex
             HalfEdge* fromV[3];  // new vertex -> origin of hs[i]
-            Face* nf[3];
+            Face* nf[3] = {f, result.newFace(), result.newFace()};
             for (int i = 0; i < 3; ++i) {
                 toV[i] = result.newHalfEdge();
                 fromV[i] = result.newHalfEdge();
-                nf[i] = result.newFace();
             }
             for (int i = 0; i < 3; ++i) {
                 HalfEdge* h = hs[i];
@@ -270,16 +314,12 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
                 fromV[(i + 1) % 3]->twin = toV[i];
             }
             nv->halfEdge = fromV[0];
-            result.unlinkFace(f);
-            delete f;
             for (int i = 0; i < 3; ++i) {
-                S2::value(toV[i]) = S2::value(hs[i]);
-                S2::value(fromV[i]) = S2::value(hs[i]);
                 result.appendHalfEdge(toV[i]);
                 result.appendHalfEdge(fromV[i]);
-                result.appendFace(nf[i]);
-                enter(nf[i]);
             }
+            result.appendFace(nf[1]);
+            result.appendFace(nf[2]);
             flips = {hs[0], hs[1], hs[2]};
         }
 
@@ -299,23 +339,137 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
             // invert a triangle.
             if (inCircleSign(p, A, B, P) <= 0) continue;
             if (!(orient2DSign(p, P, A) < 0 && orient2DSign(p, P, B) > 0)) continue;
-            leave(h->face);
-            leave(t->face);
             HalfEdge* far1 = t->nextInLoop;  // A->P
             HalfEdge* far2 = t->prevInLoop;  // P->B
             flipEdge(h);
-            enter(h->face);
-            enter(t->face);
             flips.push_back(far1);
             flips.push_back(far2);
         }
     }
-    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->position += c;
+}
+
+}  // namespace
+
+bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                           const std::vector<int>& indices, unsigned seed) {
+    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size() ||
+        result.faceCount() == 0)
+        return false;
+    NaPlanar::Random15 rng(seed);
+    std::vector<int> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    shuffle(order, rng);
+    insertPointsInOrder(result, points, indices, order);
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Point triangulation
+
+namespace {
+
+int faceOrientation(Face* f) {
+    HalfEdge* h = f->halfEdge;
+    return orient2DSign(S2::pos(h->origin), S2::pos(h->nextInLoop->origin),
+                        S2::pos(h->prevInLoop->origin));
+}
+
+// The kernel decides on coordinates quantised to 31 bits, so where nearly collinear points lie
+// closer together than that resolution can separate, a triangle may come back flat or turned
+// over in the true coordinates. Each such triangle has its longest edge flipped when that gives
+// two proper triangles, or is dropped when that edge lies on the boundary.
+void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
+    // Every flip replaces at least one bad triangle by two proper ones and every drop removes
+    // one, so the number of bad triangles falls with each change and the loop ends.
+    for (;;) {
+        std::vector<Face*> bad;
+        for (Face* f = s.firstFace(); f; f = f->next)
+            if (faceOrientation(f) <= 0) bad.push_back(f);
+        if (bad.empty()) return;
+        bool changed = false;
+        std::vector<Face*> drop;
+        for (Face* f : bad) {
+            if (faceOrientation(f) > 0) continue;
+            // Edges longest first.
+            HalfEdge* e[3] = {f->halfEdge, f->halfEdge->nextInLoop, f->halfEdge->prevInLoop};
+            auto len = [](HalfEdge* h) {
+                return (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
+            };
+            std::sort(e, e + 3, [&](HalfEdge* x, HalfEdge* y) { return len(x) > len(y); });
+            if (!e[0]->twin) {
+                drop.push_back(f);
+                continue;
+            }
+            for (HalfEdge* h : e) {
+                HalfEdge* t = h->twin;
+                if (!t) continue;
+                const Na2DPoint& A = S2::pos(h->origin);
+                const Na2DPoint& B = S2::pos(t->origin);
+                const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+                const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+                if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
+                    flipEdge(h);
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        if (!drop.empty()) {
+            s.deleteFaces(drop);
+            changed = true;
+        }
+        if (!changed) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
+
+// Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
+// than their box; the hull edges are made edges and the big triangle's corners removed with
+// their triangles. Slower than the kernel, used only when the kernel's result is unusable.
+void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points) {
+    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
+    for (const Na2DPoint& p : points) {
+        mnx = std::min(mnx, p.x);
+        mny = std::min(mny, p.y);
+        mxx = std::max(mxx, p.x);
+        mxy = std::max(mxy, p.y);
+    }
+    const double d = std::max({mxx - mnx, mxy - mny, 1e-3});
+    const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
+    if (!result.setTriangles(
+            {{cx - 40 * d, cy - 30 * d}, {cx + 40 * d, cy - 30 * d}, {cx, cy + 40 * d}}, {0}, {1},
+            {2}))
+        return;
+    int corner = -1;
+    for (Vertex* v = result.firstVertex(); v; v = v->next) S2::V(v)->number = corner--;
+    std::vector<int> order(points.size()), indices(points.size());
+    for (size_t i = 0; i < points.size(); ++i) order[i] = indices[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return points[a].x < points[b].x ||
+               (points[a].x == points[b].x && points[a].y < points[b].y);
+    });
+    insertPointsInOrder(result, points, indices, order);
+    insertHullEdges(result, static_cast<int>(points.size()), 0);
+    std::vector<Face*> touching;
+    for (Face* f = result.firstFace(); f; f = f->next) {
+        HalfEdge* h = f->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+            if (S2::V(h->origin)->number < 0) {
+                touching.push_back(f);
+                break;
+            }
+    }
+    result.deleteFaces(touching);
+    for (HalfEdge* h = result.firstHalfEdge(); h; h = h->next) S2::value(h) = 0;
+    repairInvertedTriangles(result);
+}
+
+}  // namespace
 
 bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                        unsigned seed) {
@@ -336,9 +490,10 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     std::vector<Na2DHalfEdgeStruct_Vertex*> vert(n, nullptr);
     for (int idx : tris)
         if (!vert[idx]) {
+            // The position is the input point itself, not the rotated point turned back, so
+            // that exact tests later see the caller's coordinates.
             Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
-            const double x = rotated[2 * idx], y = rotated[2 * idx + 1];
-            v->position.set(x * cs + y * sn, y * cs - x * sn);
+            v->position = points[idx];
             v->number = idx;
             vert[idx] = v;
         }
@@ -404,7 +559,25 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     }
     for (HalfEdge* h : hes) result.appendHalfEdge(h);
     for (Face* f : faces) result.appendFace(f);
-    if (!missing.empty()) insertRemainingPoints(result, missing, missingIdx, seed + 1);
+    repairInvertedTriangles(result);
+    if (!missing.empty() && result.faceCount() > 0) {
+        insertRemainingPoints(result, missing, missingIdx, seed + 1);
+        repairInvertedTriangles(result);
+    }
+    bool anyBad = false;
+    for (Face* f = result.firstFace(); f && !anyBad; f = f->next) anyBad = faceOrientation(f) <= 0;
+    if (anyBad) {
+        // Nearly collinear points closer together than the quantisation can tell apart left
+        // flat triangles that flips cannot mend. Build the triangulation again by exact
+        // incremental insertion into a large triangle, in sorted order.
+        result.clear();
+        triangulateIncrementally(result, points);
+    }
+    if (result.faceCount() == 0) {
+        // Nothing but flat triangles: the points are collinear in their true coordinates.
+        result.clear();
+        return false;
+    }
     return true;
 }
 
@@ -421,8 +594,9 @@ struct SegmentInput {
     int freeValue;
 };
 
-// True when the segments form a clean planar graph: no two cross in their interiors and no
-// point lies inside a segment it does not end.
+// True when the segments form a clean planar graph: no two cross in their interiors (decided
+// exactly, whatever the scale of the coordinates) and no point lies within NaEpsilon of the
+// interior of a segment it does not end.
 bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx, double mxy) {
     const auto& P = in.points;
     const size_t ns = in.starts.size();
@@ -448,18 +622,15 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
         box(k, ax, ay, ix, iy);
         found.clear();
         tree.findInBox(found, ax, ay, ix, iy, 2);
-        const Na2DPoint& s1 = P[in.starts[k]];
-        const Na2DPoint u = P[in.ends[k]] - s1;
+        const Na2DPoint& a = P[in.starts[k]];
+        const Na2DPoint& b = P[in.ends[k]];
         for (int j : found) {
             if (j == static_cast<int>(k)) continue;
-            const Na2DPoint& s2 = P[in.starts[j]];
-            const Na2DPoint v = P[in.ends[j]] - s2;
-            const double d = cross(u, v);
-            if (std::fabs(d) < NaEpsilon) continue;
-            const Na2DPoint w = s2 - s1;
-            const double t = cross(w, v) / d;
-            const double s = cross(w, u) / d;
-            if (t > NaEpsilon && t < 1 - NaEpsilon && s > NaEpsilon && s < 1 - NaEpsilon)
+            const Na2DPoint& c = P[in.starts[j]];
+            const Na2DPoint& d = P[in.ends[j]];
+            // Exact proper crossing: every such pair would make one segment erase the other.
+            if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
+                orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
                 return false;
         }
     }
@@ -510,170 +681,234 @@ void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
     }
 }
 
-// Makes every segment an edge chain of the triangulation (walk across the triangles the
-// segment crosses, merge them, cut the polygon along the segment, ear-clip both sides).
-InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
-    Na2DPQuadtree<Vertex*> index;
-    for (Vertex* v = result.firstVertex(); v; v = v->next)
-        index.insert(S2::pos(v).x, S2::pos(v).y, v);
-    bool skipped = false;
-    std::vector<HalfEdge*> around, removedH;
-    std::vector<Vertex*> removedV;
-    std::unordered_set<Vertex*> gone;  // vertices deleted during the insertion
-    std::vector<Vertex*> found;
-    auto lookup = [&](const Na2DPoint& p) -> Vertex* {
-        found.clear();
-        index.findInBox(found, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
-                        p.y - NaEpsilon);
-        for (Vertex* v : found)
-            if (!gone.count(v)) return v;
-        return nullptr;
-    };
+enum class EdgeResult { Inserted, Skipped, Aborted };
 
-    for (size_t K = 0; K < in.starts.size(); ++K) {
-        const int value = in.values[K];
-        const Na2DPoint& S = in.points[in.starts[K]];
-        const Na2DPoint& E = in.points[in.ends[K]];
-        Vertex* A = lookup(S);
-        Vertex* B = lookup(E);
-        if (!A || !B) return InsertResult::Aborted;
-        if (A == B) continue;
-        if (!A->halfEdge) {
-            skipped = true;
-            continue;
+// Removes the edge of h (whose twin lies in another face) and gives the twin's face to poly,
+// which must be h's face. Unlike a general edge removal it keeps every other edge, also one
+// that now has the merged face on both sides: a point that the segment passes on the far side
+// of all its neighbours then stays, on a slit of the polygon, instead of being deleted.
+void mergeAcross(Na2DHalfEdgeStruct& s, HalfEdge* h, Face* poly) {
+    HalfEdge* t = h->twin;
+    Face* other = t->face;
+    for (HalfEdge* e = t->nextInLoop; e != t; e = e->nextInLoop) e->face = poly;
+    HalfEdge* keep = nullptr;
+    for (HalfEdge* c : {h->prevInLoop, h->nextInLoop, t->prevInLoop, t->nextInLoop})
+        if (c != h && c != t) {
+            keep = c;
+            break;
         }
+    if (h->origin->halfEdge == h) h->origin->halfEdge = t->nextInLoop;
+    if (t->origin->halfEdge == t) t->origin->halfEdge = h->nextInLoop;
+    h->prevInLoop->nextInLoop = t->nextInLoop;
+    t->nextInLoop->prevInLoop = h->prevInLoop;
+    t->prevInLoop->nextInLoop = h->nextInLoop;
+    h->nextInLoop->prevInLoop = t->prevInLoop;
+    poly->halfEdge = keep;
+    s.unlinkHalfEdge(h);
+    s.unlinkHalfEdge(t);
+    delete h;
+    delete t;
+    s.unlinkFace(other);
+    delete other;
+}
 
-        // Existing edge.
-        around.clear();
-        result.getHalfEdgesAroundVertex(around, A);
-        bool existing = false;
-        for (HalfEdge* h : around) {
-            Vertex* o = h->origin;
-            Vertex* d = h->nextInLoop->origin;
-            if ((o == A && d == B) || (o == B && d == A)) {
-                S2::value(h) = value;
-                if (h->twin) S2::value(h->twin) = value;
-                existing = true;
-                break;
-            }
-        }
-        if (existing) continue;
+// Makes the segment from vertex A to vertex B an edge carrying value: walks across the
+// triangles the segment crosses, merges them into one polygon, cuts it along the segment and
+// ear-clips both sides (new diagonals carry freeValue), then restores the Delaunay property
+// inside the two sides. No vertex is deleted. The half-edges in constrained (segments inserted
+// before) are never crossed: such a segment is refused with Aborted, the structure kept whole.
+// The new edge's half-edges join constrained.
+EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int value, int freeValue,
+                      std::unordered_set<HalfEdge*>& constrained) {
+    if (A == B) return EdgeResult::Inserted;
+    if (!A->halfEdge) return EdgeResult::Skipped;
 
-        // The triangle in which the segment leaves A: the first edge clockwise of the segment.
-        const Na2DPoint u = (E - S).normalized();
-        HalfEdge* h = nullptr;
-        double best = -2;
-        for (HalfEdge* c : around) {
-            if (c->origin != A) continue;
-            const Na2DPoint t = (S2::pos(c->nextInLoop->origin) - S).normalized();
-            if (cross(u, t) > 0) continue;
-            const double dt = dotProduct(u, t);
-            if (dt > best) {
-                best = dt;
-                h = c;
+    // Existing edge.
+    std::vector<HalfEdge*> around;
+    result.getHalfEdgesAroundVertex(around, A);
+    for (HalfEdge* h : around) {
+        Vertex* o = h->origin;
+        Vertex* d = h->nextInLoop->origin;
+        if ((o == A && d == B) || (o == B && d == A)) {
+            S2::value(h) = value;
+            constrained.insert(h);
+            if (h->twin) {
+                S2::value(h->twin) = value;
+                constrained.insert(h->twin);
             }
+            return EdgeResult::Inserted;
         }
-        if (!h) {
-            skipped = true;
-            continue;
-        }
-        Vertex* C = h->nextInLoop->origin;
-        {
-            double t;
-            const Na2DPoint& a = S2::pos(A);
-            const Na2DPoint& b = S2::pos(B);
-            const Na2DPoint& cp = S2::pos(C);
-            if (NaPlanar::getParameterOnLine2D(t, cp.x, cp.y, a.x, a.y, b.x, b.y, 1e-6) ||
-                cp == E) {
-                skipped = true;
-                continue;
-            }
-        }
-
-        // Walk across the crossed edges, merging their triangles into one polygon.
-        Face* poly = h->face;
-        HalfEdge* cur = h->nextInLoop;
-        HalfEdge* m = cur;
-        const double segLen = (E - S).length();
-        bool aborted = false;
-        for (;;) {
-            const Na2DPoint& P = S2::pos(cur->origin);
-            const Na2DPoint& Q = S2::pos(cur->nextInLoop->origin);
-            const Na2DPoint se = E - S, qp = Q - P;
-            const double d = cross(se, qp);
-            bool crosses = false;
-            if (std::fabs(d) >= NaEpsilon) {
-                const Na2DPoint w = P - S;
-                const double ts = cross(w, qp) / d;
-                const double te = cross(w, se) / d;
-                const double es = segLen * 1e-9, ee = qp.length() * 1e-9;
-                crosses = ts > es && ts < 1 - es && te > ee && te < 1 - ee;
-            }
-            HalfEdge* nxt;
-            if (crosses) {
-                HalfEdge* tw = cur->twin;
-                if (!tw) {
-                    aborted = true;
-                    break;
-                }
-                m = tw->nextInLoop;
-                while (m->twin && m->twin->face == poly) m = m->nextInLoop;
-                Face* other = tw->face;
-                result.removeEdge(removedH, removedV, cur, poly);
-                for (HalfEdge* r : removedH) {
-                    result.unlinkHalfEdge(r);
-                    delete r;
-                }
-                for (Vertex* r : removedV) {
-                    result.unlinkVertex(r);
-                    gone.insert(r);
-                    delete r;
-                }
-                result.unlinkHalfEdge(cur);
-                result.unlinkHalfEdge(tw);
-                delete cur;
-                delete tw;
-                if (other != poly) {
-                    result.unlinkFace(other);
-                    delete other;
-                }
-                nxt = m;
-            } else {
-                nxt = cur->nextInLoop;
-            }
-            if (nxt->origin == B) break;
-            if (m == nxt->nextInLoop) {
-                aborted = true;
-                break;
-            }
-            cur = nxt;
-        }
-        if (aborted) {
-            // Fill the merged polygon again so that no hole is left behind.
-            if (!isTriangle(poly)) result.triangulateFace(poly, in.freeValue);
-            return InsertResult::Aborted;
-        }
-
-        // Cut the polygon along the segment and ear-clip both sides.
-        HalfEdge* a = result.newHalfEdge();
-        HalfEdge* b = result.newHalfEdge();
-        Face* g = result.newFace();
-        S2::value(a) = value;
-        S2::value(b) = value;
-        result.splitFace(a, b, poly, g, A, B, poly);
-        result.appendHalfEdge(a);
-        result.appendHalfEdge(b);
-        result.appendFace(g);
-        HalfEdge* lastBefore = result.lastHalfEdge();
-        for (HalfEdge* side : {a, b})
-            if (!isTriangle(side->face))
-                if (!result.triangulateFace(side->face, in.freeValue)) skipped = true;
-        // The ear-clipping diagonals are the half-edges appended after lastBefore.
-        std::vector<HalfEdge*> diagonals;
-        for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
-        restoreDelaunay(diagonals);
     }
+
+    // The triangle in which the segment leaves A: the one whose corner at A holds the direction
+    // of B strictly inside. The tests are exact, so a vertex close to the segment's line does
+    // not mislead the choice however long the edges are.
+    const Na2DPoint& pa = S2::pos(A);
+    const Na2DPoint& pb = S2::pos(B);
+    HalfEdge* h = nullptr;
+    for (HalfEdge* c : around) {
+        if (c->origin != A) continue;
+        if (orient2DSign(pa, S2::pos(c->nextInLoop->origin), pb) > 0 &&
+            orient2DSign(pa, S2::pos(c->prevInLoop->origin), pb) < 0) {
+            h = c;
+            break;
+        }
+    }
+    if (!h) return EdgeResult::Skipped;  // the segment leaves A along an edge or outside
+
+    // Walk across the crossed edges, merging their triangles into one polygon.
+    Face* poly = h->face;
+    HalfEdge* cur = h->nextInLoop;
+    HalfEdge* m = cur;
+    for (;;) {
+        const Na2DPoint& P = S2::pos(cur->origin);
+        const Na2DPoint& Q = S2::pos(cur->nextInLoop->origin);
+        const bool crosses = orient2DSign(pa, pb, P) * orient2DSign(pa, pb, Q) < 0 &&
+                             orient2DSign(P, Q, pa) * orient2DSign(P, Q, pb) < 0;
+        HalfEdge* nxt;
+        bool aborted = false;
+        if (crosses) {
+            HalfEdge* tw = cur->twin;
+            if (!tw || constrained.count(cur)) {
+                aborted = true;  // the boundary, or a segment inserted before
+            } else {
+                m = tw->nextInLoop;
+                while (m != tw && m->twin && m->twin->face == poly) m = m->nextInLoop;
+                if (tw->face == poly || m == tw) {
+                    aborted = true;  // removing it would cut the polygon in two
+                } else {
+                    mergeAcross(result, cur, poly);
+                }
+            }
+            nxt = m;
+        } else {
+            nxt = cur->nextInLoop;
+        }
+        if (!aborted && nxt->origin == B) break;
+        if (aborted || m == nxt->nextInLoop) {
+            // Fill the merged polygon again so that no hole is left behind.
+            if (!isTriangle(poly)) result.triangulateFace(poly, freeValue);
+            return EdgeResult::Aborted;
+        }
+        cur = nxt;
+    }
+
+    // Edges left with the polygon on both sides (slits around a point the segment passes) are
+    // free inside it: they may flip in the Delaunay repair below.
+    std::vector<HalfEdge*> diagonals;
+    {
+        HalfEdge* e = poly->halfEdge;
+        do {
+            if (e->twin && e->twin->face == poly) diagonals.push_back(e);
+            e = e->nextInLoop;
+        } while (e != poly->halfEdge);
+    }
+
+    // Cut the polygon along the segment and ear-clip both sides.
+    HalfEdge* a = result.newHalfEdge();
+    HalfEdge* b = result.newHalfEdge();
+    Face* g = result.newFace();
+    S2::value(a) = value;
+    S2::value(b) = value;
+    result.splitFace(a, b, poly, g, A, B, poly);
+    result.appendHalfEdge(a);
+    result.appendHalfEdge(b);
+    result.appendFace(g);
+    constrained.insert(a);
+    constrained.insert(b);
+    HalfEdge* lastBefore = result.lastHalfEdge();
+    bool complete = true;
+    for (HalfEdge* side : {a, b})
+        if (!isTriangle(side->face))
+            if (!result.triangulateFace(side->face, freeValue)) complete = false;
+    // The ear-clipping diagonals are the half-edges appended after lastBefore.
+    for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
+    restoreDelaunay(diagonals);
+    return complete ? EdgeResult::Inserted : EdgeResult::Skipped;
+}
+
+// Inserts every input segment in order. A segment whose end has no vertex or whose walk fails
+// is left out and the others still go in (the structure stays whole); the result says so.
+InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
+    // A point's own vertex carries its index; a point merged into another one's vertex is found
+    // by position through the point index, built only when first needed.
+    std::vector<Vertex*> byIndex(in.points.size(), nullptr);
+    for (Vertex* v = result.firstVertex(); v; v = v->next) {
+        const int i = S2::V(v)->number;
+        if (i >= 0 && i < static_cast<int>(byIndex.size())) byIndex[i] = v;
+    }
+    std::unique_ptr<Na2DPQuadtree<Vertex*>> index;
+    bool skipped = false;
+    auto lookup = [&](int i) -> Vertex* {
+        if (byIndex[i]) return byIndex[i];
+        if (!index) {
+            index = std::make_unique<Na2DPQuadtree<Vertex*>>();
+            for (Vertex* v = result.firstVertex(); v; v = v->next)
+                index->insert(S2::pos(v).x, S2::pos(v).y, v);
+        }
+        const Na2DPoint& p = in.points[i];
+        Vertex* v = nullptr;
+        index->findFirstInBox(v, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
+                              p.y - NaEpsilon);
+        return v;
+    };
+    bool aborted = false;
+    std::unordered_set<HalfEdge*> constrained;
+    for (size_t K = 0; K < in.starts.size(); ++K) {
+        Vertex* A = lookup(in.starts[K]);
+        Vertex* B = lookup(in.ends[K]);
+        if (!A || !B) {
+            aborted = true;
+            continue;
+        }
+        const EdgeResult r = insertEdge(result, A, B, in.values[K], in.freeValue, constrained);
+        if (r == EdgeResult::Aborted) aborted = true;
+        if (r == EdgeResult::Skipped) skipped = true;
+    }
+    if (aborted) return InsertResult::Aborted;
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
+}
+
+// Makes the edges of the convex hull of the input vertices (numbers 0 .. np - 1; collinear
+// boundary points kept) edges of the triangulation, so that the triangles of the enclosing
+// corners lie outside the hull and their removal leaves exactly the hull. Without this, a
+// hull edge whose every empty circle reaches a far corner would be missing and its boundary
+// points would lose their triangles. False when an edge could not be inserted.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
+    std::vector<Vertex*> vs;
+    for (Vertex* v = result.firstVertex(); v; v = v->next)
+        if (S2::V(v)->number >= 0 && S2::V(v)->number < np) vs.push_back(v);
+    if (vs.size() < 3) return true;
+    std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
+        const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    });
+    std::vector<Vertex*> hull(2 * vs.size());
+    size_t k = 0;
+    auto turnsRight = [](Vertex* a, Vertex* b, Vertex* c) {
+        return orient2DSign(S2::pos(a), S2::pos(b), S2::pos(c)) < 0;
+    };
+    for (size_t i = 0; i < vs.size(); ++i) {
+        while (k >= 2 && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    for (size_t i = vs.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    hull.resize(k - 1);
+    bool anyTurn = false;
+    for (size_t i = 0; i < hull.size() && !anyTurn; ++i)
+        anyTurn = orient2DSign(S2::pos(hull[i]), S2::pos(hull[(i + 1) % hull.size()]),
+                               S2::pos(hull[(i + 2) % hull.size()])) != 0;
+    if (!anyTurn) return true;  // all on one line: there is no hull to keep
+    bool ok = true;
+    std::unordered_set<HalfEdge*> constrained;
+    for (size_t i = 0; i < hull.size(); ++i)
+        if (insertEdge(result, hull[i], hull[(i + 1) % hull.size()], freeValue, freeValue,
+                       constrained) != EdgeResult::Inserted)
+            ok = false;
+    return ok;
 }
 
 // Deletes the triangles outside the segment loops: the parity of ray crossings decides one
@@ -770,16 +1005,25 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
 
     std::vector<Na2DPoint> copy(points);
     if (enclose) {
-        const double e = 10 * std::max(mxx - mnx, mxy - mny);
+        // The corners only need to lie outside the hull: the hull edges are made edges before
+        // the corners go. Closer corners keep the kernel's quantisation fine for the points.
+        const double e = std::max(mxx - mnx, mxy - mny);
         copy.emplace_back(mnx - e, mny - e);
         copy.emplace_back(mxx + e, mny - e);
         copy.emplace_back(mnx - e, mxy + e);
         copy.emplace_back(mxx + e, mxy + e);
     }
-    Na2DHalfEdgeStruct work;
+    // Work in the caller's structure when it is empty, as it should be; otherwise in a local
+    // one whose elements are appended at the end.
+    Na2DHalfEdgeStruct local;
+    const bool inPlace =
+        result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
+    Na2DHalfEdgeStruct& work = inPlace ? result : local;
     if (!triangulatePoints(work, copy)) return false;
 
+    bool hullOk = true;
     if (enclose) {
+        hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
         // The corners carry the indices after the input points.
         std::vector<Face*> touching;
         for (Face* f = work.firstFace(); f; f = f->next) {
@@ -807,16 +1051,21 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
         }
     }
 
+    if (!hullOk) st = NaPlanarGraphStatus::Partial;
+
     // Hand the elements over to the caller's structure.
-    while (Vertex* v = work.firstVertex()) {
+    while (!inPlace && work.firstVertex()) {
+        Vertex* v = work.firstVertex();
         work.unlinkVertex(v);
         result.appendVertex(v);
     }
-    while (HalfEdge* h = work.firstHalfEdge()) {
+    while (!inPlace && work.firstHalfEdge()) {
+        HalfEdge* h = work.firstHalfEdge();
         work.unlinkHalfEdge(h);
         result.appendHalfEdge(h);
     }
-    while (Face* f = work.firstFace()) {
+    while (!inPlace && work.firstFace()) {
+        Face* f = work.firstFace();
         work.unlinkFace(f);
         result.appendFace(f);
     }

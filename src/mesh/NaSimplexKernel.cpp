@@ -10,14 +10,22 @@ namespace {
 
 using X = NaExactInteger;
 
-inline X ex(int32_t v) { return X(static_cast<int64_t>(v)); }
+inline X ex(int32_t v) {
+    return X(static_cast<int64_t>(v));
+}
 
-inline int8_t signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+inline int8_t signOf(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
-inline double amax(double a, double b) { return std::max(std::fabs(a), std::fabs(b)); }
+inline double amax(double a, double b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 
 // Wrapping subtraction of two quantised coordinates, read as a signed 32-bit value.
-inline int32_t qdiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+inline int32_t qdiff(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b);
+}
 
 }  // namespace
 
@@ -35,8 +43,7 @@ int8_t NaSimplexKernel::det3_sign(const int32_t* m) {
                  p46 = m4 * m6;
     const double D = m0 * (p48 - p57) + m1 * (p56 - p38) + m2 * (p37 - p46);
     const double maxRow0 = std::max(std::fabs(m0), amax(m1, m2));
-    const double maxProd =
-        std::max(std::max(amax(p48, p57), amax(p38, p56)), amax(p37, p46));
+    const double maxProd = std::max(std::max(amax(p48, p57), amax(p38, p56)), amax(p37, p46));
     const double B = maxRow0 * maxProd * 1.8e-14;
     if (std::fabs(D) > B) return signOf(D);
 
@@ -104,8 +111,7 @@ void NaSimplexKernel::quantize(const double* x, uint32_t* out) const {
     }
 }
 
-bool NaSimplexKernel::isCollinear(int k, const uint32_t* a, const uint32_t* b,
-                                  const uint32_t* c) {
+bool NaSimplexKernel::isCollinear(int k, const uint32_t* a, const uint32_t* b, const uint32_t* c) {
     const int n = std::min(k, 3);
     double u[3], v[3];
     for (int i = 0; i < n; ++i) {
@@ -162,9 +168,17 @@ public:
 private:
     const uint32_t* qp(int vertex) const { return &q_[static_cast<size_t>(vertex) * K]; }
     int8_t orient(const Facet<K>& f, int p) const {
-        const uint32_t* c[K];
-        for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
-        return NaSimplexKernel::orientation(K, c, qp(p));
+        if constexpr (K == 3) {
+            const uint32_t *c0 = qp(f.v[0]), *c1 = qp(f.v[1]), *c2 = qp(f.v[2]), *q = qp(p);
+            const int32_t m[9] = {qdiff(c1[0], c0[0]), qdiff(c1[1], c0[1]), qdiff(c1[2], c0[2]),
+                                  qdiff(c2[0], c0[0]), qdiff(c2[1], c0[1]), qdiff(c2[2], c0[2]),
+                                  qdiff(q[0], c0[0]),  qdiff(q[1], c0[1]),  qdiff(q[2], c0[2])};
+            return NaSimplexKernel::det3_sign(m);
+        } else {
+            const uint32_t* c[K];
+            for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
+            return NaSimplexKernel::orientation(K, c, qp(p));
+        }
     }
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
     bool tryStartVertex(int v);
@@ -238,6 +252,9 @@ bool Hull<K>::tryStartVertex(int v) {
 template <int K>
 bool Hull<K>::build() {
     const int n = static_cast<int>(sorted_.size());
+    // A planar hull of n points has at most 2n - 4 facets; a new cone is made before the
+    // visible facets are freed, hence the margin.
+    if (K == 3) facets_.reserve(2 * static_cast<size_t>(n) + 256);
     // Starting simplex: the first K + 1 independent points in sorted order.
     std::vector<char> isStart(n, 0);
     int boundPos = -1;
@@ -265,7 +282,7 @@ bool Hull<K>::build() {
     for (int i = 0; i <= K; ++i) {
         Facet<K>& f = facets_[i];
         for (int j = 0; j < K; ++j) {
-            const int m = j < i ? j : j + 1;  // starting vertex opposite side j
+            const int m = j < i ? j : j + 1;   // starting vertex opposite side j
             const int jm = i < m ? i : i - 1;  // side of facet m opposite vertex i
             f.nb[j] = m;
             f.nbi[j] = static_cast<int8_t>(jm);

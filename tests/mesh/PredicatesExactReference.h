@@ -13,8 +13,8 @@ public:
     RefInt() = default;
     RefInt(long long v) {  // NOLINT: implicit on purpose, keeps the test formulas readable
         neg_ = v < 0;
-        unsigned long long m = neg_ ? 0ull - static_cast<unsigned long long>(v)
-                                    : static_cast<unsigned long long>(v);
+        unsigned long long m =
+            neg_ ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         while (m) {
             mag_.push_back(static_cast<uint32_t>(m));
             m >>= 32;
@@ -63,8 +63,8 @@ public:
         for (size_t i = 0; i < a.mag_.size(); ++i) {
             uint64_t carry = 0;
             for (size_t j = 0; j < b.mag_.size(); ++j) {
-                const uint64_t t = static_cast<uint64_t>(a.mag_[i]) * b.mag_[j] + r.mag_[i + j] +
-                                   carry;
+                const uint64_t t =
+                    static_cast<uint64_t>(a.mag_[i]) * b.mag_[j] + r.mag_[i + j] + carry;
                 r.mag_[i + j] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
@@ -123,7 +123,7 @@ private:
 inline RefInt refFromDouble(double x, int minExp) {
     if (x == 0) return RefInt();
     int e = 0;
-    const double f = std::frexp(x, &e);  // x = f * 2^e, 0.5 <= |f| < 1
+    const double f = std::frexp(x, &e);                             // x = f * 2^e, 0.5 <= |f| < 1
     const long long m = static_cast<long long>(std::ldexp(f, 53));  // exact
     return RefInt::fromMantissa(m, e - 53 - minExp);
 }

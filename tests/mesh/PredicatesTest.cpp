@@ -12,6 +12,7 @@
 
 #include "PredicatesExactReference.h"
 #include "mesh/NaExactInteger.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaSimplexKernel.h"
 
 namespace {
@@ -50,8 +51,8 @@ TEST(PredicatesExactInteger, ArithmeticMatchesReference) {
         const int64_t a = static_cast<int64_t>(rng()) >> (rng() % 40);
         const int64_t b = static_cast<int64_t>(rng()) >> (rng() % 40);
         const int64_t c = static_cast<int64_t>(rng()) >> (rng() % 40);
-        const NaExactInteger x = NaExactInteger(a) * NaExactInteger(b) - NaExactInteger(c) *
-                                 NaExactInteger(a) + NaExactInteger(b);
+        const NaExactInteger x = NaExactInteger(a) * NaExactInteger(b) -
+                                 NaExactInteger(c) * NaExactInteger(a) + NaExactInteger(b);
         const RefInt r = RefInt(a) * RefInt(b) - RefInt(c) * RefInt(a) + RefInt(b);
         ASSERT_EQ(x.sign(), r.sign()) << a << " " << b << " " << c;
     }
@@ -172,11 +173,11 @@ TEST(PredicatesQuantization, CollinearityTable) {
         uint32_t a[3], b[3], c[3];
         bool collinear;
     } cases[] = {
-        {{5, 5, 5}, {5, 5, 5}, {9, 1, 3}, true},         // a = b
-        {{7, 7, 7}, {5, 5, 5}, {5, 5, 5}, false},        // b = c, a elsewhere
-        {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, true},         // all equal
-        {{3, 5, 7}, {1, 1, 1}, {2, 3, 4}, true},         // on the line beyond c
-        {{3, 5, 8}, {1, 1, 1}, {2, 3, 4}, false},        // one unit off
+        {{5, 5, 5}, {5, 5, 5}, {9, 1, 3}, true},   // a = b
+        {{7, 7, 7}, {5, 5, 5}, {5, 5, 5}, false},  // b = c, a elsewhere
+        {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, true},   // all equal
+        {{3, 5, 7}, {1, 1, 1}, {2, 3, 4}, true},   // on the line beyond c
+        {{3, 5, 8}, {1, 1, 1}, {2, 3, 4}, false},  // one unit off
         {{2000000001, 1, 1}, {1, 1, 1}, {1000000001, 1, 1}, true},
     };
     for (const Case& c : cases)
@@ -199,9 +200,8 @@ double orient(const P2& a, const P2& b, const P2& c) {
 
 // Convex hull vertex count (strict: collinear boundary points are not counted).
 int hullSize(std::vector<P2> p) {
-    std::sort(p.begin(), p.end(), [](const P2& a, const P2& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(p.begin(), p.end(),
+              [](const P2& a, const P2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<P2> h(2 * p.size());
     size_t k = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -219,10 +219,9 @@ int hullSize(std::vector<P2> p) {
 double incircleRel(const P2& a, const P2& b, const P2& c, const P2& d) {
     const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
                  cdx = c.x - d.x, cdy = c.y - d.y;
-    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
-                 cl = cdx * cdx + cdy * cdy;
-    const double det = adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) +
-                       al * (bdx * cdy - bdy * cdx);
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    const double det =
+        adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) + al * (bdx * cdy - bdy * cdx);
     const double scale = std::max({al, bl, cl});
     return det / (scale * scale);
 }
@@ -293,16 +292,15 @@ TEST(PredicatesKernel, RefusedInputs) {
         {"three points", 2, {0, 0, 1, 0, 0, 1}},
         {"all on one line", 2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
         {"all identical", 2, {2, 3, 2, 3, 2, 3, 2, 3, 2, 3}},
-        {"dimension four", 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                               1, 1, 1, 1}},
+        {"dimension four", 4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                               0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
         {"four points in space", 3, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
         {"not finite", 2, {0, 0, 1, 0, 0, 1, NAN, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         NaSimplexKernel k;
         std::vector<int> out = {42};
-        EXPECT_FALSE(k.run(out, c.d, c.pts.data(), static_cast<int>(c.pts.size()) / c.d))
-            << c.name;
+        EXPECT_FALSE(k.run(out, c.d, c.pts.data(), static_cast<int>(c.pts.size()) / c.d)) << c.name;
         EXPECT_EQ(out, std::vector<int>{42}) << c.name;
     }
 }
@@ -353,4 +351,103 @@ TEST(PredicatesKernel, LargeCocircularGridStaysFast) {
         area += o / 2;
     }
     EXPECT_DOUBLE_EQ(area, double(side - 1) * (side - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exact planar predicates on doubles
+
+namespace {
+
+int refOrient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    const int e = refMinExp({a.x, a.y, b.x, b.y, c.x, c.y});
+    const RefInt ax = refFromDouble(a.x, e), ay = refFromDouble(a.y, e);
+    const RefInt bx = refFromDouble(b.x, e), by = refFromDouble(b.y, e);
+    const RefInt cx = refFromDouble(c.x, e), cy = refFromDouble(c.y, e);
+    return ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)).sign();
+}
+
+int refInCircle(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
+    const int e = refMinExp({a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y});
+    const RefInt dx = refFromDouble(d.x, e), dy = refFromDouble(d.y, e);
+    const RefInt adx = refFromDouble(a.x, e) - dx, ady = refFromDouble(a.y, e) - dy;
+    const RefInt bdx = refFromDouble(b.x, e) - dx, bdy = refFromDouble(b.y, e) - dy;
+    const RefInt cdx = refFromDouble(c.x, e) - dx, cdy = refFromDouble(c.y, e) - dy;
+    const RefInt al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    return (al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) +
+            cl * (adx * bdy - bdx * ady))
+        .sign();
+}
+
+int naiveOrient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+TEST(PredicatesPlanar, NearlyCollinearPointsDecideLikeExactArithmetic) {
+    // A 64 x 64 grid of points one unit in the last place apart near (0.5, 0.5), tested
+    // against the line through (12, 12) and (24, 24); plain double evaluation gets many of
+    // these wrong.
+    const double ulp = std::ldexp(1.0, -53);
+    const Na2DPoint q(12, 12), r(24, 24);
+    int naiveWrong = 0, zeros = 0;
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const Na2DPoint p(0.5 + i * ulp, 0.5 + j * ulp);
+            const int expected = refOrient(p, q, r);
+            ASSERT_EQ(orient2DSign(p, q, r), expected) << i << "," << j;
+            ASSERT_EQ(orient2DSign(q, r, p), expected);
+            naiveWrong += naiveOrient(p, q, r) != expected;
+            zeros += expected == 0;
+        }
+    EXPECT_GT(naiveWrong, 100);
+    EXPECT_GT(zeros, 0);
+
+    // Offsets of 1e-15 and below from a slanted line, and points computed on the line in
+    // double precision (so off it by rounding only).
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> u(-100, 100), t(-3, 3);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Na2DPoint a(u(rng), u(rng)), b(u(rng), u(rng));
+        const double s = t(rng);
+        Na2DPoint c(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y));
+        if (trial % 2) c = Na2DPoint(c.x + 1e-15 * (trial % 7 - 3), c.y - 1e-15 * (trial % 5 - 2));
+        ASSERT_EQ(orient2DSign(a, b, c), refOrient(a, b, c)) << trial;
+    }
+}
+
+TEST(PredicatesPlanar, CocircularGridsDecideLikeExactArithmetic) {
+    // Grid points at multiples of 0.1 (not representable: nearly, not exactly, cocircular
+    // quadruples) and at integers (exactly cocircular ones, which must give 0).
+    for (double step : {0.1, 1.0}) {
+        std::vector<Na2DPoint> g;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) g.emplace_back(3 + i * step, 7 + j * step);
+        int zeros = 0;
+        for (size_t a = 0; a < g.size(); ++a)
+            for (size_t b = 0; b < g.size(); ++b)
+                for (size_t c = 0; c < g.size(); ++c) {
+                    if (a == b || b == c || a == c) continue;
+                    for (size_t d = 0; d < g.size(); d += 3) {
+                        const int expected = refInCircle(g[a], g[b], g[c], g[d]);
+                        ASSERT_EQ(inCircleSign(g[a], g[b], g[c], g[d]), expected)
+                            << step << ": " << a << " " << b << " " << c << " " << d;
+                        zeros += expected == 0;
+                    }
+                }
+        EXPECT_GT(zeros, 0) << step;
+    }
+    // Points rounded onto a circle: every quadruple is cocircular up to rounding.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> ang(0, 2 * M_PI);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Na2DPoint p[4];
+        for (Na2DPoint& q : p) {
+            const double t = ang(rng);
+            q = Na2DPoint(1e3 + 5 * std::cos(t), -2e3 + 5 * std::sin(t));
+        }
+        ASSERT_EQ(inCircleSign(p[0], p[1], p[2], p[3]), refInCircle(p[0], p[1], p[2], p[3]))
+            << trial;
+    }
 }

@@ -90,24 +90,24 @@ TEST(TriangulationStruct, SetTrianglesThenReadBack) {
 
 TEST(TriangulationIndex, QuadtreeQueryModes) {
     Na2DQuadtree<int> q(10, 10, 0, 0);
-    ASSERT_TRUE(q.insert(4, 4, 2, 2, 1));           // small box
-    ASSERT_TRUE(q.insert(9, 9, 1, 1, 2));           // large box
-    ASSERT_TRUE(q.insert(6, 3, 6, 1, 3));           // vertical segment's box
-    ASSERT_TRUE(q.insert(7, 7, 7, 7, 4));           // a point
-    EXPECT_FALSE(q.insert(1, 1, 2, 2, 5));          // inverted
-    EXPECT_FALSE(q.insert(30, 30, 20, 20, 6));      // outside the root
-    EXPECT_TRUE(q.insert(2 - 1e-5f, 5, 2, 4, 7));   // inverted by less than eps: accepted
+    ASSERT_TRUE(q.insert(4, 4, 2, 2, 1));          // small box
+    ASSERT_TRUE(q.insert(9, 9, 1, 1, 2));          // large box
+    ASSERT_TRUE(q.insert(6, 3, 6, 1, 3));          // vertical segment's box
+    ASSERT_TRUE(q.insert(7, 7, 7, 7, 4));          // a point
+    EXPECT_FALSE(q.insert(1, 1, 2, 2, 5));         // inverted
+    EXPECT_FALSE(q.insert(30, 30, 20, 20, 6));     // outside the root
+    EXPECT_TRUE(q.insert(2 - 1e-5f, 5, 2, 4, 7));  // inverted by less than eps: accepted
     EXPECT_EQ(q.elementCount(), 5);
     struct Case {
         float box[4];
         int mode;
         std::vector<int> expected;
     } cases[] = {
-        {{3.5f, 3.5f, 3, 3}, 0, {1, 2}},            // containing
-        {{5, 5, 1.5f, 1.5f}, 1, {1, 7}},            // inside
-        {{6, 2, 5, 2}, 2, {2, 3}},                  // meeting
-        {{2, 2, 0, 0}, 2, {1, 2}},                  // touching a corner counts
-        {{1.99998f, 1.99998f, 0, 0}, 2, {1, 2}},    // within eps of it too
+        {{3.5f, 3.5f, 3, 3}, 0, {1, 2}},          // containing
+        {{5, 5, 1.5f, 1.5f}, 1, {1, 7}},          // inside
+        {{6, 2, 5, 2}, 2, {2, 3}},                // meeting
+        {{2, 2, 0, 0}, 2, {1, 2}},                // touching a corner counts
+        {{1.99998f, 1.99998f, 0, 0}, 2, {1, 2}},  // within eps of it too
         {{10, 10, 9.5f, 9.5f}, 2, {}},
         {{7, 7, 7, 7}, 0, {2, 4}},
     };
@@ -183,11 +183,11 @@ TEST(TriangulationIndex, LocatePointInTriangleTable) {
         bool inside;
         int kind, which;
     } cases[] = {
-        {{0, 0}, true, 2, 1},      {{4, 0}, true, 2, 2},      {{0, 4}, true, 2, 3},
-        {{3e-5, -2e-5}, true, 2, 1},                          // corner within eps
-        {{2, 0}, true, 1, 1},      {{2, 2}, true, 1, 2},      {{0, 1}, true, 1, 3},
-        {{1, 1}, true, 0, -1},     {{5, 5}, false, -1, -1},   {{-1, 1}, false, -1, -1},
-        {{2, 1e-6}, true, 1, 1},                              // just inside, near the edge
+        {{0, 0}, true, 2, 1},        {{4, 0}, true, 2, 2},    {{0, 4}, true, 2, 3},
+        {{3e-5, -2e-5}, true, 2, 1},  // corner within eps
+        {{2, 0}, true, 1, 1},        {{2, 2}, true, 1, 2},    {{0, 1}, true, 1, 3},
+        {{1, 1}, true, 0, -1},       {{5, 5}, false, -1, -1}, {{-1, 1}, false, -1, -1},
+        {{2, 1e-6}, true, 1, 1},  // just inside, near the edge
     };
     for (const Case& c0 : cases) {
         int kind = -1, which = -1;
@@ -242,8 +242,19 @@ TEST(TriangulationEarClipping, PolygonsAreCutIntoTheirTriangles) {
         std::vector<Na2DPoint> poly;
     };
     std::vector<Case> cases = {
-        {"comb", {{0, 0}, {10, 0}, {10, 5}, {8, 5}, {8, 1}, {6, 1}, {6, 5}, {4, 5}, {4, 1},
-                  {2, 1}, {2, 5}, {0, 5}}},
+        {"comb",
+         {{0, 0},
+          {10, 0},
+          {10, 5},
+          {8, 5},
+          {8, 1},
+          {6, 1},
+          {6, 5},
+          {4, 5},
+          {4, 1},
+          {2, 1},
+          {2, 5},
+          {0, 5}}},
         {"arrow", {{0, 0}, {5, 2}, {10, 0}, {5, 8}}},
     };
     // A large square with many points on each side: every side corner is straight, so only
@@ -264,25 +275,62 @@ TEST(TriangulationEarClipping, PolygonsAreCutIntoTheirTriangles) {
         EXPECT_TRUE(structureIsValid(s, false)) << c.name;
         TriangleSet t(s);
         EXPECT_EQ(t.size(), c.poly.size() - 2) << c.name;
-        EXPECT_NEAR(t.area(), polygonArea(c.poly), 1e-9 * std::fabs(polygonArea(c.poly)))
-            << c.name;
+        EXPECT_NEAR(t.area(), polygonArea(c.poly), 1e-9 * std::fabs(polygonArea(c.poly))) << c.name;
         for (size_t i = 0; i < t.size(); ++i) {
-            const Na2DPoint &p = t.points[t.c0[i]], &q = t.points[t.c1[i]],
-                            &r = t.points[t.c2[i]];
+            const Na2DPoint &p = t.points[t.c0[i]], &q = t.points[t.c1[i]], &r = t.points[t.c2[i]];
             EXPECT_GT((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x), 0) << c.name;
         }
     }
 }
 
-TEST(TriangulationEarClipping, DegenerateLoopStopsWithFalse) {
-    // A loop whose corners are all straight or reflex within the tolerance: the clipping must
-    // give up after a full turn instead of circling for ever.
-    S2 s;
-    auto* f = polygonFace(s, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1.5, 1e-6}});
-    ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(s.triangulateFace(f, 0));
-    EXPECT_TRUE(structureIsValid(s, false));
-    EXPECT_EQ(s.faceCount(), 2);  // the outer loop and the left-over polygon
+TEST(TriangulationEarClipping, ThinPolygonIsCutAndDegenerateLoopsEnd) {
+    // A corner 1e-6 above a straight run: tolerances would call every corner straight; the
+    // exact tests cut it into its three triangles.
+    {
+        S2 s;
+        auto* f = polygonFace(s, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1.5, 1e-6}});
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(s.triangulateFace(f, 0));
+        EXPECT_TRUE(structureIsValid(s, false));
+        TriangleSet t(s);
+        EXPECT_EQ(t.size(), 3u);
+        EXPECT_NEAR(t.area(), 1.5e-6, 1e-18);
+    }
+    // Loops that are no simple polygon (all corners on one line; a crossing bow tie): the
+    // clipping must give up after a full turn without a cut, not circle for ever, and leave a
+    // consistent structure.
+    struct Case {
+        const char* name;
+        std::vector<Na2DPoint> loop;
+        int complete;  // 1 or 0, or -1 when either answer is acceptable
+    } cases[] = {
+        {"straight loop", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0},
+        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, -1},
+    };
+    for (const Case& c : cases) {
+        S2 s;
+        std::vector<NaHalfEdgeStructBase_Vertex*> vs;
+        std::vector<int> loop;
+        for (const Na2DPoint& p : c.loop) {
+            auto* v = s.newVertex();
+            S2::V(v)->position = p;
+            loop.push_back(static_cast<int>(vs.size()));
+            vs.push_back(v);
+        }
+        ASSERT_TRUE(s.init(vs, {loop}, {s.newFace()})) << c.name;
+        const bool complete = s.triangulateFace(s.firstFace(), 0);
+        if (c.complete >= 0) {
+            EXPECT_EQ(complete, c.complete == 1) << c.name;
+        }
+        EXPECT_TRUE(structureIsValid(s, false)) << c.name;
+        int halfEdgesInFaces = 0;
+        for (auto* f = s.firstFace(); f; f = f->next) {
+            std::vector<NaHalfEdgeStructBase_HalfEdge*> hs;
+            s.getFaceHalfEdges(hs, f);
+            halfEdgesInFaces += static_cast<int>(hs.size());
+        }
+        EXPECT_EQ(halfEdgesInFaces, s.halfEdgeCount()) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,14 +420,21 @@ TEST(TriangulationPlanarGraph, SegmentTable) {
         {"single segment", {{0, 0}}, {{1, 0}}, true, 2, 2, 1},
         {"too short", {{0, 0}}, {{1e-5, -1e-5}}, true, 0, 0, 0},
         {"triangle", {{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {0, 1}, {0, 0}}, true, 3, 6, 2},
-        {"twice and reversed", {{0, 0}, {0, 0}, {1, 0}}, {{1, 0}, {1, 0}, {0, 0}}, true, 2, 2,
+        {"twice and reversed", {{0, 0}, {0, 0}, {1, 0}}, {{1, 0}, {1, 0}, {0, 0}}, true, 2, 2, 1},
+        {"ends within eps share a vertex",
+         {{0, 0}, {1 + 3e-5, 1e-5}},
+         {{1, 0}, {2, 0}},
+         true,
+         3,
+         4,
          1},
-        {"ends within eps share a vertex", {{0, 0}, {1 + 3e-5, 1e-5}}, {{1, 0}, {2, 0}}, true,
-         3, 4, 1},
         {"square with diagonal",
          {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
          {{1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 1}},
-         true, 4, 10, 3},
+         true,
+         4,
+         10,
+         3},
         {"two pieces", {{0, 0}, {5, 5}}, {{1, 0}, {6, 5}}, true, 4, 4, 2},
     };
     for (const Case& c : cases) {

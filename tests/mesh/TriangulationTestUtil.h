@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaExactPredicates.h"
 
 // Full consistency check of a planar half-edge structure: list counts, loop links, twins
 // running the other way, faces owning their loops, vertices owning their half-edges; with
-// trianglesOnly, every face a counter-clockwise triangle of positive area.
+// trianglesOnly, every face a counter-clockwise triangle of positive area (decided exactly:
+// nearly collinear input legitimately gives triangles too thin for a floating-point sign).
 inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
                                                    bool trianglesOnly) {
     using H = NaHalfEdgeStructBase_HalfEdge;
@@ -31,8 +33,7 @@ inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
             return ::testing::AssertionFailure() << "half-edge with a null link";
         if (h->nextInLoop->prevInLoop != h || h->prevInLoop->nextInLoop != h)
             return ::testing::AssertionFailure() << "loop links disagree";
-        if (!halfEdges.count(h->nextInLoop) || !vertices.count(h->origin) ||
-            !faces.count(h->face))
+        if (!halfEdges.count(h->nextInLoop) || !vertices.count(h->origin) || !faces.count(h->face))
             return ::testing::AssertionFailure() << "link to an element outside the lists";
         if (h->nextInLoop->face != h->face)
             return ::testing::AssertionFailure() << "loop crosses faces";
@@ -53,11 +54,10 @@ inline ::testing::AssertionResult structureIsValid(const Na2DHalfEdgeStruct& s,
             const Na2DPoint& a = Na2DHalfEdgeStruct::pos(h->origin);
             const Na2DPoint& b = Na2DHalfEdgeStruct::pos(h->nextInLoop->origin);
             const Na2DPoint& c = Na2DHalfEdgeStruct::pos(h->prevInLoop->origin);
-            const double o = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-            if (!(o > 0))
+            if (orient2DSign(a, b, c) <= 0)
                 return ::testing::AssertionFailure()
-                       << "inverted or flat triangle (" << a.x << "," << a.y << ") (" << b.x
-                       << "," << b.y << ") (" << c.x << "," << c.y << ")";
+                       << "inverted or flat triangle (" << a.x << "," << a.y << ") (" << b.x << ","
+                       << b.y << ") (" << c.x << "," << c.y << ")";
         }
     }
     for (auto* v = s.firstVertex(); v; v = v->next)
@@ -71,7 +71,9 @@ struct TriangleSet {
     std::vector<Na2DPoint> points;
     std::vector<int> c0, c1, c2, v01, v12, v20;
 
-    explicit TriangleSet(Na2DHalfEdgeStruct& s) { s.getTriangles(points, c0, c1, c2, v01, v12, v20); }
+    explicit TriangleSet(Na2DHalfEdgeStruct& s) {
+        s.getTriangles(points, c0, c1, c2, v01, v12, v20);
+    }
     size_t size() const { return c0.size(); }
     double area() const {
         double a = 0;
@@ -93,10 +95,9 @@ struct TriangleSet {
     }
 };
 
-// Index of the result point at the given position (within 1e-9), or -1.
+// Index of the result point at exactly the given position, or -1.
 inline int findPoint(const std::vector<Na2DPoint>& pts, const Na2DPoint& p) {
     for (size_t i = 0; i < pts.size(); ++i)
-        if (std::fabs(pts[i].x - p.x) < 1e-9 && std::fabs(pts[i].y - p.y) < 1e-9)
-            return static_cast<int>(i);
+        if (pts[i].x == p.x && pts[i].y == p.y) return static_cast<int>(i);
     return -1;
 }
