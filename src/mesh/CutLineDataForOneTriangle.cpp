@@ -269,17 +269,10 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         values.push_back(static_cast<int>(i));
     }
 
-    // The planar triangulation sometimes stops part-way on input it handles on another call
-    // (its result depends on where its elements were allocated): a second and third attempt,
-    // the last one with the enclosing rectangle, before the cut is given up.
     Na2DHalfEdgeStruct graph;
     NaPlanarGraphStatus status = NaPlanarGraphStatus::Partial;
-    for (int attempt = 0; attempt < 3 && status != NaPlanarGraphStatus::Clean; ++attempt) {
-        graph.clear();
-        if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false,
-                                    attempt == 2, &status))
-            return keepWholeTriangle(solid, record, arr);
-    }
+    if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false, false, &status))
+        return keepWholeTriangle(solid, record, arr);
     std::vector<Na2DPoint> pos;
     std::vector<int> c0, c1, c2, v01, v12, v20;
     graph.getTriangles(pos, c0, c1, c2, v01, v12, v20);
