@@ -6,9 +6,9 @@
 #include <deque>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 
 #include "foundation/Na3DOctree.h"
+#include "foundation/Na3DPOctree.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "mesh/CutLineDataForOneTriangle.h"
@@ -162,40 +162,34 @@ constexpr double kWeldRadius = 4 * NaEpsilon;
 template <typename T>
 void weldCurvePoints(std::vector<std::unique_ptr<CutLineDataForOneTriangle<T>>>* lists[2]) {
     constexpr double radius = kWeldRadius;
-    // Cells wider than the radius: a point's neighbours lie in its cell and the 26 around it.
-    struct Grid {
-        std::unordered_map<uint64_t, std::vector<Na3DPoint>> cells;
-        static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / (2 * radius))); }
-        static uint64_t key(int64_t x, int64_t y, int64_t z) {
-            return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
-                   static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
-                   static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
-        }
+    // Points found within the radius through the foundation's point index, nearest first.
+    struct Nearest {
+        Na3DPOctree<size_t> index;
+        std::vector<Na3DPoint> points;
+        std::vector<size_t> found;
         void insert(const Na3DPoint& p) {
-            cells[key(cell(p.x), cell(p.y), cell(p.z))].push_back(p);
+            index.insert(p, points.size());
+            points.push_back(p);
         }
-        bool nearest(const Na3DPoint& p, Na3DPoint& out) const {
+        bool nearest(const Na3DPoint& p, Na3DPoint& out) {
+            const double box[6] = {p.x + radius, p.y + radius, p.z + radius,
+                                   p.x - radius, p.y - radius, p.z - radius};
+            found.clear();
+            index.findInBox(found, box);
             double best = radius;
-            bool found = false;
-            const int64_t cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
-            for (int64_t x = cx - 1; x <= cx + 1; ++x)
-                for (int64_t y = cy - 1; y <= cy + 1; ++y)
-                    for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-                        auto it = cells.find(key(x, y, z));
-                        if (it == cells.end()) continue;
-                        for (const Na3DPoint& q : it->second) {
-                            const double d = (q - p).length();
-                            if (d <= best) {
-                                best = d;
-                                out = q;
-                                found = true;
-                            }
-                        }
-                    }
-            return found;
+            bool any = false;
+            for (size_t i : found) {
+                const double d = (points[i] - p).length();
+                if (d <= best) {
+                    best = d;
+                    out = points[i];
+                    any = true;
+                }
+            }
+            return any;
         }
     };
-    Grid corners, curve;
+    Nearest corners, curve;
     for (int k = 0; k < 2; ++k)
         for (auto& r : *lists[k])
             if (r->isCut())
