@@ -222,9 +222,9 @@ public:
 
     // Sets the locked flag, empties the open-side index and merges the point tags of each fan.
     void lock();
-    // Needs a NaTSForCutting_TAddedDataForCut record on every triangle and an empty index:
-    // erases the triangles marked for erasure with the sides and points only they used, clears
-    // the locked flag, deletes the triangles' records and indexes every open side.
+    // Needs a NaTSForCutting_TAddedDataForCut record on every triangle (a triangle without one
+    // stays): erases the triangles marked for erasure with the sides and points only they used,
+    // clears the locked flag, deletes the triangles' records and indexes every open side anew.
     void unlock();
     bool isLocked() const { return m_locked; }
     // Removes a side without triangles from the list and the index and deletes it.

@@ -396,6 +396,9 @@ void NaTSolidBase<T>::lock() {
 template <typename T>
 void NaTSolidBase<T>::unlock() {
     m_locked = false;
+    // Every open side that stays is indexed below; entries from an unlocked history would
+    // otherwise stand twice.
+    m_openSides.clear();
     auto marked = [](const TriangleTag* t) { return NaTSolidBase_isMarkedForErase(t->addedData); };
     std::vector<char> pointGoes(m_points.size(), 0);
     std::vector<TriangleIterator> fan;
@@ -783,9 +786,12 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
             return where + "outside the cached box";
     }
     std::string indexError;
+    std::unordered_set<const SideTag*> indexed;
     m_openSides.forEach([&](const Na3DPoint& mid, const SideTag* s) {
         if (!indexError.empty()) return;
-        if (!sides.count(s))
+        if (!indexed.insert(s).second)
+            indexError = "open-side index holds a side twice";
+        else if (!sides.count(s))
             indexError = "open-side index holds a side not in the solid";
         else if (s->secondTriangle)
             indexError = "open-side index holds a shared side";

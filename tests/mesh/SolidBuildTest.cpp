@@ -422,6 +422,18 @@ TEST(SolidUnlock, ErasesMarkedTrianglesAndIndexesOpenSides) {
     }
 }
 
+TEST(SolidUnlock, OnAnUnlockedSolidIndexesEachOpenSideOnce) {
+    // Straight after building, the index already holds the open sides.
+    Solid s;
+    build(s, sphere({0, 0, 0}, 1, 5, 6), false);
+    Solid::TriangleIterator first{s.getTriangleTag(0), &s, -1};
+    s.eraseTriangle(first);
+    for (int i = 0; i < s.getTriangleCount(); ++i)
+        s.getTriangleTag(i)->addedData = new NaTSForCutting_TAddedDataForCut;
+    s.unlock();
+    EXPECT_EQ(s.checkConsistency(), "");
+}
+
 TEST(SolidBuild, AwkwardInputsStayConsistent) {
     for (const Awkward& a : awkwardInputs()) {
         SCOPED_TRACE(a.name);
