@@ -93,6 +93,31 @@ TEST(LoopTriangulation, KnownRegions) {
     }
 }
 
+TEST(LoopTriangulation, ConvexCornersAwayFromTheSegmentsAStepOfTwoLooksAt) {
+    // A triangle whose edges are divided in four: only the three corners are convex. The
+    // segments are added so that every second one (those a walk in steps of two examines) is a
+    // middle piece of an edge, with straight corners at both ends.
+    const Na3DPoint corner[3] = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+    std::vector<Na3DSegment> middle, atCorner;
+    for (int e = 0; e < 3; ++e) {
+        const Na3DPoint a = corner[e], b = corner[(e + 1) % 3];
+        for (int k = 0; k < 4; ++k) {
+            const Na3DSegment seg(a + (b - a) * (k / 4.0), a + (b - a) * ((k + 1) / 4.0));
+            (k == 0 || k == 3 ? atCorner : middle).push_back(seg);
+        }
+    }
+    Loops l;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        ASSERT_TRUE(l.addSegment(middle[i], 0));
+        ASSERT_TRUE(l.addSegment(atCorner[i], 0));
+    }
+    ASSERT_TRUE(l.isClosed());
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    EXPECT_EQ(t.a.size(), 10u);
+    EXPECT_NEAR(signedArea(l, t), 32.0, 1e-9);
+}
+
 TEST(LoopTriangulation, TiltedPlaneInSpace) {
     Loops l;
     Na3DTMatrix m;
