@@ -8,14 +8,13 @@
 namespace {
 
 // Latitude-longitude sphere with 2 * lon * (lat - 1) triangles, outward.
-void buildSphere(NaTSolidBase<char>& s, const Na3DPoint& c, double r, int lat, int lon)
-{
+void buildSphere(NaTSolidBase<char>& s, const Na3DPoint& c, double r, int lat, int lon) {
     auto at = [&](int i, int j) {
         if (i == 0) return Na3DPoint(c.x, c.y, c.z + r);
         if (i == lat) return Na3DPoint(c.x, c.y, c.z - r);
         const double th = M_PI * i / lat, ph = 2 * M_PI * (j % lon) / lon;
-        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph), c.y + r * std::sin(th) * std::sin(ph),
-                         c.z + r * std::cos(th));
+        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph),
+                         c.y + r * std::sin(th) * std::sin(ph), c.z + r * std::cos(th));
     };
     for (int i = 0; i < lat; ++i)
         for (int j = 0; j < lon; ++j) {
@@ -28,8 +27,7 @@ void buildSphere(NaTSolidBase<char>& s, const Na3DPoint& c, double r, int lat, i
 
 // The union of two overlapping spheres of about n triangles each, at the size the Boolean
 // command scales models to (1000).
-void BM_UnionOfTwoSpheres(benchmark::State& state)
-{
+void BM_UnionOfTwoSpheres(benchmark::State& state) {
     const int lat = static_cast<int>(state.range(0));
     NaTSolidBase<char> p, q;
     buildSphere(p, {0, 0, 0}, 500, lat, lat);
@@ -54,8 +52,7 @@ BENCHMARK(BM_UnionOfTwoSpheres)->Arg(100)->Arg(317)->Unit(benchmark::kMillisecon
 
 // Building a closed sphere triangle by triangle (open sides joined through the side index)
 // and locking it.
-void BM_BuildAndLockSphere(benchmark::State& state)
-{
+void BM_BuildAndLockSphere(benchmark::State& state) {
     const int lat = static_cast<int>(state.range(0));
     for (auto _ : state) {
         NaTSolidBase<char> s;

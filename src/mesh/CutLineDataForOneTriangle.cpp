@@ -11,8 +11,7 @@
 
 template <typename T>
 CutLineDataForOneTriangle<T>::CutLineDataForOneTriangle(NaTSolidBase_TriangleTag_tag<T>* t)
-    : triangle(t), value(t->value)
-{
+    : triangle(t), value(t->value) {
     for (int k = 0; k < 3; ++k) corners[k] = *t->getCorner(k);
     boundaryPieces = {Na3DSegment(corners[0], corners[1]), Na3DSegment(corners[1], corners[2]),
                       Na3DSegment(corners[2], corners[0])};
@@ -22,8 +21,7 @@ CutLineDataForOneTriangle<T>::CutLineDataForOneTriangle(NaTSolidBase_TriangleTag
 
 namespace {
 
-void pushPiece(std::vector<Na3DSegment>& out, const Na3DPoint& a, const Na3DPoint& b)
-{
+void pushPiece(std::vector<Na3DSegment>& out, const Na3DPoint& a, const Na3DPoint& b) {
     if ((b - a).length() > NaEpsilon) out.emplace_back(a, b);
 }
 
@@ -31,13 +29,13 @@ void pushPiece(std::vector<Na3DSegment>& out, const Na3DPoint& a, const Na3DPoin
 
 template <typename T>
 bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na3DSegment& segment,
-                   CutLineDataForOneTriangle<T>* partner, int partnerIndex)
-{
+                   CutLineDataForOneTriangle<T>* partner, int partnerIndex) {
     const Na3DPoint& p0 = segment.getPoint0();
     const Na3DPoint& p1 = segment.getPoint1();
     for (size_t i = 0; i < target.cutSegments.size(); ++i) {
         const Na3DSegment& s = target.cutSegments[i];
-        if ((s.getPoint0() == p0 && s.getPoint1() == p1) || (s.getPoint0() == p1 && s.getPoint1() == p0)) {
+        if ((s.getPoint0() == p0 && s.getPoint1() == p1) ||
+            (s.getPoint0() == p1 && s.getPoint1() == p0)) {
             outIndex = static_cast<int>(i);
             return true;
         }
@@ -84,9 +82,7 @@ bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na
     return true;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -104,10 +100,10 @@ struct Arrangement {
     std::vector<Na3DPoint> points3;  // where each vertex came from, or its place in the plane
     std::vector<Edge> edges;
 
-    int vertex(const Na2DPoint& p, const Na3DPoint& p3)
-    {
+    int vertex(const Na2DPoint& p, const Na3DPoint& p3) {
         for (size_t i = 0; i < points.size(); ++i)
-            if (std::fabs(points[i].x - p.x) <= NaEpsilon && std::fabs(points[i].y - p.y) <= NaEpsilon)
+            if (std::fabs(points[i].x - p.x) <= NaEpsilon &&
+                std::fabs(points[i].y - p.y) <= NaEpsilon)
                 return static_cast<int>(i);
         points.push_back(p);
         points3.push_back(p3);
@@ -115,11 +111,12 @@ struct Arrangement {
     }
 };
 
-double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross2(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
 // Parameter of p on a->b when p lies within NaEpsilon of the segment's inside (ends excluded).
-bool paramInside(double& t, const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b)
-{
+bool paramInside(double& t, const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len = std::hypot(dx, dy);
     if (len <= NaEpsilon) return false;
@@ -131,8 +128,7 @@ bool paramInside(double& t, const Na2DPoint& p, const Na2DPoint& a, const Na2DPo
 template <typename Lift>
 Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
                     const std::vector<std::pair<Na3DPoint, Na3DPoint>>& segs3,
-                    const std::vector<char>& isCut, const Na2DPoint tri[3], Lift lift)
-{
+                    const std::vector<char>& isCut, const Na2DPoint tri[3], Lift lift) {
     const size_t n = segs.size();
     std::vector<std::vector<double>> ts(n, std::vector<double>{0.0, 1.0});
     for (size_t i = 0; i < n; ++i) {
@@ -170,7 +166,8 @@ Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
         for (size_t k = 1; k < ts[i].size(); ++k) {
             const double t = ts[i][k];
             const Na2DPoint m(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
-            const int cur = k + 1 == ts[i].size() ? arr.vertex(b, segs3[i].second) : arr.vertex(m, lift(m));
+            const int cur =
+                k + 1 == ts[i].size() ? arr.vertex(b, segs3[i].second) : arr.vertex(m, lift(m));
             if (cur == prev) continue;
             const auto key = std::make_pair(std::min(prev, cur), std::max(prev, cur));
             auto it = byEnds.find(key);
@@ -192,7 +189,8 @@ Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
             auto off = [&](const Na2DPoint& p) {
                 return std::fabs(cross2(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y)) / len;
             };
-            if (off(arr.points[e.a]) <= NaEpsilon && off(arr.points[e.b]) <= NaEpsilon) e.alongEdge = k;
+            if (off(arr.points[e.a]) <= NaEpsilon && off(arr.points[e.b]) <= NaEpsilon)
+                e.alongEdge = k;
         }
     }
     return arr;
@@ -204,8 +202,7 @@ Arrangement arrange(const std::vector<std::pair<Na2DPoint, Na2DPoint>>& segs,
 // a cut segment names the side along it. False when such an edge lies elsewhere.
 template <typename T>
 bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record,
-                       const Arrangement& arr)
-{
+                       const Arrangement& arr) {
     if (!solid.addTriangle(Na3DTriangle(record.corners[0], record.corners[1], record.corners[2]),
                            record.value))
         return false;
@@ -227,8 +224,7 @@ bool keepWholeTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& rec
 }  // namespace
 
 template <typename T>
-bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record)
-{
+bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<T>& record) {
     record.sides.clear();
 
     // Frame of the triangle's plane: u along the first edge, v = n x u, so that the triangle runs
@@ -262,7 +258,8 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         segs3.emplace_back(s.getPoint0(), s.getPoint1());
         isCut.push_back(0);
     }
-    const Na2DPoint tri2[3] = {to2D(record.corners[0]), to2D(record.corners[1]), to2D(record.corners[2])};
+    const Na2DPoint tri2[3] = {to2D(record.corners[0]), to2D(record.corners[1]),
+                               to2D(record.corners[2])};
     const Arrangement arr = arrange(segs, segs3, isCut, tri2, lift);
     if (arr.points.size() < 4) return keepWholeTriangle(solid, record, arr);
     std::vector<int> starts, ends, values;
@@ -272,17 +269,10 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         values.push_back(static_cast<int>(i));
     }
 
-    // The planar triangulation sometimes stops part-way on input it handles on another call
-    // (its result depends on where its elements were allocated): a second and third attempt,
-    // the last one with the enclosing rectangle, before the cut is given up.
     Na2DHalfEdgeStruct graph;
     NaPlanarGraphStatus status = NaPlanarGraphStatus::Partial;
-    for (int attempt = 0; attempt < 3 && status != NaPlanarGraphStatus::Clean; ++attempt) {
-        graph.clear();
-        if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false, attempt == 2,
-                                    &status))
-            return keepWholeTriangle(solid, record, arr);
-    }
+    if (!triangulatePlanarGraph(graph, arr.points, starts, ends, values, -1, false, false, &status))
+        return keepWholeTriangle(solid, record, arr);
     std::vector<Na2DPoint> pos;
     std::vector<int> c0, c1, c2, v01, v12, v20;
     graph.getTriangles(pos, c0, c1, c2, v01, v12, v20);
@@ -290,7 +280,9 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
 
     // Keep the faces inside the triangle: seed from the faces beside an edge along the
     // triangle's boundary and spread across every other edge.
-    auto along = [&](int value) { return value >= 0 ? arr.edges[static_cast<size_t>(value)].alongEdge : -1; };
+    auto along = [&](int value) {
+        return value >= 0 ? arr.edges[static_cast<size_t>(value)].alongEdge : -1;
+    };
     std::vector<signed char> side(nf, 0);  // 1 inside, -1 outside, 0 not reached
     std::map<std::pair<int, int>, std::vector<size_t>> byEdge;
     std::vector<size_t> stack;
@@ -304,7 +296,8 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
             if (e >= 0 && side[f] == 0) {
                 const Na2DPoint& ta = tri2[e];
                 const Na2DPoint& tb = tri2[(e + 1) % 3];
-                const double dot = (pos[b].x - pos[a].x) * (tb.x - ta.x) + (pos[b].y - pos[a].y) * (tb.y - ta.y);
+                const double dot =
+                    (pos[b].x - pos[a].x) * (tb.x - ta.x) + (pos[b].y - pos[a].y) * (tb.y - ta.y);
                 side[f] = dot > 0 ? 1 : -1;
                 stack.push_back(f);
             }
@@ -358,7 +351,8 @@ bool retriangulateCutTriangle(NaTSolidBase<T>& solid, CutLineDataForOneTriangle<
         const int val[3] = {v01[f], v12[f], v20[f]};
         for (int k = 0; k < 3; ++k) {
             if (val[k] < 0 || !arr.edges[static_cast<size_t>(val[k])].onCut) continue;
-            if (std::find(record.sides.begin(), record.sides.end(), t->sides[k]) == record.sides.end())
+            if (std::find(record.sides.begin(), record.sides.end(), t->sides[k]) ==
+                record.sides.end())
                 record.sides.push_back(t->sides[k]);
         }
     }
@@ -370,8 +364,8 @@ template class CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>;
 template bool addCutSegment(int&, CutLineDataForOneTriangle<char>&, const Na3DSegment&,
                             CutLineDataForOneTriangle<char>*, int);
 template bool addCutSegment(int&, CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>&,
-                            const Na3DSegment&, CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>*,
-                            int);
+                            const Na3DSegment&,
+                            CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>*, int);
 template bool retriangulateCutTriangle(NaTSolidBase<char>&, CutLineDataForOneTriangle<char>&);
 template bool retriangulateCutTriangle(NaTSolidBase<NaOpenGLFrame_TextureData*>&,
                                        CutLineDataForOneTriangle<NaOpenGLFrame_TextureData*>&);

@@ -10,8 +10,8 @@
 //
 // cutSegments, partners and partnerIndices grow together; sides lists, after
 // retriangulateCutTriangle, every side of the new triangles that lies on a cut segment (a cut
-// segment crossed or overlapped by others lies on several). The triangle's corners and value are copied at construction,
-// because the triangle itself is erased before it is re-triangulated.
+// segment crossed or overlapped by others lies on several). The triangle's corners and value are
+// copied at construction, because the triangle itself is erased before it is re-triangulated.
 template <typename T>
 class CutLineDataForOneTriangle {
 public:

@@ -48,8 +48,7 @@ public:
     using Na3DPoint::operator=;
 
     // Copies position, links and count; the added-data slot stays.
-    virtual void assignTag(const Na3DLoops_PointTag& o)
-    {
+    virtual void assignTag(const Na3DLoops_PointTag& o) {
         x = o.x;
         y = o.y;
         z = o.z;
@@ -58,8 +57,7 @@ public:
         segmentCount = o.segmentCount;
     }
     // The segment at this point other than s (null when there is none).
-    Na3DLoops_SegmentTag<T>* otherSegment(const Na3DLoops_SegmentTag<T>* s) const
-    {
+    Na3DLoops_SegmentTag<T>* otherSegment(const Na3DLoops_SegmentTag<T>* s) const {
         return firstSegment == s ? secondSegment : firstSegment;
     }
 
@@ -74,8 +72,7 @@ class Na3DLoops_SegmentTag {
 public:
     explicit Na3DLoops_SegmentTag(T v) : value(v) {}
     // Copies value, start and end; the added-data slot stays.
-    virtual void assign(const Na3DLoops_SegmentTag& o)
-    {
+    virtual void assign(const Na3DLoops_SegmentTag& o) {
         value = o.value;
         start = o.start;
         end = o.end;
@@ -95,13 +92,13 @@ template <typename T>
 class Na3DLoops_PointIterator {
 public:
     Na3DLoops_PointIterator() = default;
-    Na3DLoops_PointIterator(Na3DLoops_PointTag<T>* t, const Na3DLoops<T>* o, int i) : tag(t), owner(o), index(i) {}
+    Na3DLoops_PointIterator(Na3DLoops_PointTag<T>* t, const Na3DLoops<T>* o, int i)
+        : tag(t), owner(o), index(i) {}
     virtual ~Na3DLoops_PointIterator() = default;
 
     virtual Na3DLoops_PointTag<T>* getTag() const { return tag; }
     virtual const Na3DLoops<T>* getOwner() const { return owner; }
-    virtual void assign(const Na3DLoops_PointIterator& o)
-    {
+    virtual void assign(const Na3DLoops_PointIterator& o) {
         tag = o.tag;
         owner = o.owner;
         index = o.index;
@@ -121,12 +118,12 @@ template <typename T>
 class Na3DLoops_SegmentIterator {
 public:
     Na3DLoops_SegmentIterator() = default;
-    Na3DLoops_SegmentIterator(Na3DLoops_SegmentTag<T>* t, const Na3DLoops<T>* o, int i) : tag(t), owner(o), index(i) {}
+    Na3DLoops_SegmentIterator(Na3DLoops_SegmentTag<T>* t, const Na3DLoops<T>* o, int i)
+        : tag(t), owner(o), index(i) {}
     virtual ~Na3DLoops_SegmentIterator() = default;
 
     virtual Na3DLoops_SegmentTag<T>* getTag() const { return tag; }
-    virtual void assign(const Na3DLoops_SegmentIterator& o)
-    {
+    virtual void assign(const Na3DLoops_SegmentIterator& o) {
         tag = o.tag;
         owner = o.owner;
         index = o.index;
@@ -134,16 +131,14 @@ public:
     virtual bool isNull() const { return tag == nullptr; }
     virtual const Na3DLoops<T>* getOwner() const { return owner; }
     // The segment with its value; both ends at the origin and value 0 for a null iterator.
-    virtual std::pair<Na3DSegment, T> getSegment() const
-    {
+    virtual std::pair<Na3DSegment, T> getSegment() const {
         if (!tag) return {Na3DSegment(), T()};
         return {Na3DSegment(*tag->start, *tag->end), tag->value};
     }
     // The next segment of the owner's list; null after the last.
     virtual Na3DLoops_SegmentIterator& next();
     // {start, owner, -1} for i = 0, {end, owner, -1} for i = 1, else a null iterator.
-    virtual Na3DLoops_PointIterator<T> getPointIterator(int i) const
-    {
+    virtual Na3DLoops_PointIterator<T> getPointIterator(int i) const {
         if (!tag || i < 0 || i > 1) return {};
         return {i == 0 ? tag->start : tag->end, owner, -1};
     }
@@ -169,16 +164,14 @@ public:
     ~Na3DLoops() override { deleteTags(); }
 
     // Moves every point; the box and the open-point index keep their old values.
-    bool transform(const Na3DTMatrix& m) override
-    {
+    bool transform(const Na3DTMatrix& m) override {
         for (PointTag* p : m_points) p->transform(m);
         return true;
     }
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override
-    {
+                        double& minZ) const override {
         maxX = m_box[0];
         maxY = m_box[1];
         maxZ = m_box[2];
@@ -216,7 +209,8 @@ public:
     virtual bool setValue(T value, int index);
     virtual PointIterator getPointIterator(int index) const;
     virtual SegmentIterator getSegmentIterator(int index) const;
-    virtual bool getSegmentPoints(PointIterator& start, PointIterator& end, const SegmentIterator& s) const;
+    virtual bool getSegmentPoints(PointIterator& start, PointIterator& end,
+                                  const SegmentIterator& s) const;
     // The segment continuing across end e (0 start, 1 end) of s; false at an open end.
     virtual bool getNeighbourSegment(SegmentIterator& out, const SegmentIterator& s, int e) const;
     virtual bool getPointSegments(SegmentIterator& first, SegmentIterator& second, int& count,
@@ -240,7 +234,9 @@ public:
     void getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const;
 
     // Internal access for iterators and checks.
-    SegmentTag* segmentAt(int i) const { return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr; }
+    SegmentTag* segmentAt(int i) const {
+        return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr;
+    }
     PointTag* pointAt(int i) const { return i >= 0 && i < getPointCount() ? m_points[i] : nullptr; }
     int segmentIndexOf(const SegmentTag* s) const;
     int pointIndexOf(const PointTag* p) const;
@@ -258,7 +254,8 @@ private:
     std::vector<SegmentTag*> m_segments;
     std::vector<PointTag*> m_points;
     Na3DPOctree<PointTag*> m_openPoints;
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue, NaHugeValue, NaHugeValue, NaHugeValue};
+    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                       NaHugeValue,  NaHugeValue,  NaHugeValue};
 };
 
 #include "mesh/Na3DLoops_impl.h"

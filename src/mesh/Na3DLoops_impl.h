@@ -6,29 +6,29 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-Na3DLoops_PointIterator<T>& Na3DLoops_PointIterator<T>::next()
-{
-    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
+Na3DLoops_PointIterator<T>& Na3DLoops_PointIterator<T>::next() {
+    NaTagList_advance(
+        *this, [this](auto* t) { return owner->pointIndexOf(t); },
+        [this](int i) { return owner->pointAt(i); });
     return *this;
 }
 
 template <typename T>
-Na3DLoops_SegmentIterator<T>& Na3DLoops_SegmentIterator<T>::next()
-{
-    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
+Na3DLoops_SegmentIterator<T>& Na3DLoops_SegmentIterator<T>::next() {
+    NaTagList_advance(
+        *this, [this](auto* t) { return owner->segmentIndexOf(t); },
+        [this](int i) { return owner->segmentAt(i); });
     return *this;
 }
 
 template <typename T>
 void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
-                                  double& minY, double& minZ, const Na3DTMatrix& m) const
-{
+                                  double& minY, double& minZ, const Na3DTMatrix& m) const {
     NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
 }
 
 template <typename T>
-void Na3DLoops<T>::widen(const Na3DPoint& p)
-{
+void Na3DLoops<T>::widen(const Na3DPoint& p) {
     const double c[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
         if (c[a] > m_box[a]) m_box[a] = c[a];
@@ -37,8 +37,7 @@ void Na3DLoops<T>::widen(const Na3DPoint& p)
 }
 
 template <typename T>
-void Na3DLoops<T>::emptyBox()
-{
+void Na3DLoops<T>::emptyBox() {
     for (int a = 0; a < 3; ++a) {
         m_box[a] = -NaHugeValue;
         m_box[a + 3] = NaHugeValue;
@@ -46,8 +45,7 @@ void Na3DLoops<T>::emptyBox()
 }
 
 template <typename T>
-void Na3DLoops<T>::deleteTags()
-{
+void Na3DLoops<T>::deleteTags() {
     for (SegmentTag* s : m_segments) delete s;
     for (PointTag* p : m_points) delete p;
     m_segments.clear();
@@ -56,24 +54,22 @@ void Na3DLoops<T>::deleteTags()
 }
 
 template <typename T>
-void Na3DLoops<T>::clear()
-{
+void Na3DLoops<T>::clear() {
     deleteTags();
     emptyBox();
 }
 
 template <typename T>
-Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other)
-{
+Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other) {
     if (&other == this) return *this;
     clear();
-    for (const SegmentTag* s : other.m_segments) addSegment(Na3DSegment(*s->start, *s->end), s->value);
+    for (const SegmentTag* s : other.m_segments)
+        addSegment(Na3DSegment(*s->start, *s->end), s->value);
     return *this;
 }
 
 template <typename T>
-bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points)
-{
+bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
     size_t n = points.size();
     if (n < 2) return false;
     const bool closed = points.front() == points.back();
@@ -112,8 +108,7 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points)
 }
 
 template <typename T>
-bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value)
-{
+bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
     if (ends[0] == ends[1]) return false;
     SegmentTag* s = new SegmentTag(value);
@@ -147,20 +142,17 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value)
 }
 
 template <typename T>
-int Na3DLoops<T>::segmentIndexOf(const SegmentTag* t) const
-{
+int Na3DLoops<T>::segmentIndexOf(const SegmentTag* t) const {
     return NaTagList_indexOf(m_segments, t);
 }
 
 template <typename T>
-int Na3DLoops<T>::pointIndexOf(const PointTag* t) const
-{
+int Na3DLoops<T>::pointIndexOf(const PointTag* t) const {
     return NaTagList_indexOf(m_points, t);
 }
 
 template <typename T>
-bool Na3DLoops<T>::eraseSegment(int index)
-{
+bool Na3DLoops<T>::eraseSegment(int index) {
     if (index < 0 || index >= getSegmentCount()) return false;
     SegmentTag* s = m_segments[index];
     for (PointTag* p : {s->start, s->end}) {
@@ -182,8 +174,7 @@ bool Na3DLoops<T>::eraseSegment(int index)
 }
 
 template <typename T>
-bool Na3DLoops<T>::eraseSegment(SegmentIterator& it)
-{
+bool Na3DLoops<T>::eraseSegment(SegmentIterator& it) {
     if (!owns(it)) return false;
     const int index = segmentIndexOf(it.tag);
     if (index < 0) return false;
@@ -193,16 +184,15 @@ bool Na3DLoops<T>::eraseSegment(SegmentIterator& it)
 }
 
 template <typename T>
-bool Na3DLoops<T>::eraseSegments(int first, int last)
-{
+bool Na3DLoops<T>::eraseSegments(int first, int last) {
     if (last > getSegmentCount() || first > last) return false;
     for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
     return true;
 }
 
 template <typename T>
-int Na3DLoops<T>::addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values)
-{
+int Na3DLoops<T>::addSegments(const std::vector<Na3DSegment>& segments,
+                              const std::vector<T>& values) {
     int added = 0;
     const size_t n = std::min(segments.size(), values.size());
     for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
@@ -210,16 +200,14 @@ int Na3DLoops<T>::addSegments(const std::vector<Na3DSegment>& segments, const st
 }
 
 template <typename T>
-std::pair<Na3DSegment, T> Na3DLoops<T>::getSegment(int index) const
-{
+std::pair<Na3DSegment, T> Na3DLoops<T>::getSegment(int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return {Na3DSegment(), T()};
     return {Na3DSegment(*s->start, *s->end), s->value};
 }
 
 template <typename T>
-void Na3DLoops<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const
-{
+void Na3DLoops<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const {
     for (const SegmentTag* s : m_segments) {
         segments.emplace_back(*s->start, *s->end);
         values.push_back(s->value);
@@ -227,8 +215,7 @@ void Na3DLoops<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T
 }
 
 template <typename T>
-bool Na3DLoops<T>::getPoint(Na3DPoint& out, int index) const
-{
+bool Na3DLoops<T>::getPoint(Na3DPoint& out, int index) const {
     const PointTag* p = pointAt(index);
     if (!p) return false;
     out = Na3DPoint(p->x, p->y, p->z);
@@ -236,8 +223,7 @@ bool Na3DLoops<T>::getPoint(Na3DPoint& out, int index) const
 }
 
 template <typename T>
-bool Na3DLoops<T>::setPoint(const Na3DPoint& p, int index)
-{
+bool Na3DLoops<T>::setPoint(const Na3DPoint& p, int index) {
     PointTag* t = pointAt(index);
     if (!t) return false;
     t->x = p.x;
@@ -247,14 +233,12 @@ bool Na3DLoops<T>::setPoint(const Na3DPoint& p, int index)
 }
 
 template <typename T>
-Na3DPoint* Na3DLoops<T>::getPointTag(int index) const
-{
+Na3DPoint* Na3DLoops<T>::getPointTag(int index) const {
     return pointAt(index);
 }
 
 template <typename T>
-bool Na3DLoops<T>::getSegmentGeometry(Na3DSegment& out, int index) const
-{
+bool Na3DLoops<T>::getSegmentGeometry(Na3DSegment& out, int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return false;
     out = Na3DSegment(*s->start, *s->end);
@@ -262,8 +246,7 @@ bool Na3DLoops<T>::getSegmentGeometry(Na3DSegment& out, int index) const
 }
 
 template <typename T>
-bool Na3DLoops<T>::getValue(T& out, int index) const
-{
+bool Na3DLoops<T>::getValue(T& out, int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return false;
     out = s->value;
@@ -271,8 +254,7 @@ bool Na3DLoops<T>::getValue(T& out, int index) const
 }
 
 template <typename T>
-bool Na3DLoops<T>::setValue(T value, int index)
-{
+bool Na3DLoops<T>::setValue(T value, int index) {
     SegmentTag* s = segmentAt(index);
     if (!s) return false;
     s->value = value;
@@ -280,16 +262,14 @@ bool Na3DLoops<T>::setValue(T value, int index)
 }
 
 template <typename T>
-typename Na3DLoops<T>::PointIterator Na3DLoops<T>::getPointIterator(int index) const
-{
+typename Na3DLoops<T>::PointIterator Na3DLoops<T>::getPointIterator(int index) const {
     PointTag* p = pointAt(index);
     if (!p) return {};
     return {p, this, -1};
 }
 
 template <typename T>
-typename Na3DLoops<T>::SegmentIterator Na3DLoops<T>::getSegmentIterator(int index) const
-{
+typename Na3DLoops<T>::SegmentIterator Na3DLoops<T>::getSegmentIterator(int index) const {
     SegmentTag* s = segmentAt(index);
     if (!s) return {};
     return {s, this, -1};
@@ -297,8 +277,7 @@ typename Na3DLoops<T>::SegmentIterator Na3DLoops<T>::getSegmentIterator(int inde
 
 template <typename T>
 bool Na3DLoops<T>::getSegmentPoints(PointIterator& start, PointIterator& end,
-                                    const SegmentIterator& s) const
-{
+                                    const SegmentIterator& s) const {
     if (!owns(s)) return false;
     start = {s.tag->start, this, -1};
     end = {s.tag->end, this, -1};
@@ -306,8 +285,8 @@ bool Na3DLoops<T>::getSegmentPoints(PointIterator& start, PointIterator& end,
 }
 
 template <typename T>
-bool Na3DLoops<T>::getNeighbourSegment(SegmentIterator& out, const SegmentIterator& s, int e) const
-{
+bool Na3DLoops<T>::getNeighbourSegment(SegmentIterator& out, const SegmentIterator& s,
+                                       int e) const {
     if (e < 0 || e > 1 || !owns(s)) return false;
     const PointTag* p = e == 0 ? s.tag->start : s.tag->end;
     if (!p->secondSegment) return false;
@@ -317,8 +296,7 @@ bool Na3DLoops<T>::getNeighbourSegment(SegmentIterator& out, const SegmentIterat
 
 template <typename T>
 bool Na3DLoops<T>::getPointSegments(SegmentIterator& first, SegmentIterator& second, int& count,
-                                    PointIterator p) const
-{
+                                    PointIterator p) const {
     if (!p.tag || p.owner != this) return false;
     first = {p.tag->firstSegment, this, -1};
     if (p.tag->secondSegment) {
@@ -331,8 +309,7 @@ bool Na3DLoops<T>::getPointSegments(SegmentIterator& first, SegmentIterator& sec
 }
 
 template <typename T>
-bool Na3DLoops<T>::isPlanar() const
-{
+bool Na3DLoops<T>::isPlanar() const {
     if (m_points.size() < 2) return true;
     const Na3DPoint a = *m_points[0];
     Na3DPoint b, c;
@@ -359,16 +336,14 @@ bool Na3DLoops<T>::isPlanar() const
 }
 
 template <typename T>
-int Na3DLoops<T>::recalcBoundingBox()
-{
+int Na3DLoops<T>::recalcBoundingBox() {
     emptyBox();
     for (const PointTag* p : m_points) widen(*p);
     return getPointCount();
 }
 
 template <typename T>
-void Na3DLoops<T>::getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const
-{
+void Na3DLoops<T>::getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const {
     for (SegmentTag* s : m_segments) s->addedData = new Na3DLoops_AddedData;
     auto walk = [&](SegmentTag* first, bool forward) {
         std::vector<SegmentIterator> piece;
@@ -402,8 +377,7 @@ void Na3DLoops<T>::getConnectedChains(std::vector<std::vector<SegmentIterator>>&
 }
 
 template <typename T>
-std::string Na3DLoops<T>::checkConsistency() const
-{
+std::string Na3DLoops<T>::checkConsistency() const {
     std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
     std::unordered_set<const SegmentTag*> segments(m_segments.begin(), m_segments.end());
     if (points.size() != m_points.size()) return "a point is listed twice";
@@ -413,15 +387,19 @@ std::string Na3DLoops<T>::checkConsistency() const
         const std::string where = "segment " + std::to_string(i) + ": ";
         if (!points.count(s->start) || !points.count(s->end)) return where + "end not in the set";
         if (s->start == s->end) return where + "starts where it ends";
-        if (s->start->firstSegment != s && s->start->secondSegment != s) return where + "unknown to its start";
-        if (s->end->firstSegment != s && s->end->secondSegment != s) return where + "unknown to its end";
+        if (s->start->firstSegment != s && s->start->secondSegment != s)
+            return where + "unknown to its start";
+        if (s->end->firstSegment != s && s->end->secondSegment != s)
+            return where + "unknown to its end";
     }
     size_t open = 0;
     for (size_t i = 0; i < m_points.size(); ++i) {
         const PointTag* p = m_points[i];
         const std::string where = "point " + std::to_string(i) + ": ";
-        if (!p->firstSegment || !segments.count(p->firstSegment)) return where + "first segment missing";
-        if ((p->segmentCount == 2) != (p->secondSegment != nullptr)) return where + "count and links disagree";
+        if (!p->firstSegment || !segments.count(p->firstSegment))
+            return where + "first segment missing";
+        if ((p->segmentCount == 2) != (p->secondSegment != nullptr))
+            return where + "count and links disagree";
         if (p->segmentCount != 1 && p->segmentCount != 2) return where + "bad count";
         if (p->secondSegment) {
             if (!segments.count(p->secondSegment)) return where + "second segment missing";

@@ -15,8 +15,8 @@ public:
 };
 
 template <typename T>
-bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third)
-{
+bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& second,
+                                 std::vector<int>& third) {
     if (!isClosed()) return false;
     const size_t pointCount = m_points.size();
     const size_t segmentCount = m_segments.size();
@@ -92,10 +92,18 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
     for (const SegmentTag* s : m_segments) sum += crossProduct(*s->start, *s->end);
     const double ref = sum.z > 0 ? 1.0 : -1.0;
 
-    auto rec = [](const PointTag* p) { return static_cast<Triangulation_AddedData*>(p->addedData); };
-    auto incoming = [](const PointTag* p) { return p->firstSegment->end == p ? p->firstSegment : p->secondSegment; };
-    auto outgoing = [](const PointTag* p) { return p->firstSegment->start == p ? p->firstSegment : p->secondSegment; };
-    auto otherAt = [](const PointTag* p, const SegmentTag* s) { return p->firstSegment == s ? p->secondSegment : p->firstSegment; };
+    auto rec = [](const PointTag* p) {
+        return static_cast<Triangulation_AddedData*>(p->addedData);
+    };
+    auto incoming = [](const PointTag* p) {
+        return p->firstSegment->end == p ? p->firstSegment : p->secondSegment;
+    };
+    auto outgoing = [](const PointTag* p) {
+        return p->firstSegment->start == p ? p->firstSegment : p->secondSegment;
+    };
+    auto otherAt = [](const PointTag* p, const SegmentTag* s) {
+        return p->firstSegment == s ? p->secondSegment : p->firstSegment;
+    };
     auto replaceLink = [](PointTag* p, SegmentTag* from, SegmentTag* to) {
         if (p->firstSegment == from)
             p->firstSegment = to;
@@ -169,7 +177,8 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
         };
         bool earAtB = atB;
         if (atA && atB)
-            earAtB = smallestAngle(*P->start, *Z->start, *Z->end) < smallestAngle(*Z->start, *Z->end, *N->end);
+            earAtB = smallestAngle(*P->start, *Z->start, *Z->end) <
+                     smallestAngle(*Z->start, *Z->end, *N->end);
         PointTag* t = earAtB ? Z->start : P->start;
         PointTag* o = earAtB ? Z->end : Z->start;
         PointTag* u = earAtB ? N->end : Z->end;

@@ -20,38 +20,36 @@ public:
     int used[2] = {0, 0};
 };
 
-bool& visited(Na3DSVForSCutting::PointTag* p)
-{
+bool& visited(Na3DSVForSCutting::PointTag* p) {
     return static_cast<Na3DSVForSCutting_VAddedData*>(p->addedData)->visited;
 }
 
-int* useFlags(Na3DSVForSCutting::SegmentTag* s)
-{
+int* useFlags(Na3DSVForSCutting::SegmentTag* s) {
     return static_cast<Na3DSVForSCutting_AddedData*>(s->addedData)->used;
 }
 
 }  // namespace
 
-bool isPointInTriangleRelative(const Na3DTriangle& triangle, const Na3DPoint& q)
-{
+bool isPointInTriangleRelative(const Na3DTriangle& triangle, const Na3DPoint& q) {
     const Na3DPoint a = triangle.getPoint0() - q;
     const Na3DPoint b = triangle.getPoint1() - q;
     const Na3DPoint c = triangle.getPoint2() - q;
     const double area = triangle.getNormal().length();
-    const double parts = crossProduct(a, b).length() + crossProduct(b, c).length() + crossProduct(c, a).length();
+    const double parts =
+        crossProduct(a, b).length() + crossProduct(b, c).length() + crossProduct(c, a).length();
     return std::fabs(area - parts) <= 0.001 * area;
 }
 
-Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::findSegment(const PointTag* a, const PointTag* b) const
-{
+Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::findSegment(const PointTag* a,
+                                                              const PointTag* b) const {
     const PointTag* shorter = a->segments.size() <= b->segments.size() ? a : b;
     for (SegmentTag* s : shorter->segments)
         if ((s->start == a && s->end == b) || (s->start == b && s->end == a)) return s;
     return nullptr;
 }
 
-Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::appendSegment(PointTag* a, PointTag* b, int value)
-{
+Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::appendSegment(PointTag* a, PointTag* b,
+                                                                int value) {
     SegmentTag* s = new SegmentTag(value);
     s->start = a;
     s->end = b;
@@ -61,8 +59,7 @@ Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::appendSegment(PointTag* a, Poi
     return s;
 }
 
-void Na3DSVForSCutting::insertByAngle(PointTag* e, SegmentTag* s, const Na3DPoint& n) const
-{
+void Na3DSVForSCutting::insertByAngle(PointTag* e, SegmentTag* s, const Na3DPoint& n) const {
     auto angleOf = [&](const SegmentTag* seg) {
         const Na3DPoint r = *e->segments[0]->otherEnd(e) - *e;
         const Na3DPoint d = *seg->otherEnd(e) - *e;
@@ -82,8 +79,8 @@ void Na3DSVForSCutting::insertByAngle(PointTag* e, SegmentTag* s, const Na3DPoin
 }
 
 Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::insertSegmentByAngle(PointTag* a, PointTag* b,
-                                                                        int value, const Na3DPoint& normal)
-{
+                                                                       int value,
+                                                                       const Na3DPoint& normal) {
     SegmentTag* s = new SegmentTag(value);
     s->start = a;
     s->end = b;
@@ -93,8 +90,7 @@ Na3DSVForSCutting::SegmentTag* Na3DSVForSCutting::insertSegmentByAngle(PointTag*
     return s;
 }
 
-void Na3DSVForSCutting::sortByAngle(PointTag* p, const Na3DPoint& n) const
-{
+void Na3DSVForSCutting::sortByAngle(PointTag* p, const Na3DPoint& n) const {
     if (p->segments.size() < 2) return;
     const Na3DPoint d0 = (*p->segments[0]->otherEnd(p) - *p).normalized();
     std::vector<std::pair<double, SegmentTag*>> keyed;
@@ -102,7 +98,8 @@ void Na3DSVForSCutting::sortByAngle(PointTag* p, const Na3DPoint& n) const
     for (size_t i = 1; i < p->segments.size(); ++i) {
         const Na3DPoint d = (*p->segments[i]->otherEnd(p) - *p).normalized();
         const double c = dotProduct(d0, d);
-        keyed.emplace_back(dotProduct(crossProduct(d0, d), n) >= 0 ? -(1 + c) : 1 + c, p->segments[i]);
+        keyed.emplace_back(dotProduct(crossProduct(d0, d), n) >= 0 ? -(1 + c) : 1 + c,
+                           p->segments[i]);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -112,14 +109,15 @@ void Na3DSVForSCutting::sortByAngle(PointTag* p, const Na3DPoint& n) const
 void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles,
                                             std::vector<int>& firstValues,
                                             std::vector<int>& secondValues,
-                                            std::vector<int>& thirdValues, const Na3DPoint& normal)
-{
+                                            std::vector<int>& thirdValues,
+                                            const Na3DPoint& normal) {
     const Na3DPoint n = normal.normalized();
     if (m_points.empty() || n == Na3DPoint()) return;
 
     // Phase 1: point index, visit order along the main axis of the points' box.
     Na3DPOctree<PointTag*> index;
-    double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue, NaHugeValue, NaHugeValue, NaHugeValue};
+    double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                     NaHugeValue,  NaHugeValue,  NaHugeValue};
     for (PointTag* p : m_points) {
         index.insert(*p, p);
         p->addedData = new Na3DSVForSCutting_VAddedData;
@@ -131,12 +129,13 @@ void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles
     }
     int axis = box[0] - box[3] > box[1] - box[4] ? 0 : 1;
     if (box[2] - box[5] > box[axis] - box[axis + 3]) axis = 2;
-    std::stable_sort(m_points.begin(), m_points.end(), [axis](const PointTag* a, const PointTag* b) {
-        double ca = 0, cb = 0;
-        a->getCoord(ca, axis);
-        b->getCoord(cb, axis);
-        return ca < cb;
-    });
+    std::stable_sort(m_points.begin(), m_points.end(),
+                     [axis](const PointTag* a, const PointTag* b) {
+                         double ca = 0, cb = 0;
+                         a->getCoord(ca, axis);
+                         b->getCoord(cb, axis);
+                         return ca < cb;
+                     });
     std::vector<PointTag*> stack(m_points.begin(), m_points.end());
 
     // Phase 2: cut ears, adding diagonals where a wedge holds other points. Every diagonal joins
@@ -230,7 +229,8 @@ void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles
                 yz = insertSegmentByAngle(Y, Z, -1, n);
                 yz->addedData = new Na3DSVForSCutting_AddedData;
             }
-            int* flag[3] = {&useFlags(prev)[prev->start == P ? 0 : 1], &useFlags(yz)[yz->start == Y ? 0 : 1],
+            int* flag[3] = {&useFlags(prev)[prev->start == P ? 0 : 1],
+                            &useFlags(yz)[yz->start == Y ? 0 : 1],
                             &useFlags(cur)[cur->start == Z ? 0 : 1]};
             if (*flag[0] || *flag[1] || *flag[2]) continue;
             *flag[0] = *flag[1] = *flag[2] = 1;

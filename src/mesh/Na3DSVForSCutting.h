@@ -23,7 +23,9 @@ public:
 
     // The segment joining a and b in either direction, or null.
     SegmentTag* findSegment(const PointTag* a, const PointTag* b) const;
-    bool areConnected(const PointTag* a, const PointTag* b) const { return findSegment(a, b) != nullptr; }
+    bool areConnected(const PointTag* a, const PointTag* b) const {
+        return findSegment(a, b) != nullptr;
+    }
     // A new segment a->b appended to the segment list and to the end of both points' lists.
     SegmentTag* appendSegment(PointTag* a, PointTag* b, int value);
     // A new segment a->b appended to the segment list and inserted into both points' lists by

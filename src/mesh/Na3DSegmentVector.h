@@ -36,8 +36,7 @@ public:
     ~Na3DSegmentVector_PointTag() override = default;
     using Na3DPoint::operator=;
     // Copies position and segment list; the added-data slot stays.
-    virtual void assignTag(const Na3DSegmentVector_PointTag& o)
-    {
+    virtual void assignTag(const Na3DSegmentVector_PointTag& o) {
         x = o.x;
         y = o.y;
         z = o.z;
@@ -52,15 +51,13 @@ template <typename T>
 class Na3DSegmentVector_SegmentTag {
 public:
     explicit Na3DSegmentVector_SegmentTag(T v) : value(v) {}
-    virtual void assign(const Na3DSegmentVector_SegmentTag& o)
-    {
+    virtual void assign(const Na3DSegmentVector_SegmentTag& o) {
         value = o.value;
         start = o.start;
         end = o.end;
     }
     virtual ~Na3DSegmentVector_SegmentTag() = default;
-    Na3DSegmentVector_PointTag<T>* otherEnd(const Na3DSegmentVector_PointTag<T>* p) const
-    {
+    Na3DSegmentVector_PointTag<T>* otherEnd(const Na3DSegmentVector_PointTag<T>* p) const {
         return start == p ? end : start;
     }
 
@@ -77,21 +74,23 @@ template <typename T>
 class Na3DSegmentVector_PointIterator {
 public:
     Na3DSegmentVector_PointIterator() = default;
-    Na3DSegmentVector_PointIterator(Na3DSegmentVector_PointTag<T>* t, const Na3DSegmentVector<T>* o, int i)
+    Na3DSegmentVector_PointIterator(Na3DSegmentVector_PointTag<T>* t, const Na3DSegmentVector<T>* o,
+                                    int i)
         : tag(t), owner(o), index(i) {}
     virtual ~Na3DSegmentVector_PointIterator() = default;
 
     virtual Na3DSegmentVector_PointTag<T>* getTag() const { return tag; }
     virtual const Na3DSegmentVector<T>* getOwner() const { return owner; }
-    virtual void assign(const Na3DSegmentVector_PointIterator& o)
-    {
+    virtual void assign(const Na3DSegmentVector_PointIterator& o) {
         tag = o.tag;
         owner = o.owner;
         index = o.index;
     }
     virtual bool isNull() const { return tag == nullptr; }
     // A copy of the position; the origin for a null iterator.
-    virtual Na3DPoint getPoint() const { return tag ? Na3DPoint(tag->x, tag->y, tag->z) : Na3DPoint(); }
+    virtual Na3DPoint getPoint() const {
+        return tag ? Na3DPoint(tag->x, tag->y, tag->z) : Na3DPoint();
+    }
     virtual Na3DSegmentVector_PointIterator& next();
 
     Na3DSegmentVector_PointTag<T>* tag = nullptr;
@@ -103,26 +102,24 @@ template <typename T>
 class Na3DSegmentVector_SegmentIterator {
 public:
     Na3DSegmentVector_SegmentIterator() = default;
-    Na3DSegmentVector_SegmentIterator(Na3DSegmentVector_SegmentTag<T>* t, const Na3DSegmentVector<T>* o, int i)
+    Na3DSegmentVector_SegmentIterator(Na3DSegmentVector_SegmentTag<T>* t,
+                                      const Na3DSegmentVector<T>* o, int i)
         : tag(t), owner(o), index(i) {}
     virtual ~Na3DSegmentVector_SegmentIterator() = default;
 
     virtual Na3DSegmentVector_SegmentTag<T>* getTag() const { return tag; }
-    virtual void assign(const Na3DSegmentVector_SegmentIterator& o)
-    {
+    virtual void assign(const Na3DSegmentVector_SegmentIterator& o) {
         tag = o.tag;
         owner = o.owner;
         index = o.index;
     }
     virtual bool isNull() const { return tag == nullptr; }
-    virtual std::pair<Na3DSegment, T> getSegment() const
-    {
+    virtual std::pair<Na3DSegment, T> getSegment() const {
         if (!tag) return {Na3DSegment(), T()};
         return {Na3DSegment(*tag->start, *tag->end), tag->value};
     }
     virtual Na3DSegmentVector_SegmentIterator& next();
-    virtual Na3DSegmentVector_PointIterator<T> getPointIterator(int i) const
-    {
+    virtual Na3DSegmentVector_PointIterator<T> getPointIterator(int i) const {
         if (!tag || i < 0 || i > 1) return {};
         return {i == 0 ? tag->start : tag->end, owner, -1};
     }
@@ -148,15 +145,13 @@ public:
     ~Na3DSegmentVector() override { deleteTags(); }
 
     // Moves every point; the box and the point index keep their old values.
-    bool transform(const Na3DTMatrix& m) override
-    {
+    bool transform(const Na3DTMatrix& m) override {
         for (PointTag* p : m_points) p->transform(m);
         return true;
     }
     using Na3DFigure::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override
-    {
+                        double& minZ) const override {
         maxX = m_box[0];
         maxY = m_box[1];
         maxZ = m_box[2];
@@ -184,14 +179,17 @@ public:
     virtual PointIterator getPointIterator(int index) const;
     virtual SegmentIterator getSegmentIterator(int index) const;
     // The other segments at end e (0 start, 1 end) of s, in that point's list order.
-    virtual bool getNeighbourSegments(std::vector<SegmentIterator>& out, const SegmentIterator& s, int e) const;
+    virtual bool getNeighbourSegments(std::vector<SegmentIterator>& out, const SegmentIterator& s,
+                                      int e) const;
     virtual bool getPointSegments(std::vector<SegmentIterator>& out, PointIterator p) const;
     // Every point has two segments or more (an empty vector counts as closed).
     virtual bool isClosed() const;
     // Turns segments so that at every point of two segments one ends where the other starts.
     virtual void orientChains();
 
-    SegmentTag* segmentAt(int i) const { return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr; }
+    SegmentTag* segmentAt(int i) const {
+        return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr;
+    }
     PointTag* pointAt(int i) const { return i >= 0 && i < getPointCount() ? m_points[i] : nullptr; }
     int segmentIndexOf(const SegmentTag* s) const;
     int pointIndexOf(const PointTag* p) const;
@@ -207,7 +205,8 @@ protected:
     std::vector<SegmentTag*> m_segments;
     std::vector<PointTag*> m_points;
     Na3DPOctree<PointTag*> m_pointIndex;
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue, NaHugeValue, NaHugeValue, NaHugeValue};
+    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                       NaHugeValue,  NaHugeValue,  NaHugeValue};
     PointTag* m_lastPoint = nullptr;
 };
 

@@ -6,22 +6,23 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-Na3DSegmentVector_PointIterator<T>& Na3DSegmentVector_PointIterator<T>::next()
-{
-    NaTagList_advance(*this, [this](auto* t) { return owner->pointIndexOf(t); }, [this](int i) { return owner->pointAt(i); });
+Na3DSegmentVector_PointIterator<T>& Na3DSegmentVector_PointIterator<T>::next() {
+    NaTagList_advance(
+        *this, [this](auto* t) { return owner->pointIndexOf(t); },
+        [this](int i) { return owner->pointAt(i); });
     return *this;
 }
 
 template <typename T>
-Na3DSegmentVector_SegmentIterator<T>& Na3DSegmentVector_SegmentIterator<T>::next()
-{
-    NaTagList_advance(*this, [this](auto* t) { return owner->segmentIndexOf(t); }, [this](int i) { return owner->segmentAt(i); });
+Na3DSegmentVector_SegmentIterator<T>& Na3DSegmentVector_SegmentIterator<T>::next() {
+    NaTagList_advance(
+        *this, [this](auto* t) { return owner->segmentIndexOf(t); },
+        [this](int i) { return owner->segmentAt(i); });
     return *this;
 }
 
 template <typename T>
-void Na3DSegmentVector<T>::widen(const Na3DPoint& p)
-{
+void Na3DSegmentVector<T>::widen(const Na3DPoint& p) {
     const double c[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
         if (c[a] > m_box[a]) m_box[a] = c[a];
@@ -30,8 +31,7 @@ void Na3DSegmentVector<T>::widen(const Na3DPoint& p)
 }
 
 template <typename T>
-void Na3DSegmentVector<T>::deleteTags()
-{
+void Na3DSegmentVector<T>::deleteTags() {
     for (SegmentTag* s : m_segments) delete s;
     for (PointTag* p : m_points) delete p;
     m_segments.clear();
@@ -41,8 +41,7 @@ void Na3DSegmentVector<T>::deleteTags()
 }
 
 template <typename T>
-void Na3DSegmentVector<T>::clear()
-{
+void Na3DSegmentVector<T>::clear() {
     deleteTags();
     for (int a = 0; a < 3; ++a) {
         m_box[a] = -NaHugeValue;
@@ -51,17 +50,16 @@ void Na3DSegmentVector<T>::clear()
 }
 
 template <typename T>
-Na3DSegmentVector<T>& Na3DSegmentVector<T>::assign(const Na3DSegmentVector& other)
-{
+Na3DSegmentVector<T>& Na3DSegmentVector<T>::assign(const Na3DSegmentVector& other) {
     if (&other == this) return *this;
     clear();
-    for (const SegmentTag* s : other.m_segments) addSegment(Na3DSegment(*s->start, *s->end), s->value);
+    for (const SegmentTag* s : other.m_segments)
+        addSegment(Na3DSegment(*s->start, *s->end), s->value);
     return *this;
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value)
-{
+bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
     if (ends[0] == ends[1]) return false;
     SegmentTag* s = new SegmentTag(value);
@@ -98,20 +96,17 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value)
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* t) const
-{
+int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* t) const {
     return NaTagList_indexOf(m_segments, t);
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::pointIndexOf(const PointTag* t) const
-{
+int Na3DSegmentVector<T>::pointIndexOf(const PointTag* t) const {
     return NaTagList_indexOf(m_points, t);
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::eraseSegment(int index)
-{
+bool Na3DSegmentVector<T>::eraseSegment(int index) {
     if (index < 0 || index >= getSegmentCount()) return false;
     SegmentTag* s = m_segments[index];
     PointTag* ends[2] = {s->start, s->end};
@@ -134,8 +129,7 @@ bool Na3DSegmentVector<T>::eraseSegment(int index)
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::eraseSegment(SegmentIterator& it)
-{
+bool Na3DSegmentVector<T>::eraseSegment(SegmentIterator& it) {
     if (!owns(it)) return false;
     const int index = segmentIndexOf(it.tag);
     if (index < 0) return false;
@@ -145,16 +139,15 @@ bool Na3DSegmentVector<T>::eraseSegment(SegmentIterator& it)
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::eraseSegments(int first, int last)
-{
+bool Na3DSegmentVector<T>::eraseSegments(int first, int last) {
     if (last > getSegmentCount() || first > last) return false;
     for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
     return true;
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values)
-{
+int Na3DSegmentVector<T>::addSegments(const std::vector<Na3DSegment>& segments,
+                                      const std::vector<T>& values) {
     int added = 0;
     const size_t n = std::min(segments.size(), values.size());
     for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
@@ -162,16 +155,15 @@ int Na3DSegmentVector<T>::addSegments(const std::vector<Na3DSegment>& segments, 
 }
 
 template <typename T>
-std::pair<Na3DSegment, T> Na3DSegmentVector<T>::getSegment(int index) const
-{
+std::pair<Na3DSegment, T> Na3DSegmentVector<T>::getSegment(int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return {Na3DSegment(), T()};
     return {Na3DSegment(*s->start, *s->end), s->value};
 }
 
 template <typename T>
-void Na3DSegmentVector<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const
-{
+void Na3DSegmentVector<T>::getSegments(std::vector<Na3DSegment>& segments,
+                                       std::vector<T>& values) const {
     for (const SegmentTag* s : m_segments) {
         segments.emplace_back(*s->start, *s->end);
         values.push_back(s->value);
@@ -179,8 +171,7 @@ void Na3DSegmentVector<T>::getSegments(std::vector<Na3DSegment>& segments, std::
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::getPoint(Na3DPoint& out, int index) const
-{
+bool Na3DSegmentVector<T>::getPoint(Na3DPoint& out, int index) const {
     const PointTag* p = pointAt(index);
     if (!p) return false;
     out = Na3DPoint(p->x, p->y, p->z);
@@ -188,8 +179,7 @@ bool Na3DSegmentVector<T>::getPoint(Na3DPoint& out, int index) const
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::getSegmentGeometry(Na3DSegment& out, int index) const
-{
+bool Na3DSegmentVector<T>::getSegmentGeometry(Na3DSegment& out, int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return false;
     out = Na3DSegment(*s->start, *s->end);
@@ -197,8 +187,7 @@ bool Na3DSegmentVector<T>::getSegmentGeometry(Na3DSegment& out, int index) const
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::getValue(T& out, int index) const
-{
+bool Na3DSegmentVector<T>::getValue(T& out, int index) const {
     const SegmentTag* s = segmentAt(index);
     if (!s) return false;
     out = s->value;
@@ -206,16 +195,16 @@ bool Na3DSegmentVector<T>::getValue(T& out, int index) const
 }
 
 template <typename T>
-typename Na3DSegmentVector<T>::PointIterator Na3DSegmentVector<T>::getPointIterator(int index) const
-{
+typename Na3DSegmentVector<T>::PointIterator Na3DSegmentVector<T>::getPointIterator(
+    int index) const {
     PointTag* p = pointAt(index);
     if (!p) return {};
     return {p, this, -1};
 }
 
 template <typename T>
-typename Na3DSegmentVector<T>::SegmentIterator Na3DSegmentVector<T>::getSegmentIterator(int index) const
-{
+typename Na3DSegmentVector<T>::SegmentIterator Na3DSegmentVector<T>::getSegmentIterator(
+    int index) const {
     SegmentTag* s = segmentAt(index);
     if (!s) return {};
     return {s, this, -1};
@@ -223,8 +212,7 @@ typename Na3DSegmentVector<T>::SegmentIterator Na3DSegmentVector<T>::getSegmentI
 
 template <typename T>
 bool Na3DSegmentVector<T>::getNeighbourSegments(std::vector<SegmentIterator>& out,
-                                                const SegmentIterator& s, int e) const
-{
+                                                const SegmentIterator& s, int e) const {
     if (e < 0 || e > 1 || !owns(s)) return false;
     const PointTag* p = e == 0 ? s.tag->start : s.tag->end;
     for (SegmentTag* other : p->segments)
@@ -233,24 +221,22 @@ bool Na3DSegmentVector<T>::getNeighbourSegments(std::vector<SegmentIterator>& ou
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::getPointSegments(std::vector<SegmentIterator>& out, PointIterator p) const
-{
+bool Na3DSegmentVector<T>::getPointSegments(std::vector<SegmentIterator>& out,
+                                            PointIterator p) const {
     if (!p.tag || p.owner != this) return false;
     for (SegmentTag* s : p.tag->segments) out.push_back({s, this, -1});
     return true;
 }
 
 template <typename T>
-bool Na3DSegmentVector<T>::isClosed() const
-{
+bool Na3DSegmentVector<T>::isClosed() const {
     for (const PointTag* p : m_points)
         if (p->segments.size() < 2) return false;
     return true;
 }
 
 template <typename T>
-void Na3DSegmentVector<T>::orientChains()
-{
+void Na3DSegmentVector<T>::orientChains() {
     auto consistent = [](const PointTag* p) {
         const SegmentTag* a = p->segments[0];
         const SegmentTag* b = p->segments[1];
@@ -276,25 +262,28 @@ void Na3DSegmentVector<T>::orientChains()
 }
 
 template <typename T>
-std::string Na3DSegmentVector<T>::checkConsistency() const
-{
+std::string Na3DSegmentVector<T>::checkConsistency() const {
     std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
     std::unordered_set<const SegmentTag*> segments(m_segments.begin(), m_segments.end());
-    if (points.size() != m_points.size() || segments.size() != m_segments.size()) return "listed twice";
+    if (points.size() != m_points.size() || segments.size() != m_segments.size())
+        return "listed twice";
     for (size_t i = 0; i < m_segments.size(); ++i) {
         const SegmentTag* s = m_segments[i];
         const std::string where = "segment " + std::to_string(i) + ": ";
-        if (!points.count(s->start) || !points.count(s->end)) return where + "end not in the vector";
+        if (!points.count(s->start) || !points.count(s->end))
+            return where + "end not in the vector";
         if (s->start == s->end) return where + "starts where it ends";
         for (const PointTag* p : {s->start, s->end})
-            if (std::count(p->segments.begin(), p->segments.end(), s) != 1) return where + "not listed once at an end";
+            if (std::count(p->segments.begin(), p->segments.end(), s) != 1)
+                return where + "not listed once at an end";
     }
     for (size_t i = 0; i < m_points.size(); ++i) {
         const PointTag* p = m_points[i];
         const std::string where = "point " + std::to_string(i) + ": ";
         if (p->segments.empty()) return where + "no segment";
         for (const SegmentTag* s : p->segments)
-            if (!segments.count(s) || (s->start != p && s->end != p)) return where + "lists a segment not at it";
+            if (!segments.count(s) || (s->start != p && s->end != p))
+                return where + "lists a segment not at it";
         bool indexed = false;
         m_pointIndex.forEach([&](const Na3DPoint&, PointTag* q) { indexed |= q == p; });
         if (!indexed) return where + "not in the point index";

@@ -101,8 +101,7 @@ public:
     // lists: the structure is then empty; the caller still owns the vertices and the face records
     // after the failing one (the processed ones, failing one included, were deleted).
     bool init(const std::vector<Vertex*>& vertices,
-              const std::vector<std::vector<int>>& faceIndexLists,
-              const std::vector<Face*>& faces);
+              const std::vector<std::vector<int>>& faceIndexLists, const std::vector<Face*>& faces);
 
     // Walks; each appends to the output. The vertex must have a half-edge. Only the fan holding
     // the vertex's stored half-edge is walked. An open fan is reported from one border to the

@@ -5,20 +5,22 @@
 namespace {
 
 // Dropped at program exit when it still exists.
-std::unique_ptr<NaPrivateHeap>& holder()
-{
+std::unique_ptr<NaPrivateHeap>& holder() {
     static std::unique_ptr<NaPrivateHeap> heap;
     return heap;
 }
 
 }  // namespace
 
-NaPrivateHeap& getReductionHeap()
-{
+NaPrivateHeap& getReductionHeap() {
     if (!holder()) holder() = std::make_unique<NaPrivateHeap>(4096);
     return *holder();
 }
 
-void destroyReductionHeap() { holder().reset(); }
+void destroyReductionHeap() {
+    holder().reset();
+}
 
-bool hasReductionHeap() { return holder() != nullptr; }
+bool hasReductionHeap() {
+    return holder() != nullptr;
+}

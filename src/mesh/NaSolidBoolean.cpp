@@ -6,9 +6,9 @@
 #include <deque>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 
 #include "foundation/Na3DOctree.h"
+#include "foundation/Na3DPOctree.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "mesh/CutLineDataForOneTriangle.h"
@@ -17,8 +17,7 @@ namespace {
 
 // The corners' box of a record widened by NaEpsilon: max x, y, z, min x, y, z.
 template <typename T>
-void widenedBox(const CutLineDataForOneTriangle<T>* r, double* b)
-{
+void widenedBox(const CutLineDataForOneTriangle<T>* r, double* b) {
     for (int a = 0; a < 3; ++a) {
         double c[3];
         for (int k = 0; k < 3; ++k) r->corners[k].getCoord(c[k], a);
@@ -28,17 +27,16 @@ void widenedBox(const CutLineDataForOneTriangle<T>* r, double* b)
 }
 
 // A box in single precision that still contains the double one.
-void toFloatBox(const double* b, float* f)
-{
+void toFloatBox(const double* b, float* f) {
     for (int a = 0; a < 3; ++a) {
         f[a] = std::nextafter(static_cast<float>(b[a]), std::numeric_limits<float>::infinity());
-        f[a + 3] = std::nextafter(static_cast<float>(b[a + 3]), -std::numeric_limits<float>::infinity());
+        f[a + 3] =
+            std::nextafter(static_cast<float>(b[a + 3]), -std::numeric_limits<float>::infinity());
     }
 }
 
 template <typename T>
-void clearSideRecords(NaTSolidBase<T>& s)
-{
+void clearSideRecords(NaTSolidBase<T>& s) {
     for (int i = 0; i < s.getSideCount(); ++i) {
         NaTSolidBase_SideTag_tag<T>* side = s.getSideTag(i);
         delete side->addedData;
@@ -47,21 +45,18 @@ void clearSideRecords(NaTSolidBase<T>& s)
 }
 
 template <typename T>
-NaTSolidBase_SideTag_tag<T>* partnerOf(const NaTSolidBase_SideTag_tag<T>* side)
-{
+NaTSolidBase_SideTag_tag<T>* partnerOf(const NaTSolidBase_SideTag_tag<T>* side) {
     const auto* r = static_cast<const NaTSForCutting_SAddedDataForCut<T>*>(side->addedData);
     return r ? r->partner : nullptr;
 }
 
 template <typename T>
-NaTSForCutting_TAddedDataForCut* cutRecord(const NaTSolidBase_TriangleTag_tag<T>* t)
-{
+NaTSForCutting_TAddedDataForCut* cutRecord(const NaTSolidBase_TriangleTag_tag<T>* t) {
     return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
 }
 
 template <typename T>
-int largestTriangle(const NaTSolidBase<T>& s)
-{
+int largestTriangle(const NaTSolidBase<T>& s) {
     int best = 0;
     double bestArea = -1.0;
     for (int i = 0; i < s.getTriangleCount(); ++i) {
@@ -78,8 +73,7 @@ int largestTriangle(const NaTSolidBase<T>& s)
 // (within NaEpsilon of its plane and inside it): +1 when the two face the same way, -1 when
 // they face each other, 0 when it is off the other surface.
 template <typename T>
-int placeOnSurface(const NaTSolidBase<T>& piece, const NaTSolidBase<T>& other)
-{
+int placeOnSurface(const NaTSolidBase<T>& piece, const NaTSolidBase<T>& other) {
     Na3DTriangle tri;
     piece.getTriangle(tri, largestTriangle(piece));
     const Na3DPoint c = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
@@ -105,8 +99,7 @@ int placeOnSurface(const NaTSolidBase<T>& piece, const NaTSolidBase<T>& other)
 
 // Whether two triangles lie in one plane: parallel normals and every corner of the second
 // within NaEpsilon of the first's plane.
-bool areCoplanar(const Na3DTriangle& a, const Na3DTriangle& b)
-{
+bool areCoplanar(const Na3DTriangle& a, const Na3DTriangle& b) {
     const Na3DPoint na = a.getNormal().normalized();
     const Na3DPoint nb = b.getNormal().normalized();
     if (na == Na3DPoint() || nb == Na3DPoint()) return false;
@@ -118,8 +111,8 @@ bool areCoplanar(const Na3DTriangle& a, const Na3DTriangle& b)
 
 // The part of the segment inside the triangle of the same plane (edges included, an end within
 // NaEpsilon outside counting as on the edge); false when that part is no longer than NaEpsilon.
-bool clipSegmentToCoplanarTriangle(Na3DSegment& out, const Na3DSegment& seg, const Na3DTriangle& tri)
-{
+bool clipSegmentToCoplanarTriangle(Na3DSegment& out, const Na3DSegment& seg,
+                                   const Na3DTriangle& tri) {
     const Na3DPoint n = tri.getNormal();
     // Work in the coordinate plane the triangle shows most of.
     const double an[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
@@ -167,42 +160,36 @@ constexpr double kWeldRadius = 4 * NaEpsilon;
 // the planar triangulation, so both solids divide along the same vertices. Cut segments whose
 // ends meet are dropped.
 template <typename T>
-void weldCurvePoints(std::vector<std::unique_ptr<CutLineDataForOneTriangle<T>>>* lists[2])
-{
+void weldCurvePoints(std::vector<std::unique_ptr<CutLineDataForOneTriangle<T>>>* lists[2]) {
     constexpr double radius = kWeldRadius;
-    // Cells wider than the radius: a point's neighbours lie in its cell and the 26 around it.
-    struct Grid {
-        std::unordered_map<uint64_t, std::vector<Na3DPoint>> cells;
-        static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / (2 * radius))); }
-        static uint64_t key(int64_t x, int64_t y, int64_t z)
-        {
-            return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
-                   static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+    // Points found within the radius through the foundation's point index, nearest first.
+    struct Nearest {
+        Na3DPOctree<size_t> index;
+        std::vector<Na3DPoint> points;
+        std::vector<size_t> found;
+        void insert(const Na3DPoint& p) {
+            index.insert(p, points.size());
+            points.push_back(p);
         }
-        void insert(const Na3DPoint& p) { cells[key(cell(p.x), cell(p.y), cell(p.z))].push_back(p); }
-        bool nearest(const Na3DPoint& p, Na3DPoint& out) const
-        {
+        bool nearest(const Na3DPoint& p, Na3DPoint& out) {
+            const double box[6] = {p.x + radius, p.y + radius, p.z + radius,
+                                   p.x - radius, p.y - radius, p.z - radius};
+            found.clear();
+            index.findInBox(found, box);
             double best = radius;
-            bool found = false;
-            const int64_t cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
-            for (int64_t x = cx - 1; x <= cx + 1; ++x)
-                for (int64_t y = cy - 1; y <= cy + 1; ++y)
-                    for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-                        auto it = cells.find(key(x, y, z));
-                        if (it == cells.end()) continue;
-                        for (const Na3DPoint& q : it->second) {
-                            const double d = (q - p).length();
-                            if (d <= best) {
-                                best = d;
-                                out = q;
-                                found = true;
-                            }
-                        }
-                    }
-            return found;
+            bool any = false;
+            for (size_t i : found) {
+                const double d = (points[i] - p).length();
+                if (d <= best) {
+                    best = d;
+                    out = points[i];
+                    any = true;
+                }
+            }
+            return any;
         }
     };
-    Grid corners, curve;
+    Nearest corners, curve;
     for (int k = 0; k < 2; ++k)
         for (auto& r : *lists[k])
             if (r->isCut())
@@ -244,8 +231,7 @@ void weldCurvePoints(std::vector<std::unique_ptr<CutLineDataForOneTriangle<T>>>*
 
 template <typename T>
 bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
-                          const NaTSolidBase<T>& q)
-{
+                          const NaTSolidBase<T>& q) {
     using Record = CutLineDataForOneTriangle<T>;
     a.copyFrom(p);
     b.copyFrom(q);
@@ -269,8 +255,8 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
                 for (int j = 0; j < 3; ++j) t->getCorner(j)->getCoord(c[j], k);
                 const double tmax = std::max({c[0], c[1], c[2]});
                 const double tmin = std::min({c[0], c[1], c[2]});
-                all = (lower[k] < tmax && tmax < upper[k]) || (lower[k] < tmin && tmin < upper[k]) ||
-                      (tmin < lower[k] && upper[k] < tmax);
+                all = (lower[k] < tmax && tmax < upper[k]) ||
+                      (lower[k] < tmin && tmin < upper[k]) || (tmin < lower[k] && upper[k] < tmax);
             }
             if (all) out.push_back(std::make_unique<Record>(t));
         }
@@ -312,8 +298,10 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
             const Na3DTriangle curTri(cur->corners[0], cur->corners[1], cur->corners[2]);
             auto link = [&](Record* f, const Na3DSegment& seg) {
                 int i1 = -1, i2 = -1;
-                const bool r1 = addCutSegment(i1, *f, seg, cur, static_cast<int>(cur->cutSegments.size()));
-                const bool r2 = addCutSegment(i2, *cur, seg, f, static_cast<int>(f->cutSegments.size()) - 1);
+                const bool r1 =
+                    addCutSegment(i1, *f, seg, cur, static_cast<int>(cur->cutSegments.size()));
+                const bool r2 =
+                    addCutSegment(i2, *cur, seg, f, static_cast<int>(f->cutSegments.size()) - 1);
                 if (r1 && r2) {
                     cur->partners[i2] = f;
                     cur->partnerIndices[i2] = i1;
@@ -328,9 +316,11 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
                     // Triangles lying in one plane cut each other along the parts of their edges
                     // inside the other, so that both sides of the contact are divided alike.
                     for (int k = 0; k < 3; ++k) {
-                        if (clipSegmentToCoplanarTriangle(seg, Na3DSegment(f->corners[k], f->corners[(k + 1) % 3]), curTri))
+                        if (clipSegmentToCoplanarTriangle(
+                                seg, Na3DSegment(f->corners[k], f->corners[(k + 1) % 3]), curTri))
                             link(f, seg);
-                        if (clipSegmentToCoplanarTriangle(seg, Na3DSegment(cur->corners[k], cur->corners[(k + 1) % 3]), fTri))
+                        if (clipSegmentToCoplanarTriangle(
+                                seg, Na3DSegment(cur->corners[k], cur->corners[(k + 1) % 3]), fTri))
                             link(f, seg);
                     }
                     continue;
@@ -371,7 +361,8 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
         for (Side* sb : r->sides) curveOfB.insert(sb->midpoint(), sb);
     constexpr double tol = NaEpsilon * 0.1;
     auto same = [](const Na3DPoint& p, const Na3DPoint& q) {
-        return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol && std::fabs(p.z - q.z) <= tol;
+        return std::fabs(p.x - q.x) <= tol && std::fabs(p.y - q.y) <= tol &&
+               std::fabs(p.z - q.z) <= tol;
     };
     // A piece of the curve shorter than the weld radius may have its ends merged into one vertex
     // on one solid and not on the other. Such a side still bounds the regions of its solid, as
@@ -414,8 +405,7 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
 }
 
 template <typename T>
-double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point)
-{
+double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point) {
     double sum = 0.0;
     for (int i = 0; i < solid.getTriangleCount(); ++i) {
         const NaTSolidBase_TriangleTag_tag<T>* t = solid.getTriangleTag(i);
@@ -424,7 +414,8 @@ double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point)
         const Na3DPoint c = *t->getCorner(2) - point;
         const double la = a.length(), lb = b.length(), lc = c.length();
         const double num = dotProduct(a, crossProduct(b, c));
-        const double den = la * lb * lc + dotProduct(a, b) * lc + dotProduct(a, c) * lb + dotProduct(b, c) * la;
+        const double den =
+            la * lb * lc + dotProduct(a, b) * lc + dotProduct(a, c) * lb + dotProduct(b, c) * la;
         sum += 2.0 * std::atan2(num, den);
     }
     return sum / (4.0 * M_PI);
@@ -433,8 +424,7 @@ double windingNumber(const NaTSolidBase<T>& solid, const Na3DPoint& point)
 template <typename T>
 bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                               std::vector<NaTSolidBase<T>*>& out2, const NaTSolidBase<T>& p,
-                              const NaTSolidBase<T>& q, int kind)
-{
+                              const NaTSolidBase<T>& q, int kind) {
     using Tri = NaTSolidBase_TriangleTag_tag<T>;
     using Side = NaTSolidBase_SideTag_tag<T>;
     if (kind < 0 || kind > 2) return false;
@@ -472,7 +462,8 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
             }
         }
     }
-    std::vector<int> voteSum[2] = {std::vector<int>(regionCount[0], 0), std::vector<int>(regionCount[1], 0)};
+    std::vector<int> voteSum[2] = {std::vector<int>(regionCount[0], 0),
+                                   std::vector<int>(regionCount[1], 0)};
 
     // Classification at every intersection edge from the four triangles meeting there.
     for (int i = 0; i < s[0].getSideCount(); ++i) {
@@ -502,27 +493,31 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
             return dotProduct(v, n[r]) >= 0 ? c : 2.0 - c;
         };
         auto test = [](double P, double limit) {
-            if (std::fabs(P - 3.0) < NaEpsilon || P < NaEpsilon - 1.0 || std::fabs(P - limit) < NaEpsilon)
+            if (std::fabs(P - 3.0) < NaEpsilon || P < NaEpsilon - 1.0 ||
+                std::fabs(P - limit) < NaEpsilon)
                 return 0;
             return P < limit ? 1 : -1;
         };
         const double A = turn(0, d[1]);
         const double B = turn(2, d[3]);
-        const int result[4] = {test(turn(2, d[0]), B), test(turn(2, d[1]), B), test(turn(0, d[2]), A),
-                               test(turn(0, d[3]), A)};
+        const int result[4] = {test(turn(2, d[0]), B), test(turn(2, d[1]), B),
+                               test(turn(0, d[2]), A), test(turn(0, d[3]), A)};
         // A triangle lying on a face of the other solid (result 0) gets no vote here: its
         // region is placed as a whole below.
         for (int j = 0; j < 4; ++j) {
             if (result[j] == 0) continue;
-            cutRecord(t[j])->vote = kind == 1 ? (result[j] == 1 ? 1 : -1) : (result[j] == -1 ? 1 : -1);
+            cutRecord(t[j])->vote =
+                kind == 1 ? (result[j] == 1 ? 1 : -1) : (result[j] == -1 ? 1 : -1);
         }
     }
 
     // Collect the triangles of every region into its own solid.
     std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
-    std::vector<char> decided[2] = {std::vector<char>(regionCount[0], 0), std::vector<char>(regionCount[1], 0)};
+    std::vector<char> decided[2] = {std::vector<char>(regionCount[0], 0),
+                                    std::vector<char>(regionCount[1], 0)};
     for (int k = 0; k < 2; ++k) {
-        for (int r = 0; r < regionCount[k]; ++r) pieces[k].push_back(std::make_unique<NaTSolidBase<T>>());
+        for (int r = 0; r < regionCount[k]; ++r)
+            pieces[k].push_back(std::make_unique<NaTSolidBase<T>>());
         for (int i = 0; i < s[k].getTriangleCount(); ++i) {
             Tri* t = s[k].getTriangleTag(i);
             const NaTSForCutting_TAddedDataForCut* rec = cutRecord(t);
@@ -549,7 +544,8 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                 } else {
                     Na3DTriangle tri;
                     pieces[k][r]->getTriangle(tri, largestTriangle(*pieces[k][r]));
-                    const Na3DPoint centre = (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
+                    const Na3DPoint centre =
+                        (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
                     const bool inside = windingNumber(other, centre) > 0.5;
                     keep = kind == 1 ? inside : !inside;
                 }

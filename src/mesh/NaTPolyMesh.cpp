@@ -23,22 +23,21 @@ public:
 
 using Tri = NaTSolidBase_TriangleTag_tag<char>;
 
-NaTPolyMesh_VertAddedDataForNVectors* normalRecord(const Tri* t)
-{
+NaTPolyMesh_VertAddedDataForNVectors* normalRecord(const Tri* t) {
     return static_cast<NaTPolyMesh_VertAddedDataForNVectors*>(t->addedData);
 }
 
 }  // namespace
 
-void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngle) const
-{
+void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngle) const {
     const double cosLimit = std::cos((smoothingAngle - NaEpsilon * 1000) * 0.0174532925199433);
     for (int i = 0; i < getTriangleCount(); ++i) {
         Tri* t = m_triangles[i];
         auto* r = new NaTPolyMesh_VertAddedDataForNVectors;
         r->index = i;
         const Na3DPoint p[3] = {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
-        const Na3DPoint e[3] = {(p[1] - p[0]).normalized(), (p[2] - p[1]).normalized(), (p[0] - p[2]).normalized()};
+        const Na3DPoint e[3] = {(p[1] - p[0]).normalized(), (p[2] - p[1]).normalized(),
+                                (p[0] - p[2]).normalized()};
         r->normal = crossProduct(e[2], e[0]).normalized();
         r->angles[0] = acosByTable(static_cast<float>(dotProduct(-e[2], e[0])));
         r->angles[1] = acosByTable(static_cast<float>(dotProduct(-e[0], e[1])));
@@ -107,8 +106,8 @@ void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngl
     }
 }
 
-void NaTPolyMesh::getPartSelectionVertices(std::vector<int>& out, const std::vector<bool>& selection) const
-{
+void NaTPolyMesh::getPartSelectionVertices(std::vector<int>& out,
+                                           const std::vector<bool>& selection) const {
     out.clear();
     if (selection.empty()) return;
     std::unordered_set<const PointTag*> selected;
@@ -119,8 +118,7 @@ void NaTPolyMesh::getPartSelectionVertices(std::vector<int>& out, const std::vec
         if (selected.count(m_points[i])) out.push_back(i);
 }
 
-bool NaTPolyMesh::getPartBoundaryCentre(Na3DPoint& out, const std::vector<bool>& selection) const
-{
+bool NaTPolyMesh::getPartBoundaryCentre(Na3DPoint& out, const std::vector<bool>& selection) const {
     std::unordered_set<const TriangleTag*> selected;
     for (int i = 0; i < getTriangleCount() && i < static_cast<int>(selection.size()); ++i)
         if (selection[i]) selected.insert(m_triangles[i]);
@@ -142,14 +140,17 @@ bool NaTPolyMesh::getPartBoundaryCentre(Na3DPoint& out, const std::vector<bool>&
 }
 
 void NaTPolyMesh::GetEdgeDivData(std::vector<int>& triangles, std::vector<int>& codes,
-                                 std::vector<double>& p0, std::vector<double>& p1, std::vector<double>& p2,
-                                 const std::vector<int>& sideIndices, const std::vector<double>& parameters) const
-{
+                                 std::vector<double>& p0, std::vector<double>& p1,
+                                 std::vector<double>& p2, const std::vector<int>& sideIndices,
+                                 const std::vector<double>& parameters) const {
     for (SideTag* s : m_sides) s->addedData = new NaTPolyMesh_EAddedData_GetEdgeDivData;
-    auto param = [](const SideTag* s) { return static_cast<NaTPolyMesh_EAddedData_GetEdgeDivData*>(s->addedData)->parameter; };
+    auto param = [](const SideTag* s) {
+        return static_cast<NaTPolyMesh_EAddedData_GetEdgeDivData*>(s->addedData)->parameter;
+    };
     for (size_t j = 0; j < sideIndices.size() && j < parameters.size(); ++j)
         if (sideIndices[j] >= 0 && sideIndices[j] < getSideCount())
-            static_cast<NaTPolyMesh_EAddedData_GetEdgeDivData*>(m_sides[sideIndices[j]]->addedData)->parameter = parameters[j];
+            static_cast<NaTPolyMesh_EAddedData_GetEdgeDivData*>(m_sides[sideIndices[j]]->addedData)
+                ->parameter = parameters[j];
     std::vector<double>* lists[3] = {&p0, &p1, &p2};
     for (int i = 0; i < getTriangleCount(); ++i) {
         const TriangleTag* t = m_triangles[i];

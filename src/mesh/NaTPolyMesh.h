@@ -11,8 +11,7 @@ class NaTPolyMesh : public NaTSolidBase<char> {
 public:
     NaTPolyMesh() = default;
     NaTPolyMesh(const NaTPolyMesh& other) : NaTSolidBase<char>(other) {}
-    NaTPolyMesh& operator=(const NaTPolyMesh& other)
-    {
+    NaTPolyMesh& operator=(const NaTPolyMesh& other) {
         assign(other);
         return *this;
     }
@@ -34,7 +33,8 @@ public:
     // that is its parameter is above 0) and the parameter of each side measured from the
     // triangle's corner k (1 - p where the triangle runs the side backwards; -1 when not
     // divided). Parameters are given per side index, from the side's start. Appends.
-    void GetEdgeDivData(std::vector<int>& triangles, std::vector<int>& codes, std::vector<double>& p0,
-                        std::vector<double>& p1, std::vector<double>& p2,
-                        const std::vector<int>& sideIndices, const std::vector<double>& parameters) const;
+    void GetEdgeDivData(std::vector<int>& triangles, std::vector<int>& codes,
+                        std::vector<double>& p0, std::vector<double>& p1, std::vector<double>& p2,
+                        const std::vector<int>& sideIndices,
+                        const std::vector<double>& parameters) const;
 };

@@ -4,15 +4,13 @@
 
 namespace {
 
-NaTPolyMesh_VertAddedDataForReduction* vertRecord(const NaTSolidBase_PointTag_tag<char>* p)
-{
+NaTPolyMesh_VertAddedDataForReduction* vertRecord(const NaTSolidBase_PointTag_tag<char>* p) {
     return static_cast<NaTPolyMesh_VertAddedDataForReduction*>(p->addedData);
 }
 
 }  // namespace
 
-void NaTPolyMesh_VertAddedDataForReduction::moveMergedPoints(const Na3DPoint& position)
-{
+void NaTPolyMesh_VertAddedDataForReduction::moveMergedPoints(const Na3DPoint& position) {
     for (NaTSolidBase_PointTag_tag<char>* q : mergedPoints) {
         q->x = position.x;
         q->y = position.y;
@@ -24,24 +22,22 @@ void NaTPolyMesh_VertAddedDataForReduction::moveMergedPoints(const Na3DPoint& po
     }
 }
 
-bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x, const NaTPolyMeshReductionCandidate& y)
-{
+bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x,
+                            const NaTPolyMeshReductionCandidate& y) {
     if (std::fabs(x.error - y.error) > 1e-7) return x.error < y.error;
     const double lx = (*x.side->end - *x.side->start).squaredLength();
     const double ly = (*y.side->end - *y.side->start).squaredLength();
     return lx < ly;
 }
 
-bool NaTPolyMeshReductionRecord::appendStep(int moved, int target)
-{
+bool NaTPolyMeshReductionRecord::appendStep(int moved, int target) {
     offsets.emplace_back(0.0, 0.0, 0.0);
     movedPoints.push_back(moved);
     targetPoints.push_back(target);
     return true;
 }
 
-void setTriangleQuadric(NaTSolidBase_TriangleTag_tag<char>* triangle)
-{
+void setTriangleQuadric(NaTSolidBase_TriangleTag_tag<char>* triangle) {
     auto* r = static_cast<NaTPolyMesh_TriAddedDataForReduction*>(triangle->addedData);
     const Na3DTriangle t = triangle->geometry();
     Na3DPoint n = t.getNormal();
@@ -56,19 +52,20 @@ void setTriangleQuadric(NaTSolidBase_TriangleTag_tag<char>* triangle)
     for (int i = 0; i < 10; ++i) r->quadric[i] = static_cast<float>(q[i]);
 }
 
-double getCollapseError(const NaTSolidBase_SideTag_tag<char>* side, bool end)
-{
+double getCollapseError(const NaTSolidBase_SideTag_tag<char>* side, bool end) {
     const Na3DPoint p = end ? *side->end : *side->start;
     const NaTSolidBase_PointTag_tag<char>* o = end ? side->start : side->end;
     const NaTPolyMesh_VertAddedDataForReduction* r = vertRecord(o);
     // Merged-into links end at a point that stands for itself.
-    for (size_t guard = 0; r->mergedInto && guard < 1u << 20; ++guard) r = vertRecord(r->mergedInto);
+    for (size_t guard = 0; r->mergedInto && guard < 1u << 20; ++guard)
+        r = vertRecord(r->mergedInto);
     const double x = p.x, y = p.y, z = p.z;
     double error = 0.0;
     for (const NaTSolidBase_TriangleTag_tag<char>* t : r->triangles) {
-        const float* q = static_cast<const NaTPolyMesh_TriAddedDataForReduction*>(t->addedData)->quadric;
-        const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6], cc = q[7],
-                     cd = q[8], dd = q[9];
+        const float* q =
+            static_cast<const NaTPolyMesh_TriAddedDataForReduction*>(t->addedData)->quadric;
+        const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
+                     cc = q[7], cd = q[8], dd = q[9];
         error += y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
                  z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
     }

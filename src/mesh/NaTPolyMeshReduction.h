@@ -40,7 +40,8 @@ struct NaTPolyMeshReductionCandidate {
 };
 
 // Candidates whose errors differ by more than 1e-7 go by error, others by the shorter side.
-bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x, const NaTPolyMeshReductionCandidate& y);
+bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x,
+                            const NaTPolyMeshReductionCandidate& y);
 
 // The record of a triangle-count reduction: per step an offset and the indices of the moved
 // point and of the point it moves onto.

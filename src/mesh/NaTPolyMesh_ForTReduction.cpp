@@ -19,8 +19,7 @@ struct QueueKey {
     float area;
 };
 struct QueueKeyLess {
-    bool operator()(const QueueKey& a, const QueueKey& b) const
-    {
+    bool operator()(const QueueKey& a, const QueueKey& b) const {
         const float diff = std::fabs(a.cost - b.cost);
         if (diff >= 1e-9f) return a.cost < b.cost;
         return a.area < b.area;
@@ -32,20 +31,23 @@ struct QueueEntry {
 };
 using Queue = std::multimap<QueueKey, QueueEntry, QueueKeyLess>;
 
-class NaTPolyMesh_ForTReduction_polygonReduction_VertAddedData : public NaTSolidBase_ForTReduction_AddedData {
+class NaTPolyMesh_ForTReduction_polygonReduction_VertAddedData
+    : public NaTSolidBase_ForTReduction_AddedData {
 public:
     bool marked = false;
     float areaSum = 0.0f;
     Point* prev = nullptr;
     Point* next = nullptr;
 };
-class NaTPolyMesh_ForTReduction_polygonReduction_TriAddedData : public NaTSolidBase_ForTReduction_AddedData {
+class NaTPolyMesh_ForTReduction_polygonReduction_TriAddedData
+    : public NaTSolidBase_ForTReduction_AddedData {
 public:
     bool visited = false;
     Tri* prev = nullptr;
     Tri* next = nullptr;
 };
-class NaTPolyMesh_ForTReduction_polygonReduction_SideAddedData : public NaTSolidBase_ForTReduction_AddedData {
+class NaTPolyMesh_ForTReduction_polygonReduction_SideAddedData
+    : public NaTSolidBase_ForTReduction_AddedData {
 public:
     Queue::iterator position;
     bool queued = false;
@@ -56,25 +58,29 @@ using VertRec = NaTPolyMesh_ForTReduction_polygonReduction_VertAddedData;
 using TriRec = NaTPolyMesh_ForTReduction_polygonReduction_TriAddedData;
 using SideRec = NaTPolyMesh_ForTReduction_polygonReduction_SideAddedData;
 
-VertRec* rec(const Point* p) { return static_cast<VertRec*>(p->addedData); }
-TriRec* rec(const Tri* t) { return static_cast<TriRec*>(t->addedData); }
-SideRec* rec(const Side* s) { return static_cast<SideRec*>(s->addedData); }
+VertRec* rec(const Point* p) {
+    return static_cast<VertRec*>(p->addedData);
+}
+TriRec* rec(const Tri* t) {
+    return static_cast<TriRec*>(t->addedData);
+}
+SideRec* rec(const Side* s) {
+    return static_cast<SideRec*>(s->addedData);
+}
 
 // A working list linked through the records. New elements go directly after the entry element
 // and become it; the solid's list is rebuilt from the first element at the end.
 template <typename Tag>
 class WorkList {
 public:
-    explicit WorkList(const std::vector<Tag*>& tags)
-    {
+    explicit WorkList(const std::vector<Tag*>& tags) {
         for (size_t i = 0; i < tags.size(); ++i) {
             rec(tags[i])->prev = i ? tags[i - 1] : nullptr;
             rec(tags[i])->next = i + 1 < tags.size() ? tags[i + 1] : nullptr;
         }
         m_entry = tags.empty() ? nullptr : tags[0];
     }
-    void add(Tag* t)
-    {
+    void add(Tag* t) {
         if (!m_entry) {
             rec(t)->prev = rec(t)->next = nullptr;
         } else {
@@ -86,16 +92,14 @@ public:
         }
         m_entry = t;
     }
-    void unlink(Tag* t)
-    {
+    void unlink(Tag* t) {
         Tag* p = rec(t)->prev;
         Tag* n = rec(t)->next;
         if (p) rec(p)->next = n;
         if (n) rec(n)->prev = p;
         if (m_entry == t) m_entry = p ? p : n;
     }
-    std::vector<Tag*> elements() const
-    {
+    std::vector<Tag*> elements() const {
         std::vector<Tag*> out;
         Tag* first = m_entry;
         if (!first) return out;
@@ -108,14 +112,15 @@ private:
     Tag* m_entry = nullptr;
 };
 
-Na3DPoint unitNormal(const Tri* t) { return t->geometry().getNormal().normalized(); }
+Na3DPoint unitNormal(const Tri* t) {
+    return t->geometry().getNormal().normalized();
+}
 
 constexpr double kFlat = 0.999999;
 
 }  // namespace
 
-bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, int k) const
-{
+bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, int k) const {
     const Point* v = k == 0 ? S->start : S->end;
     const Point* o = k == 0 ? S->end : S->start;
     const Na3DPoint nA = unitNormal(S->firstTriangle);
@@ -175,8 +180,7 @@ bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, i
     return true;
 }
 
-void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly)
-{
+void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     if (m_points.empty()) return;
     for (Point* p : m_points) p->addedData = new VertRec;
     for (Tri* t : m_triangles) t->addedData = new TriRec;
@@ -270,8 +274,8 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly)
                 const Side* y = yi.tag;
                 const Point* fy = y->start == ends[1] ? y->end : y->start;
                 if (fx != fy) continue;
-                if (!touches(x->firstTriangle) && !touches(x->secondTriangle) && !touches(y->firstTriangle) &&
-                    !touches(y->secondTriangle)) {
+                if (!touches(x->firstTriangle) && !touches(x->secondTriangle) &&
+                    !touches(y->firstTriangle) && !touches(y->secondTriangle)) {
                     refuse = true;
                     break;
                 }
@@ -286,8 +290,11 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly)
                     Na3DPoint m = tri->geometry().getNormal();
                     m.normalize();
                     Na3DPoint corner[3];
-                    for (int k = 0; k < 3; ++k) corner[k] = tri->getCorner(k) == v ? Na3DPoint(*o) : Na3DPoint(*tri->getCorner(k));
-                    const Na3DPoint moved = crossProduct(corner[1] - corner[0], corner[2] - corner[0]);
+                    for (int k = 0; k < 3; ++k)
+                        corner[k] =
+                            tri->getCorner(k) == v ? Na3DPoint(*o) : Na3DPoint(*tri->getCorner(k));
+                    const Na3DPoint moved =
+                        crossProduct(corner[1] - corner[0], corner[2] - corner[0]);
                     if (moved.length() < 1e-9 || dotProduct(m, moved.normalized()) < kFlat) {
                         refuse = true;
                         break;

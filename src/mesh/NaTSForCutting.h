@@ -12,16 +12,14 @@ public:
     ~NaTSForCutting() override = default;
 
     // clear, then appendCopy of other; returns this solid.
-    virtual NaTSForCutting& copyFrom(const NaTSolidBase<T>& other)
-    {
+    virtual NaTSForCutting& copyFrom(const NaTSolidBase<T>& other) {
         this->clear();
         this->appendCopy(other);
         return *this;
     }
     // Sum over the triangles of ((c1 - c0) x (c2 - c0)) . c0, divided by 6: positive for a
     // closed solid whose triangles run counter-clockwise seen from outside.
-    virtual double getVolume() const
-    {
+    virtual double getVolume() const {
         double v = 0.0;
         for (const auto* t : this->m_triangles) {
             const Na3DPoint& c0 = *t->getCorner(0);
@@ -44,7 +42,8 @@ public:
 template <typename T>
 class NaTSForCutting_StackDataForCut {
 public:
-    NaTSForCutting_StackDataForCut(int s, NaTSolidBase_TriangleTag_tag<T>* t) : side(s), triangle(t) {}
+    NaTSForCutting_StackDataForCut(int s, NaTSolidBase_TriangleTag_tag<T>* t)
+        : side(s), triangle(t) {}
     virtual ~NaTSForCutting_StackDataForCut() = default;
     int side;
     NaTSolidBase_TriangleTag_tag<T>* triangle;

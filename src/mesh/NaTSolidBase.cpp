@@ -2,8 +2,7 @@
 
 #include "mesh/NaTSForCutting_TAddedDataForCut.h"
 
-bool NaTSolidBase_isMarkedForErase(const NaTSolidBase_AddedData* record)
-{
+bool NaTSolidBase_isMarkedForErase(const NaTSolidBase_AddedData* record) {
     const auto* cut = dynamic_cast<const NaTSForCutting_TAddedDataForCut*>(record);
     return cut && cut->erase == 1;
 }

@@ -56,11 +56,12 @@ struct NaTSolidBase_TagAllocation {
     static void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }
 };
 
-#define NA_TSOLID_TAG_ALLOCATION(T)                                                          \
-    static void* operator new(std::size_t bytes) { return NaTSolidBase_TagAllocation<T>::allocate(bytes); } \
-    static void operator delete(void* p, std::size_t bytes) noexcept                         \
-    {                                                                                        \
-        NaTSolidBase_TagAllocation<T>::deallocate(p, bytes);                                 \
+#define NA_TSOLID_TAG_ALLOCATION(T)                                    \
+    static void* operator new(std::size_t bytes) {                     \
+        return NaTSolidBase_TagAllocation<T>::allocate(bytes);         \
+    }                                                                  \
+    static void operator delete(void* p, std::size_t bytes) noexcept { \
+        NaTSolidBase_TagAllocation<T>::deallocate(p, bytes);           \
     }
 
 template <typename T>
@@ -89,8 +90,7 @@ public:
 
     Na3DPoint midpoint() const { return (*start + *end) * 0.5; }
     // The other triangle of the side, or null.
-    NaTSolidBase_TriangleTag_tag<T>* otherTriangle(const NaTSolidBase_TriangleTag_tag<T>* t) const
-    {
+    NaTSolidBase_TriangleTag_tag<T>* otherTriangle(const NaTSolidBase_TriangleTag_tag<T>* t) const {
         return firstTriangle == t ? secondTriangle : firstTriangle;
     }
 };
@@ -104,25 +104,24 @@ public:
 
     // Corner k (0..2): side k's start when this is its first triangle, else its end; null for
     // other k.
-    NaTSolidBase_PointTag_tag<T>* getCorner(int k) const
-    {
+    NaTSolidBase_PointTag_tag<T>* getCorner(int k) const {
         if (k < 0 || k > 2) return nullptr;
         const NaTSolidBase_SideTag_tag<T>* s = sides[k];
         return s->firstTriangle == this ? s->start : s->end;
     }
     // The end of side k as this triangle runs it.
-    NaTSolidBase_PointTag_tag<T>* sideEnd(int k) const
-    {
+    NaTSolidBase_PointTag_tag<T>* sideEnd(int k) const {
         const NaTSolidBase_SideTag_tag<T>* s = sides[k];
         return s->firstTriangle == this ? s->end : s->start;
     }
-    int sideIndexOf(const NaTSolidBase_SideTag_tag<T>* s) const
-    {
+    int sideIndexOf(const NaTSolidBase_SideTag_tag<T>* s) const {
         for (int k = 0; k < 3; ++k)
             if (sides[k] == s) return k;
         return -1;
     }
-    Na3DTriangle geometry() const { return Na3DTriangle(*getCorner(0), *getCorner(1), *getCorner(2)); }
+    Na3DTriangle geometry() const {
+        return Na3DTriangle(*getCorner(0), *getCorner(1), *getCorner(2));
+    }
 
     T value;
     NaTSolidBase_SideTag_tag<T>* sides[3] = {nullptr, nullptr, nullptr};
@@ -143,8 +142,7 @@ struct NaTSolidBase_TriangleIterator {
     int index = -1;
 
     // Corners 0, 1, 2 and the value; a default triangle with value 0 when empty.
-    std::pair<Na3DTriangle, T> getTriangle() const
-    {
+    std::pair<Na3DTriangle, T> getTriangle() const {
         if (!tag) return {Na3DTriangle(), T()};
         return {tag->geometry(), tag->value};
     }
@@ -158,8 +156,7 @@ struct NaTSolidBase_SideIterator {
 
     // first = {first triangle}, second = {second triangle} or an empty iterator for an open side.
     bool getTriangles(NaTSolidBase_TriangleIterator<T>& first,
-                      NaTSolidBase_TriangleIterator<T>& second) const
-    {
+                      NaTSolidBase_TriangleIterator<T>& second) const {
         first = {tag->firstTriangle, solid, -1};
         if (tag->secondTriangle)
             second = {tag->secondTriangle, solid, -1};
@@ -188,8 +185,7 @@ public:
 
     NaTSolidBase() = default;
     NaTSolidBase(const NaTSolidBase& other) : Na3DFigure() { appendCopy(other); }
-    NaTSolidBase& operator=(const NaTSolidBase& other)
-    {
+    NaTSolidBase& operator=(const NaTSolidBase& other) {
         assign(other);
         return *this;
     }
@@ -226,9 +222,9 @@ public:
 
     // Sets the locked flag, empties the open-side index and merges the point tags of each fan.
     void lock();
-    // Needs a NaTSForCutting_TAddedDataForCut record on every triangle and an empty index:
-    // erases the triangles marked for erasure with the sides and points only they used, clears
-    // the locked flag, deletes the triangles' records and indexes every open side.
+    // Needs a NaTSForCutting_TAddedDataForCut record on every triangle (a triangle without one
+    // stays): erases the triangles marked for erasure with the sides and points only they used,
+    // clears the locked flag, deletes the triangles' records and indexes every open side anew.
     void unlock();
     bool isLocked() const { return m_locked; }
     // Removes a side without triangles from the list and the index and deletes it.

@@ -14,14 +14,18 @@ struct NaTSolidBase_ForTReduction_NoValue {
 template <>
 struct NaTSolidBase_TagAllocation<NaTSolidBase_ForTReduction_NoValue> {
     static void* allocate(std::size_t bytes) { return getReductionHeap().allocate(bytes); }
-    static void deallocate(void* p, std::size_t bytes) noexcept { getReductionHeap().deallocate(p, bytes); }
+    static void deallocate(void* p, std::size_t bytes) noexcept {
+        getReductionHeap().deallocate(p, bytes);
+    }
 };
 
 // Base of the vertex removal's records; they live on the reduction heap as well.
 class NaTSolidBase_ForTReduction_AddedData : public NaTSolidBase_AddedData {
 public:
     static void* operator new(std::size_t bytes) { return getReductionHeap().allocate(bytes); }
-    static void operator delete(void* p, std::size_t bytes) noexcept { getReductionHeap().deallocate(p, bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept {
+        getReductionHeap().deallocate(p, bytes);
+    }
 };
 
 // The working solid of the removal of redundant vertices: a triangle solid whose triangles carry
@@ -37,12 +41,14 @@ public:
 
     bool addTriangle(const Na3DTriangle& triangle) { return Base::addTriangle(triangle, {}); }
     // Every triangle through addTriangle; the count added, 0 at once when locked.
-    int addTriangles(const std::vector<Na3DTriangle>& triangles)
-    {
-        return Base::addTriangles(triangles, std::vector<NaTSolidBase_ForTReduction_NoValue>(triangles.size()));
+    int addTriangles(const std::vector<Na3DTriangle>& triangles) {
+        return Base::addTriangles(
+            triangles, std::vector<NaTSolidBase_ForTReduction_NoValue>(triangles.size()));
     }
     // Copies the position of point i (below the point count).
-    void getPoint(Na3DPoint& out, int i) const { out = Na3DPoint(m_points[i]->x, m_points[i]->y, m_points[i]->z); }
+    void getPoint(Na3DPoint& out, int i) const {
+        out = Na3DPoint(m_points[i]->x, m_points[i]->y, m_points[i]->z);
+    }
 };
 
 // The vertex-removal solid with the removal itself.

@@ -25,11 +25,12 @@ struct InitRecord : NaTSolidBase_AddedData {
     std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
 };
 
-inline int indexOf(const NaTSolidBase_AddedData* d) { return static_cast<const IndexRecord*>(d)->index; }
+inline int indexOf(const NaTSolidBase_AddedData* d) {
+    return static_cast<const IndexRecord*>(d)->index;
+}
 
 template <typename V, typename E>
-bool eraseFromList(std::vector<V*>& list, E* e)
-{
+bool eraseFromList(std::vector<V*>& list, E* e) {
     auto it = std::find(list.begin(), list.end(), e);
     if (it == list.end()) return false;
     list.erase(it);
@@ -39,8 +40,7 @@ bool eraseFromList(std::vector<V*>& list, E* e)
 // The corner index of p in t: the corner whose tag is p, else the corner whose arriving side
 // ends at p (a duplicate tag before lock); -1 when p is no corner of t.
 template <typename T>
-int cornerOf(const NaTSolidBase_TriangleTag_tag<T>* t, const NaTSolidBase_PointTag_tag<T>* p)
-{
+int cornerOf(const NaTSolidBase_TriangleTag_tag<T>* t, const NaTSolidBase_PointTag_tag<T>* p) {
     for (int k = 0; k < 3; ++k)
         if (t->getCorner(k) == p) return k;
     for (int k = 0; k < 3; ++k)
@@ -51,23 +51,20 @@ int cornerOf(const NaTSolidBase_TriangleTag_tag<T>* t, const NaTSolidBase_PointT
 }  // namespace NaTSolidBase_detail
 
 template <typename T>
-bool NaTSolidBase<T>::transform(const Na3DTMatrix& m)
-{
+bool NaTSolidBase<T>::transform(const Na3DTMatrix& m) {
     for (PointTag* p : m_points) p->transform(m);
     return true;
 }
 
 template <typename T>
 void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
-                                     double& minY, double& minZ, const Na3DTMatrix& m) const
-{
+                                     double& minY, double& minZ, const Na3DTMatrix& m) const {
     NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);
 }
 
 template <typename T>
 void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
-                                     double& minY, double& minZ) const
-{
+                                     double& minY, double& minZ) const {
     maxX = m_maxX;
     maxY = m_maxY;
     maxZ = m_maxZ;
@@ -77,8 +74,7 @@ void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, d
 }
 
 template <typename T>
-NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other)
-{
+NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other) {
     if (&other != this) {
         clear();
         appendCopy(other);
@@ -87,12 +83,13 @@ NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other)
 }
 
 template <typename T>
-void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other)
-{
+void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     using namespace NaTSolidBase_detail;
     if (&other == this) return;
-    for (size_t i = 0; i < other.m_points.size(); ++i) other.m_points[i]->addedData = new IndexRecord(int(i));
-    for (size_t i = 0; i < other.m_sides.size(); ++i) other.m_sides[i]->addedData = new IndexRecord(int(i));
+    for (size_t i = 0; i < other.m_points.size(); ++i)
+        other.m_points[i]->addedData = new IndexRecord(int(i));
+    for (size_t i = 0; i < other.m_sides.size(); ++i)
+        other.m_sides[i]->addedData = new IndexRecord(int(i));
     for (size_t i = 0; i < other.m_triangles.size(); ++i)
         other.m_triangles[i]->addedData = new IndexRecord(int(i));
     const size_t pointOffset = m_points.size();
@@ -111,14 +108,16 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other)
     }
     for (const TriangleTag* t : other.m_triangles) {
         TriangleTag* n = new TriangleTag(t->value);
-        for (int k = 0; k < 3; ++k) n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
+        for (int k = 0; k < 3; ++k)
+            n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
         m_triangles.push_back(n);
     }
     auto mapTriangle = [&](const TriangleTag* t) -> TriangleTag* {
         return t ? m_triangles[triangleOffset + indexOf(t->addedData)] : nullptr;
     };
     for (size_t i = 0; i < other.m_points.size(); ++i)
-        m_points[pointOffset + i]->incidentTriangle = mapTriangle(other.m_points[i]->incidentTriangle);
+        m_points[pointOffset + i]->incidentTriangle =
+            mapTriangle(other.m_points[i]->incidentTriangle);
     for (size_t i = 0; i < other.m_sides.size(); ++i) {
         m_sides[sideOffset + i]->firstTriangle = mapTriangle(other.m_sides[i]->firstTriangle);
         m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
@@ -140,8 +139,7 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other)
 
 template <typename T>
 int NaTSolidBase<T>::addTriangles(const std::vector<Na3DTriangle>& triangles,
-                                  const std::vector<T>& values)
-{
+                                  const std::vector<T>& values) {
     if (m_locked) return 0;
     int added = 0;
     const size_t n = std::min(triangles.size(), values.size());
@@ -150,16 +148,14 @@ int NaTSolidBase<T>::addTriangles(const std::vector<Na3DTriangle>& triangles,
 }
 
 template <typename T>
-typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::newPoint(const Na3DPoint& p)
-{
+typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::newPoint(const Na3DPoint& p) {
     PointTag* tag = new PointTag(p);
     m_points.push_back(tag);
     return tag;
 }
 
 template <typename T>
-typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, PointTag* end)
-{
+typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, PointTag* end) {
     SideTag* s = new SideTag;
     s->start = start;
     s->end = end;
@@ -168,8 +164,7 @@ typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, Poi
 }
 
 template <typename T>
-void NaTSolidBase<T>::widenBox(const Na3DPoint& p)
-{
+void NaTSolidBase<T>::widenBox(const Na3DPoint& p) {
     m_maxX = std::max(m_maxX, p.x);
     m_maxY = std::max(m_maxY, p.y);
     m_maxZ = std::max(m_maxZ, p.z);
@@ -179,8 +174,7 @@ void NaTSolidBase<T>::widenBox(const Na3DPoint& p)
 }
 
 template <typename T>
-bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value)
-{
+bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     if (m_locked) return false;
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
@@ -201,7 +195,8 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value)
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
         SideTag* s = nullptr;
         if (!m_openSides.findFirstAtPoint(s, mid)) continue;
-        if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i])) continue;
+        if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i]))
+            continue;
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
@@ -226,8 +221,7 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value)
 }
 
 template <typename T>
-bool NaTSolidBase<T>::eraseTriangles(int first, int last)
-{
+bool NaTSolidBase<T>::eraseTriangles(int first, int last) {
     for (int i = last - 1; i >= first; --i) {
         if (i < 0 || i >= getTriangleCount()) continue;
         TriangleIterator it{m_triangles[i], this, -1};
@@ -237,8 +231,7 @@ bool NaTSolidBase<T>::eraseTriangles(int first, int last)
 }
 
 template <typename T>
-bool NaTSolidBase<T>::eraseSide(SideTag* side)
-{
+bool NaTSolidBase<T>::eraseSide(SideTag* side) {
     if (side->firstTriangle || side->secondTriangle) return false;
     NaTSolidBase_detail::eraseFromList(m_sides, side);
     m_openSides.eraseTagAtPoint(side->midpoint(), side);
@@ -247,8 +240,7 @@ bool NaTSolidBase<T>::eraseSide(SideTag* side)
 }
 
 template <typename T>
-bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it)
-{
+bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it) {
     TriangleTag* t = it.tag;
     if (!t) return true;
     // Every point tag the triangle refers to, duplicates included.
@@ -317,8 +309,7 @@ bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it)
 }
 
 template <typename T>
-void NaTSolidBase<T>::deleteTags()
-{
+void NaTSolidBase<T>::deleteTags() {
     for (TriangleTag* t : m_triangles) delete t;
     for (PointTag* p : m_points) delete p;
     for (SideTag* s : m_sides) delete s;
@@ -329,16 +320,14 @@ void NaTSolidBase<T>::deleteTags()
 }
 
 template <typename T>
-void NaTSolidBase<T>::clear()
-{
+void NaTSolidBase<T>::clear() {
     m_locked = false;
     deleteTags();
     recalcBoundingBox();
 }
 
 template <typename T>
-void NaTSolidBase<T>::lock()
-{
+void NaTSolidBase<T>::lock() {
     using NaTSolidBase_detail::ForLock;
     m_locked = true;
     m_openSides.clear();
@@ -405,9 +394,11 @@ void NaTSolidBase<T>::lock()
 }
 
 template <typename T>
-void NaTSolidBase<T>::unlock()
-{
+void NaTSolidBase<T>::unlock() {
     m_locked = false;
+    // Every open side that stays is indexed below; entries from an unlocked history would
+    // otherwise stand twice.
+    m_openSides.clear();
     auto marked = [](const TriangleTag* t) { return NaTSolidBase_isMarkedForErase(t->addedData); };
     std::vector<char> pointGoes(m_points.size(), 0);
     std::vector<TriangleIterator> fan;
@@ -478,10 +469,11 @@ template <typename T>
 bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                                           const std::vector<Na3DPoint>& points,
                                           const std::vector<int>& i0, const std::vector<int>& i1,
-                                          const std::vector<int>& i2, const std::vector<T>& values)
-{
+                                          const std::vector<int>& i2,
+                                          const std::vector<T>& values) {
     using Init = NaTSolidBase_detail::InitRecord<T>;
-    if (i0.empty() || i1.size() != i0.size() || i2.size() != i0.size() || values.size() != i0.size())
+    if (i0.empty() || i1.size() != i0.size() || i2.size() != i0.size() ||
+        values.size() != i0.size())
         return false;
     clear();
     m_points.reserve(points.size());
@@ -489,7 +481,9 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     const int n = static_cast<int>(points.size());
     accepted.clear();
     accepted.reserve(i0.size());
-    auto incident = [](PointTag* p) -> std::vector<SideTag*>& { return static_cast<Init*>(p->addedData)->sides; };
+    auto incident = [](PointTag* p) -> std::vector<SideTag*>& {
+        return static_cast<Init*>(p->addedData)->sides;
+    };
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
         // A repeated index would make a zero-length side or hang the triangle on an unrelated
@@ -568,15 +562,13 @@ template <typename T>
 bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                                           const std::vector<Na3DPoint>& points,
                                           const std::vector<int>& i0, const std::vector<int>& i1,
-                                          const std::vector<int>& i2)
-{
+                                          const std::vector<int>& i2) {
     return setIndexedTriangles(accepted, points, i0, i1, i2, std::vector<T>(i0.size(), T()));
 }
 
 template <typename T>
 void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>& i1,
-                                         std::vector<int>& i2) const
-{
+                                         std::vector<int>& i2) const {
     using NaTSolidBase_detail::IndexRecord;
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = new IndexRecord(int(i));
     i0.clear();
@@ -594,8 +586,8 @@ void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>&
 }
 
 template <typename T>
-void NaTSolidBase<T>::getTriangleVertices(PointTag*& p0, PointTag*& p1, PointTag*& p2, int i) const
-{
+void NaTSolidBase<T>::getTriangleVertices(PointTag*& p0, PointTag*& p1, PointTag*& p2,
+                                          int i) const {
     const TriangleTag* t = m_triangles[i];
     p0 = t->getCorner(0);
     p1 = t->sideEnd(0);
@@ -603,26 +595,22 @@ void NaTSolidBase<T>::getTriangleVertices(PointTag*& p0, PointTag*& p1, PointTag
 }
 
 template <typename T>
-void NaTSolidBase<T>::getSide(Na3DSegment& out, int i) const
-{
+void NaTSolidBase<T>::getSide(Na3DSegment& out, int i) const {
     out = Na3DSegment(*m_sides[i]->start, *m_sides[i]->end);
 }
 
 template <typename T>
-typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::getPoint(int i) const
-{
+typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::getPoint(int i) const {
     return i >= 0 && i < getPointCount() ? m_points[i] : nullptr;
 }
 
 template <typename T>
-bool NaTSolidBase<T>::isSideOpen(int i) const
-{
+bool NaTSolidBase<T>::isSideOpen(int i) const {
     return i >= 0 && i < getSideCount() && !m_sides[i]->secondTriangle;
 }
 
 template <typename T>
-void NaTSolidBase<T>::getOwnedSideMask(int& mask, int i) const
-{
+void NaTSolidBase<T>::getOwnedSideMask(int& mask, int i) const {
     const TriangleTag* t = m_triangles[i];
     mask = 0;
     for (int k = 0; k < 3; ++k)
@@ -631,8 +619,7 @@ void NaTSolidBase<T>::getOwnedSideMask(int& mask, int i) const
 
 template <typename T>
 void NaTSolidBase<T>::getSideOpposites(Na3DSegment& side, PointTag*& opposite1,
-                                       PointTag*& opposite2, int i) const
-{
+                                       PointTag*& opposite2, int i) const {
     const SideTag* s = m_sides[i];
     side = Na3DSegment(*s->start, *s->end);
     auto opposite = [s](const TriangleTag* t) -> PointTag* {
@@ -644,8 +631,7 @@ void NaTSolidBase<T>::getSideOpposites(Na3DSegment& side, PointTag*& opposite1,
 }
 
 template <typename T>
-bool NaTSolidBase<T>::isClosed() const
-{
+bool NaTSolidBase<T>::isClosed() const {
     if (m_sides.empty()) return false;
     for (const SideTag* s : m_sides)
         if (!s->secondTriangle) return false;
@@ -653,23 +639,20 @@ bool NaTSolidBase<T>::isClosed() const
 }
 
 template <typename T>
-void NaTSolidBase<T>::recalcBoundingBox()
-{
+void NaTSolidBase<T>::recalcBoundingBox() {
     m_maxX = m_maxY = m_maxZ = -NaHugeValue;
     m_minX = m_minY = m_minZ = NaHugeValue;
     for (const PointTag* p : m_points) widenBox(*p);
 }
 
 template <typename T>
-void NaTSolidBase<T>::deletePointAddedData()
-{
+void NaTSolidBase<T>::deletePointAddedData() {
     for (PointTag* p : m_points) delete p->addedData;
 }
 
 template <typename T>
 bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out,
-                                              const PointIterator& pit) const
-{
+                                              const PointIterator& pit) const {
     PointTag* p = pit.tag;
     TriangleTag* s0 = p->incidentTriangle;
     if (!s0) return true;
@@ -703,8 +686,7 @@ bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out
 
 template <typename T>
 bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
-                                          const PointIterator& pit) const
-{
+                                          const PointIterator& pit) const {
     PointTag* p = pit.tag;
     TriangleTag* s0 = p->incidentTriangle;
     if (!s0) return true;
@@ -741,8 +723,7 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
 }
 
 template <typename T>
-std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
-{
+std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
     std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
     std::unordered_set<const SideTag*> sides(m_sides.begin(), m_sides.end());
     std::unordered_set<const TriangleTag*> triangles(m_triangles.begin(), m_triangles.end());
@@ -751,16 +732,19 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
     if (triangles.size() != m_triangles.size()) return "a triangle is listed twice";
     auto same = [&](const PointTag* a, const PointTag* b) {
         // After lock one tag stands for each fan; before, duplicates sit at one position.
-        return m_locked ? a == b : (a == b || *a == *b || (std::fabs(a->x - b->x) <= NaEpsilon * 0.1 &&
-                                                             std::fabs(a->y - b->y) <= NaEpsilon * 0.1 &&
-                                                             std::fabs(a->z - b->z) <= NaEpsilon * 0.1));
+        return m_locked ? a == b
+                        : (a == b || *a == *b ||
+                           (std::fabs(a->x - b->x) <= NaEpsilon * 0.1 &&
+                            std::fabs(a->y - b->y) <= NaEpsilon * 0.1 &&
+                            std::fabs(a->z - b->z) <= NaEpsilon * 0.1));
     };
     for (size_t i = 0; i < m_triangles.size(); ++i) {
         const TriangleTag* t = m_triangles[i];
         const std::string where = "triangle " + std::to_string(i) + ": ";
         for (int k = 0; k < 3; ++k) {
             const SideTag* s = t->sides[k];
-            if (!s || !sides.count(s)) return where + "side " + std::to_string(k) + " not in the solid";
+            if (!s || !sides.count(s))
+                return where + "side " + std::to_string(k) + " not in the solid";
             if (s->firstTriangle != t && s->secondTriangle != t)
                 return where + "side " + std::to_string(k) + " does not know the triangle";
             for (int j = 0; j < 3; ++j)
@@ -769,8 +753,8 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
         for (int k = 0; k < 3; ++k) {
             // Side k ends where side k + 1 starts, as the triangle runs them.
             if (!same(t->sideEnd(k), t->getCorner((k + 1) % 3)))
-                return where + "sides " + std::to_string(k) + " and " + std::to_string((k + 1) % 3) +
-                       " do not meet";
+                return where + "sides " + std::to_string(k) + " and " +
+                       std::to_string((k + 1) % 3) + " do not meet";
         }
         const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
         if (c0 == c1 || c1 == c2 || c0 == c2) return where + "two corners coincide";
@@ -783,7 +767,8 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
         if (s->secondTriangle && !triangles.count(s->secondTriangle))
             return where + "second triangle not in the solid";
         if (s->secondTriangle == s->firstTriangle) return where + "one triangle on both sides";
-        if (!points.count(s->start) || !points.count(s->end)) return where + "end point not in the solid";
+        if (!points.count(s->start) || !points.count(s->end))
+            return where + "end point not in the solid";
         if (s->firstTriangle->sideIndexOf(s) < 0 ||
             (s->secondTriangle && s->secondTriangle->sideIndexOf(s) < 0))
             return where + "a triangle does not refer to it";
@@ -801,9 +786,12 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const
             return where + "outside the cached box";
     }
     std::string indexError;
+    std::unordered_set<const SideTag*> indexed;
     m_openSides.forEach([&](const Na3DPoint& mid, const SideTag* s) {
         if (!indexError.empty()) return;
-        if (!sides.count(s))
+        if (!indexed.insert(s).second)
+            indexError = "open-side index holds a side twice";
+        else if (!sides.count(s))
             indexError = "open-side index holds a side not in the solid";
         else if (s->secondTriangle)
             indexError = "open-side index holds a shared side";

@@ -12,8 +12,7 @@
 
 // Position of the tag in its list, -1 when absent. Linear.
 template <typename Tag>
-int NaTagList_indexOf(const std::vector<Tag*>& list, const Tag* tag)
-{
+int NaTagList_indexOf(const std::vector<Tag*>& list, const Tag* tag) {
     auto it = std::find(list.begin(), list.end(), tag);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
@@ -22,8 +21,7 @@ int NaTagList_indexOf(const std::vector<Tag*>& list, const Tag* tag)
 // when known, else after looking the tag up (an iterator whose tag is gone stays as it is).
 // After the last element the tag becomes null.
 template <typename Iterator, typename IndexOf, typename At>
-void NaTagList_advance(Iterator& it, IndexOf indexOf, At at)
-{
+void NaTagList_advance(Iterator& it, IndexOf indexOf, At at) {
     if (!it.tag || !it.owner) return;
     if (it.index < 0) {
         const int k = indexOf(it.tag);
@@ -38,8 +36,7 @@ void NaTagList_advance(Iterator& it, IndexOf indexOf, At at)
 // division by w; the empty box without points.
 template <typename Points>
 void NaTagList_boxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Points& points, const Na3DTMatrix& m)
-{
+                        double& minZ, const Points& points, const Na3DTMatrix& m) {
     maxX = maxY = maxZ = -NaHugeValue;
     minX = minY = minZ = NaHugeValue;
     for (const auto* p : points) {

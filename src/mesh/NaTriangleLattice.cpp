@@ -6,19 +6,17 @@
 
 namespace {
 
-Na3DPoint keyOf(const float* a, const float* b)
-{
-    return Na3DPoint(double(a[0]) + double(b[0]), double(a[1]) + double(b[1]), double(a[2]) + double(b[2]));
+Na3DPoint keyOf(const float* a, const float* b) {
+    return Na3DPoint(double(a[0]) + double(b[0]), double(a[1]) + double(b[1]),
+                     double(a[2]) + double(b[2]));
 }
 
-bool equalWithin(const float* a, const float* b, double tol)
-{
+bool equalWithin(const float* a, const float* b, double tol) {
     return std::fabs(double(a[0]) - b[0]) < tol && std::fabs(double(a[1]) - b[1]) < tol &&
            std::fabs(double(a[2]) - b[2]) < tol;
 }
 
-void boxAround(const Na3DPoint& p, double* box)
-{
+void boxAround(const Na3DPoint& p, double* box) {
     box[0] = p.x + NaEpsilon;
     box[1] = p.y + NaEpsilon;
     box[2] = p.z + NaEpsilon;
@@ -29,12 +27,12 @@ void boxAround(const Na3DPoint& p, double* box)
 
 }  // namespace
 
-NaTriangleLattice::NaTriangleLattice() : m_edgeIndex(std::make_unique<Na3DPOctree<unsigned int>>()) {}
+NaTriangleLattice::NaTriangleLattice()
+    : m_edgeIndex(std::make_unique<Na3DPOctree<unsigned int>>()) {}
 
 NaTriangleLattice::~NaTriangleLattice() = default;
 
-bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const float z[3], int id)
-{
+bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const float z[3], int id) {
     if (!m_edgeIndex) return false;
     const float corner[3][3] = {{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}};
     for (int h = 0; h < 3; ++h)
@@ -57,7 +55,8 @@ bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const fl
         NaTriangleLattice_Edge* match = nullptr;
         for (unsigned int e : found) {
             NaTriangleLattice_Edge* edge = m_edges[e].get();
-            if (equalWithin(edge->a->position, corner[h], 1e-6) && equalWithin(edge->b->position, corner[n], 1e-6)) {
+            if (equalWithin(edge->a->position, corner[h], 1e-6) &&
+                equalWithin(edge->b->position, corner[n], 1e-6)) {
                 tri->sameDirection[h] = true;
             } else if (!(equalWithin(edge->a->position, corner[n], 1e-6) &&
                          equalWithin(edge->b->position, corner[h], 1e-6))) {
@@ -94,11 +93,11 @@ bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const fl
     return true;
 }
 
-void NaTriangleLattice::markOverloadedEdges()
-{
+void NaTriangleLattice::markOverloadedEdges() {
     Na3DPOctree<unsigned int> shared;
     for (size_t i = 0; i < m_edges.size(); ++i)
-        if (m_edges[i]->second) shared.insert(keyOf(m_edges[i]->a->position, m_edges[i]->b->position), unsigned(i));
+        if (m_edges[i]->second)
+            shared.insert(keyOf(m_edges[i]->a->position, m_edges[i]->b->position), unsigned(i));
     std::vector<unsigned int> found;
     for (const auto& edge : m_edges) {
         if (edge->second) continue;
@@ -119,8 +118,7 @@ void NaTriangleLattice::markOverloadedEdges()
 }
 
 void NaTriangleLattice::getOrientationGroups(std::vector<std::vector<int>>& groups,
-                                             std::vector<std::vector<bool>>& flips)
-{
+                                             std::vector<std::vector<bool>>& flips) {
     bool anyExcluded = false;
     for (const auto& t : m_triangles) {
         for (const NaTriangleLattice_Edge* e : t->edges)

@@ -29,8 +29,8 @@ struct NaTriangleLattice_Edge {
 
 struct NaTriangleLattice_Triangle {
     NaTriangleLattice_Edge* edges[3] = {nullptr, nullptr, nullptr};  // edge k: corner k to k + 1
-    bool sameDirection[3] = {false, false, false};                  // runs edge k from a to b
-    int state = 0;                                                   // 0 unvisited, 1 visited, 2 excluded
+    bool sameDirection[3] = {false, false, false};                   // runs edge k from a to b
+    int state = 0;  // 0 unvisited, 1 visited, 2 excluded
     int position = 0;
     int id = 0;
 };

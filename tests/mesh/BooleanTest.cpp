@@ -15,32 +15,27 @@ namespace {
 
 struct Pieces {
     std::vector<Solid*> a, b;
-    ~Pieces()
-    {
+    ~Pieces() {
         for (Solid* s : a) delete s;
         for (Solid* s : b) delete s;
     }
-    double volume() const
-    {
+    double volume() const {
         double v = 0;
         for (Solid* s : a) v += solid_shapes::volume(*s);
         for (Solid* s : b) v += solid_shapes::volume(*s);
         return v;
     }
-    double volumeA() const
-    {
+    double volumeA() const {
         double v = 0;
         for (Solid* s : a) v += solid_shapes::volume(*s);
         return v;
     }
-    double volumeB() const
-    {
+    double volumeB() const {
         double v = 0;
         for (Solid* s : b) v += solid_shapes::volume(*s);
         return v;
     }
-    int triangles() const
-    {
+    int triangles() const {
         int n = 0;
         for (Solid* s : a) n += s->getTriangleCount();
         for (Solid* s : b) n += s->getTriangleCount();
@@ -48,8 +43,7 @@ struct Pieces {
     }
 };
 
-std::unique_ptr<Solid> make(const Tris& tris)
-{
+std::unique_ptr<Solid> make(const Tris& tris) {
     auto s = std::make_unique<Solid>();
     build(*s, tris);
     return s;
@@ -57,8 +51,7 @@ std::unique_ptr<Solid> make(const Tris& tris)
 
 // Gathers the pieces of both lists into one solid: when the pieces fit together it is closed,
 // every side shared by two triangles running it in opposite directions.
-std::string checkPiecesCloseUp(const Pieces& p)
-{
+std::string checkPiecesCloseUp(const Pieces& p) {
     Solid all;
     for (const auto* list : {&p.a, &p.b})
         for (Solid* s : *list) {
@@ -72,8 +65,7 @@ std::string checkPiecesCloseUp(const Pieces& p)
     return all.checkConsistency(true);
 }
 
-TEST(CuttingSolid, VolumeOfACubeAndItsTurnedOverCopy)
-{
+TEST(CuttingSolid, VolumeOfACubeAndItsTurnedOverCopy) {
     Cutting c;
     build(c, unitCube(3, -2, 7));
     EXPECT_NEAR(c.getVolume(), 1.0, 1e-12);
@@ -86,8 +78,7 @@ TEST(CuttingSolid, VolumeOfACubeAndItsTurnedOverCopy)
     EXPECT_NEAR(copy.getVolume(), 1.0, 1e-12);
 }
 
-TEST(CutSegment, BoundaryIsSplitWhereSegmentsEnd)
-{
+TEST(CutSegment, BoundaryIsSplitWhereSegmentsEnd) {
     Cutting c;
     build(c, {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}});
     struct Case {
@@ -114,19 +105,20 @@ TEST(CutSegment, BoundaryIsSplitWhereSegmentsEnd)
         if (cs.result) {
             EXPECT_EQ(idx, 0);
             int again = -1;
-            EXPECT_TRUE(addCutSegment(again, rec, Na3DSegment(cs.seg.getPoint1(), cs.seg.getPoint0()), &rec, 0));
+            EXPECT_TRUE(addCutSegment(
+                again, rec, Na3DSegment(cs.seg.getPoint1(), cs.seg.getPoint0()), &rec, 0));
             EXPECT_EQ(again, 0);
             EXPECT_EQ(rec.cutSegments.size(), 1u);
         }
         double len = 0;
-        for (const Na3DSegment& s : rec.boundaryPieces) len += (s.getPoint1() - s.getPoint0()).length();
+        for (const Na3DSegment& s : rec.boundaryPieces)
+            len += (s.getPoint1() - s.getPoint0()).length();
         const double perimeter = 8 + 4 * std::sqrt(2.0);
         EXPECT_NEAR(len, std::string(cs.name) == "along an edge" ? perimeter - 2 : perimeter, 1e-9);
     }
 }
 
-TEST(CutSegment, RetriangulatingFollowsTheCutSegment)
-{
+TEST(CutSegment, RetriangulatingFollowsTheCutSegment) {
     Cutting c;
     build(c, {{{0, 0, 0}, {4, 0, 0}, {0, 4, 1}}}, false);
     CutLineDataForOneTriangle<char> rec(c.getTriangleTag(0));
@@ -152,8 +144,7 @@ TEST(CutSegment, RetriangulatingFollowsTheCutSegment)
     EXPECT_TRUE(n == crossProduct(Na3DPoint(4, 0, 0), Na3DPoint(0, 4, 1)));
 }
 
-TEST(MutualCut, SolidsApartAreCopiedUnchanged)
-{
+TEST(MutualCut, SolidsApartAreCopiedUnchanged) {
     auto p = make(unitCube());
     auto q = make(unitCube(1.0002, 0, 0));
     Cutting a, b;
@@ -164,16 +155,14 @@ TEST(MutualCut, SolidsApartAreCopiedUnchanged)
     for (int i = 0; i < a.getSideCount(); ++i) EXPECT_EQ(a.getSideTag(i)->addedData, nullptr);
 }
 
-TEST(MutualCut, IntersectionSidesFormClosedLoopsOnBothSolids)
-{
+TEST(MutualCut, IntersectionSidesFormClosedLoopsOnBothSolids) {
     auto p = make(unitCube());
     auto q = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
     Cutting a, b;
     // The pairing records stay on the sides for the caller, who deletes them.
     struct DropSideRecords {
         Cutting* solids[2];
-        ~DropSideRecords()
-        {
+        ~DropSideRecords() {
             for (Cutting* c : solids)
                 for (int i = 0; i < c->getSideCount(); ++i) {
                     delete c->getSideTag(i)->addedData;
@@ -203,9 +192,12 @@ TEST(MutualCut, IntersectionSidesFormClosedLoopsOnBothSolids)
             ++paired;
             auto* rec = static_cast<NaTSForCutting_SAddedDataForCut<char>*>(side->addedData);
             ASSERT_NE(rec->partner, nullptr);
-            EXPECT_EQ(static_cast<NaTSForCutting_SAddedDataForCut<char>*>(rec->partner->addedData)->partner, side);
-            EXPECT_TRUE((*rec->partner->start == *side->start && *rec->partner->end == *side->end) ||
-                        (*rec->partner->start == *side->end && *rec->partner->end == *side->start));
+            EXPECT_EQ(static_cast<NaTSForCutting_SAddedDataForCut<char>*>(rec->partner->addedData)
+                          ->partner,
+                      side);
+            EXPECT_TRUE(
+                (*rec->partner->start == *side->start && *rec->partner->end == *side->end) ||
+                (*rec->partner->start == *side->end && *rec->partner->end == *side->start));
             count(*side->start);
             count(*side->end);
         }
@@ -225,8 +217,7 @@ struct Known {
     bool facesInContact = false;
 };
 
-std::vector<Known> knownCases()
-{
+std::vector<Known> knownCases() {
     return {
         {"overlapping cubes", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}), 1.0, 1.0,
          0.7 * 0.55 * 0.4, 1e-9},
@@ -242,12 +233,12 @@ std::vector<Known> knownCases()
          0.7 * 0.55, 1e-9, true},
         {"coplanar top faces", unitCube(), box({0.3, 0.45, 0.6}, {1.3, 1.45, 1}), 1.0, 0.4,
          0.7 * 0.55 * 0.4, 1e-9, true},
-        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9, true},
+        {"touching faces", unitCube(), box({1, 0.2, 0.1}, {2, 0.8, 0.9}), 1.0, 0.48, 0.0, 1e-9,
+         true},
     };
 }
 
-TEST(Boolean, KnownVolumesOfBoxes)
-{
+TEST(Boolean, KnownVolumesOfBoxes) {
     for (const Known& k : knownCases()) {
         SCOPED_TRACE(k.name);
         auto p = make(k.a);
@@ -285,8 +276,7 @@ TEST(Boolean, KnownVolumesOfBoxes)
     }
 }
 
-TEST(Boolean, SplitKeepsEveryPieceOfOverlappingCubes)
-{
+TEST(Boolean, SplitKeepsEveryPieceOfOverlappingCubes) {
     auto p = make(unitCube());
     auto q = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
     Pieces split;
@@ -299,8 +289,7 @@ TEST(Boolean, SplitKeepsEveryPieceOfOverlappingCubes)
     EXPECT_EQ(inter.b.size(), 1u);
 }
 
-TEST(Boolean, SphereAndCube)
-{
+TEST(Boolean, SphereAndCube) {
     // A sphere around a cube corner: the exact answer is the polyhedral one, checked by the sum
     // rules that hold whatever the tessellation.
     auto p = make(sphere({1, 1, 1}, 0.6, 24, 32));
@@ -316,8 +305,7 @@ TEST(Boolean, SphereAndCube)
     EXPECT_NEAR(inter.volume(), vs / 8, 0.02 * vs / 8);
 }
 
-TEST(Boolean, EmptyFirstOrSecondSolid)
-{
+TEST(Boolean, EmptyFirstOrSecondSolid) {
     auto cube = make(unitCube());
     Solid empty;
     for (int kind = 0; kind < 3; ++kind) {
@@ -336,8 +324,7 @@ TEST(Boolean, EmptyFirstOrSecondSolid)
     EXPECT_TRUE(none.a.empty() && none.b.empty());
 }
 
-TEST(Boolean, RegionsWithoutIntersectionEdgesArePlacedByWindingNumber)
-{
+TEST(Boolean, RegionsWithoutIntersectionEdgesArePlacedByWindingNumber) {
     // Two components in the first solid: one apart from the cube, one inside it.
     auto p = make(joined(unitCube(5, 0, 0), box({0.2, 0.2, 0.2}, {0.4, 0.4, 0.4})));
     auto q = make(unitCube());
@@ -357,15 +344,13 @@ TEST(Boolean, RegionsWithoutIntersectionEdgesArePlacedByWindingNumber)
     ASSERT_EQ(uni.b.size(), 1u);
 }
 
-TEST(Boolean, WindingNumber)
-{
+TEST(Boolean, WindingNumber) {
     auto cube = make(unitCube());
     EXPECT_NEAR(windingNumber(*cube, {0.5, 0.4, 0.3}), 1.0, 1e-9);
     EXPECT_NEAR(windingNumber(*cube, {1.5, 0.4, 0.3}), 0.0, 1e-9);
 }
 
-TEST(Boolean, RejectsAnUnknownKind)
-{
+TEST(Boolean, RejectsAnUnknownKind) {
     auto cube = make(unitCube());
     Pieces r;
     EXPECT_FALSE(booleanOperationOfSolids(r.a, r.b, *cube, *cube, 3));
@@ -373,8 +358,7 @@ TEST(Boolean, RejectsAnUnknownKind)
     EXPECT_TRUE(r.a.empty() && r.b.empty());
 }
 
-TEST(Boolean, AwkwardInputsEndWithoutCrashing)
-{
+TEST(Boolean, AwkwardInputsEndWithoutCrashing) {
     // Whatever the input, the operation ends; when it reports success its pieces are
     // consistent solids.
     auto cube = make(box({0.3, 0.45, 0.6}, {1.3, 1.45, 1.6}));
@@ -397,8 +381,7 @@ TEST(Boolean, AwkwardInputsEndWithoutCrashing)
 
 namespace {
 
-TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume)
-{
+TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume) {
     // At the size the Boolean command scales models to; the second sphere off every axis of the
     // first, and one sharing its latitude planes.
     for (const Na3DPoint& offset : {Na3DPoint(300, 37.1, 11.3), Na3DPoint(250, 0, 0)}) {
@@ -422,8 +405,7 @@ TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume)
     }
 }
 
-TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles)
-{
+TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles) {
     // The Boolean instance whose triangles carry per-triangle texture records.
     using TSolid = NaTSolidBase<NaOpenGLFrame_TextureData*>;
     int markA = 0, markB = 0;
@@ -438,8 +420,10 @@ TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles)
     ASSERT_TRUE(booleanOperationOfSolids(out1, out2, p, q, 2));
     ASSERT_EQ(out1.size(), 1u);
     ASSERT_EQ(out2.size(), 1u);
-    for (int i = 0; i < out1[0]->getTriangleCount(); ++i) EXPECT_EQ(out1[0]->getTriangleTag(i)->value, valueA);
-    for (int i = 0; i < out2[0]->getTriangleCount(); ++i) EXPECT_EQ(out2[0]->getTriangleTag(i)->value, valueB);
+    for (int i = 0; i < out1[0]->getTriangleCount(); ++i)
+        EXPECT_EQ(out1[0]->getTriangleTag(i)->value, valueA);
+    for (int i = 0; i < out2[0]->getTriangleCount(); ++i)
+        EXPECT_EQ(out2[0]->getTriangleTag(i)->value, valueB);
     for (TSolid* s : out1) delete s;
     for (TSolid* s : out2) delete s;
 }

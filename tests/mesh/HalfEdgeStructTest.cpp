@@ -13,8 +13,7 @@ using F = NaHalfEdgeStructBase_Face;
 
 // Checks the links of the whole structure: counts, list links, loops closed and in one face,
 // twins mutual and opposite, vertex half-edges starting at their vertex. Returns "" when sound.
-std::string validate(const NaHalfEdgeStructBase& s)
-{
+std::string validate(const NaHalfEdgeStructBase& s) {
     int n = 0;
     for (V* v = s.firstVertex(); v; v = v->next, ++n)
         if (v->next && v->next->prev != v) return "vertex list link";
@@ -45,8 +44,7 @@ struct Built {
     NaHalfEdgeStructBase s;
     std::vector<V*> verts;
     bool ok = false;
-    Built(int nv, const std::vector<std::vector<int>>& faces)
-    {
+    Built(int nv, const std::vector<std::vector<int>>& faces) {
         for (int i = 0; i < nv; ++i) verts.push_back(s.newVertex());
         std::vector<F*> fs;
         for (size_t i = 0; i < faces.size(); ++i) fs.push_back(s.newFace());
@@ -58,15 +56,13 @@ struct Built {
     }
 };
 
-H* findHalfEdge(const NaHalfEdgeStructBase& s, V* a, V* b)
-{
+H* findHalfEdge(const NaHalfEdgeStructBase& s, V* a, V* b) {
     for (H* h = s.firstHalfEdge(); h; h = h->next)
         if (h->origin == a && h->nextInLoop->origin == b) return h;
     return nullptr;
 }
 
-TEST(HalfEdgeStruct, InitTwoTrianglesAndExportRoundTrip)
-{
+TEST(HalfEdgeStruct, InitTwoTrianglesAndExportRoundTrip) {
     const std::vector<std::vector<int>> faces = {{0, 1, 2}, {0, 2, 3}};
     Built b(4, faces);
     ASSERT_TRUE(b.ok);
@@ -84,10 +80,9 @@ TEST(HalfEdgeStruct, InitTwoTrianglesAndExportRoundTrip)
     EXPECT_EQ(out, faces);
 }
 
-TEST(HalfEdgeStruct, InitRejectsBadFacesAndLeavesNothing)
-{
-    for (const auto& faces : std::vector<std::vector<std::vector<int>>>{
-             {{0, 1, 2}, {}}, {{0, 1, 3}}, {{0, -1, 2}}}) {
+TEST(HalfEdgeStruct, InitRejectsBadFacesAndLeavesNothing) {
+    for (const auto& faces :
+         std::vector<std::vector<std::vector<int>>>{{{0, 1, 2}, {}}, {{0, 1, 3}}, {{0, -1, 2}}}) {
         Built b(3, faces);
         EXPECT_FALSE(b.ok);
         EXPECT_EQ(b.s.vertexCount(), 0);
@@ -96,8 +91,7 @@ TEST(HalfEdgeStruct, InitRejectsBadFacesAndLeavesNothing)
     }
 }
 
-TEST(HalfEdgeStruct, EdgeUsedTwiceInOneDirectionStaysBorder)
-{
+TEST(HalfEdgeStruct, EdgeUsedTwiceInOneDirectionStaysBorder) {
     // Faces 0 and 1 both run 0->1: neither gets a twin on that edge; face 2 runs 1->0 and pairs
     // with the first one only.
     Built b(5, {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}});
@@ -112,11 +106,11 @@ TEST(HalfEdgeStruct, EdgeUsedTwiceInOneDirectionStaysBorder)
     EXPECT_EQ(twinned, 2);
 }
 
-TEST(HalfEdgeStruct, FanOfInnerAndBorderVertices)
-{
+TEST(HalfEdgeStruct, FanOfInnerAndBorderVertices) {
     // A closed octahedron and a fan of four triangles around vertex 0 (open).
-    Built oct(6, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}, {5, 4, 3},
-                  {5, 1, 4}});
+    Built oct(
+        6,
+        {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}, {5, 4, 3}, {5, 1, 4}});
     ASSERT_TRUE(oct.ok);
     EXPECT_EQ(validate(oct.s), "");
     std::vector<H*> fan;
@@ -138,8 +132,7 @@ TEST(HalfEdgeStruct, FanOfInnerAndBorderVertices)
     EXPECT_EQ(fan.back()->twin, nullptr);
 }
 
-TEST(HalfEdgeStruct, SplitEdgeInnerAndBorder)
-{
+TEST(HalfEdgeStruct, SplitEdgeInnerAndBorder) {
     Built b(4, {{0, 1, 2}, {0, 2, 3}});
     ASSERT_TRUE(b.ok);
     H* inner = findHalfEdge(b.s, b.verts[0], b.verts[2]);
@@ -169,8 +162,7 @@ TEST(HalfEdgeStruct, SplitEdgeInnerAndBorder)
     EXPECT_EQ(validate(b.s), "");
 }
 
-TEST(HalfEdgeStruct, SplitFaceThenRemoveEdgeRestoresQuad)
-{
+TEST(HalfEdgeStruct, SplitFaceThenRemoveEdgeRestoresQuad) {
     Built b(4, {{0, 1, 2, 3}});
     ASSERT_TRUE(b.ok);
     F* f = b.s.firstFace();
@@ -203,8 +195,7 @@ TEST(HalfEdgeStruct, SplitFaceThenRemoveEdgeRestoresQuad)
     EXPECT_EQ(loop.size(), 4u);
 }
 
-TEST(HalfEdgeStruct, RemoveEdgeWhereEveryEdgeIsSharedChangesNothing)
-{
+TEST(HalfEdgeStruct, RemoveEdgeWhereEveryEdgeIsSharedChangesNothing) {
     // Two triangles glued along all three edges: no half-edge of f1 leads out of f2.
     Built b(3, {{0, 1, 2}, {0, 2, 1}});
     ASSERT_TRUE(b.ok);
@@ -217,8 +208,7 @@ TEST(HalfEdgeStruct, RemoveEdgeWhereEveryEdgeIsSharedChangesNothing)
     EXPECT_EQ(h->face, b.s.firstFace());
 }
 
-TEST(HalfEdgeStruct, RemoveBorderEdgeOpensAHole)
-{
+TEST(HalfEdgeStruct, RemoveBorderEdgeOpensAHole) {
     Built b(4, {{0, 1, 2}, {0, 2, 3}});
     ASSERT_TRUE(b.ok);
     H* border = findHalfEdge(b.s, b.verts[0], b.verts[1]);

@@ -8,13 +8,11 @@ namespace {
 using Loops = Na3DLoops<char>;
 const Na3DPoint A(0, 0, 0), B(1, 0, 0), C(1, 1, 0), D(0, 1, 0), E(2, 0, 0);
 
-void add(Loops& l, const std::vector<std::pair<Na3DPoint, Na3DPoint>>& segs)
-{
+void add(Loops& l, const std::vector<std::pair<Na3DPoint, Na3DPoint>>& segs) {
     for (const auto& [a, b] : segs) EXPECT_TRUE(l.addSegment(Na3DSegment(a, b), 0));
 }
 
-TEST(LoopSet, EmptySet)
-{
+TEST(LoopSet, EmptySet) {
     NaPolyLine l;
     EXPECT_FALSE(l.isClosed());
     EXPECT_TRUE(l.isPlanar());
@@ -28,8 +26,7 @@ TEST(LoopSet, EmptySet)
     EXPECT_EQ(l.checkConsistency(), "");
 }
 
-TEST(LoopSet, JoiningRules)
-{
+TEST(LoopSet, JoiningRules) {
     struct Case {
         const char* name;
         std::vector<std::pair<Na3DPoint, Na3DPoint>> segs;
@@ -62,8 +59,7 @@ TEST(LoopSet, JoiningRules)
     EXPECT_EQ(l.addSegments({{A, B}, {B, B}, {B, C}}, {1, 2, 3}), 2);
 }
 
-TEST(LoopSet, AnOpenPointBesideAJoinedOneStaysInTheIndex)
-{
+TEST(LoopSet, AnOpenPointBesideAJoinedOneStaysInTheIndex) {
     // B twice, as two chain ends. The first segment starting at B joins one of them; the other
     // must stay open so that the next segment from B continues it instead of starting apart.
     Loops l;
@@ -83,8 +79,7 @@ TEST(LoopSet, AnOpenPointBesideAJoinedOneStaysInTheIndex)
     EXPECT_EQ(l.openPointCount(), 4u);
 }
 
-TEST(LoopSet, SetPoints)
-{
+TEST(LoopSet, SetPoints) {
     Loops l;
     ASSERT_TRUE(l.setPoints({A, B, C, A}));
     EXPECT_EQ(l.checkConsistency(), "");
@@ -104,8 +99,7 @@ TEST(LoopSet, SetPoints)
     EXPECT_EQ(b[1], 1.0);
 }
 
-TEST(LoopSet, EraseSegments)
-{
+TEST(LoopSet, EraseSegments) {
     Loops l;
     ASSERT_TRUE(l.setPoints({A, B, C, D}));
     EXPECT_TRUE(l.eraseSegment(1));  // B->C
@@ -134,8 +128,7 @@ TEST(LoopSet, EraseSegments)
     EXPECT_EQ(l.checkConsistency(), "");
 }
 
-TEST(LoopSet, NeighboursIteratorsAndAccessors)
-{
+TEST(LoopSet, NeighboursIteratorsAndAccessors) {
     Loops l;
     ASSERT_TRUE(l.setPoints({A, B, C, D}));
     Loops::SegmentIterator n;
@@ -172,10 +165,9 @@ TEST(LoopSet, NeighboursIteratorsAndAccessors)
     EXPECT_EQ(copy.getSegmentCount(), 3);
 }
 
-TEST(LoopSet, Planarity)
-{
-    for (const auto& [dz, planar] : std::vector<std::pair<double, bool>>{{1e-4, false}, {-1e-4, false},
-                                                                          {4e-5, true}, {0, true}}) {
+TEST(LoopSet, Planarity) {
+    for (const auto& [dz, planar] : std::vector<std::pair<double, bool>>{
+             {1e-4, false}, {-1e-4, false}, {4e-5, true}, {0, true}}) {
         SCOPED_TRACE(dz);
         Loops l;
         ASSERT_TRUE(l.setPoints({A, B, C, Na3DPoint(0, 1, dz), A}));
@@ -186,13 +178,13 @@ TEST(LoopSet, Planarity)
     EXPECT_TRUE(line.isPlanar());
 }
 
-TEST(LoopSet, ConnectedChainsRunInTheSegmentsDirection)
-{
+TEST(LoopSet, ConnectedChainsRunInTheSegmentsDirection) {
     Loops l;
     // A chain added from its end backwards, a separate chain, and a loop.
     add(l, {{C, D}, {B, C}, {A, B}});
     add(l, {{Na3DPoint(5, 0, 0), Na3DPoint(6, 0, 0)}});
-    add(l, {{Na3DPoint(10, 0, 0), Na3DPoint(11, 0, 0)}, {Na3DPoint(11, 0, 0), Na3DPoint(11, 1, 0)},
+    add(l, {{Na3DPoint(10, 0, 0), Na3DPoint(11, 0, 0)},
+            {Na3DPoint(11, 0, 0), Na3DPoint(11, 1, 0)},
             {Na3DPoint(11, 1, 0), Na3DPoint(10, 0, 0)}});
     std::vector<std::vector<Loops::SegmentIterator>> chains;
     l.getConnectedChains(chains);
@@ -204,12 +196,12 @@ TEST(LoopSet, ConnectedChainsRunInTheSegmentsDirection)
     ASSERT_EQ(chains[2].size(), 3u);
     EXPECT_EQ(chains[2][0].getTag(), l.getSegmentIterator(4).getTag());
     for (const auto& piece : chains)
-        for (size_t i = 1; i < piece.size(); ++i) EXPECT_EQ(piece[i - 1].getTag()->end, piece[i].getTag()->start);
+        for (size_t i = 1; i < piece.size(); ++i)
+            EXPECT_EQ(piece[i - 1].getTag()->end, piece[i].getTag()->start);
     EXPECT_EQ(l.checkConsistency(), "");
 }
 
-TEST(LoopSet, TransformKeepsTheBoxUntilRecalculated)
-{
+TEST(LoopSet, TransformKeepsTheBoxUntilRecalculated) {
     Loops l;
     ASSERT_TRUE(l.setPoints({A, B, C}));
     Na3DTMatrix m;

@@ -13,22 +13,20 @@ struct Tri {
     std::vector<int> a, b, c;
 };
 
-void addLoop(Loops& l, const std::vector<Na3DPoint>& pts)
-{
+void addLoop(Loops& l, const std::vector<Na3DPoint>& pts) {
     for (size_t i = 0; i < pts.size(); ++i)
         ASSERT_TRUE(l.addSegment(Na3DSegment(pts[i], pts[(i + 1) % pts.size()]), 0));
 }
 
-std::vector<Na3DPoint> square(double x0, double y0, double size, bool ccw = true)
-{
-    std::vector<Na3DPoint> s = {{x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
+std::vector<Na3DPoint> square(double x0, double y0, double size, bool ccw = true) {
+    std::vector<Na3DPoint> s = {
+        {x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
     if (!ccw) std::reverse(s.begin(), s.end());
     return s;
 }
 
 // Signed area of the triangles in the xy plane (points by index in the loop set).
-double signedArea(const Loops& l, const Tri& t)
-{
+double signedArea(const Loops& l, const Tri& t) {
     double area = 0;
     for (size_t i = 0; i < t.a.size(); ++i) {
         Na3DPoint p, q, r;
@@ -40,15 +38,15 @@ double signedArea(const Loops& l, const Tri& t)
     return area;
 }
 
-TEST(LoopTriangulation, KnownRegions)
-{
+TEST(LoopTriangulation, KnownRegions) {
     struct Case {
         const char* name;
         std::vector<std::vector<Na3DPoint>> loops;
         size_t triangles;
         double area;
     };
-    const std::vector<Na3DPoint> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    const std::vector<Na3DPoint> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0},
+                                        {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     const std::vector<Na3DPoint> u = {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {2, 2, 0},
                                       {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     const Case cases[] = {
@@ -58,8 +56,11 @@ TEST(LoopTriangulation, KnownRegions)
         {"U shape", {u}, 6, 5},
         {"square with a hole", {square(0, 0, 4), square(1, 1, 2, false)}, 8, 12},
         {"rectangle with two holes",
-         {{{0, 0, 0}, {9, 0, 0}, {9, 4, 0}, {0, 4, 0}}, square(1, 1, 2, false), square(5, 1, 2, false)},
-         14, 36 - 8},
+         {{{0, 0, 0}, {9, 0, 0}, {9, 4, 0}, {0, 4, 0}},
+          square(1, 1, 2, false),
+          square(5, 1, 2, false)},
+         14,
+         36 - 8},
         {"large square", {square(0, 0, 20000)}, 2, 4e8},
         {"clockwise square", {square(0, 0, 1, false)}, 2, -1},
     };
@@ -92,8 +93,32 @@ TEST(LoopTriangulation, KnownRegions)
     }
 }
 
-TEST(LoopTriangulation, TiltedPlaneInSpace)
-{
+TEST(LoopTriangulation, ConvexCornersAwayFromTheSegmentsAStepOfTwoLooksAt) {
+    // A triangle whose edges are divided in four: only the three corners are convex. The
+    // segments are added so that every second one (those a walk in steps of two examines) is a
+    // middle piece of an edge, with straight corners at both ends.
+    const Na3DPoint corner[3] = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+    std::vector<Na3DSegment> middle, atCorner;
+    for (int e = 0; e < 3; ++e) {
+        const Na3DPoint a = corner[e], b = corner[(e + 1) % 3];
+        for (int k = 0; k < 4; ++k) {
+            const Na3DSegment seg(a + (b - a) * (k / 4.0), a + (b - a) * ((k + 1) / 4.0));
+            (k == 0 || k == 3 ? atCorner : middle).push_back(seg);
+        }
+    }
+    Loops l;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        ASSERT_TRUE(l.addSegment(middle[i], 0));
+        ASSERT_TRUE(l.addSegment(atCorner[i], 0));
+    }
+    ASSERT_TRUE(l.isClosed());
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    EXPECT_EQ(t.a.size(), 10u);
+    EXPECT_NEAR(signedArea(l, t), 32.0, 1e-9);
+}
+
+TEST(LoopTriangulation, TiltedPlaneInSpace) {
     Loops l;
     Na3DTMatrix m;
     setRotateXYZMatrix(m, 0.3, -0.7, 1.1);
@@ -120,8 +145,7 @@ TEST(LoopTriangulation, TiltedPlaneInSpace)
     EXPECT_NEAR(area, 3.0, 1e-9);
 }
 
-TEST(LoopTriangulation, RefusedInputs)
-{
+TEST(LoopTriangulation, RefusedInputs) {
     Tri t;
     Loops open;
     ASSERT_TRUE(open.setPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));

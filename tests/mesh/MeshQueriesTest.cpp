@@ -9,18 +9,15 @@ using namespace solid_shapes;
 
 namespace {
 
-Na3DPoint cornerNormal(const std::vector<float>& n, int t, int k)
-{
+Na3DPoint cornerNormal(const std::vector<float>& n, int t, int k) {
     return Na3DPoint(n[9 * t + 3 * k], n[9 * t + 3 * k + 1], n[9 * t + 3 * k + 2]);
 }
 
-bool near(const Na3DPoint& a, const Na3DPoint& b, double tol)
-{
+bool near(const Na3DPoint& a, const Na3DPoint& b, double tol) {
     return (a - b).length() <= tol;
 }
 
-TEST(MeshNormals, FlatSquareAndCubeAtTwoAngles)
-{
+TEST(MeshNormals, FlatSquareAndCubeAtTwoAngles) {
     NaTPolyMesh square;
     build(square, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
     std::vector<float> n;
@@ -36,7 +33,8 @@ TEST(MeshNormals, FlatSquareAndCubeAtTwoAngles)
         Na3DTriangle tri;
         cube.getTriangle(tri, t);
         const Na3DPoint face = tri.getNormal().normalized();
-        for (int k = 0; k < 3; ++k) EXPECT_TRUE(near(cornerNormal(n, t, k), face, 1e-6)) << t << " " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(near(cornerNormal(n, t, k), face, 1e-6)) << t << " " << k;
     }
     cube.calcNVectors(n, 90.1);
     for (int t = 0; t < 12; ++t) {
@@ -51,8 +49,7 @@ TEST(MeshNormals, FlatSquareAndCubeAtTwoAngles)
     }
 }
 
-TEST(MeshNormals, GradualBendIsSmoothedAllAround)
-{
+TEST(MeshNormals, GradualBendIsSmoothedAllAround) {
     // An open cylinder of 32 sides: neighbours turn by 11.25 degrees, the whole by 360.
     Tris tris;
     const int sides = 32;
@@ -81,8 +78,7 @@ TEST(MeshNormals, GradualBendIsSmoothedAllAround)
     EXPECT_TRUE(n.empty());
 }
 
-TEST(MeshQueries, PartSelection)
-{
+TEST(MeshQueries, PartSelection) {
     NaTPolyMesh cube;
     build(cube, unitCube());
     std::vector<bool> sel(12, false);
@@ -100,7 +96,8 @@ TEST(MeshQueries, PartSelection)
     Na3DTriangle t0;
     cube.getTriangle(t0, 0);
     ASSERT_TRUE(cube.getPartBoundaryCentre(centre, one));
-    EXPECT_TRUE(near(centre, (t0.getPoint0() + t0.getPoint1() + t0.getPoint2()) * (1.0 / 3), 1e-12));
+    EXPECT_TRUE(
+        near(centre, (t0.getPoint0() + t0.getPoint1() + t0.getPoint2()) * (1.0 / 3), 1e-12));
 
     const std::vector<bool> all(12, true);
     centre = Na3DPoint(7, 7, 7);
@@ -110,8 +107,7 @@ TEST(MeshQueries, PartSelection)
     EXPECT_TRUE(verts.empty());
 }
 
-TEST(MeshQueries, EdgeDivisionData)
-{
+TEST(MeshQueries, EdgeDivisionData) {
     NaTPolyMesh m;
     build(m, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}}});
     int shared = -1;

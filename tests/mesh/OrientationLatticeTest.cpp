@@ -17,8 +17,7 @@ struct Result {
     std::vector<bool> added;
 };
 
-Result orient(const Tris& tris)
-{
+Result orient(const Tris& tris) {
     NaTriangleLattice lattice;
     Result r;
     for (size_t i = 0; i < tris.size(); ++i) {
@@ -35,9 +34,9 @@ Result orient(const Tris& tris)
 
 // After turning the flagged triangles over, how many edges shared by two triangles of one group
 // are traversed the same way by both.
-int disagreeingEdges(const Tris& tris, const Result& r, size_t group)
-{
-    std::map<std::pair<std::tuple<double, double, double>, std::tuple<double, double, double>>, int> directed;
+int disagreeingEdges(const Tris& tris, const Result& r, size_t group) {
+    std::map<std::pair<std::tuple<double, double, double>, std::tuple<double, double, double>>, int>
+        directed;
     auto key = [](const Na3DPoint& p) { return std::make_tuple(p.x, p.y, p.z); };
     for (size_t i = 0; i < r.groups[group].size(); ++i) {
         Na3DTriangle t = tris[r.groups[group][i]];
@@ -50,8 +49,7 @@ int disagreeingEdges(const Tris& tris, const Result& r, size_t group)
     return bad;
 }
 
-TEST(OrientationLattice, ConsistentAndPartlyReversedClosedMeshes)
-{
+TEST(OrientationLattice, ConsistentAndPartlyReversedClosedMeshes) {
     const Tris sph = sphere({0, 0, 0}, 1, 6, 8);
     Result r = orient(sph);
     ASSERT_EQ(r.groups.size(), 1u);
@@ -72,8 +70,7 @@ TEST(OrientationLattice, ConsistentAndPartlyReversedClosedMeshes)
     EXPECT_EQ(disagreeingEdges(mixed, r, 0), 0);
 }
 
-TEST(OrientationLattice, SeparatePiecesMakeSeparateGroups)
-{
+TEST(OrientationLattice, SeparatePiecesMakeSeparateGroups) {
     const Tris two = joined(octahedron(), unitCube(5, 0, 0));
     const Result r = orient(two);
     ASSERT_EQ(r.groups.size(), 2u);
@@ -83,9 +80,9 @@ TEST(OrientationLattice, SeparatePiecesMakeSeparateGroups)
     EXPECT_EQ(r.groups[1][0], 8);
 }
 
-TEST(OrientationLattice, ThirdTriangleOnAnEdgeExcludesTheSharingPair)
-{
-    const Tris book = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}},
+TEST(OrientationLattice, ThirdTriangleOnAnEdgeExcludesTheSharingPair) {
+    const Tris book = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                       {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}},
                        {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
     const Result r = orient(book);
     ASSERT_EQ(r.groups.size(), 2u);
@@ -94,14 +91,13 @@ TEST(OrientationLattice, ThirdTriangleOnAnEdgeExcludesTheSharingPair)
     EXPECT_EQ(r.flips[1], (std::vector<bool>{false, false}));
 }
 
-TEST(OrientationLattice, MoebiusStripKeepsOneDisagreement)
-{
+TEST(OrientationLattice, MoebiusStripKeepsOneDisagreement) {
     Tris strip;
     const int n = 12;
     auto at = [&](int i, double s) {
         const double th = 2 * M_PI * i / n, half = th / 2;
-        return Na3DPoint((2 + s * std::cos(half)) * std::cos(th), (2 + s * std::cos(half)) * std::sin(th),
-                         s * std::sin(half));
+        return Na3DPoint((2 + s * std::cos(half)) * std::cos(th),
+                         (2 + s * std::cos(half)) * std::sin(th), s * std::sin(half));
     };
     for (int i = 0; i < n; ++i) {
         // The last quad joins the first with the width turned over.
@@ -117,8 +113,7 @@ TEST(OrientationLattice, MoebiusStripKeepsOneDisagreement)
     EXPECT_GE(disagreeingEdges(strip, r, 0), 1);
 }
 
-TEST(OrientationLattice, DegenerateTriangleBelongsToNoGroup)
-{
+TEST(OrientationLattice, DegenerateTriangleBelongsToNoGroup) {
     const Tris tris = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {5e-7, 0, 0}, {0, 1, 0}}};
     const Result r = orient(tris);
     EXPECT_EQ(r.added, (std::vector<bool>{true, false}));

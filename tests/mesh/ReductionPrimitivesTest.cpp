@@ -7,8 +7,7 @@ using namespace solid_shapes;
 
 namespace {
 
-TEST(ReductionPrimitives, TriangleQuadrics)
-{
+TEST(ReductionPrimitives, TriangleQuadrics) {
     NaTPolyMesh m;
     build(m, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 1, 2}, {1, 0, 2}}});
     NaTPolyMesh_TriAddedDataForReduction r0, r1;
@@ -27,8 +26,7 @@ TEST(ReductionPrimitives, TriangleQuadrics)
     m.getTriangleTag(1)->addedData = nullptr;
 }
 
-TEST(ReductionPrimitives, CollapseErrorIsZeroOnThePlanesAndGrowsOffThem)
-{
+TEST(ReductionPrimitives, CollapseErrorIsZeroOnThePlanesAndGrowsOffThem) {
     // A fan of two triangles in the plane z = 0 and one in x = 0 around the origin.
     NaTPolyMesh m;
     build(m, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}}});
@@ -40,7 +38,8 @@ TEST(ReductionPrimitives, CollapseErrorIsZeroOnThePlanesAndGrowsOffThem)
     }
     for (int i = 0; i < m.getPointCount(); ++i) {
         m.getPoint(i)->addedData = &vert[i];
-        for (int t = 0; t < m.getTriangleCount(); ++t) vert[i].triangles.push_back(m.getTriangleTag(t));
+        for (int t = 0; t < m.getTriangleCount(); ++t)
+            vert[i].triangles.push_back(m.getTriangleTag(t));
     }
     for (int s = 0; s < m.getSideCount(); ++s) {
         EXPECT_NEAR(getCollapseError(m.getSideTag(s), true), 0.0, 1e-12);
@@ -50,7 +49,8 @@ TEST(ReductionPrimitives, CollapseErrorIsZeroOnThePlanesAndGrowsOffThem)
     m.getPoint(1)->z = 0.5;
     int side = -1;
     for (int s = 0; s < m.getSideCount(); ++s)
-        if (m.getSideTag(s)->end == m.getPoint(1) || m.getSideTag(s)->start == m.getPoint(1)) side = s;
+        if (m.getSideTag(s)->end == m.getPoint(1) || m.getSideTag(s)->start == m.getPoint(1))
+            side = s;
     ASSERT_GE(side, 0);
     const bool liftedIsEnd = m.getSideTag(side)->end == m.getPoint(1);
     EXPECT_NEAR(getCollapseError(m.getSideTag(side), liftedIsEnd), 2 * 0.25, 1e-6);
@@ -58,8 +58,7 @@ TEST(ReductionPrimitives, CollapseErrorIsZeroOnThePlanesAndGrowsOffThem)
     for (int i = 0; i < m.getPointCount(); ++i) m.getPoint(i)->addedData = nullptr;
 }
 
-TEST(ReductionPrimitives, CandidateOrder)
-{
+TEST(ReductionPrimitives, CandidateOrder) {
     NaTPolyMesh m;
     build(m, {{{0, 0, 0}, {3, 0, 0}, {0, 1, 0}}});
     auto* longSide = m.getTriangleTag(0)->sides[0];   // length 3
@@ -72,8 +71,7 @@ TEST(ReductionPrimitives, CandidateOrder)
     EXPECT_TRUE(reductionCandidateLess(a, c));  // the error decides
 }
 
-TEST(ReductionPrimitives, MergedPointsMoveAlongAChainAndStepsAreRecorded)
-{
+TEST(ReductionPrimitives, MergedPointsMoveAlongAChainAndStepsAreRecorded) {
     NaTPolyMesh m;
     build(m, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
     std::vector<NaTPolyMesh_VertAddedDataForReduction> vert(3);

@@ -8,8 +8,7 @@ using SV = Na3DSegmentVector<int>;
 const Na3DPoint A(0, 0, 0), B(1, 0, 0), C(1, 1, 0), D(0, 1, 0), E(0, 2, 0), F(3, 3, 0);
 
 // Every point of two segments has one segment ending and one starting there.
-bool chainsAgree(const SV& v)
-{
+bool chainsAgree(const SV& v) {
     for (int i = 0; i < v.getPointCount(); ++i) {
         const auto* p = v.pointAt(i);
         if (p->segments.size() != 2) continue;
@@ -20,8 +19,7 @@ bool chainsAgree(const SV& v)
     return true;
 }
 
-TEST(SegmentVector, EmptyVector)
-{
+TEST(SegmentVector, EmptyVector) {
     SV v;
     EXPECT_TRUE(v.isClosed());
     double b[6];
@@ -30,8 +28,7 @@ TEST(SegmentVector, EmptyVector)
     EXPECT_EQ(v.checkConsistency(), "");
 }
 
-TEST(SegmentVector, EndsJoinPointsWhateverTheDirection)
-{
+TEST(SegmentVector, EndsJoinPointsWhateverTheDirection) {
     struct Case {
         const char* name;
         std::vector<std::pair<Na3DPoint, Na3DPoint>> segs;
@@ -64,8 +61,7 @@ TEST(SegmentVector, EndsJoinPointsWhateverTheDirection)
     EXPECT_FALSE(v.getValue(value, 2));  // a point index, not a segment index
 }
 
-TEST(SegmentVector, OrientChains)
-{
+TEST(SegmentVector, OrientChains) {
     struct Case {
         const char* name;
         std::vector<std::pair<Na3DPoint, Na3DPoint>> segs;
@@ -95,8 +91,7 @@ TEST(SegmentVector, OrientChains)
     EXPECT_TRUE(v.getSegment(1).first.getPoint1() == C);
 }
 
-TEST(SegmentVector, EraseKeepsNearbyPointsIndexed)
-{
+TEST(SegmentVector, EraseKeepsNearbyPointsIndexed) {
     // A segment shorter than NaEpsilon has two points within NaEpsilon of each other; erasing
     // the segment at one of them must not take the other out of the point index.
     SV v;
@@ -117,8 +112,7 @@ TEST(SegmentVector, EraseKeepsNearbyPointsIndexed)
     EXPECT_EQ(w.checkConsistency(), "");
 }
 
-TEST(SegmentVector, EraseAndTheLastPoint)
-{
+TEST(SegmentVector, EraseAndTheLastPoint) {
     SV v;
     v.addSegment(Na3DSegment(A, B), 0);
     v.addSegment(Na3DSegment(B, C), 0);
@@ -139,8 +133,7 @@ TEST(SegmentVector, EraseAndTheLastPoint)
     EXPECT_FALSE(v.eraseSegment(none));
 }
 
-TEST(SegmentVector, NeighboursAssignAndIterators)
-{
+TEST(SegmentVector, NeighboursAssignAndIterators) {
     SV v;
     v.addSegment(Na3DSegment(A, B), 1);
     v.addSegment(Na3DSegment(C, B), 2);

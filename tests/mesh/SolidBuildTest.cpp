@@ -12,8 +12,7 @@ using Solid = NaTSolidBase<char>;
 
 namespace {
 
-std::set<Solid::PointTag*> cornerTags(const Solid& s, const Na3DPoint& at)
-{
+std::set<Solid::PointTag*> cornerTags(const Solid& s, const Na3DPoint& at) {
     std::set<Solid::PointTag*> out;
     for (int i = 0; i < s.getTriangleCount(); ++i)
         for (int k = 0; k < 3; ++k) {
@@ -24,8 +23,7 @@ std::set<Solid::PointTag*> cornerTags(const Solid& s, const Na3DPoint& at)
     return out;
 }
 
-TEST(SolidBuild, CountsAndClosureOfShapes)
-{
+TEST(SolidBuild, CountsAndClosureOfShapes) {
     struct Case {
         const char* name;
         Tris tris;
@@ -53,8 +51,7 @@ TEST(SolidBuild, CountsAndClosureOfShapes)
     }
 }
 
-TEST(SolidBuild, EmptySolid)
-{
+TEST(SolidBuild, EmptySolid) {
     Solid s;
     double b[6];
     s.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
@@ -67,8 +64,7 @@ TEST(SolidBuild, EmptySolid)
     EXPECT_EQ(s.checkConsistency(), "");
 }
 
-TEST(SolidBuild, EdgeMatchingRules)
-{
+TEST(SolidBuild, EdgeMatchingRules) {
     const Na3DPoint a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(0, -1, 0), e(0, 0, 1);
     struct Case {
         const char* name;
@@ -97,8 +93,7 @@ TEST(SolidBuild, EdgeMatchingRules)
     }
 }
 
-TEST(SolidBuild, RefusesDegenerateTrianglesAndAddingWhenLocked)
-{
+TEST(SolidBuild, RefusesDegenerateTrianglesAndAddingWhenLocked) {
     Solid s;
     const Tris tris = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                        {{0, 0, 0}, {5e-8, 5e-8, 0}, {0, 1, 0}},
@@ -113,8 +108,7 @@ TEST(SolidBuild, RefusesDegenerateTrianglesAndAddingWhenLocked)
     EXPECT_TRUE(s.addTriangle(tris[0], 0));
 }
 
-TEST(SolidBuild, LockMergesTheDuplicateTagsOfAFan)
-{
+TEST(SolidBuild, LockMergesTheDuplicateTagsOfAFan) {
     // Four triangles around the centre, added A, C, B, D: B and D each join two triangles that
     // brought their own tag for the centre.
     const Na3DPoint o(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0), p3(-1, 0, 0), p4(0, -1, 0);
@@ -130,8 +124,7 @@ TEST(SolidBuild, LockMergesTheDuplicateTagsOfAFan)
     EXPECT_EQ(s.getPointCount(), before - 1);
 }
 
-TEST(SolidBuild, LockKeepsFansThatTouchAtAVertexApart)
-{
+TEST(SolidBuild, LockKeepsFansThatTouchAtAVertexApart) {
     Solid s;
     build(s, joined(unitCube(), unitCube(1, 1, 1)));
     EXPECT_EQ(s.checkConsistency(true), "");
@@ -139,8 +132,7 @@ TEST(SolidBuild, LockKeepsFansThatTouchAtAVertexApart)
     EXPECT_EQ(cornerTags(s, {1, 1, 1}).size(), 2u);
 }
 
-TEST(SolidBuild, FanQueries)
-{
+TEST(SolidBuild, FanQueries) {
     Solid oct;
     build(oct, octahedron());
     for (int i = 0; i < oct.getPointCount(); ++i) {
@@ -150,7 +142,8 @@ TEST(SolidBuild, FanQueries)
         oct.getSidesAroundPoint(sides, {oct.getPoint(i), &oct, -1});
         EXPECT_EQ(tris.size(), 4u);
         EXPECT_EQ(sides.size(), 4u);
-        for (const auto& t : tris) EXPECT_GE(NaTSolidBase_detail::cornerOf(t.tag, oct.getPoint(i)), 0);
+        for (const auto& t : tris)
+            EXPECT_GE(NaTSolidBase_detail::cornerOf(t.tag, oct.getPoint(i)), 0);
         for (const auto& sd : sides)
             EXPECT_TRUE(sd.tag->start == oct.getPoint(i) || sd.tag->end == oct.getPoint(i));
     }
@@ -164,7 +157,8 @@ TEST(SolidBuild, FanQueries)
     EXPECT_EQ(sides.size(), 2u);
     // An open fan of three triangles: all three, and four sides.
     Solid open;
-    build(open, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+    build(open, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                 {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
                  {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}}});
     tris.clear();
     sides.clear();
@@ -175,8 +169,7 @@ TEST(SolidBuild, FanQueries)
     EXPECT_EQ(sides.size(), 4u);
 }
 
-TEST(SolidBuild, SideAndTriangleAccessors)
-{
+TEST(SolidBuild, SideAndTriangleAccessors) {
     Solid s;
     build(s, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}}});
     int mask = -1;
@@ -201,13 +194,13 @@ TEST(SolidBuild, SideAndTriangleAccessors)
     }
     Solid::PointTag *p0, *p1, *p2;
     s.getTriangleVertices(p0, p1, p2, 1);
-    EXPECT_TRUE(*p0 == Na3DPoint(1, 0, 0) && *p1 == Na3DPoint(0, 0, 0) && *p2 == Na3DPoint(0, -1, 0));
+    EXPECT_TRUE(*p0 == Na3DPoint(1, 0, 0) && *p1 == Na3DPoint(0, 0, 0) &&
+                *p2 == Na3DPoint(0, -1, 0));
     NaTSolidBase_TriangleIterator<char> empty;
     EXPECT_TRUE(empty.getTriangle().first.getPoint1() == Na3DPoint());
 }
 
-TEST(SolidBuild, TransformLeavesTheCachedBoxUntilRecalculated)
-{
+TEST(SolidBuild, TransformLeavesTheCachedBoxUntilRecalculated) {
     Solid s;
     build(s, unitCube());
     Na3DTMatrix m;
@@ -226,8 +219,7 @@ TEST(SolidBuild, TransformLeavesTheCachedBoxUntilRecalculated)
     EXPECT_DOUBLE_EQ(b[0], 11.0);
 }
 
-TEST(SolidBuild, EraseKeepsTheSolidConsistentAtEveryStep)
-{
+TEST(SolidBuild, EraseKeepsTheSolidConsistentAtEveryStep) {
     Solid s;
     build(s, sphere({0, 0, 0}, 1, 6, 8));
     const int n = s.getTriangleCount();
@@ -252,8 +244,7 @@ TEST(SolidBuild, EraseKeepsTheSolidConsistentAtEveryStep)
     EXPECT_EQ(s.getSideCount(), 0);
 }
 
-TEST(SolidBuild, EraseTurnsASharedSideToItsRemainingTriangle)
-{
+TEST(SolidBuild, EraseTurnsASharedSideToItsRemainingTriangle) {
     Solid s;
     build(s, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}}}, false);
     Solid::SideTag* shared = s.getTriangleTag(0)->sides[0];
@@ -271,8 +262,7 @@ TEST(SolidBuild, EraseTurnsASharedSideToItsRemainingTriangle)
     EXPECT_EQ(s.getSideCount(), 5);
 }
 
-TEST(SolidBuild, CopyAndAssign)
-{
+TEST(SolidBuild, CopyAndAssign) {
     NaTPolyMesh a;
     build(a, unitCube());
     NaTPolyMesh b(a);
@@ -296,8 +286,7 @@ TEST(SolidBuild, CopyAndAssign)
     EXPECT_EQ(copy.checkConsistency(), "");
 }
 
-TEST(SolidIndexed, RebuildFlagsAndExport)
-{
+TEST(SolidIndexed, RebuildFlagsAndExport) {
     const std::vector<Na3DPoint> tet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     struct Case {
         const char* name;
@@ -307,10 +296,30 @@ TEST(SolidIndexed, RebuildFlagsAndExport)
         bool closed;
     };
     const Case cases[] = {
-        {"tetrahedron", {0, 0, 0, 1}, {2, 1, 3, 2}, {1, 3, 2, 3}, {true, true, true, true}, 4, 4, true},
-        {"last reversed", {0, 0, 0, 1}, {2, 1, 3, 3}, {1, 3, 2, 2}, {true, true, true, false}, 3, 4, false},
-        {"fifth on a closed one", {0, 0, 0, 1, 0}, {2, 1, 3, 2, 1}, {1, 3, 2, 3, 2},
-         {true, true, true, true, false}, 4, 4, true},
+        {"tetrahedron",
+         {0, 0, 0, 1},
+         {2, 1, 3, 2},
+         {1, 3, 2, 3},
+         {true, true, true, true},
+         4,
+         4,
+         true},
+        {"last reversed",
+         {0, 0, 0, 1},
+         {2, 1, 3, 3},
+         {1, 3, 2, 2},
+         {true, true, true, false},
+         3,
+         4,
+         false},
+        {"fifth on a closed one",
+         {0, 0, 0, 1, 0},
+         {2, 1, 3, 2, 1},
+         {1, 3, 2, 3, 2},
+         {true, true, true, true, false},
+         4,
+         4,
+         true},
         {"index out of range", {0, 0}, {2, 1}, {1, 4}, {true, false}, 1, 3, false},
         {"repeated index", {0, 1, 0}, {2, 1, 1}, {1, 3, 3}, {true, false, true}, 2, 4, false},
         {"negative index", {-1, 0}, {1, 2}, {2, 1}, {false, true}, 1, 3, false},
@@ -329,8 +338,7 @@ TEST(SolidIndexed, RebuildFlagsAndExport)
     }
 }
 
-TEST(SolidIndexed, ExportRoundTripsAndUnusedPointsAreDropped)
-{
+TEST(SolidIndexed, ExportRoundTripsAndUnusedPointsAreDropped) {
     Solid cube;
     build(cube, unitCube());
     std::vector<int> i0, i1, i2;
@@ -363,8 +371,7 @@ TEST(SolidIndexed, ExportRoundTripsAndUnusedPointsAreDropped)
     EXPECT_TRUE(j0.empty() && j1.empty() && j2.empty());
 }
 
-TEST(SolidIndexed, MismatchedListsLeaveTheSolidAlone)
-{
+TEST(SolidIndexed, MismatchedListsLeaveTheSolidAlone) {
     Solid s;
     build(s, unitCube());
     std::vector<bool> acc;
@@ -375,8 +382,7 @@ TEST(SolidIndexed, MismatchedListsLeaveTheSolidAlone)
     EXPECT_EQ(s.checkConsistency(true), "");
 }
 
-TEST(SolidUnlock, ErasesMarkedTrianglesAndIndexesOpenSides)
-{
+TEST(SolidUnlock, ErasesMarkedTrianglesAndIndexesOpenSides) {
     for (int pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(pattern);
         Solid s;
@@ -416,8 +422,19 @@ TEST(SolidUnlock, ErasesMarkedTrianglesAndIndexesOpenSides)
     }
 }
 
-TEST(SolidBuild, AwkwardInputsStayConsistent)
-{
+TEST(SolidUnlock, OnAnUnlockedSolidIndexesEachOpenSideOnce) {
+    // Straight after building, the index already holds the open sides.
+    Solid s;
+    build(s, sphere({0, 0, 0}, 1, 5, 6), false);
+    Solid::TriangleIterator first{s.getTriangleTag(0), &s, -1};
+    s.eraseTriangle(first);
+    for (int i = 0; i < s.getTriangleCount(); ++i)
+        s.getTriangleTag(i)->addedData = new NaTSForCutting_TAddedDataForCut;
+    s.unlock();
+    EXPECT_EQ(s.checkConsistency(), "");
+}
+
+TEST(SolidBuild, AwkwardInputsStayConsistent) {
     for (const Awkward& a : awkwardInputs()) {
         SCOPED_TRACE(a.name);
         Solid s;

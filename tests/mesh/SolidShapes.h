@@ -14,8 +14,7 @@ namespace solid_shapes {
 using Tris = std::vector<Na3DTriangle>;
 
 // Axis-aligned box, two triangles per face, counter-clockwise seen from outside.
-inline Tris box(const Na3DPoint& lo, const Na3DPoint& hi)
-{
+inline Tris box(const Na3DPoint& lo, const Na3DPoint& hi) {
     const Na3DPoint c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
                             {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
                             {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
@@ -29,27 +28,24 @@ inline Tris box(const Na3DPoint& lo, const Na3DPoint& hi)
     return out;
 }
 
-inline Tris unitCube(double x = 0, double y = 0, double z = 0)
-{
+inline Tris unitCube(double x = 0, double y = 0, double z = 0) {
     return box({x, y, z}, {x + 1, y + 1, z + 1});
 }
 
-inline Tris octahedron()
-{
+inline Tris octahedron() {
     const Na3DPoint px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
     return {{pz, px, py}, {pz, py, nx}, {pz, nx, ny}, {pz, ny, px},
             {nz, py, px}, {nz, nx, py}, {nz, ny, nx}, {nz, px, ny}};
 }
 
 // Latitude-longitude sphere: 2 * lon * (lat - 1) triangles, outward.
-inline Tris sphere(const Na3DPoint& c, double r, int lat, int lon)
-{
+inline Tris sphere(const Na3DPoint& c, double r, int lat, int lon) {
     auto at = [&](int i, int j) {
         if (i == 0) return Na3DPoint(c.x, c.y, c.z + r);
         if (i == lat) return Na3DPoint(c.x, c.y, c.z - r);
         const double th = M_PI * i / lat, ph = 2 * M_PI * (j % lon) / lon;
-        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph), c.y + r * std::sin(th) * std::sin(ph),
-                         c.z + r * std::cos(th));
+        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph),
+                         c.y + r * std::sin(th) * std::sin(ph), c.z + r * std::cos(th));
     };
     Tris out;
     for (int i = 0; i < lat; ++i)
@@ -61,21 +57,18 @@ inline Tris sphere(const Na3DPoint& c, double r, int lat, int lon)
     return out;
 }
 
-inline Tris reversed(Tris t)
-{
+inline Tris reversed(Tris t) {
     for (Na3DTriangle& x : t) x = Na3DTriangle(x.getPoint0(), x.getPoint2(), x.getPoint1());
     return t;
 }
 
-inline Tris joined(Tris a, const Tris& b)
-{
+inline Tris joined(Tris a, const Tris& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 template <typename S>
-int build(S& s, const Tris& tris, bool lock = true)
-{
+int build(S& s, const Tris& tris, bool lock = true) {
     int added = 0;
     for (const Na3DTriangle& t : tris) added += s.addTriangle(t, {}) ? 1 : 0;
     if (lock) s.lock();
@@ -84,8 +77,7 @@ int build(S& s, const Tris& tris, bool lock = true)
 
 // Signed volume of a solid's triangles.
 template <typename T>
-double volume(const NaTSolidBase<T>& s)
-{
+double volume(const NaTSolidBase<T>& s) {
     double v = 0;
     for (int i = 0; i < s.getTriangleCount(); ++i) {
         Na3DTriangle t;
@@ -102,13 +94,13 @@ struct Awkward {
     Tris tris;
 };
 
-inline std::vector<Awkward> awkwardInputs()
-{
+inline std::vector<Awkward> awkwardInputs() {
     Tris openBox = unitCube();
     openBox.pop_back();
     openBox.pop_back();
     // Three triangles on one edge (non-manifold edge) and two cubes meeting in one edge.
-    Tris book = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}},
+    Tris book = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                 {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}},
                  {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
     Tris edgeCubes = joined(unitCube(), unitCube(1, 1, 0));
     Tris vertexCubes = joined(unitCube(), unitCube(1, 1, 1));
@@ -121,9 +113,12 @@ inline std::vector<Awkward> awkwardInputs()
     Tris duplicate = joined(unitCube(), unitCube());
     // Two boxes sharing the plane z = 1 over part of a face.
     Tris coplanar = joined(unitCube(), box({0.5, 0.5, 1}, {1.5, 1.5, 2}));
-    return {{"open box", openBox},        {"non-manifold edge", book},
-            {"cubes sharing an edge", edgeCubes}, {"cubes sharing a vertex", vertexCubes},
-            {"degenerate", degenerate},   {"duplicate cube", duplicate},
+    return {{"open box", openBox},
+            {"non-manifold edge", book},
+            {"cubes sharing an edge", edgeCubes},
+            {"cubes sharing a vertex", vertexCubes},
+            {"degenerate", degenerate},
+            {"duplicate cube", duplicate},
             {"coplanar boxes", coplanar}};
 }
 

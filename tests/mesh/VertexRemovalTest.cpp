@@ -16,8 +16,7 @@ struct Mesh {
 };
 
 // Runs the removal on a mesh given by points and triplets and reads the result back.
-Mesh reduce(const Mesh& in, bool bordersOnly, std::string* check = nullptr)
-{
+Mesh reduce(const Mesh& in, bool bordersOnly, std::string* check = nullptr) {
     Mesh out;
     {
         NaTPolyMesh_ForTReduction r;
@@ -37,18 +36,17 @@ Mesh reduce(const Mesh& in, bool bordersOnly, std::string* check = nullptr)
     return out;
 }
 
-double volumeOf(const Mesh& m)
-{
+double volumeOf(const Mesh& m) {
     NaTPolyMesh s;
     std::vector<bool> acc;
     if (!s.setIndexedTriangles(acc, m.points, m.i0, m.i1, m.i2)) return 0;
     return volume(s);
 }
 
-TEST(VertexRemoval, MidpointOfAStraightBorderGoes)
-{
+TEST(VertexRemoval, MidpointOfAStraightBorderGoes) {
     // Square A B C D with E in the middle of A-B.
-    const Mesh in{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 0, 0}}, {0, 4, 4}, {4, 1, 2}, {3, 2, 3}};
+    const Mesh in{
+        {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 0, 0}}, {0, 4, 4}, {4, 1, 2}, {3, 2, 3}};
     for (bool bordersOnly : {false, true}) {
         SCOPED_TRACE(bordersOnly);
         std::string check;
@@ -60,20 +58,21 @@ TEST(VertexRemoval, MidpointOfAStraightBorderGoes)
         double area = 0;
         for (size_t t = 0; t < out.i0.size(); ++t)
             area += crossProduct(out.points[out.i1[t]] - out.points[out.i0[t]],
-                                 out.points[out.i2[t]] - out.points[out.i0[t]]).z / 2;
+                                 out.points[out.i2[t]] - out.points[out.i0[t]])
+                        .z /
+                    2;
         EXPECT_NEAR(area, 4.0, 1e-12);
     }
 }
 
-TEST(VertexRemoval, MidpointOfABoxEdgeGoesOnlyWhenCreasesCount)
-{
+TEST(VertexRemoval, MidpointOfABoxEdgeGoesOnlyWhenCreasesCount) {
     // A unit box whose edge (1,0,0)-(1,1,0) has an extra vertex M in its middle.
-    std::vector<Na3DPoint> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1},
-                                  {1, 1, 1}, {0, 1, 1}, {1, 0.5, 0}};
+    std::vector<Na3DPoint> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},  {0, 0, 1},
+                                  {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {1, 0.5, 0}};
     const int M = 8;
     const std::vector<std::array<int, 3>> tris = {
-        {0, 3, 2}, {0, 2, M}, {0, M, 1},        // bottom, through M
-        {1, M, 5}, {M, 2, 6}, {M, 6, 5},        // x = 1 side, through M
+        {0, 3, 2}, {0, 2, M}, {0, M, 1},  // bottom, through M
+        {1, M, 5}, {M, 2, 6}, {M, 6, 5},  // x = 1 side, through M
         {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {2, 3, 7}, {2, 7, 6}, {0, 4, 7}, {0, 7, 3}};
     Mesh in{pts, {}, {}, {}};
     for (const auto& t : tris) {
@@ -93,21 +92,30 @@ TEST(VertexRemoval, MidpointOfABoxEdgeGoesOnlyWhenCreasesCount)
     EXPECT_EQ(borders.i0.size(), 14u);
 }
 
-TEST(VertexRemoval, VerticesThatShapeTheSurfaceStay)
-{
+TEST(VertexRemoval, VerticesThatShapeTheSurfaceStay) {
     struct Case {
         const char* name;
         Mesh mesh;
     };
     const Case cases[] = {
         // A vertex inside a flat square.
-        {"flat interior vertex", {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {4, 4, 4, 4}, {0, 1, 2, 3}, {1, 2, 3, 0}}},
+        {"flat interior vertex",
+         {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
+          {4, 4, 4, 4},
+          {0, 1, 2, 3},
+          {1, 2, 3, 0}}},
         // The corner of an L-shaped border.
-        {"border corner", {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
-                           {0, 0, 0, 0}, {1, 2, 3, 4}, {2, 3, 4, 5}}},
+        {"border corner",
+         {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+          {0, 0, 0, 0},
+          {1, 2, 3, 4},
+          {2, 3, 4, 5}}},
         // A closed octahedron: every vertex is a corner.
-        {"octahedron", {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
-                        {4, 4, 4, 4, 5, 5, 5, 5}, {0, 2, 1, 3, 2, 1, 3, 0}, {2, 1, 3, 0, 0, 2, 1, 3}}},
+        {"octahedron",
+         {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+          {4, 4, 4, 4, 5, 5, 5, 5},
+          {0, 2, 1, 3, 2, 1, 3, 0},
+          {2, 1, 3, 0, 0, 2, 1, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,8 +127,7 @@ TEST(VertexRemoval, VerticesThatShapeTheSurfaceStay)
     }
 }
 
-TEST(VertexRemoval, IsolatedSliverIsNotCollapsed)
-{
+TEST(VertexRemoval, IsolatedSliverIsNotCollapsed) {
     // One nearly flat triangle whose middle vertex lies on the line of the other two: collapsing
     // it would leave points without any triangle.
     const Mesh in{{{0, 0, 0}, {1, 1e-10, 0}, {2, 0, 0}}, {0}, {1}, {2}};
@@ -131,8 +138,7 @@ TEST(VertexRemoval, IsolatedSliverIsNotCollapsed)
     EXPECT_EQ(out.points.size(), 3u);
 }
 
-TEST(VertexRemoval, PrivateHeapComesAndGoes)
-{
+TEST(VertexRemoval, PrivateHeapComesAndGoes) {
     destroyReductionHeap();
     destroyReductionHeap();  // harmless without a heap
     EXPECT_FALSE(hasReductionHeap());
@@ -161,8 +167,8 @@ TEST(VertexRemoval, PrivateHeapComesAndGoes)
     EXPECT_FALSE(hasReductionHeap());
     NaTSolidBase_ForTReduction again;
     std::vector<bool> acc;
-    ASSERT_TRUE(again.setIndexedTriangles(acc, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0, 1},
-                                          {2, 1, 3, 2}, {1, 3, 2, 3}));
+    ASSERT_TRUE(again.setIndexedTriangles(acc, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                          {0, 0, 0, 1}, {2, 1, 3, 2}, {1, 3, 2, 3}));
     EXPECT_TRUE(hasReductionHeap());
     EXPECT_TRUE(again.isClosed());
     EXPECT_EQ(again.getSideCount(), 6);
