@@ -51,4 +51,20 @@ function(velmora_test folder)
   if(ARG_GUI)
     set_tests_properties(${folder} PROPERTIES LABELS gui)
   endif()
+  if(VELMORA_SANITIZE)
+    # Leak checking: ignore what system libraries keep until exit (tests/lsan.supp).
+    set_property(TEST ${folder} APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    # Mesa unloads its software driver when the last context goes; the leak check then cannot
+    # see the driver's globals and reports everything they still point to. Keeping the driver
+    # loaded for the whole run lets the check see through it.
+    set(dri_driver /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so)
+    if(ARG_GUI AND EXISTS ${dri_driver})
+      # The sanitizer runtime must stay first in the list of preloaded libraries.
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+      set_property(TEST ${folder} APPEND PROPERTY ENVIRONMENT
+                   "LD_PRELOAD=${asan_runtime}:${dri_driver}")
+    endif()
+  endif()
 endfunction()
