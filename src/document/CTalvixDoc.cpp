@@ -1,0 +1,317 @@
+#include "document/CTalvixDoc.h"
+
+#include <cmath>
+#include <limits>
+
+#include "document/Na3DViewEyePosition.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/Na3DViewUserCoordSystemData.h"
+#include "document/NaCommandBase.h"
+#include "document/NaDocumentFileReader.h"
+#include "document/NaDocumentViewHooks.h"
+#include "document/NaHistoryBar.h"
+#include "foundation/NaBmp.h"
+#include "foundation/Na3DTMatrix.h"
+
+CTalvixDoc::TextureDeleter CTalvixDoc::s_textureDeleter = nullptr;
+
+void CTalvixDoc::deleteTexture(NaOpenGLTexture* texture) {
+    if (texture && s_textureDeleter) s_textureDeleter(texture);
+}
+
+CTalvixDoc::CTalvixDoc() {
+    auto* def = new Na3DViewMaterial(L"デフォルト");
+    def->setBaseColor(0xFFFFFF);
+    m_materials.push_back(def);
+    m_materialNames.emplace(def->m_name, def);
+
+    Na3DViewFigureGroup::s_document = this;
+
+    Na3DTMatrix identity;
+    setIdentityMatrix(identity);
+    m_userCoordSystems.push_back(new Na3DViewUserCoordSystemData(L"World", identity, nullptr));
+}
+
+CTalvixDoc::~CTalvixDoc() {
+    m_viewHooks = nullptr;
+    m_historyBar = nullptr;
+    deleteTextures();
+    for (auto* g : m_groups) delete g;
+    m_groups.clear();
+    delete m_backgroundImage;
+    m_backgroundImage = nullptr;
+    delete m_skyImage;
+    m_skyImage = nullptr;
+    for (auto* c : m_history) delete c;
+    m_history.clear();
+    for (auto* p : m_parts) delete p;
+    m_parts.clear();
+    for (auto* f : m_figures) delete f;
+    m_figures.clear();
+    for (auto* m : m_materials) delete m;
+    m_materials.clear();
+    m_materialNames.clear();
+    for (auto* e : m_eyePositions) delete e;
+    m_eyePositions.clear();
+    for (auto* u : m_userCoordSystems) delete u;
+    m_userCoordSystems.clear();
+    if (Na3DViewFigureGroup::s_document == this) Na3DViewFigureGroup::s_document = nullptr;
+}
+
+void CTalvixDoc::deleteTextures() {
+    for (NaOpenGLTexture* t : m_textures) deleteTexture(t);
+    m_textures.clear();
+}
+
+// ---- small operations -------------------------------------------------------------------------
+
+Na3DViewMaterial* CTalvixDoc::GetCurrentMaterial() {
+    const int i = m_viewHooks ? m_viewHooks->materialListPaneIndex() : -1;
+    if (i >= 1 && static_cast<size_t>(i) < m_materials.size()) return m_materials[i];
+    return m_materials[0];
+}
+
+void CTalvixDoc::SetCommandEnabled(unsigned commandId, bool value) {
+    if (commandId == 32998) m_textureListEnabled = value;
+}
+
+void CTalvixDoc::RedrawViews() {
+    if (m_viewHooks) m_viewHooks->redrawViews(0);
+}
+
+void CTalvixDoc::RecountFigureTypes() {
+    for (int i = 0; i < NaFigureTypeCount; ++i) {
+        m_shownPerType[i] = m_hiddenPerType[i] = 0;
+        m_partShownPerType[i] = m_partHiddenPerType[i] = 0;
+    }
+    m_shownTotal = m_partShownTotal = 0;
+    for (Na3DViewFigureBase* f : m_figures) {
+        const int t = f->getType();
+        if (t < 0 || t >= NaFigureTypeCount) continue;
+        if (f->m_shown) {
+            ++m_shownPerType[t];
+            ++m_shownTotal;
+        } else {
+            ++m_hiddenPerType[t];
+        }
+    }
+    for (Na3DViewFigureBlock* part : m_parts) {
+        for (Na3DViewFigureBase* f : part->m_figures) {
+            const int t = f->getType();
+            if (t < 0 || t >= NaFigureTypeCount) continue;
+            if (f->m_shown) {
+                ++m_partShownPerType[t];
+                ++m_partShownTotal;
+            } else {
+                ++m_partHiddenPerType[t];
+            }
+        }
+    }
+}
+
+int CTalvixDoc::GetHiddenFigureCount() const {
+    int n = 0;
+    for (int v : m_hiddenPerType) n += v;
+    return n;
+}
+
+int CTalvixDoc::GetHiddenPartFigureCount() const {
+    int n = 0;
+    for (int v : m_partHiddenPerType) n += v;
+    return n;
+}
+
+bool CTalvixDoc::MakeUniqueName(std::wstring& name) const {
+    if (m_groups.empty()) return false;
+    const std::wstring given = name;
+    std::wstring candidate = given;
+    for (int n = 1;; ++n) {
+        bool clash = false;
+        for (const Na3DViewFigureGroup* g : m_groups) {
+            if (g->m_name == candidate) {
+                clash = true;
+                break;
+            }
+        }
+        if (!clash) {
+            name = candidate;
+            return n > 1;
+        }
+        candidate = given + L"(" + std::to_wstring(n) + L")";
+    }
+}
+
+void CTalvixDoc::eraseMaterialName(Na3DViewMaterial* material) {
+    auto range = m_materialNames.equal_range(material->m_name);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == material) {
+            m_materialNames.erase(it);
+            return;
+        }
+    }
+    // Renamed since it was entered: search the whole map for the pointer.
+    for (auto it = m_materialNames.begin(); it != m_materialNames.end(); ++it) {
+        if (it->second == material) {
+            m_materialNames.erase(it);
+            return;
+        }
+    }
+}
+
+void CTalvixDoc::DeferImplicitSurfaceUpdate() {
+    if (m_updateFiguresAfterMove) m_implicitSurfaceUpToDate = false;
+}
+
+void CTalvixDoc::FlushImplicitSurfaceUpdate() { m_implicitSurfaceUpToDate = true; }
+
+// ---- clearing and opening ---------------------------------------------------------------------
+
+void CTalvixDoc::ClearContents() {
+    if (m_viewHooks) {
+        m_viewHooks->endTool();
+        m_sceneChanged = true;
+        m_viewHooks->abortDrawing();
+        m_viewHooks->beginUpdate();
+        m_viewHooks->clearViewDrawLists();
+    }
+    m_sceneChanged = true;
+    DeferImplicitSurfaceUpdate();
+
+    for (auto* c : m_history) delete c;
+    m_history.clear();
+    m_historyIndex = -1;
+    if (m_historyBar) m_historyBar->removeEntriesAfter(0);
+
+    for (auto* g : m_groups) delete g;
+    m_groups.clear();
+    m_jointMenuTarget = nullptr;
+    for (auto* p : m_parts) delete p;
+    m_parts.clear();
+    for (auto* f : m_figures) delete f;
+    m_figures.clear();
+
+    for (size_t i = 1; i < m_materials.size(); ++i) delete m_materials[i];
+    m_materials.resize(1);
+    m_materialNames.clear();
+    m_materialNames.emplace(m_materials[0]->m_name, m_materials[0]);
+
+    deleteTextures();
+
+    delete m_backgroundImage;
+    m_backgroundImage = nullptr;
+    delete m_skyImage;
+    m_skyImage = nullptr;
+    if (m_viewHooks) {
+        m_viewHooks->updateBackgroundImages();
+        m_viewHooks->updateSkyImages();
+    }
+
+    for (auto* e : m_eyePositions) delete e;
+    m_eyePositions.clear();
+
+    SetCurrentUserCoordSystem(0, true);
+    for (size_t i = 1; i < m_userCoordSystems.size(); ++i) delete m_userCoordSystems[i];
+    m_userCoordSystems.resize(1);
+
+    m_memo.clear();
+    m_animationTime = 0.0f;
+
+    FlushImplicitSurfaceUpdate();
+    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
+    m_ucsListChanged = true;
+    m_materialToSelect = nullptr;
+
+    if (m_viewHooks) {
+        m_viewHooks->endUpdate();
+        m_viewHooks->redrawViews(0);
+    }
+    m_modified = true;
+}
+
+bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader) {
+    const bool caseA = m_figures.empty() && !m_modified;
+    if (caseA) {
+        if (m_viewHooks) m_viewHooks->endTransientTool();
+    } else {
+        if (m_viewHooks) m_viewHooks->endTool();
+        if (m_modified && !m_figures.empty() && m_viewHooks &&
+            m_viewHooks->ask(L"すべての図形を削除します。よろしいですか？",
+                             NaQuestion::kYesNoExclamationDefaultNo) != NaAnswer::kYes)
+            return false;
+    }
+    RedrawViews();
+    ClearContents();
+    m_takeFileSettings = true;
+    m_loadPath = path;
+    if (!reader.readFile(*this, path)) {
+        // Whatever a broken file left behind goes; the document is a new one, and the caller
+        // is told that nothing was opened.
+        ClearContents();
+        m_modified = false;
+        if (m_viewHooks) m_viewHooks->resetViewCameras(false);
+        return false;
+    }
+    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
+    m_materialToSelect = nullptr;
+    if (caseA) m_ucsListChanged = true;
+
+    Na3DViewEyePosition* opening = nullptr;
+    for (Na3DViewEyePosition* e : m_eyePositions) {
+        if (e->useWhenOpened) {
+            opening = e;
+            break;
+        }
+    }
+    if (opening && m_viewHooks) m_viewHooks->applyOpeningEyePosition(*opening, caseA);
+    if (opening && caseA) SetCurrentUserCoordSystem(opening->coordSystemIndex, true);
+    if (m_viewHooks) m_viewHooks->resetViewCameras(opening != nullptr);
+    RedrawViews();
+    m_modified = false;
+    return true;
+}
+
+// ---- free helpers -----------------------------------------------------------------------------
+
+void SnapToZero(double& v) {
+    if (std::fabs(v) < 1e-6) v = 0.0;
+}
+
+void SnapToZero(float& v) {
+    if (std::fabs(v) < 1e-6f) v = 0.0f;
+}
+
+void SnapToZeroFine(double& v) {
+    if (std::fabs(v) < 1e-8) v = 0.0;
+}
+
+bool IsNearlyZero(double v) { return std::fabs(v) < 1e-6; }
+
+bool RayBoxEntry(double& tNear, const Na3DPoint& origin, const Na3DPoint& direction, double maxX,
+                 double maxY, double maxZ, double minX, double minY, double minZ) {
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    const double mx[3] = {maxX, maxY, maxZ};
+    const double mn[3] = {minX, minY, minZ};
+    double tn = -std::numeric_limits<double>::infinity();
+    double tf = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        double entry, exit;
+        if (d[k] > 1e-9) {
+            entry = (mn[k] - o[k]) / d[k];
+            exit = (mx[k] - o[k]) / d[k];
+        } else if (d[k] < -1e-9) {
+            entry = (mx[k] - o[k]) / d[k];
+            exit = (mn[k] - o[k]) / d[k];
+        } else {
+            if (o[k] < mn[k] || o[k] > mx[k]) return false;
+            continue;
+        }
+        if (entry > tn) tn = entry;
+        if (exit < tf) tf = exit;
+    }
+    tNear = tn;
+    return tn < tf && tf >= 0;
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+
+class Na3DTMatrix;
+class Na3DViewEyePosition;
+class Na3DViewFigureBase;
+class Na3DViewFigureBlock;
+class Na3DViewFigureGroup;
+class Na3DViewMaterial;
+class Na3DViewUserCoordSystemData;
+class NaBmp;
+class NaCommandBase;
+class NaCommandComposite;
+class NaDocumentFileReader;
+class NaDocumentViewHooks;
+class NaHistoryBar;
+class NaOpenGLTexture;
+
+// The one document: every piece of scene data, the undo history and the change flags through
+// which the views learn what to refresh at their next paint.
+//
+// Used on the user-interface thread only (the file loader writes into it behind its mutex while
+// the progress dialog runs). The view manager registers itself through `setViewHooks`; the shell
+// through `setHistoryBar`. Both may be null: the document then works on its data alone.
+class CTalvixDoc {
+public:
+    CTalvixDoc();
+    CTalvixDoc(const CTalvixDoc&) = delete;
+    CTalvixDoc& operator=(const CTalvixDoc&) = delete;
+    virtual ~CTalvixDoc();
+
+    void setViewHooks(NaDocumentViewHooks* hooks) { m_viewHooks = hooks; }
+    NaDocumentViewHooks* getViewHooks() const { return m_viewHooks; }
+    void setHistoryBar(NaHistoryBar* bar) { m_historyBar = bar; }
+
+    // Textures are view objects; the view layer tells the document how to delete one.
+    using TextureDeleter = void (*)(NaOpenGLTexture*);
+    static void setTextureDeleter(TextureDeleter deleter) { s_textureDeleter = deleter; }
+    static void deleteTexture(NaOpenGLTexture* texture);
+
+    // ---- document -------------------------------------------------------------------------
+    // The material list pane's current material when the pane is shown and its index lies in
+    // 1..count-1; otherwise the default material.
+    Na3DViewMaterial* GetCurrentMaterial();
+    void SetTextureListChanged() { m_textureListChanged = true; }
+    void SetCommandEnabled(unsigned commandId, bool value);
+    void RedrawViews();
+    void RecountFigureTypes();
+    int GetShownFigureCount() const { return m_shownTotal; }
+    int GetHiddenFigureCount() const;
+    int GetHiddenPartFigureCount() const;
+    // Compared with the group names only; appends "(n)" until unique. True when renamed.
+    bool MakeUniqueName(std::wstring& name) const;
+    // Empties the document down to material 0 and "World".
+    void ClearContents();
+    // Opens `path` into this document through `reader`. Returns false when the user refuses to
+    // discard the figures (nothing changes) or when the read fails (the document is then a new,
+    // empty one, unmodified).
+    bool OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader);
+
+    void DeferImplicitSurfaceUpdate();
+    void FlushImplicitSurfaceUpdate();
+
+    // ---- undo history ---------------------------------------------------------------------
+    // Takes ownership of an executed command and records it.
+    void AddCommand(NaCommandBase* command);
+    void OnUndo();
+    void OnRedo();
+    // Undoes or redoes step by step until `position` commands are in effect.
+    void MoveHistoryTo(int position);
+    int GetHistoryPosition() const { return m_historyIndex + 1; }
+    void SetHistoryEnabled(bool enabled);
+    void SetHistoryLock(bool locked);
+    void SetHistoryLimit(bool unlimited, unsigned maximum);
+    void GetHistoryLimit(bool& unlimited, unsigned& maximum) const;
+    void ClearHistory();
+    void OnClearHistory();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool CanClearHistory() const { return !m_history.empty(); }
+
+    // ---- user coordinate systems ----------------------------------------------------------
+    Na3DViewUserCoordSystemData* GetUserCoordSystem(int index) const;
+    const Na3DTMatrix& GetCurrentUCSMatrix() const;
+    const Na3DTMatrix& GetCurrentUCSInverseMatrix() const;
+    void GetCurrentUCSFrame(Na3DPoint& origin, Na3DPoint& xAxis, Na3DPoint& yAxis,
+                            Na3DPoint& zAxis) const;
+    void GetCurrentUCSAngles(double& ax, double& ay, double& az) const;
+    void PointWorldToUCS(Na3DPoint& p) const;
+    void PointUCSToWorld(Na3DPoint& p) const;
+    void VectorWorldToUCS(Na3DPoint& v) const;
+    void VectorUCSToWorld(Na3DPoint& v) const;
+    void AnglesWorldToUCS(double& ax, double& ay, double& az) const;
+    void AnglesUCSToWorld(double& ax, double& ay, double& az) const;
+    void RotationUCSToWorld(double& ax, double& ay, double& az) const;
+    bool SetCurrentUserCoordSystem(int index, bool applyEyePosition);
+    bool AddUserCoordSystem(Na3DViewUserCoordSystemData* ucs);
+    void OnSwitchToWorldCoordSystem();
+
+    // ---- figures, colours, deletion -------------------------------------------------------
+    // Removes the figures at `indices` (any order, duplicates allowed) and returns the undo
+    // records of the removal, not yet in the history.
+    NaCommandComposite* EraseFigures(const std::vector<int>& indices);
+    // Finds (add) or creates the material named after the colour (赤R緑G青B).
+    Na3DViewMaterial* GetMaterialByColor(const uint32_t& color, bool add, bool record);
+    static std::wstring ColorMaterialName(uint32_t color);
+    // Point (32782), line (32778) and face (32780) colouring of every figure of those kinds.
+    void OnSetPointColor();
+    void OnSetLineColor();
+    void OnSetFaceColor();
+    // The work of the three commands once the colour is chosen; `kinds` 0 points, 1 lines, 2
+    // faces.
+    void SetColorOfKinds(int kinds, uint32_t color);
+    void OnChangeFigureColor();
+    void ChangeFigureColor(const std::vector<int>& indices, uint32_t color);
+    void OnDeleteSelectedFigures();
+
+    // ---- groups, materials, textures, settings ---------------------------------------------
+    void OnGroup();
+    void OnAddToGroup();
+    void OnRemoveFromGroup();
+    // The work of the three commands on the collected indices; `GroupFigures` returns the new
+    // group, `AddFiguresToGroup` takes a group index or -1 for none.
+    Na3DViewFigureGroup* GroupFigures(const std::vector<int>& indices, const std::wstring& name);
+    void AddFiguresToGroup(const std::vector<int>& indices, int groupIndex);
+    void RemoveFiguresFromGroups(const std::vector<int>& indices);
+    void OnChangeMaterial();
+    void ChangeMaterial(const std::vector<int>& indices, int materialIndex);
+
+    // The save-options dialog's OK: marks the document modified only when something changed.
+    void ApplySaveOptions(bool savePreview, const std::wstring& memo);
+
+    // Menu availability of the document's commands (command id -> enabled); false for an id
+    // the document does not rule on.
+    bool IsCommandEnabled(unsigned commandId, bool clipboardHasData = false) const;
+    bool RulesOnCommand(unsigned commandId) const;
+
+    // ---- data -----------------------------------------------------------------------------
+    // Change flags, consumed by the views' paint in this order.
+    bool m_textureListChanged = false;
+    bool m_groupsChanged = false;
+    bool m_materialsChanged = true;
+    Na3DViewMaterial* m_materialToSelect = nullptr;
+    bool m_ucsListChanged = true;
+    bool m_sceneChanged = true;
+
+    std::vector<Na3DViewFigureBase*> m_figures;
+    int m_shownPerType[23] = {};
+    int m_shownTotal = 0;
+    int m_hiddenPerType[23] = {};
+    int m_partShownPerType[23] = {};
+    int m_partShownTotal = 0;
+    int m_partHiddenPerType[23] = {};
+
+    std::vector<Na3DViewFigureGroup*> m_groups;
+    std::vector<Na3DViewFigureBlock*> m_parts;
+    bool m_implicitSurfaceUpToDate = true;
+    bool m_updateFiguresAfterMove = true;
+    float m_voxelSize = 3.0f;
+
+    std::vector<NaOpenGLTexture*> m_textures;
+    NaBmp* m_backgroundImage = nullptr;
+    bool m_backgroundInterpolate = true;
+    bool m_backgroundFitAspect = false;
+    NaBmp* m_skyImage = nullptr;
+    bool m_skyShow = true;
+    bool m_skyInterpolate = true;
+    float m_skyStart = 0.0f;
+    float m_skyCount = 1.0f;
+
+    std::vector<Na3DViewMaterial*> m_materials;
+    std::multimap<std::wstring, Na3DViewMaterial*> m_materialNames;
+
+    std::vector<Na3DViewEyePosition*> m_eyePositions;
+
+    std::vector<Na3DViewUserCoordSystemData*> m_userCoordSystems;
+    int m_currentUCS = 0;
+    Na3DPoint m_ucsXAxis{1, 0, 0};
+    Na3DPoint m_ucsYAxis{0, 1, 0};
+    Na3DPoint m_ucsZAxis{0, 0, 1};
+    Na3DPoint m_ucsOrigin{0, 0, 0};
+
+    std::vector<NaCommandBase*> m_history;
+    int m_historyIndex = -1;
+    bool m_historyUnlimited = true;
+    unsigned m_historyMax = 20;
+    bool m_modified = false;
+    bool m_historyEnabled = true;
+    bool m_historyLocked = false;
+    int m_historyBarrier = -1;
+
+    std::wstring m_loadPath;
+    std::mutex m_loaderMutex;
+    bool m_loading = false;
+    bool m_takeFileSettings = true;
+
+    Na3DViewFigureGroup* m_jointMenuTarget = nullptr;
+    bool m_textureListEnabled = true;
+    bool m_smoothMetaballs = false;
+    bool m_glossyMetaballs = true;
+    bool m_savePreview = true;
+    std::wstring m_memo;
+    float m_animationTime = 0.0f;
+
+    // Removes exactly this material's entry from the name map (not merely the first entry of
+    // its name: names repeat).
+    void eraseMaterialName(Na3DViewMaterial* material);
+
+private:
+    void updateHistoryControls();
+    void deleteTextures();
+
+    NaDocumentViewHooks* m_viewHooks = nullptr;
+    NaHistoryBar* m_historyBar = nullptr;
+    static TextureDeleter s_textureDeleter;
+};
+
+// Sets the value to 0 when its magnitude is below 1e-6 (the fine form: 1e-8).
+void SnapToZero(double& v);
+void SnapToZero(float& v);
+void SnapToZeroFine(double& v);
+bool IsNearlyZero(double v);
+// Slab test of a ray against a box (max x, max y, max z, min x, min y, min z).
+bool RayBoxEntry(double& tNear, const Na3DPoint& origin, const Na3DPoint& direction, double maxX,
+                 double maxY, double maxZ, double minX, double minY, double minZ);

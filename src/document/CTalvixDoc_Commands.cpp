@@ -1,0 +1,302 @@
+// Group and material commands of the document, and the availability of its menu commands.
+#include <algorithm>
+#include <initializer_list>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/NaChangeGroupCommand.h"
+#include "document/NaChangeMaterialCommand.h"
+#include "document/NaCommandComposite.h"
+#include "document/NaDocumentViewHooks.h"
+#include "document/NaMEGroupCommand.h"
+
+// ---- groups -----------------------------------------------------------------------------------
+
+namespace {
+// The common start of the three group commands: a selection of any kind for the command, then
+// the current tool ends unless it is resumable. False when the user cancelled.
+bool selectionForGroupCommand(NaDocumentViewHooks* hooks, unsigned id, std::vector<int>& out) {
+    if (!hooks) return false;
+    NaSelectionRequest request;
+    request.commandId = id;
+    request.acceptWhole = true;
+    request.acceptPart = true;
+    request.flag3 = false;
+    if (!hooks->waitForSelection(out, request)) return false;
+    hooks->endTransientTool();
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+const wchar_t kNoNonJointSelected[] =
+    L"この操作は、関節以外の図形を選択してから行ってください。";
+}  // namespace
+
+Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& indices,
+                                              const std::wstring& name) {
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    DeferImplicitSurfaceUpdate();
+    auto* group = new Na3DViewFigureGroup(name, 0);
+    auto* composite = new NaCommandComposite(L"図形のグループ化");
+    auto* change = new NaChangeGroupCommand(this);
+    composite->add(change);
+    for (int i : indices) {
+        Na3DViewFigureBase* f = m_figures[i];
+        change->recordFigure(i);
+        if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
+        group->addFigure(f, nullptr);
+    }
+    m_groups.push_back(group);
+    auto* make = new NaMEGroupCommand(this, true);
+    make->setGroup(group, static_cast<int>(m_groups.size()) - 1);
+    composite->add(make);
+    AddCommand(composite);
+    FlushImplicitSurfaceUpdate();
+    if (m_viewHooks) m_viewHooks->endUpdate();
+    m_sceneChanged = true;
+    m_groupsChanged = true;
+    m_modified = true;
+    RedrawViews();
+    return group;
+}
+
+void CTalvixDoc::OnGroup() {
+    std::vector<int> selected;
+    if (!selectionForGroupCommand(m_viewHooks, 32810, selected)) return;
+    std::vector<int> indices;
+    for (int i : selected)
+        if (m_figures[i]->getType() != kFigJoint) indices.push_back(i);
+    if (indices.empty()) {
+        m_viewHooks->ask(kNoNonJointSelected, NaQuestion::kOkOnly);
+        return;
+    }
+    std::wstring name = L"group_" + std::to_wstring(m_groups.size() + 1);
+    if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。",
+                                  name))
+        return;
+    GroupFigures(indices, name);
+}
+
+void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& indices, int groupIndex) {
+    Na3DViewFigureGroup* target =
+        groupIndex >= 0 && static_cast<size_t>(groupIndex) < m_groups.size() ? m_groups[groupIndex]
+                                                                             : nullptr;
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    DeferImplicitSurfaceUpdate();
+    auto* composite = new NaCommandComposite(L"グループに追加");
+    auto* change = new NaChangeGroupCommand(this);
+    composite->add(change);
+    for (int i : indices) {
+        Na3DViewFigureBase* f = m_figures[i];
+        change->recordFigure(i);
+        if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
+        if (target) target->addFigure(f, nullptr);
+    }
+    AddCommand(composite);
+    FlushImplicitSurfaceUpdate();
+    if (m_viewHooks) m_viewHooks->endUpdate();
+    m_sceneChanged = true;
+    m_modified = true;
+}
+
+void CTalvixDoc::OnAddToGroup() {
+    std::vector<int> selected;
+    if (!selectionForGroupCommand(m_viewHooks, 33130, selected)) return;
+    std::vector<int> indices;
+    for (int i : selected)
+        if (m_figures[i]->getType() != kFigJoint) indices.push_back(i);
+    if (indices.empty()) {
+        m_viewHooks->ask(kNoNonJointSelected, NaQuestion::kOkOnly);
+        return;
+    }
+    const bool paneVisible = m_viewHooks->isGroupPaneVisible();
+    std::vector<int> marked;
+    if (paneVisible) {
+        marked = m_viewHooks->markedGroupsInPane();
+        m_viewHooks->setGroupPaneVisible(false);
+    }
+    int chosen = -1;
+    const bool ok = m_viewHooks->chooseGroup(marked, chosen);
+    if (paneVisible) {
+        m_viewHooks->setGroupPaneVisible(true);
+        m_viewHooks->refreshGroupPane();
+    }
+    if (!ok) return;
+    AddFiguresToGroup(indices, chosen);
+    if (paneVisible) m_viewHooks->refreshGroupPane();
+    RedrawViews();
+}
+
+void CTalvixDoc::RemoveFiguresFromGroups(const std::vector<int>& indices) {
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    DeferImplicitSurfaceUpdate();
+    auto* composite = new NaCommandComposite(L"グループから削除");
+    auto* change = new NaChangeGroupCommand(this);
+    composite->add(change);
+    for (int i : indices) {
+        Na3DViewFigureBase* f = m_figures[i];
+        change->recordFigure(i);
+        if (Na3DViewFigureGroup* g = f->getGroup()) g->removeFigure(f);
+    }
+    AddCommand(composite);
+    FlushImplicitSurfaceUpdate();
+    if (m_viewHooks) m_viewHooks->endUpdate();
+    m_sceneChanged = true;
+    m_modified = true;
+    RedrawViews();
+}
+
+void CTalvixDoc::OnRemoveFromGroup() {
+    std::vector<int> selected;
+    if (!selectionForGroupCommand(m_viewHooks, 32811, selected)) return;
+    std::vector<int> indices;
+    for (int i : selected)
+        if (m_figures[i]->getGroup()) indices.push_back(i);
+    if (indices.empty()) {
+        m_viewHooks->ask(L"この操作は、グループに属している図形を選択してから行ってください。",
+                         NaQuestion::kOkOnly);
+        return;
+    }
+    RemoveFiguresFromGroups(indices);
+}
+
+// ---- materials --------------------------------------------------------------------------------
+
+void CTalvixDoc::ChangeMaterial(const std::vector<int>& indices, int materialIndex) {
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= m_materials.size()) return;
+    Na3DViewMaterial* chosen = m_materials[materialIndex];
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    DeferImplicitSurfaceUpdate();
+    auto* composite = new NaCommandComposite(L"図形の材質の変更");
+    auto* record = new NaChangeMaterialCommand();
+    composite->add(record);
+    for (int i : indices) {
+        if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
+        Na3DViewFigureBase* f = m_figures[i];
+        // Part references carry no material of their own.
+        if (f->getType() == kFigPartReference) continue;
+        record->addFigure(f, f->getMaterial());
+        f->onErased(this);
+        f->setMaterial(chosen);
+        f->onAdded(this);
+    }
+    AddCommand(composite);
+    FlushImplicitSurfaceUpdate();
+    m_modified = true;
+    m_sceneChanged = true;
+    if (m_viewHooks) m_viewHooks->endUpdate();
+    RedrawViews();
+}
+
+void CTalvixDoc::OnChangeMaterial() {
+    if (!m_viewHooks) return;
+    NaSelectionRequest request;
+    request.commandId = 32864;
+    request.wholeTypes = {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 18, 19, 14, 12, 13, 15, 16, 22, 21, 20};
+    request.partTypes = {3, 15};
+    request.acceptWhole = true;
+    request.acceptPart = true;
+    request.prompt = L"次の図形を選択して下さい。\r\nカメラ経路、光源、関節、パーツ図形以外の図形";
+    std::vector<int> indices;
+    if (!m_viewHooks->waitForSelection(indices, request)) return;
+    m_viewHooks->endTransientTool();
+    std::sort(indices.begin(), indices.end());
+
+    std::vector<Na3DViewMaterial*> used;
+    for (int i : indices) {
+        Na3DViewMaterial* m = m_figures[i]->getMaterial();
+        if (m && std::find(used.begin(), used.end(), m) == used.end()) used.push_back(m);
+    }
+    int initial = m_viewHooks->materialListPaneIndex();
+    if (initial < 1 || static_cast<size_t>(initial) >= m_materials.size()) initial = 0;
+    if (used.size() == 1) {
+        auto it = std::find(m_materials.begin(), m_materials.end(), used[0]);
+        if (it != m_materials.end()) initial = static_cast<int>(it - m_materials.begin());
+    }
+    int chosen = initial;
+    if (!m_viewHooks->selectMaterial(chosen)) {
+        RedrawViews();
+        return;
+    }
+    ChangeMaterial(indices, chosen);
+}
+
+// ---- document settings ------------------------------------------------------------------------
+
+void CTalvixDoc::ApplySaveOptions(bool savePreview, const std::wstring& memo) {
+    if (savePreview != m_savePreview || memo != m_memo) m_modified = true;
+    m_savePreview = savePreview;
+    m_memo = memo;
+}
+
+// ---- availability -----------------------------------------------------------------------------
+
+namespace {
+bool shownAny(const int* perType, std::initializer_list<int> types) {
+    for (int t : types)
+        if (perType[t] != 0) return true;
+    return false;
+}
+}  // namespace
+
+bool CTalvixDoc::RulesOnCommand(unsigned id) const {
+    static const unsigned kIds[] = {
+        32774, 33049, 32780, 32782, 32778, 32816, 32817, 32818, 32832, 32833, 32873, 57637,
+        32864, 32795, 32874, 32884, 33570, 32872, 32992, 32887, 32886, 32979, 33019, 33037,
+        33055, 33053, 33058, 33059, 33060, 33082, 33174, 32865, 33131, 33132, 32810, 32811,
+        32901, 33221, 57634, 32814, 33164, 33170, 33130, 33207, 33211, 33212, 33244, 33560,
+        32798, 33245, 33247, 33249};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+bool CTalvixDoc::IsCommandEnabled(unsigned id, bool clipboardHasData) const {
+    const int* s = m_shownPerType;
+    auto any = [this](std::initializer_list<int> types) {
+        for (int t : types)
+            if (m_shownPerType[t] != 0 || m_hiddenPerType[t] != 0) return true;
+        return false;
+    };
+    switch (id) {
+        case 32774: return true;
+        case 33049: return m_modified;
+        case 32780: return any({2, 3, 13, 15, 16});
+        case 32782: return any({0});
+        case 32778: return any({1, 4, 12, 21});
+        case 32816: return shownAny(s, {0});
+        case 32817: return shownAny(s, {1, 4});
+        case 32818: return shownAny(s, {2, 3});
+        case 32832: return CanUndo();
+        case 32833: return CanRedo();
+        case 32873: return CanClearHistory();
+        case 57637: return clipboardHasData;
+        case 32864:
+            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
+                                21, 22});
+        case 32795:
+            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 21,
+                                22});
+        case 32874: return shownAny(s, {1, 4, 12, 21});
+        case 32884: return shownAny(s, {3, 4, 13, 15, 20, 22});
+        case 33570: return s[0] + s[5] + s[17] + s[20] < m_shownTotal;
+        case 32872: case 32992: case 32887: case 32886: case 32979: case 33019: case 33037:
+        case 33055:
+            return shownAny(s, {4});
+        case 33053: case 33058: case 33059: return shownAny(s, {9});
+        case 33060: return shownAny(s, {1, 4, 9});
+        case 33082: case 33174: return shownAny(s, {3, 15});
+        case 32865: case 33131: return shownAny(s, {1, 4, 12, 21});
+        case 33132: case 32810: case 32811: case 32901: case 33221: case 57634: case 32814:
+        case 33164: case 33170: case 33130:
+            return m_shownTotal != 0;
+        case 33207: case 33211: return shownAny(s, {16});
+        case 33212: return shownAny(s, {1, 2, 3, 4, 12, 13, 21});
+        case 33244: return shownAny(s, {0, 1, 2, 3, 4, 12, 13, 15, 16, 20, 21, 22});
+        case 33560: return m_currentUCS != 0;
+        case 32798: return !m_textures.empty() && shownAny(s, {2, 3, 13, 15, 16});
+        case 33245: case 33247: return !m_parts.empty();
+        case 33249: return !m_parts.empty() && m_shownTotal != 0;
+        default: return false;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "document/NaCommandBase.h"
+
+class CTalvixDoc;
+class Na3DViewEyePosition;
+class Na3DViewFigureBase;
+class Na3DViewFigureBlock;
+class Na3DViewFigureGroup;
+class Na3DViewMaterial;
+class Na3DViewUserCoordSystemData;
+class NaBmp;
+class NaOpenGLTexture;
+
+// Everything a file read appended to the document's lists (import, paste, dropped files).
+// Made before the read with the six list lengths; undo takes what lies beyond them off the ends,
+// redo puts it back. While undone the record owns what it took.
+class NaAddFileCommand : public NaCommandBase {
+public:
+    explicit NaAddFileCommand(CTalvixDoc* document);
+    ~NaAddFileCommand() override;
+
+    void getName(std::wstring& name) const override { name = L"ファイルの読み込み"; }
+    // After a read that brought a background image: keeps the image the document had before
+    // (may be null; owned).
+    void keepBackgroundImage(NaBmp* previous);
+
+    CTalvixDoc* m_document;
+    int m_figureCount, m_groupCount, m_partCount, m_ucsCount, m_textureCount, m_materialCount;
+    std::vector<Na3DViewFigureBase*> m_heldFigures;
+    std::vector<Na3DViewFigureGroup*> m_heldGroups;
+    std::vector<Na3DViewFigureBlock*> m_heldParts;
+    std::vector<Na3DViewUserCoordSystemData*> m_heldUserCoordSystems;
+    std::vector<NaOpenGLTexture*> m_heldTextures;
+    std::vector<Na3DViewMaterial*> m_heldMaterials;
+    bool m_swapBackground = false;
+    NaBmp* m_background = nullptr;
+
+protected:
+    bool doUndo() override;
+    bool doRedo() override;
+
+private:
+    void afterToggle();
+};

@@ -1,0 +1,148 @@
+// Records of materials added to the list and of whole file reads.
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/Na3DViewUserCoordSystemData.h"
+#include "document/NaAddFileCommand.h"
+#include "document/NaDocumentViewHooks.h"
+#include "document/NaMaterialRDCommand.h"
+#include "foundation/NaBmp.h"
+
+// ---- NaMaterialRDCommand ----------------------------------------------------------------------
+
+NaMaterialRDCommand::~NaMaterialRDCommand() { delete m_heldMaterial; }
+
+bool NaMaterialRDCommand::doUndo() {
+    CTalvixDoc* doc = m_document;
+    if (doc->m_materials.size() <= 1) return true;  // the default material never leaves
+    Na3DViewMaterial* m = doc->m_materials.back();
+    doc->m_materials.pop_back();
+    doc->eraseMaterialName(m);
+    Na3DViewMaterial* def = doc->m_materials[0];
+    for (Na3DViewFigureBase* f : doc->m_figures)
+        if (f->usesMaterial(m)) f->replaceMaterial(m, def);
+    for (Na3DViewFigureBlock* part : doc->m_parts)
+        for (Na3DViewFigureBase* f : part->m_figures)
+            if (f->usesMaterial(m)) f->replaceMaterial(m, def);
+    m_heldMaterial = m;
+    doc->m_materialsChanged = true;
+    doc->m_materialToSelect = nullptr;
+    return true;
+}
+
+bool NaMaterialRDCommand::doRedo() {
+    CTalvixDoc* doc = m_document;
+    if (!m_heldMaterial) return true;
+    doc->m_materials.push_back(m_heldMaterial);
+    doc->m_materialNames.emplace(m_heldMaterial->m_name, m_heldMaterial);
+    m_heldMaterial = nullptr;
+    doc->m_materialsChanged = true;
+    doc->m_materialToSelect = nullptr;
+    return true;
+}
+
+// ---- NaAddFileCommand -------------------------------------------------------------------------
+
+NaAddFileCommand::NaAddFileCommand(CTalvixDoc* document)
+    : m_document(document),
+      m_figureCount(static_cast<int>(document->m_figures.size())),
+      m_groupCount(static_cast<int>(document->m_groups.size())),
+      m_partCount(static_cast<int>(document->m_parts.size())),
+      m_ucsCount(static_cast<int>(document->m_userCoordSystems.size())),
+      m_textureCount(static_cast<int>(document->m_textures.size())),
+      m_materialCount(static_cast<int>(document->m_materials.size())) {}
+
+NaAddFileCommand::~NaAddFileCommand() {
+    for (auto* f : m_heldFigures) delete f;
+    for (auto* g : m_heldGroups) delete g;
+    for (auto* p : m_heldParts) delete p;
+    for (auto* u : m_heldUserCoordSystems) delete u;
+    for (auto* t : m_heldTextures) CTalvixDoc::deleteTexture(t);
+    for (auto* m : m_heldMaterials) delete m;
+    delete m_background;
+}
+
+void NaAddFileCommand::keepBackgroundImage(NaBmp* previous) {
+    m_swapBackground = true;
+    delete m_background;
+    m_background = previous;
+}
+
+namespace {
+template <typename T>
+void takeTail(std::vector<T*>& list, int keep, std::vector<T*>& held) {
+    while (static_cast<int>(list.size()) > keep) {
+        held.push_back(list.back());
+        list.pop_back();
+    }
+}
+
+template <typename T>
+void giveBack(std::vector<T*>& held, std::vector<T*>& list) {
+    while (!held.empty()) {
+        list.push_back(held.back());
+        held.pop_back();
+    }
+}
+}  // namespace
+
+void NaAddFileCommand::afterToggle() {
+    CTalvixDoc* doc = m_document;
+    if (m_swapBackground) {
+        std::swap(doc->m_backgroundImage, m_background);
+        if (doc->getViewHooks()) doc->getViewHooks()->updateBackgroundImages();
+    }
+    doc->SetTextureListChanged();
+    doc->m_groupsChanged = true;
+    doc->m_materialsChanged = true;
+    doc->m_ucsListChanged = true;
+    doc->m_materialToSelect = nullptr;
+}
+
+bool NaAddFileCommand::doUndo() {
+    CTalvixDoc* doc = m_document;
+    while (static_cast<int>(doc->m_figures.size()) > m_figureCount) {
+        Na3DViewFigureBase* f = doc->m_figures.back();
+        f->onErased(doc);
+        m_heldFigures.push_back(f);
+        doc->m_figures.pop_back();
+    }
+    takeTail(doc->m_groups, m_groupCount, m_heldGroups);
+    takeTail(doc->m_parts, m_partCount, m_heldParts);
+    takeTail(doc->m_userCoordSystems, m_ucsCount, m_heldUserCoordSystems);
+    takeTail(doc->m_textures, m_textureCount, m_heldTextures);
+    while (static_cast<int>(doc->m_materials.size()) > m_materialCount) {
+        Na3DViewMaterial* m = doc->m_materials.back();
+        // The name may be shared with a material of the document: remove this material's own
+        // entry, never merely the first one found under the name.
+        doc->eraseMaterialName(m);
+        m_heldMaterials.push_back(m);
+        doc->m_materials.pop_back();
+    }
+    afterToggle();
+    return true;
+}
+
+bool NaAddFileCommand::doRedo() {
+    CTalvixDoc* doc = m_document;
+    while (!m_heldFigures.empty()) {
+        Na3DViewFigureBase* f = m_heldFigures.back();
+        m_heldFigures.pop_back();
+        doc->m_figures.push_back(f);
+        f->onAdded(doc);
+    }
+    giveBack(m_heldGroups, doc->m_groups);
+    giveBack(m_heldParts, doc->m_parts);
+    giveBack(m_heldUserCoordSystems, doc->m_userCoordSystems);
+    giveBack(m_heldTextures, doc->m_textures);
+    while (!m_heldMaterials.empty()) {
+        Na3DViewMaterial* m = m_heldMaterials.back();
+        m_heldMaterials.pop_back();
+        doc->m_materials.push_back(m);
+        doc->m_materialNames.emplace(m->m_name, m);
+    }
+    afterToggle();
+    return true;
+}

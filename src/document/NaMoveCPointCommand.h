@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "document/NaCommandBase.h"
+#include "foundation/Na3DPoint.h"
+
+class Na3DViewFigureBase;
+
+// Control points moved by offsets, per figure. Made after the move; undo restores the figures
+// last to first, redo moves them again first to last (passing the kind's "redone" flag).
+class NaMoveCPointCommand : public NaCommandBase {
+public:
+    NaMoveCPointCommand() = default;
+
+    void getName(std::wstring& name) const override { name = L"制御点の移動"; }
+    // Appends the figure and copies of the two lists (entry i of one belongs to entry i of the
+    // other).
+    void addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
+                 const std::vector<int>& indices);
+
+    std::vector<std::vector<Na3DPoint>> m_offsetLists;
+    std::vector<std::vector<int>> m_indexLists;
+    std::vector<Na3DViewFigureBase*> m_figures;
+
+protected:
+    bool doUndo() override;
+    bool doRedo() override;
+};

@@ -1,0 +1,269 @@
+// Part definitions and the records that make or erase parts and group nodes.
+#include <algorithm>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/NaMEBlockCommand.h"
+#include "document/NaMEGroupCommand.h"
+
+// ---- Na3DViewFigureBlock ----------------------------------------------------------------------
+
+Na3DViewFigureBlock::~Na3DViewFigureBlock() {
+    for (Na3DViewFigureBase* f : m_figures) delete f;
+}
+
+void Na3DViewFigureBlock::setFigures(const std::vector<Na3DViewFigureBase*>& figures,
+                                     bool deleteOld) {
+    if (deleteOld) {
+        for (Na3DViewFigureBase* f : m_figures)
+            if (std::find(figures.begin(), figures.end(), f) == figures.end()) delete f;
+    }
+    m_figures = figures;
+    updateBoundingBox();
+}
+
+void Na3DViewFigureBlock::updateBoundingBox() {
+    for (int k = 0; k < 3; ++k) {
+        m_boxMax[k] = -1e16;
+        m_boxMin[k] = 1e16;
+    }
+    for (Na3DViewFigureBase* f : m_figures) {
+        double mx[3], mn[3];
+        f->getBoundingBox(mx[0], mx[1], mx[2], mn[0], mn[1], mn[2]);
+        for (int k = 0; k < 3; ++k) {
+            m_boxMax[k] = std::max(m_boxMax[k], mx[k]);
+            m_boxMin[k] = std::min(m_boxMin[k], mn[k]);
+        }
+    }
+}
+
+// ---- NaMEBlockCommand -------------------------------------------------------------------------
+
+NaMEBlockCommand::~NaMEBlockCommand() {
+    delete m_heldPart;
+    for (auto& list : m_removedFigureLists)
+        for (Na3DViewFigureBase* f : list) delete f;
+}
+
+void NaMEBlockCommand::setPart(Na3DViewFigureBlock* part, int index) {
+    if (!m_makes) m_heldPart = part;
+    m_index = index;
+}
+
+void NaMEBlockCommand::recordPartFigureRemoval(Na3DViewFigureBlock* part,
+                                               const std::vector<int>& positions) {
+    if (m_makes) return;
+    std::vector<int> sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<Na3DViewFigureBase*> taken, kept;
+    size_t next = 0;
+    for (size_t i = 0; i < part->m_figures.size(); ++i) {
+        if (next < sorted.size() && sorted[next] == static_cast<int>(i)) {
+            taken.push_back(part->m_figures[i]);
+            ++next;
+        } else {
+            kept.push_back(part->m_figures[i]);
+        }
+    }
+    sorted.resize(next);
+    part->setFigures(kept, false);
+    m_changedParts.push_back(part);
+    m_removedIndexLists.push_back(sorted);
+    m_removedFigureLists.push_back(taken);
+}
+
+void NaMEBlockCommand::takeOut() {
+    std::vector<Na3DViewFigureBlock*>& parts = m_document->m_parts;
+    if (m_index >= 0 && static_cast<size_t>(m_index) < parts.size()) {
+        m_heldPart = parts[m_index];
+        parts.erase(parts.begin() + m_index);
+    }
+    for (size_t j = 0; j < m_changedParts.size(); ++j) {
+        Na3DViewFigureBlock* part = m_changedParts[j];
+        const std::vector<int>& positions = m_removedIndexLists[j];
+        std::vector<Na3DViewFigureBase*> kept;
+        size_t next = 0;
+        for (size_t i = 0; i < part->m_figures.size(); ++i) {
+            if (next < positions.size() && positions[next] == static_cast<int>(i)) {
+                m_removedFigureLists[j].push_back(part->m_figures[i]);
+                ++next;
+            } else {
+                kept.push_back(part->m_figures[i]);
+            }
+        }
+        part->setFigures(kept, false);
+    }
+}
+
+void NaMEBlockCommand::putBack() {
+    std::vector<Na3DViewFigureBlock*>& parts = m_document->m_parts;
+    if (m_heldPart) {
+        const size_t at = std::min(static_cast<size_t>(std::max(m_index, 0)), parts.size());
+        parts.insert(parts.begin() + at, m_heldPart);
+        m_heldPart = nullptr;
+    }
+    for (size_t j = 0; j < m_changedParts.size(); ++j) {
+        Na3DViewFigureBlock* part = m_changedParts[j];
+        const std::vector<int>& positions = m_removedIndexLists[j];
+        std::vector<Na3DViewFigureBase*>& removed = m_removedFigureLists[j];
+        std::vector<Na3DViewFigureBase*> rebuilt;
+        size_t next = 0, present = 0;
+        const size_t total = part->m_figures.size() + removed.size();
+        for (size_t k = 0; k < total; ++k) {
+            if (next < removed.size() &&
+                (positions[next] == static_cast<int>(k) || present >= part->m_figures.size()))
+                rebuilt.push_back(removed[next++]);
+            else
+                rebuilt.push_back(part->m_figures[present++]);
+        }
+        part->setFigures(rebuilt, false);
+        removed.clear();
+    }
+}
+
+bool NaMEBlockCommand::doUndo() {
+    if (m_makes)
+        takeOut();
+    else
+        putBack();
+    return true;
+}
+
+bool NaMEBlockCommand::doRedo() {
+    if (m_makes)
+        putBack();
+    else
+        takeOut();
+    return true;
+}
+
+// ---- NaMEGroupCommand -------------------------------------------------------------------------
+
+namespace {
+int childPosition(Na3DViewFigureGroup* g) {
+    Na3DViewFigureGroup* p = g->m_parent;
+    if (!p || !p->m_children) return -1;
+    auto it = std::find(p->m_children->begin(), p->m_children->end(), g);
+    return it == p->m_children->end() ? -1 : static_cast<int>(it - p->m_children->begin());
+}
+
+int findJointFigure(const std::vector<Na3DViewFigureBase*>& figures, Na3DViewFigureGroup* g) {
+    for (size_t i = 0; i < figures.size(); ++i)
+        if (figures[i]->getType() == kFigJoint && figures[i]->getGroup() == g)
+            return static_cast<int>(i);
+    return -1;
+}
+}  // namespace
+
+NaMEGroupCommand::~NaMEGroupCommand() {
+    delete m_heldGroup;
+    delete m_formerChildren;
+    delete m_heldJointFigure;
+}
+
+void NaMEGroupCommand::setGroup(Na3DViewFigureGroup* group, int index) {
+    std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
+    m_index = index;
+    if (m_makes) {
+        if (group->isJoint()) {
+            if (Na3DViewFigureBase* jf = group->createJointFigure()) {
+                m_jointFigureIndex = static_cast<int>(figures.size());
+                figures.push_back(jf);
+            }
+        }
+        return;
+    }
+    m_heldGroup = group;
+    m_formerParent = group->m_parent;
+    m_formerChildPosition = childPosition(group);
+    delete m_formerChildren;
+    m_formerChildren = group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children)
+                                         : nullptr;
+    if (group->isJoint()) {
+        m_jointFigureIndex = findJointFigure(figures, group);
+        if (m_jointFigureIndex >= 0) {
+            m_heldJointFigure = figures[m_jointFigureIndex];
+            figures.erase(figures.begin() + m_jointFigureIndex);
+        }
+    }
+}
+
+void NaMEGroupCommand::takeOut() {
+    std::vector<Na3DViewFigureGroup*>& groups = m_document->m_groups;
+    if (m_index < 0 || static_cast<size_t>(m_index) >= groups.size()) return;
+    Na3DViewFigureGroup* g = groups[m_index];
+    groups.erase(groups.begin() + m_index);
+    m_heldGroup = g;
+    m_formerParent = g->m_parent;
+    m_formerChildPosition = childPosition(g);
+    delete m_formerChildren;
+    m_formerChildren = g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children)
+                                     : nullptr;
+    g->unlinkFromTree();
+    std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
+    if (g->isJoint() && m_jointFigureIndex >= 0 &&
+        static_cast<size_t>(m_jointFigureIndex) < figures.size()) {
+        m_heldJointFigure = figures[m_jointFigureIndex];
+        figures.erase(figures.begin() + m_jointFigureIndex);
+    }
+    m_document->m_groupsChanged = true;
+}
+
+void NaMEGroupCommand::putBack() {
+    if (!m_heldGroup) return;
+    Na3DViewFigureGroup* g = m_heldGroup;
+    std::vector<Na3DViewFigureGroup*>& groups = m_document->m_groups;
+    const size_t at = std::min(static_cast<size_t>(std::max(m_index, 0)), groups.size());
+    groups.insert(groups.begin() + at, g);
+    g->m_parent = m_formerParent;
+    delete g->m_children;
+    g->m_children = nullptr;
+    if (m_formerChildren) {
+        for (Na3DViewFigureGroup* child : *m_formerChildren) {
+            if (child->m_parent) child->m_parent->removeChild(child);
+            child->m_parent = g;
+        }
+        g->m_children = m_formerChildren;
+        m_formerChildren = nullptr;
+    }
+    if (m_formerParent) {
+        // Back to its former place among the siblings (after the adopted children left).
+        m_formerParent->removeChild(g);
+        m_formerParent->addChild(g);
+        auto& siblings = *m_formerParent->m_children;
+        siblings.pop_back();
+        const size_t pos = m_formerChildPosition < 0
+                               ? siblings.size()
+                               : std::min(static_cast<size_t>(m_formerChildPosition),
+                                          siblings.size());
+        siblings.insert(siblings.begin() + pos, g);
+    }
+    if (m_heldJointFigure) {
+        std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
+        const size_t fat =
+            std::min(static_cast<size_t>(std::max(m_jointFigureIndex, 0)), figures.size());
+        figures.insert(figures.begin() + fat, m_heldJointFigure);
+        m_heldJointFigure = nullptr;
+    }
+    m_heldGroup = nullptr;
+    m_document->m_groupsChanged = true;
+}
+
+bool NaMEGroupCommand::doUndo() {
+    if (m_makes)
+        takeOut();
+    else
+        putBack();
+    return true;
+}
+
+bool NaMEGroupCommand::doRedo() {
+    if (m_makes)
+        putBack();
+    else
+        takeOut();
+    return true;
+}

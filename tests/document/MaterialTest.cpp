@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "document/Na3DViewMaterial.h"
+#include "document/NaZ3iManager.h"
+
+TEST(Material, NewMaterialHasTheDocumentedDefaults) {
+    Na3DViewMaterial m(L"m");
+    EXPECT_EQ(m.m_name, L"m");
+    EXPECT_EQ(m.m_ambientColor, 0u);
+    EXPECT_EQ(m.m_diffuseColor, 0u);
+    EXPECT_EQ(m.m_specularColor, 0u);
+    EXPECT_EQ(m.m_emissionColor, 0u);
+    EXPECT_EQ(m.m_shininess, 0.0f);
+    EXPECT_EQ(m.m_opacity, 1.0f);
+    EXPECT_EQ(m.m_reflectionColor, 0xFFFFFFu);
+    EXPECT_EQ(m.m_reflectivity, 0.0);
+    EXPECT_EQ(m.m_refractiveIndex, 1.0);
+    EXPECT_EQ(m.m_emissionStrength, 1.0);
+    EXPECT_EQ(m.m_roughness, 0.0);
+    EXPECT_TRUE(m.m_castsShadows);
+    EXPECT_EQ(m.m_previewRadius, 10.0f);
+    EXPECT_EQ(m.getFunctionalMaterialCount(), 0);
+    EXPECT_EQ(m.getFunctionalMaterial(0), nullptr);
+}
+
+TEST(Material, BaseColorFillsAmbientDiffuseSpecularAndShininessOnly) {
+    Na3DViewMaterial m(L"m");
+    m.m_emissionColor = 0x123456;
+    m.m_opacity = 0.5f;
+    m.setBaseColor(0x0000FF);
+    EXPECT_EQ(m.m_ambientColor, 0x0000FFu);
+    EXPECT_EQ(m.m_diffuseColor, 0x0000FFu);
+    EXPECT_EQ(m.m_specularColor, 0xFFFFFFu);
+    EXPECT_EQ(m.m_shininess, 40.0f);
+    EXPECT_EQ(m.m_emissionColor, 0x123456u);
+    EXPECT_EQ(m.m_opacity, 0.5f);
+}
+
+TEST(Material, PreviewRadiusBelowTheToleranceIsRefused) {
+    struct Case {
+        float radius;
+        bool accepted;
+    };
+    for (Case c : {Case{0.0f, false}, Case{-1.0f, false}, Case{0.00001f, false},
+                   Case{0.00005f, false}, Case{0.0001f, true}, Case{3.0f, true}}) {
+        Na3DViewMaterial m(L"m");
+        EXPECT_EQ(m.setPreviewRadius(c.radius), c.accepted) << c.radius;
+        EXPECT_EQ(m.m_previewRadius, c.accepted ? c.radius : 10.0f) << c.radius;
+    }
+}
+
+TEST(Material, CopiesOwnTheirFunctionalMaterials) {
+    Na3DViewMaterial src(L"src");
+    src.addFunctionalMaterial(new NaZ3iManager(L"a.vfm", L"wood", {1, 2, 3}));
+    src.addFunctionalMaterial(new NaZ3iManager(L"b.vfm", L"marble", {4}));
+    src.m_previewRadius = 3.0f;
+    {
+        Na3DViewMaterial copy(src);
+        ASSERT_EQ(copy.getFunctionalMaterialCount(), 2);
+        EXPECT_NE(copy.getFunctionalMaterial(0), src.getFunctionalMaterial(0));
+        EXPECT_EQ(copy.getFunctionalMaterial(1)->m_effectName, L"marble");
+        EXPECT_EQ(copy.getFunctionalMaterial(0)->m_settings,
+                  (std::vector<unsigned char>{1, 2, 3}));
+        EXPECT_EQ(copy.m_name, L"src");
+        EXPECT_EQ(copy.m_previewRadius, 3.0f);
+    }
+    // The copy is gone; the source's instances are intact (LeakSanitizer/ASan watch the rest).
+    EXPECT_EQ(src.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{1, 2, 3}));
+
+    Na3DViewMaterial plain(L"plain");
+    Na3DViewMaterial target(L"t");
+    target.addFunctionalMaterial(new NaZ3iManager());
+    target = plain;
+    EXPECT_EQ(target.m_functionalMaterials, nullptr);
+
+    Na3DViewMaterial withEmptyList(L"e");
+    withEmptyList.addFunctionalMaterial(new NaZ3iManager());
+    withEmptyList.removeAllFunctionalMaterials();
+    withEmptyList.m_functionalMaterials = new std::vector<NaZ3iManager*>();
+    target = withEmptyList;
+    ASSERT_NE(target.m_functionalMaterials, nullptr);
+    EXPECT_EQ(target.getFunctionalMaterialCount(), 0);
+}
+
+TEST(Material, SelfAssignmentKeepsTheFunctionalMaterials) {
+    Na3DViewMaterial m(L"m");
+    m.addFunctionalMaterial(new NaZ3iManager(L"a.vfm", L"wood", {9}));
+    Na3DViewMaterial& alias = m;
+    m = alias;
+    ASSERT_EQ(m.getFunctionalMaterialCount(), 1);
+    EXPECT_EQ(m.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{9}));
+}
