@@ -1,0 +1,139 @@
+#include "view/Na3DVDPlaneDrawObject.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "foundation/Na3DTriangle.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaLinePlane.h"
+#include "view/NaOpenGLFrame.h"
+#include "view/NaViewDisplaySettings.h"
+
+Na3DVDPlaneDrawObject::Na3DVDPlaneDrawObject(Na3DTriangle* plane, double spacing)
+    : m_gridSpacing(spacing), m_plane(plane) {
+    m_mode = 0;
+    updateAxes(true);
+}
+
+bool Na3DVDPlaneDrawObject::updateAxes(bool zeroTest) {
+    const Na3DPoint& p0 = m_plane->getPoint0();
+    const Na3DPoint a = m_plane->getPoint1() - p0;
+    const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
+    if (zeroTest && n == Na3DPoint()) {
+        m_axisU = Na3DPoint(1, 0, 0);
+        m_axisV = Na3DPoint(0, 1, 0);
+        return false;
+    }
+    m_axisU = a;
+    m_axisU.normalize();
+    m_axisV = crossProduct(n, m_axisU);
+    m_axisV.normalize();
+    return true;
+}
+
+bool Na3DVDPlaneDrawObject::setGridSpacing(double spacing) {
+    if (spacing < 0) return false;
+    m_gridSpacing = spacing;
+    return true;
+}
+
+void Na3DVDPlaneDrawObject::getAxes(Na3DPoint& u, Na3DPoint& v) const {
+    const Na3DPoint& p0 = m_plane->getPoint0();
+    const Na3DPoint a = m_plane->getPoint1() - p0;
+    const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
+    u = a;
+    u.normalize();
+    v = crossProduct(n, u);
+    v.normalize();
+}
+
+void Na3DVDPlaneDrawObject::snapToGrid(int& i, int& j, const Na3DPoint& point) {
+    const double s = m_gridSpacing;
+    if (s < NaEpsilon) return;
+    if (std::fabs(getSignedDistanceToPlane(point, *m_plane)) > NaEpsilon) return;
+    const Na3DPoint d = point - m_plane->getPoint0();
+    const Na3DPoint& u = m_axisU;
+    const Na3DPoint& v = m_axisV;
+    double a, b;
+    auto solve = [&](double u1, double u2, double v1, double v2, double d1, double d2) {
+        const double det = u1 * v2 - u2 * v1;
+        a = (d1 * v2 - d2 * v1) / det / s;
+        b = (u1 * d2 - u2 * d1) / det / s;
+    };
+    if (std::fabs(u.x * v.y - u.y * v.x) > NaEpsilon)
+        solve(u.x, u.y, v.x, v.y, d.x, d.y);
+    else if (std::fabs(u.y * v.z - v.y * u.z) > NaEpsilon)
+        solve(u.y, u.z, v.y, v.z, d.y, d.z);
+    else if (std::fabs(u.x * v.z - v.x * u.z) >= NaEpsilon)
+        solve(u.x, u.z, v.x, v.z, d.x, d.z);
+    else
+        return;
+    auto nearest = [](double x) {
+        const double c = std::ceil(x), f = std::floor(x);
+        return static_cast<int>(std::fabs(x - c) < std::fabs(x - f) ? c : f);
+    };
+    i = nearest(a);
+    j = nearest(b);
+}
+
+void Na3DVDPlaneDrawObject::getGridPoint(Na3DPoint& point, double i, double j) {
+    updateAxes(false);
+    point = m_plane->getPoint0() + m_axisU * (i * m_gridSpacing) + m_axisV * (j * m_gridSpacing);
+}
+
+void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
+                                        NaOpenGLFrame* frame) {
+    if (secondPass) return;
+    if (!updateAxes(true)) return;
+    const Na3DPoint& U = m_axisU;
+    const Na3DPoint& V = m_axisV;
+    double box[6];
+    frame->getViewBox(box);
+    const double extent = std::max({box[0] - box[1], box[2] - box[3], box[4] - box[5]});
+    double scale, sx, sy;
+    frame->getScaleAndShift(scale, sx, sy);
+    const double L = 5.0 * extent / scale;
+    Na3DTMatrix w;
+    frame->getViewToWorldMatrix(w);
+    Na3DPoint b(sx, sy, 0), o(0, 0, 0);
+    b.transform(w);
+    o.transform(w);
+    const Na3DPoint shift = b - o;
+    const Na3DPoint n = crossProduct(U, V);
+    Na3DSegment line(shift, shift + n);
+    Na3DPoint q;
+    int ic = 0, jc = 0;
+    if (intersectLineTrianglePlane(q, line, *m_plane)) snapToGrid(ic, jc, q);
+    const int count = static_cast<int>(m_gridCount);
+    const int i0 = ic - count / 2, j0 = jc - count / 2;
+    m_lastI0 = i0;
+    m_lastJ0 = j0;
+    const double s = m_gridSpacing;
+    const Na3DPoint lift = n * (L / 2000.0);
+    const Na3DPoint c = m_plane->getPoint0() + U * (i0 * s) + V * (j0 * s) + lift;
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    GLfloat savedWidth = 1;
+    glGetFloatv(GL_LINE_WIDTH, &savedWidth);
+    frame->setColor(naViewDisplaySettings().drawingPlaneColor);
+    auto v = [](const Na3DPoint& p) { glVertex3d(p.x, p.y, p.z); };
+    for (bool thick : {false, true}) {
+        glLineWidth(thick ? 4.0f : 2.0f);
+        glBegin(GL_LINES);
+        for (int k = 0; k <= count; ++k) {
+            if (((i0 + k) % 5 == 0) == thick) {
+                v(c + U * (k * s));
+                v(c + U * (k * s) + V * (count * s));
+            }
+            if (((j0 + k) % 5 == 0) == thick) {
+                v(c + V * (k * s));
+                v(c + V * (k * s) + U * (count * s));
+            }
+        }
+        glEnd();
+    }
+    glLineWidth(savedWidth);
+    glEnable(GL_LIGHTING);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/NaOpenGLFrame_DrawObject.h"
+#include "foundation/Na3DPoint.h"
+
+class Na3DTriangle;
+
+// The drawing plane of a view as a square grid of lines around the part of the plane the view
+// looks at, and the grid questions tools ask. The plane triangle (origin p0, p1 on the first axis,
+// p2 on the second) belongs to the view. Grid point (i, j) = p0 + U i s + V j s. Never picked and
+// never enlarges the scene's box.
+class Na3DVDPlaneDrawObject : public NaOpenGLFrame_DrawObject {
+public:
+    Na3DVDPlaneDrawObject(Na3DTriangle* plane, double spacing);
+
+    // false (no change) for a negative spacing; 0 is accepted and disables snapping.
+    bool setGridSpacing(double spacing);
+    double getGridSpacing() const { return m_gridSpacing; }
+    // Indices of the grid point nearest to a point on the plane; nothing is written for a point
+    // off the plane, a spacing below the tolerance or a degenerate plane. Uses the cached axes.
+    void snapToGrid(int& i, int& j, const Na3DPoint& point);
+    void getGridPoint(Na3DPoint& point, double i, double j);
+    void getAxes(Na3DPoint& u, Na3DPoint& v) const;
+
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int, bool, NaOpenGLFrame*) override {}
+    void drawElementBothPasses(int, bool, NaOpenGLFrame*) override {}
+    void getBoundingBox(double*, double*, double*, double*, double*, double*) override {}
+
+    double m_gridSpacing;
+    unsigned m_gridCount = 40;
+    Na3DTriangle* m_plane;
+    Na3DPoint m_axisU;
+    Na3DPoint m_axisV;
+
+    // The grid indices of the last first-pass draw's lower corner (for tests and overlays).
+    int lastCornerI() const { return m_lastI0; }
+    int lastCornerJ() const { return m_lastJ0; }
+
+private:
+    // Recomputes the cached axes; false when the plane is degenerate (axes then X and Y).
+    bool updateAxes(bool zeroTest);
+    int m_lastI0 = 0, m_lastJ0 = 0;
+};

@@ -1,0 +1,365 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "document/NaViewCamera.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+
+class NaBmp;
+class NaOpenGLFrame_DrawObject;
+class NaOpenGLTexture;
+class QObject;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+// A window point of an XOR polyline: client pixels, y downwards.
+struct NaWindowPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The OpenGL side of one 3D view: its own rendering context, the drawing thread, the camera, the
+// lists of draw objects it shows, the display settings every draw object reads, and the texture,
+// material and font caches.
+//
+// The context renders into a framebuffer object of the viewport's size (the "back buffer"). A
+// present copies that clean image into a second framebuffer object (the "presented image"), puts
+// the overlays on the copy and tells the owner window, which shows the presented image's texture
+// (its context shares objects with this one). A frame without an owner window is the bitmap mode:
+// its image is only read back (renderToBitmap).
+//
+// Locks, in the order they may be taken: the scene mutex (lockScene), then the context lock
+// (makeCurrent), then the present lock (inside a present). The overlay lock guards the XOR
+// polylines and is never held while waiting for anything.
+class NaOpenGLFrame {
+public:
+    using FigureEntry = std::pair<int, int>;  // (object number, element number)
+
+    // owner: the view window that shows the presented image, or null.
+    explicit NaOpenGLFrame(QObject* owner = nullptr);
+    virtual ~NaOpenGLFrame();
+    NaOpenGLFrame(const NaOpenGLFrame&) = delete;
+    NaOpenGLFrame& operator=(const NaOpenGLFrame&) = delete;
+
+    // ---- context, initialisation and state ----
+
+    // Creates the context (sharing objects with shareWith when given), the framebuffers, the GL
+    // state and the drawing thread. false leaves no context, thread or framebuffer behind.
+    bool init(bool toWindow, QOpenGLContext* shareWith = nullptr);
+    bool isInitialised() const { return m_context != nullptr; }
+    bool isToWindow() const { return m_toWindow; }
+
+    // take true: makes the context current on the calling thread. Returns true when this call
+    // took the context lock (the caller must then call makeCurrent(false)); false when the
+    // context was already current here (a nested user) or could not be made current.
+    // take false: releases the context and the lock; returns true.
+    bool makeCurrent(bool take);
+    // Whether the frame's context is current on the calling thread.
+    bool isCurrent() const;
+
+    void resize(int width, int height);
+    void setWireframe(bool on) { m_wireframe = on; }
+    void setDrawBackFaces(bool on);
+    void setDrawTransparency(bool on) { m_drawTransparency = on; }
+    void setPointSize(float size);
+    bool setElementsPerPass(int n);
+    void setBackgroundColor(float r, float g, float b);
+    void getBackgroundColor(float& r, float& g, float& b) const;
+
+    // Depth-range helpers for draw objects (the context is current inside a pass).
+    void setDepthOffset(double n);
+    void setTopDepthRange();
+    void restoreDepthRange();
+
+    // Teardown before the window goes away: stops and joins the drawing thread, keeps the scene
+    // locked for good and destroys the context.
+    void release();
+
+    // ---- lists, scene lock and draw passes ----
+
+    void addFigureObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    bool setFigureEntries(const std::vector<FigureEntry>& entries);
+    void addToolObject(NaOpenGLFrame_DrawObject* object);
+    void addVertexObject(NaOpenGLFrame_DrawObject* object);
+    void addSceneObject(NaOpenGLFrame_DrawObject* object, bool fit);
+    void removeLastToolObject();
+    void clearToolObjects();
+    void clearVertexObjects();
+    void clearSceneObjects();
+    void clearFigureObjects();
+    void clearAll();
+    void setAutoFit(bool on);
+
+    void lockScene();
+    void unlockScene();
+    void abortDraw();
+    void requestDraw();
+    void waitForDraw();
+    void drawScene();
+    void drawNow();
+    void setHighlightObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    void addHighlightObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    void drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
+                         const std::vector<int>& elements);
+
+    int lockCount() const { return m_lockCount; }
+    bool isPassFinished() const { return m_passFinished; }
+    bool lastPassAborted() const { return m_lastPassAborted; }
+    // Number of drawing-thread cycles that drew (for tests and diagnostics).
+    int threadPassCount() const { return m_threadPasses; }
+    bool isDrawingThreadRunning() const { return m_thread.joinable(); }
+
+    // ---- projection, camera access and picking ----
+
+    void setProjection(int width, int height);
+    bool setViewAngles(double a0, double a1, double a2);
+    void getViewAngles(double& a0, double& a1, double& a2) const;
+    void setScaleAndShift(double scale, double shiftX, double shiftY);
+    void getScaleAndShift(double& scale, double& shiftX, double& shiftY) const;
+    bool setPerspective(bool on, double angle);
+    bool isPerspective() const { return m_camera->perspective; }
+    double getPerspectiveAngle() const { return m_camera->getPerspectiveAngle(); }
+    bool setScreenDistance(double d) { return m_camera->setScreenDistance(d); }
+    double getScreenDistance() const { return m_camera->getScreenDistance(); }
+    bool getEye(Na3DPoint& eye, Na3DPoint& dir, Na3DPoint& up) const {
+        return m_camera->getEye(eye, dir, up);
+    }
+    bool lookFrom(double& a0, double& a1, double& a2, const Na3DPoint& eye, const Na3DPoint& dir,
+                  const Na3DPoint& up) {
+        return m_camera->lookFrom(a0, a1, a2, eye, dir, up);
+    }
+    bool getEyeAtNearPlane(Na3DPoint& p, Na3DPoint& dir, Na3DPoint& up) const {
+        return m_camera->getViewerPoint(p, dir, up);
+    }
+    bool setEyeAndDirection(const Na3DPoint& eye, const Na3DPoint& dir) {
+        return m_camera->setEyeAndDirection(eye, dir);
+    }
+    bool setUserMatrix(const Na3DTMatrix& m);
+    void getViewToWorldMatrix(Na3DTMatrix& m) const { m_camera->getViewToWorldMatrix(m); }
+    void getWorldToWindowMatrix(Na3DTMatrix& m) const { m_camera->getWorldToWindowMatrix(m); }
+    void screenToRay(Na3DSegment& ray, double x, double y) const {
+        m_camera->screenToRay(ray, x, y);
+    }
+    void screenToWorld(Na3DPoint& p, double x, double y) const { m_camera->screenToWorld(p, x, y); }
+    void worldToScreen(double& x, double& y, const Na3DPoint& p) const {
+        m_camera->worldToScreen(x, y, p);
+    }
+    // right, left, top, bottom, far, near
+    void getViewVolume(double* v) const;
+    void getViewSize(double& w, double& h) const { m_camera->getViewSize(w, h); }
+    void getViewSizeAt(double& w, double& h, const Na3DPoint& p) const {
+        m_camera->getViewSizeAt(w, h, p);
+    }
+    double getViewHalfSize() const { return m_camera->halfSize; }
+    // Boxes in the frame's order: max x, min x, max y, min y, max z, min z.
+    void getViewBox(double* box) const;
+    void getVisibleBox(double* box) const;
+    bool fitToBox(const double* box);
+    NaViewCamera* getCamera() { return m_camera; }
+    const NaViewCamera* getCamera() const { return m_camera; }
+
+    // Names (draw-object modes) under a pick window centred on (x, y), y downwards.
+    bool pickFigures(std::vector<int>& names, int x, int y, unsigned width, unsigned height,
+                     bool sortByDepth);
+    bool pickToolObjects(std::vector<int>& names, int x, int y, unsigned width, unsigned height,
+                         bool sortByDepth);
+    bool pickVertexObjects(std::vector<int>& names, int x, int y, unsigned width, unsigned height,
+                           bool sortByDepth);
+
+    // ---- presenting, overlays, background, sky and clip plane ----
+
+    void present(bool progressive);
+    void setRenderRange(int left, int top, int right, int bottom, uint32_t color);
+    const double* setClipPlane(bool on, const double* plane);
+    // Handles are nonzero for a stored polyline; 0 for fewer than 2 points.
+    uintptr_t addXorPolyline(const std::vector<NaWindowPoint>& points);
+    bool removeXorPolyline(uintptr_t handle);
+    bool appendXorPolylinePoint(const NaWindowPoint& p, uintptr_t handle);
+    bool moveLastXorPolylinePoint(const NaWindowPoint& p, uintptr_t handle);
+    void setBackgroundImage(const NaBmp* image);
+    void setBackgroundImageInterpolation(bool on);
+    void setSkyImage(const NaBmp* image);
+    void setSkyImageOptions(bool interpolation, float start, float count);
+
+    // The presented image for the owner window: its texture (valid in contexts sharing with the
+    // frame's) and size, read under presentLock().
+    GLuint presentedTexture() const;
+    std::mutex& presentLock() { return m_presentLock; }
+    // Reads the presented image (with overlays) back; for tests and the window's captures.
+    bool readPresentedImage(NaBmp& out);
+
+    // ---- textures, material and colour caches ----
+
+    void setMaterialTextures(const std::vector<NaOpenGLTexture*>& textures);
+    bool bindTexture(NaOpenGLTexture* texture);
+    void invalidateTexture(NaOpenGLTexture* texture);
+    uint32_t setColor(uint32_t color);
+    void setAmbientColor(uint32_t color);
+    void setDiffuseColor(uint32_t color);
+    void setSpecularColor(uint32_t color);
+    void setShininess(float x);
+    void setAlpha(float x);
+    GLuint fontListBase() const { return m_fontListBase; }
+    // The alpha the frame last sent (1 when transparency display is off).
+    float currentAlpha() const { return m_alpha; }
+
+    // ---- rendering to a bitmap ----
+
+    bool renderToBitmap(NaBmp* bitmap);
+
+    // ---- display members written directly by their users ----
+
+    uint32_t m_selectionColor = 0x00FF0000;
+    uint32_t m_partSelectionColor = 0x000000FF;
+    uint32_t m_figureFrameColor = 0x00969696;
+    uint32_t m_controlPointColor = 0x000000FF;
+    uint32_t m_selectedControlPointColor = 0x0000FFFF;
+    bool m_showBackgroundImage = false;
+    bool m_stretchBackgroundImage = true;
+    bool m_showSkyImage = false;
+    bool m_lightFollowsView = true;
+    double m_lightDirection[3] = {0, 1, 1};
+    bool m_drawFigureDirection = false;
+    bool m_showSelection = true;
+    bool m_renderRangeOn = false;
+    bool m_wireframe = false;
+    bool m_drawBackFaces = false;
+    bool m_drawTransparency = false;
+
+private:
+    friend class NaOpenGLFrameTestAccess;
+
+    // A pass: the camera transform and its matrix push.
+    void applyCameraTransform(bool picking);
+    void applyCameraRotations();
+    void drawForPicking();
+    bool pickList(std::vector<int>& names, const std::vector<NaOpenGLFrame_DrawObject*>& list,
+                  int x, int y, unsigned width, unsigned height, bool sortByDepth,
+                  std::atomic<bool>& onlyFlag);
+    void prepareSelectBuffer(size_t records);
+    void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    void threadMain();
+    void threadCycle();
+    void clearForPass();
+    void finishPassState();
+    void readCaptureImage();
+    void drawViewIndicator(int w, int h);
+    void drawRenderRange(int w, int h);
+    void drawXorPolylineStrip(const std::vector<NaWindowPoint>& points, int h);
+    // Shows a changed overlay at once when no thread pass runs (otherwise the pass's present
+    // shows it): the clean image is copied again and every overlay drawn over it.
+    void refreshOverlays();
+    void composePresentedImage(int w, int h);
+    void drawBackgroundImage();
+    void drawSkySphere();
+    void bindImageTexture(NaOpenGLTexture* texture, int slot);
+    void rebuildTextureNames();
+    void replaceImageTexture(NaOpenGLTexture*& member, const NaBmp* image, bool interpolation,
+                             int& slot);
+    GLuint buildFontLists();
+    bool ensureFramebuffers(int width, int height);
+    void bindDrawBuffer();
+    void notifyOwner();
+
+    // Lists (guarded by the scene mutex).
+    std::vector<NaOpenGLFrame_DrawObject*> m_figureObjects;
+    std::vector<NaOpenGLFrame_DrawObject*> m_toolObjects;
+    std::vector<NaOpenGLFrame_DrawObject*> m_vertexObjects;
+    std::vector<NaOpenGLFrame_DrawObject*> m_sceneObjects;
+    std::vector<FigureEntry> m_figureEntries;
+    std::vector<NaOpenGLFrame_DrawObject*> m_highlightObjects;
+
+    // Context.
+    QObject* m_owner;
+    QOpenGLContext* m_context = nullptr;
+    QOffscreenSurface* m_surface = nullptr;
+    QOpenGLFramebufferObject* m_drawFbo = nullptr;
+    QOpenGLFramebufferObject* m_presentFbo = nullptr;
+    bool m_toWindow = false;
+    int m_dibWidth = 100, m_dibHeight = 100;
+    std::mutex m_contextLock;
+    std::mutex m_presentLock;
+
+    // Scene lock and the drawing thread. The flags cross threads, so they are atomic; the events
+    // of the request protocol are flags under m_eventMutex with m_eventCv.
+    std::atomic<int> m_lockCount{0};
+    std::mutex m_sceneMutex;
+    std::mutex m_eventMutex;
+    std::condition_variable m_eventCv;
+    bool m_requestEvent = false;
+    bool m_acceptedEvent = false;
+    bool m_idleEvent = true;
+    bool m_exitRequested = false;
+    std::thread m_thread;
+    std::atomic<bool> m_abortRequested{false};
+    std::atomic<bool> m_passFinished{true};
+    std::atomic<bool> m_lastPassAborted{false};
+    std::atomic<bool> m_quickPass{false};
+    std::atomic<bool> m_quickUsesPickSlot{false};
+    std::atomic<int> m_threadPasses{0};
+    std::atomic<int> m_elementsPerPresent{700};
+    bool m_autoFit = true;
+
+    // Picking.
+    int m_pickX = 0, m_pickY = 0, m_pickWidth = 0, m_pickHeight = 0;
+    std::vector<GLuint> m_selectBuffer;
+    std::atomic<bool> m_pickFiguresOnly{false};
+    std::atomic<bool> m_pickToolObjectsOnly{false};
+    std::atomic<bool> m_pickVertexObjectsOnly{false};
+    std::atomic<bool> m_pickSceneObjectsOnly{false};
+
+    // Background and sky.
+    bool m_backgroundInterpolation = false;
+    NaOpenGLTexture* m_backgroundTexture = nullptr;
+    float m_clearColor[3] = {0.0f, 0.2f, 0.0f};
+    int m_backgroundSlot = -1;
+    NaOpenGLTexture* m_skyTexture = nullptr;
+    bool m_skyInterpolation = false;
+    float m_skyStart = 0.0f;
+    float m_skyCount = 1.0f;
+    int m_skySlot = -1;
+
+    // Texture batch and caches.
+    NaOpenGLTexture* m_boundTexture = nullptr;
+    std::vector<NaOpenGLTexture*> m_materialTextures;
+    std::vector<bool> m_uploaded;
+    std::vector<GLuint> m_textureNames;
+    int m_materialTextureCount = 0;
+    GLuint m_scratchTexture = 0;
+    float m_shininessCache = 0.0f;
+    float m_alpha = 1.0f;
+    uint32_t m_ambientCache = 0x00333333;
+    uint32_t m_diffuseCache = 0x00CCCCCC;
+    uint32_t m_specularCache = 0;
+    uint32_t m_colorCache = 0;
+
+    // Capture.
+    bool m_capturing = false;
+    bool m_captureFailed = false;
+    NaBmp* m_captureTarget = nullptr;
+
+    // Clip plane, render range, overlays.
+    bool m_clipPlaneOn = false;
+    double m_clipPlane[4] = {0, 0, 1, 0};
+    int m_renderRange[4] = {0, 0, 0, 0};
+    uint32_t m_renderRangeColor = 0x00FFFFFF;
+    std::set<std::vector<NaWindowPoint>*> m_xorPolylines;
+    std::mutex m_overlayLock;
+
+    float m_pointSize = 8.0f;
+    NaViewCamera* m_camera;
+    double m_depthNear = 0.00024, m_depthFar = 1.0;
+    GLuint m_fontListBase = 0;
+};

@@ -1,0 +1,6 @@
+#include "view/NaViewDisplaySettings.h"
+
+NaViewDisplaySettings& naViewDisplaySettings() {
+    static NaViewDisplaySettings settings;
+    return settings;
+}

@@ -1,0 +1,443 @@
+// The OpenGL frame on Mesa: known scenes rendered into bitmaps and checked pixel by pixel,
+// selection-buffer picks, the drawing thread and its locks.
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "ViewTestObjects.h"
+#include "foundation/NaBmp.h"
+#include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
+
+class NaOpenGLFrameTestAccess {
+public:
+    static QOffscreenSurface* surface(NaOpenGLFrame& f) { return f.m_surface; }
+};
+
+namespace {
+
+constexpr uint32_t kRed = 0x000000FF;
+constexpr uint32_t kBlue = 0x00FF0000;
+constexpr uint32_t kGreen = 0x0000FF00;
+constexpr uint32_t kDrawnRed = 0x000000FE;  // 255/256 of full scale
+constexpr uint32_t kDrawnBlue = 0x00FE0000;
+constexpr uint32_t kClear = 0x00003300;  // clear colour (0, 0.2, 0)
+
+// A frame in bitmap mode looking along -X (Y right, Z up) at the cube -1..1.
+std::unique_ptr<NaOpenGLFrame> makeFrame(int w = 200, int h = 200, bool perspective = false) {
+    auto f = std::make_unique<NaOpenGLFrame>();
+    EXPECT_TRUE(f->init(false));
+    f->setAutoFit(false);
+    f->resize(w, h);
+    f->setViewAngles(0, 0, 0);
+    f->setPerspective(perspective, 30);
+    const double box[6] = {1, -1, 1, -1, 1, -1};
+    f->fitToBox(box);
+    return f;
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The lower-left half of the square x = 0, |y|, |z| <= 1, seen from +X.
+TestTriangles* lowerLeft(int mode, uint32_t color, double x = 0) {
+    auto* t = new TestTriangles(mode, color);
+    t->add(Na3DPoint(x, -1, -1), Na3DPoint(x, 1, -1), Na3DPoint(x, -1, 1));
+    return t;
+}
+
+void project(const NaOpenGLFrame& f, const Na3DPoint& p, int& x, int& y) {
+    double dx, dy;
+    f.worldToScreen(dx, dy, p);
+    x = static_cast<int>(std::floor(dx));
+    y = static_cast<int>(std::floor(dy));
+}
+
+}  // namespace
+
+TEST(FrameTest, TriangleIsDrawnWhereTheCameraPutsIt) {
+    for (bool perspective : {false, true}) {
+        auto f = makeFrame(240, 160, perspective);
+        std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+        f->addFigureObjects({tri.get()});
+        NaBmp bmp;
+        ASSERT_TRUE(f->renderToBitmap(&bmp));
+        ASSERT_EQ(bmp.width, 240u);
+        ASSERT_EQ(bmp.height, 160u);
+        int x, y;
+        // Inside, near each corner of the triangle, and outside across the diagonal.
+        for (const Na3DPoint& p : {Na3DPoint(0, -0.9, -0.9), Na3DPoint(0, 0.8, -0.95),
+                                   Na3DPoint(0, -0.95, 0.8), Na3DPoint(0, -0.3, -0.3)}) {
+            project(*f, p, x, y);
+            EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed))
+                << "perspective " << perspective << " at " << x << "," << y << " got "
+                << std::hex << pixelAt(bmp, x, y);
+        }
+        for (const Na3DPoint& p : {Na3DPoint(0, 0.5, 0.5), Na3DPoint(0, 0.9, 0.9)}) {
+            project(*f, p, x, y);
+            EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kClear)) << x << "," << y;
+        }
+        // The overlays are drawn by the present after the capture: the view indicator's corner
+        // holds the clear colour in the bitmap.
+        EXPECT_TRUE(colorNear(pixelAt(bmp, 240 - 21, 160 - 21), kClear));
+    }
+}
+
+TEST(FrameTest, NearerFigureHidesTheFartherOne) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> nearTri(lowerLeft(1, kBlue, 0.5));
+    std::unique_ptr<TestTriangles> farTri(lowerLeft(2, kRed, -0.5));
+    // Drawn far first, so only the depth test decides.
+    f->addFigureObjects({farTri.get(), nearTri.get()});
+    ASSERT_TRUE(f->setFigureEntries({{0, 0}, {1, 0}}));
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    int x, y;
+    project(*f, Na3DPoint(0.5, -0.7, -0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnBlue)) << std::hex << pixelAt(bmp, x, y);
+}
+
+TEST(FrameTest, CaptureRowsArePaddedAndTheTargetIsDropped) {
+    auto f = makeFrame(101, 50);
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(bmp.width, 101u);
+    EXPECT_EQ(bmp.rowBytes, 304u);
+    const uint8_t* before = bmp.pixels;
+    f->drawNow();
+    EXPECT_EQ(bmp.pixels, before);  // later passes copy nothing
+}
+
+TEST(FrameTest, WireframeRunsOnePassShadedTwo) {
+    for (bool wire : {false, true}) {
+        auto f = makeFrame();
+        std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+        f->addFigureObjects({tri.get()});
+        f->setWireframe(wire);
+        f->drawNow();
+        EXPECT_EQ(tri->calls, wire ? 1 : 2);
+        EXPECT_EQ(tri->secondPassCalls, wire ? 0 : 1);
+    }
+}
+
+TEST(FrameTest, SelectedObjectsUseTheSelectionColour) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    tri->selected = true;
+    f->addFigureObjects({tri.get()});
+    f->m_selectionColor = kGreen;
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    int x, y;
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x0000FE00));
+    f->m_showSelection = false;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed));
+}
+
+TEST(FrameTest, PickFiguresReturnsNamesByDepthOrDrawingOrder) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> farTri(lowerLeft(7, kRed, -0.5));
+    std::unique_ptr<TestTriangles> nearTri(lowerLeft(3, kBlue, 0.5));
+    // The near object has two elements over the same spot: one name, once.
+    nearTri->add(Na3DPoint(0.6, -1, -1), Na3DPoint(0.6, 1, -1), Na3DPoint(0.6, -1, 1));
+    f->addFigureObjects({farTri.get(), nearTri.get()});
+    ASSERT_TRUE(f->setFigureEntries({{0, 0}, {1, 0}, {1, 1}}));
+    int x, y;
+    project(*f, Na3DPoint(0, -0.6, -0.6), x, y);
+
+    struct Case {
+        bool sort;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{true, {3, 7}}, Case{false, {7, 3}}}) {
+        std::vector<int> names;
+        ASSERT_TRUE(f->pickFigures(names, x, y, 5, 5, c.sort));
+        EXPECT_EQ(names, c.expected) << "sort " << c.sort;
+    }
+    // A zero-sized window is a 1 x 1 pick.
+    std::vector<int> names;
+    EXPECT_TRUE(f->pickFigures(names, x, y, 0, 0, true));
+    EXPECT_EQ(names, (std::vector<int>{3, 7}));
+
+    // Nothing under the upper-right corner.
+    project(*f, Na3DPoint(0, 0.8, 0.8), x, y);
+    names.clear();
+    EXPECT_FALSE(f->pickFigures(names, x, y, 3, 3, true));
+    EXPECT_TRUE(names.empty());
+
+    // An empty list is refused without touching the context.
+    NaOpenGLFrame empty;
+    EXPECT_FALSE(empty.pickFigures(names, 10, 10, 3, 3, true));
+}
+
+TEST(FrameTest, ToolPicksKeepEveryObjectAndSceneObjectsStayOut) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> a(lowerLeft(4, kRed, 0.2));
+    std::unique_ptr<TestTriangles> b(lowerLeft(4, kRed, -0.2));
+    std::unique_ptr<TestTriangles> scene(lowerLeft(99, kRed, 0.9));
+    std::unique_ptr<TestTriangles> fig(lowerLeft(12, kRed, 0.0));
+    f->addToolObject(a.get());
+    f->addToolObject(b.get());
+    f->addSceneObject(scene.get(), false);
+    f->addFigureObjects({fig.get()});
+    int x, y;
+    project(*f, Na3DPoint(0, -0.6, -0.6), x, y);
+    std::vector<int> names;
+    ASSERT_TRUE(f->pickToolObjects(names, x, y, 3, 3, true));
+    EXPECT_EQ(names, (std::vector<int>{4, 4}));
+    names.clear();
+    ASSERT_TRUE(f->pickFigures(names, x, y, 3, 3, true));
+    EXPECT_EQ(names, (std::vector<int>{12}));
+    names.clear();
+    EXPECT_FALSE(f->pickVertexObjects(names, x, y, 3, 3, true));
+}
+
+TEST(FrameTest, ClippedFigureIsHiddenButStillPicked) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> tri(lowerLeft(5, kRed));
+    f->addFigureObjects({tri.get()});
+    const double keepRightHalf[4] = {0, 1, 0, 0};  // y >= 0 stays
+    f->setClipPlane(true, keepRightHalf);
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    int lx, ly, rx, ry;
+    project(*f, Na3DPoint(0, -0.6, -0.8), lx, ly);
+    project(*f, Na3DPoint(0, 0.3, -0.8), rx, ry);
+    EXPECT_TRUE(colorNear(pixelAt(bmp, lx, ly), kClear));
+    EXPECT_TRUE(colorNear(pixelAt(bmp, rx, ry), kDrawnRed));
+    std::vector<int> names;
+    EXPECT_TRUE(f->pickFigures(names, lx, ly, 3, 3, false));
+    EXPECT_EQ(names, (std::vector<int>{5}));
+}
+
+TEST(FrameTest, ClippingColourOfATextureIsTransparent) {
+    // 4 x 4 texture: left half the key colour (pure green), right half blue.
+    NaBmp img(4, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) img.setPixel(0, x < 2 ? 255 : 0, x < 2 ? 0 : 255, x, y);
+    NaOpenGLTexture tex(img);
+    tex.m_useClippingColor = true;
+    tex.m_clippingColor[0] = 0;
+    tex.m_clippingColor[1] = 255;
+    tex.m_clippingColor[2] = 0;
+
+    auto f = makeFrame();
+    TestTexturedSquare square(&tex, 1.0);
+    f->addFigureObjects({&square});
+    for (bool inBatch : {false, true}) {
+        f->setMaterialTextures(inBatch ? std::vector<NaOpenGLTexture*>{&tex}
+                                       : std::vector<NaOpenGLTexture*>{});
+        NaBmp bmp;
+        ASSERT_TRUE(f->renderToBitmap(&bmp));
+        int x, y;
+        project(*f, Na3DPoint(0, -0.5, 0), x, y);  // texture s = 0.25: key colour
+        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kClear)) << std::hex << pixelAt(bmp, x, y);
+        project(*f, Na3DPoint(0, 0.5, 0), x, y);  // s = 0.75: blue
+        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x00FF0000, 3)) << std::hex
+                                                                  << pixelAt(bmp, x, y);
+    }
+}
+
+TEST(FrameTest, ViewBoxGrowsWithFittedObjects) {
+    NaOpenGLFrame f;
+    // The empty radius until something is fitted.
+    double box[6];
+    f.getViewBox(box);
+    EXPECT_LT(box[0], box[1]);
+    TestTriangles point(0, kRed);
+    point.add(Na3DPoint(2, 3, 4), Na3DPoint(2, 3, 4), Na3DPoint(2, 3, 4));
+    f.addSceneObject(&point, true);
+    Na3DPoint t;
+    double r;
+    f.getCamera()->getTarget(t, r, true);
+    EXPECT_DOUBLE_EQ(r, 0.0);  // a zero-size box gives radius 0, not the empty one
+    EXPECT_DOUBLE_EQ(t.x, 2.0);
+    TestTriangles other(0, kRed);
+    other.add(Na3DPoint(-2, 3, 4), Na3DPoint(2, 5, 4), Na3DPoint(2, 3, 4));
+    f.addFigureObjects({&other});
+    f.getCamera()->getTarget(t, r, true);
+    EXPECT_NEAR(r, std::sqrt(4.0 * 4 + 2.0 * 2) / 2, 1e-12);
+    EXPECT_NEAR(t.y, 4.0, 1e-12);
+    // fitToBox refuses an inverted box and takes a point.
+    const double bad[6] = {1, 2, 1, 0, 1, 0};
+    EXPECT_FALSE(f.fitToBox(bad));
+    const double single[6] = {1, 1, 1, 1, 1, 1};
+    EXPECT_TRUE(f.fitToBox(single));
+    f.getCamera()->getTarget(t, r, true);
+    EXPECT_DOUBLE_EQ(r, 0.0);
+    f.clearAll();
+    f.getCamera()->getTarget(t, r, true);
+    EXPECT_LT(r, 0);
+}
+
+TEST(FrameTest, StateSettersRefuseBadValues) {
+    NaOpenGLFrame f;
+    EXPECT_FALSE(f.setElementsPerPass(0));
+    EXPECT_TRUE(f.setElementsPerPass(5));
+    EXPECT_FALSE(f.setViewAngles(190, 0, 0));
+    EXPECT_TRUE(f.setViewAngles(-180, 180, 0));
+    double a0, a1, a2;
+    f.getViewAngles(a0, a1, a2);
+    EXPECT_EQ(a0, -180);
+    EXPECT_EQ(a1, 180);
+    EXPECT_FALSE(f.setViewAngles(0, 0, std::nan("")));
+    f.getViewAngles(a0, a1, a2);
+    EXPECT_EQ(a2, 0);
+    // Entries must match the placeholders in count.
+    TestTriangles t(0, kRed);
+    t.add({0, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    f.addFigureObjects({&t});
+    EXPECT_FALSE(f.setFigureEntries({}));
+    EXPECT_FALSE(f.setFigureEntries({{0, 0}, {0, 0}}));
+    EXPECT_FALSE(f.setFigureEntries({{1, 0}}));  // no object 1
+    EXPECT_TRUE(f.setFigureEntries({{0, 0}}));
+}
+
+// ---- the drawing thread ----
+
+TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
+    f->waitForDraw();
+    EXPECT_FALSE(f->lastPassAborted());
+    NaBmp shown;
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    int x, y;
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kDrawnRed));
+}
+
+TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    f->lockScene();
+    const auto start = std::chrono::steady_clock::now();
+    f->requestDraw();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    f->abortDraw();  // does not wait while locked
+    f->unlockScene();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(f->threadPassCount(), 0);
+    EXPECT_EQ(tri->calls, 0);
+}
+
+TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kRed));
+    for (int i = 0; i < 4000; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
+    tri->delayMicros = 200;  // 0.8 s per pass if nothing stops it
+    f->addFigureObjects({tri.get()});
+    f->setElementsPerPass(20);
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return tri->calls > 50; }));
+    const auto start = std::chrono::steady_clock::now();
+    f->abortDraw();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_TRUE(f->isPassFinished());
+    EXPECT_TRUE(f->lastPassAborted());
+    EXPECT_LT(tri->calls, 4000);
+    // The next pass runs to the end.
+    tri->delayMicros = 0;
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
+    f->waitForDraw();
+    EXPECT_FALSE(f->lastPassAborted());
+}
+
+TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
+    auto f = makeFrame();
+    std::unique_ptr<TestTriangles> a(lowerLeft(0, kRed));
+    a->delayMicros = 20000;
+    std::vector<std::unique_ptr<TestTriangles>> many;
+    std::vector<NaOpenGLFrame_DrawObject*> objects;
+    for (int i = 0; i < 50; ++i) {
+        many.emplace_back(lowerLeft(i, kRed));
+        many.back()->delayMicros = 20000;
+        objects.push_back(many.back().get());
+    }
+    f->addFigureObjects(objects);
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return many[0]->calls > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    f->lockScene();  // the pass stops at its next object
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    f->unlockScene();
+    EXPECT_TRUE(f->lastPassAborted());
+    int drawn = 0;
+    for (auto& o : many) drawn += o->calls;
+    EXPECT_LT(drawn, 50);
+}
+
+TEST(FrameThreadTest, FramesOpenAndCloseRepeatedly) {
+    for (int round = 0; round < 15; ++round) {
+        auto f = makeFrame(64, 64);
+        std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+        tri->delayMicros = round % 3 == 0 ? 3000 : 0;
+        f->addFigureObjects({tri.get()});
+        f->setElementsPerPass(1);
+        f->requestDraw();
+        ASSERT_TRUE(f->isDrawingThreadRunning());
+        if (round % 2 == 0) {
+            ASSERT_TRUE(waitFor([&] { return f->threadPassCount() >= 1; }));
+        }
+        f->release();  // joins the thread even while a pass may run
+        EXPECT_FALSE(f->isDrawingThreadRunning());
+        EXPECT_FALSE(f->isInitialised());
+    }
+}
+
+TEST(FrameTest, FailedContextIsReportedAndNothingIsDrawn) {
+    auto f = makeFrame(32, 32);
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    NaOpenGLFrameTestAccess::surface(*f)->destroy();
+    EXPECT_FALSE(f->makeCurrent(true));
+    NaBmp bmp;
+    EXPECT_FALSE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(tri->calls, 0);
+    std::vector<int> names;
+    EXPECT_FALSE(f->pickFigures(names, 16, 16, 3, 3, false));
+    EXPECT_EQ(f->lockCount(), 0);  // the pick gave the scene lock back
+}
+
+TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
+    auto f = makeFrame(100, 100);
+    f->drawNow();
+    NaBmp shown;
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear));
+    EXPECT_EQ(f->addXorPolyline({{10, 20}}), 0u);
+    const uintptr_t h = f->addXorPolyline({{10, 20}, {90, 20}});
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear ^ 0x00FFFFFF)) << std::hex
+                                                                       << pixelAt(shown, 50, 20);
+    EXPECT_TRUE(f->moveLastXorPolylinePoint({10, 60}, h));
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear));
+    EXPECT_TRUE(colorNear(pixelAt(shown, 10, 40), kClear ^ 0x00FFFFFF));
+    EXPECT_TRUE(f->removeXorPolyline(h));
+    EXPECT_FALSE(f->removeXorPolyline(h));
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    EXPECT_TRUE(colorNear(pixelAt(shown, 10, 40), kClear));
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// Small real draw objects and helpers shared by the view tests.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "document/NaOpenGLFrame_DrawObject.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/NaBmp.h"
+#include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
+
+// Flat-coloured triangles, one element each, drawn unlit in the first pass.
+class TestTriangles : public NaOpenGLFrame_DrawObject {
+public:
+    TestTriangles(int mode, uint32_t color) : color(color) { m_mode = mode; }
+
+    void add(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
+        points.push_back(a);
+        points.push_back(b);
+        points.push_back(c);
+    }
+    int getElementCount() override { return static_cast<int>(points.size() / 3); }
+    bool isSelected() override { return selected; }
+
+    void drawElement(int* cost, int index, bool wireframe, bool sel, bool secondPass,
+                     NaOpenGLFrame* frame) override {
+        (void)wireframe;
+        ++calls;
+        if (secondPass) {
+            ++secondPassCalls;
+            return;
+        }
+        if (delayMicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
+        if (cost) *cost = costPerElement;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        frame->setColor(sel ? frame->m_selectionColor : color);
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3; ++k) {
+            const Na3DPoint& p = points[3 * index + k];
+            glVertex3d(p.x, p.y, p.z);
+        }
+        glEnd();
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_LIGHTING);
+    }
+
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override {
+        *maxX = *maxY = *maxZ = -1e300;
+        *minX = *minY = *minZ = 1e300;
+        for (const auto& p : points) {
+            *maxX = std::max(*maxX, p.x);
+            *maxY = std::max(*maxY, p.y);
+            *maxZ = std::max(*maxZ, p.z);
+            *minX = std::min(*minX, p.x);
+            *minY = std::min(*minY, p.y);
+            *minZ = std::min(*minZ, p.z);
+        }
+    }
+
+    std::vector<Na3DPoint> points;
+    uint32_t color;
+    bool selected = false;
+    int costPerElement = 1;
+    int delayMicros = 0;
+    std::atomic<int> calls{0};
+    std::atomic<int> secondPassCalls{0};
+};
+
+// A unit square in the YZ plane (x = 0) textured with the whole texture.
+class TestTexturedSquare : public NaOpenGLFrame_DrawObject {
+public:
+    TestTexturedSquare(NaOpenGLTexture* t, double half) : texture(t), half(half) {}
+    void drawElement(int*, int, bool, bool, bool secondPass, NaOpenGLFrame* frame) override {
+        if (secondPass) return;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        frame->bindTexture(texture);
+        frame->setColor(0x00FFFFFF);
+        glBegin(GL_QUADS);
+        glTexCoord2d(0, 0);
+        glVertex3d(0, -half, -half);
+        glTexCoord2d(1, 0);
+        glVertex3d(0, half, -half);
+        glTexCoord2d(1, 1);
+        glVertex3d(0, half, half);
+        glTexCoord2d(0, 1);
+        glVertex3d(0, -half, half);
+        glEnd();
+        frame->bindTexture(nullptr);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_LIGHTING);
+    }
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override {
+        *maxX = 0;
+        *minX = 0;
+        *maxY = *maxZ = half;
+        *minY = *minZ = -half;
+    }
+    NaOpenGLTexture* texture;
+    double half;
+};
+
+// Pixel of a bitmap at a window point (y downwards), as 0x00BBGGRR.
+inline uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
+    uint8_t r = 0, g = 0, b = 0;
+    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
+    return r | (g << 8) | (b << 16);
+}
+
+inline bool colorNear(uint32_t a, uint32_t b, int tol = 2) {
+    for (int s = 0; s < 24; s += 8) {
+        const int ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
+        if (std::abs(ca - cb) > tol) return false;
+    }
+    return true;
+}
