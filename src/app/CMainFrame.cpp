@@ -1,8 +1,547 @@
 #include "app/CMainFrame.h"
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Velmora"));
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/CTalvixApp.h"
+#include "app/NaDocumentLink.h"
+#include "app/NaFramePane.h"
+#include "app/NaMessageBox.h"
+#include "app/NaPathUtils.h"
+#include "resources/NaCommandIds.h"
+#include "resources/NaFrameTables.h"
+#include "resources/NaMenuTable.h"
+#include "resources/NaStrings.h"
+
+namespace {
+
+constexpr const char* kHelpHost = "https://help.tarnwick.example";
+
+QString str(unsigned id) { return QString::fromUtf8(NaStrings::text(id)); }
+
+// The prompt and tooltip halves of a command's string.
+QString promptPart(unsigned id, bool tooltip) {
+    const char* s = NaStrings::commandString(id);
+    if (!s) return {};
+    const QString all = QString::fromUtf8(s);
+    const qsizetype nl = all.indexOf(QLatin1Char('\n'));
+    if (nl < 0) return tooltip ? QString() : all;
+    return tooltip ? all.mid(nl + 1) : all.left(nl);
+}
+
+// A short label for toolbar and history buttons: the command's tooltip, else its menu text cut
+// before "(&" or "...".
+QString shortLabel(unsigned id) {
+    QString tip = promptPart(id, true);
+    if (!tip.isEmpty()) return tip;
+    const char* text = NaMenuTable::menuText(id);
+    if (!text) return {};
+    return QString::fromUtf8(text, static_cast<qsizetype>(NaMenuTable::shortTitleLength(text)));
+}
+
+QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("無題 - Velmora"));
     resize(1280, 800);
+
+    // The view manager puts its four 3D views here.
+    viewArea_ = new QWidget(this);
+    viewArea_->setObjectName(QStringLiteral("viewManagerArea"));
+    setCentralWidget(viewArea_);
+
+    route_.setTarget(NaCommandRoute::Stop::Frame, &frameCommands_);
+    if (app_) route_.setTarget(NaCommandRoute::Stop::Application, &app_->commands());
+    route_.setPoster([this](unsigned id) {
+        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+    });
+    route_.setExecutedListener([this](unsigned id) { onExecuted(id); });
+
+    registerFrameCommands();
+    buildMenus();
+    buildToolBars();
+    buildStatusBar();
+    createToolPanes();
+
+    uiTimer_ = new QTimer(this);
+    uiTimer_->setInterval(250);
+    connect(uiTimer_, &QTimer::timeout, this, [this] {
+        updateCommandUI();
+        if (statusBar()->currentMessage().isEmpty())
+            statusBar()->showMessage(GetMessageString(NaCmd::IdleMessage));
+    });
+    uiTimer_->start();
+    updateCommandUI();
 }
 
 CMainFrame::~CMainFrame() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+QAction* CMainFrame::commandAction(unsigned id) {
+    if (auto it = actions_.find(id); it != actions_.end()) return it->second;
+    auto* a = new QAction(this);
+    const char* text = NaMenuTable::menuText(id);
+    a->setText(text ? QString::fromUtf8(text) : shortLabel(id));
+    QString label = shortLabel(id);
+    if (label.isEmpty()) label = QStringLiteral("↖");
+    a->setIconText(label);
+    a->setStatusTip(promptPart(id, false));
+    a->setToolTip(promptPart(id, true).isEmpty() ? label : promptPart(id, true));
+    a->setData(id);
+    for (const NaAccelerator& acc : NaFrameTables::accelerators()) {
+        if (acc.id != id) continue;
+        shortcuts_[id] = QString::fromLatin1(acc.keys);
+        a->setShortcut(QKeySequence(shortcuts_[id]));
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    addAction(a);  // shortcuts work whether or not a menu or toolbar shows the action
+    actions_[id] = a;
+    return a;
+}
+
+NaCommandRoute::Result CMainFrame::OnCommand(unsigned id) {
+    if (route_.contextHelpMode()) {
+        route_.setContextHelpMode(false);
+        QApplication::restoreOverrideCursor();
+        if (id != NaCmd::ContextHelp) openUrl(contextHelpUrl(0x10000 + id));
+        return NaCommandRoute::Result::Executed;
+    }
+    const NaCommandRoute::Result r = route_.dispatch(id);
+    updateCommandUI();
+    return r;
+}
+
+void CMainFrame::updateCommandUI() {
+    for (auto& [id, action] : actions_) {
+        const NaCommandState st = route_.queryState(id);
+        action->setEnabled(st.enabled);
+        action->setCheckable(st.checkable);
+        if (st.checkable) action->setChecked(st.checked);
+        if (!st.text.isEmpty()) action->setText(st.text);
+    }
+}
+
+QString CMainFrame::GetMessageString(unsigned id) const {
+    if (id == NaCmd::IdleMessage) {
+        if (idlePrompt_) return idlePrompt_();
+        return QStringLiteral("準備完了");
+    }
+    if (id >= NaCmd::PluginFirst && id <= NaCmd::PluginLast) return plugins_.prompt(id);
+    return promptPart(id, false);
+}
+
+void CMainFrame::onExecuted(unsigned id) {
+    if (closing_ || NaHistoryBarModel::isExcluded(id)) return;
+    // A command without an image or a string gets no button.
+    if (shortLabel(id).isEmpty()) return;
+    if (historyBar_.record(id)) rebuildHistoryBar();
+}
+
+void CMainFrame::rebuildHistoryBar() {
+    QToolBar* bar = historyToolBar();
+    for (QAction* a : bar->actions()) {
+        bar->removeAction(a);
+        a->deleteLater();
+    }
+    for (unsigned id : historyBar_.commands()) {
+        auto* a = new QAction(shortLabel(id), bar);
+        a->setData(id);
+        a->setToolTip(shortLabel(id));
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        bar->addAction(a);
+    }
+}
+
+void CMainFrame::registerFrameCommands() {
+    NaCommandMap& m = frameCommands_;
+    m.on(NaCmd::RepeatLastCommand, [this](unsigned) {
+        const unsigned first = historyBar_.first();
+        if (first) QMetaObject::invokeMethod(this, [this, first] { OnCommand(first); },
+                                             Qt::QueuedConnection);
+    });
+    m.onUpdate(NaCmd::RepeatLastCommand, [this](unsigned, NaCommandState& st) {
+        st.enabled = !historyBar_.commands().empty();
+    });
+    m.on(NaCmd::UndoList, [](unsigned) {});
+    m.onUpdate(NaCmd::UndoList,
+               [this](unsigned, NaCommandState& st) { st.enabled = !historyListDisabled_; });
+    m.on(NaCmd::HelpContents, [this](unsigned) { openUrl(helpStartUrl()); });
+    m.on(NaCmd::ContextHelp, [this](unsigned) {
+        route_.setContextHelpMode(true);
+        QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    });
+    m.onRange(NaCmd::PluginFirst, NaCmd::PluginLast, [this](unsigned id) { plugins_.execute(id); });
+    m.onUpdateRange(NaCmd::PluginFirst, NaCmd::PluginLast, [this](unsigned id, NaCommandState& st) {
+        st.enabled = id - NaCmd::PluginFirst < static_cast<unsigned>(plugins_.count());
+    });
+    for (const NaToolBarSpec& t : NaFrameTables::toolBars()) {
+        const unsigned toggle = t.toggleCommand;
+        m.on(toggle, [this](unsigned tid) { toggleToolBar(tid); });
+        m.onUpdate(toggle, [this](unsigned tid, NaCommandState& st) {
+            st.checkable = true;
+            for (const NaToolBarSpec& s : NaFrameTables::toolBars())
+                if (s.toggleCommand == tid) st.checked = toolBar(s.controlId)->isVisible();
+        });
+    }
+    if (!app_) m.on(NaCmd::AppExit, [this](unsigned) { close(); });
+}
+
+void CMainFrame::toggleToolBar(unsigned toggleId) {
+    for (const NaToolBarSpec& s : NaFrameTables::toolBars()) {
+        if (s.toggleCommand != toggleId) continue;
+        QToolBar* bar = toolBar(s.controlId);
+        bar->setVisible(!bar->isVisible());
+    }
+}
+
+void CMainFrame::setAcceleratorsEnabled(bool enabled) {
+    for (const auto& [id, keys] : shortcuts_)
+        actions_[id]->setShortcut(enabled ? QKeySequence(keys) : QKeySequence());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus, toolbars, status bar, panes
+
+void CMainFrame::buildMenus() {
+    std::vector<QMenu*> stack;
+    for (const NaMenuItem& item : NaMenuTable::mainMenu()) {
+        stack.resize(static_cast<std::size_t>(item.level));
+        if (item.id == 0 && !item.text) {
+            if (!stack.empty()) stack.back()->addSeparator();
+            continue;
+        }
+        if (item.id == 0) {
+            const QString title = QString::fromUtf8(item.text);
+            QMenu* menu = stack.empty() ? menuBar()->addMenu(title) : stack.back()->addMenu(title);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshMenu(menu); });
+            stack.push_back(menu);
+            continue;
+        }
+        if (!stack.empty()) stack.back()->addAction(commandAction(item.id));
+    }
+}
+
+void CMainFrame::refreshMenu(QMenu* menu) {
+    updateCommandUI();
+    showPopupMenuHook(menu);
+}
+
+void CMainFrame::showPopupMenuHook(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        const unsigned id = a->data().toUInt();
+        if (id == NaCmd::Undo) {
+            const QString t = undoList_.undoText();
+            a->setText(t.isEmpty() ? QString::fromUtf8(NaMenuTable::menuText(id)) : t);
+        } else if (id == NaCmd::Redo) {
+            const QString t = undoList_.redoText();
+            a->setText(t.isEmpty() ? QString::fromUtf8(NaMenuTable::menuText(id)) : t);
+        } else if (id >= NaCmd::FileMruFirst && id <= NaCmd::FileMruLast &&
+                   QLocale::system().language() == QLocale::Japanese) {
+            // Japanese fonts show the backslash as a yen sign; recent-file paths use the
+            // full-width yen sign to match.
+            a->setText(a->text().replace(QLatin1Char('\\'), QChar(0xFFE5)));
+        }
+    }
+}
+
+void CMainFrame::buildToolBars() {
+    const auto specs = NaFrameTables::toolBars();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const NaToolBarSpec& s = specs[i];
+        auto* bar = new QToolBar(str(s.titleString), this);
+        bar->setObjectName(QStringLiteral("ToolBar_%1").arg(s.controlId));
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (unsigned id : s.buttons) {
+            if (id == 0) {
+                bar->addSeparator();
+            } else if (id == NaCmd::UndoList) {
+                undoCombo_ = new QComboBox(bar);
+                undoCombo_->setObjectName(QStringLiteral("undoList"));
+                undoCombo_->setFixedWidth(150);
+                undoCombo_->setMaxVisibleItems(20);
+                connect(undoCombo_, &QComboBox::activated, this, [this](int index) {
+                    undoList_.setSelection(index);
+                    if (moveHistory_) moveHistory_(index);
+                });
+                bar->addWidget(undoCombo_);
+            } else {
+                bar->addAction(commandAction(id));
+            }
+        }
+        toolBars_[i] = bar;
+    }
+    // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
+    // utility; bottom: rotate, move, then 3D point.
+    addToolBar(Qt::TopToolBarArea, toolBars_[0]);
+    addToolBar(Qt::TopToolBarArea, toolBars_[7]);
+    addToolBar(Qt::LeftToolBarArea, toolBars_[2]);
+    addToolBar(Qt::LeftToolBarArea, toolBars_[3]);
+    addToolBar(Qt::RightToolBarArea, toolBars_[1]);
+    addToolBar(Qt::BottomToolBarArea, toolBars_[6]);
+    addToolBar(Qt::BottomToolBarArea, toolBars_[5]);
+    addToolBar(Qt::BottomToolBarArea, toolBars_[4]);
+    fillUndoCombo();
+}
+
+QToolBar* CMainFrame::toolBar(unsigned controlId) const {
+    const auto specs = NaFrameTables::toolBars();
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        if (specs[i].controlId == controlId) return toolBars_[i];
+    return nullptr;
+}
+
+void CMainFrame::buildStatusBar() {
+    for (int i = 0; i < 3; ++i) {
+        coordLabels_[i] = new QLabel(this);
+        coordLabels_[i]->setObjectName(QStringLiteral("indicator%1").arg(101 + i));
+        coordLabels_[i]->setMinimumWidth(110);
+        statusBar()->addPermanentWidget(coordLabels_[i]);
+    }
+    statusBar()->showMessage(GetMessageString(NaCmd::IdleMessage));
+}
+
+void CMainFrame::setCoordinateTexts(const QString& x, const QString& y, const QString& z) {
+    coordLabels_[0]->setText(x);
+    coordLabels_[1]->setText(y);
+    coordLabels_[2]->setText(z);
+}
+
+void CMainFrame::createToolPanes() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const auto specs = NaFrameTables::toolPanes();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        auto* pane = new Na3DViewFramePane(str(specs[i].titleString), this);
+        pane->setObjectName(QStringLiteral("ToolPane_%1").arg(specs[i].titleString));
+        pane->setControlId(static_cast<int>(specs[i].titleString));
+        addDockWidget(Qt::RightDockWidgetArea, pane);
+        pane->setFloating(true);
+        pane->resize(200, 200);
+        // Pane 0 starts at the top right, pane 1 at the bottom right, the others bottom left.
+        QPoint corner = i == 0   ? QPoint(area.right() - 200, area.top())
+                        : i == 1 ? QPoint(area.right() - 200, area.bottom() - 200)
+                                 : QPoint(area.left(), area.bottom() - 200);
+        pane->move(corner);
+        pane->hide();
+        toolPanes_[i] = pane;
+    }
+    // Camera panes come back with their old identifiers so that the saved layout finds them.
+    QSettings reg = registry();
+    const int count = reg.value(QStringLiteral("CameraPane/Count"), 0).toInt();
+    for (int i = 1; i <= count && i <= 1000; ++i) {
+        const int id = reg.value(QStringLiteral("CameraPane_%1/ID").arg(i), 0).toInt();
+        if (id == 0) continue;
+        auto* pane = new Na3DViewFramePane(str(NaStrings::MiniViewPane), this);
+        pane->setObjectName(QStringLiteral("CameraPane_%1").arg(id));
+        pane->setControlId(id);
+        addDockWidget(Qt::RightDockWidgetArea, pane);
+        pane->setFloating(true);
+        pane->resize(200, 200);
+        pane->move(area.left() + 50, area.top() + 50);
+        pane->hide();
+        cameraPanes_.push_back(pane);
+    }
+}
+
+void CMainFrame::LoadFrame() {
+    QSettings reg = registry();
+    restoreGeometry(reg.value(QStringLiteral("Workspace/Geometry")).toByteArray());
+    restoreState(reg.value(QStringLiteral("Workspace/State")).toByteArray());
+    fillUndoCombo();
+    const int count = reg.value(QStringLiteral("FloatingPane/Count"), 0).toInt();
+    for (int i = 1; i <= count && i <= 1000; ++i) {
+        const QString section = QStringLiteral("FloatingPane_%1/").arg(i);
+        const int index = reg.value(section + QStringLiteral("ID"), -1).toInt();
+        // An index from the registry only addresses a pane when it is one of the nine.
+        if (index < 0 || index >= NaFrameTables::ToolPaneCount) continue;
+        const bool visible = reg.value(section + QStringLiteral("Visible"), 0).toInt() == 1;
+        toolPanes_[static_cast<std::size_t>(index)]->setVisible(visible);
+    }
+}
+
+void CMainFrame::savePaneRegistry() const {
+    QSettings reg = registry();
+    int n = 0;
+    for (int index = 0; index < NaFrameTables::ToolPaneCount; ++index) {
+        const Na3DViewFramePane* pane = toolPanes_[static_cast<std::size_t>(index)];
+        if (!pane->isFloating()) continue;
+        ++n;
+        const QString section = QStringLiteral("FloatingPane_%1/").arg(n);
+        reg.setValue(section + QStringLiteral("ID"), index);
+        reg.setValue(section + QStringLiteral("Visible"), pane->isVisible() ? 1 : 0);
+    }
+    reg.setValue(QStringLiteral("FloatingPane/Count"), n);
+    int m = 0;
+    for (const Na3DViewFramePane* pane : cameraPanes_) {
+        if (!pane->isVisible()) continue;
+        ++m;
+        reg.setValue(QStringLiteral("CameraPane_%1/ID").arg(m), pane->controlId());
+    }
+    reg.setValue(QStringLiteral("CameraPane/Count"), m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo list
+
+void CMainFrame::fillUndoCombo() {
+    if (!undoCombo_) return;
+    undoCombo_->clear();
+    undoCombo_->addItems(undoList_.names());
+    undoCombo_->setCurrentIndex(undoList_.selection());
+    undoCombo_->setEnabled(!historyListDisabled_);
+}
+
+void CMainFrame::addHistoryEntry(const QString& name) {
+    undoList_.addHistoryEntry(name);
+    fillUndoCombo();
+}
+
+void CMainFrame::truncateHistoryEntries(int keep) {
+    undoList_.truncateHistoryEntries(keep);
+    fillUndoCombo();
+}
+
+void CMainFrame::dropOldestHistoryEntries(int n) {
+    undoList_.dropOldestHistoryEntries(n);
+    fillUndoCombo();
+}
+
+void CMainFrame::setHistorySelection(int index) {
+    undoList_.setSelection(index);
+    if (undoCombo_) undoCombo_->setCurrentIndex(index);
+}
+
+void CMainFrame::enableHistoryList(bool enabled) {
+    historyListDisabled_ = !enabled;
+    if (undoCombo_) undoCombo_->setEnabled(enabled);
+}
+
+bool CMainFrame::getUndoRedoToolTip(unsigned id, QString& text) const {
+    const QString t = id == NaCmd::Undo   ? undoList_.undoText()
+                      : id == NaCmd::Redo ? undoList_.redoText()
+                                          : QString();
+    if (t.isEmpty()) return false;
+    text = t;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+QString CMainFrame::helpStartUrl() {
+    return QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/start.aspx");
+}
+
+QString CMainFrame::contextHelpUrl(unsigned data) {
+    const QString page = QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/contextHelp.aspx");
+    if (data >= 0x20000 && data <= 0x3FFFF)
+        return page + QString::asprintf("?resource=%d", static_cast<int>(data - 0x20000));
+    if (data >= 0x10000 && data <= 0x1FFFF)
+        return page + QString::asprintf("?command=%d", static_cast<int>(data - 0x10000));
+    return {};
+}
+
+void CMainFrame::openUrl(const QString& url) {
+    if (url.isEmpty()) return;
+    if (openUrl_)
+        openUrl_(url);
+    else
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plug-ins
+
+void CMainFrame::rebuildPluginMenu() {
+    if (plugins_.count() == 0) return;
+    if (!pluginMenu_) {
+        pluginMenu_ = new QMenu(QStringLiteral("プラグイン(&G)"), this);
+        menuBar()->insertMenu(menuBar()->actions().last(), pluginMenu_);
+    }
+    pluginMenu_->clear();
+    for (int i = 0; i < plugins_.count(); ++i) {
+        const unsigned id = NaCmd::PluginFirst + static_cast<unsigned>(i);
+        QAction* a = commandAction(id);
+        a->setText(plugins_.prompt(id));
+        a->setStatusTip(plugins_.prompt(id));
+        pluginMenu_->addAction(a);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool CMainFrame::OnClose() {
+    if (endTool_) endTool_();
+    NaDocumentLink* doc = app_ ? app_->document() : nullptr;
+    if (doc && doc->isModified()) {
+        const QString name = doc->pathName().isEmpty() ? QStringLiteral("無題") : doc->pathName();
+        NaMessageRequest q;
+        q.text = name + QStringLiteral("への変更を保存しますか？");
+        q.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        q.icon = QMessageBox::Warning;
+        const QMessageBox::StandardButton answer = naMessageBox(q, this);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Yes) {
+            QString path = doc->pathName();
+            if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("vlm")) {
+                const QString folder = QString::fromStdWString(app_->workFolder);
+                if (saveDialog_) {
+                    path = saveDialog_(folder);
+                } else {
+                    QFileDialog dlg(this, QString(), folder, QStringLiteral("Velmoraファイル (*.vlm)"));
+                    dlg.setAcceptMode(QFileDialog::AcceptSave);
+                    dlg.setDefaultSuffix(QStringLiteral("vlm"));
+                    dlg.setOption(QFileDialog::DontUseNativeDialog);
+                    path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+                }
+                if (path.isEmpty()) return false;
+                app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
+            }
+            // A failed save keeps the frame open: closing now would lose the changes.
+            QString error;
+            if (!doc->writeFile(path, error)) {
+                naMessage(error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
+                          QMessageBox::Warning, this);
+                return false;
+            }
+        }
+    }
+    if (app_) app_->SaveSettings();
+    savePaneRegistry();
+    QSettings reg = registry();
+    reg.setValue(QStringLiteral("Workspace/Geometry"), saveGeometry());
+    reg.setValue(QStringLiteral("Workspace/State"), saveState());
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (closing_ || OnClose()) {
+        closing_ = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

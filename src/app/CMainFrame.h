@@ -1,12 +1,144 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
+#include <map>
+#include <vector>
 
-// The application's main window. It holds the menu bar, toolbars, docking panes, status bar and
-// the view manager's four 3D views.
+#include "app/NaCommandMap.h"
+#include "app/NaCommandRoute.h"
+#include "app/NaHistoryBarModel.h"
+#include "app/NaPluginCommands.h"
+#include "app/NaUndoList.h"
+
+class CTalvixApp;
+class Na3DViewFramePane;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+// The application's main window: menu bar, the seven toolbars and the history bar with the undo
+// list, the status bar with the three coordinate indicators, nine docking tool panes, camera
+// panes, and in the middle the area where the view manager places its four 3D views. Every menu,
+// toolbar and accelerator command enters through OnCommand and travels the command route.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(CTalvixApp* app = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // ---- commands ----
+    NaCommandRoute& route() { return route_; }
+    NaCommandMap& frameCommands() { return frameCommands_; }
+    // The action of a command (menus, toolbars and accelerators share it); created on demand.
+    QAction* commandAction(unsigned id);
+    // Entry of every command: selection wait, lock, route, history bar.
+    NaCommandRoute::Result OnCommand(unsigned id);
+    // Refreshes enabled and check states of every command action from the route.
+    void updateCommandUI();
+    void enableCommand(unsigned id, bool enabled) { route_.enableCommand(id, enabled); }
+    void SetCommandsEnabled(bool enabled) { route_.setCommandsEnabled(enabled); }
+
+    // The status-bar prompt of a command (57345 is the idle prompt).
+    QString GetMessageString(unsigned id) const;
+    // The current tool's prompt for the idle status text (the view manager provides it).
+    void setIdlePromptSource(std::function<QString()> source) { idlePrompt_ = std::move(source); }
+
+    NaPluginCommands& plugins() { return plugins_; }
+    // Adds the plug-in menu entries for every plug-in in the list.
+    void rebuildPluginMenu();
+
+    // ---- history bar and undo list ----
+    const NaHistoryBarModel& historyBar() const { return historyBar_; }
+    QToolBar* historyToolBar() const { return toolBars_.at(7); }
+    void addHistoryEntry(const QString& name);
+    void truncateHistoryEntries(int keep);
+    void dropOldestHistoryEntries(int n);
+    void setHistorySelection(int index);
+    void enableHistoryList(bool enabled);
+    const NaUndoList& undoList() const { return undoList_; }
+    QComboBox* undoCombo() const { return undoCombo_; }
+    // The document's handler for a confirmed undo-list choice (moves the history there).
+    void setHistoryMoveHandler(std::function<void(int)> handler) { moveHistory_ = std::move(handler); }
+    bool getUndoRedoToolTip(unsigned id, QString& text) const;
+
+    // ---- bars and panes ----
+    QToolBar* toolBar(unsigned controlId) const;
+    const std::array<QToolBar*, 8>& toolBars() const { return toolBars_; }
+    Na3DViewFramePane* toolPane(int index) const { return toolPanes_.at(index); }
+    const std::vector<Na3DViewFramePane*>& cameraPanes() const { return cameraPanes_; }
+    // The area that will hold the view manager's views.
+    QWidget* viewManagerArea() const { return viewArea_; }
+    void setCoordinateTexts(const QString& x, const QString& y, const QString& z);
+    QLabel* coordinateLabel(int axis) const { return coordLabels_.at(axis); }
+
+    // Restores the saved window layout and the floating tool panes (after the panes exist).
+    void LoadFrame();
+    // Writes the floating tool panes and camera panes to the registry.
+    void savePaneRegistry() const;
+
+    // The close sequence: ends the current tool, asks to save a modified document, stops the
+    // auto-save timer, saves the settings and the pane entries. False when the user cancelled
+    // (or a save failed) and the frame stays open.
+    bool OnClose();
+
+    // The current tool ends before closing (the view manager sets this).
+    void setEndToolHandler(std::function<void()> handler) { endTool_ = std::move(handler); }
+
+    // Opens a file dialog for saving; tests replace it. Returns an empty string on Cancel.
+    using SaveDialogHook = std::function<QString(const QString& folder)>;
+    void setSaveDialogHook(SaveDialogHook hook) { saveDialog_ = std::move(hook); }
+
+    // Help pages.
+    static QString helpStartUrl();
+    // The context page for a help request (0x10000 + command or 0x20000 + resource), or empty.
+    static QString contextHelpUrl(unsigned data);
+    void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
+
+    // Suspends the main accelerators while a numeric edit has the keyboard focus.
+    void setAcceleratorsEnabled(bool enabled);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+    void createToolPanes();
+    void registerFrameCommands();
+    void onExecuted(unsigned id);
+    void rebuildHistoryBar();
+    void refreshMenu(QMenu* menu);
+    void showPopupMenuHook(QMenu* menu);
+    void toggleToolBar(unsigned toggleId);
+    void openUrl(const QString& url);
+    void fillUndoCombo();
+
+    CTalvixApp* app_;
+    NaCommandRoute route_;
+    NaCommandMap frameCommands_;
+    NaHistoryBarModel historyBar_{10};
+    NaUndoList undoList_;
+    bool historyListDisabled_ = false;
+    NaPluginCommands plugins_;
+    std::map<unsigned, QAction*> actions_;
+    std::map<unsigned, QString> shortcuts_;
+    std::array<QToolBar*, 8> toolBars_{};
+    std::array<Na3DViewFramePane*, 9> toolPanes_{};
+    std::vector<Na3DViewFramePane*> cameraPanes_;
+    std::array<QLabel*, 3> coordLabels_{};
+    QWidget* viewArea_ = nullptr;
+    QComboBox* undoCombo_ = nullptr;
+    QMenu* pluginMenu_ = nullptr;
+    QTimer* uiTimer_ = nullptr;
+    std::function<QString()> idlePrompt_;
+    std::function<void(int)> moveHistory_;
+    std::function<void()> endTool_;
+    SaveDialogHook saveDialog_;
+    std::function<void(const QString&)> openUrl_;
+    bool closing_ = false;
 };

@@ -1,12 +1,47 @@
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    CMainFrame frame;
-    frame.showMaximized();
-    return app.exec();
+
+    CTalvixApp app;
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args)) return 1;
+
+    // A termination request (session logout, kill) closes the main frame the normal way, so the
+    // settings and the window layout are saved.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &qapp);
+        QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [&app] {
+            char c;
+            [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+            if (app.mainFrame()) app.mainFrame()->close();
+        });
+        std::signal(SIGTERM, onTerminate);
+        std::signal(SIGINT, onTerminate);
+    }
+
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int rc = QApplication::exec();
+    return rc == 0 ? app.ExitInstance() : rc;
 }

@@ -1,13 +1,461 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 #include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+#include "app/NaFramePane.h"
+#include "app/NaMessageBox.h"
+#include "app/NaTestDocument.h"
 
-TEST(MainFrame, OpensTitledWindow) {
+namespace {
+
+// Collects every message box and answers with a fixed button.
+struct MessageCatcher {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    NaMessageBoxHook old;
+    MessageCatcher() {
+        old = naSetMessageBoxHook([this](const NaMessageRequest& r) {
+            texts.append(r.text);
+            return answer;
+        });
+    }
+    ~MessageCatcher() { naSetMessageBoxHook(old); }
+};
+
+QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+
+}  // namespace
+
+TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     CMainFrame frame;
     frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    QStringList menus;
+    for (QAction* a : frame.menuBar()->actions()) menus.append(a->text());
+    const QStringList expected = {
+        QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),      QStringLiteral("表示(&V)"),
+        QStringLiteral("追加(&A)"),     QStringLiteral("図形編集(&Z)"),  QStringLiteral("曲線/曲面(&C)"),
+        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
+        QStringLiteral("ヘルプ(&H)")};
+    EXPECT_EQ(menus, expected);
+
+    // Accelerators from the table.
+    struct Acc {
+        unsigned id;
+        const char* keys;
+    } accs[] = {{57600, "Ctrl+N"}, {33049, "Ctrl+S"}, {32814, "Del"}, {33092, "T"}, {57669, "Ctrl+F1"}};
+    for (const Acc& a : accs)
+        EXPECT_EQ(frame.commandAction(a.id)->shortcut(), QKeySequence(QString::fromLatin1(a.keys)))
+            << a.id;
+    EXPECT_EQ(frame.commandAction(33061)->text(), QStringLiteral("すべての設定を初期化(&I)..."));
+    EXPECT_EQ(frame.commandAction(33061)->statusTip(),
+              QStringLiteral("ショートカットキーやカスタマイズバー以外のすべての設定を初期化します。"));
+
+    // Eight bars with their titles; the undo list sits on the main toolbar with one entry.
+    QStringList titles;
+    for (QToolBar* t : frame.toolBars()) titles.append(t->windowTitle());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("メイン"), QStringLiteral("ユーティリティ"),
+                                   QStringLiteral("図形の追加"), QStringLiteral("三次元カーソル"),
+                                   QStringLiteral("三次元点の指定"), QStringLiteral("マウスによる移動"),
+                                   QStringLiteral("マウスによる回転"), QStringLiteral("履歴バー")}));
+    ASSERT_NE(frame.undoCombo(), nullptr);
+    EXPECT_EQ(frame.undoCombo()->count(), 1);
+    EXPECT_EQ(frame.undoCombo()->itemText(0), QStringLiteral("・・・"));
+    EXPECT_TRUE(frame.historyToolBar()->actions().isEmpty());
+
+    frame.setCoordinateTexts(QStringLiteral("X:1.0000"), QStringLiteral("Y:2.0000"),
+                             QStringLiteral("Z:3.0000"));
+    EXPECT_EQ(frame.coordinateLabel(2)->text(), QStringLiteral("Z:3.0000"));
+    EXPECT_TRUE(frame.coordinateLabel(0)->isVisible());
+
+    EXPECT_EQ(frame.centralWidget(), frame.viewManagerArea());
+    EXPECT_EQ(frame.viewManagerArea()->objectName(), QStringLiteral("viewManagerArea"));
+    const char* paneTitles[9] = {"視点角度ウインドウ", "コントロールパネル", "視点一覧",
+                                 "グループ/関節一覧", "材質設定",         "材質一覧",
+                                 "テクスチャ一覧",    "アニメーション",     "ユーザー座標系一覧"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(frame.toolPane(i)->windowTitle(), QString::fromUtf8(paneTitles[i]));
+        EXPECT_TRUE(frame.toolPane(i)->isFloating());
+        EXPECT_FALSE(frame.toolPane(i)->isVisible());
+    }
+
+    // The screenshot artefact of the main window.
+    const QByteArray artefacts = qgetenv("VELMORA_ARTIFACTS");
+    const QString dir = artefacts.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(artefacts);
+    QDir().mkpath(dir);
+    const QString shot = dir + QStringLiteral("/main_window.png");
     QApplication::processEvents();
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Velmora"));
-    EXPECT_TRUE(frame.isVisible());
+    const QImage image = frame.grab().toImage();
+    ASSERT_TRUE(image.save(shot));
+    EXPECT_GT(QFile(shot).size(), 0);
+    // The menu bar is drawn: its row is not one flat colour.
+    const int y = frame.menuBar()->geometry().center().y();
+    bool varied = false;
+    for (int x = 1; x < image.width() && !varied; ++x)
+        varied = image.pixel(x, y) != image.pixel(0, y);
+    EXPECT_TRUE(varied);
+}
+
+TEST(MainFrame, ActionsTravelTheRouteAndFillTheHistoryBar) {
+    CMainFrame frame;
+    NaCommandMap document;
+    int deletes = 0, spheres = 0;
+    document.on(32814, [&](unsigned) { ++deletes; });
+    document.on(32875, [&](unsigned) { ++spheres; });
+    frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+    frame.updateCommandUI();  // the idle refresh, which a timer runs in the program
+
+    frame.commandAction(32814)->trigger();
+    frame.commandAction(32875)->trigger();
+    frame.commandAction(32875)->trigger();
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(spheres, 2);
+    ASSERT_EQ(frame.historyToolBar()->actions().size(), 2);
+    EXPECT_EQ(frame.historyToolBar()->actions()[0]->text(), QStringLiteral("球の追加"));
+
+    // "L" repeats the leftmost history button.
+    frame.updateCommandUI();
+    EXPECT_TRUE(frame.commandAction(33208)->isEnabled());
+    frame.commandAction(33208)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(spheres, 3);
+
+    // Animation playback locks everything; the 3D-cursor tools lock one command.
+    frame.SetCommandsEnabled(false);
+    frame.updateCommandUI();
+    EXPECT_FALSE(frame.commandAction(32814)->isEnabled());
+    EXPECT_EQ(frame.OnCommand(32814), NaCommandRoute::Result::Dropped);
+    frame.SetCommandsEnabled(true);
+    frame.enableCommand(32814, false);
+    frame.updateCommandUI();
+    EXPECT_FALSE(frame.commandAction(32814)->isEnabled());
+    frame.enableCommand(32814, true);
+    EXPECT_EQ(deletes, 1);
+
+    // Toolbar toggles show their check mark while the bar is visible.
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.updateCommandUI();
+    EXPECT_TRUE(frame.commandAction(32856)->isChecked());
+    frame.commandAction(32856)->trigger();
+    EXPECT_FALSE(frame.toolBars()[0]->isVisible());
+    EXPECT_FALSE(frame.commandAction(32856)->isChecked());
+}
+
+TEST(MainFrame, CommandDuringSelectionWaitRunsOnceAfterTheWait) {
+    CMainFrame frame;
+    struct Wait : NaSelectionWait {
+        bool waiting = true;
+        bool isWaitingForSelection() const override { return waiting; }
+        void cancelSelectionWait() override { waiting = false; }
+    } wait;
+    frame.route().setSelectionWait(&wait);
+    NaCommandMap document;
+    int runs = 0;
+    document.on(32794, [&](unsigned) { ++runs; });
+    frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+
+    EXPECT_EQ(frame.OnCommand(32794), NaCommandRoute::Result::Reposted);
+    EXPECT_FALSE(wait.waiting);
+    EXPECT_EQ(runs, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(MainFrame, PluginCommandsRunThroughTheirEntryPoint) {
+    QTemporaryDir dir;
+    const QString log = dir.path() + QStringLiteral("/plugin.log");
+    qputenv("VELMORA_SAMPLE_PLUGIN_LOG", log.toLocal8Bit());
+    MessageCatcher messages;
+    CMainFrame frame;
+    const unsigned good = frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("サンプル"));
+    const unsigned missing = frame.plugins().add(dir.path() + QStringLiteral("/none.so"), QString());
+    const unsigned noEntry = frame.plugins().add(QStringLiteral(VELMORA_NOENTRY_PLUGIN), QString());
+    const unsigned preloaded =
+        frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("常駐"), true);
+    frame.rebuildPluginMenu();
+    EXPECT_EQ(good, 20000u);
+    EXPECT_EQ(frame.GetMessageString(good), QStringLiteral("サンプル"));
+    EXPECT_EQ(frame.GetMessageString(20999), QString());
+
+    EXPECT_EQ(frame.OnCommand(good), NaCommandRoute::Result::Executed);
+    EXPECT_EQ(frame.OnCommand(preloaded), NaCommandRoute::Result::Executed);
+    EXPECT_EQ(frame.OnCommand(good), NaCommandRoute::Result::Executed);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 3);
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    frame.OnCommand(missing);
+    frame.OnCommand(noEntry);
+    EXPECT_EQ(messages.texts, (QStringList{QStringLiteral("プラグインが見つかりませんでした。"),
+                                           QStringLiteral("不正なプラグインファイルです。")}));
+    // Beyond the list: disabled, nothing runs.
+    EXPECT_EQ(frame.OnCommand(20010), NaCommandRoute::Result::Disabled);
+    qunsetenv("VELMORA_SAMPLE_PLUGIN_LOG");
+}
+
+TEST(MainFrame, UndoListEntriesAndUndoRedoTexts) {
+    CMainFrame frame;
+    frame.addHistoryEntry(QStringLiteral("図形の追加"));
+    frame.addHistoryEntry(QStringLiteral("図形の削除"));
+    EXPECT_EQ(frame.undoList().names(), (QStringList{QStringLiteral("図形の追加"),
+                                                     QStringLiteral("図形の削除"),
+                                                     QStringLiteral("・・・")}));
+    EXPECT_EQ(frame.undoCombo()->currentIndex(), 2);
+    QString tip;
+    ASSERT_TRUE(frame.getUndoRedoToolTip(32832, tip));
+    EXPECT_EQ(tip, QStringLiteral("元に戻す「図形の削除」"));
+    EXPECT_FALSE(frame.getUndoRedoToolTip(32833, tip));
+
+    frame.setHistorySelection(1);
+    ASSERT_TRUE(frame.getUndoRedoToolTip(32833, tip));
+    EXPECT_EQ(tip, QStringLiteral("やり直す「図形の削除」"));
+    frame.truncateHistoryEntries(1);  // a new command cut off the redo entry
+    EXPECT_EQ(frame.undoList().names().size(), 2);
+    frame.setHistorySelection(0);
+    EXPECT_FALSE(frame.getUndoRedoToolTip(32832, tip));
+
+    frame.enableHistoryList(false);
+    frame.updateCommandUI();
+    EXPECT_FALSE(frame.undoCombo()->isEnabled());
+}
+
+TEST(MainFrame, FloatingPanesAreKeptInTheRegistry) {
+    {
+        CMainFrame frame;
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.toolPane(2)->show();
+        frame.toolPane(5)->show();
+        frame.toolPane(3)->setFloating(false);  // docked panes belong to the saved layout
+        frame.savePaneRegistry();
+    }
+    QSettings reg = registry();
+    EXPECT_EQ(reg.value(QStringLiteral("FloatingPane/Count")).toInt(), 8);
+    int visible = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const QString section = QStringLiteral("FloatingPane_%1/").arg(i);
+        if (reg.value(section + QStringLiteral("Visible")).toInt() == 1) {
+            ++visible;
+            const int id = reg.value(section + QStringLiteral("ID")).toInt();
+            EXPECT_TRUE(id == 2 || id == 5) << id;
+        }
+    }
+    EXPECT_EQ(visible, 2);
+    EXPECT_EQ(reg.value(QStringLiteral("CameraPane/Count")).toInt(), 0);
+
+    // An index outside the nine panes is ignored.
+    reg.setValue(QStringLiteral("FloatingPane_1/ID"), 42);
+    reg.setValue(QStringLiteral("FloatingPane_1/Visible"), 1);
+    reg.sync();
+    CMainFrame again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    again.LoadFrame();
+    int shown = 0;
+    for (int i = 0; i < 9; ++i) shown += again.toolPane(i)->isVisible() ? 1 : 0;
+    EXPECT_LE(shown, 2);
+    reg.remove(QStringLiteral("FloatingPane"));
+    for (int i = 1; i <= 8; ++i) reg.remove(QStringLiteral("FloatingPane_%1").arg(i));
+}
+
+TEST(MainFrame, HelpPages) {
+    struct Case {
+        unsigned data;
+        const char* query;
+    } cases[] = {{0x10000 + 33136, "?command=33136"},
+                 {0x20000 + 385, "?resource=385"},
+                 {0x1FFFF, "?command=65535"},
+                 {0x40000, nullptr},
+                 {0x0FFFF, nullptr}};
+    for (const Case& c : cases) {
+        const QString url = CMainFrame::contextHelpUrl(c.data);
+        if (!c.query) {
+            EXPECT_TRUE(url.isEmpty()) << c.data;
+            continue;
+        }
+        EXPECT_TRUE(url.endsWith(QStringLiteral("/v1_2/hlp/contextHelp.aspx") + QLatin1String(c.query)))
+            << url.toStdString();
+    }
+    EXPECT_TRUE(CMainFrame::helpStartUrl().endsWith(QStringLiteral("/v1_2/hlp/start.aspx")));
+
+    // F1 opens the start page; context help sends the next command's page instead of running it.
+    CMainFrame frame;
+    QStringList opened;
+    frame.setUrlOpener([&](const QString& u) { opened.append(u); });
+    NaCommandMap document;
+    int runs = 0;
+    document.on(32814, [&](unsigned) { ++runs; });
+    frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+    frame.OnCommand(33136);
+    frame.OnCommand(57669);
+    frame.OnCommand(32814);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[1].endsWith(QStringLiteral("?command=32814")));
+    frame.OnCommand(32814);
+    EXPECT_EQ(runs, 1);
+}
+
+// Closing: the save question and its answers, with the document writing a real file.
+TEST(MainFrameClose, SaveQuestionAndItsAnswers) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool modified;
+        const char* path;  // relative to dir, "" for a new document
+        QMessageBox::StandardButton answer;
+        const char* dialogChoice;  // what the save dialog returns ("" = Cancel, nullptr = not asked)
+        bool failWrite;
+        bool closes;
+        const char* writtenTo;  // relative to dir, nullptr when nothing is written
+    } cases[] = {
+        {"unmodified", false, "a.vlm", QMessageBox::Yes, nullptr, false, true, nullptr},
+        {"cancel", true, "a.vlm", QMessageBox::Cancel, nullptr, false, false, nullptr},
+        {"no", true, "a.vlm", QMessageBox::No, nullptr, false, true, nullptr},
+        {"yes in place", true, "b.VLM", QMessageBox::Yes, nullptr, false, true, "b.VLM"},
+        {"yes new, dialog cancelled", true, "", QMessageBox::Yes, "", false, false, nullptr},
+        {"yes new, chosen", true, "", QMessageBox::Yes, "new.vlm", false, true, "new.vlm"},
+        {"yes foreign extension", true, "c.dxf", QMessageBox::Yes, "c.vlm", false, true, "c.vlm"},
+        {"yes, write fails", true, "d.vlm", QMessageBox::Yes, nullptr, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTalvixApp app;
+        NaTestDocument doc;
+        doc.modified = c.modified;
+        doc.path = *c.path ? dir.path() + QLatin1Char('/') + QLatin1String(c.path) : QString();
+        doc.failWrites = c.failWrite;
+        app.setDocument(&doc);
+        CMainFrame frame(&app);
+        bool dialogAsked = false;
+        frame.setSaveDialogHook([&](const QString&) {
+            dialogAsked = true;
+            return *c.dialogChoice ? dir.path() + QLatin1Char('/') + QLatin1String(c.dialogChoice)
+                                   : QString();
+        });
+        MessageCatcher messages;
+        messages.answer = c.answer;
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const bool closed = frame.close();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(dialogAsked, c.dialogChoice != nullptr);
+        if (c.modified) {
+            ASSERT_GE(messages.texts.size(), 1);
+            const QString shown = doc.path.isEmpty() && !c.writtenTo ? QStringLiteral("無題") : QString();
+            EXPECT_TRUE(messages.texts[0].endsWith(QStringLiteral("への変更を保存しますか？")));
+            if (!shown.isEmpty()) {
+                EXPECT_TRUE(messages.texts[0].startsWith(shown));
+            }
+        } else {
+            EXPECT_TRUE(messages.texts.isEmpty());
+        }
+        if (c.writtenTo) {
+            ASSERT_EQ(doc.written.size(), 1);
+            EXPECT_EQ(doc.written[0], dir.path() + QLatin1Char('/') + QLatin1String(c.writtenTo));
+        } else {
+            EXPECT_TRUE(doc.written.isEmpty());
+        }
+        if (c.failWrite) {
+            // The failure is reported and the changes stay in the open document.
+            ASSERT_EQ(messages.texts.size(), 2);
+            EXPECT_TRUE(messages.texts[1].contains(QStringLiteral("d.vlm")));
+            EXPECT_TRUE(doc.modified);
+            EXPECT_TRUE(frame.isVisible());
+        }
+        app.setDocument(nullptr);
+    }
+}
+
+TEST(AppStartup, CommandLineFileThatFailsToLoadIsNotAdopted) {
+    QTemporaryDir dir;
+    const QString good = dir.path() + QStringLiteral("/good.vlm");
+    const QString bad = dir.path() + QStringLiteral("/bad.vlm");
+    const QString extra = dir.path() + QStringLiteral("/extra.dxf");
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("VLM");
+    g.close();
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("garbage");
+    b.close();
+
+    struct Case {
+        QString first;
+        QString expectedPath;
+    } cases[] = {{good, good}, {bad, QString()}};
+    for (const Case& c : cases) {
+        CTalvixApp app;
+        NaTestDocument doc;
+        app.setDocument(&doc);
+        app.workFolder.clear();
+        // The same steps start-up runs, without showing a frame.
+        app.commandLineFilesPending = true;
+        const_cast<QStringList&>(app.commandLineFiles()) = QStringList{c.first, extra};
+        app.openCommandLineFiles();
+        EXPECT_EQ(doc.read, QStringList{c.first});
+        EXPECT_EQ(doc.inserted, QStringList{extra});
+        EXPECT_EQ(doc.path, c.expectedPath);
+        EXPECT_EQ(QString::fromStdWString(app.workFolder),
+                  c.expectedPath.isEmpty() ? QString() : dir.path() + QLatin1Char('/'));
+        app.setDocument(nullptr);
+    }
+}
+
+TEST(AppStartup, WorkFolderAndVersionCheck) {
+    CTalvixApp app;
+    app.SetWorkFolder(L"/home/user/models");
+    EXPECT_EQ(app.workFolder, L"/home/user/models/");
+    app.SetWorkFolder(L"/tmp/");
+    EXPECT_EQ(app.workFolder, L"/tmp/");
+
+    QSettings reg = registry();
+    reg.remove(QStringLiteral("Version"));
+    reg.setValue(QStringLiteral("FloatingPane/Count"), 3);
+    reg.setValue(QStringLiteral("Workspace/State"), QByteArray("x"));
+    reg.sync();
+    EXPECT_TRUE(CTalvixApp::checkProductVersion());  // first run
+    reg.sync();
+    EXPECT_EQ(reg.value(QStringLiteral("FloatingPane/Count")).toInt(), 0);
+    EXPECT_FALSE(reg.contains(QStringLiteral("Workspace/State")));
+    EXPECT_FALSE(CTalvixApp::checkProductVersion());  // same build again
+    reg.setValue(QStringLiteral("Version/ProductM"), 0x00020000);  // a newer build ran
+    reg.sync();
+    EXPECT_FALSE(CTalvixApp::checkProductVersion());
+    reg.remove(QStringLiteral("Version"));
+}
+
+TEST(AppStartup, ResetAllSettingsAsksFirst) {
+    CTalvixApp app;
+    app.settings().app.pointSize = 12;
+    {
+        MessageCatcher m;
+        m.answer = QMessageBox::No;
+        app.OnResetAllSettings();
+        EXPECT_EQ(m.texts, QStringList{QStringLiteral("すべての設定を初期化します。よろしいですか？")});
+    }
+    EXPECT_EQ(app.settings().app.pointSize, 12);
+    MessageCatcher m;
+    m.answer = QMessageBox::Yes;
+    app.OnResetAllSettings();
+    EXPECT_EQ(app.settings().app.pointSize, 5);
 }

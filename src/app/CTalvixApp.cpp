@@ -1,0 +1,271 @@
+#include "app/CTalvixApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+
+#include "app/CMainFrame.h"
+#include "app/NaDocumentLink.h"
+#include "app/NaInputEdit.h"
+#include "app/NaMessageBox.h"
+#include "app/NaPathUtils.h"
+#include "app/NaSettingsFile.h"
+#include "app/NaSettingsOwner.h"
+#include "resources/NaCommandIds.h"
+#include "resources/NaStrings.h"
+
+namespace {
+
+CTalvixApp* g_app = nullptr;
+
+QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+
+int processorCount() { return std::max(1, QThread::idealThreadCount()); }
+
+// The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
+void removeStaleDump() {
+    QFile::remove(QString::fromStdWString(getExeFolder()) + QStringLiteral("/na_dump.txt"));
+}
+
+}  // namespace
+
+CTalvixApp::CTalvixApp() {
+    g_app = this;
+    settings_.resetToDefaults(processorCount());
+    registerCommands();
+}
+
+CTalvixApp::~CTalvixApp() {
+    frame_.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+CTalvixApp* CTalvixApp::instance() { return g_app; }
+
+void CTalvixApp::registerCommands() {
+    commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
+    commands_.on(NaCmd::AppExit, [this](unsigned) {
+        if (frame_) frame_->close();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and exit
+
+bool CTalvixApp::checkProductVersion() {
+    QSettings reg = registry();
+    const auto storedL = reg.value(QStringLiteral("Version/ProductL"), 0).toUInt();
+    const auto storedM = reg.value(QStringLiteral("Version/ProductM"), 0).toUInt();
+    const bool newer = ProductVersionM > storedM ||
+                       (ProductVersionM == storedM && ProductVersionL > storedL);
+    if (!newer) return false;
+    reg.setValue(QStringLiteral("Version/ProductL"), ProductVersionL);
+    reg.setValue(QStringLiteral("Version/ProductM"), ProductVersionM);
+    reg.remove(QStringLiteral("Workspace"));
+    reg.setValue(QStringLiteral("FloatingPane/Count"), 0);
+    reg.setValue(QStringLiteral("CameraPane/Count"), 0);
+    return true;
+}
+
+bool CTalvixApp::InitInstance(const QStringList& args) {
+    removeStaleDump();
+
+    // Colour depth: the views need at least 16 bits per pixel.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 16) {
+        naMessage(QStringLiteral(
+            "本ソフトウェアは、Windows XP SP2(R)以上、Windows Vista、Windows7において、65536色以上"
+            "発色する環境でお使いいただけます。"));
+        return false;
+    }
+
+    // Each argument is one file path: the shell has already split and unquoted them.
+    commandLineFiles_.clear();
+    for (const QString& a : args)
+        if (!a.isEmpty()) commandLineFiles_.append(a);
+    commandLineFilesPending = !commandLineFiles_.isEmpty();
+
+    versionChanged = checkProductVersion();
+    settings_.app.doubleBuffer = true;
+
+    startingUp = true;
+    frame_ = std::make_unique<CMainFrame>(this);
+    startingUp = false;
+    setAcceleratorListener([this](bool on) {
+        if (frame_) frame_->setAcceleratorsEnabled(on);
+    });
+
+    // Views and render window: the working folder and the numeric edits' tooltip texts. The
+    // views themselves and the render window are created by their subsystems.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty()) SetWorkFolder(desktop.toStdWString());
+    NaInputEdit::setRangeTexts(
+        QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
+        QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
+        QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),
+        QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
+        QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
+        QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
+
+    frame_->LoadFrame();
+    LoadSettings();
+    frame_->showMaximized();
+    openCommandLineFiles();
+    return true;
+}
+
+int CTalvixApp::ExitInstance() {
+    frame_.reset();
+    return 0;
+}
+
+void CTalvixApp::openCommandLineFiles() {
+    if (commandLineFiles_.isEmpty() || !document_) return;
+    const QString first = commandLineFiles_.front();
+    // The document adopts the path only when the file was read: otherwise a later save would
+    // overwrite the unreadable file with an empty document.
+    if (document_->readFile(first)) {
+        document_->setPathName(first);
+        SetWorkFolder(getFolderOfPath(QFileInfo(first).absoluteFilePath().toStdWString()));
+    }
+    for (qsizetype i = 1; i < commandLineFiles_.size(); ++i) document_->insertFile(commandLineFiles_[i]);
+}
+
+void CTalvixApp::SetWorkFolder(const std::wstring& folder) {
+    workFolder = folder;
+    if (workFolder.empty() || workFolder.back() != L'/') workFolder += L'/';
+}
+
+void CTalvixApp::setMainAcceleratorsEnabled(bool enabled) {
+    if (mainAcceleratorsEnabled_ == enabled) return;
+    mainAcceleratorsEnabled_ = enabled;
+    if (acceleratorListener_) acceleratorListener_(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+QString CTalvixApp::settingsFileBesideExe() {
+    return QString::fromStdWString(getExeFolder()) + QStringLiteral("/Velmora.xml");
+}
+
+QString CTalvixApp::settingsFileFallback() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tarnwick/Velmora.xml");
+}
+
+QString CTalvixApp::settingsFileForReading() const {
+    const QString beside = settingsFileBesideExe();
+    if (QFileInfo(beside).isFile()) return beside;
+    const QString fallback = settingsFileFallback();
+    if (QFileInfo(fallback).isFile()) return fallback;
+    return beside;
+}
+
+void CTalvixApp::addSettingsOwner(NaSettingsOwner* owner) {
+    if (std::find(owners_.begin(), owners_.end(), owner) == owners_.end()) owners_.push_back(owner);
+}
+
+void CTalvixApp::removeSettingsOwner(NaSettingsOwner* owner) {
+    owners_.erase(std::remove(owners_.begin(), owners_.end(), owner), owners_.end());
+}
+
+void CTalvixApp::applyToOwners() {
+    for (NaSettingsOwner* o : owners_) o->applySettings(settings_);
+}
+
+void CTalvixApp::LoadSettings() {
+    settings_.resetToDefaults(processorCount());
+    // A missing, empty or broken file leaves the defaults; start-up goes on in every case.
+    NaSettingsFile::load(settingsFileForReading(), settings_, versionChanged);
+    applyToOwners();
+}
+
+void CTalvixApp::SaveSettings() {
+    for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
+    // Beside the executable when that folder can be written, else in the user's configuration.
+    const QString beside = settingsFileBesideExe();
+    if (QFileInfo(QFileInfo(beside).absolutePath()).isWritable() &&
+        NaSettingsFile::save(beside, settings_)) {
+        lastSettingsWrite_ = beside;
+        return;
+    }
+    const QString fallback = settingsFileFallback();
+    QDir().mkpath(QFileInfo(fallback).absolutePath());
+    lastSettingsWrite_ = NaSettingsFile::save(fallback, settings_) ? fallback : QString();
+}
+
+void CTalvixApp::ResetAllSettings() {
+    const bool wasOn = settings_.app.autoSave;
+    settings_.resetToDefaults(processorCount());
+    if (!wasOn) autoSaveMinuteCount_ = 0;
+    applyToOwners();
+}
+
+void CTalvixApp::OnResetAllSettings() {
+    NaMessageRequest q;
+    q.text = QStringLiteral("すべての設定を初期化します。よろしいですか？");
+    q.buttons = QMessageBox::Yes | QMessageBox::No;
+    q.defaultButton = QMessageBox::No;
+    q.icon = QMessageBox::Warning;
+    if (naMessageBox(q, frame_.get()) != QMessageBox::Yes) return;
+    ResetAllSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application preferences
+
+void CTalvixApp::GetInitial3DCursor(float out[6]) const {
+    for (int i = 0; i < 3; ++i) {
+        out[i] = settings_.app.cursorCenter[i];
+        out[3 + i] = settings_.app.cursorSize[i];
+    }
+}
+
+void CTalvixApp::SetInitial3DCursor(const float in[6]) {
+    for (int i = 0; i < 3; ++i) {
+        settings_.app.cursorCenter[i] = in[i];
+        settings_.app.cursorSize[i] = in[3 + i];
+    }
+}
+
+void CTalvixApp::GetDrawingArea(float out[6]) const {
+    for (int i = 0; i < 3; ++i) {
+        out[i] = settings_.app.drawingAreaMin[i];
+        out[3 + i] = settings_.app.drawingAreaMax[i];
+    }
+}
+
+void CTalvixApp::SetDrawingArea(const float in[6]) {
+    for (int i = 0; i < 3; ++i) {
+        settings_.app.drawingAreaMin[i] = in[i];
+        settings_.app.drawingAreaMax[i] = in[3 + i];
+    }
+}
+
+void CTalvixApp::SetAutoSave(bool on) {
+    if (settings_.app.autoSave == on) return;
+    autoSaveMinuteCount_ = 0;
+    settings_.app.autoSave = on;
+}
+
+void CTalvixApp::SetAutoSaveInterval(int minutes) {
+    settings_.app.autoSaveInterval = std::max(1, minutes);
+    autoSaveMinuteCount_ = 0;
+}
+
+void CTalvixApp::SetAutoSaveFileCount(int count) {
+    settings_.app.autoSaveFileCount = std::max(1, count);
+}
+
+bool CTalvixApp::CountAutoSaveMinute() {
+    if (++autoSaveMinuteCount_ < static_cast<unsigned>(settings_.app.autoSaveInterval)) return false;
+    autoSaveMinuteCount_ = 0;
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// What the shell needs of the document: its modified flag and path, reading files named on the
+// command line and writing itself when the frame closes. The document implements it.
+class NaDocumentLink {
+public:
+    virtual ~NaDocumentLink() = default;
+    virtual bool isModified() const = 0;
+    virtual QString pathName() const = 0;
+    virtual void setPathName(const QString& path) = 0;
+    // Replaces the content with the file; reports its own errors; false on failure.
+    virtual bool readFile(const QString& path) = 0;
+    // Merges the file's figures into the document; reports its own errors.
+    virtual bool insertFile(const QString& path) = 0;
+    // Writes the document in the native format. On failure returns false and sets `error` to the
+    // message to show.
+    virtual bool writeFile(const QString& path, QString& error) = 0;
+};

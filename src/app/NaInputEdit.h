@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+
+#include "app/NaInputEditLogic.h"
+
+// The numeric edit of every dialog: filters typed characters by value kind, steps with the Up and
+// Down keys and the wheel (Ctrl, Shift and both change the step), multiplies or divides by a digit
+// after '*' or '/', and settles the text when it loses the focus. It never reports errors: it
+// clamps silently, and the dialog's OK handler checks the values.
+class NaInputEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NaInputEdit(QWidget* parent = nullptr);
+
+    // 0 text, 1 signed integer, 2 non-negative integer, 3 signed real, 4 non-negative real. Set
+    // with the range before the control first shows.
+    void setValueKind(int kind) { logic_.valueKind = kind; }
+    int valueKind() const { return logic_.valueKind; }
+    bool setIntRange(int min, bool hasMin, int max, bool hasMax) {
+        return logic_.setIntRange(min, hasMin, max, hasMax);
+    }
+    bool setRealRange(double min, bool hasMin, double max, bool hasMax) {
+        return logic_.setRealRange(min, hasMin, max, hasMax);
+    }
+
+    void normalizeText();
+    const NaInputEditLogic& logic() const { return logic_; }
+
+    // The shared tooltip texts: labels of kind 0, integers and reals, then the minimum-only,
+    // maximum-only and both-limits patterns (printf patterns taking doubles).
+    static void setRangeTexts(const QString& textLabel, const QString& intLabel,
+                              const QString& realLabel, const QString& minOnly,
+                              const QString& maxOnly, const QString& both);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showStepped(double notches, Qt::KeyboardModifiers mods, bool fromWheel);
+
+    NaInputEditLogic logic_;
+    QChar pendingOperator_;
+    bool selectAllOnClick_ = false;
+    bool tooltipReady_ = false;
+};
+
+// The edit the dialogs instantiate: coloured text, and the main window's keyboard accelerators
+// suspended while it has the focus so that typed keys reach it.
+class Na3DViewInputEdit : public NaInputEdit {
+    Q_OBJECT
+public:
+    explicit Na3DViewInputEdit(QWidget* parent = nullptr);
+    void setTextColor(const QColor& c);
+    QColor textColor() const { return textColor_; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QColor textColor_;
+};

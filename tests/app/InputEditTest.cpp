@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/CTalvixApp.h"
+#include "app/NaInputEdit.h"
+#include "app/NaInputEditLogic.h"
+
+namespace {
+
+NaInputEditLogic kind(int k) {
+    NaInputEditLogic l;
+    l.valueKind = k;
+    return l;
+}
+
+}  // namespace
+
+TEST(InputEditLogic, TypedCharactersAreFilteredByKind) {
+    struct Case {
+        int kind;
+        const char* text;
+        int selStart, selEnd;
+        char ch;
+        bool accepted;
+    } cases[] = {
+        {2, "5", 1, 1, '-', false},          // no sign in non-negative kinds
+        {2, "5", 1, 1, '7', true},
+        {1, "-12", 0, 0, '7', false},        // nothing before a leading minus
+        {1, "-12", 0, 0, '-', false},
+        {1, "-12", 0, 3, '-', true},         // replacing the whole text
+        {1, "12", 1, 1, '-', false},         // minus only at the start
+        {1, "12", 0, 0, '-', true},
+        {3, "1.5", 1, 2, '.', false},        // even when the existing dot is selected
+        {3, "15", 1, 1, '.', true},
+        {4, "2", 1, 1, '.', true},
+        {4, "2", 0, 0, '-', false},
+        {1, "123456789", 9, 9, '0', true},   // 10 characters at most for integers
+        {1, "1234567890", 10, 10, '1', false},
+        {1, "1234567890", 0, 10, '1', true},
+        {3, "12345678901234", 14, 14, '5', true},  // 15 for reals
+        {3, "123456789012345", 15, 15, '5', false},
+        {3, "1", 1, 1, 'e', false},
+        {3, "1", 1, 1, '+', false},
+        {3, "1", 1, 1, ' ', false},
+    };
+    for (const Case& c : cases) {
+        NaInputEditLogic l = kind(c.kind);
+        EXPECT_EQ(l.acceptsChar(QString::fromLatin1(c.text), c.selStart, c.selEnd,
+                                QLatin1Char(c.ch)),
+                  c.accepted)
+            << "kind " << c.kind << " text '" << c.text << "' char '" << c.ch << "'";
+    }
+}
+
+TEST(InputEditLogic, SteppingUsesModifiersRangesAndLimits) {
+    struct Case {
+        int kind;
+        const char* text;
+        double notches;
+        NaInputEditLogic::Step step;
+        bool withRange;  // 0..10 for integers
+        bool wheel;
+        const char* expected;
+    } cases[] = {
+        {2, "0", -1, NaInputEditLogic::Plain, false, false, "0"},  // never below 0
+        {1, "0", -1, NaInputEditLogic::Plain, false, false, "-1"},
+        {1, "9", 1, NaInputEditLogic::Shift, true, false, "10"},
+        {1, "9", 1, NaInputEditLogic::ShiftCtrl, true, false, "10"},
+        {1, "5", 1, NaInputEditLogic::Ctrl, false, false, "6"},  // Ctrl steps integers by 1
+        {3, "1", 1, NaInputEditLogic::Ctrl, false, false, "1.1"},
+        {3, "1", -2, NaInputEditLogic::Ctrl, false, true, "0.8"},
+        {3, "0.1", -1, NaInputEditLogic::Ctrl, false, true, "0"},
+        {3, "99999999", 1, NaInputEditLogic::ShiftCtrl, false, false, "100000000"},
+        {4, "0.5", -1, NaInputEditLogic::Plain, false, false, "0"},
+        {1, "abc", 1, NaInputEditLogic::Shift, false, false, "10"},
+    };
+    for (const Case& c : cases) {
+        NaInputEditLogic l = kind(c.kind);
+        if (c.withRange) {
+            ASSERT_TRUE(l.setIntRange(0, true, 10, true));
+        }
+        EXPECT_EQ(l.stepped(QString::fromLatin1(c.text), c.notches, c.step, c.wheel).toStdString(),
+                  c.expected)
+            << "kind " << c.kind << " text " << c.text;
+    }
+}
+
+TEST(InputEditLogic, QuickArithmetic) {
+    struct Case {
+        int kind;
+        const char* text;
+        char op;
+        int digit;
+        bool done;
+        const char* expected;
+    } cases[] = {
+        {1, "7", '/', 2, true, "4"},     // ceiling of 3.5
+        {1, "-7", '/', 2, true, "-3"},
+        {3, "2.5", '*', 3, true, "7.5"},
+        {3, "2.5", '/', 0, false, ""},   // division by 0 is ignored
+        {4, "3", '*', 0, true, "0"},
+        {2, "60000000", '*', 9, true, "100000000"},
+    };
+    for (const Case& c : cases) {
+        NaInputEditLogic l = kind(c.kind);
+        QString out;
+        EXPECT_EQ(l.arithmetic(QString::fromLatin1(c.text), QLatin1Char(c.op), c.digit, out), c.done)
+            << c.text;
+        if (c.done) {
+            EXPECT_EQ(out.toStdString(), c.expected) << c.text;
+        }
+    }
+}
+
+TEST(InputEditLogic, NormalisedTexts) {
+    struct Case {
+        int kind;
+        const char* text;
+        double min;  // NaN: no minimum
+        const char* expected;
+    } cases[] = {
+        {4, "0", 0.5, "0.5"},
+        {3, "1e-10", NAN, "0"},
+        {3, "123456789", NAN, "1e+08"},
+        {3, "-0", NAN, "0"},
+        {3, "0.1", NAN, "0.1"},
+        {3, "2.999999999999", NAN, "3"},
+        {3, "-1.23456789", NAN, "-1.2345679"},
+        {4, "-5", NAN, "0"},
+        {1, "  -42abc", NAN, "-42"},
+        {1, "999999999", NAN, "100000000"},
+        {2, "-3", NAN, "0"},
+        {0, " free text ", NAN, " free text "},
+    };
+    for (const Case& c : cases) {
+        NaInputEditLogic l = kind(c.kind);
+        if (!std::isnan(c.min)) {
+            ASSERT_TRUE(l.setRealRange(c.min, true, 0, false));
+        }
+        EXPECT_EQ(l.normalized(QString::fromLatin1(c.text)).toStdString(), c.expected) << c.text;
+    }
+    // A pasted text of 3000 characters is cut to 2048 before it is parsed.
+    NaInputEditLogic l = kind(3);
+    EXPECT_EQ(l.normalized(QString(3000, QLatin1Char('1'))), QStringLiteral("1e+08"));
+}
+
+TEST(InputEditLogic, RangesAndTooltips) {
+    NaInputEditLogic l = kind(1);
+    ASSERT_TRUE(l.setIntRange(0, true, 10, true));
+    EXPECT_FALSE(l.setIntRange(5, true, 3, true));  // refused, previous range stays
+    EXPECT_EQ(l.stepped(QStringLiteral("10"), 1, NaInputEditLogic::Plain, false), QStringLiteral("10"));
+    EXPECT_FALSE(l.setRealRange(0, true, 1, true));  // wrong kind
+
+    const QString labels[3] = {QStringLiteral("文字列"), QStringLiteral("整数"), QStringLiteral("小数")};
+    const QString patterns[3] = {QStringLiteral(" %.9lg以上の値"), QStringLiteral(" %.9lg以下の値"),
+                                 QStringLiteral(" %.9lg以上 %.9lg以下の値")};
+    EXPECT_EQ(l.tooltipText(labels, patterns), QStringLiteral("整数 0以上 10以下の値"));
+    NaInputEditLogic r = kind(3);
+    r.setRealRange(0, true, 0, false);
+    EXPECT_EQ(r.tooltipText(labels, patterns), QStringLiteral("小数 0以上の値"));
+    EXPECT_EQ(kind(2).tooltipText(labels, patterns), QStringLiteral("整数"));
+    EXPECT_EQ(kind(0).tooltipText(labels, patterns), QStringLiteral("文字列"));
+}
+
+// The widget: keys typed, stepped and computed reach the text, and focus loss settles it.
+TEST(InputEditWidget, KeysWheelAndFocus) {
+    QWidget host;
+    auto* edit = new Na3DViewInputEdit(&host);
+    auto* other = new QLineEdit(&host);
+    other->move(0, 40);
+    edit->setValueKind(NaInputEditLogic::UnsignedInt);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::setActiveWindow(&host);
+    edit->setFocus();
+    QApplication::processEvents();
+
+    edit->setText(QStringLiteral("5"));
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, QStringLiteral("-x3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("53"));
+    for (int i = 0; i < 60; ++i) QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+    QTest::keyClick(edit, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("10"));
+    QTest::keyClicks(edit, QStringLiteral("*7"));
+    EXPECT_EQ(edit->text(), QStringLiteral("70"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("70"));
+
+    QWheelEvent wheel(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(edit, &wheel);
+    EXPECT_EQ(edit->text(), QStringLiteral("68"));
+
+    edit->setValueKind(NaInputEditLogic::SignedReal);
+    edit->setText(QStringLiteral("123456789"));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), QStringLiteral("1e+08"));
+}
+
+TEST(InputEditWidget, FocusSuspendsMainAccelerators) {
+    CTalvixApp app;
+    QWidget host;
+    auto* edit = new Na3DViewInputEdit(&host);
+    auto* other = new QLineEdit(&host);
+    other->move(0, 40);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::setActiveWindow(&host);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(app.mainAcceleratorsEnabled());
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(app.mainAcceleratorsEnabled());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(app.mainAcceleratorsEnabled());
+}
