@@ -59,12 +59,11 @@ NaSelectionBeforeCommandDlg::NaSelectionBeforeCommandDlg(bool partDialog)
 }
 
 void NaSelectionBeforeCommandDlg::setMessage(const std::wstring& text) {
+    m_message = text;
     messageEdit->setPlainText(QString::fromStdWString(text));
 }
 
-std::wstring NaSelectionBeforeCommandDlg::message() const {
-    return messageEdit->toPlainText().toStdWString();
-}
+std::wstring NaSelectionBeforeCommandDlg::message() const { return m_message; }
 
 int NaSelectionBeforeCommandDlg::selectionMode() const {
     return polygonRadio && polygonRadio->isChecked() ? 1 : 0;

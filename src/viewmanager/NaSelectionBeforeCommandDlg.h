@@ -47,4 +47,5 @@ public slots:
 
 private:
     bool m_part;
+    std::wstring m_message;  // as given, with its CR LF line breaks
 };
