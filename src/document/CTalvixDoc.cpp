@@ -165,7 +165,9 @@ void CTalvixDoc::DeferImplicitSurfaceUpdate() {
     if (m_updateFiguresAfterMove) m_implicitSurfaceUpToDate = false;
 }
 
-void CTalvixDoc::FlushImplicitSurfaceUpdate() { m_implicitSurfaceUpToDate = true; }
+void CTalvixDoc::FlushImplicitSurfaceUpdate() {
+    m_implicitSurfaceUpToDate = true;
+}
 
 // ---- clearing and opening ---------------------------------------------------------------------
 
@@ -265,8 +267,9 @@ bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& 
             break;
         }
     }
-    if (opening && m_viewHooks) m_viewHooks->applyOpeningEyePosition(*opening, caseA);
+    // The system first, so that the opening viewpoint itself is what the main view shows.
     if (opening && caseA) SetCurrentUserCoordSystem(opening->coordSystemIndex, true);
+    if (opening && m_viewHooks) m_viewHooks->applyOpeningEyePosition(*opening, caseA);
     if (m_viewHooks) m_viewHooks->resetViewCameras(opening != nullptr);
     RedrawViews();
     m_modified = false;
@@ -287,7 +290,9 @@ void SnapToZeroFine(double& v) {
     if (std::fabs(v) < 1e-8) v = 0.0;
 }
 
-bool IsNearlyZero(double v) { return std::fabs(v) < 1e-6; }
+bool IsNearlyZero(double v) {
+    return std::fabs(v) < 1e-6;
+}
 
 bool RayBoxEntry(double& tNear, const Na3DPoint& origin, const Na3DPoint& direction, double maxX,
                  double maxY, double maxZ, double minX, double minY, double minZ) {

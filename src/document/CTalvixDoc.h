@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -122,6 +123,24 @@ public:
     void ChangeFigureColor(const std::vector<int>& indices, uint32_t color);
     void OnDeleteSelectedFigures();
 
+    // Property dialogs of the figure kinds: each kind registers its entry, which shows its dialog
+    // for the figures of that kind and, on OK, adds its records to the composite and applies the
+    // values; on Cancel it adds nothing.
+    using PropertyEditor =
+        std::function<void(NaCommandComposite* composite,
+                           const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document)>;
+    static void SetPropertyEditor(int type, PropertyEditor editor);
+    // Runs the kinds' dialogs in the fixed kind order and files one "図形の属性変更" record when
+    // any dialog changed something.
+    void editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures);
+    void OnFigureAttributes();
+
+    // Parts: copies of the figures at `indices`, placed relative to `basePointUCS` (given in the
+    // current user coordinate system), become a new part named `name`; one undoable step.
+    Na3DViewFigureBlock* MakePart(const std::vector<int>& indices, const std::wstring& name,
+                                  Na3DPoint basePointUCS);
+    void OnMakePart();
+
     // ---- groups, materials, textures, settings ---------------------------------------------
     void OnGroup();
     void OnAddToGroup();
@@ -134,6 +153,11 @@ public:
     void OnChangeMaterial();
     void ChangeMaterial(const std::vector<int>& indices, int materialIndex);
 
+    // The background-image dialog's OK: takes `image` (owned; may be null) in place of the
+    // present one and hands it to the views. Not an undoable change.
+    void ApplyBackgroundImage(NaBmp* image, bool fitAspect, bool interpolate);
+    // The sky-image dialog's OK, likewise.
+    void ApplySkyImage(NaBmp* image, bool show, bool interpolate, float start, float count);
     // The save-options dialog's OK: marks the document modified only when something changed.
     void ApplySaveOptions(bool savePreview, const std::wstring& memo);
 

@@ -10,7 +10,11 @@
 #include "document/NaChangeMaterialCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaMEBlockCommand.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "foundation/NaBmp.h"
+#include "foundation/Na3DTMatrix.h"
 
 // ---- groups -----------------------------------------------------------------------------------
 
@@ -30,8 +34,7 @@ bool selectionForGroupCommand(NaDocumentViewHooks* hooks, unsigned id, std::vect
     return true;
 }
 
-const wchar_t kNoNonJointSelected[] =
-    L"この操作は、関節以外の図形を選択してから行ってください。";
+const wchar_t kNoNonJointSelected[] = L"この操作は、関節以外の図形を選択してから行ってください。";
 }  // namespace
 
 Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& indices,
@@ -73,8 +76,7 @@ void CTalvixDoc::OnGroup() {
         return;
     }
     std::wstring name = L"group_" + std::to_wstring(m_groups.size() + 1);
-    if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。",
-                                  name))
+    if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。", name))
         return;
     GroupFigures(indices, name);
 }
@@ -243,11 +245,10 @@ bool shownAny(const int* perType, std::initializer_list<int> types) {
 
 bool CTalvixDoc::RulesOnCommand(unsigned id) const {
     static const unsigned kIds[] = {
-        32774, 33049, 32780, 32782, 32778, 32816, 32817, 32818, 32832, 32833, 32873, 57637,
-        32864, 32795, 32874, 32884, 33570, 32872, 32992, 32887, 32886, 32979, 33019, 33037,
-        33055, 33053, 33058, 33059, 33060, 33082, 33174, 32865, 33131, 33132, 32810, 32811,
-        32901, 33221, 57634, 32814, 33164, 33170, 33130, 33207, 33211, 33212, 33244, 33560,
-        32798, 33245, 33247, 33249};
+        32774, 33049, 32780, 32782, 32778, 32816, 32817, 32818, 32832, 32833, 32873, 57637, 32864,
+        32795, 32874, 32884, 33570, 32872, 32992, 32887, 32886, 32979, 33019, 33037, 33055, 33053,
+        33058, 33059, 33060, 33082, 33174, 32865, 33131, 33132, 32810, 32811, 32901, 33221, 57634,
+        32814, 33164, 33170, 33130, 33207, 33211, 33212, 33244, 33560, 32798, 33245, 33247, 33249};
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
@@ -259,44 +260,220 @@ bool CTalvixDoc::IsCommandEnabled(unsigned id, bool clipboardHasData) const {
         return false;
     };
     switch (id) {
-        case 32774: return true;
-        case 33049: return m_modified;
-        case 32780: return any({2, 3, 13, 15, 16});
-        case 32782: return any({0});
-        case 32778: return any({1, 4, 12, 21});
-        case 32816: return shownAny(s, {0});
-        case 32817: return shownAny(s, {1, 4});
-        case 32818: return shownAny(s, {2, 3});
-        case 32832: return CanUndo();
-        case 32833: return CanRedo();
-        case 32873: return CanClearHistory();
-        case 57637: return clipboardHasData;
+        case 32774:
+            return true;
+        case 33049:
+            return m_modified;
+        case 32780:
+            return any({2, 3, 13, 15, 16});
+        case 32782:
+            return any({0});
+        case 32778:
+            return any({1, 4, 12, 21});
+        case 32816:
+            return shownAny(s, {0});
+        case 32817:
+            return shownAny(s, {1, 4});
+        case 32818:
+            return shownAny(s, {2, 3});
+        case 32832:
+            return CanUndo();
+        case 32833:
+            return CanRedo();
+        case 32873:
+            return CanClearHistory();
+        case 57637:
+            return clipboardHasData;
         case 32864:
-            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
-                                21, 22});
+            return shownAny(
+                s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22});
         case 32795:
-            return shownAny(s, {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 21,
-                                22});
-        case 32874: return shownAny(s, {1, 4, 12, 21});
-        case 32884: return shownAny(s, {3, 4, 13, 15, 20, 22});
-        case 33570: return s[0] + s[5] + s[17] + s[20] < m_shownTotal;
-        case 32872: case 32992: case 32887: case 32886: case 32979: case 33019: case 33037:
+            return shownAny(s,
+                            {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22});
+        case 32874:
+            return shownAny(s, {1, 4, 12, 21});
+        case 32884:
+            return shownAny(s, {3, 4, 13, 15, 20, 22});
+        case 33570:
+            return s[0] + s[5] + s[17] + s[20] < m_shownTotal;
+        case 32872:
+        case 32992:
+        case 32887:
+        case 32886:
+        case 32979:
+        case 33019:
+        case 33037:
         case 33055:
             return shownAny(s, {4});
-        case 33053: case 33058: case 33059: return shownAny(s, {9});
-        case 33060: return shownAny(s, {1, 4, 9});
-        case 33082: case 33174: return shownAny(s, {3, 15});
-        case 32865: case 33131: return shownAny(s, {1, 4, 12, 21});
-        case 33132: case 32810: case 32811: case 32901: case 33221: case 57634: case 32814:
-        case 33164: case 33170: case 33130:
+        case 33053:
+        case 33058:
+        case 33059:
+            return shownAny(s, {9});
+        case 33060:
+            return shownAny(s, {1, 4, 9});
+        case 33082:
+        case 33174:
+            return shownAny(s, {3, 15});
+        case 32865:
+        case 33131:
+            return shownAny(s, {1, 4, 12, 21});
+        case 33132:
+        case 32810:
+        case 32811:
+        case 32901:
+        case 33221:
+        case 57634:
+        case 32814:
+        case 33164:
+        case 33170:
+        case 33130:
             return m_shownTotal != 0;
-        case 33207: case 33211: return shownAny(s, {16});
-        case 33212: return shownAny(s, {1, 2, 3, 4, 12, 13, 21});
-        case 33244: return shownAny(s, {0, 1, 2, 3, 4, 12, 13, 15, 16, 20, 21, 22});
-        case 33560: return m_currentUCS != 0;
-        case 32798: return !m_textures.empty() && shownAny(s, {2, 3, 13, 15, 16});
-        case 33245: case 33247: return !m_parts.empty();
-        case 33249: return !m_parts.empty() && m_shownTotal != 0;
-        default: return false;
+        case 33207:
+        case 33211:
+            return shownAny(s, {16});
+        case 33212:
+            return shownAny(s, {1, 2, 3, 4, 12, 13, 21});
+        case 33244:
+            return shownAny(s, {0, 1, 2, 3, 4, 12, 13, 15, 16, 20, 21, 22});
+        case 33560:
+            return m_currentUCS != 0;
+        case 32798:
+            return !m_textures.empty() && shownAny(s, {2, 3, 13, 15, 16});
+        case 33245:
+        case 33247:
+            return !m_parts.empty();
+        case 33249:
+            return !m_parts.empty() && m_shownTotal != 0;
+        default:
+            return false;
     }
+}
+
+// ---- images -----------------------------------------------------------------------------------
+
+void CTalvixDoc::ApplyBackgroundImage(NaBmp* image, bool fitAspect, bool interpolate) {
+    if (image != m_backgroundImage) delete m_backgroundImage;
+    m_backgroundImage = image;
+    m_backgroundFitAspect = fitAspect;
+    m_backgroundInterpolate = interpolate;
+    if (m_viewHooks) m_viewHooks->updateBackgroundImages();
+    RedrawViews();
+}
+
+void CTalvixDoc::ApplySkyImage(NaBmp* image, bool show, bool interpolate, float start,
+                               float count) {
+    if (image != m_skyImage) delete m_skyImage;
+    m_skyImage = image;
+    m_skyShow = show;
+    m_skyInterpolate = interpolate;
+    m_skyStart = start;
+    m_skyCount = count;
+    if (m_viewHooks) m_viewHooks->updateSkyImages();
+    RedrawViews();
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+namespace {
+CTalvixDoc::PropertyEditor& editorFor(int type) {
+    static CTalvixDoc::PropertyEditor editors[NaFigureTypeCount];
+    return editors[type];
+}
+}  // namespace
+
+void CTalvixDoc::SetPropertyEditor(int type, PropertyEditor editor) {
+    if (type >= 0 && type < NaFigureTypeCount) editorFor(type) = std::move(editor);
+}
+
+void CTalvixDoc::editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures) {
+    std::vector<Na3DViewFigureBase*> byType[NaFigureTypeCount];
+    for (Na3DViewFigureBase* f : figures) {
+        const int t = f->getType();
+        if (t >= 0 && t < NaFigureTypeCount) byType[t].push_back(f);
+    }
+    static const int kOrder[NaFigureTypeCount] = {0, 1,  2,  4, 3, 12, 13, 6,  7,  10, 14, 11,
+                                                  8, 18, 19, 5, 9, 15, 16, 22, 20, 21, 17};
+    auto* composite = new NaCommandComposite(L"図形の属性変更");
+    for (int t : kOrder) {
+        if (byType[t].empty() || !editorFor(t)) continue;
+        editorFor(t)(composite, byType[t], this);
+    }
+    if (composite->childCount() > 0) {
+        AddCommand(composite);
+        m_modified = true;
+    } else {
+        delete composite;
+    }
+    m_sceneChanged = true;
+}
+
+void CTalvixDoc::OnFigureAttributes() {
+    if (!m_viewHooks) return;
+    NaSelectionRequest request;
+    request.commandId = 33164;
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!m_viewHooks->waitForSelection(indices, request)) return;
+    m_viewHooks->endTransientTool();
+    std::vector<Na3DViewFigureBase*> figures;
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) figures.push_back(m_figures[i]);
+    editFigureAttributes(figures);
+    RedrawViews();
+}
+
+// ---- parts ------------------------------------------------------------------------------------
+
+Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const std::wstring& name,
+                                          Na3DPoint basePointUCS) {
+    Na3DPoint b = basePointUCS;
+    PointUCSToWorld(b);
+    Na3DTMatrix toBase;
+    setTranslateMatrix(toBase, -b.x, -b.y, -b.z);
+    std::vector<Na3DViewFigureBase*> copies;
+    for (int i : indices) {
+        if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
+        Na3DViewFigureBase* c = m_figures[i]->clone();
+        if (c->getType() == kFigText) m_textureListChanged = true;
+        c->setGroup(nullptr);
+        c->transform(toBase);
+        copies.push_back(c);
+    }
+    auto* part = new Na3DViewFigureBlock();
+    part->setFigures(copies, false);
+    part->m_name = name;
+    m_parts.push_back(part);
+    auto* record = new NaMEBlockCommand(this, true);
+    record->setPart(nullptr, static_cast<int>(m_parts.size()) - 1);
+    AddCommand(record);
+    m_modified = true;
+    return part;
+}
+
+void CTalvixDoc::OnMakePart() {
+    if (!m_viewHooks) return;
+    NaSelectionRequest request;
+    request.commandId = 33244;
+    request.wholeTypes = {0, 1, 2, 3, 4, 12, 13, 15, 16, 22, 21, 20};
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!m_viewHooks->waitForSelection(indices, request) || indices.empty()) return;
+    m_viewHooks->endTransientTool();
+    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    for (int i : indices) {
+        double a[3], b[3];
+        m_figures[i]->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);
+        for (int k = 0; k < 3; ++k) {
+            mx[k] = std::max(mx[k], a[k]);
+            mn[k] = std::min(mn[k], b[k]);
+        }
+    }
+    Na3DPoint centre((mx[0] + mn[0]) / 2, (mx[1] + mn[1]) / 2, (mx[2] + mn[2]) / 2);
+    PointWorldToUCS(centre);
+    std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
+    if (!m_viewHooks->createPartDialog(name, centre)) return;
+    MakePart(indices, name, centre);
 }

@@ -165,9 +165,15 @@ const std::vector<int>& colourableKinds() {
 }
 }  // namespace
 
-void CTalvixDoc::OnSetPointColor() { colourCommand(*this, 0); }
-void CTalvixDoc::OnSetLineColor() { colourCommand(*this, 1); }
-void CTalvixDoc::OnSetFaceColor() { colourCommand(*this, 2); }
+void CTalvixDoc::OnSetPointColor() {
+    colourCommand(*this, 0);
+}
+void CTalvixDoc::OnSetLineColor() {
+    colourCommand(*this, 1);
+}
+void CTalvixDoc::OnSetFaceColor() {
+    colourCommand(*this, 2);
+}
 
 void CTalvixDoc::ChangeFigureColor(const std::vector<int>& indices, uint32_t color) {
     // The former materials are recorded so that the change can be undone whether or not the

@@ -11,13 +11,29 @@
 #include "foundation/Na3DTMatrix.h"
 
 std::wstring figureTypeName(int type) {
-    static const wchar_t* const kNames[NaFigureTypeCount] = {
-        L"点",           L"線分",           L"三角形",         L"三角形メッシュ",
-        L"ポリライン",   L"光源",           L"メタボール",     L"楕球メタボール",
-        L"線分メタボール", L"カメラ経路",   L"直方体メタボール", L"トーラスメタボール",
-        L"曲線",         L"曲面",           L"円柱メタボール", L"細分割曲面",
-        L"高さマップ",   L"関節図形",       L"四角錐メタボール", L"円錐メタボール",
-        L"パーツ図形",   L"円弧",           L"文字列"};
+    static const wchar_t* const kNames[NaFigureTypeCount] = {L"点",
+                                                             L"線分",
+                                                             L"三角形",
+                                                             L"三角形メッシュ",
+                                                             L"ポリライン",
+                                                             L"光源",
+                                                             L"メタボール",
+                                                             L"楕球メタボール",
+                                                             L"線分メタボール",
+                                                             L"カメラ経路",
+                                                             L"直方体メタボール",
+                                                             L"トーラスメタボール",
+                                                             L"曲線",
+                                                             L"曲面",
+                                                             L"円柱メタボール",
+                                                             L"細分割曲面",
+                                                             L"高さマップ",
+                                                             L"関節図形",
+                                                             L"四角錐メタボール",
+                                                             L"円錐メタボール",
+                                                             L"パーツ図形",
+                                                             L"円弧",
+                                                             L"文字列"};
     if (type < 0 || type >= NaFigureTypeCount) return std::wstring();
     return kNames[type];
 }
@@ -38,7 +54,9 @@ NaOpenGLTexture* Na3DViewFigureBase::getDisplayedTexture(int element) {
     return nullptr;
 }
 
-void Na3DViewFigureBase::removeTexture(NaOpenGLTexture* texture) { (void)texture; }
+void Na3DViewFigureBase::removeTexture(NaOpenGLTexture* texture) {
+    (void)texture;
+}
 
 unsigned Na3DViewFigureBase::getTextureChannelMask(NaOpenGLTexture* texture) {
     (void)texture;
@@ -75,9 +93,8 @@ void Na3DViewFigureBase::transform(const Na3DTMatrix& m) {
     if (m_geometry) m_geometry->transform(m);
 }
 
-void Na3DViewFigureBase::getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ,
-                                             double& minX, double& minY, double& minZ,
-                                             const Na3DTMatrix& m) {
+void Na3DViewFigureBase::getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX,
+                                             double& minY, double& minZ, const Na3DTMatrix& m) {
     if (m_geometry) m_geometry->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ, m);
 }
 
@@ -126,8 +143,8 @@ int Na3DViewFigureBase::getVertexCount() {
 
 NaCommandBase* Na3DViewFigureBase::cut(std::vector<int>& newIndices, int index,
                                        const std::vector<Na3DSegment>& cutPath,
-                                       unsigned char option1, unsigned char option2,
-                                       Na3DView* view, CTalvixDoc* doc) {
+                                       unsigned char option1, unsigned char option2, Na3DView* view,
+                                       CTalvixDoc* doc) {
     (void)newIndices;
     (void)index;
     (void)cutPath;

@@ -35,7 +35,9 @@ Na3DViewMaterial& Na3DViewMaterial::operator=(const Na3DViewMaterial& other) {
     return *this;
 }
 
-Na3DViewMaterial::~Na3DViewMaterial() { removeAllFunctionalMaterials(); }
+Na3DViewMaterial::~Na3DViewMaterial() {
+    removeAllFunctionalMaterials();
+}
 
 void Na3DViewMaterial::setBaseColor(const uint32_t& color) {
     m_ambientColor = color;

@@ -8,9 +8,8 @@ namespace {
 // Puts held figures back so that figure i ends at position indices[i]; `place` is called for
 // each returning figure after it is back in the list.
 template <typename Place>
-void mergeBack(std::vector<Na3DViewFigureBase*>& list,
-               const std::vector<Na3DViewFigureBase*>& held, const std::vector<int>& indices,
-               Place place) {
+void mergeBack(std::vector<Na3DViewFigureBase*>& list, const std::vector<Na3DViewFigureBase*>& held,
+               const std::vector<int>& indices, Place place) {
     std::vector<Na3DViewFigureBase*> present;
     present.swap(list);
     list.reserve(present.size() + held.size());

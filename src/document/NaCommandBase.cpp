@@ -12,4 +12,6 @@ bool NaCommandBase::redo() {
     return doRedo();
 }
 
-void NaCommandBase::getName(std::wstring& name) const { name.clear(); }
+void NaCommandBase::getName(std::wstring& name) const {
+    name.clear();
+}

@@ -13,8 +13,8 @@ class Na3DViewUserCoordSystemData;
 // whole figures and figures with a part selection count, the command it is for and the prompt.
 struct NaSelectionRequest {
     unsigned commandId = 0;
-    std::vector<int> wholeTypes;   // empty: any kind
-    std::vector<int> partTypes;    // kinds accepted with a part selection
+    std::vector<int> wholeTypes;  // empty: any kind
+    std::vector<int> partTypes;   // kinds accepted with a part selection
     bool acceptWhole = true;
     bool acceptPart = false;
     bool flag3 = false;
@@ -94,6 +94,9 @@ public:
     virtual bool chooseColor(uint32_t& color) = 0;
     // The material list in selection mode; in: the initial index, out: the chosen one.
     virtual bool selectMaterial(int& index) = 0;
+    // The create-part dialog: proposed name and base point (current system's coordinates) in,
+    // the entered ones out; false on Cancel.
+    virtual bool createPartDialog(std::wstring& name, Na3DPoint& basePoint) = 0;
     // The add-to-group dialog with the initially marked groups; out: the chosen group's index
     // or -1 for none.
     virtual bool chooseGroup(const std::vector<int>& marked, int& index) = 0;

@@ -18,8 +18,8 @@ void NaFigureMoveCommand::addTranslation(int index, const double* x, const doubl
     m_indices.push_back(index);
 }
 
-void NaFigureMoveCommand::addRotation(int index, const double* x, const double* y,
-                                      const double* z, const Na3DPoint* centre) {
+void NaFigureMoveCommand::addRotation(int index, const double* x, const double* y, const double* z,
+                                      const Na3DPoint* centre) {
     m_moves.emplace_back(*x, *y, *z);
     m_centres.push_back(*centre);
     m_kinds.push_back(1);

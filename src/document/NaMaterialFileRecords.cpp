@@ -12,7 +12,9 @@
 
 // ---- NaMaterialRDCommand ----------------------------------------------------------------------
 
-NaMaterialRDCommand::~NaMaterialRDCommand() { delete m_heldMaterial; }
+NaMaterialRDCommand::~NaMaterialRDCommand() {
+    delete m_heldMaterial;
+}
 
 bool NaMaterialRDCommand::doUndo() {
     CTalvixDoc* doc = m_document;

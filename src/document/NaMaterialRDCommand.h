@@ -12,8 +12,7 @@ class Na3DViewMaterial;
 class NaMaterialRDCommand : public NaCommandBase {
 public:
     enum Kind { kRead = 0, kCreate = 1 };
-    NaMaterialRDCommand(CTalvixDoc* document, Kind kind)
-        : m_document(document), m_kind(kind) {}
+    NaMaterialRDCommand(CTalvixDoc* document, Kind kind) : m_document(document), m_kind(kind) {}
     ~NaMaterialRDCommand() override;
 
     void getName(std::wstring& name) const override {

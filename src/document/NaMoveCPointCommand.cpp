@@ -2,8 +2,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 
-void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure,
-                                  const std::vector<Na3DPoint>& offsets,
+void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
                                   const std::vector<int>& indices) {
     m_figures.push_back(figure);
     m_offsetLists.push_back(offsets);

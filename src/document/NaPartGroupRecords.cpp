@@ -180,8 +180,8 @@ void NaMEGroupCommand::setGroup(Na3DViewFigureGroup* group, int index) {
     m_formerParent = group->m_parent;
     m_formerChildPosition = childPosition(group);
     delete m_formerChildren;
-    m_formerChildren = group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children)
-                                         : nullptr;
+    m_formerChildren =
+        group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children) : nullptr;
     if (group->isJoint()) {
         m_jointFigureIndex = findJointFigure(figures, group);
         if (m_jointFigureIndex >= 0) {
@@ -200,8 +200,8 @@ void NaMEGroupCommand::takeOut() {
     m_formerParent = g->m_parent;
     m_formerChildPosition = childPosition(g);
     delete m_formerChildren;
-    m_formerChildren = g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children)
-                                     : nullptr;
+    m_formerChildren =
+        g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children) : nullptr;
     g->unlinkFromTree();
     std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
     if (g->isJoint() && m_jointFigureIndex >= 0 &&
@@ -235,10 +235,10 @@ void NaMEGroupCommand::putBack() {
         m_formerParent->addChild(g);
         auto& siblings = *m_formerParent->m_children;
         siblings.pop_back();
-        const size_t pos = m_formerChildPosition < 0
-                               ? siblings.size()
-                               : std::min(static_cast<size_t>(m_formerChildPosition),
-                                          siblings.size());
+        const size_t pos =
+            m_formerChildPosition < 0
+                ? siblings.size()
+                : std::min(static_cast<size_t>(m_formerChildPosition), siblings.size());
         siblings.insert(siblings.begin() + pos, g);
     }
     if (m_heldJointFigure) {

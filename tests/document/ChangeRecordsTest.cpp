@@ -162,7 +162,8 @@ TEST(SelectCommand, SelectAllKeepsTheSmallerListAndUndoesExactly) {
                    Case{false, 6, 4, true}}) {
         CTalvixDoc doc;
         for (int i = 0; i < 10; ++i) doc.m_figures.push_back(new TestFigure());
-        for (int i = 0; i < c.selectedBefore; ++i) doc.m_figures[i * 10 / c.selectedBefore % 10]->setSelected(true);
+        for (int i = 0; i < c.selectedBefore; ++i)
+            doc.m_figures[i * 10 / c.selectedBefore % 10]->setSelected(true);
         const auto before = selection(doc);
         NaSelectCommand cmd(&doc);
         EXPECT_TRUE(cmd.selectAll(c.select));

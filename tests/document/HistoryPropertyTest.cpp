@@ -51,8 +51,8 @@ struct GroupState {
     std::vector<Na3DViewFigureGroup*> children;
     size_t members;
     bool operator==(const GroupState& o) const {
-        return group == o.group && name == o.name && parent == o.parent &&
-               children == o.children && members == o.members;
+        return group == o.group && name == o.name && parent == o.parent && children == o.children &&
+               members == o.members;
     }
 };
 
@@ -71,8 +71,8 @@ DocState snapshot(CTalvixDoc& doc) {
     DocState s;
     for (Na3DViewFigureBase* f : doc.m_figures) {
         auto* t = static_cast<TestFigure*>(f);
-        FigureState fs{f,           t->m_type,     t->pts(),         t->m_size,
-                       t->m_shown,  t->m_selected, t->getMaterial(), t->getGroup(),
+        FigureState fs{f,          t->m_type,     t->pts(),         t->m_size,
+                       t->m_shown, t->m_selected, t->getMaterial(), t->getGroup(),
                        {}};
         if (Na3DViewFigureGroup* g = f->getGroup()) {
             if (const auto* d = g->figureData(f)) fs.influences = d->m_boneInfluences;
@@ -161,8 +161,8 @@ public:
             case 4: {  // selection
                 auto* c = new NaSelectCommand(&doc);
                 c->m_name = L"select";
-                const bool any =
-                    pick(2) ? c->selectAll(pick(2)) : c->selectByIndices(pick(2), someIndices(false));
+                const bool any = pick(2) ? c->selectAll(pick(2))
+                                         : c->selectByIndices(pick(2), someIndices(false));
                 if (any)
                     doc.AddCommand(c);
                 else
@@ -170,7 +170,8 @@ public:
                 break;
             }
             case 5:
-                doc.ChangeMaterial(someIndices(false), pick(static_cast<int>(doc.m_materials.size())));
+                doc.ChangeMaterial(someIndices(false),
+                                   pick(static_cast<int>(doc.m_materials.size())));
                 break;
             case 6:
                 doc.SetColorOfKinds(pick(3), pick(2) ? 0x0000FF : 0x00FF00);
@@ -277,8 +278,10 @@ TEST(HistoryProperty, UndoToTheStartAndRedoToTheEndRestoreTheDocumentExactly) {
         while (run.doc.GetHistoryPosition() > 0) {
             run.doc.OnUndo();
             const int pos = run.doc.GetHistoryPosition();
-            if (run.states.count(pos))
-                ASSERT_TRUE(snapshot(run.doc) == run.states[pos]) << "seed " << seed << " at " << pos;
+            if (run.states.count(pos)) {
+                ASSERT_TRUE(snapshot(run.doc) == run.states[pos])
+                    << "seed " << seed << " at " << pos;
+            }
         }
         ASSERT_TRUE(snapshot(run.doc) == initial) << "seed " << seed;
 

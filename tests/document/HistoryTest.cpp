@@ -57,8 +57,8 @@ TEST_F(HistoryFixture, TrimmingDeletesTheOldestBeyondTheMaximum) {
     addSteps(21, 21);
     EXPECT_EQ(doc.m_history.size(), 5u);
     EXPECT_EQ(doc.GetHistoryPosition(), 5);
-    EXPECT_EQ(bar.entries, (std::vector<std::wstring>{L"step17", L"step18", L"step19",
-                                                      L"step20", L"step21"}));
+    EXPECT_EQ(bar.entries,
+              (std::vector<std::wstring>{L"step17", L"step18", L"step19", L"step20", L"step21"}));
 }
 
 TEST_F(HistoryFixture, ANewCommandDropsTheRedoTail) {
@@ -153,7 +153,7 @@ TEST_F(HistoryFixture, AJumpRunsEveryStepInOrderAndMarksTheDocumentModified) {
 
 TEST_F(HistoryFixture, TrimmingMovesTheLockBarrierWithTheCommands) {
     doc.SetHistoryLimit(false, 5);
-    addSteps(0, 4);           // index 4
+    addSteps(0, 4);            // index 4
     doc.SetHistoryLock(true);  // barrier 4: commands 0..4 are the tool's past
     addSteps(5, 6);            // trims two: index stays 4, the barrier must follow to 2
     EXPECT_EQ(doc.m_historyIndex, 4);

@@ -59,8 +59,7 @@ TEST(Material, CopiesOwnTheirFunctionalMaterials) {
         ASSERT_EQ(copy.getFunctionalMaterialCount(), 2);
         EXPECT_NE(copy.getFunctionalMaterial(0), src.getFunctionalMaterial(0));
         EXPECT_EQ(copy.getFunctionalMaterial(1)->m_effectName, L"marble");
-        EXPECT_EQ(copy.getFunctionalMaterial(0)->m_settings,
-                  (std::vector<unsigned char>{1, 2, 3}));
+        EXPECT_EQ(copy.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{1, 2, 3}));
         EXPECT_EQ(copy.m_name, L"src");
         EXPECT_EQ(copy.m_previewRadius, 3.0f);
     }

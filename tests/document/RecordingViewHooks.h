@@ -13,13 +13,25 @@
 
 class RecordingViewHooks : public NaDocumentViewHooks {
 public:
-    void beginUpdate() override { log.push_back("beginUpdate"); ++updateDepth; }
-    void endUpdate() override { log.push_back("endUpdate"); --updateDepth; }
+    void beginUpdate() override {
+        log.push_back("beginUpdate");
+        ++updateDepth;
+    }
+    void endUpdate() override {
+        log.push_back("endUpdate");
+        --updateDepth;
+    }
     void redrawViews(int) override { log.push_back("redraw"); }
     void abortDrawing() override { log.push_back("abortDrawing"); }
     void clearViewDrawLists() override { log.push_back("clearDrawLists"); }
-    void freezeViews() override { log.push_back("freeze"); ++frozen; }
-    void unfreezeViews() override { log.push_back("unfreeze"); --frozen; }
+    void freezeViews() override {
+        log.push_back("freeze");
+        ++frozen;
+    }
+    void unfreezeViews() override {
+        log.push_back("unfreeze");
+        --frozen;
+    }
     void endTool() override { log.push_back("endTool"); }
     void endTransientTool() override { log.push_back("endTransientTool"); }
     void setDefaultTool() override { log.push_back("defaultTool"); }
@@ -86,6 +98,14 @@ public:
         index = chosenMaterial;
         return true;
     }
+    bool createPartDialog(std::wstring& name, Na3DPoint& basePoint) override {
+        proposedName = name;
+        proposedBase = basePoint;
+        if (!partOk) return false;
+        if (!enteredName.empty()) name = enteredName;
+        basePoint = enteredBase;
+        return true;
+    }
     bool chooseGroup(const std::vector<int>&, int& index) override {
         groupPaneWasHiddenDuringDialog = !groupPaneVisible;
         if (!groupOk) return false;
@@ -116,6 +136,8 @@ public:
     bool materialOk = true;
     int chosenMaterial = 0, initialMaterial = -1;
     bool groupOk = true;
+    bool partOk = true;
+    Na3DPoint proposedBase, enteredBase;
     int chosenGroup = -1;
 };
 
@@ -129,7 +151,9 @@ public:
     void removeEntriesAfter(int p) override {
         if (static_cast<int>(entries.size()) > p) entries.resize(p);
     }
-    void removeOldestEntries(int n) override { entries.erase(entries.begin(), entries.begin() + n); }
+    void removeOldestEntries(int n) override {
+        entries.erase(entries.begin(), entries.begin() + n);
+    }
     void enableUndoRedo(bool e) override { enabled = e; }
     std::vector<std::wstring> entries;
     int selected = 0;

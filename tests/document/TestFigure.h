@@ -48,8 +48,7 @@ class TestDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     explicit TestDrawObject(int mode) { m_mode = mode; }
     void drawElement(int*, int, bool, bool, bool, NaOpenGLFrame*) override {}
-    void getBoundingBox(double* a, double* b, double* c, double* d, double* e,
-                        double* f) override {
+    void getBoundingBox(double* a, double* b, double* c, double* d, double* e, double* f) override {
         *a = *b = *c = 1;
         *d = *e = *f = -1;
     }
@@ -62,8 +61,7 @@ public:
     TestMarker(Na3DViewFigureBase* f, int i, Na3DPoint p) : NaVertexMarker(f, i), pos(p) {}
     Na3DPoint getPosition() override { return pos; }
     void drawElement(int*, int, bool, bool, bool, NaOpenGLFrame*) override {}
-    void getBoundingBox(double* a, double* b, double* c, double* d, double* e,
-                        double* f) override {
+    void getBoundingBox(double* a, double* b, double* c, double* d, double* e, double* f) override {
         *a = *d = pos.x;
         *b = *e = pos.y;
         *c = *f = pos.z;
