@@ -15,6 +15,7 @@
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DViewHost.h"
+#include "view/NaOpenGLTexture.h"
 
 namespace {
 
@@ -110,17 +111,20 @@ void Na3DView::initializeGL() {
     frame->setDrawTransparency(drawTransparency);
     frame->setAutoFit(true);
     frame->resize(clientWidth(), clientHeight());
+    makeCurrent();  // the frame's initialisation left no context current
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &Na3DView::releaseFrame,
             Qt::DirectConnection);
     m_created = true;
 }
 
 void Na3DView::resizeGL(int, int) {
-    if (m_created) frame->resize(clientWidth(), clientHeight());
+    if (!m_created) return;
+    frame->resize(clientWidth(), clientHeight());
+    makeCurrent();
 }
 
 void Na3DView::presentedImageChanged() {
-    m_showOnly = true;
+    ++m_pendingShows;
     update();
 }
 
@@ -155,8 +159,8 @@ void Na3DView::paintScene() {
         return;
     }
     if (!m_created) return;
-    if (m_showOnly) {
-        m_showOnly = false;
+    if (m_pendingShows > 0) {
+        m_pendingShows = 0;
         showPresentedImage();
         if (viewManager) viewManager->forwardDrawOverlay(this);
         return;
@@ -284,7 +288,10 @@ bool Na3DView::getClipPlane(double plane[4]) const {
 
 // ---- drawing control ----
 
-void Na3DView::redraw() { repaint(); }
+void Na3DView::redraw() {
+    m_pendingShows = 0;  // a full paint, whatever presents are waiting
+    repaint();
+}
 void Na3DView::abortDraw() { frame->abortDraw(); }
 void Na3DView::lockScene() {
     frame->abortDraw();
@@ -578,6 +585,26 @@ void Na3DView::setBackgroundImageOptions(bool interpolate, bool fit) {
     frame->m_showBackgroundImage = true;
     frame->setBackgroundImageInterpolation(interpolate);
     frame->m_stretchBackgroundImage = fit;
+}
+
+void Na3DView::updateTextureRegion(NaOpenGLTexture* texture, int x, int y, int w, int h,
+                                   const uint8_t* pixels, bool skip) {
+    const bool taken = frame->makeCurrent(true);
+    if (!taken && !frame->isCurrent()) return;
+    if (!skip) frame->bindTexture(texture);
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    const NaBmp* img = texture ? texture->image() : nullptr;
+    if (!skip && img && static_cast<uint32_t>(tw) == img->width &&
+        static_cast<uint32_t>(th) == img->height) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    frame->bindTexture(nullptr);
+    if (taken) frame->makeCurrent(false);
 }
 
 // ---- overlays and picks ----

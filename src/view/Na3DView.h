@@ -17,6 +17,7 @@ class Na3DView;
 class Na3DViewHost;
 class Na3DVDPlaneDrawObject;
 class NaOpenGLFrame_DrawObject;
+class NaOpenGLTexture;
 
 // The per-view spot size of picking: the world length that 3 pixels cover at a world point.
 class Get3DPointByMouse_oneFigure_GetSpotSize_Normal {
@@ -104,6 +105,10 @@ public:
     void setBackgroundImage(const NaBmp* image);
     void setSkyImage(const NaBmp* image);
     void setBackgroundImageOptions(bool interpolate, bool fit);
+    // 3D paint: replaces the rectangle (x, y, w, h) of the texture's level 0 with blue-green-red
+    // pixels when the bound texture has the image's size; with skip only the sizes are read.
+    void updateTextureRegion(NaOpenGLTexture* texture, int x, int y, int w, int h,
+                             const uint8_t* pixels, bool skip);
 
     // ---- overlays and picking ----
     uintptr_t addXorLine(const QPoint& p, const QPoint& q);
@@ -117,6 +122,9 @@ public:
     void beginEndlessDrag();
     void endEndlessDrag();
     void updateCursor();
+    // Files dropped on the view: the first replaces the document (after asking when it is
+    // modified and holds figures), the others are merged; a failure ends the drop.
+    void dropFiles(const std::vector<std::wstring>& paths);
 
     // ---- drag constraints ----
     void getMoveByMouse(Na3DPoint& displacement, int dx, int dy, const Na3DPoint& reference);
@@ -222,5 +230,7 @@ private:
     void vectorUCSToWorld(Na3DPoint& v) const;
 
     bool m_created = false;
-    bool m_showOnly = false;
+    // Presents of the drawing thread and overlay changes waiting to be shown; a paint then shows
+    // the presented image instead of drawing anew.
+    int m_pendingShows = 0;
 };

@@ -298,12 +298,17 @@ void Na3DView::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void Na3DView::dropEvent(QDropEvent* e) {
+    std::vector<std::wstring> paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
+    dropFiles(paths);
+    e->acceptProposedAction();
+}
+
+void Na3DView::dropFiles(const std::vector<std::wstring>& paths) {
     if (!viewManager) return;
-    const QList<QUrl> urls = e->mimeData()->urls();
     bool first = true;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        const std::wstring path = url.toLocalFile().toStdWString();
+    for (const std::wstring& path : paths) {
         if (first) {
             CTalvixDoc* doc = viewManager->getDocument();
             if (doc && doc->m_modified && !doc->m_figures.empty() &&
@@ -315,7 +320,6 @@ void Na3DView::dropEvent(QDropEvent* e) {
             break;
         }
     }
-    e->acceptProposedAction();
 }
 
 // ---- drag constraints ----

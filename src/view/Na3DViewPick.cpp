@@ -385,7 +385,11 @@ void Na3DView::selectFiguresInRegion(std::vector<int>& result,
             maxY = std::max(maxY, s.y);
         }
         if (window.empty()) continue;
-        if (pminX > maxX || pmaxX < minX || pminY > maxY || pmaxY < minY) continue;
+        // The box test keeps the inside test's slack, so that a point on the outline stays in.
+        const double slack = 100 * NaEpsilon;
+        if (pminX - slack > maxX || pmaxX + slack < minX || pminY - slack > maxY ||
+            pmaxY + slack < minY)
+            continue;
         bool inside = true;
         for (const auto& s : window) {
             unsigned place = 0;

@@ -189,8 +189,10 @@ void NaOpenGLFrame::waitForDraw() {
 
 void NaOpenGLFrame::threadMain() {
     std::unique_lock<std::mutex> scene(m_sceneMutex, std::defer_lock);
-    for (;;) {
-        {
+    for (bool firstCycle = true;; firstCycle = false) {
+        // A request made while a pass ran is dropped (the paint that wants a pass aborts first).
+        // A request made before the thread first got here is kept.
+        if (!firstCycle) {
             std::lock_guard<std::mutex> g(m_eventMutex);
             m_requestEvent = false;
         }

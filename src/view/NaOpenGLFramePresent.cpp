@@ -142,9 +142,10 @@ void NaOpenGLFrame::composePresentedImage(int w, int h) {
 }
 
 void NaOpenGLFrame::present(bool progressive) {
-    (void)progressive;  // both show the clean image with the overlays over it
     composePresentedImage(m_camera->viewportWidth, m_camera->viewportHeight);
-    notifyOwner();
+    // A synchronous pass runs inside the owner's paint, which shows the image itself; the
+    // drawing thread's presents tell the owner.
+    if (progressive) notifyOwner();
 }
 
 void NaOpenGLFrame::refreshOverlays() {

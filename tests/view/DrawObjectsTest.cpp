@@ -216,3 +216,124 @@ TEST(VertexMarkerTest, MarkersArePickedByModeAndShowTheirSelection) {
     ASSERT_TRUE(f->pickVertexObjects(names, static_cast<int>(x), static_cast<int>(y), 5, 5, true));
     EXPECT_EQ(names, (std::vector<int>{1}));
 }
+
+// ---- arrows, axes, box frames, arc handles ----
+
+#include "document/Na3DViewMaterial.h"
+#include "foundation/Na3DArc.h"
+#include "foundation/NaConstants.h"
+#include "view/NaArcVDrawObject.h"
+#include "view/NaArrowDrawObject.h"
+#include "view/NaCoordSystemDObject.h"
+#include "view/NaFrameDrawObject.h"
+#include "ViewTestHost.h"
+
+namespace {
+
+// Looks along -X (Y right, Z up) at the cube -half..half.
+std::unique_ptr<NaOpenGLFrame> sideFrame(double half, int size = 200) {
+    auto f = std::make_unique<NaOpenGLFrame>();
+    EXPECT_TRUE(f->init(false));
+    f->setAutoFit(false);
+    f->resize(size, size);
+    f->setViewAngles(0, 0, 0);
+    const double box[6] = {half, -half, half, -half, half, -half};
+    f->fitToBox(box);
+    return f;
+}
+
+}  // namespace
+
+TEST(ArrowTest, HeadBarbsPointBackFromTheTip) {
+    Na3DViewMaterial material(L"矢印");
+    material.m_diffuseColor = 0x0000FFFF;  // yellow
+    NaArrowDrawObject arrow(Na3DSegment({0, 0, -5}, {0, 0, 5}), 3, &material);
+    auto f = sideFrame(10);
+    f->addToolObject(&arrow);
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    const double l = f->getViewHalfSize() * 0.025;
+    double x, y;
+    // Along +Z the barbs lie in the planes x = 0 and y = 0; from +X the ones at y = +-l/2 show.
+    for (double side : {-1.0, 1.0}) {
+        f->worldToScreen(x, y, {0, side * l / 2 * 0.9, 5 - 0.866 * l * 0.9});
+        EXPECT_TRUE(anyNear(bmp, static_cast<int>(x), static_cast<int>(y), drawn(0x0000FFFF)))
+            << side;
+    }
+    f->worldToScreen(x, y, {0, 0, 0});
+    EXPECT_TRUE(anyNear(bmp, static_cast<int>(x), static_cast<int>(y), drawn(0x0000FFFF)));
+    // No head at the start unless asked for.
+    f->worldToScreen(x, y, {0, l / 2 * 0.9, -5 + 0.866 * l * 0.9});
+    EXPECT_FALSE(anyNear(bmp, static_cast<int>(x), static_cast<int>(y), drawn(0x0000FFFF), 0));
+    // Picked through the tool list under its mode.
+    std::vector<int> names;
+    f->worldToScreen(x, y, {0, 0, 2});
+    ASSERT_TRUE(f->pickToolObjects(names, static_cast<int>(x), static_cast<int>(y), 5, 5, false));
+    EXPECT_EQ(names, (std::vector<int>{3}));
+
+    // Equal ends draw nothing.
+    NaArrowDrawObject dot(Na3DSegment({0, 0, 0}, {0, 0, 0}), 0, &material);
+    auto g = sideFrame(10, 64);
+    g->addToolObject(&dot);
+    ASSERT_TRUE(g->renderToBitmap(&bmp));
+    for (int yy = 0; yy < 64; yy += 4)
+        for (int xx = 0; xx < 64; xx += 4) ASSERT_TRUE(colorNear(pixelAt(bmp, xx, yy), kClear));
+}
+
+TEST(AxesTest, CoordinateAxesShowThroughFigures) {
+    TestViewHost host;
+    NaCoordSystemDObject axes(0, &host);
+    auto f = sideFrame(2);
+    // A triangle in front of the origin (nearer the viewer at +X).
+    TestTriangles wall(0, 0x00FF0000);
+    wall.add({1, -2, -2}, {1, 2, -2}, {1, -2, 2});
+    wall.add({1, 2, -2}, {1, 2, 2}, {1, -2, 2});
+    f->addFigureObjects({&wall});
+    f->addSceneObject(&axes, false);
+    naViewDisplaySettings().axisColors[1] = 0x0000FF00;
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    const double len = f->getViewHalfSize() * 0.25;
+    double x, y;
+    f->worldToScreen(x, y, {0, len / 2, 0});  // on the Y axis, behind the wall
+    EXPECT_TRUE(anyNear(bmp, static_cast<int>(x), static_cast<int>(y), 0x0000FE00));
+    double box[6];
+    axes.getBoundingBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+    EXPECT_DOUBLE_EQ(box[0], 0);
+}
+
+TEST(FrameOutlineTest, CornersAndBox) {
+    TestViewHost host;
+    const double box[6] = {3, 2, 1, -1, -2, -3};
+    NaFrameDrawObject outline(box, 0, nullptr, &host);
+    EXPECT_DOUBLE_EQ(outline.m_cornerX[0], -1);
+    EXPECT_DOUBLE_EQ(outline.m_cornerY[3], 2);
+    EXPECT_DOUBLE_EQ(outline.m_cornerZ[7], 1);
+    EXPECT_DOUBLE_EQ(outline.m_cornerZ[3], -3);
+    double b[6];
+    outline.getBoundingBox(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    EXPECT_DOUBLE_EQ(b[0], 3);
+    EXPECT_DOUBLE_EQ(b[5], -3);
+}
+
+TEST(ArcHandleTest, EndsOfTheArc) {
+    auto* arcGeom = new Na3DArc;
+    arcGeom->setCenter(Na3DPoint(1, 1, 0));
+    arcGeom->setNormal(Na3DPoint(0, 0, 1));
+    arcGeom->setStartVector(Na3DPoint(2, 0, 0));
+    arcGeom->setAngle(NaPi / 2);
+    TestGeomFigure fig(arcGeom, kFigArc);
+    struct Case {
+        int index;
+        Na3DPoint expected;
+    };
+    for (const Case& c : {Case{0, {3, 1, 0}}, Case{1, {1, 3, 0}}, Case{2, {0, 0, 0}}}) {
+        NaArcVDrawObject handle(0, &fig, c.index);
+        const Na3DPoint p = handle.getPosition();
+        EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.index;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.index;
+    }
+    arcGeom->setAngle(0);
+    NaArcVDrawObject end(0, &fig, 1);
+    EXPECT_NEAR(end.getPosition().x, 3, 1e-12);
+}
