@@ -10,6 +10,7 @@
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/NaNormalHandler.h"
+#include "viewmanager/NaNumberDlg.h"
 #include "viewmanager/NaSelectionHandler.h"
 #include "viewmanager/NaToolModes.h"
 
@@ -154,6 +155,23 @@ void Na3DViewManager::registerToolFactory(int mode, NaToolFactory factory) {
         m_factories.erase(mode);
 }
 
+void Na3DViewManager::registerToolPreparation(int mode, NaToolPreparation preparation) {
+    if (preparation)
+        m_preparations[mode] = std::move(preparation);
+    else
+        m_preparations.erase(mode);
+}
+
+bool Na3DViewManager::installTool(int mode, const NaToolStartArgs& args) {
+    if (!hasToolFactory(mode)) return false;
+    installNormalHandler();
+    Na3DViewHandler* h = createHandler(mode, args);
+    if (!h) return false;
+    setHandler(h);
+    setMode(mode);
+    return true;
+}
+
 bool Na3DViewManager::hasToolFactory(int mode) const {
     return mode == 0 || mode == NaToolModes::kSelection || m_factories.count(mode) != 0;
 }
@@ -195,12 +213,7 @@ bool Na3DViewManager::startTool(int mode, const NaToolStartArgs& args) {
     if (!hasToolFactory(mode)) return false;
     if (mode == 25) setShowDrawingPlane(true);
     if (mode == 43 || mode == 44 || mode == 45) setDraw3DCursor(true);
-    installNormalHandler();
-    Na3DViewHandler* h = createHandler(mode, args);
-    if (!h) return false;
-    setHandler(h);
-    setMode(mode);
-    return true;
+    return installTool(mode, args);
 }
 
 void Na3DViewManager::updatePrompt() {
@@ -297,8 +310,20 @@ void Na3DViewManager::getRenderSize(int& width, int& height) {
 void Na3DViewManager::setCoordinateTexts(const std::wstring&, const std::wstring&,
                                          const std::wstring&) {}
 
-void Na3DViewManager::showMessage(const std::wstring& text) {
+void Na3DViewManager::showMessage(const std::wstring& text) { message(text); }
+
+void Na3DViewManager::message(const std::wstring& text) {
+    if (messageHook) {
+        messageHook(text);
+        return;
+    }
     QMessageBox::warning(window(), QString(), QString::fromStdWString(text));
+}
+
+bool Na3DViewManager::askNumber(NaNumberQuery& query) {
+    if (numberHook) return numberHook(query);
+    NaNumberDlg dlg(query, window());
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool Na3DViewManager::askYesNo(const std::wstring& text) {

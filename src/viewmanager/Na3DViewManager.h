@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/NaDocumentViewHooks.h"
+#include "foundation/Na3DPoint.h"
 #include "view/Na3DViewHost.h"
 #include "viewmanager/NaCommandRules.h"
 #include "viewmanager/NaViewCommandState.h"
@@ -29,11 +30,24 @@ struct NaToolStartArgs {
     std::vector<int> positions;
     std::vector<Na3DViewFigureBase*> figures;
     bool animated = false;
+    // What a start dialog gathered: directions (a deformation direction, or a centre axis and a
+    // reference direction), the lattice tilt angles and vertex counts. A preparation fills them
+    // in the current user coordinate system (angles in degrees); the start converts them to
+    // world terms (angles in radians) before the tool is made.
+    std::vector<Na3DPoint> directions;
+    double angles[3] = {0, 0, 0};
+    unsigned counts[3] = {0, 0, 0};
+    // Texture setting: whether only NURBS surfaces and height fields are targets, and the whole
+    // flag of each target figure.
+    bool surfacesOnly = false;
+    std::vector<bool> wholeFlags;
 };
 
 // Creates the handler of a tool mode. Tools of later subsystems register theirs; a mode without
 // a factory cannot be started (its command does nothing) and resumes as the default tool.
 using NaToolFactory = std::function<Na3DViewHandler*(class Na3DViewManager&, const NaToolStartArgs&)>;
+// Runs a tool's start dialog before the previous tool ends; false (Cancel) stops the start.
+using NaToolPreparation = std::function<bool(class Na3DViewManager&, NaToolStartArgs&)>;
 
 // The one view of the document: owns the four 3D views and lays them out, holds the current
 // tool and its mode, hands every mouse event of the views to that tool, rebuilds the views' draw
@@ -94,6 +108,10 @@ public:
     bool startTool(int mode, const NaToolStartArgs& args = {});
     void registerToolFactory(int mode, NaToolFactory factory);
     bool hasToolFactory(int mode) const;
+    void registerToolPreparation(int mode, NaToolPreparation preparation);
+    // Installs the handler of `mode` made from `args` after the previous tool committed, as the
+    // start commands do once their figures are known. False when no handler can be made.
+    bool installTool(int mode, const NaToolStartArgs& args);
     void updatePrompt();
     void setStatusText(const std::wstring& text);
     void getPrompt(std::wstring& text);
@@ -187,6 +205,7 @@ public:
                      std::wstring& text) override;
     bool chooseColor(uint32_t& color) override;
     bool selectMaterial(int& index) override;
+    bool createPartDialog(std::wstring& name, Na3DPoint& basePoint) override;
     bool chooseGroup(const std::vector<int>& marked, int& index) override;
 
     void rebuildScene();
@@ -223,6 +242,33 @@ public:
     void setMoveMode(int mode);
     void setRotateMode(int mode);
 
+    // Messages and questions of the commands. Tests replace the hooks to read and answer them.
+    std::function<void(const std::wstring&)> messageHook;
+    std::function<bool(struct NaNumberQuery&)> numberHook;
+    std::function<bool(std::wstring& name, bool& applyOnOpen)> eyePositionHook;
+    // Chooses one of several camera paths (index into the list); false on Cancel.
+    std::function<bool(const std::vector<Na3DViewFigureBase*>& paths, int& chosen)> cameraPathHook;
+    // The coordinate range of the selection (minima, maxima) in the current coordinate system.
+    std::function<void(const double min[3], const double max[3])> coordRangeHook;
+    // Whether a polyline, NURBS curve or arc is closed; the line kinds register it. Without it
+    // every line counts as open.
+    std::function<bool(Na3DViewFigureBase*)> closedLineTest;
+    void message(const std::wstring& text);
+    bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
+    void showCoordRange(const double min[3], const double max[3]);
+    bool askNumber(struct NaNumberQuery& query);
+    bool askEyePosition(std::wstring& name, bool& applyOnOpen);
+
+    // The point where the view context menu was opened, in the focused view.
+    void setContextPoint(const QPoint& p) { m_contextPoint = p; }
+
+    // The shared view box around a point: the half extents of the shown figures' box, or of the
+    // initial drawing area when the figures give none.
+    void setViewBoxAroundPoint(double x, double y, double z);
+    // The 3D cursor in the current user coordinate system: centre, angles (degrees), sizes.
+    void get3DCursorInUCS(double centre[3], double angles[3], double sizes[3]) const;
+    bool viewBoxPending(double max[3], double min[3]) const;
+
     // Context-menu commands and others that belong to the framework's route are emitted here.
     // When nobody listens the manager runs them itself.
     void routeCommand(unsigned id);
@@ -252,6 +298,12 @@ private:
     bool runOptionCommand(unsigned id);
     bool runSelectionCommand(unsigned id);
     bool runShowHideCommand(unsigned id);
+    bool runCursorCommand(unsigned id);
+    bool runScreenCommand(unsigned id);
+    bool runEditStartCommand(unsigned id);
+    bool runDeformStartCommand(unsigned id);
+    bool runAttributeCommand(unsigned id);
+    bool runExtentCommand(unsigned id);
 
     CTalvixDoc* m_document = nullptr;
     std::vector<Na3DView*> m_views;
@@ -266,6 +318,9 @@ private:
     int m_mode = 0;
     int m_rememberedMode = 0;
     std::map<int, NaToolFactory> m_factories;
+    std::map<int, NaToolPreparation> m_preparations;
+    QPoint m_contextPoint{-1, -1};
+    int m_elementsPerPass = 1000;
     std::wstring m_statusText;
     Na3DView* m_captureView = nullptr;
 

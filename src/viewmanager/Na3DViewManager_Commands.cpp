@@ -19,30 +19,34 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Handled here without a tool and without a rule of their own beyond the table.
-constexpr unsigned kDisplayCommands[] = {32783, 32968, 32815, 33151, 32797, 32981, 32982,
-                                         32983, 32984, 32985, 32986, 32987, 32801, 32807,
-                                         32904, 32905, 32909, 33629, 32891, 32824, 32836,
-                                         32786, 33129, 33240, 32790, 32794};
+// Commands of the view manager whose work belongs to parts built elsewhere (tool panes, mini
+// views, part selection, hidden lines, scene information, the grid dialog, the render window):
+// the manager does not claim them, so the route passes them on.
+constexpr unsigned kNotHandledHere[] = {32772, 32861, 32965, 32997, 32998, 33068, 33171,
+                                        33187, 33223, 33563, 33565, 33575, 33018, 33134,
+                                        32799, 33548, 32868, 33155, 33017};
 
 }  // namespace
 
 bool Na3DViewManager::hasCommand(unsigned id) const {
-    if (id == 32899) return true;
-    const int mode = modeOfToolCommand(id);
-    if (mode >= 0 && mode != NaToolModes::kSelectionBeforeCommand) return true;
-    return std::find(std::begin(kDisplayCommands), std::end(kDisplayCommands), id) !=
-           std::end(kDisplayCommands);
+    if (std::find(std::begin(kNotHandledHere), std::end(kNotHandledHere), id) !=
+        std::end(kNotHandledHere))
+        return false;
+    if (NaCommandRules::find(id)) return true;
+    const auto without = NaCommandRules::commandsWithoutRule();
+    return std::find(without.begin(), without.end(), id) != without.end();
 }
 
 bool Na3DViewManager::onCommand(unsigned id) {
+    if (!hasCommand(id)) return false;
     if (id == 32899) {
         setMode(0);
         return true;
     }
-    if (runDisplayCommand(id)) return true;
-    if (runSelectionCommand(id)) return true;
-    return commandStartsTool(id);
+    return runDisplayCommand(id) || runOptionCommand(id) || runSelectionCommand(id) ||
+           runShowHideCommand(id) || runCursorCommand(id) || runScreenCommand(id) ||
+           runEditStartCommand(id) || runDeformStartCommand(id) || runAttributeCommand(id) ||
+           runExtentCommand(id) || commandStartsTool(id);
 }
 
 bool Na3DViewManager::commandStartsTool(unsigned id) {
