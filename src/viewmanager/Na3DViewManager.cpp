@@ -9,6 +9,8 @@
 #include "document/CTalvixDoc.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
+#include "viewmanager/NaMarkerDrawObject.h"
+#include "viewmanager/NaMouseValueTools.h"
 #include "viewmanager/NaNormalHandler.h"
 #include "viewmanager/NaNumberDlg.h"
 #include "viewmanager/NaSelectionHandler.h"
@@ -35,6 +37,7 @@ Na3DViewManager::~Na3DViewManager() {
     if (m_waitLoop) m_waitLoop->quit();
     if (m_document && m_document->getViewHooks() == this) m_document->setViewHooks(nullptr);
     for (Na3DView* v : m_views) v->frame->clearAll();
+    for (NaMarkerDrawObject* m : m_markers) delete m;
     delete m_cursor;
 }
 
@@ -173,7 +176,8 @@ bool Na3DViewManager::installTool(int mode, const NaToolStartArgs& args) {
 }
 
 bool Na3DViewManager::hasToolFactory(int mode) const {
-    return mode == 0 || mode == NaToolModes::kSelection || m_factories.count(mode) != 0;
+    return mode == 0 || mode == NaToolModes::kSelection || (mode >= 53 && mode <= 55) ||
+           m_factories.count(mode) != 0;
 }
 
 Na3DViewHandler* Na3DViewManager::createHandler(int mode, const NaToolStartArgs& args) {
@@ -181,6 +185,9 @@ Na3DViewHandler* Na3DViewManager::createHandler(int mode, const NaToolStartArgs&
     if (it != m_factories.end()) return it->second(*this, args);
     if (mode == 0) return new NaNormalHandler(this);
     if (mode == NaToolModes::kSelection) return new NaSelectionHandler(this);
+    if (mode == 53) return new NaI3DVByMouseAPivotHandler(this);
+    if (mode == 54) return new NaI3DVByMouseAPointHandler(this);
+    if (mode == 55) return new NaI3DVByMouseIndicateHandler(this);
     return nullptr;
 }
 

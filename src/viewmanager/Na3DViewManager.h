@@ -209,6 +209,16 @@ public:
     bool chooseGroup(const std::vector<int>& marked, int& index) override;
 
     void rebuildScene();
+    // Temporary markers shown in every view's tool list (the manager owns them).
+    void addMarkerPoint(const Na3DPoint& p, uint32_t color);
+    void addMarkerSegment(const Na3DPoint& a, const Na3DPoint& b, uint32_t color);
+    void addMarkerTriangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                           uint32_t color);
+    void removeLastMarker();
+    void redrawMarkers();
+    void clearMarkers();
+    size_t markerCount() const { return m_markers.size(); }
+    const class NaMarkerDrawObject* marker(size_t i) const { return m_markers[i]; }
     void addToolDrawObject(NaOpenGLFrame_DrawObject* object);
     void clearToolDrawObjects();
     void redrawToolObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
@@ -336,7 +346,7 @@ private:
     bool m_show3DCursor = true;
     Na3DCursorDObject* m_cursor = nullptr;
     NaOpenGLFrame_DrawObject* m_axes = nullptr;
-    std::vector<NaOpenGLFrame_DrawObject*> m_sceneDrawObjects;
+    std::vector<class NaMarkerDrawObject*> m_markers;
     bool m_paneVisible[9] = {};
     int m_frozen = 0;
 };

@@ -16,6 +16,7 @@
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaMarkerDrawObject.h"
 
 // ---- locking and redrawing ----
 
@@ -384,4 +385,47 @@ void Na3DViewManager::setMoveMode(int mode) {
 void Na3DViewManager::setRotateMode(int mode) {
     if (mode < 0 || mode > 13) return;
     for (Na3DView* v : m_views) v->rotateMode = mode;
+}
+
+// ---- temporary markers ----
+
+namespace {
+NaMarkerDrawObject* makeMarker(std::initializer_list<Na3DPoint> points, uint32_t color) {
+    const std::vector<Na3DPoint> p(points);
+    return new NaMarkerDrawObject(static_cast<int>(p.size()), p.data(), color);
+}
+}  // namespace
+
+void Na3DViewManager::addMarkerPoint(const Na3DPoint& p, uint32_t color) {
+    if (m_views.empty()) return;
+    m_markers.push_back(makeMarker({p}, color));
+    addToolDrawObject(m_markers.back());
+}
+
+void Na3DViewManager::addMarkerSegment(const Na3DPoint& a, const Na3DPoint& b, uint32_t color) {
+    if (m_views.empty()) return;
+    m_markers.push_back(makeMarker({a, b}, color));
+    addToolDrawObject(m_markers.back());
+}
+
+void Na3DViewManager::addMarkerTriangle(const Na3DPoint& a, const Na3DPoint& b,
+                                        const Na3DPoint& c, uint32_t color) {
+    if (m_views.empty()) return;
+    m_markers.push_back(makeMarker({a, b, c}, color));
+    addToolDrawObject(m_markers.back());
+}
+
+void Na3DViewManager::removeLastMarker() {
+    if (m_markers.empty()) return;
+    for (Na3DView* v : m_views) v->frame->removeLastToolObject();
+    delete m_markers.back();
+    m_markers.pop_back();
+}
+
+void Na3DViewManager::redrawMarkers() { redrawViews(0); }
+
+void Na3DViewManager::clearMarkers() {
+    for (Na3DView* v : m_views) v->frame->clearToolObjects();
+    for (NaMarkerDrawObject* m : m_markers) delete m;
+    m_markers.clear();
 }
