@@ -227,8 +227,11 @@ public:
                        double minZ);
     void selectGroupInPanes(Na3DViewFigureGroup* group, bool state);
     void clearGroupSelectionInPanes();
+    // The main frame registers itself as the host of the tool panes.
+    void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }
     bool isToolPaneVisible(int i) const;
-    void setToolPaneVisible(int i, bool visible);
+    // Shows (after a refresh) or hides tool pane i; pane 7 stops its playback before hiding.
+    void showToolPane(int i, bool show);
 
     // ---- display settings ----
     bool isSynchronousDrawing() const { return m_synchronousDrawing; }
@@ -314,6 +317,7 @@ private:
     bool runDeformStartCommand(unsigned id);
     bool runAttributeCommand(unsigned id);
     bool runExtentCommand(unsigned id);
+    bool runPaneCommand(unsigned id);
 
     CTalvixDoc* m_document = nullptr;
     std::vector<Na3DView*> m_views;
@@ -347,6 +351,6 @@ private:
     Na3DCursorDObject* m_cursor = nullptr;
     NaOpenGLFrame_DrawObject* m_axes = nullptr;
     std::vector<class NaMarkerDrawObject*> m_markers;
-    bool m_paneVisible[9] = {};
+    class NaToolPaneHost* m_paneHost = nullptr;
     int m_frozen = 0;
 };

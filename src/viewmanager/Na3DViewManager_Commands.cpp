@@ -19,12 +19,11 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Commands of the view manager whose work belongs to parts built elsewhere (tool panes, mini
-// views, part selection, hidden lines, scene information, the grid dialog, the render window):
+// Commands of the view manager whose work belongs to parts built elsewhere (mini views, part
+// selection, hidden lines, scene information, the grid dialog, the render window):
 // the manager does not claim them, so the route passes them on.
-constexpr unsigned kNotHandledHere[] = {32772, 32861, 32965, 32997, 32998, 33068, 33171,
-                                        33187, 33223, 33563, 33565, 33575, 33018, 33134,
-                                        32799, 33548, 32868, 33155, 33017};
+constexpr unsigned kNotHandledHere[] = {33187, 33018, 33134, 32799, 33548,
+                                        32868, 33155, 33017};
 
 }  // namespace
 
@@ -46,7 +45,7 @@ bool Na3DViewManager::onCommand(unsigned id) {
     return runDisplayCommand(id) || runOptionCommand(id) || runSelectionCommand(id) ||
            runShowHideCommand(id) || runCursorCommand(id) || runScreenCommand(id) ||
            runEditStartCommand(id) || runDeformStartCommand(id) || runAttributeCommand(id) ||
-           runExtentCommand(id) || commandStartsTool(id);
+           runExtentCommand(id) || runPaneCommand(id) || commandStartsTool(id);
 }
 
 bool Na3DViewManager::commandStartsTool(unsigned id) {
@@ -211,7 +210,7 @@ NaCommandContext Na3DViewManager::commandContext() const {
         c.cursorTarget = v->pickAt3DCursor;
         c.cursorKind = v->cursorPointMode;
     }
-    for (int i = 0; i < 9; ++i) c.paneVisible[i] = m_paneVisible[i];
+    for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneVisible(i);
     return c;
 }
 

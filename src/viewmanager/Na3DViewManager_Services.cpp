@@ -17,6 +17,7 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaMarkerDrawObject.h"
+#include "viewmanager/NaToolPaneHost.h"
 
 // ---- locking and redrawing ----
 
@@ -291,10 +292,37 @@ void Na3DViewManager::updateSkyImages() {
 void Na3DViewManager::selectGroupInPanes(Na3DViewFigureGroup*, bool) {}
 void Na3DViewManager::clearGroupSelectionInPanes() {}
 
-bool Na3DViewManager::isToolPaneVisible(int i) const { return i >= 0 && i < 9 && m_paneVisible[i]; }
+bool Na3DViewManager::isToolPaneVisible(int i) const {
+    return m_paneHost && i >= 0 && i < 9 && m_paneHost->isToolPaneVisible(i);
+}
 
-void Na3DViewManager::setToolPaneVisible(int i, bool visible) {
-    if (i >= 0 && i < 9) m_paneVisible[i] = visible;
+void Na3DViewManager::showToolPane(int i, bool show) {
+    if (!m_paneHost || i < 0) return;
+    if (i <= 8) {
+        if (show && i != 1) m_paneHost->refreshToolPane(i);
+        if (!show && i == 7) m_paneHost->stopAnimationPlayback();
+    }
+    if (i <= 8) m_paneHost->setToolPaneVisible(i, show);
+}
+
+bool Na3DViewManager::runPaneCommand(unsigned id) {
+    int pane = -1;
+    switch (id) {
+    case 32772: pane = 0; break;
+    case 32861: pane = 1; break;
+    case 33068: pane = 2; break;
+    case 32965:
+    case 33171: pane = 3; break;
+    case 33575: pane = 4; break;
+    case 32997: pane = 5; break;
+    case 32998: pane = 6; break;
+    case 33223: pane = 7; break;
+    case 33563:
+    case 33565: pane = 8; break;
+    default: return false;
+    }
+    showToolPane(pane, !isToolPaneVisible(pane));
+    return true;
 }
 
 // ---- dialogs the document asks for ----

@@ -40,7 +40,7 @@ protected:
     // Runs `during` inside the nested loop once the wait has begun.
     bool waitWith(std::vector<int>& out, const NaSelectionRequest& request,
                   std::function<void()> during) {
-        QTimer::singleShot(0, [this, during] {
+        QTimer::singleShot(0, manager, [this, during] {
             ASSERT_TRUE(manager->isWaitingForSelection());
             ASSERT_NE(waitTool(), nullptr);
             during();
@@ -240,6 +240,13 @@ TEST_F(SelectionWaitTest, QuitDuringTheWaitTearsItDown) {
     EXPECT_EQ(waitTool(), nullptr);
     EXPECT_TRUE(doc.m_historyEnabled);
     EXPECT_FALSE(doc.m_historyLocked);
+    // The quit stays pending for the application loop: a new wait does not start.
+    EXPECT_FALSE(manager->waitForSelection(out, anyRequest()));
+    EXPECT_FALSE(manager->isWaitingForSelection());
+    EXPECT_EQ(waitTool(), nullptr);
+    // Let the application loop take the quit, so that the following tests can run loops.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST(SelectionCaptionTest, MenuTextIsCutBeforeAcceleratorOrEllipsis) {

@@ -165,7 +165,7 @@ TEST_F(StartCommandsTest, DeformationChecksBeforeItsDialogAndConvertsDirections)
         return true;
     });
     // Nothing selected: the selection wait runs and is cancelled, so no dialog is shown.
-    QTimer::singleShot(0, [this] { manager->cancelSelectionWait(); });
+    QTimer::singleShot(0, manager, [this] { manager->cancelSelectionWait(); });
     ASSERT_TRUE(manager->onCommand(33032));
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(started.count, 0);
