@@ -147,9 +147,13 @@ void Na3DViewManager::endTransientTool() {
     if (!isResumableMode()) endTool();
 }
 
-void Na3DViewManager::setDefaultTool() { setMode(0); }
+void Na3DViewManager::setDefaultTool() {
+    setMode(0);
+}
 
-bool Na3DViewManager::isResumableMode() const { return NaToolModes::isResumable(m_mode); }
+bool Na3DViewManager::isResumableMode() const {
+    return NaToolModes::isResumable(m_mode);
+}
 
 void Na3DViewManager::registerToolFactory(int mode, NaToolFactory factory) {
     if (factory)
@@ -317,7 +321,9 @@ void Na3DViewManager::getRenderSize(int& width, int& height) {
 void Na3DViewManager::setCoordinateTexts(const std::wstring&, const std::wstring&,
                                          const std::wstring&) {}
 
-void Na3DViewManager::showMessage(const std::wstring& text) { message(text); }
+void Na3DViewManager::showMessage(const std::wstring& text) {
+    message(text);
+}
 
 void Na3DViewManager::message(const std::wstring& text) {
     if (messageHook) {
@@ -339,8 +345,12 @@ bool Na3DViewManager::askYesNo(const std::wstring& text) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool Na3DViewManager::openDroppedFile(const std::wstring&) { return false; }
-bool Na3DViewManager::insertFile(const std::wstring&) { return false; }
+bool Na3DViewManager::openDroppedFile(const std::wstring&) {
+    return false;
+}
+bool Na3DViewManager::insertFile(const std::wstring&) {
+    return false;
+}
 
 void Na3DViewManager::setWaitCursor(bool wait) {
     if (wait)
@@ -352,19 +362,19 @@ void Na3DViewManager::setWaitCursor(bool wait) {
 NaAnswer Na3DViewManager::ask(const std::wstring& text, NaQuestion kind) {
     const QString t = QString::fromStdWString(text);
     switch (kind) {
-    case NaQuestion::kYesNoExclamationDefaultNo:
-        return QMessageBox::warning(window(), QString(), t, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No) == QMessageBox::Yes
-                   ? NaAnswer::kYes
-                   : NaAnswer::kNo;
-    case NaQuestion::kOkCancelQuestion:
-        return QMessageBox::question(window(), QString(), t,
-                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
-                   ? NaAnswer::kOk
-                   : NaAnswer::kCancel;
-    case NaQuestion::kOkOnly:
-        QMessageBox::information(window(), QString(), t);
-        return NaAnswer::kOk;
+        case NaQuestion::kYesNoExclamationDefaultNo:
+            return QMessageBox::warning(window(), QString(), t, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) == QMessageBox::Yes
+                       ? NaAnswer::kYes
+                       : NaAnswer::kNo;
+        case NaQuestion::kOkCancelQuestion:
+            return QMessageBox::question(window(), QString(), t,
+                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+                       ? NaAnswer::kOk
+                       : NaAnswer::kCancel;
+        case NaQuestion::kOkOnly:
+            QMessageBox::information(window(), QString(), t);
+            return NaAnswer::kOk;
     }
     return NaAnswer::kCancel;
 }

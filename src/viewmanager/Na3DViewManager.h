@@ -12,6 +12,7 @@
 #include "document/NaDocumentViewHooks.h"
 #include "foundation/Na3DPoint.h"
 #include "view/Na3DViewHost.h"
+#include "viewmanager/Na3DViewHandler.h"
 #include "viewmanager/NaCommandRules.h"
 #include "viewmanager/NaViewCommandState.h"
 
@@ -45,7 +46,8 @@ struct NaToolStartArgs {
 
 // Creates the handler of a tool mode. Tools of later subsystems register theirs; a mode without
 // a factory cannot be started (its command does nothing) and resumes as the default tool.
-using NaToolFactory = std::function<Na3DViewHandler*(class Na3DViewManager&, const NaToolStartArgs&)>;
+using NaToolFactory =
+    std::function<Na3DViewHandler*(class Na3DViewManager&, const NaToolStartArgs&)>;
 // Runs a tool's start dialog before the previous tool ends; false (Cancel) stops the start.
 using NaToolPreparation = std::function<bool(class Na3DViewManager&, NaToolStartArgs&)>;
 
@@ -115,6 +117,8 @@ public:
     void updatePrompt();
     void setStatusText(const std::wstring& text);
     void getPrompt(std::wstring& text);
+    // Whether the periodic auto-save may run now (the current tool decides).
+    bool canAutoSave() const { return !m_handler || m_handler->canAutoSave(); }
     const std::wstring& lastStatusText() const { return m_statusText; }
 
     // ---- selection wait ----

@@ -13,17 +13,19 @@ namespace {
 // Commands that start a tool besides the one named in the mode table.
 int modeOfToolCommand(unsigned id) {
     switch (id) {
-    case 33172: return 49;
-    case 33210: return 48;
-    default: return NaToolModes::modeOfStartCommand(id);
+        case 33172:
+            return 49;
+        case 33210:
+            return 48;
+        default:
+            return NaToolModes::modeOfStartCommand(id);
     }
 }
 
 // Commands of the view manager whose work belongs to parts built elsewhere (mini views, part
 // selection, hidden lines, scene information, the grid dialog, the render window):
 // the manager does not claim them, so the route passes them on.
-constexpr unsigned kNotHandledHere[] = {33187, 33018, 33134, 32799, 33548,
-                                        32868, 33155, 33017};
+constexpr unsigned kNotHandledHere[] = {33187, 33018, 33134, 32799, 33548, 32868, 33155, 33017};
 
 }  // namespace
 
@@ -63,80 +65,98 @@ bool Na3DViewManager::runDisplayCommand(unsigned id) {
         if (doc) doc->m_sceneChanged = true;
     };
     switch (id) {
-    case 32783:
-        abortDrawing();
-        setWireframe(!main->frame->m_wireframe);
-        sceneChanged();
-        break;
-    case 32968:
-        abortDrawing();
-        setDrawFigureDirection(!main->frame->m_drawFigureDirection);
-        break;
-    case 32815: setDrawBackFaces(!main->frame->m_drawBackFaces); break;
-    case 33151: setDrawTransparency(!main->drawTransparency); break;
-    case 32797:
-        setDrawTexture(!main->showTextures);
-        sceneChanged();
-        break;
-    case 32981: case 32982: case 32983: case 32984: case 32985: case 32986: case 32987: {
-        const int kind = static_cast<int>(id - 32981);
-        if (main->textureChannel == kind) return true;
-        setTextureKind(kind);
-        sceneChanged();
-        break;
-    }
-    case 32801: {
-        const bool on = !main->frame->m_showBackgroundImage;
-        for (Na3DView* v : m_views) {
-            v->frame->m_showBackgroundImage = on;
-            v->frame->m_showSkyImage = on;
+        case 32783:
+            abortDrawing();
+            setWireframe(!main->frame->m_wireframe);
+            sceneChanged();
+            break;
+        case 32968:
+            abortDrawing();
+            setDrawFigureDirection(!main->frame->m_drawFigureDirection);
+            break;
+        case 32815:
+            setDrawBackFaces(!main->frame->m_drawBackFaces);
+            break;
+        case 33151:
+            setDrawTransparency(!main->drawTransparency);
+            break;
+        case 32797:
+            setDrawTexture(!main->showTextures);
+            sceneChanged();
+            break;
+        case 32981:
+        case 32982:
+        case 32983:
+        case 32984:
+        case 32985:
+        case 32986:
+        case 32987: {
+            const int kind = static_cast<int>(id - 32981);
+            if (main->textureChannel == kind) return true;
+            setTextureKind(kind);
+            sceneChanged();
+            break;
         }
-        break;
-    }
-    case 32807:
-        for (Na3DView* v : m_views) v->frame->m_lightFollowsView = !main->frame->m_lightFollowsView;
-        if (doc) doc->m_modified = true;
-        break;
-    case 32904:
-        m_showAxes = !m_showAxes;
-        sceneChanged();
-        break;
-    case 32905:
-        m_show3DCursor = !m_show3DCursor;
-        sceneChanged();
-        break;
-    case 32909: setShowDrawingPlane(!main->showDrawingPlane); break;
-    case 33629:
-        abortDrawing();
-        setSynchronousDrawing(!m_synchronousDrawing);
-        sceneChanged();
-        break;
-    case 32891: setBackgroundColor(0, 0, 0); break;
-    case 32824:
-        m_viewBoxSet = false;
-        abortDrawing();
-        beginUpdate();
-        for (Na3DView* v : m_views) {
-            v->frame->setScaleAndShift(1.0, 0, 0);
-            v->frame->setAutoFit(true);
+        case 32801: {
+            const bool on = !main->frame->m_showBackgroundImage;
+            for (Na3DView* v : m_views) {
+                v->frame->m_showBackgroundImage = on;
+                v->frame->m_showSkyImage = on;
+            }
+            break;
         }
-        sceneChanged();
-        endUpdate();
-        break;
-    case 32836:
-        m_viewBoxSet = false;
-        sceneChanged();
-        for (Na3DView* v : m_views) v->frame->setAutoFit(true);
-        break;
-    case 32786:
-        for (Na3DView* v : m_views) v->frame->setScaleAndShift(1.0, 0, 0);
-        break;
-    case 33129:
-        main->setEditLightDirection(-45, 0);
-        if (doc) doc->m_modified = true;
-        break;
-    case 33240: onToggleLayout(); return true;
-    default: return false;
+        case 32807:
+            for (Na3DView* v : m_views)
+                v->frame->m_lightFollowsView = !main->frame->m_lightFollowsView;
+            if (doc) doc->m_modified = true;
+            break;
+        case 32904:
+            m_showAxes = !m_showAxes;
+            sceneChanged();
+            break;
+        case 32905:
+            m_show3DCursor = !m_show3DCursor;
+            sceneChanged();
+            break;
+        case 32909:
+            setShowDrawingPlane(!main->showDrawingPlane);
+            break;
+        case 33629:
+            abortDrawing();
+            setSynchronousDrawing(!m_synchronousDrawing);
+            sceneChanged();
+            break;
+        case 32891:
+            setBackgroundColor(0, 0, 0);
+            break;
+        case 32824:
+            m_viewBoxSet = false;
+            abortDrawing();
+            beginUpdate();
+            for (Na3DView* v : m_views) {
+                v->frame->setScaleAndShift(1.0, 0, 0);
+                v->frame->setAutoFit(true);
+            }
+            sceneChanged();
+            endUpdate();
+            break;
+        case 32836:
+            m_viewBoxSet = false;
+            sceneChanged();
+            for (Na3DView* v : m_views) v->frame->setAutoFit(true);
+            break;
+        case 32786:
+            for (Na3DView* v : m_views) v->frame->setScaleAndShift(1.0, 0, 0);
+            break;
+        case 33129:
+            main->setEditLightDirection(-45, 0);
+            if (doc) doc->m_modified = true;
+            break;
+        case 33240:
+            onToggleLayout();
+            return true;
+        default:
+            return false;
     }
     redrawViews(0);
     return true;

@@ -16,25 +16,30 @@ QRect Na3DViewManager::getPaneRect(int pane) const {
     // Rectangles are (left, top, right, bottom) with exclusive right and bottom.
     auto r = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };
     switch (m_layout) {
-    case 2: {
-        const int y = static_cast<int>(m_splitRatios[kHorizontal2] * h);
-        return pane == 2 ? r(0, y + 2, w, h) : r(0, 0, w, y - 2);
-    }
-    case 3: {
-        const int x = static_cast<int>(m_splitRatios[kVertical3] * w);
-        return pane == 1 ? r(x + 2, 0, w, h) : r(0, 0, x - 2, h);
-    }
-    case 4: {
-        const int x = static_cast<int>(m_splitRatios[kVertical4] * w);
-        const int y = static_cast<int>(m_splitRatios[kHorizontal4] * h);
-        switch (pane) {
-        case 1: return r(x + 2, 0, w, y - 2);
-        case 2: return r(0, y + 2, x - 2, h);
-        case 3: return r(x + 2, y + 2, w, h);
-        default: return r(0, 0, x - 2, y - 2);
+        case 2: {
+            const int y = static_cast<int>(m_splitRatios[kHorizontal2] * h);
+            return pane == 2 ? r(0, y + 2, w, h) : r(0, 0, w, y - 2);
         }
-    }
-    default: return r(0, 0, w, h);
+        case 3: {
+            const int x = static_cast<int>(m_splitRatios[kVertical3] * w);
+            return pane == 1 ? r(x + 2, 0, w, h) : r(0, 0, x - 2, h);
+        }
+        case 4: {
+            const int x = static_cast<int>(m_splitRatios[kVertical4] * w);
+            const int y = static_cast<int>(m_splitRatios[kHorizontal4] * h);
+            switch (pane) {
+                case 1:
+                    return r(x + 2, 0, w, y - 2);
+                case 2:
+                    return r(0, y + 2, x - 2, h);
+                case 3:
+                    return r(x + 2, y + 2, w, h);
+                default:
+                    return r(0, 0, x - 2, y - 2);
+            }
+        }
+        default:
+            return r(0, 0, w, h);
     }
 }
 
@@ -43,10 +48,18 @@ void Na3DViewManager::arrangeViews() {
     for (Na3DView* v : m_views) v->hide();
     std::vector<int> shown;
     switch (m_layout) {
-    case 1: shown = {1}; break;
-    case 2: shown = {0, 2}; break;
-    case 3: shown = {0, 1}; break;
-    default: shown = {0, 1, 2, 3}; break;
+        case 1:
+            shown = {1};
+            break;
+        case 2:
+            shown = {0, 2};
+            break;
+        case 3:
+            shown = {0, 1};
+            break;
+        default:
+            shown = {0, 1, 2, 3};
+            break;
     }
     for (int i : shown) m_views[i]->setGeometry(getPaneRect(i));
     for (int i : shown) {
@@ -138,7 +151,24 @@ void Na3DViewManager::mousePressEvent(QMouseEvent* e) {
 }
 
 void Na3DViewManager::mouseMoveEvent(QMouseEvent* e) {
-    if (m_splitterDrag == 0) return;
+    if (m_splitterDrag == 0) {
+        // The sizing cursor over the dividers.
+        switch (hitTestSplitter(e->position().toPoint())) {
+            case 1:
+                setCursor(Qt::SizeHorCursor);
+                break;
+            case 2:
+                setCursor(Qt::SizeVerCursor);
+                break;
+            case 3:
+                setCursor(Qt::SizeAllCursor);
+                break;
+            default:
+                unsetCursor();
+                break;
+        }
+        return;
+    }
     m_trackerPoint = clampSplitterPoint(e->position().toPoint());
     update();
 }

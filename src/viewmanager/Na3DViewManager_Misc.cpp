@@ -54,8 +54,7 @@ bool Na3DViewManager::viewBoxPending(double max[3], double min[3]) const {
     return m_viewBoxSet;
 }
 
-void Na3DViewManager::get3DCursorInUCS(double centre[3], double angles[3],
-                                       double sizes[3]) const {
+void Na3DViewManager::get3DCursorInUCS(double centre[3], double angles[3], double sizes[3]) const {
     Na3DPoint c = m_cursor->m_center;
     double a[3];
     m_cursor->getAnglesDeg(a[0], a[1], a[2]);
@@ -75,8 +74,7 @@ void Na3DViewManager::get3DCursorInUCS(double centre[3], double angles[3],
     sizes[2] = m_cursor->m_sizeZ;
 }
 
-bool Na3DViewManager::chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths,
-                                       int& chosen) {
+bool Na3DViewManager::chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen) {
     if (cameraPathHook) return cameraPathHook(paths, chosen);
     QStringList items;
     for (size_t i = 0; i < paths.size(); ++i)
@@ -94,7 +92,8 @@ void Na3DViewManager::showCoordRange(const double min[3], const double max[3]) {
     dlg.setWindowTitle(QStringLiteral("座標範囲の測定"));
     auto* grid = new QGridLayout(&dlg);
     const char* columns[3] = {"から", "まで", "幅"};
-    for (int c = 0; c < 3; ++c) grid->addWidget(new QLabel(QString::fromUtf8(columns[c])), 0, c + 1);
+    for (int c = 0; c < 3; ++c)
+        grid->addWidget(new QLabel(QString::fromUtf8(columns[c])), 0, c + 1);
     const char* axes[3] = {"X", "Y", "Z"};
     for (int k = 0; k < 3; ++k) {
         grid->addWidget(new QLabel(QString::fromUtf8(axes[k])), k + 1, 0);

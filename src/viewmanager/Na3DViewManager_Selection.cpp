@@ -66,8 +66,8 @@ bool Na3DViewManager::waitForSelection(std::vector<int>& indices,
         installNormalHandler();
         return false;
     }
-    if (collectSelectedFigures(indices, request.wholeTypes, request.partTypes, acceptsAnyType(request),
-                               request.acceptWhole, request.acceptPart))
+    if (collectSelectedFigures(indices, request.wholeTypes, request.partTypes,
+                               acceptsAnyType(request), request.acceptWhole, request.acceptPart))
         return true;
     if (!m_document) return false;
 
@@ -102,9 +102,9 @@ bool Na3DViewManager::waitForSelection(std::vector<int>& indices,
         if (result == 1 && m_handler == handler) handler->markCancelled();
         installNormalHandler();
     }
-    if (result == 0 && collectSelectedFigures(indices, request.wholeTypes, request.partTypes,
-                                              acceptsAnyType(request), request.acceptWhole,
-                                              request.acceptPart))
+    if (result == 0 &&
+        collectSelectedFigures(indices, request.wholeTypes, request.partTypes,
+                               acceptsAnyType(request), request.acceptWhole, request.acceptPart))
         return true;
     indices.clear();
     return false;

@@ -186,8 +186,8 @@ void Na3DViewManager::setViewBox(const double max[3], const double min[3]) {
     if (m_document) m_document->m_sceneChanged = true;
 }
 
-bool Na3DViewManager::fitViewsToBox(double maxX, double minX, double maxY, double minY,
-                                    double maxZ, double minZ) {
+bool Na3DViewManager::fitViewsToBox(double maxX, double minX, double maxY, double minY, double maxZ,
+                                    double minZ) {
     const double box[6] = {maxX, minX, maxY, minY, maxZ, minZ};
     bool r = false;
     for (Na3DView* v : m_views) r = v->frame->fitToBox(box);
@@ -308,18 +308,37 @@ void Na3DViewManager::showToolPane(int i, bool show) {
 bool Na3DViewManager::runPaneCommand(unsigned id) {
     int pane = -1;
     switch (id) {
-    case 32772: pane = 0; break;
-    case 32861: pane = 1; break;
-    case 33068: pane = 2; break;
-    case 32965:
-    case 33171: pane = 3; break;
-    case 33575: pane = 4; break;
-    case 32997: pane = 5; break;
-    case 32998: pane = 6; break;
-    case 33223: pane = 7; break;
-    case 33563:
-    case 33565: pane = 8; break;
-    default: return false;
+        case 32772:
+            pane = 0;
+            break;
+        case 32861:
+            pane = 1;
+            break;
+        case 33068:
+            pane = 2;
+            break;
+        case 32965:
+        case 33171:
+            pane = 3;
+            break;
+        case 33575:
+            pane = 4;
+            break;
+        case 32997:
+            pane = 5;
+            break;
+        case 32998:
+            pane = 6;
+            break;
+        case 33223:
+            pane = 7;
+            break;
+        case 33563:
+        case 33565:
+            pane = 8;
+            break;
+        default:
+            return false;
     }
     showToolPane(pane, !isToolPaneVisible(pane));
     return true;
@@ -330,10 +349,9 @@ bool Na3DViewManager::runPaneCommand(unsigned id) {
 bool Na3DViewManager::inputString(const std::wstring& title, const std::wstring& prompt,
                                   std::wstring& text) {
     bool ok = false;
-    const QString r =
-        QInputDialog::getText(window(), QString::fromStdWString(title),
-                              QString::fromStdWString(prompt), QLineEdit::Normal,
-                              QString::fromStdWString(text), &ok);
+    const QString r = QInputDialog::getText(window(), QString::fromStdWString(title),
+                                            QString::fromStdWString(prompt), QLineEdit::Normal,
+                                            QString::fromStdWString(text), &ok);
     if (ok) text = r.toStdWString();
     return ok;
 }
@@ -346,8 +364,12 @@ bool Na3DViewManager::chooseColor(uint32_t& color) {
     return true;
 }
 
-bool Na3DViewManager::selectMaterial(int&) { return false; }
-bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) { return false; }
+bool Na3DViewManager::selectMaterial(int&) {
+    return false;
+}
+bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
+    return false;
+}
 
 // ---- display settings ----
 
@@ -436,8 +458,8 @@ void Na3DViewManager::addMarkerSegment(const Na3DPoint& a, const Na3DPoint& b, u
     addToolDrawObject(m_markers.back());
 }
 
-void Na3DViewManager::addMarkerTriangle(const Na3DPoint& a, const Na3DPoint& b,
-                                        const Na3DPoint& c, uint32_t color) {
+void Na3DViewManager::addMarkerTriangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                                        uint32_t color) {
     if (m_views.empty()) return;
     m_markers.push_back(makeMarker({a, b, c}, color));
     addToolDrawObject(m_markers.back());
@@ -450,7 +472,9 @@ void Na3DViewManager::removeLastMarker() {
     m_markers.pop_back();
 }
 
-void Na3DViewManager::redrawMarkers() { redrawViews(0); }
+void Na3DViewManager::redrawMarkers() {
+    redrawViews(0);
+}
 
 void Na3DViewManager::clearMarkers() {
     for (Na3DView* v : m_views) v->frame->clearToolObjects();

@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr uint32_t T(int t) { return 1u << t; }
+constexpr uint32_t T(int t) {
+    return 1u << t;
+}
 
 enum class Filter { None, Bone, BonePartRule, BoneTrees, OpenLines };
 enum class Pass { Positions, Figures };
@@ -43,29 +45,46 @@ constexpr uint32_t kSweepKinds = T(4) | T(1) | T(0) | T(12) | T(21);
 constexpr uint32_t kMeshSubdiv = T(3) | T(15);
 
 const EditStart kEditStarts[] = {
-    {32837, 32837, 17, true, 0, true, true, Filter::Bone, NaViewMessages::kM1, Pass::Positions, false},
-    {32844, 32844, 27, true, 0, true, true, Filter::BonePartRule, NaViewMessages::kM2, Pass::Positions, false},
-    {32949, 32949, 48, false, kMeshSubdiv, true, false, Filter::Bone, NaViewMessages::kM2, Pass::Figures, true},
-    {33210, 32949, 48, false, kMeshSubdiv, true, false, Filter::Bone, NaViewMessages::kM2, Pass::Figures, true},
-    {32950, 32950, 49, false, kMeshSubdiv, true, true, Filter::Bone, NaViewMessages::kM2, Pass::Figures, true},
-    {33172, 32950, 49, false, kMeshSubdiv, true, true, Filter::Bone, NaViewMessages::kM2, Pass::Figures, true},
-    {32991, 32991, 57, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33056, 33056, 63, true, 0, true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions, false},
+    {32837, 32837, 17, true, 0, true, true, Filter::Bone, NaViewMessages::kM1, Pass::Positions,
+     false},
+    {32844, 32844, 27, true, 0, true, true, Filter::BonePartRule, NaViewMessages::kM2,
+     Pass::Positions, false},
+    {32949, 32949, 48, false, kMeshSubdiv, true, false, Filter::Bone, NaViewMessages::kM2,
+     Pass::Figures, true},
+    {33210, 32949, 48, false, kMeshSubdiv, true, false, Filter::Bone, NaViewMessages::kM2,
+     Pass::Figures, true},
+    {32950, 32950, 49, false, kMeshSubdiv, true, true, Filter::Bone, NaViewMessages::kM2,
+     Pass::Figures, true},
+    {33172, 32950, 49, false, kMeshSubdiv, true, true, Filter::Bone, NaViewMessages::kM2,
+     Pass::Figures, true},
+    {32991, 32991, 57, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions,
+     false},
+    {33056, 33056, 63, true, 0, true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+     false},
     {33051, 33051, 52, true, T(4), true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33083, 33083, 65, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33084, 33084, 64, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions, false},
+    {33083, 33083, 65, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions,
+     false},
+    {33084, 33084, 64, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions,
+     false},
     {33106, 33106, 30, true, 0, true, false, Filter::None, nullptr, Pass::Figures, false},
     {33137, 33137, 31, true, 0, true, false, Filter::None, nullptr, Pass::Positions, false},
     {33145, 33145, 32, true, 0, true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33152, 33152, 50, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions, false},
-    {33217, 33217, 51, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions, false},
-    {33173, 33173, 67, true, T(15), true, true, Filter::Bone, NaViewMessages::kM2, Pass::Positions, false},
+    {33152, 33152, 50, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+     false},
+    {33217, 33217, 51, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+     false},
+    {33173, 33173, 67, true, T(15), true, true, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+     false},
     {33181, 33181, 69, true, T(15), true, false, Filter::None, nullptr, Pass::Positions, false},
     {33592, 33592, 68, true, T(15), true, true, Filter::None, nullptr, Pass::Positions, false},
-    {33213, 33213, 66, true, T(4) | T(1) | T(12) | T(21), true, true, Filter::OpenLines, NaViewMessages::kM2, Pass::Positions, false},
-    {32819, 32819, 11, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions, false},
-    {32964, 32964, 15, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions, false},
-    {33186, 33186, 16, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions, false},
+    {33213, 33213, 66, true, T(4) | T(1) | T(12) | T(21), true, true, Filter::OpenLines,
+     NaViewMessages::kM2, Pass::Positions, false},
+    {32819, 32819, 11, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions,
+     false},
+    {32964, 32964, 15, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions,
+     false},
+    {33186, 33186, 16, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions,
+     false},
 };
 
 enum class Dialog { Lattice, Direction, Frame };
@@ -78,14 +97,14 @@ struct DeformStart {
 };
 
 const DeformStart kDeformStarts[] = {
-    {32903, 33, Dialog::Lattice, false},  {33032, 34, Dialog::Direction, false},
-    {33033, 35, Dialog::Frame, false},    {33036, 36, Dialog::Direction, false},
+    {32903, 33, Dialog::Lattice, false},   {33032, 34, Dialog::Direction, false},
+    {33033, 35, Dialog::Frame, false},     {33036, 36, Dialog::Direction, false},
     {33063, 37, Dialog::Direction, false}, {33038, 38, Dialog::Frame, false},
     {33039, 39, Dialog::Direction, false}, {33040, 40, Dialog::Frame, false},
-    {33613, 75, Dialog::Lattice, true},   {33605, 76, Dialog::Direction, true},
-    {33610, 77, Dialog::Frame, true},     {33606, 78, Dialog::Direction, true},
-    {33607, 79, Dialog::Direction, true}, {33609, 80, Dialog::Frame, true},
-    {33608, 81, Dialog::Direction, true}, {33611, 82, Dialog::Frame, true},
+    {33613, 75, Dialog::Lattice, true},    {33605, 76, Dialog::Direction, true},
+    {33610, 77, Dialog::Frame, true},      {33606, 78, Dialog::Direction, true},
+    {33607, 79, Dialog::Direction, true},  {33609, 80, Dialog::Frame, true},
+    {33608, 81, Dialog::Direction, true},  {33611, 82, Dialog::Frame, true},
 };
 
 std::vector<int> kindList(uint32_t kinds) {
@@ -129,7 +148,6 @@ void collectBoneTree(Na3DViewFigureGroup* g, std::vector<Na3DViewFigureGroup*>& 
         }
     }
 }
-
 
 void mergeBox(double max[3], double min[3], const double bmax[3], const double bmin[3]) {
     for (int k = 0; k < 3; ++k) {
@@ -197,66 +215,68 @@ bool Na3DViewManager::runEditStartCommand(unsigned id) {
 
     std::vector<int> kept;
     switch (row->filter) {
-    case Filter::None: kept = result; break;
-    case Filter::Bone:
-        for (int i : result)
-            if (!boneOwned(figs[i])) kept.push_back(i);
-        break;
-    case Filter::BonePartRule:
-        for (int i : result) {
-            Na3DViewFigureBase* f = figs[i];
-            if (boneOwned(f)) continue;
-            if (f->isSelected() || (partCapable(f->getType()) && f->hasPartSelection()))
-                kept.push_back(i);
-        }
-        break;
-    case Filter::BoneTrees: {
-        std::set<Na3DViewFigureBase*> joints;
-        std::vector<Na3DViewFigureBase*> jointOrder;
-        for (int i : result) {
-            Na3DViewFigureBase* f = figs[i];
-            if (!boneOwned(f)) {
-                kept.push_back(i);
-            } else if (f->getType() == kFigJoint && joints.insert(f).second) {
-                jointOrder.push_back(f);
-            }
-        }
-        if (kept.empty() && joints.empty()) break;
-        std::vector<Na3DViewFigureGroup*> groups;
-        std::set<Na3DViewFigureGroup*> seen;
-        for (Na3DViewFigureBase* j : jointOrder) {
-            Na3DViewFigureGroup* g = j->getGroup();
-            if (seen.count(g)) continue;
-            std::vector<Na3DViewFigureGroup*> tree;
-            collectBoneTree(g, tree);
-            for (Na3DViewFigureGroup* t : tree)
-                if (seen.insert(t).second) groups.push_back(t);
-        }
-        for (Na3DViewFigureGroup* g : groups)
-            for (int i = 0; i < static_cast<int>(figs.size()); ++i)
-                if (figs[i]->getType() == kFigJoint && figs[i]->getGroup() == g) {
+        case Filter::None:
+            kept = result;
+            break;
+        case Filter::Bone:
+            for (int i : result)
+                if (!boneOwned(figs[i])) kept.push_back(i);
+            break;
+        case Filter::BonePartRule:
+            for (int i : result) {
+                Na3DViewFigureBase* f = figs[i];
+                if (boneOwned(f)) continue;
+                if (f->isSelected() || (partCapable(f->getType()) && f->hasPartSelection()))
                     kept.push_back(i);
-                    break;
+            }
+            break;
+        case Filter::BoneTrees: {
+            std::set<Na3DViewFigureBase*> joints;
+            std::vector<Na3DViewFigureBase*> jointOrder;
+            for (int i : result) {
+                Na3DViewFigureBase* f = figs[i];
+                if (!boneOwned(f)) {
+                    kept.push_back(i);
+                } else if (f->getType() == kFigJoint && joints.insert(f).second) {
+                    jointOrder.push_back(f);
                 }
-        break;
-    }
-    case Filter::OpenLines: {
-        std::vector<int> closed;
-        for (int i = 0; i < static_cast<int>(figs.size()); ++i) {
-            Na3DViewFigureBase* f = figs[i];
-            if (!f->isSelected() || boneOwned(f)) continue;
-            const int t = f->getType();
-            if (t != kFigSegment && t != kFigPolyline && t != kFigNurbsCurve && t != kFigArc)
-                continue;
-            const bool isClosed = t != kFigSegment && closedLineTest && closedLineTest(f);
-            (isClosed ? closed : kept).push_back(i);
+            }
+            if (kept.empty() && joints.empty()) break;
+            std::vector<Na3DViewFigureGroup*> groups;
+            std::set<Na3DViewFigureGroup*> seen;
+            for (Na3DViewFigureBase* j : jointOrder) {
+                Na3DViewFigureGroup* g = j->getGroup();
+                if (seen.count(g)) continue;
+                std::vector<Na3DViewFigureGroup*> tree;
+                collectBoneTree(g, tree);
+                for (Na3DViewFigureGroup* t : tree)
+                    if (seen.insert(t).second) groups.push_back(t);
+            }
+            for (Na3DViewFigureGroup* g : groups)
+                for (int i = 0; i < static_cast<int>(figs.size()); ++i)
+                    if (figs[i]->getType() == kFigJoint && figs[i]->getGroup() == g) {
+                        kept.push_back(i);
+                        break;
+                    }
+            break;
         }
-        if (kept.empty() && !closed.empty()) {
-            message(NaViewMessages::kM4);
-            return true;
+        case Filter::OpenLines: {
+            std::vector<int> closed;
+            for (int i = 0; i < static_cast<int>(figs.size()); ++i) {
+                Na3DViewFigureBase* f = figs[i];
+                if (!f->isSelected() || boneOwned(f)) continue;
+                const int t = f->getType();
+                if (t != kFigSegment && t != kFigPolyline && t != kFigNurbsCurve && t != kFigArc)
+                    continue;
+                const bool isClosed = t != kFigSegment && closedLineTest && closedLineTest(f);
+                (isClosed ? closed : kept).push_back(i);
+            }
+            if (kept.empty() && !closed.empty()) {
+                message(NaViewMessages::kM4);
+                return true;
+            }
+            break;
         }
-        break;
-    }
     }
     if (kept.empty() && row->emptyMessage) {
         message(row->emptyMessage);
@@ -341,160 +361,160 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
     if (!m_document) return true;
     auto& figs = m_document->m_figures;
     switch (id) {
-    case 32858: {
-        int clicked = -1;
-        Na3DView* v = m_focusedView ? m_focusedView : getMainView();
-        std::vector<int> hits;
-        if (v && m_contextPoint.x() >= 0 &&
-            v->pickFigures(hits, m_contextPoint.x(), m_contextPoint.y(), 5, 5, true))
-            for (int h : hits)
-                if (h >= 0 && h < static_cast<int>(figs.size())) {
-                    clicked = h;
-                    break;
-                }
-        std::vector<int> previous;
-        for (int i = 0; i < static_cast<int>(figs.size()); ++i)
-            if (figs[i]->isSelected()) previous.push_back(i);
-        std::vector<int> targets;
-        if (clicked >= 0 && figs[clicked]->isSelected())
-            targets = previous;
-        else if (clicked >= 0)
-            targets = {clicked};
-        else
-            targets = previous;
-        if (targets.empty()) {
-            // Nothing picked and nothing selected: the scene information instead.
-            routeCommand(32799);
-            return true;
-        }
-        endTransientTool();
-        for (int i : previous) figs[i]->setSelected(false);
-        std::vector<bool> noted;
-        std::vector<Na3DViewFigureBase*> targetFigures;
-        for (int i : targets) {
-            noted.push_back(figs[i]->isSelected());
-            figs[i]->setSelected(true);
-            targetFigures.push_back(figs[i]);
-        }
-        redrawViews(0);
-        m_document->editFigureAttributes(targetFigures);
-        for (size_t k = 0; k < targetFigures.size(); ++k)
-            if (std::find(figs.begin(), figs.end(), targetFigures[k]) != figs.end())
-                targetFigures[k]->setSelected(noted[k]);
-        for (int i : previous)
-            if (i < static_cast<int>(figs.size())) figs[i]->setSelected(true);
-        redrawViews(0);
-        return true;
-    }
-    case 32900: {
-        if (m_mode == 29) {
-            endTool();
-            return true;
-        }
-        std::vector<int> result;
-        NaSelectionRequest request;
-        request.commandId = 32900;
-        request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
-                              kFigSubdivisionSurface, kFigHeightField};
-        request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
-        request.acceptWhole = true;
-        request.acceptPart = true;
-        if (!waitForSelection(result, request)) return true;
-        NaToolStartArgs args;
-        bool nurbs = false, heightField = false, faces = false;
-        for (Na3DViewFigureBase* f : figs) {
-            const int t = f->getType();
-            bool whole = f->isSelected();
-            bool target = false;
-            if (t == kFigTriangle || t == kFigNurbsSurface || t == kFigHeightField)
-                target = whole;
-            else if (t == kFigTriangleMesh || t == kFigSubdivisionSurface)
-                target = whole || f->hasPartSelection();
-            if (!target) continue;
-            args.figures.push_back(f);
-            args.wholeFlags.push_back(whole);
-            if (t == kFigNurbsSurface)
-                nurbs = true;
-            else if (t == kFigHeightField)
-                heightField = true;
+        case 32858: {
+            int clicked = -1;
+            Na3DView* v = m_focusedView ? m_focusedView : getMainView();
+            std::vector<int> hits;
+            if (v && m_contextPoint.x() >= 0 &&
+                v->pickFigures(hits, m_contextPoint.x(), m_contextPoint.y(), 5, 5, true))
+                for (int h : hits)
+                    if (h >= 0 && h < static_cast<int>(figs.size())) {
+                        clicked = h;
+                        break;
+                    }
+            std::vector<int> previous;
+            for (int i = 0; i < static_cast<int>(figs.size()); ++i)
+                if (figs[i]->isSelected()) previous.push_back(i);
+            std::vector<int> targets;
+            if (clicked >= 0 && figs[clicked]->isSelected())
+                targets = previous;
+            else if (clicked >= 0)
+                targets = {clicked};
             else
-                faces = true;
-        }
-        if (nurbs && (faces || heightField)) message(NaViewMessages::kT3);
-        if (heightField && (faces || nurbs)) message(NaViewMessages::kT4);
-        setDrawTexture(true);
-        args.surfacesOnly = !faces;
-        installTool(29, args);
-        return true;
-    }
-    case 33007: {
-        if (m_mode == 62) {
-            endTool();
+                targets = previous;
+            if (targets.empty()) {
+                // Nothing picked and nothing selected: the scene information instead.
+                routeCommand(32799);
+                return true;
+            }
+            endTransientTool();
+            for (int i : previous) figs[i]->setSelected(false);
+            std::vector<bool> noted;
+            std::vector<Na3DViewFigureBase*> targetFigures;
+            for (int i : targets) {
+                noted.push_back(figs[i]->isSelected());
+                figs[i]->setSelected(true);
+                targetFigures.push_back(figs[i]);
+            }
+            redrawViews(0);
+            m_document->editFigureAttributes(targetFigures);
+            for (size_t k = 0; k < targetFigures.size(); ++k)
+                if (std::find(figs.begin(), figs.end(), targetFigures[k]) != figs.end())
+                    targetFigures[k]->setSelected(noted[k]);
+            for (int i : previous)
+                if (i < static_cast<int>(figs.size())) figs[i]->setSelected(true);
+            redrawViews(0);
             return true;
         }
-        if (m_document->m_textures.empty()) {
-            message(NaViewMessages::kT1);
+        case 32900: {
+            if (m_mode == 29) {
+                endTool();
+                return true;
+            }
+            std::vector<int> result;
+            NaSelectionRequest request;
+            request.commandId = 32900;
+            request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
+                                  kFigSubdivisionSurface, kFigHeightField};
+            request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
+            request.acceptWhole = true;
+            request.acceptPart = true;
+            if (!waitForSelection(result, request)) return true;
+            NaToolStartArgs args;
+            bool nurbs = false, heightField = false, faces = false;
+            for (Na3DViewFigureBase* f : figs) {
+                const int t = f->getType();
+                bool whole = f->isSelected();
+                bool target = false;
+                if (t == kFigTriangle || t == kFigNurbsSurface || t == kFigHeightField)
+                    target = whole;
+                else if (t == kFigTriangleMesh || t == kFigSubdivisionSurface)
+                    target = whole || f->hasPartSelection();
+                if (!target) continue;
+                args.figures.push_back(f);
+                args.wholeFlags.push_back(whole);
+                if (t == kFigNurbsSurface)
+                    nurbs = true;
+                else if (t == kFigHeightField)
+                    heightField = true;
+                else
+                    faces = true;
+            }
+            if (nurbs && (faces || heightField)) message(NaViewMessages::kT3);
+            if (heightField && (faces || nurbs)) message(NaViewMessages::kT4);
+            setDrawTexture(true);
+            args.surfacesOnly = !faces;
+            installTool(29, args);
             return true;
         }
-        std::vector<int> result;
-        NaSelectionRequest request;
-        request.commandId = 33007;
-        request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
-                              kFigSubdivisionSurface, kFigHeightField};
-        request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
-        request.acceptWhole = true;
-        request.acceptPart = true;
-        if (!waitForSelection(result, request)) return true;
-        beginUpdate();
-        NaToolStartArgs args;
-        for (int i = 0; i < static_cast<int>(figs.size()); ++i) {
-            Na3DViewFigureBase* f = figs[i];
-            const int t = f->getType();
-            const bool selected =
-                f->isSelected() || (t == kFigTriangleMesh && f->hasPartSelection());
-            const bool kind = t == kFigTriangle || t == kFigTriangleMesh ||
-                              t == kFigNurbsSurface || t == kFigSubdivisionSurface ||
-                              t == kFigHeightField;
-            // A figure counts as textured when any of its channels holds a texture.
-            if (kind && selected && f->getTextureChannelMask(nullptr) != 0)
-                args.positions.push_back(i);
-        }
-        endUpdate();
-        if (args.positions.empty()) {
-            message(NaViewMessages::kT2);
+        case 33007: {
+            if (m_mode == 62) {
+                endTool();
+                return true;
+            }
+            if (m_document->m_textures.empty()) {
+                message(NaViewMessages::kT1);
+                return true;
+            }
+            std::vector<int> result;
+            NaSelectionRequest request;
+            request.commandId = 33007;
+            request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
+                                  kFigSubdivisionSurface, kFigHeightField};
+            request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
+            request.acceptWhole = true;
+            request.acceptPart = true;
+            if (!waitForSelection(result, request)) return true;
+            beginUpdate();
+            NaToolStartArgs args;
+            for (int i = 0; i < static_cast<int>(figs.size()); ++i) {
+                Na3DViewFigureBase* f = figs[i];
+                const int t = f->getType();
+                const bool selected =
+                    f->isSelected() || (t == kFigTriangleMesh && f->hasPartSelection());
+                const bool kind = t == kFigTriangle || t == kFigTriangleMesh ||
+                                  t == kFigNurbsSurface || t == kFigSubdivisionSurface ||
+                                  t == kFigHeightField;
+                // A figure counts as textured when any of its channels holds a texture.
+                if (kind && selected && f->getTextureChannelMask(nullptr) != 0)
+                    args.positions.push_back(i);
+            }
+            endUpdate();
+            if (args.positions.empty()) {
+                message(NaViewMessages::kT2);
+                return true;
+            }
+            for (int i : args.positions) args.figures.push_back(figs[i]);
+            installTool(62, args);
             return true;
         }
-        for (int i : args.positions) args.figures.push_back(figs[i]);
-        installTool(62, args);
-        return true;
-    }
-    case 32925: {
-        if (m_mode == 47) {
-            endTool();
+        case 32925: {
+            if (m_mode == 47) {
+                endTool();
+                return true;
+            }
+            std::vector<int> result;
+            NaSelectionRequest request;
+            request.commandId = 32925;
+            request.wholeTypes = {kFigTriangleMesh};
+            request.partTypes = {kFigTriangleMesh};
+            request.acceptWhole = false;
+            request.acceptPart = true;
+            if (!waitForSelection(result, request)) return true;
+            NaToolStartArgs args;
+            for (int i : result)
+                if (!boneOwned(figs[i])) args.positions.push_back(i);
+            if (args.positions.empty()) {
+                message(NaViewMessages::kM2);
+                return true;
+            }
+            // Only the first mesh is reduced; the tool builds its reduction record.
+            args.positions.resize(1);
+            args.figures = {figs[args.positions.front()]};
+            installTool(47, args);
+            redrawViews(0);
             return true;
         }
-        std::vector<int> result;
-        NaSelectionRequest request;
-        request.commandId = 32925;
-        request.wholeTypes = {kFigTriangleMesh};
-        request.partTypes = {kFigTriangleMesh};
-        request.acceptWhole = false;
-        request.acceptPart = true;
-        if (!waitForSelection(result, request)) return true;
-        NaToolStartArgs args;
-        for (int i : result)
-            if (!boneOwned(figs[i])) args.positions.push_back(i);
-        if (args.positions.empty()) {
-            message(NaViewMessages::kM2);
-            return true;
-        }
-        // Only the first mesh is reduced; the tool builds its reduction record.
-        args.positions.resize(1);
-        args.figures = {figs[args.positions.front()]};
-        installTool(47, args);
-        redrawViews(0);
-        return true;
-    }
     }
     return false;
 }

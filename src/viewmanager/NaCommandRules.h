@@ -14,16 +14,16 @@ enum class NaEnableRule : uint8_t {
     ShownTypes,          // the document's list shows a figure of one of the types
     ShownTypesAnywhere,  // ... of the document's list or of a part definition
     HiddenTypesAnywhere,
-    AnyHiddenAnywhere,   // some figure is hidden, in the list or in a part definition
-    HiddenTypesInList,   // some figure of the types is hidden in the document's list
-    HasTexture,          // the document's texture list is not empty
-    BackgroundOrSky,     // the document has a background image or a sky image
-    TextureListFlag,     // the document's texture-list command flag
-    NotSynchronous,      // the manager draws through the drawing threads
-    MainPerspective,     // the main view is in perspective
-    FigureTarget,        // the main view's figure input target is on
-    PlaneTarget,         // the main view's drawing-plane input target is on
-    MiniViews,           // the mini-view rule (limit and visibility)
+    AnyHiddenAnywhere,  // some figure is hidden, in the list or in a part definition
+    HiddenTypesInList,  // some figure of the types is hidden in the document's list
+    HasTexture,         // the document's texture list is not empty
+    BackgroundOrSky,    // the document has a background image or a sky image
+    TextureListFlag,    // the document's texture-list command flag
+    NotSynchronous,     // the manager draws through the drawing threads
+    MainPerspective,    // the main view is in perspective
+    FigureTarget,       // the main view's figure input target is on
+    PlaneTarget,        // the main view's drawing-plane input target is on
+    MiniViews,          // the mini-view rule (limit and visibility)
 };
 
 enum class NaCheckRule : uint8_t {
@@ -116,7 +116,8 @@ std::span<const NaCommandRule> table();
 // The rule of a command, or null when the view manager has no update rule for it.
 const NaCommandRule* find(unsigned id);
 // Applies a rule to the state.
-void evaluate(const NaCommandRule& rule, const NaCommandContext& context, NaViewCommandState& state);
+void evaluate(const NaCommandRule& rule, const NaCommandContext& context,
+              NaViewCommandState& state);
 // The commands the view manager handles without an update rule (always enabled, never marked).
 std::span<const unsigned> commandsWithoutRule();
 

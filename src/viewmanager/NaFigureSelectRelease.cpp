@@ -90,10 +90,9 @@ bool NaFigureSelectRelease::run(Na3DViewManager& manager, Na3DView* view) const 
             maxY = std::max<double>(maxY, polygonY[i]);
         }
         std::vector<int> hits;
-        const bool hit = view->pickFigures(hits, static_cast<int>((minX + maxX) / 2),
-                                           static_cast<int>((minY + maxY) / 2),
-                                           static_cast<unsigned>(maxX - minX),
-                                           static_cast<unsigned>(maxY - minY), false);
+        const bool hit = view->pickFigures(
+            hits, static_cast<int>((minX + maxX) / 2), static_cast<int>((minY + maxY) / 2),
+            static_cast<unsigned>(maxX - minX), static_cast<unsigned>(maxY - minY), false);
         if (hit) filter(hits);
         if (!hit || hits.empty()) {
             if (beforeCommand) manager.redrawViews(0);
@@ -113,8 +112,8 @@ bool NaFigureSelectRelease::run(Na3DViewManager& manager, Na3DView* view) const 
                                    [&](int i) { return doc->m_figures[i]->isSelected() == left; }),
                     found.end());
     } else {
-        const bool click = std::abs(press.x() - release.x()) < 2 ||
-                           std::abs(press.y() - release.y()) < 2;
+        const bool click =
+            std::abs(press.x() - release.x()) < 2 || std::abs(press.y() - release.y()) < 2;
         std::vector<int> hits;
         if (click) {
             if (!view->pickFigures(hits, release.x(), release.y(), 5, 5, true)) return false;

@@ -11,8 +11,7 @@ NaMarkerDrawObject::NaMarkerDrawObject(int n, const Na3DPoint* p, uint32_t c)
     for (int i = 0; i < corners; ++i) points[i] = p[i];
 }
 
-void NaMarkerDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
-                                     NaOpenGLFrame* frame) {
+void NaMarkerDrawObject::drawElement(int*, int, bool, bool, bool secondPass, NaOpenGLFrame* frame) {
     if (secondPass) return;
     glDisable(GL_LIGHTING);
     frame->setColor(color);

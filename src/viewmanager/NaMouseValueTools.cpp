@@ -183,8 +183,12 @@ void NaI3DVByMouseAPivotHandler::onLButtonDown(const QPoint& point, Na3DView* vi
     eraseRubberBand();
 }
 
-void NaI3DVByMouseAPivotHandler::onLButtonDblClk(const QPoint&, Na3DView*) { confirm(); }
-void NaI3DVByMouseAPivotHandler::onRButtonDblClk(const QPoint&, Na3DView*) { confirm(); }
+void NaI3DVByMouseAPivotHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
+    confirm();
+}
+void NaI3DVByMouseAPivotHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
+    confirm();
+}
 
 void NaI3DVByMouseAPivotHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_expectFirst) return;
@@ -280,7 +284,8 @@ NaI3DVByMouseIndicateHandler::~NaI3DVByMouseIndicateHandler() {
     eraseRubberBand();
     delete m_arrow;
     if (m_dialog->applyOnClose)
-        if (Na3DView* main = m_manager->getMainView()) main->moveDirection = m_dialog->getRow(0, true);
+        if (Na3DView* main = m_manager->getMainView())
+            main->moveDirection = m_dialog->getRow(0, true);
     m_manager->redrawViews(0);
     destroyDialog(m_dialog);
 }
@@ -334,7 +339,9 @@ void NaI3DVByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView* 
     eraseRubberBand();
 }
 
-void NaI3DVByMouseIndicateHandler::onLButtonDblClk(const QPoint&, Na3DView*) { confirm(); }
+void NaI3DVByMouseIndicateHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
+    confirm();
+}
 
 void NaI3DVByMouseIndicateHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_expectStart) return;

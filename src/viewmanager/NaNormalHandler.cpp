@@ -6,9 +6,8 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
-const unsigned NaNormalHandler::kContextMenu[14] = {32858, 0,     33092, 33090, 33091,
-                                                    0,     32892, 32788, 0,     32824,
-                                                    32835, 0,     32772, 32861};
+const unsigned NaNormalHandler::kContextMenu[14] = {32858, 0, 33092, 33090, 33091, 0,     32892,
+                                                    32788, 0, 32824, 32835, 0,     32772, 32861};
 
 namespace {
 
@@ -89,5 +88,6 @@ void NaNormalHandler::onRButtonUp(const QPoint& point, Na3DView* view) {
 }
 
 void NaNormalHandler::getPrompt(std::wstring& text) {
-    text = L"左ドラッグ：画面を回転させます。\u3000右クリック：「属性」などのメニューを表示します。";
+    text =
+        L"左ドラッグ：画面を回転させます。\u3000右クリック：「属性」などのメニューを表示します。";
 }

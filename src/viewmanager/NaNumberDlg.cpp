@@ -9,8 +9,7 @@
 
 #include "foundation/NaConstants.h"
 
-NaNumberDlg::NaNumberDlg(NaNumberQuery& query, QWidget* parent)
-    : QDialog(parent), m_query(query) {
+NaNumberDlg::NaNumberDlg(NaNumberQuery& query, QWidget* parent) : QDialog(parent), m_query(query) {
     setWindowTitle(QString::fromStdWString(query.title));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromStdWString(query.label), this));

@@ -63,7 +63,9 @@ void NaSelectionBeforeCommandDlg::setMessage(const std::wstring& text) {
     messageEdit->setPlainText(QString::fromStdWString(text));
 }
 
-std::wstring NaSelectionBeforeCommandDlg::message() const { return m_message; }
+std::wstring NaSelectionBeforeCommandDlg::message() const {
+    return m_message;
+}
 
 int NaSelectionBeforeCommandDlg::selectionMode() const {
     return polygonRadio && polygonRadio->isChecked() ? 1 : 0;

@@ -31,7 +31,7 @@ public:
     std::function<void()> onSwitch;
     std::function<void(int)> onFinish;  // 0 OK, 1 Cancel
 
-    QPlainTextEdit* messageEdit;   // 1003
+    QPlainTextEdit* messageEdit;             // 1003
     QRadioButton* rectangleRadio = nullptr;  // 1304
     QRadioButton* polygonRadio = nullptr;    // 1306
     QCheckBox* sameGroupCheck = nullptr;     // 1666

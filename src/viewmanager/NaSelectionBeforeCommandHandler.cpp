@@ -149,8 +149,8 @@ void NaSelectionBeforeCommandHandler::switchToFigureMode() {
 
 void NaSelectionBeforeCommandHandler::updateOkButtons() {
     std::vector<int> indices;
-    const bool ok = m_manager->collectSelectedFigures(indices, m_wholeTypes, m_partTypes,
-                                                      m_anyType, m_wantWhole, m_wantPart);
+    const bool ok = m_manager->collectSelectedFigures(indices, m_wholeTypes, m_partTypes, m_anyType,
+                                                      m_wantWhole, m_wantPart);
     m_figureDlg->okButton->setEnabled(ok);
     m_partDlg->okButton->setEnabled(ok);
 }
@@ -214,7 +214,8 @@ void NaSelectionBeforeCommandHandler::onMouseMove(const QPoint& point, Na3DView*
     } else {
         removeRubberBand();
         std::vector<NaWindowPoint> points;
-        for (size_t i = 0; i < m_polygonX.size(); ++i) points.push_back({m_polygonX[i], m_polygonY[i]});
+        for (size_t i = 0; i < m_polygonX.size(); ++i)
+            points.push_back({m_polygonX[i], m_polygonY[i]});
         points.push_back(p);
         m_rubberBand = view->frame->addXorPolyline(points);
         m_rubberView = view;
@@ -264,11 +265,16 @@ void NaSelectionBeforeCommandHandler::release(const QPoint& point, Na3DView* vie
 
 void NaSelectionBeforeCommandHandler::getPrompt(std::wstring& text) {
     if (m_partMode)
-        text = L"左：図形の部分を選択します。＋Shift：以前の選択が解除されません。 右：部分選択を解除します。";
+        text =
+            L"左：図形の部分を選択します。＋Shift：以前の選択が解除されません。 "
+            L"右：部分選択を解除します。";
     else if (m_figureDlg->selectionMode() == 1)
-        text = L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 右ドラッグ：選択を解除します。";
+        text =
+            L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 "
+            L"右ドラッグ：選択を解除します。";
     else
-        text = L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。";
+        text =
+            L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。";
 }
 
 QCursor NaSelectionBeforeCommandHandler::getCursor() {

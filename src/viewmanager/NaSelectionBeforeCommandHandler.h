@@ -17,8 +17,8 @@ public:
     // The history position is saved here and the initial clearing registered, so the caller ends
     // the previous tool before constructing this one.
     NaSelectionBeforeCommandHandler(Na3DViewManager* manager, const std::vector<int>& wholeTypes,
-                                    const std::vector<int>& partTypes, bool anyType,
-                                    bool wantWhole, bool wantPart, const std::wstring& caption,
+                                    const std::vector<int>& partTypes, bool anyType, bool wantWhole,
+                                    bool wantPart, const std::wstring& caption,
                                     const std::wstring& message);
     ~NaSelectionBeforeCommandHandler() override;
 

@@ -26,14 +26,20 @@ NaSelectionDlg::NaSelectionDlg() : QDialog(nullptr, Qt::Tool) {
     connect(polygonRadio, &QRadioButton::clicked, this, modeClicked);
 }
 
-int NaSelectionDlg::selectionMode() const { return polygonRadio->isChecked() ? 1 : 0; }
-bool NaSelectionDlg::sameGroup() const { return sameGroupCheck->isChecked(); }
+int NaSelectionDlg::selectionMode() const {
+    return polygonRadio->isChecked() ? 1 : 0;
+}
+bool NaSelectionDlg::sameGroup() const {
+    return sameGroupCheck->isChecked();
+}
 
 void NaSelectionDlg::setSelectionMode(int mode) {
     (mode == 1 ? polygonRadio : rectangleRadio)->setChecked(true);
 }
 
-void NaSelectionDlg::setSameGroup(bool on) { sameGroupCheck->setChecked(on); }
+void NaSelectionDlg::setSameGroup(bool on) {
+    sameGroupCheck->setChecked(on);
+}
 
 void NaSelectionDlg::storeOptions() const {
     NaSelectionOptions& o = NaSelectionOptions::figure();

@@ -65,10 +65,18 @@ void NaSelectionHandler::press(const QPoint& point, Na3DView* view, bool left) {
     m_manager->captureMouse(view);
 }
 
-void NaSelectionHandler::onLButtonDown(const QPoint& p, Na3DView* v) { press(p, v, true); }
-void NaSelectionHandler::onRButtonDown(const QPoint& p, Na3DView* v) { press(p, v, false); }
-void NaSelectionHandler::onLButtonUp(const QPoint& p, Na3DView* v) { release(p, v, true); }
-void NaSelectionHandler::onRButtonUp(const QPoint& p, Na3DView* v) { release(p, v, false); }
+void NaSelectionHandler::onLButtonDown(const QPoint& p, Na3DView* v) {
+    press(p, v, true);
+}
+void NaSelectionHandler::onRButtonDown(const QPoint& p, Na3DView* v) {
+    press(p, v, false);
+}
+void NaSelectionHandler::onLButtonUp(const QPoint& p, Na3DView* v) {
+    release(p, v, true);
+}
+void NaSelectionHandler::onRButtonUp(const QPoint& p, Na3DView* v) {
+    release(p, v, false);
+}
 
 void NaSelectionHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_leftDrag && !m_rightDrag) return;
@@ -86,7 +94,8 @@ void NaSelectionHandler::onMouseMove(const QPoint& point, Na3DView* view) {
         m_rubberView->frame->appendXorPolylinePoint(p, m_rubberBand);
     }
     // Thin the vertices out; the trail keeps every move.
-    if (std::abs(point.x() - m_polygonX.back()) > 3 || std::abs(point.y() - m_polygonY.back()) > 3) {
+    if (std::abs(point.x() - m_polygonX.back()) > 3 ||
+        std::abs(point.y() - m_polygonY.back()) > 3) {
         m_polygonX.push_back(point.x());
         m_polygonY.push_back(point.y());
     }
@@ -120,9 +129,13 @@ void NaSelectionHandler::release(const QPoint& point, Na3DView* view, bool left)
 }
 
 void NaSelectionHandler::getPrompt(std::wstring& text) {
-    text = m_dialog->selectionMode() == 1
-               ? L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 右ドラッグ：選択を解除します。"
-               : L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。";
+    text =
+        m_dialog->selectionMode() == 1
+            ? L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 "
+              L"右ドラッグ：選択を解除します。"
+            : L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。";
 }
 
-QCursor NaSelectionHandler::getCursor() { return QCursor(Qt::CrossCursor); }
+QCursor NaSelectionHandler::getCursor() {
+    return QCursor(Qt::CrossCursor);
+}

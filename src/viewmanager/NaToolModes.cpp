@@ -93,7 +93,9 @@ constexpr NaToolModeInfo kModes[] = {
 
 namespace NaToolModes {
 
-std::span<const NaToolModeInfo> table() { return kModes; }
+std::span<const NaToolModeInfo> table() {
+    return kModes;
+}
 
 const NaToolModeInfo* find(int mode) {
     const auto it = std::lower_bound(std::begin(kModes), std::end(kModes), mode,

@@ -7,7 +7,8 @@ inline constexpr const wchar_t* kM2 = L"ボーンに属している図形の頂�
 inline constexpr const wchar_t* kM3 =
     L"この操作は、ポリラインからカメラ経路を作成してから行ってください。";
 inline constexpr const wchar_t* kM4 =
-    L"選択されている線は閉じています。\nこの操作は、線分や、閉じていないポリライン・曲線・円弧図形を選択してから行って下さい。";
+    L"選択されている線は閉じています。\nこの操作は、線分や、閉じていないポリライン・曲線・円弧図形"
+    L"を選択してから行って下さい。";
 inline constexpr const wchar_t* kM5 =
     L"この操作は、関節（ボーン以外）に属している図形を選択、または部分選択してから行ってください。";
 inline constexpr const wchar_t* kT1 = L"この操作は、図形にテクスチャを貼ってから実行してください。";

@@ -18,7 +18,8 @@ NaViewCommandState stateOf(unsigned id, const NaCommandContext& c) {
 
 TEST(CommandRulesTest, EveryCommandHasOneRuleAndRuleLessCommandsHaveNone) {
     std::set<unsigned> ids;
-    for (const NaCommandRule& r : NaCommandRules::table()) EXPECT_TRUE(ids.insert(r.id).second) << r.id;
+    for (const NaCommandRule& r : NaCommandRules::table())
+        EXPECT_TRUE(ids.insert(r.id).second) << r.id;
     for (unsigned id : NaCommandRules::commandsWithoutRule()) {
         EXPECT_EQ(NaCommandRules::find(id), nullptr) << id;
         EXPECT_EQ(ids.count(id), 0u) << id;
@@ -39,18 +40,18 @@ TEST(CommandRulesTest, EmptyDocumentGreysFigureCommandsButNotPlainToolStarts) {
 
 struct TypeCase {
     unsigned id;
-    int type;      // one shown figure of this type
+    int type;  // one shown figure of this type
     bool enabled;
 };
 
 TEST(CommandRulesTest, TypeRulesFollowTheShownCounts) {
     const TypeCase cases[] = {
-        {32900, 2, true},   {32900, 4, false}, {32925, 3, true},  {32925, 15, false},
-        {32949, 15, true},  {32991, 21, true}, {32991, 3, false}, {33017, 12, true},
-        {33017, 2, false},  {33051, 4, true},  {33052, 9, true},  {33052, 4, false},
-        {33126, 12, true},  {33126, 13, false}, {33173, 15, true}, {33209, 17, true},
-        {33213, 21, true},  {33213, 3, false}, {33134, 1, true},  {33134, 0, false},
-        {33018, 13, true},  {33018, 16, false},
+        {32900, 2, true},  {32900, 4, false},  {32925, 3, true},  {32925, 15, false},
+        {32949, 15, true}, {32991, 21, true},  {32991, 3, false}, {33017, 12, true},
+        {33017, 2, false}, {33051, 4, true},   {33052, 9, true},  {33052, 4, false},
+        {33126, 12, true}, {33126, 13, false}, {33173, 15, true}, {33209, 17, true},
+        {33213, 21, true}, {33213, 3, false},  {33134, 1, true},  {33134, 0, false},
+        {33018, 13, true}, {33018, 16, false},
     };
     for (const TypeCase& c : cases) {
         NaCommandContext s;
@@ -68,17 +69,11 @@ TEST(CommandRulesTest, ShowAndHideRulesCountPartDefinitionsWhereTheySay) {
         bool enabled;
     };
     const Case cases[] = {
-        {32777, 0, 1, 0, 0, 2, true},   // a hidden triangle inside a part definition
-        {32777, 0, 0, 5, 5, 2, false},
-        {32781, 1, 0, 0, 0, 0, true},
-        {32852, 0, 0, 0, 1, 0, true},
-        {32853, 0, 0, 0, 1, 21, true},
-        {32854, 0, 1, 0, 0, 12, true},
-        {32855, 0, 0, 1, 0, 16, true},
+        {32777, 0, 1, 0, 0, 2, true},  // a hidden triangle inside a part definition
+        {32777, 0, 0, 5, 5, 2, false}, {32781, 1, 0, 0, 0, 0, true},  {32852, 0, 0, 0, 1, 0, true},
+        {32853, 0, 0, 0, 1, 21, true}, {32854, 0, 1, 0, 0, 12, true}, {32855, 0, 0, 1, 0, 16, true},
         {33065, 0, 1, 0, 0, 9, false},  // camera paths in part definitions do not count
-        {33065, 1, 0, 0, 0, 9, true},
-        {33066, 0, 0, 0, 1, 9, false},
-        {33066, 0, 0, 1, 0, 9, true},
+        {33065, 1, 0, 0, 0, 9, true},  {33066, 0, 0, 0, 1, 9, false}, {33066, 0, 0, 1, 0, 9, true},
     };
     for (const Case& c : cases) {
         NaCommandContext s;
@@ -96,8 +91,8 @@ TEST(CommandRulesTest, ShowAndHideRulesCountPartDefinitionsWhereTheySay) {
 
 TEST(CommandRulesTest, ToolStartsAreMarkedWhileTheirModeIsCurrent) {
     const std::pair<unsigned, int> cases[] = {
-        {32788, 5}, {32788, 7}, {32899, 0}, {32789, 4}, {33236, 74}, {33613, 75},
-        {33172, 49}, {33210, 48}, {33007, 62}, {32925, 47},
+        {32788, 5},  {32788, 7},  {32899, 0},  {32789, 4},  {33236, 74},
+        {33613, 75}, {33172, 49}, {33210, 48}, {33007, 62}, {32925, 47},
     };
     for (const auto& [id, mode] : cases) {
         NaCommandContext s;

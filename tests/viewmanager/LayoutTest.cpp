@@ -5,7 +5,9 @@ namespace {
 
 using LayoutTest = VmViewFixture;
 
-QRect ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+QRect ltrb(int l, int t, int r, int b) {
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
 
 TEST_F(LayoutTest, PaneRectanglesAndMainViewPerLayout) {
     // 400 x 300 client area, dividers at 200 and 150.
@@ -16,10 +18,10 @@ TEST_F(LayoutTest, PaneRectanglesAndMainViewPerLayout) {
         int mainView;
     };
     const Case cases[] = {
-        {1, 1, ltrb(0, 0, 400, 300), 1},   {2, 0, ltrb(0, 0, 400, 148), 0},
-        {2, 2, ltrb(0, 152, 400, 300), 0}, {3, 0, ltrb(0, 0, 198, 300), 1},
-        {3, 1, ltrb(202, 0, 400, 300), 1}, {4, 0, ltrb(0, 0, 198, 148), 1},
-        {4, 1, ltrb(202, 0, 400, 148), 1}, {4, 2, ltrb(0, 152, 198, 300), 1},
+        {1, 1, ltrb(0, 0, 400, 300), 1},     {2, 0, ltrb(0, 0, 400, 148), 0},
+        {2, 2, ltrb(0, 152, 400, 300), 0},   {3, 0, ltrb(0, 0, 198, 300), 1},
+        {3, 1, ltrb(202, 0, 400, 300), 1},   {4, 0, ltrb(0, 0, 198, 148), 1},
+        {4, 1, ltrb(202, 0, 400, 148), 1},   {4, 2, ltrb(0, 152, 198, 300), 1},
         {4, 3, ltrb(202, 152, 400, 300), 1},
     };
     for (const Case& c : cases) {
@@ -56,8 +58,8 @@ TEST_F(LayoutTest, ToggleSwitchesOneAndFourViewsAndFocusesViewOne) {
 TEST_F(LayoutTest, SplitterHitTestToleratesOnePixel) {
     manager->setLayout(4);
     const std::pair<QPoint, int> cases[] = {
-        {{200, 50}, 1}, {{201, 50}, 1}, {{199, 50}, 1}, {{202, 50}, 0}, {{50, 151}, 2},
-        {{50, 152}, 0}, {{200, 150}, 3}, {{201, 149}, 3},
+        {{200, 50}, 1}, {{201, 50}, 1}, {{199, 50}, 1},  {{202, 50}, 0},
+        {{50, 151}, 2}, {{50, 152}, 0}, {{200, 150}, 3}, {{201, 149}, 3},
     };
     for (const auto& [p, expected] : cases)
         EXPECT_EQ(manager->hitTestSplitter(p), expected) << p.x() << "," << p.y();

@@ -110,8 +110,8 @@ TEST_F(SelectionToolTest, ShortDragIsAClickAtTheReleasePoint) {
 TEST_F(SelectionToolTest, RectangleSelectsEveryFigureItCrosses) {
     // A rectangle from a's centre to b's centre, widened enough vertically.
     const QPoint pa = at(a->centre()), pb = at(b->centre());
-    drag(Qt::LeftButton, {pa + QPoint(0, -4), QPoint((pa.x() + pb.x()) / 2, pa.y()),
-                          pb + QPoint(0, 4)});
+    drag(Qt::LeftButton,
+         {pa + QPoint(0, -4), QPoint((pa.x() + pb.x()) / 2, pa.y()), pb + QPoint(0, 4)});
     EXPECT_EQ(selection(), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(doc.GetHistoryPosition(), 1);
     EXPECT_FALSE(tool->hasRubberBand());
@@ -120,7 +120,8 @@ TEST_F(SelectionToolTest, RectangleSelectsEveryFigureItCrosses) {
 TEST_F(SelectionToolTest, PolygonSelectsOnlyWhatItEncloses) {
     tool->dialog()->polygonRadio->click();
     EXPECT_EQ(manager->lastStatusText(),
-              L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 右ドラッグ：選択を解除します。");
+              L"左：図形を領域で選択します。＋Shift：以前の選択が解除されません。 "
+              L"右ドラッグ：選択を解除します。");
     // A polygon around all of a and half of b.
     const QPoint a0 = at(Na3DPoint(-40, -10, 0)), a1 = at(Na3DPoint(-40, 10, 0));
     const QPoint m0 = at(Na3DPoint(30, -10, 0)), m1 = at(Na3DPoint(30, 10, 0));

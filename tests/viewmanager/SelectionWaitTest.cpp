@@ -87,7 +87,9 @@ TEST_F(SelectionWaitTest, OkAfterAClickReturnsTheChosenFigures) {
     EXPECT_EQ(out, std::vector<int>{1});
     EXPECT_EQ(title, L"選択された図形の削除");
     EXPECT_EQ(message, L"図形を選択して下さい。");
-    EXPECT_EQ(prompt, L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。");
+    EXPECT_EQ(
+        prompt,
+        L"左：図形を選択します。＋Shift：以前の選択が解除されません。 右：選択を解除します。");
     EXPECT_FALSE(okBefore);
     EXPECT_TRUE(okAfter);
     // The selection step of the wait stays in the history; the default tool is current.
@@ -230,7 +232,8 @@ TEST_F(SelectionWaitTest, SwitchingModesChangesPromptAndDialog) {
         t->figureDialog()->cancelButton->click();
     }));
     EXPECT_EQ(partPrompt,
-              L"左：図形の部分を選択します。＋Shift：以前の選択が解除されません。 右：部分選択を解除します。");
+              L"左：図形の部分を選択します。＋Shift：以前の選択が解除されません。 "
+              L"右：部分選択を解除します。");
 }
 
 TEST_F(SelectionWaitTest, QuitDuringTheWaitTearsItDown) {

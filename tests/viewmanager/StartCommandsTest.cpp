@@ -25,13 +25,13 @@ protected:
     void SetUp() override {
         VmViewFixture::SetUp();
         for (int mode : {9, 11, 15, 16, 17, 27, 29, 30, 34, 35, 33, 47, 48, 49, 58, 62, 66, 74, 76})
-            manager->registerToolFactory(mode, [this, mode](Na3DViewManager&,
-                                                            const NaToolStartArgs& a) {
-                started.mode = mode;
-                started.args = a;
-                ++started.count;
-                return new StartTool;
-            });
+            manager->registerToolFactory(mode,
+                                         [this, mode](Na3DViewManager&, const NaToolStartArgs& a) {
+                                             started.mode = mode;
+                                             started.args = a;
+                                             ++started.count;
+                                             return new StartTool;
+                                         });
         manager->messageHook = [this](const std::wstring& m) { messages.push_back(m); };
     }
 
@@ -156,8 +156,8 @@ TEST_F(StartCommandsTest, DeformationChecksBeforeItsDialogAndConvertsDirections)
     Na3DTMatrix r;
     setRotateXYZMatrix(r, 0, 0, M_PI / 2);
     ASSERT_TRUE(doc.AddUserCoordSystem(new Na3DViewUserCoordSystemData(L"u", r, nullptr)));
-    ASSERT_TRUE(doc.SetCurrentUserCoordSystem(static_cast<int>(doc.m_userCoordSystems.size()) - 1,
-                                              false));
+    ASSERT_TRUE(
+        doc.SetCurrentUserCoordSystem(static_cast<int>(doc.m_userCoordSystems.size()) - 1, false));
     int dialogs = 0;
     manager->registerToolPreparation(34, [&](Na3DViewManager&, NaToolStartArgs& a) {
         ++dialogs;
@@ -267,12 +267,12 @@ TEST_F(StartCommandsTest, AttributesOfAnUnselectedClickedFigureLeaveTheSelection
     b->setSelected(true);
     std::vector<Na3DViewFigureBase*> edited;
     std::vector<bool> selectedDuring;
-    CTalvixDoc::SetPropertyEditor(kFigTriangleMesh, [&](NaCommandComposite*,
-                                                        const std::vector<Na3DViewFigureBase*>& f,
-                                                        CTalvixDoc* d) {
-        edited = f;
-        for (Na3DViewFigureBase* x : d->m_figures) selectedDuring.push_back(x->isSelected());
-    });
+    CTalvixDoc::SetPropertyEditor(
+        kFigTriangleMesh,
+        [&](NaCommandComposite*, const std::vector<Na3DViewFigureBase*>& f, CTalvixDoc* d) {
+            edited = f;
+            for (Na3DViewFigureBase* x : d->m_figures) selectedDuring.push_back(x->isSelected());
+        });
     manager->setFocusedView(main);
     manager->setContextPoint(at(c->centre()));
     ASSERT_TRUE(manager->onCommand(32858));

@@ -51,11 +51,10 @@ protected:
     void SetUp() override {
         manager.setDocument(&doc);
         for (int mode : {1, 2, 8, 18, 19, 33, 48, 60})
-            manager.registerToolFactory(mode, [this, mode](Na3DViewManager& m,
-                                                           const NaToolStartArgs&) {
-                return new RecordingTool(&m, mode, &log, mode == 1 || mode == 60,
-                                         commitOnEnd);
-            });
+            manager.registerToolFactory(
+                mode, [this, mode](Na3DViewManager& m, const NaToolStartArgs&) {
+                    return new RecordingTool(&m, mode, &log, mode == 1 || mode == 60, commitOnEnd);
+                });
     }
     void TearDown() override { manager.setDocument(nullptr); }
 
@@ -131,9 +130,9 @@ TEST_F(ToolProtocolTest, StartingAToolCommitsThePreviousOneFirst) {
 }
 
 TEST_F(ToolProtocolTest, AHandlerIsNeverCurrentWhileItsDestructorRuns) {
-    for (auto end : {+[](Na3DViewManager& m) { m.setMode(0); },
-                     +[](Na3DViewManager& m) { m.endTool(); },
-                     +[](Na3DViewManager& m) { m.installNormalHandler(); }}) {
+    for (auto end :
+         {+[](Na3DViewManager& m) { m.setMode(0); }, +[](Na3DViewManager& m) { m.endTool(); },
+          +[](Na3DViewManager& m) { m.installNormalHandler(); }}) {
         log.destroyedWhileCurrent = false;
         ASSERT_TRUE(manager.startTool(18));
         end(manager);
@@ -154,8 +153,9 @@ TEST_F(ToolProtocolTest, PromptFollowsTheCurrentTool) {
     ASSERT_TRUE(manager.startTool(19));
     EXPECT_EQ(manager.lastStatusText(), L"tool 19");
     manager.endTool();
-    EXPECT_EQ(manager.lastStatusText(),
-              L"左ドラッグ：画面を回転させます。\u3000右クリック：「属性」などのメニューを表示します。");
+    EXPECT_EQ(
+        manager.lastStatusText(),
+        L"左ドラッグ：画面を回転させます。\u3000右クリック：「属性」などのメニューを表示します。");
 }
 
 TEST_F(ToolProtocolTest, EndTransientToolKeepsResumableTools) {

@@ -31,13 +31,17 @@ TEST(InputTargetsTest, TargetsStayConsistent) {
     const O planeOnly{false, 0, true, 0, false, 1};
     const O cursorOnly{false, 0, false, 0, true, 1};
     const Case cases[] = {
-        {"figure off with plane off switches the plane on", figureOnly, 0, false, 0, false, true, false},
+        {"figure off with plane off switches the plane on", figureOnly, 0, false, 0, false, true,
+         false},
         {"figure off with plane on", both, 0, false, 0, false, true, false},
-        {"plane off with figure off switches figures on", planeOnly, 1, false, 0, true, false, false},
+        {"plane off with figure off switches figures on", planeOnly, 1, false, 0, true, false,
+         false},
         {"cursor on switches both others off", both, 2, true, 1, false, false, true},
         {"figure on switches the cursor off", cursorOnly, 0, true, 0, true, false, false},
-        {"cursor off with nothing else switches figures on", cursorOnly, 2, false, 1, true, false, false},
-        {"figure off while the cursor is on leaves the plane off", cursorOnly, 0, false, 2, false, false, true},
+        {"cursor off with nothing else switches figures on", cursorOnly, 2, false, 1, true, false,
+         false},
+        {"figure off while the cursor is on leaves the plane off", cursorOnly, 0, false, 2, false,
+         false, true},
     };
     for (const Case& c : cases) {
         O o = c.start;
@@ -124,7 +128,8 @@ TEST_F(ViewCommandsTest, StepDialogsSetStepsAndTheDistanceStepSwitch) {
 }
 
 TEST_F(ViewCommandsTest, DrawingPlaneCommands) {
-    main->drawingPlane = Na3DTriangle(Na3DPoint(5, 0, 3), Na3DPoint(5, 0, 103), Na3DPoint(105, 0, 3));
+    main->drawingPlane =
+        Na3DTriangle(Na3DPoint(5, 0, 3), Na3DPoint(5, 0, 103), Na3DPoint(105, 0, 3));
     ASSERT_TRUE(manager->onCommand(33027));
     EXPECT_EQ(main->drawingPlane.getPoint0(), Na3DPoint(5, 0, 3));
     EXPECT_EQ(main->drawingPlane.getPoint1(), Na3DPoint(105, 0, 3));
@@ -211,12 +216,10 @@ TEST_F(ShowHideTest, HideCommandsEndOneOffToolsFirst) {
         ~Tool() override { ++*ended; }
         int* ended;
     };
-    manager->registerToolFactory(18, [&](Na3DViewManager&, const NaToolStartArgs&) {
-        return new Tool(&ended);
-    });
-    manager->registerToolFactory(9, [&](Na3DViewManager&, const NaToolStartArgs&) {
-        return new Tool(&ended);
-    });
+    manager->registerToolFactory(
+        18, [&](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(&ended); });
+    manager->registerToolFactory(
+        9, [&](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(&ended); });
     for (unsigned id : {32855u, 32852u, 32853u}) {
         ASSERT_TRUE(manager->startTool(18));
         const int before = ended;
@@ -236,8 +239,9 @@ TEST_F(ShowHideTest, HideSelectedAndUnselectedAndInvert) {
     face->setSelected(true);
     line->setSelected(true);
     ASSERT_TRUE(manager->onCommand(32849));  // hides the point and the camera path
-    EXPECT_EQ((std::vector<bool>{face->isShown(), point->isShown(), line->isShown(), path->isShown()}),
-              (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(
+        (std::vector<bool>{face->isShown(), point->isShown(), line->isShown(), path->isShown()}),
+        (std::vector<bool>{true, false, true, false}));
     line->setSelected(false);
     ASSERT_TRUE(manager->onCommand(32860));  // hidden figures keep their state
     EXPECT_EQ(selection(), (std::vector<bool>{false, false, true, false}));
