@@ -29,8 +29,7 @@ public:
     void unrotate(double, double, double, const Na3DPoint&) override {}
     NaCommandBase* makeTransformCommand(const Na3DTMatrix&) override { return nullptr; }
     void appendVertexDrawObjects(NaVertexMarkerList&, bool) override {}
-    void moveControlPoints(const std::vector<Na3DPoint>&, const std::vector<int>&,
-                           bool) override {}
+    void moveControlPoints(const std::vector<Na3DPoint>&, const std::vector<int>&, bool) override {}
     void restoreControlPoints(const std::vector<Na3DPoint>&, const std::vector<int>&) override {}
     void moveControlPointsAll(std::vector<Na3DPoint>&, std::vector<int>&,
                               NaPointTransfer&) override {}

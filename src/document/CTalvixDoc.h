@@ -158,6 +158,10 @@ public:
     void ApplyBackgroundImage(NaBmp* image, bool fitAspect, bool interpolate);
     // The sky-image dialog's OK, likewise.
     void ApplySkyImage(NaBmp* image, bool show, bool interpolate, float start, float count);
+    // Takes every texture off every figure and empties the texture list, as one undoable step
+    // (after asking).
+    void OnDeleteAllTextures();
+    void DeleteAllTextures();
     // The save-options dialog's OK: marks the document modified only when something changed.
     void ApplySaveOptions(bool savePreview, const std::wstring& memo);
 
@@ -238,6 +242,9 @@ public:
     void eraseMaterialName(Na3DViewMaterial* material);
 
 private:
+    // The valid figure indices of `indices` in list order, each once: a record must see every
+    // figure once, or its swaps would undo each other.
+    std::vector<int> figureIndices(const std::vector<int>& indices) const;
     void updateHistoryControls();
     void deleteTextures();
 

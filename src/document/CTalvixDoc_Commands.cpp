@@ -10,11 +10,22 @@
 #include "document/NaChangeMaterialCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaChangeFigureAllCommand.h"
 #include "document/NaMEBlockCommand.h"
+#include "document/NaTextureEraseAllCommand.h"
 #include "document/NaMEGroupCommand.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "foundation/NaBmp.h"
 #include "foundation/Na3DTMatrix.h"
+
+std::vector<int> CTalvixDoc::figureIndices(const std::vector<int>& indices) const {
+    std::vector<int> out;
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) out.push_back(i);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
 
 // ---- groups -----------------------------------------------------------------------------------
 
@@ -37,8 +48,9 @@ bool selectionForGroupCommand(NaDocumentViewHooks* hooks, unsigned id, std::vect
 const wchar_t kNoNonJointSelected[] = L"この操作は、関節以外の図形を選択してから行ってください。";
 }  // namespace
 
-Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& indices,
+Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& requested,
                                               const std::wstring& name) {
+    const std::vector<int> indices = figureIndices(requested);
     if (m_viewHooks) m_viewHooks->beginUpdate();
     DeferImplicitSurfaceUpdate();
     auto* group = new Na3DViewFigureGroup(name, 0);
@@ -81,7 +93,8 @@ void CTalvixDoc::OnGroup() {
     GroupFigures(indices, name);
 }
 
-void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& indices, int groupIndex) {
+void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& requested, int groupIndex) {
+    const std::vector<int> indices = figureIndices(requested);
     Na3DViewFigureGroup* target =
         groupIndex >= 0 && static_cast<size_t>(groupIndex) < m_groups.size() ? m_groups[groupIndex]
                                                                              : nullptr;
@@ -131,7 +144,8 @@ void CTalvixDoc::OnAddToGroup() {
     RedrawViews();
 }
 
-void CTalvixDoc::RemoveFiguresFromGroups(const std::vector<int>& indices) {
+void CTalvixDoc::RemoveFiguresFromGroups(const std::vector<int>& requested) {
+    const std::vector<int> indices = figureIndices(requested);
     if (m_viewHooks) m_viewHooks->beginUpdate();
     DeferImplicitSurfaceUpdate();
     auto* composite = new NaCommandComposite(L"グループから削除");
@@ -166,7 +180,8 @@ void CTalvixDoc::OnRemoveFromGroup() {
 
 // ---- materials --------------------------------------------------------------------------------
 
-void CTalvixDoc::ChangeMaterial(const std::vector<int>& indices, int materialIndex) {
+void CTalvixDoc::ChangeMaterial(const std::vector<int>& requested, int materialIndex) {
+    const std::vector<int> indices = figureIndices(requested);
     if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= m_materials.size()) return;
     Na3DViewMaterial* chosen = m_materials[materialIndex];
     if (m_viewHooks) m_viewHooks->beginUpdate();
@@ -476,4 +491,34 @@ void CTalvixDoc::OnMakePart() {
     std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
     if (!m_viewHooks->createPartDialog(name, centre)) return;
     MakePart(indices, name, centre);
+}
+
+// ---- textures ---------------------------------------------------------------------------------
+
+void CTalvixDoc::DeleteAllTextures() {
+    auto* composite = new NaCommandComposite(L"テクスチャをすべて削除");
+    for (Na3DViewFigureBase* f : m_figures) {
+        if (f->getTextureChannelMask(nullptr) == 0) continue;
+        // The whole-figure record keeps the figure's texture channels with it.
+        composite->add(new NaChangeFigureAllCommand(f));
+        f->removeTexture(nullptr);
+    }
+    composite->add(new NaTextureEraseAllCommand(this));
+    AddCommand(composite);
+    m_sceneChanged = true;
+    m_textureListChanged = true;
+}
+
+void CTalvixDoc::OnDeleteAllTextures() {
+    if (!m_viewHooks) return;
+    m_viewHooks->endTransientTool();
+    m_viewHooks->freezeViews();
+    if (m_viewHooks->ask(L"すべての図形のテクスチャを消去します。よろしいですか？",
+                         NaQuestion::kYesNoExclamationDefaultNo) != NaAnswer::kYes) {
+        m_viewHooks->unfreezeViews();
+        return;
+    }
+    DeleteAllTextures();
+    m_viewHooks->unfreezeViews();
+    m_viewHooks->redrawViews(0);
 }

@@ -81,6 +81,7 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     if (m_viewHooks) m_viewHooks->endUpdate();
     for (Na3DViewFigureGroup* g : m_groups) g->m_eraseMark = false;
     for (Na3DViewFigureGroup* g : nodes) g->m_eraseMark = false;
+    if (m_viewHooks) m_viewHooks->dropMissingCameraPath(m_figures);
     return composite;
 }
 
@@ -175,7 +176,8 @@ void CTalvixDoc::OnSetFaceColor() {
     colourCommand(*this, 2);
 }
 
-void CTalvixDoc::ChangeFigureColor(const std::vector<int>& indices, uint32_t color) {
+void CTalvixDoc::ChangeFigureColor(const std::vector<int>& requested, uint32_t color) {
+    const std::vector<int> indices = figureIndices(requested);
     // The former materials are recorded so that the change can be undone whether or not the
     // colour's material existed before.
     auto* record = new NaChangeMaterialCommand();

@@ -7,6 +7,7 @@
 class Na3DPoint;
 class Na3DTMatrix;
 class Na3DViewEyePosition;
+class Na3DViewFigureBase;
 class Na3DViewUserCoordSystemData;
 
 // What the document asks for a selection: the accepted figure kinds (empty: any kind), whether
@@ -66,6 +67,9 @@ public:
     virtual void setGroupPaneVisible(bool visible) = 0;
     virtual std::vector<int> markedGroupsInPane() = 0;
     virtual void refreshGroupPane() = 0;
+    // After figures were erased: the animation pane drops its camera path when that figure is
+    // no longer among `figures`.
+    virtual void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) = 0;
 
     // User coordinate systems and the main view.
     // The system being left keeps the main view's camera and drawing plane.

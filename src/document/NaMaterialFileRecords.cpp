@@ -8,6 +8,7 @@
 #include "document/NaAddFileCommand.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaMaterialRDCommand.h"
+#include "document/NaTextureEraseAllCommand.h"
 #include "foundation/NaBmp.h"
 
 // ---- NaMaterialRDCommand ----------------------------------------------------------------------
@@ -146,5 +147,31 @@ bool NaAddFileCommand::doRedo() {
         doc->m_materialNames.emplace(m->m_name, m);
     }
     afterToggle();
+    return true;
+}
+
+// ---- NaTextureEraseAllCommand -----------------------------------------------------------------
+
+NaTextureEraseAllCommand::NaTextureEraseAllCommand(CTalvixDoc* document) : m_document(document) {
+    m_textures.swap(document->m_textures);
+}
+
+NaTextureEraseAllCommand::~NaTextureEraseAllCommand() {
+    for (NaOpenGLTexture* t : m_textures) CTalvixDoc::deleteTexture(t);
+}
+
+bool NaTextureEraseAllCommand::doUndo() {
+    // Textures added since are kept behind the returning ones.
+    std::vector<NaOpenGLTexture*> later;
+    later.swap(m_document->m_textures);
+    m_document->m_textures.swap(m_textures);
+    m_document->m_textures.insert(m_document->m_textures.end(), later.begin(), later.end());
+    m_document->SetTextureListChanged();
+    return true;
+}
+
+bool NaTextureEraseAllCommand::doRedo() {
+    m_textures.swap(m_document->m_textures);
+    m_document->SetTextureListChanged();
     return true;
 }

@@ -9,20 +9,21 @@ class Na3DViewFigureBase;
 // it and add their drawing. It knows its figure and the control point's index and reports the
 // point's present position (the twelfth operation after the draw-object table).
 //
-// Whoever asked a figure for markers (`appendVertexDrawObjects`) deletes them.
+// Whoever asked a figure for markers (`appendVertexDrawObjects`) deletes them. The view's vertex
+// markers derive from this class, so that figures can hand them to the figure base's operations.
 class NaVertexMarker : public NaOpenGLFrame_DrawObject {
 public:
-    NaVertexMarker(Na3DViewFigureBase* figure, int vertexIndex, int mode = 0)
-        : m_figure(figure), m_vertexIndex(vertexIndex) {
+    NaVertexMarker(int mode, Na3DViewFigureBase* figure, int index)
+        : m_figure(figure), m_index(index) {
         m_mode = mode;
     }
 
     virtual Na3DPoint getPosition() = 0;
 
     Na3DViewFigureBase* getFigure() const { return m_figure; }
-    int getVertexIndex() const { return m_vertexIndex; }
+    int getVertexIndex() const { return m_index; }
 
 protected:
     Na3DViewFigureBase* m_figure;
-    int m_vertexIndex;
+    int m_index;
 };

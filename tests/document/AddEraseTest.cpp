@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "RecordingViewHooks.h"
 #include "TestFigure.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
@@ -181,4 +182,17 @@ TEST(EraseFigures, ErasingAGroupedFigureKeepsTheGroupDataForUndo) {
     doc.OnUndo();
     EXPECT_EQ(figs[1]->getGroup(), g);
     EXPECT_EQ(g->figureData(figs[1])->m_boneInfluences, std::vector<double>{2.0});
+}
+
+TEST(EraseFigures, TheAnimationPaneForgetsAnErasedCameraPath) {
+    RecordingViewHooks hooks;
+    CTalvixDoc doc;
+    doc.setViewHooks(&hooks);
+    auto figs = makeFigures(doc, 3);
+    hooks.cameraPath = figs[2];
+    doc.AddCommand(doc.EraseFigures({0}));
+    EXPECT_EQ(hooks.cameraPath, figs[2]);
+    doc.AddCommand(doc.EraseFigures({1}));
+    EXPECT_EQ(hooks.cameraPath, nullptr);
+    EXPECT_EQ(hooks.updateDepth, 0);
 }

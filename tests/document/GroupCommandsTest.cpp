@@ -3,6 +3,7 @@
 #include "RecordingViewHooks.h"
 #include "TestFigure.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewMaterial.h"
 #include "document/NaMEBlockCommand.h"
 
 namespace {
@@ -149,4 +150,18 @@ TEST(Parts, MakingAndErasingPartsAsRecords) {
     doc.OnRedo();
     EXPECT_EQ(doc.m_parts, std::vector<Na3DViewFigureBlock*>{user});
     // The history owns the erased part and the removed figures until it is deleted.
+}
+
+TEST_F(GroupFixture, RepeatedIndicesAreTakenOnce) {
+    auto* old = new Na3DViewFigureGroup(L"old", 0);
+    doc.m_groups.push_back(old);
+    old->addFigure(figs[0], nullptr);
+    doc.GroupFigures({0, 0, 9}, L"new");
+    doc.OnUndo();
+    EXPECT_EQ(figs[0]->getGroup(), old);
+    doc.m_materials.push_back(new Na3DViewMaterial(L"m"));
+    doc.ChangeMaterial({1, 1}, 1);
+    doc.OnUndo();
+    EXPECT_EQ(figs[1]->getGroup(), nullptr);
+    EXPECT_EQ(figs[1]->getMaterial(), nullptr);
 }

@@ -3,6 +3,7 @@
 // Stands in for the view manager, the current tool and the dialogs: it logs what the document
 // asks of them and answers with preset values.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     }
     std::vector<int> markedGroupsInPane() override { return {}; }
     void refreshGroupPane() override {}
+    void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) override {
+        if (cameraPath && std::find(figures.begin(), figures.end(), cameraPath) == figures.end())
+            cameraPath = nullptr;
+    }
     void storeMainViewInto(Na3DViewUserCoordSystemData& ucs) override {
         Na3DViewEyePosition e(L"");
         e.scale = mainViewScale;
@@ -113,6 +118,7 @@ public:
         return true;
     }
 
+    Na3DViewFigureBase* cameraPath = nullptr;
     std::vector<std::string> log;
     int updateDepth = 0;
     int frozen = 0;

@@ -58,7 +58,7 @@ class TestFigure;
 
 class TestMarker : public NaVertexMarker {
 public:
-    TestMarker(Na3DViewFigureBase* f, int i, Na3DPoint p) : NaVertexMarker(f, i), pos(p) {}
+    TestMarker(Na3DViewFigureBase* f, int i, Na3DPoint p) : NaVertexMarker(0, f, i), pos(p) {}
     Na3DPoint getPosition() override { return pos; }
     void drawElement(int*, int, bool, bool, bool, NaOpenGLFrame*) override {}
     void getBoundingBox(double* a, double* b, double* c, double* d, double* e, double* f) override {
@@ -162,19 +162,34 @@ public:
         auto* c = new TestFigure(pts(), m_type);
         copyBaseTo(c);
         c->m_size = m_size;
+        c->textures = textures;
         return c;
     }
     void assign(Na3DViewFigureBase* other) override {
         assignBase(other);
         m_size = static_cast<TestFigure*>(other)->m_size;
+        textures = static_cast<TestFigure*>(other)->textures;
     }
     void turnOver() override { std::reverse(pts().begin(), pts().end()); }
+
+    // One texture per channel (null: none).
+    unsigned getTextureChannelMask(NaOpenGLTexture* t) override {
+        unsigned mask = 0;
+        for (size_t i = 0; i < textures.size(); ++i)
+            if (textures[i] && (!t || textures[i] == t)) mask |= 1u << i;
+        return mask;
+    }
+    void removeTexture(NaOpenGLTexture* t) override {
+        for (auto& x : textures)
+            if (!t || x == t) x = nullptr;
+    }
 
     void onAdded(CTalvixDoc*) override { ++addedCount; }
     void onErased(CTalvixDoc*) override { ++erasedCount; }
 
     int m_type;
     double m_size = 1.0;
+    std::vector<NaOpenGLTexture*> textures;
     int addedCount = 0;
     int erasedCount = 0;
 };
