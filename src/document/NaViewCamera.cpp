@@ -9,8 +9,12 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 constexpr double kEpsilon = 5e-05;
 
-double toRadians(double deg) { return deg * kPi / 180.0; }
-double toDegrees(double rad) { return rad * 180.0 / kPi; }
+double toRadians(double deg) {
+    return deg * kPi / 180.0;
+}
+double toDegrees(double rad) {
+    return rad * 180.0 / kPi;
+}
 
 Na3DTMatrix rotX(double deg) {
     const double c = std::cos(toRadians(deg)), s = std::sin(toRadians(deg));
@@ -27,7 +31,9 @@ Na3DTMatrix rotZ(double deg) {
 Na3DTMatrix translation(double x, double y, double z) {
     return Na3DTMatrix(1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1);
 }
-Na3DTMatrix identity() { return translation(0, 0, 0); }
+Na3DTMatrix identity() {
+    return translation(0, 0, 0);
+}
 
 Na3DPoint applyPoint(const Na3DTMatrix& m, const Na3DPoint& p) {
     Na3DPoint r(p);
@@ -138,7 +144,9 @@ void NaViewCamera::setAngles(const double* a0, const double* a1, const double* a
     angles[2] = *a2;
 }
 
-double NaViewCamera::getPerspectiveAngle() const { return toDegrees(perspectiveAngle); }
+double NaViewCamera::getPerspectiveAngle() const {
+    return toDegrees(perspectiveAngle);
+}
 
 void NaViewCamera::setPerspectiveAngle(double degrees) {
     if (degrees > 80.0) degrees = 80.0;
@@ -160,9 +168,15 @@ void NaViewCamera::getScaleAndShift(double& s, double& sx, double& sy) const {
     sy = shiftY;
 }
 
-double NaViewCamera::getScreenDistance() const { return perspective ? nearDistance : 0.0; }
-double NaViewCamera::getFarDistance() const { return perspective ? farDistance : 0.0; }
-double NaViewCamera::getEyeDistance() const { return perspective ? eyeDistance : 0.0; }
+double NaViewCamera::getScreenDistance() const {
+    return perspective ? nearDistance : 0.0;
+}
+double NaViewCamera::getFarDistance() const {
+    return perspective ? farDistance : 0.0;
+}
+double NaViewCamera::getEyeDistance() const {
+    return perspective ? eyeDistance : 0.0;
+}
 
 void NaViewCamera::getWorldToViewMatrix(Na3DTMatrix& m) const {
     m = rotZ(-angles[0]) * rotX(-angles[1]) * rotY(-angles[2]) * rotZ(-90.0) * rotY(-90.0) *
@@ -183,7 +197,7 @@ void NaViewCamera::getWorldToWindowMatrix(Na3DTMatrix& m) const {
     if (perspective) {
         proj = Na3DTMatrix(2 * n / (r - l), 0, (r + l) / (r - l), 0,  //
                            0, 2 * n / (t - b), (t + b) / (t - b), 0,  //
-                           0, 0, -1, 0,                                //
+                           0, 0, -1, 0,                               //
                            0, 0, -1, 0);
     } else {
         proj = Na3DTMatrix(2 / (r - l), 0, 0, -(r + l) / (r - l),  //
@@ -251,8 +265,7 @@ bool NaViewCamera::lookFrom(double& a0, double& a1, double& a2, const Na3DPoint&
                             const Na3DPoint& dir, const Na3DPoint& up) {
     perspective = true;
     const Na3DPoint side = crossProduct(dir, up);
-    if (dir.length() < kEpsilon || up.length() < kEpsilon || side.length() < kEpsilon)
-        return false;
+    if (dir.length() < kEpsilon || up.length() < kEpsilon || side.length() < kEpsilon) return false;
     const Na3DPoint upOrtho = crossProduct(side, dir);
     const Na3DPoint ownDir = applyDirection(userMatrixInverse, dir);
     const Na3DPoint ownUp = applyDirection(userMatrixInverse, upOrtho);

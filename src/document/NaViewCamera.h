@@ -36,7 +36,7 @@ public:
     void getAngles(double* a0, double* a1, double* a2) const;
     void setAngles(const double* a0, const double* a1, const double* a2);
 
-    double getPerspectiveAngle() const;  // degrees
+    double getPerspectiveAngle() const;        // degrees
     void setPerspectiveAngle(double degrees);  // clamped to 1..80
 
     void setScaleAndShift(double scale, double shiftX, double shiftY);

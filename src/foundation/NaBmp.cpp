@@ -33,7 +33,9 @@ NaBmp::NaBmp(uint32_t w, uint32_t h, uint8_t* block) {
     }
 }
 
-NaBmp::NaBmp(const NaBmp& src) { *this = src; }
+NaBmp::NaBmp(const NaBmp& src) {
+    *this = src;
+}
 
 NaBmp& NaBmp::operator=(const NaBmp& src) {
     if (this == &src) return *this;
@@ -51,7 +53,9 @@ NaBmp& NaBmp::operator=(const NaBmp& src) {
     return *this;
 }
 
-NaBmp::~NaBmp() { freeBlock(); }
+NaBmp::~NaBmp() {
+    freeBlock();
+}
 
 void NaBmp::freeBlock() {
     if (owned) delete[] pixels;

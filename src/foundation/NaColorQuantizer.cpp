@@ -26,7 +26,9 @@ struct Box {
     int hi[3] = {0, 0, 0};
 };
 
-inline int channelOf(int cell, int ch) { return (cell >> (10 - 5 * ch)) & 31; }
+inline int channelOf(int cell, int ch) {
+    return (cell >> (10 - 5 * ch)) & 31;
+}
 
 void shrink(Box& box) {
     for (int c = 0; c < 3; ++c) {

@@ -29,7 +29,9 @@ const wchar_t* const kCannotRead = L"この形式のファイルは読み込め�
 const wchar_t* const kCannotWrite = L"この形式では書き出せません。";
 const wchar_t* const kDiskFull = L"ディスク容量が足りません。";
 
-[[noreturn]] void fail(const wchar_t* message) { throw NaException<int>(message, 0); }
+[[noreturn]] void fail(const wchar_t* message) {
+    throw NaException<int>(message, 0);
+}
 
 // The extension: from the last "." of the whole path to its end, A-Z folded to a-z; the whole
 // path when it holds no ".".
@@ -46,7 +48,9 @@ bool isCodecExtension(const std::wstring& ext) {
            ext == L".tif" || ext == L".tiff";
 }
 
-QString toQString(const std::wstring& s) { return QString::fromStdWString(s); }
+QString toQString(const std::wstring& s) {
+    return QString::fromStdWString(s);
+}
 
 // Writes bytes through a temporary file that replaces the target only when complete.
 bool saveBytes(const std::wstring& path, const char* data, size_t size) {
@@ -61,7 +65,9 @@ bool saveBytes(const std::wstring& path, const char* data, size_t size) {
 
 // ---- BMP ----------------------------------------------------------------------------------
 
-inline uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t u16(const unsigned char* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t u32(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -182,9 +188,12 @@ void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     const uint64_t dataBytes = rowSize * height;
     const uint64_t minOffset = infoEnd + masksAfter + paletteRead * 4;
     uint64_t computed = infoEnd;
-    if (bits <= 8) computed += entries * 4;
-    else if (bits == 16 && headerSize == 40) computed += 12;
-    else computed += masksAfter;
+    if (bits <= 8)
+        computed += entries * 4;
+    else if (bits == 16 && headerSize == 40)
+        computed += 12;
+    else
+        computed += masksAfter;
     const uint64_t declared = u32(data + 10);
     uint64_t offset;
     if (declared >= minOffset && declared <= size && dataBytes <= size - declared)
@@ -260,6 +269,11 @@ void readBmpFile(NaBmp& target, const std::wstring& path) {
 
 bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
     if (!source.pixels && source.width && source.height) return false;
+    // The header's 32-bit size and signed dimensions limit what a BMP file can hold.
+    const uint64_t row = grey ? ((uint64_t(source.width) + 3) & ~3ull) : source.rowBytes;
+    if (row * source.height + 1078 > 0xFFFFFFFFull || source.width > 0x7FFFFFFFu ||
+        source.height > 0x7FFFFFFFu)
+        return false;
     const std::string bytes = encodeBmp(source, grey);
     return saveBytes(path, bytes.data(), bytes.size());
 }
@@ -379,10 +393,10 @@ bool encodeGif(const NaBmp& source, std::string& out) {
     if (!gif) return false;
     ColorMapObject* map = GifMakeMapObject(colorCount, colors.data());
     bool ok = map != nullptr;
-    ok = ok && EGifPutScreenDesc(gif, int(source.width), int(source.height), colorBits, 0, map) ==
+    ok = ok &&
+         EGifPutScreenDesc(gif, int(source.width), int(source.height), colorBits, 0, map) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, 0, 0, int(source.width), int(source.height), false, nullptr) ==
                    GIF_OK;
-    ok = ok && EGifPutImageDesc(gif, 0, 0, int(source.width), int(source.height), false,
-                                nullptr) == GIF_OK;
     for (uint32_t y = 0; ok && y < source.height; ++y)
         ok = EGifPutLine(gif, indices.data() + size_t(y) * source.width, int(source.width)) ==
              GIF_OK;
@@ -401,10 +415,14 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
         return saveBytes(path, bytes.data(), bytes.size());
     }
     const char* format = nullptr;
-    if (ext == L".png") format = "png";
-    else if (ext == L".jpg" || ext == L".jpeg") format = "jpeg";
-    else if (ext == L".tif" || ext == L".tiff") format = "tiff";
-    else return false;
+    if (ext == L".png")
+        format = "png";
+    else if (ext == L".jpg" || ext == L".jpeg")
+        format = "jpeg";
+    else if (ext == L".tif" || ext == L".tiff")
+        format = "tiff";
+    else
+        return false;
     if (source.width == 0 || source.height == 0 || !source.pixels) return false;
 
     QImage image(int(source.width), int(source.height), QImage::Format_RGB888);
@@ -431,16 +449,22 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
 
 void readImageFile(NaBmp& target, const std::wstring& path) {
     const std::wstring ext = extensionOf(path);
-    if (ext == L".bmp") readBmpFile(target, path);
-    else if (isCodecExtension(ext)) readImageByCodec(target, path);
-    else fail(kCannotRead);
+    if (ext == L".bmp")
+        readBmpFile(target, path);
+    else if (isCodecExtension(ext))
+        readImageByCodec(target, path);
+    else
+        fail(kCannotRead);
 }
 
 void writeImageFile(const NaBmp& source, const std::wstring& path, bool grey) {
     const std::wstring ext = extensionOf(path);
     bool ok;
-    if (ext == L".bmp") ok = writeBmpFile(source, path, grey);
-    else if (isCodecExtension(ext)) ok = writeImageByCodec(source, path);
-    else fail(kCannotWrite);
+    if (ext == L".bmp")
+        ok = writeBmpFile(source, path, grey);
+    else if (isCodecExtension(ext))
+        ok = writeImageByCodec(source, path);
+    else
+        fail(kCannotWrite);
     if (!ok) fail(kDiskFull);
 }

@@ -6,7 +6,9 @@
 NaPrivateHeap::NaPrivateHeap(std::size_t chunkBytes)
     : m_chunkBytes(std::max<std::size_t>(chunkBytes, 4 * kMaxSmall)) {}
 
-NaPrivateHeap::~NaPrivateHeap() { releaseAll(); }
+NaPrivateHeap::~NaPrivateHeap() {
+    releaseAll();
+}
 
 void* NaPrivateHeap::allocate(std::size_t bytes) {
     if (bytes == 0) bytes = 1;

@@ -9,7 +9,9 @@ void NaReadWriteGuard::lockForWrite() {
     m_noReaders.wait(lock, [this] { return m_readerCount.load(std::memory_order_acquire) == 0; });
 }
 
-void NaReadWriteGuard::unlockWrite() { m_writerSection.unlock(); }
+void NaReadWriteGuard::unlockWrite() {
+    m_writerSection.unlock();
+}
 
 void NaReadWriteGuard::registerReader() {
     std::lock_guard<std::recursive_mutex> writer(m_writerSection);

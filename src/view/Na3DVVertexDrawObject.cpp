@@ -11,7 +11,9 @@ Na3DVVertexDrawObject::Na3DVVertexDrawObject(int mode, Na3DViewFigureBase* figur
     m_mode = mode;
 }
 
-Na3DPoint Na3DVVertexDrawObject::getPosition() { return m_point ? *m_point : Na3DPoint(); }
+Na3DPoint Na3DVVertexDrawObject::getPosition() {
+    return m_point ? *m_point : Na3DPoint();
+}
 
 void Na3DVVertexDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
                                            double* minY, double* minZ) {

@@ -54,8 +54,12 @@ Na3DTriangle makeTriangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoin
 
 }  // namespace
 
-bool Na3DView::drawsToWindow() { return g_drawToWindow; }
-void Na3DView::setDrawsToWindow(bool on) { g_drawToWindow = on; }
+bool Na3DView::drawsToWindow() {
+    return g_drawToWindow;
+}
+void Na3DView::setDrawsToWindow(bool on) {
+    g_drawToWindow = on;
+}
 
 Na3DView::Na3DView(Na3DViewHost* host, QWidget* parent)
     : QOpenGLWidget(parent),
@@ -82,12 +86,18 @@ Na3DView::Na3DView(Na3DViewHost* host, QWidget* parent)
 }
 
 Na3DView::~Na3DView() {
+    // The widget's context goes away after this destructor; its signal must not reach a view
+    // that no longer exists.
+    if (QOpenGLContext* c = context()) disconnect(c, nullptr, this, nullptr);
     releaseFrame();
     delete frame;
     delete planeDrawObject;
 }
 
-void Na3DView::releaseFrame() { frame->release(); }
+void Na3DView::releaseFrame() {
+    m_created = false;  // until initializeGL gives the frame a context again
+    frame->release();
+}
 
 int Na3DView::clientWidth() const {
     return static_cast<int>(std::lround(width() * devicePixelRatioF()));
@@ -166,6 +176,9 @@ void Na3DView::paintScene() {
         return;
     }
     frame->abortDraw();
+    if (frame->getCamera()->viewportWidth != clientWidth() ||
+        frame->getCamera()->viewportHeight != clientHeight())
+        frame->resize(clientWidth(), clientHeight());
     {
         NaSceneLockScope lock(frame);
         frame->m_renderRangeOn = showRenderRange;
@@ -292,12 +305,16 @@ void Na3DView::redraw() {
     m_pendingShows = 0;  // a full paint, whatever presents are waiting
     repaint();
 }
-void Na3DView::abortDraw() { frame->abortDraw(); }
+void Na3DView::abortDraw() {
+    frame->abortDraw();
+}
 void Na3DView::lockScene() {
     frame->abortDraw();
     frame->lockScene();
 }
-void Na3DView::unlockScene() { frame->unlockScene(); }
+void Na3DView::unlockScene() {
+    frame->unlockScene();
+}
 
 void Na3DView::updateCachedBitmap() {
     frame->lockScene();
@@ -333,9 +350,15 @@ void Na3DView::redrawToolObjects(const std::vector<NaOpenGLFrame_DrawObject*>&,
                                  const std::vector<int>&) {
     repaint();
 }
-void Na3DView::redrawHighlight(const std::vector<NaOpenGLFrame_DrawObject*>&) { repaint(); }
-void Na3DView::appendHighlight(const std::vector<NaOpenGLFrame_DrawObject*>&) { repaint(); }
-void Na3DView::redrawMarkers() { repaint(); }
+void Na3DView::redrawHighlight(const std::vector<NaOpenGLFrame_DrawObject*>&) {
+    repaint();
+}
+void Na3DView::appendHighlight(const std::vector<NaOpenGLFrame_DrawObject*>&) {
+    repaint();
+}
+void Na3DView::redrawMarkers() {
+    repaint();
+}
 
 // ---- camera ----
 
@@ -363,8 +386,7 @@ void Na3DView::setViewAnglesNow(double a0, double a1, double a2) {
             Na3DTMatrix oldInv, rotNew;
             setInverseRotateXYZMatrix(oldInv, 0, elevation * deg, azimuth * deg);
             setRotateXYZMatrix(rotNew, 0, a1 * deg, a2 * deg);
-            const Na3DPoint c((box[0] + box[1]) / 2, (box[2] + box[3]) / 2,
-                              (box[4] + box[5]) / 2);
+            const Na3DPoint c((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2);
             Na3DHVector v, w;
             v.set(c - eye);
             oldInv.transformVector(w, v);
@@ -387,7 +409,9 @@ bool Na3DView::setPerspective(bool on, double angle) {
     return frame->setPerspective(on, angle);
 }
 
-void Na3DView::setPerspectiveAngle(double angle) { frame->setPerspective(true, angle); }
+void Na3DView::setPerspectiveAngle(double angle) {
+    frame->setPerspective(true, angle);
+}
 
 void Na3DView::getWorldToViewMatrix(Na3DTMatrix& m) const {
     frame->getCamera()->getWorldToViewMatrix(m);
@@ -397,7 +421,9 @@ void Na3DView::setScaleAndShift(double scale, double x, double y) {
     frame->setScaleAndShift(scale, x, y);
 }
 
-void Na3DView::resetZoom() { frame->setScaleAndShift(1, 0, 0); }
+void Na3DView::resetZoom() {
+    frame->setScaleAndShift(1, 0, 0);
+}
 
 void Na3DView::setViewKind(int kind) {
     viewKind = kind;

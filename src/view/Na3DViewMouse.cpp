@@ -44,7 +44,9 @@ double wrap180(double v) {
     return v;
 }
 
-Na3DPoint columnOf(const Na3DTMatrix& m, int c) { return Na3DPoint(m.get(0, c), m.get(1, c), m.get(2, c)); }
+Na3DPoint columnOf(const Na3DTMatrix& m, int c) {
+    return Na3DPoint(m.get(0, c), m.get(1, c), m.get(2, c));
+}
 
 }  // namespace
 
@@ -60,22 +62,22 @@ QPoint Na3DView::unwrapped(const QPoint& p) const {
 void Na3DView::mousePressEvent(QMouseEvent* e) {
     const QPoint p = unwrapped(e->position().toPoint());
     switch (e->button()) {
-    case Qt::LeftButton:
-    case Qt::RightButton:
-        setFocus();
-        if (viewManager) viewManager->setFocusedView(this);
-        if (!middleDrag && viewManager) {
-            if (e->button() == Qt::LeftButton)
-                viewManager->forwardLButtonDown(p, this);
-            else
-                viewManager->forwardRButtonDown(p, this);
-        }
-        break;
-    case Qt::MiddleButton:
-        middleButtonDown(e->position().toPoint());
-        break;
-    default:
-        break;
+        case Qt::LeftButton:
+        case Qt::RightButton:
+            setFocus();
+            if (viewManager) viewManager->setFocusedView(this);
+            if (!middleDrag && viewManager) {
+                if (e->button() == Qt::LeftButton)
+                    viewManager->forwardLButtonDown(p, this);
+                else
+                    viewManager->forwardRButtonDown(p, this);
+            }
+            break;
+        case Qt::MiddleButton:
+            middleButtonDown(e->position().toPoint());
+            break;
+        default:
+            break;
     }
 }
 
@@ -100,7 +102,9 @@ void Na3DView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) viewManager->forwardRButtonDblClk(p, this);
 }
 
-void Na3DView::enterEvent(QEnterEvent*) { updateCursor(); }
+void Na3DView::enterEvent(QEnterEvent*) {
+    updateCursor();
+}
 
 void Na3DView::beginEndlessDrag() {
     endlessDrag = true;
@@ -108,7 +112,9 @@ void Na3DView::beginEndlessDrag() {
     wrapCountY = 0;
 }
 
-void Na3DView::endEndlessDrag() { endlessDrag = false; }
+void Na3DView::endEndlessDrag() {
+    endlessDrag = false;
+}
 
 void Na3DView::updateCursor() {
     if (useDragCursor)
@@ -278,7 +284,8 @@ void Na3DView::handleWheel(const QPoint& cursor, int delta, Qt::KeyboardModifier
             frame->screenToRay(centreRay, w / 2.0, h / 2.0);
             frame->screenToRay(cursorRay, cursor.x(), cursor.y());
             Na3DPoint q;
-            if (intersectLinePlane(q, cursorRay, centreRay.getVector(), c)) offset = (q - c) * scale;
+            if (intersectLinePlane(q, cursorRay, centreRay.getVector(), c))
+                offset = (q - c) * scale;
         }
         const double m = delta / 1000.0;
         double s2 = delta < 0 ? scale * (1 - m) : scale / (1 + m);
@@ -400,123 +407,123 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
             out = r * ((u + v) / len);
     };
     switch (moveMode) {
-    case 0:
-    case 1:
-    case 2: {
-        const Na3DPoint normal = moveMode == 0 ? Z : moveMode == 1 ? Y : X;
-        double sx, sy;
-        frame->worldToScreen(sx, sy, ref);
-        Na3DSegment ray;
-        frame->screenToRay(ray, sx + dx, sy + dy);
-        Na3DPoint hit;
-        if (!intersectLinePlane(hit, ray, normal, ref)) return;
-        Na3DPoint d = hit - ref;
-        if (moveSnap) {
-            vectorWorldToUCS(d);
-            double c[3] = {d.x, d.y, d.z};
-            const int keep[3][2] = {{0, 1}, {2, 0}, {1, 2}};
-            const int drop[3] = {2, 1, 0};
-            for (int k : keep[moveMode]) c[k] = snapTowardZero(c[k], moveStep);
-            c[drop[moveMode]] = 0;
-            d = Na3DPoint(c[0], c[1], c[2]);
-            vectorUCSToWorld(d);
-        }
-        out = d;
-        break;
-    }
-    case 3:
-        out = viewDir(Na3DPoint(u, v, 0));
-        break;
-    case 4: {
-        const double s = u + v;
-        if (frame->isPerspective()) {
+        case 0:
+        case 1:
+        case 2: {
+            const Na3DPoint normal = moveMode == 0 ? Z : moveMode == 1 ? Y : X;
             double sx, sy;
             frame->worldToScreen(sx, sy, ref);
             Na3DSegment ray;
-            frame->screenToRay(ray, sx, sy);
-            Na3DPoint d = ray.getVector();
-            d.normalize();
-            out = d * s;
-        } else {
-            out = viewDir(Na3DPoint(0, 0, -s));
-        }
-        break;
-    }
-    case 5:
-        alongAxis(X);
-        break;
-    case 6:
-        alongAxis(Y);
-        break;
-    case 7:
-        alongAxis(Z);
-        break;
-    case 8:
-        alongAxis(moveDirection);
-        break;
-    case 9: {
-        Na3DPoint foot;
-        if (getFootOnLine(foot, ref, moveAxis)) radial(ref - foot);
-        break;
-    }
-    case 10:
-        radial(ref - movePivot);
-        break;
-    case 11: {
-        Na3DPoint U, V;
-        planeDrawObject->getAxes(U, V);
-        Na3DPoint n = crossProduct(U, V);
-        n.normalize();
-        double sx, sy;
-        frame->worldToScreen(sx, sy, ref);
-        Na3DSegment ray;
-        frame->screenToRay(ray, sx + dx, sy + dy);
-        Na3DPoint hit;
-        if (!intersectLinePlane(hit, ray, n, ref)) return;
-        const Na3DPoint d = hit - ref;
-        const Na3DPoint c = crossProduct(U, V);
-        double a = 0, b = 0;
-        // Solve d = a U + b V in the coordinate pair where U x V is largest.
-        if (std::fabs(c.z) >= std::fabs(c.x) && std::fabs(c.z) >= std::fabs(c.y)) {
-            a = (d.x * V.y - d.y * V.x) / c.z;
-            b = (U.x * d.y - U.y * d.x) / c.z;
-        } else if (std::fabs(c.x) >= std::fabs(c.y)) {
-            a = (d.y * V.z - d.z * V.y) / c.x;
-            b = (U.y * d.z - U.z * d.y) / c.x;
-        } else {
-            a = (d.z * V.x - d.x * V.z) / c.y;
-            b = (U.z * d.x - U.x * d.z) / c.y;
-        }
-        if (moveSnap) {
-            if (moveStep < NaEpsilon) {
-                out = Na3DPoint(0, 0, 0);
-                return;
+            frame->screenToRay(ray, sx + dx, sy + dy);
+            Na3DPoint hit;
+            if (!intersectLinePlane(hit, ray, normal, ref)) return;
+            Na3DPoint d = hit - ref;
+            if (moveSnap) {
+                vectorWorldToUCS(d);
+                double c[3] = {d.x, d.y, d.z};
+                const int keep[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+                const int drop[3] = {2, 1, 0};
+                for (int k : keep[moveMode]) c[k] = snapTowardZero(c[k], moveStep);
+                c[drop[moveMode]] = 0;
+                d = Na3DPoint(c[0], c[1], c[2]);
+                vectorUCSToWorld(d);
             }
-            a = snapTowardZero(a, moveStep);
-            b = snapTowardZero(b, moveStep);
+            out = d;
+            break;
         }
-        out = U * a + V * b;
-        break;
-    }
-    case 12: {
-        Na3DPoint U, V;
-        planeDrawObject->getAxes(U, V);
-        alongAxis(crossProduct(U, V));
-        break;
-    }
-    case 13:
-    case 14:
-    case 15:
-        alongAxis(cursorAxis(moveMode - 13));
-        break;
-    default:
-        break;
+        case 3:
+            out = viewDir(Na3DPoint(u, v, 0));
+            break;
+        case 4: {
+            const double s = u + v;
+            if (frame->isPerspective()) {
+                double sx, sy;
+                frame->worldToScreen(sx, sy, ref);
+                Na3DSegment ray;
+                frame->screenToRay(ray, sx, sy);
+                Na3DPoint d = ray.getVector();
+                d.normalize();
+                out = d * s;
+            } else {
+                out = viewDir(Na3DPoint(0, 0, -s));
+            }
+            break;
+        }
+        case 5:
+            alongAxis(X);
+            break;
+        case 6:
+            alongAxis(Y);
+            break;
+        case 7:
+            alongAxis(Z);
+            break;
+        case 8:
+            alongAxis(moveDirection);
+            break;
+        case 9: {
+            Na3DPoint foot;
+            if (getFootOnLine(foot, ref, moveAxis)) radial(ref - foot);
+            break;
+        }
+        case 10:
+            radial(ref - movePivot);
+            break;
+        case 11: {
+            Na3DPoint U, V;
+            planeDrawObject->getAxes(U, V);
+            Na3DPoint n = crossProduct(U, V);
+            n.normalize();
+            double sx, sy;
+            frame->worldToScreen(sx, sy, ref);
+            Na3DSegment ray;
+            frame->screenToRay(ray, sx + dx, sy + dy);
+            Na3DPoint hit;
+            if (!intersectLinePlane(hit, ray, n, ref)) return;
+            const Na3DPoint d = hit - ref;
+            const Na3DPoint c = crossProduct(U, V);
+            double a = 0, b = 0;
+            // Solve d = a U + b V in the coordinate pair where U x V is largest.
+            if (std::fabs(c.z) >= std::fabs(c.x) && std::fabs(c.z) >= std::fabs(c.y)) {
+                a = (d.x * V.y - d.y * V.x) / c.z;
+                b = (U.x * d.y - U.y * d.x) / c.z;
+            } else if (std::fabs(c.x) >= std::fabs(c.y)) {
+                a = (d.y * V.z - d.z * V.y) / c.x;
+                b = (U.y * d.z - U.z * d.y) / c.x;
+            } else {
+                a = (d.z * V.x - d.x * V.z) / c.y;
+                b = (U.z * d.x - U.x * d.z) / c.y;
+            }
+            if (moveSnap) {
+                if (moveStep < NaEpsilon) {
+                    out = Na3DPoint(0, 0, 0);
+                    return;
+                }
+                a = snapTowardZero(a, moveStep);
+                b = snapTowardZero(b, moveStep);
+            }
+            out = U * a + V * b;
+            break;
+        }
+        case 12: {
+            Na3DPoint U, V;
+            planeDrawObject->getAxes(U, V);
+            alongAxis(crossProduct(U, V));
+            break;
+        }
+        case 13:
+        case 14:
+        case 15:
+            alongAxis(cursorAxis(moveMode - 13));
+            break;
+        default:
+            break;
     }
     zeroSmall(out);
 }
 
-void Na3DView::getRotationByMouse(double& dax, double& day, double& daz, int dx, int dy,
-                                  double ax, double ay, double az) {
+void Na3DView::getRotationByMouse(double& dax, double& day, double& daz, int dx, int dy, double ax,
+                                  double ay, double az) {
     dax = day = daz = 0;
     const int w = clientWidth(), h = clientHeight();
     if (w == 0 || h == 0) return;
@@ -529,59 +536,59 @@ void Na3DView::getRotationByMouse(double& dax, double& day, double& daz, int dx,
     }
     Na3DPoint axis;
     switch (rotateMode) {
-    case 0:
-        daz = hz;
-        day = vt;
-        return;
-    case 1:
-        daz = hz;
-        dax = vt;
-        return;
-    case 2:
-        day = hz;
-        dax = vt;
-        return;
-    case 3:
-        dax = hz + vt;
-        return;
-    case 4:
-        day = hz + vt;
-        return;
-    case 5:
-        daz = hz + vt;
-        return;
-    case 6: {
-        Na3DTMatrix v2w;
-        frame->getViewToWorldMatrix(v2w);
-        Na3DPoint a(0, 0, 1), o(0, 0, 0);
-        a.transform(v2w);
-        o.transform(v2w);
-        axis = a - o;
-        break;
-    }
-    case 8:
-        axis = rotateAxis;
-        break;
-    case 9: {
-        const Na3DPoint& p0 = displayedPlane.getPoint0();
-        axis = crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0);
-        if (axis.x == 0 && axis.y == 0 && axis.z == 0) return;
-        break;
-    }
-    case 11:
-    case 12:
-    case 13: {
-        Na3DCursorDObject* cur = viewManager ? viewManager->get3DCursor() : nullptr;
-        Na3DTMatrix r;
-        if (cur)
-            setRotateXYZMatrix(r, cur->m_angleX, cur->m_angleY, cur->m_angleZ);
-        else
-            setIdentityMatrix(r);
-        axis = columnOf(r, rotateMode - 11);
-        break;
-    }
-    default:  // 7, 10 and unknown modes: no rotation
-        return;
+        case 0:
+            daz = hz;
+            day = vt;
+            return;
+        case 1:
+            daz = hz;
+            dax = vt;
+            return;
+        case 2:
+            day = hz;
+            dax = vt;
+            return;
+        case 3:
+            dax = hz + vt;
+            return;
+        case 4:
+            day = hz + vt;
+            return;
+        case 5:
+            daz = hz + vt;
+            return;
+        case 6: {
+            Na3DTMatrix v2w;
+            frame->getViewToWorldMatrix(v2w);
+            Na3DPoint a(0, 0, 1), o(0, 0, 0);
+            a.transform(v2w);
+            o.transform(v2w);
+            axis = a - o;
+            break;
+        }
+        case 8:
+            axis = rotateAxis;
+            break;
+        case 9: {
+            const Na3DPoint& p0 = displayedPlane.getPoint0();
+            axis = crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0);
+            if (axis.x == 0 && axis.y == 0 && axis.z == 0) return;
+            break;
+        }
+        case 11:
+        case 12:
+        case 13: {
+            Na3DCursorDObject* cur = viewManager ? viewManager->get3DCursor() : nullptr;
+            Na3DTMatrix r;
+            if (cur)
+                setRotateXYZMatrix(r, cur->m_angleX, cur->m_angleY, cur->m_angleZ);
+            else
+                setIdentityMatrix(r);
+            axis = columnOf(r, rotateMode - 11);
+            break;
+        }
+        default:  // 7, 10 and unknown modes: no rotation
+            return;
     }
     vectorWorldToUCS(axis);
     const double rad = NaPi / 180.0;

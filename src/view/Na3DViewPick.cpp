@@ -100,134 +100,134 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
     };
 
     switch (type) {
-    case kFigPoint: {
-        auto* p = dynamic_cast<Na3DPoint*>(geometry);
-        if (!p || !nearRay(*p, ray, spot)) return false;
-        point = *p;
-        return true;
-    }
-    case kFigSegment: {
-        auto* s = dynamic_cast<Na3DSegment*>(geometry);
-        if (!s) return false;
-        if (mode == 2) {
-            point = (s->getPoint0() + s->getPoint1()) * 0.5;
+        case kFigPoint: {
+            auto* p = dynamic_cast<Na3DPoint*>(geometry);
+            if (!p || !nearRay(*p, ray, spot)) return false;
+            point = *p;
             return true;
         }
-        const EdgeHit e = testEdge(s->getPoint0(), s->getPoint1(), ray, spot, mode);
-        if (!e.hit) return false;
-        point = e.offered;
-        normal = s->getPoint1() - s->getPoint0();
-        return true;
-    }
-    case kFigTriangle: {
-        auto* t = dynamic_cast<Na3DTriangle*>(geometry);
-        if (!t) return false;
-        const Na3DPoint* c[3] = {&t->getPoint0(), &t->getPoint1(), &t->getPoint2()};
-        if (mode == 2) {
-            point = (*c[0] + *c[1] + *c[2]) * (1.0 / 3.0);
+        case kFigSegment: {
+            auto* s = dynamic_cast<Na3DSegment*>(geometry);
+            if (!s) return false;
+            if (mode == 2) {
+                point = (s->getPoint0() + s->getPoint1()) * 0.5;
+                return true;
+            }
+            const EdgeHit e = testEdge(s->getPoint0(), s->getPoint1(), ray, spot, mode);
+            if (!e.hit) return false;
+            point = e.offered;
+            normal = s->getPoint1() - s->getPoint0();
             return true;
         }
-        if (viewManager && viewManager->isWireFrame()) {
-            double best = NaHugeValue;
-            bool hit = false;
-            for (int k = 0; k < 3; ++k) {
-                const EdgeHit e = testEdge(*c[k], *c[(k + 1) % 3], ray, spot, mode);
-                if (e.hit && e.distance < best) {
-                    best = e.distance;
-                    point = e.offered;
-                    hit = true;
+        case kFigTriangle: {
+            auto* t = dynamic_cast<Na3DTriangle*>(geometry);
+            if (!t) return false;
+            const Na3DPoint* c[3] = {&t->getPoint0(), &t->getPoint1(), &t->getPoint2()};
+            if (mode == 2) {
+                point = (*c[0] + *c[1] + *c[2]) * (1.0 / 3.0);
+                return true;
+            }
+            if (viewManager && viewManager->isWireFrame()) {
+                double best = NaHugeValue;
+                bool hit = false;
+                for (int k = 0; k < 3; ++k) {
+                    const EdgeHit e = testEdge(*c[k], *c[(k + 1) % 3], ray, spot, mode);
+                    if (e.hit && e.distance < best) {
+                        best = e.distance;
+                        point = e.offered;
+                        hit = true;
+                    }
+                }
+                if (!hit) return false;
+                normal = t->getNormal();
+                return true;
+            }
+            Na3DPoint crossing;
+            int where = 0;
+            if (!intersectLineTriangle(crossing, where, ray, *t)) return false;
+            point = crossing;
+            if (mode == 1) {
+                double best = NaHugeValue;
+                for (const Na3DPoint* corner : c) {
+                    const double d = (*corner - crossing).length();
+                    if (d < best) {
+                        best = d;
+                        point = *corner;
+                    }
                 }
             }
-            if (!hit) return false;
             normal = t->getNormal();
             return true;
         }
-        Na3DPoint crossing;
-        int where = 0;
-        if (!intersectLineTriangle(crossing, where, ray, *t)) return false;
-        point = crossing;
-        if (mode == 1) {
-            double best = NaHugeValue;
-            for (const Na3DPoint* corner : c) {
-                const double d = (*corner - crossing).length();
-                if (d < best) {
-                    best = d;
-                    point = *corner;
-                }
+        case kFigArc: {
+            auto* arc = dynamic_cast<Na3DArc*>(geometry);
+            if (!arc) return false;
+            const Na3DPoint& C = arc->getCenter();
+            if (mode == 2) {
+                point = C;
+                return true;
             }
-        }
-        normal = t->getNormal();
-        return true;
-    }
-    case kFigArc: {
-        auto* arc = dynamic_cast<Na3DArc*>(geometry);
-        if (!arc) return false;
-        const Na3DPoint& C = arc->getCenter();
-        if (mode == 2) {
-            point = C;
-            return true;
-        }
-        const Na3DPoint& N = arc->getNormal();
-        const Na3DPoint& S = arc->getStartVector();
-        const double r = S.length();
-        Na3DPoint X;
-        if (!intersectLinePlane(X, ray, N, C)) return false;
-        Na3DPoint v = X - C;
-        if (!v.setLength(r)) return false;
-        if (arc->isFullCircle()) {
+            const Na3DPoint& N = arc->getNormal();
+            const Na3DPoint& S = arc->getStartVector();
+            const double r = S.length();
+            Na3DPoint X;
+            if (!intersectLinePlane(X, ray, N, C)) return false;
+            Na3DPoint v = X - C;
+            if (!v.setLength(r)) return false;
+            if (arc->isFullCircle()) {
+                point = C + v;
+                if (!nearRay(point, ray, spot)) return false;
+                if (mode == 1) point = C;
+                normal = N;
+                return true;
+            }
+            const double w = arc->getAngle();
+            const Na3DPoint E = rotateAbout(S, w, N);
+            auto orient = [&](const Na3DPoint& a, const Na3DPoint& b) {
+                return dotProduct(crossProduct(a, b), N) >= 0;
+            };
+            const bool base = orient(S, E);
+            bool inSweep;
+            if (w <= NaPi) {
+                inSweep = orient(S, v) == base && orient(v, E) == base;
+            } else {
+                const Na3DPoint M = rotateAbout(S, w / 2, N);
+                const bool want = !base;
+                inSweep = (orient(S, v) == want && orient(v, M) == want) ||
+                          (orient(v, M) == !want && orient(v, E) == want);
+            }
             point = C + v;
+            const double s = spot.getSpotSize(point);
             if (!nearRay(point, ray, spot)) return false;
-            if (mode == 1) point = C;
+            const bool startNearer = (v - E).squaredLength() > (v - S).squaredLength();
+            const Na3DPoint end = startNearer ? S : E;
+            if (inSweep) {
+                if (mode == 1) point = C + end;
+            } else {
+                if ((v - end).length() > s) return false;
+                point = C + end;
+            }
             normal = N;
             return true;
         }
-        const double w = arc->getAngle();
-        const Na3DPoint E = rotateAbout(S, w, N);
-        auto orient = [&](const Na3DPoint& a, const Na3DPoint& b) {
-            return dotProduct(crossProduct(a, b), N) >= 0;
-        };
-        const bool base = orient(S, E);
-        bool inSweep;
-        if (w <= NaPi) {
-            inSweep = orient(S, v) == base && orient(v, E) == base;
-        } else {
-            const Na3DPoint M = rotateAbout(S, w / 2, N);
-            const bool want = !base;
-            inSweep = (orient(S, v) == want && orient(v, M) == want) ||
-                      (orient(v, M) == !want && orient(v, E) == want);
-        }
-        point = C + v;
-        const double s = spot.getSpotSize(point);
-        if (!nearRay(point, ray, spot)) return false;
-        const bool startNearer = (v - E).squaredLength() > (v - S).squaredLength();
-        const Na3DPoint end = startNearer ? S : E;
-        if (inSweep) {
-            if (mode == 1) point = C + end;
-        } else {
-            if ((v - end).length() > s) return false;
-            point = C + end;
-        }
-        normal = N;
-        return true;
-    }
-    case kFigLight:
-    case kFigMetaBall:
-    case kFigEllipsoidMetaBall:
-    case kFigLineMetaBall:
-    case kFigBoxMetaBall:
-    case kFigTorusMetaBall:
-    case kFigCylinderMetaBall:
-    case kFigPyramidMetaBall:
-    case kFigConeMetaBall:
-    case kFigJoint:
-        if (mode != 2) return false;
-        point = boxCentre();
-        return true;
-    default:
-        // Kinds whose geometry this build does not know: only their centre can be offered.
-        if (mode != 2) return false;
-        point = boxCentre();
-        return true;
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+        case kFigJoint:
+            if (mode != 2) return false;
+            point = boxCentre();
+            return true;
+        default:
+            // Kinds whose geometry this build does not know: only their centre can be offered.
+            if (mode != 2) return false;
+            point = boxCentre();
+            return true;
     }
 }
 
@@ -248,17 +248,17 @@ bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figur
         normal = Na3DPoint(r.get(0, 2), r.get(1, 2), r.get(2, 2));
         normal.normalize();
         switch (cursorPointMode) {
-        case 0:
-            point = cursor->m_center + normal * h;
-            break;
-        case 1:
-            point = cursor->m_center;
-            break;
-        case 2:
-            point = cursor->m_center - normal * h;
-            break;
-        default:
-            return false;
+            case 0:
+                point = cursor->m_center + normal * h;
+                break;
+            case 1:
+                point = cursor->m_center;
+                break;
+            case 2:
+                point = cursor->m_center - normal * h;
+                break;
+            default:
+                return false;
         }
         zeroSmall(point);
         return true;

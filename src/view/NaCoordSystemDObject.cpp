@@ -12,8 +12,7 @@ NaCoordSystemDObject::NaCoordSystemDObject(int mode, Na3DViewHost* viewManager)
     m_mode = mode;
 }
 
-void NaCoordSystemDObject::getFrame(Na3DPoint& o, Na3DPoint& x, Na3DPoint& y,
-                                    Na3DPoint& z) const {
+void NaCoordSystemDObject::getFrame(Na3DPoint& o, Na3DPoint& x, Na3DPoint& y, Na3DPoint& z) const {
     CTalvixDoc* doc = m_viewManager ? m_viewManager->getDocument() : nullptr;
     if (doc) {
         doc->GetCurrentUCSFrame(o, x, y, z);

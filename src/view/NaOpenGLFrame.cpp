@@ -34,7 +34,6 @@ NaOpenGLFrame::NaOpenGLFrame(QObject* owner) : m_owner(owner), m_camera(new NaVi
 
 NaOpenGLFrame::~NaOpenGLFrame() {
     release();
-    if (m_lockCount > 0) m_sceneMutex.unlock();
     for (auto* p : m_xorPolylines) delete p;
     delete m_backgroundTexture;
     delete m_skyTexture;
@@ -165,7 +164,16 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
 
+    // A new context starts from OpenGL's defaults, which the caches must describe (a frame
+    // initialised again must not skip a colour its former context had).
     glColor3f(0, 0, 0);
+    m_colorCache = 0;
+    m_ambientCache = 0x00333333;
+    m_diffuseCache = 0x00CCCCCC;
+    m_specularCache = 0;
+    m_shininessCache = 0.0f;
+    m_alpha = 1.0f;
+    m_boundTexture = nullptr;
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_CULL_FACE);
@@ -206,6 +214,8 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
     m_fontListBase = buildFontLists();
     glDepthRange(m_depthNear, m_depthFar);
     makeCurrent(false);
+    // A frame initialised again keeps its textures.
+    if (!m_materialTextures.empty() || m_backgroundTexture || m_skyTexture) rebuildTextureNames();
 
     {
         std::lock_guard<std::mutex> g(m_eventMutex);
@@ -282,9 +292,13 @@ void NaOpenGLFrame::setDepthOffset(double n) {
     glDepthRange(m_depthNear - n * 0.00008, m_depthFar - n * 0.00008);
 }
 
-void NaOpenGLFrame::setTopDepthRange() { glDepthRange(0.0, 0.00008); }
+void NaOpenGLFrame::setTopDepthRange() {
+    glDepthRange(0.0, 0.00008);
+}
 
-void NaOpenGLFrame::restoreDepthRange() { glDepthRange(m_depthNear, m_depthFar); }
+void NaOpenGLFrame::restoreDepthRange() {
+    glDepthRange(m_depthNear, m_depthFar);
+}
 
 void NaOpenGLFrame::release() {
     if (!m_context) return;
@@ -327,4 +341,10 @@ void NaOpenGLFrame::release() {
     delete m_surface;
     m_surface = nullptr;
     m_boundTexture = nullptr;
+    m_uploaded.clear();
+    m_materialTextureCount = 0;
+    // Without a context every lock operation is a no-op, so the lock taken above can go: a
+    // window whose context is re-created (reparenting) initialises the frame again.
+    m_sceneMutex.unlock();
+    m_lockCount = 0;
 }

@@ -225,6 +225,9 @@ void NaOpenGLFrame::threadMain() {
 }
 
 void NaOpenGLFrame::clearForPass() {
+    // The image always has the viewport's size, whoever changed the viewport last.
+    ensureFramebuffers(m_camera->viewportWidth, m_camera->viewportHeight);
+    bindDrawBuffer();
     setProjection(m_camera->viewportWidth, m_camera->viewportHeight);
     glClearColor(m_clearColor[0], m_clearColor[1], m_clearColor[2], 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -261,8 +264,10 @@ void NaOpenGLFrame::threadCycle() {
         return;
     }
     bool aborted = false;
-    if (!quick) clearForPass();
-    else setProjection(m_camera->viewportWidth, m_camera->viewportHeight);
+    if (!quick)
+        clearForPass();
+    else
+        setProjection(m_camera->viewportWidth, m_camera->viewportHeight);
     applyCameraTransform(false);
 
     const bool wire = m_wireframe;
@@ -375,16 +380,17 @@ void NaOpenGLFrame::drawScene() {
             }
         }
         if (!m_figureEntries.empty()) {
-            if (m_clipPlaneOn) glEnable(GL_CLIP_PLANE0);
-            else glDisable(GL_CLIP_PLANE0);
+            if (m_clipPlaneOn)
+                glEnable(GL_CLIP_PLANE0);
+            else
+                glDisable(GL_CLIP_PLANE0);
             for (size_t i = 0; i < m_figureEntries.size(); ++i) {
                 run.push_back(m_figureEntries[i].second);
                 const bool last = i + 1 == m_figureEntries.size() ||
                                   m_figureEntries[i + 1].first != m_figureEntries[i].first;
                 if (last) {
                     auto* o = m_figureObjects[m_figureEntries[i].first];
-                    o->drawElementList(run, wire, m_showSelection && o->isSelected(), second,
-                                       this);
+                    o->drawElementList(run, wire, m_showSelection && o->isSelected(), second, this);
                     run.clear();
                 }
             }
@@ -451,8 +457,7 @@ void NaOpenGLFrame::drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>
         for (size_t j = 0; j < n; ++j) {
             int cost = 1;
             objects[j]->drawElement(&cost, elements[j], wire,
-                                    m_showSelection && objects[j]->isSelected(), pass == 1,
-                                    this);
+                                    m_showSelection && objects[j]->isSelected(), pass == 1, this);
         }
     }
     glFinish();

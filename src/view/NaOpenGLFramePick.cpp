@@ -308,8 +308,7 @@ bool NaOpenGLFrame::pickList(std::vector<int>& names,
 
 bool NaOpenGLFrame::pickToolObjects(std::vector<int>& names, int x, int y, unsigned width,
                                     unsigned height, bool sortByDepth) {
-    return pickList(names, m_toolObjects, x, y, width, height, sortByDepth,
-                    m_pickToolObjectsOnly);
+    return pickList(names, m_toolObjects, x, y, width, height, sortByDepth, m_pickToolObjectsOnly);
 }
 
 bool NaOpenGLFrame::pickVertexObjects(std::vector<int>& names, int x, int y, unsigned width,

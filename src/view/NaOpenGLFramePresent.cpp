@@ -46,7 +46,9 @@ void NaOpenGLFrame::notifyOwner() {
     QMetaObject::invokeMethod(owner, "presentedImageChanged", Qt::QueuedConnection);
 }
 
-GLuint NaOpenGLFrame::presentedTexture() const { return m_presentFbo ? m_presentFbo->texture() : 0; }
+GLuint NaOpenGLFrame::presentedTexture() const {
+    return m_presentFbo ? m_presentFbo->texture() : 0;
+}
 
 void NaOpenGLFrame::drawRenderRange(int w, int h) {
     (void)w;
@@ -76,8 +78,8 @@ void NaOpenGLFrame::drawViewIndicator(int w, int h) {
         double v[3] = {0, 0, 0};
         v[axis] = 1;
         // -c about Z, then -b about Y, then -a about X.
-        double x = std::cos(-c) * v[0] - std::sin(-c) * v[1], y = std::sin(-c) * v[0] +
-                                                               std::cos(-c) * v[1];
+        double x = std::cos(-c) * v[0] - std::sin(-c) * v[1],
+               y = std::sin(-c) * v[0] + std::cos(-c) * v[1];
         double z = v[2];
         double x2 = std::cos(-b) * x + std::sin(-b) * z, z2 = -std::sin(-b) * x + std::cos(-b) * z;
         double y3 = std::cos(-a) * y - std::sin(-a) * z2, z3 = std::sin(-a) * y + std::cos(-a) * z2;
@@ -365,8 +367,7 @@ void NaOpenGLFrame::replaceImageTexture(NaOpenGLTexture*& member, const NaBmp* i
     if (m_boundTexture && (!member || had)) m_boundTexture = nullptr;
     if (had != (member != nullptr)) {
         rebuildTextureNames();
-    } else if (!m_textureNames.empty() && slot >= 0 &&
-               slot < static_cast<int>(m_uploaded.size())) {
+    } else if (!m_textureNames.empty() && slot >= 0 && slot < static_cast<int>(m_uploaded.size())) {
         m_uploaded[slot] = false;
         m_boundTexture = nullptr;
     }

@@ -49,11 +49,17 @@ void NaOpenGLTextureBase::setMaxTextureSize(int size) {
     if (size > 0) g_maxTextureSize = size;
 }
 
-int NaOpenGLTextureBase::maxTextureSize() { return g_maxTextureSize; }
+int NaOpenGLTextureBase::maxTextureSize() {
+    return g_maxTextureSize;
+}
 
-NaOpenGLTexture::NaOpenGLTexture() : m_image(new NaBmp) { m_kind = 0; }
+NaOpenGLTexture::NaOpenGLTexture() : m_image(new NaBmp) {
+    m_kind = 0;
+}
 
-NaOpenGLTexture::NaOpenGLTexture(const NaBmp& image) : m_image(new NaBmp(image)) { m_kind = 0; }
+NaOpenGLTexture::NaOpenGLTexture(const NaBmp& image) : m_image(new NaBmp(image)) {
+    m_kind = 0;
+}
 
 NaOpenGLTexture::NaOpenGLTexture(const NaOpenGLTexture& other)
     : NaOpenGLTextureBase(), m_image(new NaBmp) {
@@ -176,7 +182,8 @@ void NaOpenGLTexture::sampleColor(uint8_t& r, uint8_t& g, uint8_t& b, double u, 
     double out[3];
     if (!key) {
         for (int c = 0; c < 3; ++c)
-            out[c] = (p00[c] * (1 - wx) + p10[c] * wx) * (1 - wy) + (p01[c] * (1 - wx) + p11[c] * wx) * wy;
+            out[c] = (p00[c] * (1 - wx) + p10[c] * wx) * (1 - wy) +
+                     (p01[c] * (1 - wx) + p11[c] * wx) * wy;
     } else {
         auto isKey = [&](const double* p) {
             return p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
@@ -221,7 +228,9 @@ NaOpenGLAlphaTexture::NaOpenGLAlphaTexture(uint32_t width, uint32_t height, uint
     m_interpolation = false;
 }
 
-NaOpenGLAlphaTexture::~NaOpenGLAlphaTexture() { delete[] m_data; }
+NaOpenGLAlphaTexture::~NaOpenGLAlphaTexture() {
+    delete[] m_data;
+}
 
 void NaOpenGLAlphaTexture::upload() {
     setFilters(m_interpolation);

@@ -83,10 +83,14 @@ bool isPointInsideLoops(unsigned& place, const Na3DPoint& point,
                 return true;
             }
             const bool above = other.y - py > e;
-            if (isLeft && above) left += v;
-            else if (isRight && above) right -= v;
-            else if (isLeft) left -= v;
-            else right += v;
+            if (isLeft && above)
+                left += v;
+            else if (isRight && above)
+                right -= v;
+            else if (isLeft)
+                left -= v;
+            else
+                right += v;
             continue;
         }
         // 33: along the line.

@@ -194,11 +194,11 @@ TEST(NaBmpTest, ResampleBilinearInterior) {
     Rgb c = pixelAt(dest, 1, 1);  // x = 0.25, y = 0.25
     EXPECT_EQ(c.r, 50);
     EXPECT_EQ(c.g, 50);
-    EXPECT_EQ(c.b, 6);  // 100 * 0.0625 = 6.25
-    c = pixelAt(dest, 2, 2);      // x = 0.75, y = 0.75
+    EXPECT_EQ(c.b, 6);        // 100 * 0.0625 = 6.25
+    c = pixelAt(dest, 2, 2);  // x = 0.75, y = 0.75
     EXPECT_EQ(c.r, 150);
-    EXPECT_EQ(c.b, 56);  // 100 * 0.5625
-    c = pixelAt(dest, 3, 3);      // both outside: the last corner
+    EXPECT_EQ(c.b, 56);       // 100 * 0.5625
+    c = pixelAt(dest, 3, 3);  // both outside: the last corner
     EXPECT_EQ(c.r, 200);
     EXPECT_EQ(c.b, 100);
 }

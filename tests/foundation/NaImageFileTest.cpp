@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -150,8 +151,8 @@ TEST(NaImageFileTest, BmpWrittenLayout) {
     ASSERT_TRUE(writeBmpFile(bmp, dir.file("a.bmp"), false));
     const std::string s = readAll(dir.narrow("a.bmp"));
     ASSERT_EQ(s.size(), 78u);
-    const unsigned char header[54] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                      40,  0,   0,  0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    const unsigned char header[54] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                      0,   0,   0,  3, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24, 0};
     EXPECT_EQ(std::memcmp(s.data(), header, 54), 0);
     EXPECT_EQ((unsigned char)s[54], 30);  // blue, green, red
     EXPECT_EQ((unsigned char)s[55], 20);
@@ -279,7 +280,8 @@ TEST(NaImageFileTest, BmpBitDepthsDecode) {
          }(),
          {{255, 255, 255}, {0, 4, 0}}},
         {"24-bit", makeBmp(24, 1, 1, "", std::string("\x01\x02\x03\0", 4)), {{3, 2, 1}}},
-        {"32-bit: the low three bytes", makeBmp(32, 1, 1, "", std::string("\x01\x02\x03\x04", 4)),
+        {"32-bit: the low three bytes",
+         makeBmp(32, 1, 1, "", std::string("\x01\x02\x03\x04", 4)),
          {{3, 2, 1}}},
     };
     for (const Case& c : cases) {
@@ -327,8 +329,10 @@ TEST(NaImageFileTest, BrokenBmpIsRefusedAndTargetKept) {
     const std::string good = makeBmp(24, 2, 2, "", std::string(16, '\x05'));
     auto with = [&](size_t at, uint32_t v, bool wide = true) {
         std::string f = good;
-        if (wide) put32(f, at, v);
-        else put16(f, at, v);
+        if (wide)
+            put32(f, at, v);
+        else
+            put16(f, at, v);
         return f;
     };
     struct Case {
@@ -348,7 +352,8 @@ TEST(NaImageFileTest, BrokenBmpIsRefusedAndTargetKept) {
         {"width beyond the data", with(18, 1000)},
         {"width far beyond the data", with(18, 0x10000000)},
         {"height far beyond the data", with(22, 0x7FFFFFFF)},
-        {"huge picture", [&] {
+        {"huge picture",
+         [&] {
              std::string f = with(18, 100000);
              put32(f, 22, 100000);
              return f;
@@ -357,7 +362,8 @@ TEST(NaImageFileTest, BrokenBmpIsRefusedAndTargetKept) {
         {"core header of 12 bytes", with(14, 12)},
         {"run-length compression", with(30, 1)},
         {"bit masks on 24 bits", with(30, 3)},
-        {"palette beyond the file", makeBmp(8, 1, 1, paletteOf({1, 2}), std::string("\0\0\0\0", 4))},
+        {"palette beyond the file",
+         makeBmp(8, 1, 1, paletteOf({1, 2}), std::string("\0\0\0\0", 4))},
         {"colours used beyond the file",
          [] {
              std::string f = makeBmp(8, 1, 1, paletteOf({1}), std::string("\0\0\0\0", 4));
@@ -415,7 +421,8 @@ TEST(NaImageFileTest, GifOfManyColoursStaysClose) {
     TempDir dir;
     NaBmp src(64, 64);
     for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) src.setPixel(int(x * 4), int(y * 4), int((x + y) * 2), x, y);
+        for (uint32_t x = 0; x < 64; ++x)
+            src.setPixel(int(x * 4), int(y * 4), int((x + y) * 2), x, y);
     writeImageFile(src, dir.file("many.gif"), false);
     NaBmp back;
     readImageFile(back, dir.file("many.gif"));
@@ -487,4 +494,54 @@ TEST(NaImageFileTest, FailedWritesReportAndKeepOldFile) {
     EXPECT_EQ(thrownMessage([&] { writeImageFile(NaBmp(), dir.file("keep.png"), false); }),
               L"ディスク容量が足りません。");
     EXPECT_EQ(readAll(dir.narrow("keep.png")), before);
+}
+
+TEST(NaImageFileTest, MutatedBmpHeadersNeverReadOutside) {
+    // Random damage to the header fields of valid files of every depth, and random truncation:
+    // the decoder either gives a picture or refuses with the format message (AddressSanitizer
+    // builds check that it never reads outside the data).
+    std::vector<std::string> seeds = {
+        makeBmp(1, 9, 3, paletteOf({0, 0xFFFFFF}), std::string(12, '\x5A')),
+        makeBmp(4, 5, 2, paletteOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+                std::string(8, '\x31')),
+        makeBmp(8, 3, 3, paletteOf({0x10, 0x20, 0x30}) + std::string(253 * 4, '\x01'),
+                std::string(12, '\x02')),
+        makeBmp(16, 3, 2, std::string(12, '\0'), std::string(16, '\x7F')),
+        makeBmp(24, 3, 2, "", std::string(24, '\x40')),
+        makeBmp(32, 2, 2, "", std::string(16, '\x11')),
+    };
+    std::mt19937 rng(1234);
+    const size_t fields[] = {2, 10, 14, 18, 22, 26, 28, 30, 34, 46, 50, 54};
+    int decoded = 0, refused = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::string f = seeds[size_t(k) % seeds.size()];
+        const int edits = 1 + int(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = fields[rng() % std::size(fields)];
+            const uint32_t values[] = {0u,
+                                       1u,
+                                       0xFFFFFFFFu,
+                                       0x80000000u,
+                                       uint32_t(rng()),
+                                       uint32_t(rng() % 64),
+                                       uint32_t(rng() % 4096)};
+            const uint32_t v = values[rng() % std::size(values)];
+            if (at + 4 <= f.size()) put32(f, at, v);
+        }
+        if (rng() % 4 == 0) f.resize(rng() % (f.size() + 1));
+        NaBmp target;
+        try {
+            decode(target, f);
+            ++decoded;
+            ASSERT_GT(target.width, 0u);
+            ASSERT_GT(target.height, 0u);
+        } catch (const NaException<int>& ex) {
+            std::wstring m;
+            ex.getMessage(m);
+            ASSERT_EQ(m, kWrongFormat);
+            ++refused;
+        }
+    }
+    EXPECT_GT(decoded, 100);
+    EXPECT_GT(refused, 100);
 }

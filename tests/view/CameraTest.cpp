@@ -25,7 +25,9 @@ NaViewCamera makeCamera(unsigned w, unsigned h, double radius = 1.0) {
     return c;
 }
 
-void setAngles(NaViewCamera& c, double a0, double a1, double a2) { c.setAngles(&a0, &a1, &a2); }
+void setAngles(NaViewCamera& c, double a0, double a1, double a2) {
+    c.setAngles(&a0, &a1, &a2);
+}
 
 Na3DTMatrix translate(double x, double y, double z) {
     return Na3DTMatrix(1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1);

@@ -39,7 +39,8 @@ bool anyNear(const NaBmp& bmp, int x, int y, uint32_t color, int radius = 1) {
 uint32_t drawn(uint32_t packed) {
     // What the frame writes for a packed colour: each byte times 255/256.
     uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) out |= static_cast<uint32_t>(((packed >> s) & 0xFF) * 255 / 256) << s;
+    for (int s = 0; s < 24; s += 8)
+        out |= static_cast<uint32_t>(((packed >> s) & 0xFF) * 255 / 256) << s;
     return out;
 }
 
@@ -61,11 +62,9 @@ TEST(PlaneGridTest, SnapsToTheNearestGridPoint) {
         int i, j;
     };
     const Case cases[] = {
-        {&xy, {12.4, -7.6, 0}, true, 2, -2},
-        {&xy, {12.5, 0, 0}, true, 2, 0},       // a tie goes down
-        {&xy, {-12.5, 0, 0}, true, -3, 0},
-        {&xy, {12, 0, 0.001}, false, 0, 0},    // off the plane
-        {&yz, {0, 7.6, -12.6}, true, 2, -3},   // solved in the (y, z) pair
+        {&xy, {12.4, -7.6, 0}, true, 2, -2}, {&xy, {12.5, 0, 0}, true, 2, 0},     // a tie goes down
+        {&xy, {-12.5, 0, 0}, true, -3, 0},   {&xy, {12, 0, 0.001}, false, 0, 0},  // off the plane
+        {&yz, {0, 7.6, -12.6}, true, 2, -3},  // solved in the (y, z) pair
     };
     for (const auto& c : cases) {
         Na3DVDPlaneDrawObject grid(c.plane, 5.0);
@@ -127,7 +126,8 @@ TEST(PlaneGridTest, GridLinesFallOnThePredictedPixels) {
         f->worldToScreen(x, y, Na3DPoint(cx, 2.5, 0));
         int n = 0;
         for (int dx = -4; dx <= 4; ++dx)
-            if (colorNear(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y)), line, 3)) ++n;
+            if (colorNear(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y)), line, 3))
+                ++n;
         return n;
     };
     EXPECT_GT(width(0.0), width(5.0));

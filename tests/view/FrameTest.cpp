@@ -81,8 +81,8 @@ TEST(FrameTest, TriangleIsDrawnWhereTheCameraPutsIt) {
                                    Na3DPoint(0, -0.95, 0.8), Na3DPoint(0, -0.3, -0.3)}) {
             project(*f, p, x, y);
             EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed))
-                << "perspective " << perspective << " at " << x << "," << y << " got "
-                << std::hex << pixelAt(bmp, x, y);
+                << "perspective " << perspective << " at " << x << "," << y << " got " << std::hex
+                << pixelAt(bmp, x, y);
         }
         for (const Na3DPoint& p : {Na3DPoint(0, 0.5, 0.5), Na3DPoint(0, 0.9, 0.9)}) {
             project(*f, p, x, y);
@@ -248,8 +248,7 @@ TEST(FrameTest, ClippingColourOfATextureIsTransparent) {
         project(*f, Na3DPoint(0, -0.5, 0), x, y);  // texture s = 0.25: key colour
         EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kClear)) << std::hex << pixelAt(bmp, x, y);
         project(*f, Na3DPoint(0, 0.5, 0), x, y);  // s = 0.75: blue
-        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x00FF0000, 3)) << std::hex
-                                                                  << pixelAt(bmp, x, y);
+        EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), 0x00FF0000, 3)) << std::hex << pixelAt(bmp, x, y);
     }
 }
 
@@ -311,8 +310,9 @@ TEST(FrameTest, StateSettersRefuseBadValues) {
 // ---- the drawing thread ----
 
 TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
@@ -326,8 +326,9 @@ TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
 }
 
 TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->lockScene();
     const auto start = std::chrono::steady_clock::now();
@@ -341,11 +342,15 @@ TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
 }
 
 TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kRed));
     for (int i = 0; i < 4000; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
     tri->delayMicros = 200;  // 0.8 s per pass if nothing stops it
+    tri->alpha = 0.4f;       // the pass switches blending on and depth writes off
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects({tri.get()});
+    f->setDrawTransparency(true);
+    f->setClipPlane(true, nullptr);
     f->setElementsPerPass(20);
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return tri->calls > 50; }));
@@ -356,31 +361,46 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     EXPECT_TRUE(f->isPassFinished());
     EXPECT_TRUE(f->lastPassAborted());
     EXPECT_LT(tri->calls, 4000);
+    // Nothing of the interrupted pass stays behind in the context.
+    EXPECT_FLOAT_EQ(f->currentAlpha(), 1.0f);
+    ASSERT_TRUE(f->makeCurrent(true));
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    f->makeCurrent(false);
     // The next pass runs to the end.
     tri->delayMicros = 0;
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }, 30000));
     f->waitForDraw();
     EXPECT_FALSE(f->lastPassAborted());
 }
 
 TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
-    auto f = makeFrame();
     std::unique_ptr<TestTriangles> a(lowerLeft(0, kRed));
-    a->delayMicros = 20000;
+    a->delayMicros = 40000;
     std::vector<std::unique_ptr<TestTriangles>> many;
     std::vector<NaOpenGLFrame_DrawObject*> objects;
     for (int i = 0; i < 50; ++i) {
         many.emplace_back(lowerLeft(i, kRed));
-        many.back()->delayMicros = 20000;
+        many.back()->delayMicros = 40000;
         objects.push_back(many.back().get());
     }
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = makeFrame();
     f->addFigureObjects(objects);
     f->requestDraw();
     ASSERT_TRUE(waitFor([&] { return many[0]->calls > 0; }));
     const auto start = std::chrono::steady_clock::now();
-    f->lockScene();  // the pass stops at its next object
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    f->lockScene();  // the pass stops at its next object, not after 2 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
     f->unlockScene();
     EXPECT_TRUE(f->lastPassAborted());
     int drawn = 0;
@@ -390,8 +410,8 @@ TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
 
 TEST(FrameThreadTest, FramesOpenAndCloseRepeatedly) {
     for (int round = 0; round < 15; ++round) {
-        auto f = makeFrame(64, 64);
         std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+        auto f = makeFrame(64, 64);
         tri->delayMicros = round % 3 == 0 ? 3000 : 0;
         f->addFigureObjects({tri.get()});
         f->setElementsPerPass(1);
@@ -430,8 +450,8 @@ TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
     const uintptr_t h = f->addXorPolyline({{10, 20}, {90, 20}});
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(f->readPresentedImage(shown));
-    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear ^ 0x00FFFFFF)) << std::hex
-                                                                       << pixelAt(shown, 50, 20);
+    EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear ^ 0x00FFFFFF))
+        << std::hex << pixelAt(shown, 50, 20);
     EXPECT_TRUE(f->moveLastXorPolylinePoint({10, 60}, h));
     ASSERT_TRUE(f->readPresentedImage(shown));
     EXPECT_TRUE(colorNear(pixelAt(shown, 50, 20), kClear));

@@ -41,10 +41,14 @@ TEST(TextureSampleTest, NearestSamplingWrapsAndNeverLeavesTheImage) {
         int red;
     };
     const Case cases[] = {
-        {0.0, 0},   {0.3, 10},   {0.99, 30},  {1.0, 0},     // u = 1 wraps to column 0
-        {-0.25, 30}, {2.6, 20},                              // 0.75 and 0.6 of the width
-        {-1e-17, 30},                                        // rounds to 1.0: the last column
-        {0.9999999999999999, 30},                            // 4 * u rounds up to 4
+        {0.0, 0},
+        {0.3, 10},
+        {0.99, 30},
+        {1.0, 0},  // u = 1 wraps to column 0
+        {-0.25, 30},
+        {2.6, 20},                 // 0.75 and 0.6 of the width
+        {-1e-17, 30},              // rounds to 1.0: the last column
+        {0.9999999999999999, 30},  // 4 * u rounds up to 4
     };
     for (const auto& c : cases) {
         uint8_t r = 99, g = 99, b = 99;
@@ -231,10 +235,11 @@ TEST(OverlayTest, ViewIndicatorSitsInTheLowerRightCorner) {
 }
 
 TEST(OverlayTest, PolylinesAddedDuringAThreadPassAppearWithItsPresent) {
-    auto f = sideFrame(100);
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, 0x000000FF));
     for (int i = 0; i < 200; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
     tri->delayMicros = 1000;
+    // The frame (and its drawing thread) goes before the objects it draws.
+    auto f = sideFrame(100);
     f->addFigureObjects({tri.get()});
     f->setElementsPerPass(100000);  // no partial present
     f->requestDraw();

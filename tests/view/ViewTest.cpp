@@ -87,13 +87,12 @@ TEST(ViewTest, PaintShowsTheSceneWhereTheCameraPutsIt) {
     for (bool synchronous : {true, false}) {
         ViewFixture f;
         f.sideView(1);
-        f.host.doc.m_figures.push_back(new TestGeomFigure(
-            makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
+        f.host.doc.m_figures.push_back(
+            new TestGeomFigure(makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
         loadFigures(*f.view, f.host.doc);
         f.view->synchronousDrawing = synchronous;
         f.view->redraw();
-        if (!synchronous)
-            processUntil([&] { return f.view->frame->threadPassCount() >= 1; });
+        if (!synchronous) processUntil([&] { return f.view->frame->threadPassCount() >= 1; });
         f.view->frame->waitForDraw();
         const QImage img = f.grab();
         EXPECT_TRUE(colorNear(packedAt(img, *f.view, {0, -0.7, -0.7}), kDrawnRed))
@@ -126,8 +125,8 @@ TEST(ViewTest, ViewsOpenAndCloseRepeatedlyWithTheDrawingThread) {
     for (int round = 0; round < 8; ++round) {
         ViewFixture f(120, 90);
         f.sideView(1);
-        f.host.doc.m_figures.push_back(new TestGeomFigure(
-            makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
+        f.host.doc.m_figures.push_back(
+            new TestGeomFigure(makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
         loadFigures(*f.view, f.host.doc);
         f.view->synchronousDrawing = round % 2 == 0;
         f.view->redraw();
@@ -261,7 +260,8 @@ TEST(ViewTest, RenderRangeFitsTheRenderAspect) {
         int w, h, rw, rh;
         int l, t, r, b;
     };
-    const Case cases[] = {{400, 300, 640, 480, 0, 0, 399, 299}, {400, 400, 640, 480, 0, 50, 399, 349}};
+    const Case cases[] = {{400, 300, 640, 480, 0, 0, 399, 299},
+                          {400, 400, 640, 480, 0, 50, 399, 349}};
     for (const auto& c : cases) {
         ViewFixture f(c.w, c.h);
         f.host.renderW = c.rw;
@@ -407,10 +407,10 @@ TEST(ViewTest, DragConstraints) {
     };
     const double px = vw / 200;  // world per pixel
     const Case cases[] = {
-        {0, 20, -10, false, {20 * px, 10 * px, 0}},       // in the XY plane
-        {3, 20, -10, false, {20 * px, 10 * px, 0}},       // screen-parallel
-        {5, 20, -10, false, {20 * px, 0, 0}},             // along X
-        {4, 10, 10, false, {0, 0, 0}},                    // u + v = 0
+        {0, 20, -10, false, {20 * px, 10 * px, 0}},  // in the XY plane
+        {3, 20, -10, false, {20 * px, 10 * px, 0}},  // screen-parallel
+        {5, 20, -10, false, {20 * px, 0, 0}},        // along X
+        {4, 10, 10, false, {0, 0, 0}},               // u + v = 0
         {0, 60, -10, true, {10 * std::floor(60 * px / 10), 0, 0}},
     };
     for (const auto& c : cases) {
@@ -507,7 +507,8 @@ TEST(PointPickTest, CursorSourceIgnoresTheMouse) {
         bool ok;
         double z;
     };
-    for (const Case& c : {Case{0, true, 8}, Case{1, true, 3}, Case{2, true, -2}, Case{3, false, 0}}) {
+    for (const Case& c :
+         {Case{0, true, 8}, Case{1, true, 3}, Case{2, true, -2}, Case{3, false, 0}}) {
         o.cursorPointMode = c.mode;
         f.view->setInputOptions(o);
         Na3DPoint p, n;
@@ -527,12 +528,13 @@ TEST(PointPickTest, NearestFigureWinsOverThePlane) {
     f.view->frame->getCamera()->setViewport(200, 200);
     // Two overlapping triangles facing the viewer at x = 0.5 (nearer) and x = -0.5, listed far
     // first; the drawing plane x = 1 lies nearer than both.
-    f.host.doc.m_figures.push_back(
-        new TestGeomFigure(makeTriangle({-0.5, -1, -1}, {-0.5, 1, -1}, {-0.5, -1, 1}), kFigTriangle));
+    f.host.doc.m_figures.push_back(new TestGeomFigure(
+        makeTriangle({-0.5, -1, -1}, {-0.5, 1, -1}, {-0.5, -1, 1}), kFigTriangle));
     f.host.doc.m_figures.push_back(
         new TestGeomFigure(makeTriangle({0.5, -1, -1}, {0.5, 1, -1}, {0.5, -1, 1}), kFigTriangle));
     loadFigures(*f.view, f.host.doc);
-    f.view->drawingPlane = *std::unique_ptr<Na3DTriangle>(makeTriangle({1, 0, 0}, {1, 100, 0}, {1, 0, 100}));
+    f.view->drawingPlane =
+        *std::unique_ptr<Na3DTriangle>(makeTriangle({1, 0, 0}, {1, 100, 0}, {1, 0, 100}));
     double x, y;
     f.view->frame->worldToScreen(x, y, {0, -0.5, -0.5});
     Na3DPoint p, n;
@@ -551,7 +553,8 @@ TEST(PointPickTest, NearestFigureWinsOverThePlane) {
     EXPECT_NEAR(p.z, -1, 1e-9);
     // Hiding what lies above the plane z = 0 (normal +Z) leaves the figures below reachable.
     f.view->figurePointMode = 0;
-    f.view->drawingPlane = *std::unique_ptr<Na3DTriangle>(makeTriangle({0, 0, 0.0}, {100, 0, 0}, {0, 100, 0}));
+    f.view->drawingPlane =
+        *std::unique_ptr<Na3DTriangle>(makeTriangle({0, 0, 0.0}, {100, 0, 0}, {0, 100, 0}));
     f.view->clipMode = 1;
     ASSERT_TRUE(f.view->Get3DPointByMouse(p, n, fig, el, static_cast<unsigned>(x),
                                           static_cast<unsigned>(y)));
@@ -677,4 +680,45 @@ TEST(ViewTest, PaintedTextureRegionReachesTheUploadedTexture) {
     shot = f.grab();
     EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, -0.5, 0}), 0x00FE0000, 3));
     EXPECT_TRUE(colorNear(packedAt(shot, *f.view, {0, 0.5, 0}), 0x000000FE, 3));
+}
+
+TEST(ViewTest, ReparentedViewDrawsAgain) {
+    TestViewHost host;
+    auto first = std::make_unique<QWidget>();
+    auto* view = new Na3DView(&host, first.get());
+    host.view = view;
+    view->resize(120, 120);
+    first->resize(120, 120);
+    first->show();
+    processUntil([&] { return view->isCreated() && first->windowHandle()->isExposed(); });
+    host.doc.m_figures.push_back(
+        new TestGeomFigure(makeTriangle({0, -1, -1}, {0, 1, -1}, {0, -1, 1}), kFigTriangle));
+    auto place = [&] {
+        view->frame->setAutoFit(false);
+        view->setViewAnglesNow(0, 0, 0);
+        const double box[6] = {1, -1, 1, -1, 1, -1};
+        view->frame->fitToBox(box);
+        loadFigures(*view, host.doc);
+    };
+    place();
+    QImage img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(colorNear(packedAt(img, *view, {0, -0.7, -0.7}), kDrawnRed));
+
+    // Moving the view into another window re-creates its context; the frame follows.
+    auto second = std::make_unique<QWidget>();
+    second->resize(120, 120);
+    view->setParent(second.get());
+    view->show();
+    second->show();
+    processUntil([&] { return second->windowHandle() && second->windowHandle()->isExposed(); });
+    img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    place();
+    img = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->frame->isInitialised());
+    // Drawn in its colour: the caches of the former context do not carry over.
+    EXPECT_TRUE(colorNear(packedAt(img, *view, {0, -0.7, -0.7}), kDrawnRed));
+    EXPECT_EQ(view->frame->getCamera()->viewportWidth, img.width());
+    EXPECT_EQ(view->frame->lockCount(), 0);
+    host.view = nullptr;
+    delete view;
 }

@@ -43,6 +43,7 @@ public:
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
         frame->setColor(sel ? frame->m_selectionColor : color);
+        if (alpha < 1.0f) frame->setAlpha(alpha);
         glBegin(GL_TRIANGLES);
         for (int k = 0; k < 3; ++k) {
             const Na3DPoint& p = points[3 * index + k];
@@ -72,6 +73,7 @@ public:
     bool selected = false;
     int costPerElement = 1;
     int delayMicros = 0;
+    float alpha = 1.0f;  // below 1: drawn transparent (when the frame shows transparency)
     std::atomic<int> calls{0};
     std::atomic<int> secondPassCalls{0};
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+// A uniform 2D bucket grid over the rectangle 0..width by 0..height (callers shift their
+// coordinates to the grid's origin). Each entry is a record with a rectangle, a depth and an
+// identifier, linked into every cell it may cover; an entry that comes with a triangle enters only
+// the cells the triangle may touch. Cell (i, j) covers i * cellWidth <= x < (i + 1) * cellWidth and
+// likewise in y. The grid only grows; everything goes with the grid.
+//
+// Users read the cell array (row by row, index y * nx + x; newest node first), the counts and
+// the derived floats directly. No lock: it must not change while other threads read it.
+class Na2DGridWithDepth {
+public:
+    struct Record {
+        float maxX;
+        float maxY;
+        float depth;
+        float minX;
+        float minY;
+        int id;
+    };
+    struct Node {
+        Record* record;
+        Node* next;
+    };
+
+    int nx;
+    int ny;
+    float nxLimit;  // nx + 0.001
+    float nyLimit;  // ny + 0.001
+    float width;
+    float height;
+    float cellWidth;
+    float cellHeight;
+    float cellsPerX;
+    float cellsPerY;
+    std::vector<Record*> records;  // every record ever added, owned
+    std::vector<Node*> nodes;      // every list node ever made, owned
+    Node** cells;                  // nx * ny heads, initially null
+
+    // Counts below 1 are taken as 1.
+    Na2DGridWithDepth(float width, float height, int nx, int ny);
+    virtual ~Na2DGridWithDepth();
+    Na2DGridWithDepth(const Na2DGridWithDepth&) = delete;
+    Na2DGridWithDepth& operator=(const Na2DGridWithDepth&) = delete;
+
+    // Links the record into every cell of its rectangle's range; true.
+    bool addRectangle(float maxX, float maxY, float depth, float minX, float minY, int id);
+    // triangle: x0, y0, x1, y1, x2, y2. Over a range of at least 2 by 2 cells, links the record
+    // only into the cells the triangle may touch (never missing one it touches); a triangle of
+    // zero area enters every cell of its range. True.
+    bool addTriangle(float maxX, float maxY, float depth, float minX, float minY,
+                     const float* triangle, int id);
+
+private:
+    Record* newRecord(float maxX, float maxY, float depth, float minX, float minY, int id);
+    void cellRange(const Record* r, int& x0, int& x1, int& y0, int& y1) const;
+    void link(int x, int y, Record* r);
+};

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cmath>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "foundation/NaConstants.h"
+
+// Index of 3D points, each with a tag, for finding and merging points at the same position.
+//
+// Not a tree: every point is kept in three multimaps keyed by x, y and z (equal keys in insertion
+// order) and in a list in insertion order, and a box query scans the one coordinate range that the
+// box makes narrowest relative to the occupied extent. Entries remember their positions in all
+// four containers, so removal does not search.
+//
+// Boxes are six doubles: max x, max y, max z, min x, min y, min z. A point variant stands for the
+// point's box widened by NaEpsilon on every side. A box with min above max on an axis selects
+// nothing.
+//
+// The running box starts empty and only widens (also across clear and removal). No lock: one
+// thread at a time, inside the owner's operations.
+template <class T>
+class Na3DPOctree {
+public:
+    struct Entry;
+    using Map = std::multimap<double, Entry*>;
+    struct Entry {
+        Na3DPoint point;
+        T tag;
+        typename Map::iterator pos[3];
+        typename std::list<Entry*>::iterator listPos;
+    };
+
+    Na3DPOctree() = default;
+    virtual ~Na3DPOctree() { deleteAll(); }
+    Na3DPOctree(const Na3DPOctree&) = delete;
+    Na3DPOctree& operator=(const Na3DPOctree&) = delete;
+
+    // Adds an entry (no check for an existing one) and widens the running box.
+    void insert(const Na3DPoint& p, const T& tag) {
+        Entry* e = new Entry{p, tag, {}, {}};
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            e->pos[a] = m_maps[a].emplace(c[a], e);  // after existing equal keys
+            if (c[a] > m_box[a]) m_box[a] = c[a];
+            if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
+        }
+        m_list.push_back(e);
+        e->listPos = std::prev(m_list.end());
+    }
+
+    // Appends the tags of the entries inside the box in scan order; true when any.
+    bool findInBox(std::vector<T>& out, const double* box) const {
+        bool any = false;
+        scan(box, [&](Entry* e) {
+            out.push_back(e->tag);
+            any = true;
+            return true;
+        });
+        return any;
+    }
+    // The tag of the first entry inside the box in scan order.
+    bool findFirstInBox(T& tag, const double* box) const {
+        bool found = false;
+        scan(box, [&](Entry* e) {
+            tag = e->tag;
+            found = true;
+            return false;
+        });
+        return found;
+    }
+    bool findFirstAtPoint(T& tag, const Na3DPoint& p) const {
+        double box[6];
+        pointBox(p, box);
+        return findFirstInBox(tag, box);
+    }
+
+    // Removes every entry inside the box.
+    bool eraseInBox(const double* box) {
+        return eraseWhere(box, [](const Entry&) { return true; });
+    }
+    bool eraseAtPoint(const Na3DPoint& p) {
+        double box[6];
+        pointBox(p, box);
+        return eraseInBox(box);
+    }
+    // Removes every entry inside the box whose tag equals `tag`.
+    bool eraseTagInBox(const T& tag, const double* box) {
+        return eraseWhere(box, [&](const Entry& e) { return e.tag == tag; });
+    }
+    bool eraseTagAtPoint(const Na3DPoint& p, const T& tag) {
+        double box[6];
+        pointBox(p, box);
+        return eraseTagInBox(tag, box);
+    }
+
+    // Deletes every entry; the running box keeps its extent.
+    void clear() { deleteAll(); }
+
+    // Visits every entry's point and tag in insertion order.
+    template <class F>
+    void forEach(F&& f) const {
+        for (const Entry* e : m_list) f(e->point, e->tag);
+    }
+    size_t size() const { return m_list.size(); }
+
+    // The running box.
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const {
+        maxX = m_box[0];
+        maxY = m_box[1];
+        maxZ = m_box[2];
+        minX = m_box[3];
+        minY = m_box[4];
+        minZ = m_box[5];
+    }
+
+    // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
+    // extent to the occupied extent, ties going to the later axis.
+    int scanAxis(const double* box) const {
+        double ratio[3];
+        for (int a = 0; a < 3; ++a) {
+            const double occupied = m_box[a] - m_box[a + 3];
+            ratio[a] =
+                std::fabs(occupied) < NaEpsilon ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
+        }
+        if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
+        if (ratio[1] < ratio[2]) return 1;
+        return 2;
+    }
+
+private:
+    static void pointBox(const Na3DPoint& p, double* box) {
+        box[0] = p.x + NaEpsilon;
+        box[1] = p.y + NaEpsilon;
+        box[2] = p.z + NaEpsilon;
+        box[3] = p.x - NaEpsilon;
+        box[4] = p.y - NaEpsilon;
+        box[5] = p.z - NaEpsilon;
+    }
+    static bool inside(const Entry* e, const double* box) {
+        const Na3DPoint& p = e->point;
+        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
+               p.z <= box[2];
+    }
+
+    // Calls f for every entry inside the box in ascending order of the scan axis until f
+    // returns false. Returns the scan axis, or -1 when the box selects nothing.
+    template <class F>
+    int scan(const double* box, F&& f) const {
+        for (int a = 0; a < 3; ++a)
+            if (box[a] < box[a + 3]) return -1;  // an inverted box selects nothing
+        const int a = scanAxis(box);
+        const Map& m = m_maps[a];
+        auto end = m.upper_bound(box[a]);
+        for (auto it = m.lower_bound(box[a + 3]); it != end; ++it)
+            if (inside(it->second, box) && !f(it->second)) break;
+        return a;
+    }
+
+    template <class Pred>
+    bool eraseWhere(const double* box, Pred match) {
+        std::vector<Entry*> removed;
+        const int a = scan(box, [&](Entry* e) {
+            if (match(*e)) {
+                removed.push_back(e);
+            }
+            return true;
+        });
+        if (a < 0) return false;
+        // Unlinking the scanned map only after the scan keeps its iteration valid.
+        for (Entry* e : removed) {
+            for (int k = 0; k < 3; ++k) m_maps[k].erase(e->pos[k]);
+            m_list.erase(e->listPos);
+            delete e;
+        }
+        return !removed.empty();
+    }
+
+    void deleteAll() {
+        for (Entry* e : m_list) delete e;
+        m_list.clear();
+        for (Map& m : m_maps) m.clear();
+    }
+
+    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    std::list<Entry*> m_list;
+    Map m_maps[3];
+};

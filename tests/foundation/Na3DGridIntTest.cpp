@@ -1,0 +1,275 @@
+#include "foundation/Na3DGridInt.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+struct Hit {
+    int id;
+    bool newCell;
+    std::array<float, 6> cell;  // max x, y, z, min x, y, z of the cell the id came from
+};
+
+// Walks one segment and returns every identifier with its new-cell flag and cell; ok tells
+// whether startRay accepted the segment.
+std::vector<Hit> walk(const Na3DGridInt& g, const Na3DPoint& o, const Na3DPoint& d,
+                      bool* ok = nullptr) {
+    std::vector<Hit> hits;
+    Na3DGridInt::RayContext* c = nullptr;
+    const bool started = g.startRay(c, o, d);
+    if (ok) *ok = started;
+    if (!started) {
+        EXPECT_EQ(c, nullptr);
+        return hits;
+    }
+    int id = -1;
+    bool fresh = false;
+    while (g.nextId(c, id, fresh)) {
+        Hit h{id, fresh, {}};
+        g.cellBox(h.cell.data(), h.cell.data() + 3, c);
+        hits.push_back(h);
+    }
+    g.endRay(c);
+    return hits;
+}
+
+std::multiset<int> ids(const std::vector<Hit>& hits) {
+    std::multiset<int> s;
+    for (const Hit& h : hits) s.insert(h.id);
+    return s;
+}
+
+std::set<std::array<int, 3>> listedCells(const Na3DGridInt& g, int id) {
+    std::set<std::array<int, 3>> out;
+    for (int z = 0; z < g.countZ(); ++z)
+        for (int y = 0; y < g.countY(); ++y)
+            for (int x = 0; x < g.countX(); ++x)
+                for (auto* it = g.cell(x, y, z); it; it = it->next)
+                    if (it->record->id == id) out.insert({x, y, z});
+    return out;
+}
+
+// Segment against a world box, with a margin: +margin widens the box, -margin shrinks it.
+bool segmentMeetsBox(const Na3DPoint& o, const Na3DPoint& d, const float* b, float margin) {
+    double tIn = 0, tOut = 1;
+    const double O[3] = {o.x, o.y, o.z}, D[3] = {d.x, d.y, d.z};
+    for (int a = 0; a < 3; ++a) {
+        const double lo = b[a + 3] - margin, hi = b[a] + margin;
+        if (std::fabs(D[a]) < 1e-12) {
+            if (O[a] < lo || O[a] > hi) return false;
+            continue;
+        }
+        double t0 = (lo - O[a]) / D[a], t1 = (hi - O[a]) / D[a];
+        if (t0 > t1) std::swap(t0, t1);
+        tIn = std::max(tIn, t0);
+        tOut = std::min(tOut, t1);
+    }
+    return tIn <= tOut;
+}
+
+}  // namespace
+
+TEST(Na3DGridIntTest, SingleCellGrid) {
+    Na3DGridInt g(1, 1, 1, 0, 0, 0, 1, 1, 1);
+    g.insertBox(0.3f, 0.3f, 0.3f, 0.1f, 0.1f, 0.1f, 1);
+    g.insertBox(0.9f, 0.9f, 0.9f, 0.7f, 0.7f, 0.7f, 2);
+    g.insertBox(0.9f, 0.2f, 0.2f, 0.8f, 0.1f, 0.1f, 3);  // off the ray
+    EXPECT_EQ(listedCells(g, 3).size(), 1u);
+    const auto hits = walk(g, Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(ids(hits), (std::multiset<int>{1, 2}));
+    EXPECT_TRUE(hits[0].newCell);
+    EXPECT_FALSE(hits[1].newCell);
+}
+
+TEST(Na3DGridIntTest, BoxesAreClampedToTheGrid) {
+    Na3DGridInt g(4, 4, 4, 0, 0, 0, 4, 4, 4);
+    g.insertBox(10, 0.5f, 0.5f, 2.5f, 0.2f, -3, 1);  // partly outside
+    g.insertBox(-1, 2, 2, -3, 1, 1, 2);              // wholly outside
+    g.insertBox(9, 9, 9, 5, 5, 5, 3);
+    EXPECT_EQ(listedCells(g, 1), (std::set<std::array<int, 3>>{{2, 0, 0}, {3, 0, 0}}));
+    EXPECT_TRUE(listedCells(g, 2).empty());
+    EXPECT_TRUE(listedCells(g, 3).empty());
+    EXPECT_EQ(g.recordCount(), 3u);
+}
+
+TEST(Na3DGridIntTest, Triangles) {
+    Na3DGridInt g(4, 4, 4, 0, 0, 0, 4, 4, 4);
+    const double flat[9] = {0.2, 0.2, 1.5, 3.8, 0.3, 1.5, 0.5, 3.7, 1.5};
+    const double planeZ[4] = {0, 0, 1, -1.5};  // z = 1.5
+    ASSERT_TRUE(g.insertTriangle(flat, planeZ, 1));
+    for (const auto& c : listedCells(g, 1)) EXPECT_EQ(c[2], 1);  // only the layer holding it
+    EXPECT_EQ(listedCells(g, 1).size(), 16u);  // the cells of its box in that layer
+
+    const double tiny[4] = {2e-8, -2e-8, 1e-8, 0};
+    EXPECT_FALSE(g.insertTriangle(flat, tiny, 2));
+    EXPECT_EQ(g.recordCount(), 1u);
+
+    // A slanted triangle is listed in fewer cells than its box covers, and a ray through it
+    // finds it.
+    const double slant[9] = {0.1, 0.1, 0.1, 3.9, 0.1, 3.9, 0.1, 3.9, 0.1};
+    const double n[3] = {1, 0, -1};  // x - z = 0
+    const double slantPlane[4] = {n[0], n[1], n[2], 0};
+    ASSERT_TRUE(g.insertTriangle(slant, slantPlane, 3));
+    const auto cells = listedCells(g, 3);
+    EXPECT_LT(cells.size(), 64u);
+    for (const auto& c : cells) EXPECT_LE(std::abs(c[0] - c[2]), 1);
+    EXPECT_EQ(ids(walk(g, Na3DPoint(3, 1, 0), Na3DPoint(0, 0, 4))).count(3), 1u);
+}
+
+TEST(Na3DGridIntTest, DegenerateAxesAndMisses) {
+    Na3DGridInt g(4, 4, 4, 0, 0, 0, 4, 4, 4);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            for (int z = 0; z < 4; ++z)
+                g.insertBox(x + 0.6f, y + 0.6f, z + 0.6f, x + 0.4f, y + 0.4f, z + 0.4f,
+                            x + 4 * y + 16 * z);
+    // Along x only (y and z components exactly 0): never steps in y or z.
+    auto hits = walk(g, Na3DPoint(-1, 2.5, 1.5), Na3DPoint(6, 0, 0));
+    ASSERT_EQ(hits.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(hits[i].id, i + 4 * 2 + 16 * 1);  // in order along the ray
+        EXPECT_TRUE(hits[i].newCell);
+        EXPECT_FLOAT_EQ(hits[i].cell[4], 2.0f);  // min y of the cell
+        EXPECT_FLOAT_EQ(hits[i].cell[5], 1.0f);
+    }
+    // Parallel to a face but outside the grid, and segments that miss.
+    struct Miss {
+        Na3DPoint o, d;
+    } misses[] = {
+        {{-1, 5, 1}, {6, 0, 0}},
+        {{5, 5, 5}, {1, 1, 1}},
+        {{-3, 1, 1}, {1, 0, 0}},  // ends before the grid
+        {{2, 2, 2}, {0, 0, 0}},   // kept: inside, see below
+    };
+    for (int i = 0; i < 3; ++i) {
+        bool ok = true;
+        walk(g, misses[i].o, misses[i].d, &ok);
+        EXPECT_FALSE(ok) << i;
+    }
+    // Not-a-number and infinite input is refused rather than walked.
+    const double nan = std::nan(""), inf = INFINITY;
+    for (const auto& [o, d] : {std::pair{Na3DPoint(nan, 1, 1), Na3DPoint(1, 0, 0)},
+                               {Na3DPoint(1, 1, 1), Na3DPoint(0, inf, 0)},
+                               {Na3DPoint(1, 1, 1), Na3DPoint(0, 0, nan)}}) {
+        bool ok = true;
+        walk(g, o, d, &ok);
+        EXPECT_FALSE(ok);
+    }
+    // A segment of no length inside the grid looks only at its own cell.
+    hits = walk(g, Na3DPoint(2.5, 1.5, 3.5), Na3DPoint(0, 0, 0));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].id, 2 + 4 * 1 + 16 * 3);
+}
+
+TEST(Na3DGridIntTest, StartAndEndCells) {
+    Na3DGridInt g(8, 8, 8, 0, 0, 0, 8, 8, 8);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            for (int z = 0; z < 8; ++z)
+                g.insertBox(x + 0.99f, y + 0.99f, z + 0.99f, x + 0.01f, y + 0.01f, z + 0.01f,
+                            x + 8 * y + 64 * z);
+    const Na3DPoint o(2.5, 3.5, 1.5), e(6.5, 4.5, 5.5);
+    const auto hits = walk(g, o, e - o);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().id, 2 + 8 * 3 + 64 * 1);
+    EXPECT_EQ(hits.back().id, 6 + 8 * 4 + 64 * 5);
+    // Each id's box lies in the cell reported with it, and the cells come in order along the ray.
+    double lastT = -1;
+    for (const Hit& h : hits) {
+        const int x = h.id % 8, y = (h.id / 8) % 8, z = h.id / 64;
+        EXPECT_FLOAT_EQ(h.cell[3], float(x));
+        EXPECT_FLOAT_EQ(h.cell[4], float(y));
+        EXPECT_FLOAT_EQ(h.cell[5], float(z));
+        const double t = ((x + 0.5) - o.x) / (e.x - o.x);
+        EXPECT_GT(t, lastT - 0.2);
+        lastT = std::max(lastT, t);
+    }
+}
+
+TEST(Na3DGridIntTest, PartInManyCellsComesOnce) {
+    Na3DGridInt g(6, 6, 6, 0, 0, 0, 6, 6, 6);
+    g.insertBox(5.5f, 3.5f, 3.5f, 0.5f, 2.5f, 2.5f, 9);
+    const auto hits = walk(g, Na3DPoint(0.1, 3.0, 3.0), Na3DPoint(5.8, 0.1, 0.05));
+    EXPECT_EQ(ids(hits), std::multiset<int>{9});
+}
+
+TEST(Na3DGridIntTest, FlatGridBoxStillWalks) {
+    // A scene that is flat in z: the grid gives the axis a little depth.
+    Na3DGridInt g(4, 4, 0, 0, 0, 0, 4, 4, 2);
+    g.insertBox(1.5f, 1.5f, 0, 1.0f, 1.0f, 0, 5);
+    EXPECT_EQ(ids(walk(g, Na3DPoint(0, 0, 0), Na3DPoint(4, 4, 0))), std::multiset<int>{5});
+    EXPECT_EQ(ids(walk(g, Na3DPoint(1.2, 1.2, -1), Na3DPoint(0, 0, 2))), std::multiset<int>{5});
+}
+
+TEST(Na3DGridIntTest, AgreesWithBruteForce) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> pos(0.0f, 18.0f), size(0.0f, 2.0f), far(-5.0f, 25.0f);
+    Na3DGridInt g(20, 20, 20, 0, 0, 0, 10, 12, 8);
+    std::vector<std::array<float, 6>> boxes;
+    for (int i = 0; i < 800; ++i) {
+        std::array<float, 6> b;
+        for (int a = 0; a < 3; ++a) {
+            b[a + 3] = pos(rng);
+            b[a] = b[a + 3] + size(rng);
+        }
+        boxes.push_back(b);
+        g.insertBox(b[0], b[1], b[2], b[3], b[4], b[5], i);
+    }
+    for (int k = 0; k < 400; ++k) {
+        Na3DPoint o(far(rng), far(rng), far(rng)), e(far(rng), far(rng), far(rng));
+        if (k % 7 == 0) e.y = o.y;
+        if (k % 11 == 0) e.z = o.z;
+        const Na3DPoint d = e - o;
+        const auto hits = walk(g, o, d);
+        const auto got = ids(hits);
+        EXPECT_EQ(std::set<int>(got.begin(), got.end()).size(), got.size()) << "an id came twice";
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (segmentMeetsBox(o, d, boxes[i].data(), -1e-3f)) {
+                EXPECT_TRUE(got.count(int(i))) << "missed " << i << " on ray " << k;
+            }
+            if (got.count(int(i))) {
+                EXPECT_TRUE(segmentMeetsBox(o, d, boxes[i].data(), 5e-3f)) << "false " << i;
+            }
+        }
+    }
+}
+
+TEST(Na3DGridIntTest, ThreadsWalkAtOnce) {
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> pos(0.0f, 10.0f);
+    Na3DGridInt g(10, 10, 10, 0, 0, 0, 10, 10, 10);
+    for (int i = 0; i < 500; ++i) {
+        const float x = pos(rng), y = pos(rng), z = pos(rng);
+        g.insertBox(x + 0.5f, y + 0.5f, z + 0.5f, x, y, z, i);
+    }
+    std::vector<std::pair<Na3DPoint, Na3DPoint>> rays;
+    for (int k = 0; k < 200; ++k)
+        rays.push_back({Na3DPoint(pos(rng), pos(rng), pos(rng)),
+                        Na3DPoint(pos(rng) - 5, pos(rng) - 5, pos(rng) - 5)});
+    std::vector<std::vector<int>> expected;
+    for (auto& [o, d] : rays) {
+        std::vector<int> v;
+        for (const Hit& h : walk(g, o, d)) v.push_back(h.id);
+        expected.push_back(v);
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> ts;
+    for (int t = 0; t < 4; ++t)
+        ts.emplace_back([&] {
+            for (int rep = 0; rep < 5; ++rep)
+                for (size_t k = 0; k < rays.size(); ++k) {
+                    std::vector<int> v;
+                    for (const Hit& h : walk(g, rays[k].first, rays[k].second)) v.push_back(h.id);
+                    if (v != expected[k]) ++mismatches;
+                }
+        });
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
