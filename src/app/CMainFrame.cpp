@@ -20,7 +20,10 @@
 #include <QUrl>
 
 #include "app/CTalvixApp.h"
+#include "app/Na3DViewVisualManager.h"
 #include "app/NaDocumentLink.h"
+#include "app/NaEnvSheet.h"
+#include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
@@ -33,7 +36,9 @@ namespace {
 
 constexpr const char* kHelpHost = "https://help.tarnwick.example";
 
-QString str(unsigned id) { return QString::fromUtf8(NaStrings::text(id)); }
+QString str(unsigned id) {
+    return QString::fromUtf8(NaStrings::text(id));
+}
 
 // The prompt and tooltip halves of a command's string.
 QString promptPart(unsigned id, bool tooltip) {
@@ -55,7 +60,9 @@ QString shortLabel(unsigned id) {
     return QString::fromUtf8(text, static_cast<qsizetype>(NaMenuTable::shortTitleLength(text)));
 }
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
 }  // namespace
 
@@ -72,11 +79,13 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
     route_.setTarget(NaCommandRoute::Stop::Frame, &frameCommands_);
     if (app_) route_.setTarget(NaCommandRoute::Stop::Application, &app_->commands());
     route_.setPoster([this](unsigned id) {
-        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
     });
     route_.setExecutedListener([this](unsigned id) { onExecuted(id); });
 
     registerFrameCommands();
+    Na3DViewVisualManager::apply(this);
     buildMenus();
     buildToolBars();
     buildStatusBar();
@@ -141,6 +150,12 @@ void CMainFrame::updateCommandUI() {
         if (st.checkable) action->setChecked(st.checked);
         if (!st.text.isEmpty()) action->setText(st.text);
     }
+    // Undo and redo buttons name the command they would take back or repeat.
+    for (unsigned id : {NaCmd::Undo, NaCmd::Redo}) {
+        QString tip;
+        if (!getUndoRedoToolTip(id, tip)) tip = shortLabel(id);
+        commandAction(id)->setToolTip(tip);
+    }
 }
 
 QString CMainFrame::GetMessageString(unsigned id) const {
@@ -178,8 +193,9 @@ void CMainFrame::registerFrameCommands() {
     NaCommandMap& m = frameCommands_;
     m.on(NaCmd::RepeatLastCommand, [this](unsigned) {
         const unsigned first = historyBar_.first();
-        if (first) QMetaObject::invokeMethod(this, [this, first] { OnCommand(first); },
-                                             Qt::QueuedConnection);
+        if (first)
+            QMetaObject::invokeMethod(
+                this, [this, first] { OnCommand(first); }, Qt::QueuedConnection);
     });
     m.onUpdate(NaCmd::RepeatLastCommand, [this](unsigned, NaCommandState& st) {
         st.enabled = !historyBar_.commands().empty();
@@ -206,6 +222,10 @@ void CMainFrame::registerFrameCommands() {
         });
     }
     if (!app_) m.on(NaCmd::AppExit, [this](unsigned) { close(); });
+    m.on(NaCmd::EnvironmentSettings, [this](unsigned) { OnEnvironmentSettings(); });
+    m.on(NaCmd::Customize, [this](unsigned) { (new NaToolBarsCustomizeDialog(this))->show(); });
+    m.onUpdate(NaCmd::EnvironmentSettings,
+               [this](unsigned, NaCommandState& st) { st.enabled = app_ != nullptr; });
 }
 
 void CMainFrame::toggleToolBar(unsigned toggleId) {
@@ -239,11 +259,30 @@ void CMainFrame::buildMenus() {
             stack.push_back(menu);
             continue;
         }
+        if (item.id == NaCmd::AppExit && !stack.empty()) {
+            fileMenu_ = stack.back();
+            mruSeparator_ = fileMenu_->addSeparator();
+        }
         if (!stack.empty()) stack.back()->addAction(commandAction(item.id));
     }
 }
 
+void CMainFrame::refreshRecentFiles() {
+    if (!fileMenu_ || !app_) return;
+    for (QAction* a : fileMenu_->actions()) {
+        const unsigned id = a->data().toUInt();
+        if (id >= NaCmd::FileMruFirst && id <= NaCmd::FileMruLast) fileMenu_->removeAction(a);
+    }
+    const QStringList& paths = app_->recentFiles().paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        QAction* a = commandAction(NaCmd::FileMruFirst + static_cast<unsigned>(i));
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(paths[i]));
+        fileMenu_->insertAction(mruSeparator_, a);
+    }
+}
+
 void CMainFrame::refreshMenu(QMenu* menu) {
+    if (menu == fileMenu_) refreshRecentFiles();
     updateCommandUI();
     showPopupMenuHook(menu);
 }
@@ -292,6 +331,9 @@ void CMainFrame::buildToolBars() {
         }
         toolBars_[i] = bar;
     }
+    // History buttons are text buttons in a grey frame.
+    toolBars_[7]->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); min-width: 48px; }"));
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);
@@ -455,7 +497,8 @@ QString CMainFrame::helpStartUrl() {
 }
 
 QString CMainFrame::contextHelpUrl(unsigned data) {
-    const QString page = QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/contextHelp.aspx");
+    const QString page =
+        QString::fromLatin1(kHelpHost) + QStringLiteral("/v1_2/hlp/contextHelp.aspx");
     if (data >= 0x20000 && data <= 0x3FFFF)
         return page + QString::asprintf("?resource=%d", static_cast<int>(data - 0x20000));
     if (data >= 0x10000 && data <= 0x1FFFF)
@@ -491,6 +534,25 @@ void CMainFrame::rebuildPluginMenu() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Environment settings
+
+void CMainFrame::OnEnvironmentSettings() {
+    if (!app_) return;
+    NaEnvSheet sheet(NaEnvFields::fromSettings(app_->settings()), this);
+    if (sheet.exec() != QDialog::Accepted) return;
+    const NaEnvFields& f = sheet.fields();
+    NaAppSettings& s = app_->settings();
+    const bool autoSave = f.autoSave;
+    f.applyTo(s);
+    // The auto-save switch and interval go through their setters, which restart the count.
+    s.app.autoSave = !autoSave;
+    app_->SetAutoSaveInterval(f.autoSaveInterval);
+    app_->SetAutoSave(autoSave);
+    app_->SetAutoSaveFileCount(f.autoSaveFileCount);
+    app_->applyToOwners();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Closing
 
 bool CMainFrame::OnClose() {
@@ -511,11 +573,13 @@ bool CMainFrame::OnClose() {
                 if (saveDialog_) {
                     path = saveDialog_(folder);
                 } else {
-                    QFileDialog dlg(this, QString(), folder, QStringLiteral("Velmoraファイル (*.vlm)"));
+                    QFileDialog dlg(this, QString(), folder,
+                                    QStringLiteral("Velmoraファイル (*.vlm)"));
                     dlg.setAcceptMode(QFileDialog::AcceptSave);
                     dlg.setDefaultSuffix(QStringLiteral("vlm"));
                     dlg.setOption(QFileDialog::DontUseNativeDialog);
-                    path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+                    path =
+                        dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
                 }
                 if (path.isEmpty()) return false;
                 app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
@@ -523,8 +587,9 @@ bool CMainFrame::OnClose() {
             // A failed save keeps the frame open: closing now would lose the changes.
             QString error;
             if (!doc->writeFile(path, error)) {
-                naMessage(error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
-                          QMessageBox::Warning, this);
+                naMessage(
+                    error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
+                    QMessageBox::Warning, this);
                 return false;
             }
         }

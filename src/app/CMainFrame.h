@@ -62,7 +62,9 @@ public:
     const NaUndoList& undoList() const { return undoList_; }
     QComboBox* undoCombo() const { return undoCombo_; }
     // The document's handler for a confirmed undo-list choice (moves the history there).
-    void setHistoryMoveHandler(std::function<void(int)> handler) { moveHistory_ = std::move(handler); }
+    void setHistoryMoveHandler(std::function<void(int)> handler) {
+        moveHistory_ = std::move(handler);
+    }
     bool getUndoRedoToolTip(unsigned id, QString& text) const;
 
     // ---- bars and panes ----
@@ -98,6 +100,9 @@ public:
     static QString contextHelpUrl(unsigned data);
     void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
 
+    // Command 33150: the environment settings sheet; on OK its values become the preferences.
+    void OnEnvironmentSettings();
+
     // Suspends the main accelerators while a numeric edit has the keyboard focus.
     void setAcceleratorsEnabled(bool enabled);
 
@@ -117,6 +122,7 @@ private:
     void toggleToolBar(unsigned toggleId);
     void openUrl(const QString& url);
     void fillUndoCombo();
+    void refreshRecentFiles();
 
     CTalvixApp* app_;
     NaCommandRoute route_;
@@ -134,6 +140,8 @@ private:
     QWidget* viewArea_ = nullptr;
     QComboBox* undoCombo_ = nullptr;
     QMenu* pluginMenu_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* mruSeparator_ = nullptr;
     QTimer* uiTimer_ = nullptr;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;

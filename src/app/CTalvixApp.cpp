@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaInputEdit.h"
@@ -25,9 +26,13 @@ namespace {
 
 CTalvixApp* g_app = nullptr;
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
-int processorCount() { return std::max(1, QThread::idealThreadCount()); }
+int processorCount() {
+    return std::max(1, QThread::idealThreadCount());
+}
 
 // The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
 void removeStaleDump() {
@@ -47,10 +52,20 @@ CTalvixApp::~CTalvixApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-CTalvixApp* CTalvixApp::instance() { return g_app; }
+CTalvixApp* CTalvixApp::instance() {
+    return g_app;
+}
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
+    commands_.on(NaCmd::AppAbout, [this](unsigned) { OnAppAbout(); });
+    commands_.onRange(NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id) {
+        openRecentFile(static_cast<int>(id - NaCmd::FileMruFirst));
+    });
+    commands_.onUpdateRange(
+        NaCmd::FileMruFirst, NaCmd::FileMruLast, [this](unsigned id, NaCommandState& st) {
+            st.enabled = static_cast<int>(id - NaCmd::FileMruFirst) < recentFiles_.paths().size();
+        });
     commands_.on(NaCmd::AppExit, [this](unsigned) {
         if (frame_) frame_->close();
     });
@@ -63,8 +78,8 @@ bool CTalvixApp::checkProductVersion() {
     QSettings reg = registry();
     const auto storedL = reg.value(QStringLiteral("Version/ProductL"), 0).toUInt();
     const auto storedM = reg.value(QStringLiteral("Version/ProductM"), 0).toUInt();
-    const bool newer = ProductVersionM > storedM ||
-                       (ProductVersionM == storedM && ProductVersionL > storedL);
+    const bool newer =
+        ProductVersionM > storedM || (ProductVersionM == storedM && ProductVersionL > storedL);
     if (!newer) return false;
     reg.setValue(QStringLiteral("Version/ProductL"), ProductVersionL);
     reg.setValue(QStringLiteral("Version/ProductM"), ProductVersionM);
@@ -92,6 +107,7 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     commandLineFilesPending = !commandLineFiles_.isEmpty();
 
     versionChanged = checkProductVersion();
+    recentFiles_.load();
     settings_.app.doubleBuffer = true;
 
     startingUp = true;
@@ -105,15 +121,19 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     // views themselves and the render window are created by their subsystems.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty()) SetWorkFolder(desktop.toStdWString());
-    NaInputEdit::setRangeTexts(
-        QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
-        QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
-        QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
-        QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
+    NaInputEdit::setRangeTexts(QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
+                               QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
 
     frame_->LoadFrame();
+    // Command plug-ins: every library in the folder "CommandPlugins" beside the executable gets a
+    // command from 20000 on, in name order.
+    if (frame_->plugins().addFolder(QString::fromStdWString(getExeFolder()) +
+                                    QStringLiteral("/CommandPlugins")) > 0)
+        frame_->rebuildPluginMenu();
     LoadSettings();
     frame_->showMaximized();
     openCommandLineFiles();
@@ -132,9 +152,28 @@ void CTalvixApp::openCommandLineFiles() {
     // overwrite the unreadable file with an empty document.
     if (document_->readFile(first)) {
         document_->setPathName(first);
+        recentFiles_.add(QFileInfo(first).absoluteFilePath());
         SetWorkFolder(getFolderOfPath(QFileInfo(first).absoluteFilePath().toStdWString()));
     }
-    for (qsizetype i = 1; i < commandLineFiles_.size(); ++i) document_->insertFile(commandLineFiles_[i]);
+    for (qsizetype i = 1; i < commandLineFiles_.size(); ++i)
+        document_->insertFile(commandLineFiles_[i]);
+}
+
+void CTalvixApp::openRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.paths().size() || !document_) return;
+    const QString path = recentFiles_.paths()[index];
+    if (document_->readFile(path)) {
+        document_->setPathName(path);
+        recentFiles_.add(path);
+        SetWorkFolder(getFolderOfPath(path.toStdWString()));
+    } else {
+        recentFiles_.remove(index);
+    }
+}
+
+void CTalvixApp::OnAppAbout() {
+    CAboutDlg about(frame_.get());
+    about.exec();
 }
 
 void CTalvixApp::SetWorkFolder(const std::wstring& folder) {
@@ -188,6 +227,7 @@ void CTalvixApp::LoadSettings() {
 }
 
 void CTalvixApp::SaveSettings() {
+    recentFiles_.save();
     for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
     // Beside the executable when that folder can be written, else in the user's configuration.
     const QString beside = settingsFileBesideExe();
@@ -265,7 +305,8 @@ void CTalvixApp::SetAutoSaveFileCount(int count) {
 }
 
 bool CTalvixApp::CountAutoSaveMinute() {
-    if (++autoSaveMinuteCount_ < static_cast<unsigned>(settings_.app.autoSaveInterval)) return false;
+    if (++autoSaveMinuteCount_ < static_cast<unsigned>(settings_.app.autoSaveInterval))
+        return false;
     autoSaveMinuteCount_ = 0;
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/NaAppSettings.h"
 #include "app/NaCommandMap.h"
+#include "app/NaRecentFiles.h"
 
 class CMainFrame;
 class NaDocumentLink;
@@ -44,6 +45,8 @@ public:
     void LoadSettings();
     // Collects the owners' values and writes the settings file.
     void SaveSettings();
+    // Hands the current snapshot to every owner (after a dialog changed it).
+    void applyToOwners();
     // Gives every preference its default and applies it.
     void ResetAllSettings();
     // Command 33061: asks first.
@@ -107,8 +110,14 @@ public:
 
     NaCommandMap& commands() { return commands_; }
 
+    NaRecentFiles& recentFiles() { return recentFiles_; }
+    // Opens recent-file entry `index` into the document; an entry that cannot be read leaves the
+    // list.
+    void openRecentFile(int index);
+    // Command 57664: the about box.
+    void OnAppAbout();
+
 private:
-    void applyToOwners();
     void registerCommands();
 
     NaAppSettings settings_;
@@ -121,4 +130,5 @@ private:
     unsigned autoSaveMinuteCount_ = 0;
     QString lastSettingsWrite_;
     NaCommandMap commands_;
+    NaRecentFiles recentFiles_;
 };

@@ -18,6 +18,10 @@ void NaAppSettings::resetToDefaults(int processorCount) {
     render.normalDirectIllumination = normalDirect;
 }
 
-int NaSettingsRange::clampInt(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+int NaSettingsRange::clampInt(int v, int lo, int hi) {
+    return std::clamp(v, lo, hi);
+}
 
-int NaSettingsRange::clampArcAngle(int v) { return std::clamp(v, 1, 180); }
+int NaSettingsRange::clampArcAngle(int v) {
+    return std::clamp(v, 1, 180);
+}

@@ -149,8 +149,8 @@ struct NaRenderPrefs {
     bool globalIllumination = false;
     int irradianceThreshold = 5;
     bool oneLevelDistribution = false;
-    int photonNumber = 400000;    // 1..100000000
-    int photonBundleNumber = 50;  // 1..100000
+    int photonNumber = 400000;        // 1..100000000
+    int photonBundleNumber = 50;      // 1..100000
     int irradianceCacheSize = 40000;  // 1..100000000
     bool simpleShadowCalculation = false;
     bool normalDirectIllumination = false;  // not reset

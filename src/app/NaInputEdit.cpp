@@ -67,8 +67,8 @@ void NaInputEdit::keyPressEvent(QKeyEvent* event) {
     // Editing and navigation keys keep their default handling; only printable characters are
     // filtered.
     if (t.size() != 1 || !t[0].isPrint() || (event->modifiers() & Qt::ControlModifier)) {
-        if (event->matches(QKeySequence::Copy) || event->key() == Qt::Key_Backspace || t.isEmpty() ||
-            !t[0].isPrint())
+        if (event->matches(QKeySequence::Copy) || event->key() == Qt::Key_Backspace ||
+            t.isEmpty() || !t[0].isPrint())
             QLineEdit::keyPressEvent(event);
         return;
     }

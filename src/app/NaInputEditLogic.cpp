@@ -111,10 +111,18 @@ QString NaInputEditLogic::stepped(const QString& text, double notches, Step m,
     const bool real = valueKind == SignedReal || valueKind == UnsignedReal;
     double step = 1;
     switch (m) {
-        case Plain: step = 1; break;
-        case Ctrl: step = real ? 0.1 : 1; break;
-        case Shift: step = 10; break;
-        case ShiftCtrl: step = 100; break;
+        case Plain:
+            step = 1;
+            break;
+        case Ctrl:
+            step = real ? 0.1 : 1;
+            break;
+        case Shift:
+            step = 10;
+            break;
+        case ShiftCtrl:
+            step = 100;
+            break;
     }
     if (real) {
         double v = clampReal(parseReal(text) + notches * step);
@@ -124,8 +132,8 @@ QString NaInputEditLogic::stepped(const QString& text, double notches, Step m,
         if (fromWheel && s == QLatin1String("-0")) s = QStringLiteral("0");
         return s;
     }
-    long long v = clampInt(static_cast<long long>(parseInt(text)) +
-                           static_cast<long long>(notches * step));
+    long long v =
+        clampInt(static_cast<long long>(parseInt(text)) + static_cast<long long>(notches * step));
     v = std::clamp<long long>(v, -100000000LL, 100000000LL);
     if (valueKind == UnsignedInt && v < 0) v = 0;
     return QString::number(v);

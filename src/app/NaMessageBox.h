@@ -19,7 +19,8 @@ struct NaMessageRequest {
 using NaMessageBoxHook = std::function<QMessageBox::StandardButton(const NaMessageRequest&)>;
 
 // Shows the message modally and returns the button pressed.
-QMessageBox::StandardButton naMessageBox(const NaMessageRequest& request, QWidget* parent = nullptr);
+QMessageBox::StandardButton naMessageBox(const NaMessageRequest& request,
+                                         QWidget* parent = nullptr);
 
 // Shorthand for an OK box with a text.
 void naMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning,

@@ -14,4 +14,6 @@ std::wstring getFileTitleOfPath(const std::wstring& path) {
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
-std::wstring getExeFolder() { return QCoreApplication::applicationDirPath().toStdWString(); }
+std::wstring getExeFolder() {
+    return QCoreApplication::applicationDirPath().toStdWString();
+}

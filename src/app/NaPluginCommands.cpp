@@ -17,8 +17,9 @@ NaPluginCommands::~NaPluginCommands() {
 unsigned NaPluginCommands::add(const QString& libraryPath, const QString& prompt, bool preload) {
     paths_.push_back(libraryPath);
     prompts_.push_back(prompt);
-    void* module = preload ? dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL)
-                           : nullptr;
+    void* module = preload
+                       ? dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL)
+                       : nullptr;
     modules_.push_back(module);
     return NaCmd::PluginFirst + static_cast<unsigned>(paths_.size() - 1);
 }

@@ -3,7 +3,6 @@
 #include <QString>
 #include <vector>
 
-
 // Command plug-ins: shared libraries exporting `void nfc_execute()`. Entry i of the lists belongs
 // to command 20000 + i. A plug-in added without preloading is loaded and unloaded for every run.
 class NaPluginCommands {

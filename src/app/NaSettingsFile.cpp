@@ -35,7 +35,9 @@ QDomElement child(const QDomElement& parent, const char* name) {
     return parent.isNull() ? QDomElement() : parent.firstChildElement(QLatin1String(name));
 }
 
-bool flagText(const QDomElement& e) { return e.text() == QLatin1String("true"); }
+bool flagText(const QDomElement& e) {
+    return e.text() == QLatin1String("true");
+}
 
 bool attrFlag(const QDomElement& e, const char* name, bool fallback) {
     if (e.isNull() || !e.hasAttribute(QLatin1String(name))) return fallback;
@@ -63,8 +65,9 @@ void readReal(const QDomElement& parent, const char* name, double& out, double l
 
 void readPoint(const QDomElement& e, NaSettingsPoint& p, NaSettingsPoint fallback) {
     auto coord = [&](const char* n, double fb) {
-        return e.hasAttribute(QLatin1String(n)) ? NaSettingsFile::toReal(e.attribute(QLatin1String(n)))
-                                                : fb;
+        return e.hasAttribute(QLatin1String(n))
+                   ? NaSettingsFile::toReal(e.attribute(QLatin1String(n)))
+                   : fb;
     };
     p.x = coord("x", fallback.x);
     p.y = coord("y", fallback.y);
@@ -86,8 +89,9 @@ void readFloat3(const QDomElement& e, float (&v)[3]) {
 void readColor(const QDomElement& e, std::uint32_t& out, int missing) {
     if (e.isNull()) return;
     auto comp = [&](const char* n) {
-        return e.hasAttribute(QLatin1String(n)) ? NaSettingsFile::toInt(e.attribute(QLatin1String(n)))
-                                                : missing;
+        return e.hasAttribute(QLatin1String(n))
+                   ? NaSettingsFile::toInt(e.attribute(QLatin1String(n)))
+                   : missing;
     };
     out = naRGB(comp("red"), comp("green"), comp("blue"));
 }
@@ -106,7 +110,9 @@ struct XNode {
 class XElem {
 public:
     explicit XElem(XNode* n = nullptr) : n_(n) {}
-    void setAttribute(const QString& name, const QString& value) { n_->attrs.emplace_back(name, value); }
+    void setAttribute(const QString& name, const QString& value) {
+        n_->attrs.emplace_back(name, value);
+    }
     XNode* node() const { return n_; }
 
 private:
@@ -137,11 +143,21 @@ void writeNode(QXmlStreamWriter& w, const XNode& n) {
     w.writeEndElement();
 }
 
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-QString fmtInt(int v) { return QString::asprintf("%d", v); }
-QString fmtF(double v) { return QString::asprintf("%f", v); }
-QString fmtR8(double v) { return QString::asprintf("%.17g", v); }
-QString fmtR4(float v) { return QString::asprintf("%.9g", static_cast<double>(v)); }
+QString flag(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString fmtInt(int v) {
+    return QString::asprintf("%d", v);
+}
+QString fmtF(double v) {
+    return QString::asprintf("%f", v);
+}
+QString fmtR8(double v) {
+    return QString::asprintf("%.17g", v);
+}
+QString fmtR4(float v) {
+    return QString::asprintf("%.9g", static_cast<double>(v));
+}
 
 void setPointR8(XElem& e, const NaSettingsPoint& p) {
     e.setAttribute(QStringLiteral("x"), fmtR8(p.x));
@@ -295,8 +311,8 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
                     const double x = c.hasAttribute(QLatin1String(names[i]))
                                          ? toReal(c.attribute(QLatin1String(names[i])))
                                          : 0.0;
-                    v.backgroundColor[i] =
-                        static_cast<float>(std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 255.0) / 255.0);
+                    v.backgroundColor[i] = static_cast<float>(
+                        std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 255.0) / 255.0);
                 }
             }
             readFlag(bg, "DrawImage", v.drawBackgroundImage);
@@ -316,7 +332,8 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
         readFlag(d, "DrawRenderingRect", v.drawRenderingRect);
         readFlag(d, "FixCurrentEyePosition", v.fixCurrentEyePosition);
         if (QDomElement im = child(d, "ImplicitSurface"); !im.isNull()) {
-            if (im.hasAttribute(QStringLiteral("show"))) v.showImplicitSurface = attrFlag(im, "show", true);
+            if (im.hasAttribute(QStringLiteral("show")))
+                v.showImplicitSurface = attrFlag(im, "show", true);
             readFlag(im, "PhongShading", s.document.phongShading);
             readFlag(im, "Specular", s.document.specular);
             readReal(im, "VoxelSize", s.document.voxelSize, 0.001, 1e6);
@@ -332,10 +349,13 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
             if (QDomElement e = child(m, "IndicateDirection"); !e.isNull())
                 readPoint(e, v.moveIndicateDirection, {0, 0, 1});
             if (QDomElement pv = child(m, "ArroundPivot"); !pv.isNull()) {
-                if (QDomElement e = child(pv, "Start"); !e.isNull()) readPoint(e, v.pivotStart, {0, 0, 0});
-                if (QDomElement e = child(pv, "End"); !e.isNull()) readPoint(e, v.pivotEnd, {0, 0, 10});
+                if (QDomElement e = child(pv, "Start"); !e.isNull())
+                    readPoint(e, v.pivotStart, {0, 0, 0});
+                if (QDomElement e = child(pv, "End"); !e.isNull())
+                    readPoint(e, v.pivotEnd, {0, 0, 10});
             }
-            if (QDomElement e = child(m, "ArroundPoint"); !e.isNull()) readPoint(e, v.pivotPoint, {0, 0, 0});
+            if (QDomElement e = child(m, "ArroundPoint"); !e.isNull())
+                readPoint(e, v.pivotPoint, {0, 0, 0});
             if (QDomElement e = child(m, "RestrictLength"); !e.isNull()) {
                 v.restrictLength = attrFlag(e, "valid", false);
                 const double len = toReal(e.text());
@@ -389,18 +409,21 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
             }
         }
         if (QDomElement e = child(d, "DrawAllAtOnce"); !e.isNull()) {
-            if (e.hasAttribute(QStringLiteral("valid"))) v.synchronousDrawing = attrFlag(e, "valid", true);
+            if (e.hasAttribute(QStringLiteral("valid")))
+                v.synchronousDrawing = attrFlag(e, "valid", true);
             readInt(e, "DrawingNumberAtOnce", v.elementsPerPass, 1, kIntMax);
         }
         if (QDomElement e = child(d, "Point"); !e.isNull()) {
             readInt(e, "Size", a.pointSize, 1, NaSettingsRange::PointSizeMax);
             readFlag(e, "Rect", a.pointRect);
         }
-        if (QDomElement e = child(d, "Arc"); !e.isNull()) readInt(e, "DivAngle", a.arcDivAngle, 1, 180);
+        if (QDomElement e = child(d, "Arc"); !e.isNull())
+            readInt(e, "DivAngle", a.arcDivAngle, 1, 180);
         if (QDomElement e = child(d, "ArcMaxDivAngle"); !e.isNull()) {
             double x = toReal(e.text());
             if (!std::isfinite(x)) x = 0;
-            a.arcDivAngle = NaSettingsRange::clampArcAngle(static_cast<int>(std::clamp(x, 0.0, 360.0)));
+            a.arcDivAngle =
+                NaSettingsRange::clampArcAngle(static_cast<int>(std::clamp(x, 0.0, 360.0)));
         }
         if (QDomElement e = child(d, "ControlPoint"); !e.isNull()) {
             readInt(e, "Size", v.controlPointSize, 1, NaSettingsRange::ControlPointSizeMax);
@@ -456,7 +479,8 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
     if (QDomElement rs = child(root, "RenderingSetting"); !rs.isNull()) {
         NaRenderPrefs& r = s.render;
         auto validAttr = [](const QDomElement& e, bool& out) {
-            if (!e.isNull() && e.hasAttribute(QStringLiteral("valid"))) out = attrFlag(e, "valid", out);
+            if (!e.isNull() && e.hasAttribute(QStringLiteral("valid")))
+                out = attrFlag(e, "valid", out);
         };
         if (QDomElement light = child(rs, "Light"); !light.isNull()) {
             if (QDomElement el = child(light, "EdittingLight"); !el.isNull()) {
@@ -519,7 +543,8 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
                 validAttr(gi, r.globalIllumination);
                 if (QDomElement e = child(gi, "IrradianceThreshold"); !e.isNull()) {
                     const double x = toReal(e.text());
-                    if (std::isfinite(x)) r.irradianceThreshold = static_cast<int>(std::clamp(x, 0.0, 1e6));
+                    if (std::isfinite(x))
+                        r.irradianceThreshold = static_cast<int>(std::clamp(x, 0.0, 1e6));
                 }
                 readFlag(gi, "OneLevelDistribution", r.oneLevelDistribution);
                 if (QDomElement ph = child(gi, "Photon"); !ph.isNull()) {
@@ -535,7 +560,8 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
                 }
                 if (QDomElement e = child(gi, "IndirectLightPower"); !e.isNull()) {
                     const double x = toReal(e.text());
-                    if (std::isfinite(x)) r.indirectLightPower = static_cast<float>(std::clamp(x, 0.0, 1e6));
+                    if (std::isfinite(x))
+                        r.indirectLightPower = static_cast<float>(std::clamp(x, 0.0, 1e6));
                 }
                 if (QDomElement e = child(gi, "Caustics"); !e.isNull()) {
                     validAttr(e, r.caustics);
@@ -587,7 +613,8 @@ QByteArray NaSettingsFile::build(const NaAppSettings& s) {
         XElem cw = add(doc, root, "CameraWindows");
         for (const NaCameraWindowState& c : s.cameraWindows) {
             XElem e = add(doc, cw, "CameraWindowState");
-            const auto rel = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.paneId) - kCameraIdBase);
+            const auto rel =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(c.paneId) - kCameraIdBase);
             addText(doc, e, "ID", fmtInt(rel));
             XElem d = add(doc, e, "EyeDirection");
             setPointR8(d, {c.eyeDirection[0], c.eyeDirection[1], c.eyeDirection[2]});

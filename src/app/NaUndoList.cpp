@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-NaUndoList::NaUndoList() { names_.append(endMarker()); }
+NaUndoList::NaUndoList() {
+    names_.append(endMarker());
+}
 
-QString NaUndoList::endMarker() { return QStringLiteral("・・・"); }
+QString NaUndoList::endMarker() {
+    return QStringLiteral("・・・");
+}
 
 void NaUndoList::addHistoryEntry(const QString& name) {
     if (names_.isEmpty()) {

@@ -24,12 +24,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
     CTalvixApp app;
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    if (!app.InitInstance(args)) return 1;
 
     // A termination request (session logout, kill) closes the main frame the normal way, so the
-    // settings and the window layout are saved.
+    // settings and the window layout are saved. The handler is in place before start-up, and the
+    // request is served once the event loop runs.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &qapp);
         QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [&app] {
@@ -40,6 +38,10 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, onTerminate);
         std::signal(SIGINT, onTerminate);
     }
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args)) return 1;
 
     QApplication::setQuitOnLastWindowClosed(true);
     const int rc = QApplication::exec();

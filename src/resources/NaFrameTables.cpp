@@ -26,11 +26,10 @@ constexpr NaToolBarSpec kToolBars[] = {
 };
 
 constexpr NaAccelerator kAccelerators[] = {
-    {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 33049}, {"Ctrl+C", 57634},
-    {"Ctrl+V", 57637}, {"Ctrl+A", 32794}, {"Ctrl+Z", 32832}, {"Ctrl+Y", 32833},
-    {"L", 33208},      {"Del", 32814},    {"T", 33092},      {"F", 33090},
-    {"S", 33091},      {"G", 32810},      {"X", 32845},      {"Y", 32846},
-    {"Z", 32847},      {"F1", 33136},     {"Ctrl+F1", 57669},
+    {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 33049}, {"Ctrl+C", 57634},  {"Ctrl+V", 57637},
+    {"Ctrl+A", 32794}, {"Ctrl+Z", 32832}, {"Ctrl+Y", 32833}, {"L", 33208},       {"Del", 32814},
+    {"T", 33092},      {"F", 33090},      {"S", 33091},      {"G", 32810},       {"X", 32845},
+    {"Y", 32846},      {"Z", 32847},      {"F1", 33136},     {"Ctrl+F1", 57669},
 };
 
 constexpr NaToolPaneSpec kToolPanes[] = {
@@ -40,7 +39,9 @@ constexpr NaToolPaneSpec kToolPanes[] = {
 
 }  // namespace
 
-std::span<const NaToolBarSpec> NaFrameTables::toolBars() { return kToolBars; }
+std::span<const NaToolBarSpec> NaFrameTables::toolBars() {
+    return kToolBars;
+}
 
 const NaToolBarSpec* NaFrameTables::toolBarByControlId(unsigned controlId) {
     for (const NaToolBarSpec& t : kToolBars)
@@ -48,6 +49,10 @@ const NaToolBarSpec* NaFrameTables::toolBarByControlId(unsigned controlId) {
     return nullptr;
 }
 
-std::span<const NaAccelerator> NaFrameTables::accelerators() { return kAccelerators; }
+std::span<const NaAccelerator> NaFrameTables::accelerators() {
+    return kAccelerators;
+}
 
-std::span<const NaToolPaneSpec> NaFrameTables::toolPanes() { return kToolPanes; }
+std::span<const NaToolPaneSpec> NaFrameTables::toolPanes() {
+    return kToolPanes;
+}

@@ -337,7 +337,9 @@ constexpr NaMenuItem kMainMenu[] = {
 
 }  // namespace
 
-std::span<const NaMenuItem> NaMenuTable::mainMenu() { return kMainMenu; }
+std::span<const NaMenuItem> NaMenuTable::mainMenu() {
+    return kMainMenu;
+}
 
 const char* NaMenuTable::menuText(unsigned id) {
     if (id == 0) return nullptr;

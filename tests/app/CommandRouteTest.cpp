@@ -129,7 +129,8 @@ TEST_F(RouteFixture, CommandDuringSelectionWaitCancelsItAndRunsOnceAfterwards) {
 TEST_F(RouteFixture, RangesServeFamiliesOfCommands) {
     std::vector<unsigned> got;
     frame.onRange(20000, 21000, [&](unsigned id) { got.push_back(id); });
-    frame.onUpdateRange(20000, 21000, [](unsigned id, NaCommandState& s) { s.enabled = id < 20002; });
+    frame.onUpdateRange(20000, 21000,
+                        [](unsigned id, NaCommandState& s) { s.enabled = id < 20002; });
     EXPECT_EQ(route.dispatch(20001), NaCommandRoute::Result::Executed);
     EXPECT_EQ(route.dispatch(20002), NaCommandRoute::Result::Disabled);
     EXPECT_EQ(got, std::vector<unsigned>{20001});

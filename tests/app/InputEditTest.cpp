@@ -26,18 +26,18 @@ TEST(InputEditLogic, TypedCharactersAreFilteredByKind) {
         char ch;
         bool accepted;
     } cases[] = {
-        {2, "5", 1, 1, '-', false},          // no sign in non-negative kinds
+        {2, "5", 1, 1, '-', false},  // no sign in non-negative kinds
         {2, "5", 1, 1, '7', true},
-        {1, "-12", 0, 0, '7', false},        // nothing before a leading minus
+        {1, "-12", 0, 0, '7', false},  // nothing before a leading minus
         {1, "-12", 0, 0, '-', false},
-        {1, "-12", 0, 3, '-', true},         // replacing the whole text
-        {1, "12", 1, 1, '-', false},         // minus only at the start
+        {1, "-12", 0, 3, '-', true},  // replacing the whole text
+        {1, "12", 1, 1, '-', false},  // minus only at the start
         {1, "12", 0, 0, '-', true},
-        {3, "1.5", 1, 2, '.', false},        // even when the existing dot is selected
+        {3, "1.5", 1, 2, '.', false},  // even when the existing dot is selected
         {3, "15", 1, 1, '.', true},
         {4, "2", 1, 1, '.', true},
         {4, "2", 0, 0, '-', false},
-        {1, "123456789", 9, 9, '0', true},   // 10 characters at most for integers
+        {1, "123456789", 9, 9, '0', true},  // 10 characters at most for integers
         {1, "1234567890", 10, 10, '1', false},
         {1, "1234567890", 0, 10, '1', true},
         {3, "12345678901234", 14, 14, '5', true},  // 15 for reals
@@ -48,9 +48,9 @@ TEST(InputEditLogic, TypedCharactersAreFilteredByKind) {
     };
     for (const Case& c : cases) {
         NaInputEditLogic l = kind(c.kind);
-        EXPECT_EQ(l.acceptsChar(QString::fromLatin1(c.text), c.selStart, c.selEnd,
-                                QLatin1Char(c.ch)),
-                  c.accepted)
+        EXPECT_EQ(
+            l.acceptsChar(QString::fromLatin1(c.text), c.selStart, c.selEnd, QLatin1Char(c.ch)),
+            c.accepted)
             << "kind " << c.kind << " text '" << c.text << "' char '" << c.ch << "'";
     }
 }
@@ -97,17 +97,16 @@ TEST(InputEditLogic, QuickArithmetic) {
         bool done;
         const char* expected;
     } cases[] = {
-        {1, "7", '/', 2, true, "4"},     // ceiling of 3.5
-        {1, "-7", '/', 2, true, "-3"},
-        {3, "2.5", '*', 3, true, "7.5"},
-        {3, "2.5", '/', 0, false, ""},   // division by 0 is ignored
-        {4, "3", '*', 0, true, "0"},
-        {2, "60000000", '*', 9, true, "100000000"},
+        {1, "7", '/', 2, true, "4"},  // ceiling of 3.5
+        {1, "-7", '/', 2, true, "-3"}, {3, "2.5", '*', 3, true, "7.5"},
+        {3, "2.5", '/', 0, false, ""},  // division by 0 is ignored
+        {4, "3", '*', 0, true, "0"},   {2, "60000000", '*', 9, true, "100000000"},
     };
     for (const Case& c : cases) {
         NaInputEditLogic l = kind(c.kind);
         QString out;
-        EXPECT_EQ(l.arithmetic(QString::fromLatin1(c.text), QLatin1Char(c.op), c.digit, out), c.done)
+        EXPECT_EQ(l.arithmetic(QString::fromLatin1(c.text), QLatin1Char(c.op), c.digit, out),
+                  c.done)
             << c.text;
         if (c.done) {
             EXPECT_EQ(out.toStdString(), c.expected) << c.text;
@@ -151,10 +150,12 @@ TEST(InputEditLogic, RangesAndTooltips) {
     NaInputEditLogic l = kind(1);
     ASSERT_TRUE(l.setIntRange(0, true, 10, true));
     EXPECT_FALSE(l.setIntRange(5, true, 3, true));  // refused, previous range stays
-    EXPECT_EQ(l.stepped(QStringLiteral("10"), 1, NaInputEditLogic::Plain, false), QStringLiteral("10"));
+    EXPECT_EQ(l.stepped(QStringLiteral("10"), 1, NaInputEditLogic::Plain, false),
+              QStringLiteral("10"));
     EXPECT_FALSE(l.setRealRange(0, true, 1, true));  // wrong kind
 
-    const QString labels[3] = {QStringLiteral("文字列"), QStringLiteral("整数"), QStringLiteral("小数")};
+    const QString labels[3] = {QStringLiteral("文字列"), QStringLiteral("整数"),
+                               QStringLiteral("小数")};
     const QString patterns[3] = {QStringLiteral(" %.9lg以上の値"), QStringLiteral(" %.9lg以下の値"),
                                  QStringLiteral(" %.9lg以上 %.9lg以下の値")};
     EXPECT_EQ(l.tooltipText(labels, patterns), QStringLiteral("整数 0以上 10以下の値"));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -16,6 +18,8 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaFramePane.h"
+#include "app/NaRecentFiles.h"
+#include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
 
@@ -35,7 +39,9 @@ struct MessageCatcher {
     ~MessageCatcher() { naSetMessageBoxHook(old); }
 };
 
-QSettings registry() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora")); }
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
 
 }  // namespace
 
@@ -47,31 +53,35 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     QStringList menus;
     for (QAction* a : frame.menuBar()->actions()) menus.append(a->text());
     const QStringList expected = {
-        QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),      QStringLiteral("表示(&V)"),
-        QStringLiteral("追加(&A)"),     QStringLiteral("図形編集(&Z)"),  QStringLiteral("曲線/曲面(&C)"),
-        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
-        QStringLiteral("ヘルプ(&H)")};
+        QStringLiteral("ファイル(&F)"),   QStringLiteral("編集(&E)"),
+        QStringLiteral("表示(&V)"),       QStringLiteral("追加(&A)"),
+        QStringLiteral("図形編集(&Z)"),   QStringLiteral("曲線/曲面(&C)"),
+        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"),
+        QStringLiteral("設定(&S)"),       QStringLiteral("ヘルプ(&H)")};
     EXPECT_EQ(menus, expected);
 
     // Accelerators from the table.
     struct Acc {
         unsigned id;
         const char* keys;
-    } accs[] = {{57600, "Ctrl+N"}, {33049, "Ctrl+S"}, {32814, "Del"}, {33092, "T"}, {57669, "Ctrl+F1"}};
+    } accs[] = {
+        {57600, "Ctrl+N"}, {33049, "Ctrl+S"}, {32814, "Del"}, {33092, "T"}, {57669, "Ctrl+F1"}};
     for (const Acc& a : accs)
         EXPECT_EQ(frame.commandAction(a.id)->shortcut(), QKeySequence(QString::fromLatin1(a.keys)))
             << a.id;
     EXPECT_EQ(frame.commandAction(33061)->text(), QStringLiteral("すべての設定を初期化(&I)..."));
-    EXPECT_EQ(frame.commandAction(33061)->statusTip(),
-              QStringLiteral("ショートカットキーやカスタマイズバー以外のすべての設定を初期化します。"));
+    EXPECT_EQ(
+        frame.commandAction(33061)->statusTip(),
+        QStringLiteral("ショートカットキーやカスタマイズバー以外のすべての設定を初期化します。"));
 
     // Eight bars with their titles; the undo list sits on the main toolbar with one entry.
     QStringList titles;
     for (QToolBar* t : frame.toolBars()) titles.append(t->windowTitle());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("メイン"), QStringLiteral("ユーティリティ"),
-                                   QStringLiteral("図形の追加"), QStringLiteral("三次元カーソル"),
-                                   QStringLiteral("三次元点の指定"), QStringLiteral("マウスによる移動"),
-                                   QStringLiteral("マウスによる回転"), QStringLiteral("履歴バー")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("メイン"), QStringLiteral("ユーティリティ"),
+                           QStringLiteral("図形の追加"), QStringLiteral("三次元カーソル"),
+                           QStringLiteral("三次元点の指定"), QStringLiteral("マウスによる移動"),
+                           QStringLiteral("マウスによる回転"), QStringLiteral("履歴バー")}));
     ASSERT_NE(frame.undoCombo(), nullptr);
     EXPECT_EQ(frame.undoCombo()->count(), 1);
     EXPECT_EQ(frame.undoCombo()->itemText(0), QStringLiteral("・・・"));
@@ -85,8 +95,8 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     EXPECT_EQ(frame.centralWidget(), frame.viewManagerArea());
     EXPECT_EQ(frame.viewManagerArea()->objectName(), QStringLiteral("viewManagerArea"));
     const char* paneTitles[9] = {"視点角度ウインドウ", "コントロールパネル", "視点一覧",
-                                 "グループ/関節一覧", "材質設定",         "材質一覧",
-                                 "テクスチャ一覧",    "アニメーション",     "ユーザー座標系一覧"};
+                                 "グループ/関節一覧",  "材質設定",           "材質一覧",
+                                 "テクスチャ一覧",     "アニメーション",     "ユーザー座標系一覧"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(frame.toolPane(i)->windowTitle(), QString::fromUtf8(paneTitles[i]));
         EXPECT_TRUE(frame.toolPane(i)->isFloating());
@@ -184,8 +194,10 @@ TEST(MainFrame, PluginCommandsRunThroughTheirEntryPoint) {
     qputenv("VELMORA_SAMPLE_PLUGIN_LOG", log.toLocal8Bit());
     MessageCatcher messages;
     CMainFrame frame;
-    const unsigned good = frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("サンプル"));
-    const unsigned missing = frame.plugins().add(dir.path() + QStringLiteral("/none.so"), QString());
+    const unsigned good =
+        frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("サンプル"));
+    const unsigned missing =
+        frame.plugins().add(dir.path() + QStringLiteral("/none.so"), QString());
     const unsigned noEntry = frame.plugins().add(QStringLiteral(VELMORA_NOENTRY_PLUGIN), QString());
     const unsigned preloaded =
         frame.plugins().add(QStringLiteral(VELMORA_SAMPLE_PLUGIN), QStringLiteral("常駐"), true);
@@ -215,14 +227,17 @@ TEST(MainFrame, UndoListEntriesAndUndoRedoTexts) {
     CMainFrame frame;
     frame.addHistoryEntry(QStringLiteral("図形の追加"));
     frame.addHistoryEntry(QStringLiteral("図形の削除"));
-    EXPECT_EQ(frame.undoList().names(), (QStringList{QStringLiteral("図形の追加"),
-                                                     QStringLiteral("図形の削除"),
-                                                     QStringLiteral("・・・")}));
+    EXPECT_EQ(frame.undoList().names(),
+              (QStringList{QStringLiteral("図形の追加"), QStringLiteral("図形の削除"),
+                           QStringLiteral("・・・")}));
     EXPECT_EQ(frame.undoCombo()->currentIndex(), 2);
     QString tip;
     ASSERT_TRUE(frame.getUndoRedoToolTip(32832, tip));
     EXPECT_EQ(tip, QStringLiteral("元に戻す「図形の削除」"));
     EXPECT_FALSE(frame.getUndoRedoToolTip(32833, tip));
+    frame.updateCommandUI();
+    EXPECT_EQ(frame.commandAction(32832)->toolTip(), QStringLiteral("元に戻す「図形の削除」"));
+    EXPECT_EQ(frame.commandAction(32833)->toolTip(), QStringLiteral("やり直す"));
 
     frame.setHistorySelection(1);
     ASSERT_TRUE(frame.getUndoRedoToolTip(32833, tip));
@@ -291,7 +306,8 @@ TEST(MainFrame, HelpPages) {
             EXPECT_TRUE(url.isEmpty()) << c.data;
             continue;
         }
-        EXPECT_TRUE(url.endsWith(QStringLiteral("/v1_2/hlp/contextHelp.aspx") + QLatin1String(c.query)))
+        EXPECT_TRUE(
+            url.endsWith(QStringLiteral("/v1_2/hlp/contextHelp.aspx") + QLatin1String(c.query)))
             << url.toStdString();
     }
     EXPECT_TRUE(CMainFrame::helpStartUrl().endsWith(QStringLiteral("/v1_2/hlp/start.aspx")));
@@ -322,7 +338,8 @@ TEST(MainFrameClose, SaveQuestionAndItsAnswers) {
         bool modified;
         const char* path;  // relative to dir, "" for a new document
         QMessageBox::StandardButton answer;
-        const char* dialogChoice;  // what the save dialog returns ("" = Cancel, nullptr = not asked)
+        const char*
+            dialogChoice;  // what the save dialog returns ("" = Cancel, nullptr = not asked)
         bool failWrite;
         bool closes;
         const char* writtenTo;  // relative to dir, nullptr when nothing is written
@@ -360,7 +377,8 @@ TEST(MainFrameClose, SaveQuestionAndItsAnswers) {
         EXPECT_EQ(dialogAsked, c.dialogChoice != nullptr);
         if (c.modified) {
             ASSERT_GE(messages.texts.size(), 1);
-            const QString shown = doc.path.isEmpty() && !c.writtenTo ? QStringLiteral("無題") : QString();
+            const QString shown =
+                doc.path.isEmpty() && !c.writtenTo ? QStringLiteral("無題") : QString();
             EXPECT_TRUE(messages.texts[0].endsWith(QStringLiteral("への変更を保存しますか？")));
             if (!shown.isEmpty()) {
                 EXPECT_TRUE(messages.texts[0].startsWith(shown));
@@ -437,7 +455,7 @@ TEST(AppStartup, WorkFolderAndVersionCheck) {
     reg.sync();
     EXPECT_EQ(reg.value(QStringLiteral("FloatingPane/Count")).toInt(), 0);
     EXPECT_FALSE(reg.contains(QStringLiteral("Workspace/State")));
-    EXPECT_FALSE(CTalvixApp::checkProductVersion());  // same build again
+    EXPECT_FALSE(CTalvixApp::checkProductVersion());               // same build again
     reg.setValue(QStringLiteral("Version/ProductM"), 0x00020000);  // a newer build ran
     reg.sync();
     EXPECT_FALSE(CTalvixApp::checkProductVersion());
@@ -451,11 +469,104 @@ TEST(AppStartup, ResetAllSettingsAsksFirst) {
         MessageCatcher m;
         m.answer = QMessageBox::No;
         app.OnResetAllSettings();
-        EXPECT_EQ(m.texts, QStringList{QStringLiteral("すべての設定を初期化します。よろしいですか？")});
+        EXPECT_EQ(m.texts,
+                  QStringList{QStringLiteral("すべての設定を初期化します。よろしいですか？")});
     }
     EXPECT_EQ(app.settings().app.pointSize, 12);
     MessageCatcher m;
     m.answer = QMessageBox::Yes;
     app.OnResetAllSettings();
     EXPECT_EQ(app.settings().app.pointSize, 5);
+}
+
+TEST(AppStartup, RecentFilesKeepSixMostRecentAcrossRuns) {
+    QTemporaryDir dir;
+    {
+        NaRecentFiles list;
+        for (int i = 0; i < 7; ++i) list.add(dir.path() + QStringLiteral("/f%1.vlm").arg(i));
+        list.add(dir.path() + QStringLiteral("/f3.vlm"));
+        EXPECT_EQ(list.paths().size(), 6);
+        EXPECT_EQ(list.paths().front(), dir.path() + QStringLiteral("/f3.vlm"));
+        EXPECT_FALSE(list.paths().contains(dir.path() + QStringLiteral("/f0.vlm")));
+        list.save();
+    }
+    NaRecentFiles again;
+    again.load();
+    EXPECT_EQ(again.paths().size(), 6);
+    EXPECT_EQ(again.paths().front(), dir.path() + QStringLiteral("/f3.vlm"));
+
+    // An entry that cannot be read leaves the list; a readable one moves to the front.
+    CTalvixApp app;
+    NaTestDocument doc;
+    app.setDocument(&doc);
+    app.recentFiles() = again;
+    QFile good(again.paths()[2]);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("VLM");
+    good.close();
+    const QString goodPath = again.paths()[2];
+    app.openRecentFile(0);  // does not exist
+    EXPECT_EQ(app.recentFiles().paths().size(), 5);
+    const int at = static_cast<int>(app.recentFiles().paths().indexOf(goodPath));
+    app.openRecentFile(at);
+    EXPECT_EQ(doc.path, goodPath);
+    EXPECT_EQ(app.recentFiles().paths().front(), goodPath);
+    app.setDocument(nullptr);
+    QSettings reg = registry();
+    reg.remove(QStringLiteral("Recent File List"));
+}
+
+TEST(MainFrame, BarsUseTheTintedFace) {
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QToolBar* bar = frame.toolBars()[0];
+    const QImage img = bar->grab().toImage();
+    // A pixel near the bar's far end, away from buttons.
+    EXPECT_EQ(QColor(img.pixel(img.width() - 3, img.height() - 2)), QColor(210, 210, 240));
+}
+
+TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.updateCommandUI();
+    frame.commandAction(135)->trigger();
+    NaToolBarsCustomizeDialog* dlg = frame.findChild<NaToolBarsCustomizeDialog*>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->tabs()->tabText(1), QStringLiteral("キーボード"));
+    QStringList labels;
+    for (QLabel* l : dlg->findChildren<QLabel*>()) labels.append(l->text());
+    for (const char* t : {"現在のショートカット キー(&U):", "メニューの表示", "その他メニュー"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
+
+    // Unchecking a bar hides it.
+    dlg->toolBarList()->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(frame.toolBars()[2]->isVisible());
+
+    for (int i = 0; i < dlg->commandList()->count(); ++i)
+        if (dlg->commandList()->item(i)->data(Qt::UserRole).toUInt() == 57600)
+            dlg->commandList()->setCurrentRow(i);
+    EXPECT_EQ(dlg->currentKeys(),
+              QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText));
+    dlg->close();
+}
+
+TEST(AppStartup, AutoSaveMinuteCount) {
+    CTalvixApp app;
+    app.SetAutoSaveInterval(3);
+    std::vector<bool> due;
+    for (int i = 0; i < 7; ++i) due.push_back(app.CountAutoSaveMinute());
+    EXPECT_EQ(due, (std::vector<bool>{false, false, true, false, false, true, false}));
+    // Changing the interval restarts the count; switching off and on again as well.
+    app.SetAutoSaveInterval(2);
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    EXPECT_TRUE(app.CountAutoSaveMinute());
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    app.SetAutoSave(false);
+    app.SetAutoSave(true);
+    EXPECT_FALSE(app.CountAutoSaveMinute());
+    EXPECT_TRUE(app.CountAutoSaveMinute());
+    app.SetAutoSaveInterval(0);  // never below one minute
+    EXPECT_EQ(app.settings().app.autoSaveInterval, 1);
 }

@@ -46,7 +46,7 @@ struct Sandbox {
         if (!p.waitForStarted(10000)) return -100;
         // The registry's version entry is written at start-up before the window shows.
         for (int i = 0; i < 100 && !QFileInfo::exists(registryFile()); ++i) QThread::msleep(100);
-        QThread::msleep(1500);
+        QThread::msleep(500);
         if (p.state() != QProcess::Running) return -101;
         p.terminate();
         if (!p.waitForFinished(20000)) {

@@ -147,8 +147,8 @@ TEST(SettingsFile, MissingOrBrokenFileLeavesTheDefaults) {
     EXPECT_FALSE(s.windows.setupMaterialExpanded);
     EXPECT_TRUE(s.windows.fullAnimationExpanded);
 
-    for (const QByteArray& content :
-         {QByteArray(), QByteArray("<?xml version=\"1.0\"?><Applic"), QByteArray("\xff\xfe garbage")}) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("<?xml version=\"1.0\"?><Applic"),
+                                      QByteArray("\xff\xfe garbage")}) {
         const QString path = dir.path() + QStringLiteral("/broken.xml");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -173,9 +173,11 @@ TEST(SettingsFile, NumbersAreClampedToTheirRanges) {
          [](const NaAppSettings& s) { return s.app.arcDivAngle; }, 180},
         {"<EditSetting><ArcMaxDivAngle>45.7</ArcMaxDivAngle></EditSetting>",
          [](const NaAppSettings& s) { return s.app.arcDivAngle; }, 45},
-        {"<EditSetting><Arc><DivAngle>30</DivAngle></Arc><ArcMaxDivAngle>90</ArcMaxDivAngle></EditSetting>",
+        {"<EditSetting><Arc><DivAngle>30</DivAngle></Arc><ArcMaxDivAngle>90</ArcMaxDivAngle></"
+         "EditSetting>",
          [](const NaAppSettings& s) { return s.app.arcDivAngle; }, 90},
-        {"<EditSetting><CommandHistory infinite=\"false\"><MaxNumber>-3</MaxNumber></CommandHistory></EditSetting>",
+        {"<EditSetting><CommandHistory "
+         "infinite=\"false\"><MaxNumber>-3</MaxNumber></CommandHistory></EditSetting>",
          [](const NaAppSettings& s) { return s.document.historyMax; }, 1},
         {"<EditSetting><CameraWindow><MaxNumber>0</MaxNumber></CameraWindow></EditSetting>",
          [](const NaAppSettings& s) { return s.edit.miniViewCount; }, 1},
@@ -183,7 +185,8 @@ TEST(SettingsFile, NumbersAreClampedToTheirRanges) {
          [](const NaAppSettings& s) { return s.edit.miniViewCount; }, 10},
         {"<EditSetting><MoveDirectionByMouse><Mode>99</Mode></MoveDirectionByMouse></EditSetting>",
          [](const NaAppSettings& s) { return s.edit.moveMode; }, 15},
-        {"<EditSetting><RotateDirectionByMouse><Mode>-4</Mode></RotateDirectionByMouse></EditSetting>",
+        {"<EditSetting><RotateDirectionByMouse><Mode>-4</Mode></RotateDirectionByMouse></"
+         "EditSetting>",
          [](const NaAppSettings& s) { return s.edit.rotateMode; }, 0},
         {"<EditSetting><Point><Size>0</Size></Point></EditSetting>",
          [](const NaAppSettings& s) { return s.app.pointSize; }, 1},
@@ -191,27 +194,40 @@ TEST(SettingsFile, NumbersAreClampedToTheirRanges) {
          [](const NaAppSettings& s) { return s.edit.controlPointSize; }, 15},
         {"<EditSetting><DrawingPlane><GridNumber>-80</GridNumber></DrawingPlane></EditSetting>",
          [](const NaAppSettings& s) { return s.edit.gridNumber; }, 1},
-        {"<EditSetting><AutoSave><TimeInterval>-5</TimeInterval><FileNumber>0</FileNumber></AutoSave></EditSetting>",
-         [](const NaAppSettings& s) { return s.app.autoSaveInterval * 100 + s.app.autoSaveFileCount; },
+        {"<EditSetting><AutoSave><TimeInterval>-5</TimeInterval><FileNumber>0</FileNumber></"
+         "AutoSave></EditSetting>",
+         [](const NaAppSettings& s) {
+             return s.app.autoSaveInterval * 100 + s.app.autoSaveFileCount;
+         },
          101},
-        {"<RenderingSetting><Environment><ThreadNum>-2</ThreadNum></Environment></RenderingSetting>",
+        {"<RenderingSetting><Environment><ThreadNum>-2</ThreadNum></Environment></"
+         "RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.threadNum; }, 1},
-        {"<RenderingSetting><Environment><ThreadNum>100000</ThreadNum></Environment></RenderingSetting>",
+        {"<RenderingSetting><Environment><ThreadNum>100000</ThreadNum></Environment></"
+         "RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.threadNum; }, 256},
-        {"<RenderingSetting><Environment><Antialiasing><Level>0</Level></Antialiasing></Environment></RenderingSetting>",
+        {"<RenderingSetting><Environment><Antialiasing><Level>0</Level></Antialiasing></"
+         "Environment></RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.antialiasingLevel; }, 1},
-        {"<RenderingSetting><Environment><GrobalIllumination><Photon><Number>-1</Number><BundleNumber>0</BundleNumber></Photon></GrobalIllumination></Environment></RenderingSetting>",
-         [](const NaAppSettings& s) { return s.render.photonNumber + s.render.photonBundleNumber; }, 2},
-        {"<RenderingSetting><Environment><GrobalIllumination><Caustics><Precision>-1</Precision></Caustics></GrobalIllumination></Environment></RenderingSetting>",
+        {"<RenderingSetting><Environment><GrobalIllumination><Photon><Number>-1</"
+         "Number><BundleNumber>0</BundleNumber></Photon></GrobalIllumination></Environment></"
+         "RenderingSetting>",
+         [](const NaAppSettings& s) { return s.render.photonNumber + s.render.photonBundleNumber; },
+         2},
+        {"<RenderingSetting><Environment><GrobalIllumination><Caustics><Precision>-1</Precision></"
+         "Caustics></GrobalIllumination></Environment></RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.causticsPrecision; }, 10},
-        {"<RenderingSetting><Environment><GrobalIllumination><Caustics><Precision>0</Precision></Caustics></GrobalIllumination></Environment></RenderingSetting>",
+        {"<RenderingSetting><Environment><GrobalIllumination><Caustics><Precision>0</Precision></"
+         "Caustics></GrobalIllumination></Environment></RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.causticsPrecision; }, 1},
         {"<DrawingSetting><ViewMode>7</ViewMode></DrawingSetting>",
          [](const NaAppSettings& s) { return s.display.viewMode; }, 4},
         {"<DrawingSetting><ViewMode>1</ViewMode></DrawingSetting>",
          [](const NaAppSettings& s) { return s.display.viewMode; }, 1},
-        {"<DrawingSetting><ImplicitSurface><VoxelSize>0</VoxelSize></ImplicitSurface></DrawingSetting>",
-         [](const NaAppSettings& s) { return static_cast<int>(s.document.voxelSize * 1000 + 0.5); }, 1},
+        {"<DrawingSetting><ImplicitSurface><VoxelSize>0</VoxelSize></ImplicitSurface></"
+         "DrawingSetting>",
+         [](const NaAppSettings& s) { return static_cast<int>(s.document.voxelSize * 1000 + 0.5); },
+         1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.field(applyXml(QString::fromUtf8(c.xml))), c.expected) << c.xml;
@@ -221,7 +237,8 @@ TEST(SettingsFile, NumbersAreClampedToTheirRanges) {
 TEST(SettingsFile, WrittenSwitchesAreRestored) {
     NaAppSettings s = applyXml(QStringLiteral(
         "<RenderingSetting><Light><EdittingLight valid=\"false\"/></Light>"
-        "<Environment><GrobalIllumination valid=\"true\"><IrradianceCacheSize>777</IrradianceCacheSize>"
+        "<Environment><GrobalIllumination "
+        "valid=\"true\"><IrradianceCacheSize>777</IrradianceCacheSize>"
         "<Caustics valid=\"false\"/></GrobalIllumination></Environment></RenderingSetting>"));
     EXPECT_FALSE(s.render.editingLight);
     EXPECT_TRUE(s.render.globalIllumination);
@@ -241,21 +258,23 @@ TEST(SettingsFile, PartialElementsUseTheirFallbacks) {
     EXPECT_EQ(s.edit.positionOnCursorOption, 3);
 
     // Without Figure, DPlane and TDCursor are not read at all.
-    s = applyXml(QStringLiteral(
-        "<EditSetting><PositionByMouse><DPlane valid=\"false\">5</DPlane></PositionByMouse></EditSetting>"));
+    s =
+        applyXml(QStringLiteral("<EditSetting><PositionByMouse><DPlane "
+                                "valid=\"false\">5</DPlane></PositionByMouse></EditSetting>"));
     EXPECT_TRUE(s.edit.positionOnPlane);
 
     // Missing colour components read as 0; a missing CommandHistory MaxNumber gives 20.
-    s = applyXml(QStringLiteral(
-        "<EditSetting><ColorSetting><Selection red=\"300\"/></ColorSetting>"
-        "<CommandHistory infinite=\"false\"/></EditSetting>"));
+    s =
+        applyXml(QStringLiteral("<EditSetting><ColorSetting><Selection red=\"300\"/></ColorSetting>"
+                                "<CommandHistory infinite=\"false\"/></EditSetting>"));
     EXPECT_EQ(s.edit.selectionColor, naRGB(300 & 0xFF, 0, 0));
     EXPECT_FALSE(s.document.historyUnlimited);
     EXPECT_EQ(s.document.historyMax, 20);
 
     // Perspective without Angle keeps the angle; flags read only the exact text "true".
-    s = applyXml(QStringLiteral(
-        "<DrawingSetting><Perspective valid=\"true\"/><WireFrame>TRUE</WireFrame></DrawingSetting>"));
+    s =
+        applyXml(QStringLiteral("<DrawingSetting><Perspective "
+                                "valid=\"true\"/><WireFrame>TRUE</WireFrame></DrawingSetting>"));
     EXPECT_TRUE(s.display.perspective);
     EXPECT_DOUBLE_EQ(s.display.perspectiveAngle, 20);
     EXPECT_FALSE(s.display.wireFrame);
@@ -263,10 +282,12 @@ TEST(SettingsFile, PartialElementsUseTheirFallbacks) {
 
 TEST(SettingsFile, UpgradeForcesPaneStatesAndCameraIdsWrap) {
     const QString panes = QStringLiteral(
-        "<MaterialListWindowState previewMode=\"false\"/><SetupMaterialWindowState expand=\"true\"/>"
+        "<MaterialListWindowState previewMode=\"false\"/><SetupMaterialWindowState "
+        "expand=\"true\"/>"
         "<FullAnimationWindowState expand=\"false\"/>"
         "<CameraWindows><CameraWindowState><ID>0</ID></CameraWindowState>"
-        "<CameraWindowState><ID>-268434455</ID><DrawSelection>false</DrawSelection></CameraWindowState>"
+        "<CameraWindowState><ID>-268434455</ID><DrawSelection>false</DrawSelection></"
+        "CameraWindowState>"
         "</CameraWindows>");
     NaAppSettings same = applyXml(panes, false);
     EXPECT_FALSE(same.windows.materialListPreview);
@@ -287,9 +308,10 @@ TEST(SettingsFile, NumberTextsReadLikeTheCLibrary) {
         const char* text;
         int i;
         double d;
-    } cases[] = {{"42", 42, 42},       {"  -7x", -7, -7},       {"+3.75", 3, 3.75},
-                 {"abc", 0, 0},        {"", 0, 0},              {"1e3", 1, 1000},
-                 {".5", 0, 0.5},       {"99999999999", 2147483647, 99999999999.0}};
+    } cases[] = {{"42", 42, 42},     {"  -7x", -7, -7},
+                 {"+3.75", 3, 3.75}, {"abc", 0, 0},
+                 {"", 0, 0},         {"1e3", 1, 1000},
+                 {".5", 0, 0.5},     {"99999999999", 2147483647, 99999999999.0}};
     for (const Case& c : cases) {
         EXPECT_EQ(NaSettingsFile::toInt(QString::fromLatin1(c.text)), c.i) << c.text;
         EXPECT_DOUBLE_EQ(NaSettingsFile::toReal(QString::fromLatin1(c.text)), c.d) << c.text;

@@ -1,0 +1,442 @@
+#include "mesh/Na2DHalfEdgeStruct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <unordered_set>
+
+#include "mesh/Na2DPQuadtree.h"
+#include "mesh/NaPlanarGeometry.h"
+#include "mesh/NaPlanarTriangulation.h"
+
+using NaPlanar::cross;
+
+// ---------------------------------------------------------------------------------------------
+// Queries and the triangle builder
+
+bool Na2DHalfEdgeStruct::getTriangles(std::vector<Na2DPoint>& points, std::vector<int>& corner0,
+                                      std::vector<int>& corner1, std::vector<int>& corner2,
+                                      std::vector<int>& value01, std::vector<int>& value12,
+                                      std::vector<int>& value20) {
+    int n = 0;
+    for (Vertex* v = firstVertex(); v; v = v->next) {
+        V(v)->number = n++;
+        points.push_back(pos(v));
+    }
+    for (Face* f = firstFace(); f; f = f->next) {
+        HalfEdge* h0 = f->halfEdge;
+        if (!h0 || !h0->nextInLoop || !h0->nextInLoop->nextInLoop) continue;
+        HalfEdge* h1 = h0->nextInLoop;
+        HalfEdge* h2 = h1->nextInLoop;
+        if (h2->nextInLoop != h0) continue;
+        corner0.push_back(V(h0->origin)->number);
+        corner1.push_back(V(h1->origin)->number);
+        corner2.push_back(V(h2->origin)->number);
+        value01.push_back(value(h0));
+        value12.push_back(value(h1));
+        value20.push_back(value(h2));
+    }
+    return true;
+}
+
+bool Na2DHalfEdgeStruct::setTriangles(const std::vector<Na2DPoint>& points,
+                                      const std::vector<int>& corner0,
+                                      const std::vector<int>& corner1,
+                                      const std::vector<int>& corner2) {
+    if (corner0.empty() || corner0.size() != corner1.size() || corner0.size() != corner2.size())
+        return false;
+    const size_t np = points.size();
+    for (size_t j = 0; j < corner0.size(); ++j)
+        if (static_cast<unsigned>(corner0[j]) >= np || static_cast<unsigned>(corner1[j]) >= np ||
+            static_cast<unsigned>(corner2[j]) >= np)
+            return false;
+    std::vector<Vertex*> vertices;
+    vertices.reserve(np);
+    for (const Na2DPoint& p : points) {
+        Vertex* v = newVertex();
+        V(v)->position = p;
+        vertices.push_back(v);
+    }
+    std::vector<std::vector<int>> loops;
+    std::vector<Face*> faces;
+    loops.reserve(corner0.size());
+    faces.reserve(corner0.size());
+    for (size_t j = 0; j < corner0.size(); ++j) {
+        loops.push_back({corner0[j], corner1[j], corner2[j]});
+        faces.push_back(newFace());
+    }
+    if (!init(vertices, loops, faces)) {
+        // Indices were checked above, so this does not happen; free what init left to us.
+        for (Vertex* v : vertices) delete v;
+        return false;
+    }
+    int n = 0;
+    for (Vertex* v = firstVertex(); v; v = v->next) V(v)->number = n++;
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) value(h) = 0;
+    return true;
+}
+
+void Na2DHalfEdgeStruct::getVertexIndices(std::vector<int>& out) const {
+    for (Vertex* v = firstVertex(); v; v = v->next) out.push_back(V(v)->number);
+}
+
+void Na2DHalfEdgeStruct::getVertexPositions(std::vector<std::unique_ptr<Na2DPoint>>& out) const {
+    for (Vertex* v = firstVertex(); v; v = v->next)
+        out.push_back(std::make_unique<Na2DPoint>(pos(v)));
+}
+
+void Na2DHalfEdgeStruct::getFaceVertexLoops(std::vector<std::vector<int>>& out) {
+    out.clear();
+    int n = 0;
+    for (Vertex* v = firstVertex(); v; v = v->next) V(v)->number = n++;
+    for (Face* f = firstFace(); f; f = f->next) {
+        std::vector<int> loop;
+        HalfEdge* h = f->halfEdge;
+        if (h) {
+            do {
+                loop.push_back(V(h->origin)->number);
+                h = h->nextInLoop;
+            } while (h && h != f->halfEdge);
+        }
+        out.push_back(std::move(loop));
+    }
+}
+
+void Na2DHalfEdgeStruct::deleteFaces(const std::vector<Face*>& faces) {
+    if (faces.empty()) return;
+    for (Vertex* v = firstVertex(); v; v = v->next) v->halfEdge = nullptr;
+    for (Face* f : faces) {
+        std::vector<HalfEdge*> loop;
+        getFaceHalfEdges(loop, f);
+        for (HalfEdge* h : loop) {
+            if (h->twin) h->twin->twin = nullptr;
+            unlinkHalfEdge(h);
+        }
+        for (HalfEdge* h : loop) delete h;
+        unlinkFace(f);
+        delete f;
+    }
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) h->origin->halfEdge = h;
+    for (Vertex* v = firstVertex(); v;) {
+        Vertex* nx = v->next;
+        if (!v->halfEdge) {
+            unlinkVertex(v);
+            delete v;
+        }
+        v = nx;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delaunay flips
+
+void Na2DHalfEdgeStruct::flipToDelaunay() {
+    std::deque<HalfEdge*> queue;
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) value(h) = 0;
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
+        value(h) = 1;
+        if (h->twin && value(h->twin) == 0) queue.push_back(h);
+    }
+    const long long half = halfEdgeCount() / 2;
+    const long long limit = half * half;
+    if (limit == 0) return;
+    HalfEdge* stall = nullptr;
+    long long steps = 0;
+    std::vector<HalfEdge*> removedH;
+    std::vector<Vertex*> removedV;
+    while (!queue.empty()) {
+        HalfEdge* o = queue.front();
+        queue.pop_front();
+        HalfEdge* t = o->twin;
+        Vertex* A = o->origin;
+        Vertex* B = o->nextInLoop->origin;
+        Vertex* C = o->prevInLoop->origin;
+        Vertex* D = t->prevInLoop->origin;
+        const Na2DPoint &a = pos(A), &b = pos(B), &c = pos(C), &d = pos(D);
+        double s = 0, u = 0;
+        const bool flippable =
+            NaPlanar::intersect2DSegments(s, u, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) &&
+            s >= NaEpsilon && s <= 1 - NaEpsilon && u >= NaEpsilon && u <= 1 - NaEpsilon;
+        if (!flippable) {
+            if (o == stall) break;
+            if (!stall) stall = o;
+            queue.push_back(o);
+        } else {
+            value(o) = 0;
+            value(t) = 0;
+            stall = nullptr;
+            double mx, my;
+            if (NaPlanar::getCircumcentre2D(mx, my, a.x, b.x, c.x, a.y, b.y, c.y)) {
+                const double ra = (a.x - mx) * (a.x - mx) + (a.y - my) * (a.y - my);
+                const double rd = (d.x - mx) * (d.x - mx) + (d.y - my) * (d.y - my);
+                if (ra - NaEpsilon > rd) {
+                    Face* of = o->face;
+                    Face* tf = t->face;
+                    removeEdge(removedH, removedV, o, of);
+                    splitFace(o, t, of, tf, C, D, of);
+                    for (HalfEdge* e : {o->nextInLoop, o->prevInLoop, t->nextInLoop,
+                                        t->prevInLoop}) {
+                        if (value(e) == 0) {
+                            queue.push_back(e);
+                            value(e) = 1;
+                            if (e->twin) value(e->twin) = 1;
+                        }
+                    }
+                }
+            }
+        }
+        if (++steps >= limit) break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ear clipping
+
+bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
+    std::vector<HalfEdge*> collected;
+    getFaceHalfEdges(collected, face);
+    Na2DPQuadtree<HalfEdge*> index;
+    for (HalfEdge* h : collected) {
+        index.insert(pos(h->origin).x, pos(h->origin).y, h);
+        h->face = nullptr;
+    }
+    int remaining = static_cast<int>(collected.size()) - 2;
+    int failures = 0;
+    bool complete = true;
+    std::vector<HalfEdge*> stack{face->halfEdge};
+    std::vector<HalfEdge*> near;
+    while (!stack.empty()) {
+        HalfEdge* t = stack.back();
+        stack.pop_back();
+        if (t->nextInLoop->nextInLoop->nextInLoop == t) continue;
+        Vertex* Wv = t->origin;
+        Vertex* Nv = t->nextInLoop->origin;
+        Vertex* Pv = t->prevInLoop->origin;
+        const Na2DPoint &W = pos(Wv), &N = pos(Nv), &P = pos(Pv);
+        const double longest = std::max({(P - N).length(), (P - W).length(), (N - W).length()});
+        const bool convex = cross(N - W, P - W) > NaEpsilon * longest;
+        bool cut = false;
+        if (convex) {
+            near.clear();
+            index.findInBox(near, std::max({W.x, N.x, P.x}) + NaEpsilon,
+                            std::max({W.y, N.y, P.y}) + NaEpsilon,
+                            std::min({W.x, N.x, P.x}) - NaEpsilon,
+                            std::min({W.y, N.y, P.y}) - NaEpsilon);
+            bool blocked = false;
+            for (HalfEdge* h : near) {
+                Vertex* o = h->origin;
+                if (o == Wv || o == Nv || o == Pv) continue;
+                int kind = 0, which = 0;
+                if (locatePointInTriangle(pos(o), W, N, P, kind, which)) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (!blocked) {
+                HalfEdge* tp = t->prevInLoop;
+                HalfEdge* tpp = tp->prevInLoop;
+                HalfEdge* tn = t->nextInLoop;
+                HalfEdge* X = newHalfEdge();
+                HalfEdge* Y = newHalfEdge();
+                X->origin = Nv;
+                X->prevInLoop = t;
+                X->nextInLoop = tp;
+                Y->origin = Pv;
+                Y->prevInLoop = tpp;
+                Y->nextInLoop = tn;
+                X->twin = Y;
+                Y->twin = X;
+                value(X) = val;
+                value(Y) = val;
+                tn->prevInLoop = Y;
+                tpp->nextInLoop = Y;
+                t->nextInLoop = X;
+                tp->prevInLoop = X;
+                appendHalfEdge(X);
+                appendHalfEdge(Y);
+                collected.push_back(X);
+                collected.push_back(Y);
+                --remaining;
+                failures = 0;
+                stack.push_back(Y);
+                cut = true;
+            }
+        }
+        if (!cut) {
+            // A corner that is reflex, or convex but holding another vertex, is a failure; a
+            // whole turn around the remaining polygon without a cut ends the clipping.
+            if (++failures > remaining + 2) {
+                complete = false;
+                break;
+            }
+            stack.push_back(t->nextInLoop);
+        }
+    }
+    for (HalfEdge* h : collected) {
+        if (h->face) continue;
+        Face* f = newFace();
+        f->halfEdge = h;
+        HalfEdge* e = h;
+        do {
+            e->face = f;
+            e = e->nextInLoop;
+        } while (e != h);
+        appendFace(f);
+    }
+    unlinkFace(face);
+    delete face;
+    return complete;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Planar graph from segments
+
+namespace {
+
+// Pseudo-angle of a unit direction: increases by 4 over one clockwise turn, starting at
+// (-1, 0). With lowerIncludesAxis, y = 0 counts as the lower half-plane, so (-1, 0) gives 4.
+double pseudoAngle(const Na2DPoint& d, bool lowerIncludesAxis) {
+    const bool upper = lowerIncludesAxis ? d.y > 0 : d.y >= 0;
+    return upper ? 1 + d.x : 3 - d.x;
+}
+
+Na2DPoint unitDir(const Na2DPoint& from, const Na2DPoint& to) {
+    return (to - from).normalized();
+}
+
+}  // namespace
+
+bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
+                                          const std::vector<Na2DPoint>& ends) {
+    if (starts.empty() || starts.size() != ends.size()) return false;
+    Na2DPQuadtree<Vertex*> index;
+
+    // The gap at vertex v for a new edge leaving in unit direction n: the pair (G, I) of
+    // consecutive outgoing half-edges between which the new edge belongs.
+    auto gapSearch = [&](Vertex* v, const Na2DPoint& n, HalfEdge*& gG, HalfEdge*& gI) {
+        const double N = pseudoAngle(n, false);
+        HalfEdge* G = v->halfEdge;
+        for (;;) {
+            HalfEdge* I = G->twin->nextInLoop;
+            const Na2DPoint g = unitDir(pos(v), pos(G->twin->origin));
+            const Na2DPoint i = unitDir(pos(v), pos(I->twin->origin));
+            if (std::fabs(dotProduct(g, i) - 1) > NaEpsilon) {
+                double L = pseudoAngle(g, true), M = pseudoAngle(i, false);
+                if (L > M) {
+                    if (L <= N)
+                        M += 4;
+                    else
+                        L -= 4;
+                }
+                if (L <= N && N <= M) {
+                    gG = G;
+                    gI = I;
+                    return;
+                }
+            }
+            if (I == v->halfEdge) {
+                gG = v->halfEdge;
+                gI = v->halfEdge->twin->nextInLoop;
+                return;
+            }
+            G = I;
+        }
+    };
+    auto addVertex = [&](const Na2DPoint& p) {
+        Vertex* v = newVertex();
+        V(v)->position = p;
+        appendVertex(v);
+        index.insert(p.x, p.y, v);
+        return v;
+    };
+
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const Na2DPoint& S = starts[i];
+        const Na2DPoint& E = ends[i];
+        if (S == E) continue;
+        Vertex* vs = nullptr;
+        Vertex* ve = nullptr;
+        const bool hasS =
+            index.findFirstInBox(vs, S.x + NaEpsilon, S.y + NaEpsilon, S.x - NaEpsilon,
+                                 S.y - NaEpsilon);
+        const bool hasE = index.findNear(ve, E.x, E.y);
+        if (hasS && hasE) {
+            if (vs == ve) continue;
+            std::vector<HalfEdge*> around;
+            getHalfEdgesAroundVertex(around, vs);
+            bool exists = false;
+            for (HalfEdge* h : around)
+                if (h->origin == ve) exists = true;
+            if (exists) continue;
+            HalfEdge *sG, *sI, *eG, *eI;
+            gapSearch(vs, unitDir(pos(vs), pos(ve)), sG, sI);
+            gapSearch(ve, unitDir(pos(ve), pos(vs)), eG, eI);
+            HalfEdge* A = newHalfEdge();
+            HalfEdge* B = newHalfEdge();
+            A->origin = vs;
+            B->origin = ve;
+            A->twin = B;
+            B->twin = A;
+            HalfEdge* sGt = sG->twin;
+            HalfEdge* eGt = eG->twin;
+            sGt->nextInLoop = A;
+            A->prevInLoop = sGt;
+            A->nextInLoop = eI;
+            eI->prevInLoop = A;
+            eGt->nextInLoop = B;
+            B->prevInLoop = eGt;
+            B->nextInLoop = sI;
+            sI->prevInLoop = B;
+            appendHalfEdge(A);
+            appendHalfEdge(B);
+        } else if (hasS || hasE) {
+            Vertex* w = hasS ? vs : ve;
+            const Na2DPoint& other = hasS ? E : S;
+            HalfEdge *G, *I;
+            gapSearch(w, unitDir(pos(w), other), G, I);
+            Vertex* nv = addVertex(other);
+            HalfEdge* A = newHalfEdge();
+            HalfEdge* B = newHalfEdge();
+            A->origin = w;
+            B->origin = nv;
+            A->twin = B;
+            B->twin = A;
+            HalfEdge* Gt = G->twin;
+            Gt->nextInLoop = A;
+            A->prevInLoop = Gt;
+            A->nextInLoop = B;
+            B->prevInLoop = A;
+            B->nextInLoop = I;
+            I->prevInLoop = B;
+            nv->halfEdge = B;
+            appendHalfEdge(A);
+            appendHalfEdge(B);
+        } else {
+            Vertex* a = addVertex(S);
+            Vertex* b = addVertex(E);
+            HalfEdge* A = newHalfEdge();
+            HalfEdge* B = newHalfEdge();
+            A->origin = a;
+            B->origin = b;
+            A->twin = A->nextInLoop = A->prevInLoop = B;
+            B->twin = B->nextInLoop = B->prevInLoop = A;
+            a->halfEdge = A;
+            b->halfEdge = B;
+            appendHalfEdge(A);
+            appendHalfEdge(B);
+        }
+    }
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) h->face = nullptr;
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
+        if (h->face) continue;
+        Face* f = newFace();
+        f->halfEdge = h;
+        HalfEdge* e = h;
+        do {
+            e->face = f;
+            e = e->nextInLoop;
+        } while (e != h);
+        appendFace(f);
+    }
+    return true;
+}

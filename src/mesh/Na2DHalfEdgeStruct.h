@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/Na2DPoint.h"
+#include "mesh/NaHalfEdgeStructBase.h"
+
+// The planar half-edge mesh: vertices with 2D positions on NaHalfEdgeStructBase. Filled by one
+// builder (triangulatePlanarGraph, setTriangles or buildPlanarGraph) and read with one query
+// (getTriangles, getVertexPositions or getFaceVertexLoops). Faces built by the triangulation are
+// counter-clockwise: the interior lies to the left of every half-edge.
+//
+// Each element carries one plain integer for the algorithm that runs on it:
+//  - vertex number: the input index after the triangulation; getTriangles, getFaceVertexLoops
+//    and setTriangles write their own numbering;
+//  - half-edge value: the segment value or the free value after the triangulation, 0 after
+//    setTriangles, a queue flag after flipToDelaunay;
+//  - face mark: the inside/outside class of the outside removal.
+
+class Na2DHalfEdgeStruct_Vertex : public NaHalfEdgeStructBase_Vertex {
+public:
+    Na2DPoint position{0.0, 0.0};
+    int number = 0;
+};
+
+class Na2DHalfEdgeStruct_HalfEdge : public NaHalfEdgeStructBase_HalfEdge {
+public:
+    int value = 0;
+};
+
+class Na2DHalfEdgeStruct_Face : public NaHalfEdgeStructBase_Face {
+public:
+    int mark = 0;
+};
+
+class Na2DHalfEdgeStruct : public NaHalfEdgeStructBase {
+public:
+    Na2DHalfEdgeStruct() = default;
+    ~Na2DHalfEdgeStruct() override = default;
+
+    Vertex* newVertex() override { return new Na2DHalfEdgeStruct_Vertex; }
+    HalfEdge* newHalfEdge() override { return new Na2DHalfEdgeStruct_HalfEdge; }
+    Face* newFace() override { return new Na2DHalfEdgeStruct_Face; }
+
+    // Typed access to the elements, which are always of this structure's element types.
+    static Na2DHalfEdgeStruct_Vertex* V(Vertex* v) {
+        return static_cast<Na2DHalfEdgeStruct_Vertex*>(v);
+    }
+    static Na2DHalfEdgeStruct_HalfEdge* H(HalfEdge* h) {
+        return static_cast<Na2DHalfEdgeStruct_HalfEdge*>(h);
+    }
+    static Na2DHalfEdgeStruct_Face* F(Face* f) { return static_cast<Na2DHalfEdgeStruct_Face*>(f); }
+    static const Na2DPoint& pos(Vertex* v) { return V(v)->position; }
+    static int& value(HalfEdge* h) { return H(h)->value; }
+
+    // Numbers the vertices 0, 1, ... in list order (into their number slots) and appends their
+    // positions to points; then, for every face of exactly three half-edges in face-list order,
+    // the corner numbers and the values of the edges corner0->corner1, corner1->corner2 and
+    // corner2->corner0. Faces of other sizes are left out. All seven vectors are appended to.
+    bool getTriangles(std::vector<Na2DPoint>& points, std::vector<int>& corner0,
+                      std::vector<int>& corner1, std::vector<int>& corner2,
+                      std::vector<int>& value01, std::vector<int>& value12,
+                      std::vector<int>& value20);
+
+    // Builds the mesh from ready-made triangles. False, building nothing, when corner0 is empty,
+    // the lengths differ or an index is outside 0 .. points.size() - 1. Vertex numbers become
+    // the point indices and every half-edge value 0.
+    bool setTriangles(const std::vector<Na2DPoint>& points, const std::vector<int>& corner0,
+                      const std::vector<int>& corner1, const std::vector<int>& corner2);
+
+    // Appends each vertex's number in vertex-list order.
+    void getVertexIndices(std::vector<int>& out) const;
+    // Appends a newly allocated copy of each vertex position, owned by the caller.
+    void getVertexPositions(std::vector<std::unique_ptr<Na2DPoint>>& out) const;
+    // Empties out, numbers the vertices in list order and lists every face's loop.
+    void getFaceVertexLoops(std::vector<std::vector<int>>& out);
+
+    // Flips interior edges until the triangles are Delaunay within NaEpsilon or a step limit of
+    // (halfEdges / 2)^2 is reached. Boundary edges never flip. Half-edge values become queue
+    // flags (0 or 1). Element counts do not change.
+    void flipToDelaunay();
+
+    // Triangulates the face in place by ear clipping (its loop a simple counter-clockwise
+    // polygon). New diagonals carry the value on both half-edges. The face passed in is deleted
+    // and every resulting piece gets a new face. Returns false when the clipping had to stop
+    // before the polygon was fully cut into triangles (one non-triangle face then remains).
+    bool triangulateFace(Face* face, int value);
+
+    // Builds a planar graph from segments: end points within NaEpsilon share a vertex, edges lie
+    // in angular order around each vertex and every closed walk becomes a face (one clockwise
+    // outer loop per connected piece). Segments are not intersected with each other. False,
+    // building nothing, when the vectors differ in length or are empty.
+    bool buildPlanarGraph(const std::vector<Na2DPoint>& starts, const std::vector<Na2DPoint>& ends);
+
+    // Unlinks and deletes the given faces with their half-edges (their twins become borders),
+    // re-seats every vertex's outgoing half-edge and deletes vertices left without one.
+    void deleteFaces(const std::vector<Face*>& faces);
+};

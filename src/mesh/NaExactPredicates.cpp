@@ -1,0 +1,111 @@
+#include "mesh/NaExactPredicates.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// An expansion: a sum of non-overlapping doubles in increasing magnitude, zeros removed. Its
+// sign is the sign of its largest (last) component.
+using Expansion = std::vector<double>;
+
+inline void twoSum(double a, double b, double& x, double& y) {
+    x = a + b;
+    const double bv = x - a;
+    const double av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+inline void twoProduct(double a, double b, double& x, double& y) {
+    x = a * b;
+    y = std::fma(a, b, -x);
+}
+
+// e += b, exactly.
+void grow(Expansion& e, double b) {
+    double q = b;
+    size_t w = 0;
+    for (size_t i = 0; i < e.size(); ++i) {
+        double x, y;
+        twoSum(q, e[i], x, y);
+        if (y != 0) e[w++] = y;
+        q = x;
+    }
+    e.resize(w);
+    if (q != 0) e.push_back(q);
+}
+
+Expansion difference(double a, double b) {
+    Expansion e;
+    grow(e, a);
+    grow(e, -b);
+    return e;
+}
+
+Expansion add(const Expansion& a, const Expansion& b) {
+    Expansion r = a;
+    for (double v : b) grow(r, v);
+    return r;
+}
+
+Expansion sub(const Expansion& a, const Expansion& b) {
+    Expansion r = a;
+    for (double v : b) grow(r, -v);
+    return r;
+}
+
+Expansion mul(const Expansion& a, const Expansion& b) {
+    Expansion r;
+    for (double x : a)
+        for (double y : b) {
+            double p, e;
+            twoProduct(x, y, p, e);
+            if (e != 0) grow(r, e);
+            grow(r, p);
+        }
+    return r;
+}
+
+int signOf(const Expansion& e) { return e.empty() ? 0 : (e.back() > 0 ? 1 : -1); }
+
+}  // namespace
+
+int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    const double left = (b.x - a.x) * (c.y - a.y);
+    const double right = (b.y - a.y) * (c.x - a.x);
+    const double det = left - right;
+    const double bound = 1e-15 * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    const Expansion e = sub(mul(difference(b.x, a.x), difference(c.y, a.y)),
+                            mul(difference(b.y, a.y), difference(c.x, a.x)));
+    return signOf(e);
+}
+
+int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                 const Na2DPoint& d) {
+    const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
+                 cdx = c.x - d.x, cdy = c.y - d.y;
+    const double bc1 = bdx * cdy, bc2 = cdx * bdy, ca1 = cdx * ady, ca2 = adx * cdy,
+                 ab1 = adx * bdy, ab2 = bdx * ady;
+    const double alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy,
+                 clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bc1 - bc2) + blift * (ca1 - ca2) + clift * (ab1 - ab2);
+    const double permanent = (std::fabs(bc1) + std::fabs(bc2)) * alift +
+                             (std::fabs(ca1) + std::fabs(ca2)) * blift +
+                             (std::fabs(ab1) + std::fabs(ab2)) * clift;
+    const double bound = 4e-15 * permanent;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+
+    const Expansion eadx = difference(a.x, d.x), eady = difference(a.y, d.y);
+    const Expansion ebdx = difference(b.x, d.x), ebdy = difference(b.y, d.y);
+    const Expansion ecdx = difference(c.x, d.x), ecdy = difference(c.y, d.y);
+    const Expansion ea = add(mul(eadx, eadx), mul(eady, eady));
+    const Expansion eb = add(mul(ebdx, ebdx), mul(ebdy, ebdy));
+    const Expansion ec = add(mul(ecdx, ecdx), mul(ecdy, ecdy));
+    const Expansion ebc = sub(mul(ebdx, ecdy), mul(ecdx, ebdy));
+    const Expansion eca = sub(mul(ecdx, eady), mul(eadx, ecdy));
+    const Expansion eab = sub(mul(eadx, ebdy), mul(ebdx, eady));
+    return signOf(add(add(mul(ea, ebc), mul(eb, eca)), mul(ec, eab)));
+}

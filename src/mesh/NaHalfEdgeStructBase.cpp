@@ -1,0 +1,421 @@
+#include "mesh/NaHalfEdgeStructBase.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// init's record on every vertex: the half-edges that start there, in creation order.
+class NaHalfEdgeStructBase_InitAddedData : public NaHalfEdgeStructBase_AddedData {
+public:
+    std::vector<NaHalfEdgeStructBase_HalfEdge*> outgoing;
+};
+
+// getFaceVertIDs' record on every vertex: its position in the vertex list.
+class NaHalfEdgeStructBase_getFaceVertIDs_AddedData : public NaHalfEdgeStructBase_AddedData {
+public:
+    explicit NaHalfEdgeStructBase_getFaceVertIDs_AddedData(int i) : index(i) {}
+    int index;
+};
+
+}  // namespace
+
+NaHalfEdgeStructBase::~NaHalfEdgeStructBase() { deleteAll(); }
+
+void NaHalfEdgeStructBase::clear() { deleteAll(); }
+
+void NaHalfEdgeStructBase::deleteAll()
+{
+    for (Vertex* v = m_lastVertex; v;) {
+        Vertex* p = v->prev;
+        delete v;
+        v = p;
+    }
+    for (HalfEdge* h = m_lastHalfEdge; h;) {
+        HalfEdge* p = h->prev;
+        delete h;
+        h = p;
+    }
+    for (Face* f = m_lastFace; f;) {
+        Face* p = f->prev;
+        delete f;
+        f = p;
+    }
+    m_firstVertex = m_lastVertex = nullptr;
+    m_firstHalfEdge = m_lastHalfEdge = nullptr;
+    m_firstFace = m_lastFace = nullptr;
+    m_vertexCount = m_halfEdgeCount = m_faceCount = 0;
+}
+
+NaHalfEdgeStructBase::Vertex* NaHalfEdgeStructBase::newVertex() { return new Vertex; }
+NaHalfEdgeStructBase::HalfEdge* NaHalfEdgeStructBase::newHalfEdge() { return new HalfEdge; }
+NaHalfEdgeStructBase::Face* NaHalfEdgeStructBase::newFace() { return new Face; }
+void NaHalfEdgeStructBase::copyVertexData(const Vertex*, Vertex*) {}
+void NaHalfEdgeStructBase::copyHalfEdgeData(const HalfEdge*, HalfEdge*) {}
+void NaHalfEdgeStructBase::copyFaceData(const Face*, Face*) {}
+
+namespace {
+
+template <typename E>
+void appendTo(E*& first, E*& last, int& count, E* e)
+{
+    e->prev = last;
+    e->next = nullptr;
+    if (last)
+        last->next = e;
+    else
+        first = e;
+    last = e;
+    ++count;
+}
+
+template <typename E>
+void unlinkFrom(E*& first, E*& last, int& count, E* e)
+{
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        first = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    else
+        last = e->prev;
+    e->prev = e->next = nullptr;
+    --count;
+}
+
+}  // namespace
+
+void NaHalfEdgeStructBase::appendVertex(Vertex* v) { appendTo(m_firstVertex, m_lastVertex, m_vertexCount, v); }
+void NaHalfEdgeStructBase::appendHalfEdge(HalfEdge* h) { appendTo(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h); }
+void NaHalfEdgeStructBase::appendFace(Face* f) { appendTo(m_firstFace, m_lastFace, m_faceCount, f); }
+void NaHalfEdgeStructBase::unlinkVertex(Vertex* v) { unlinkFrom(m_firstVertex, m_lastVertex, m_vertexCount, v); }
+void NaHalfEdgeStructBase::unlinkHalfEdge(HalfEdge* h) { unlinkFrom(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h); }
+void NaHalfEdgeStructBase::unlinkFace(Face* f) { unlinkFrom(m_firstFace, m_lastFace, m_faceCount, f); }
+
+bool NaHalfEdgeStructBase::init(const std::vector<Vertex*>& vertices,
+                                const std::vector<std::vector<int>>& faceIndexLists,
+                                const std::vector<Face*>& faces)
+{
+    clear();
+    const int vertexCount = static_cast<int>(vertices.size());
+    std::vector<NaHalfEdgeStructBase_InitAddedData*> records;
+    records.reserve(vertices.size());
+    for (Vertex* v : vertices) {
+        v->halfEdge = nullptr;
+        records.push_back(new NaHalfEdgeStructBase_InitAddedData);
+        v->addedData = records.back();
+    }
+    auto finish = [&](bool ok) {
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            delete records[i];
+            vertices[i]->addedData = nullptr;
+            if (!ok)
+                vertices[i]->halfEdge = nullptr;
+        }
+        if (ok) {
+            for (Vertex* v : vertices)
+                appendVertex(v);
+        } else {
+            clear();
+        }
+        return ok;
+    };
+    if (faces.size() < faceIndexLists.size())
+        return finish(false);
+
+    for (size_t j = 0; j < faceIndexLists.size(); ++j) {
+        Face* face = faces[j];
+        appendFace(face);
+        const std::vector<int>& idx = faceIndexLists[j];
+        const size_t n = idx.size();
+        if (n == 0)
+            return finish(false);
+        HalfEdge* first = nullptr;
+        HalfEdge* previous = nullptr;
+        for (size_t k = 0; k < n; ++k) {
+            const int a = idx[k];
+            const int b = idx[(k + 1) % n];
+            if (a < 0 || a >= vertexCount || b < 0 || b >= vertexCount)
+                return finish(false);
+            HalfEdge* found = nullptr;
+            for (HalfEdge* c : records[b]->outgoing) {
+                if (c->nextInLoop && c->nextInLoop->origin == vertices[a]) {
+                    found = c;
+                    break;
+                }
+            }
+            HalfEdge* h = newHalfEdge();
+            appendHalfEdge(h);
+            if (found && !found->twin) {
+                found->twin = h;
+                h->twin = found;
+            }
+            if (previous) {
+                previous->nextInLoop = h;
+                h->prevInLoop = previous;
+            } else {
+                first = h;
+            }
+            h->origin = vertices[a];
+            if (!vertices[a]->halfEdge)
+                vertices[a]->halfEdge = h;
+            records[a]->outgoing.push_back(h);
+            h->face = face;
+            previous = h;
+        }
+        first->prevInLoop = previous;
+        previous->nextInLoop = first;
+        face->halfEdge = first;
+    }
+    return finish(true);
+}
+
+void NaHalfEdgeStructBase::getHalfEdgesAroundVertex(std::vector<HalfEdge*>& out,
+                                                    const Vertex* v) const
+{
+    HalfEdge* s = v->halfEdge;
+    if (!s)
+        return;
+    std::vector<HalfEdge*> firstWalk;
+    HalfEdge* cur = s;
+    bool closed = false;
+    // A consistent mesh ends each walk within its half-edge count; the bound keeps a corrupted
+    // one from looping forever.
+    for (int guard = 0; guard <= m_halfEdgeCount + 1; ++guard) {
+        firstWalk.push_back(cur);
+        HalfEdge* step = cur->origin == v ? cur->prevInLoop : cur->twin;
+        if (!step)
+            break;
+        if (step == s) {
+            closed = true;
+            break;
+        }
+        cur = step;
+    }
+    if (closed) {
+        out.insert(out.end(), firstWalk.begin(), firstWalk.end());
+        return;
+    }
+    std::vector<HalfEdge*> secondWalk;
+    cur = s;
+    for (int guard = 0; guard <= m_halfEdgeCount + 1; ++guard) {
+        HalfEdge* step = cur->origin == v ? cur->twin : cur->nextInLoop;
+        if (!step || step == s)
+            break;
+        secondWalk.push_back(step);
+        cur = step;
+    }
+    out.insert(out.end(), secondWalk.rbegin(), secondWalk.rend());
+    out.insert(out.end(), firstWalk.begin(), firstWalk.end());
+}
+
+void NaHalfEdgeStructBase::getFacesAroundVertex(std::vector<Face*>& out, const Vertex* v) const
+{
+    std::vector<HalfEdge*> fan;
+    getHalfEdgesAroundVertex(fan, v);
+    for (HalfEdge* h : fan)
+        if (h->origin == v)
+            out.push_back(h->face);
+}
+
+void NaHalfEdgeStructBase::getFaceHalfEdges(std::vector<HalfEdge*>& out, const Face* f) const
+{
+    HalfEdge* start = f->halfEdge;
+    HalfEdge* cur = start;
+    for (int guard = 0; cur && guard <= m_halfEdgeCount; ++guard) {
+        out.push_back(cur);
+        cur = cur->nextInLoop;
+        if (cur == start)
+            break;
+    }
+}
+
+void NaHalfEdgeStructBase::getFaceVertices(std::vector<Vertex*>& out, const Face* f) const
+{
+    std::vector<HalfEdge*> loop;
+    getFaceHalfEdges(loop, f);
+    for (HalfEdge* h : loop)
+        out.push_back(h->origin);
+}
+
+void NaHalfEdgeStructBase::splitEdge(HalfEdge* p, HalfEdge* q, Vertex* v, HalfEdge* h)
+{
+    v->halfEdge = p;
+    p->origin = v;
+    p->prevInLoop = h;
+    p->nextInLoop = h->nextInLoop;
+    if (h->nextInLoop)
+        h->nextInLoop->prevInLoop = p;
+    h->nextInLoop = p;
+    p->face = h->face;
+
+    HalfEdge* t = h->twin;
+    if (!t)
+        return;
+    q->origin = v;
+    q->prevInLoop = t;
+    q->nextInLoop = t->nextInLoop;
+    if (t->nextInLoop)
+        t->nextInLoop->prevInLoop = q;
+    t->nextInLoop = q;
+    q->face = t->face;
+    h->twin = q;
+    q->twin = h;
+    p->twin = t;
+    t->twin = p;
+}
+
+void NaHalfEdgeStructBase::splitFace(HalfEdge* a, HalfEdge* b, Face* face1, Face* face2,
+                                     Vertex* w1, Vertex* w2, Face* f)
+{
+    std::vector<HalfEdge*> loop;
+    getFaceHalfEdges(loop, f);
+    HalfEdge* e1 = nullptr;
+    HalfEdge* e2 = nullptr;
+    for (HalfEdge* h : loop) {
+        if (h->origin == w1)
+            e1 = h;
+        if (h->origin == w2)
+            e2 = h;
+    }
+    if (!e1 || !e2)
+        return;
+    HalfEdge* e1prev = e1->prevInLoop;
+    HalfEdge* e2prev = e2->prevInLoop;
+
+    a->origin = w1;
+    a->prevInLoop = e1prev;
+    e1prev->nextInLoop = a;
+    a->nextInLoop = e2;
+    a->twin = b;
+    a->face = face1;
+
+    b->origin = w2;
+    b->prevInLoop = e2prev;
+    e2prev->nextInLoop = b;
+    b->nextInLoop = e1;
+    b->twin = a;
+    b->face = face2;
+
+    e1->prevInLoop = b;
+    e2->prevInLoop = a;
+    face1->halfEdge = a;
+    face2->halfEdge = b;
+
+    std::vector<HalfEdge*> part;
+    getFaceHalfEdges(part, face1);
+    for (HalfEdge* h : part)
+        h->face = face1;
+    part.clear();
+    getFaceHalfEdges(part, face2);
+    for (HalfEdge* h : part)
+        h->face = face2;
+}
+
+namespace {
+
+// Takes the edge of h and its twin t out of their loops, repairing the origins' stored
+// half-edges.
+void spliceOut(NaHalfEdgeStructBase_HalfEdge* h, NaHalfEdgeStructBase_HalfEdge* t)
+{
+    h->prevInLoop->nextInLoop = t->nextInLoop;
+    t->nextInLoop->prevInLoop = h->prevInLoop;
+    t->prevInLoop->nextInLoop = h->nextInLoop;
+    h->nextInLoop->prevInLoop = t->prevInLoop;
+    if (h->origin->halfEdge == h)
+        h->origin->halfEdge = t->nextInLoop;
+    if (t->origin->halfEdge == t)
+        t->origin->halfEdge = h->nextInLoop;
+}
+
+}  // namespace
+
+void NaHalfEdgeStructBase::removeEdge(std::vector<HalfEdge*>& removedHalfEdges,
+                                      std::vector<Vertex*>& removedVertices, HalfEdge* h,
+                                      Face* mergedFace)
+{
+    removedHalfEdges.clear();
+    removedVertices.clear();
+    HalfEdge* t = h->twin;
+    if (!t) {
+        // A border edge: its whole face becomes a hole.
+        std::vector<HalfEdge*> loop;
+        getFaceHalfEdges(loop, h->face);
+        removedHalfEdges = loop;
+        for (HalfEdge* e : loop) {
+            if (!e->twin && !e->prevInLoop->twin)
+                removedVertices.push_back(e->origin);
+            else if (e->origin->halfEdge == e)
+                e->origin->halfEdge = e->twin ? e->twin->nextInLoop : e->prevInLoop->twin;
+        }
+        for (HalfEdge* e : loop)
+            if (e->twin)
+                e->twin->twin = nullptr;
+        return;
+    }
+
+    Face* f1 = h->face;
+    Face* f2 = t->face;
+    std::vector<HalfEdge*> loop1;
+    std::vector<HalfEdge*> loop2;
+    getFaceHalfEdges(loop1, f1);
+    getFaceHalfEdges(loop2, f2);
+    HalfEdge* x = nullptr;
+    for (HalfEdge* e : loop1) {
+        if (!e->twin || e->twin->face != f2) {
+            x = e;
+            break;
+        }
+    }
+    if (!x)
+        return;
+    mergedFace->halfEdge = x;
+    for (HalfEdge* e : loop2)
+        e->face = mergedFace;
+    for (HalfEdge* e : loop1)
+        e->face = mergedFace;
+    spliceOut(h, t);
+
+    // Edges whose two sides now both lie in the merged face dangle into it: take them out too.
+    std::vector<HalfEdge*> merged;
+    getFaceHalfEdges(merged, mergedFace);
+    std::unordered_set<HalfEdge*> removed;
+    for (HalfEdge* e : merged) {
+        if (removed.count(e))
+            continue;
+        HalfEdge* u = e->twin;
+        if (!u || u->face != mergedFace)
+            continue;
+        if (e->nextInLoop == u)
+            removedVertices.push_back(u->origin);
+        if (e->prevInLoop == u)
+            removedVertices.push_back(e->origin);
+        spliceOut(e, u);
+        removed.insert(e);
+        removed.insert(u);
+        removedHalfEdges.push_back(e);
+        removedHalfEdges.push_back(u);
+    }
+}
+
+void NaHalfEdgeStructBase::getFaceVertIDs(std::vector<std::vector<int>>& indexLists) const
+{
+    int index = 0;
+    for (Vertex* v = m_firstVertex; v; v = v->next)
+        v->addedData = new NaHalfEdgeStructBase_getFaceVertIDs_AddedData(index++);
+    std::vector<Vertex*> corners;
+    for (Face* f = m_firstFace; f; f = f->next) {
+        corners.clear();
+        getFaceVertices(corners, f);
+        std::vector<int> ids;
+        ids.reserve(corners.size());
+        for (Vertex* v : corners)
+            ids.push_back(static_cast<NaHalfEdgeStructBase_getFaceVertIDs_AddedData*>(v->addedData)->index);
+        indexLists.push_back(std::move(ids));
+    }
+    for (Vertex* v = m_firstVertex; v; v = v->next) {
+        delete v->addedData;
+        v->addedData = nullptr;
+    }
+}

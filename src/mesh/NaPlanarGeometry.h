@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cmath>
+
+#include "foundation/Na2DPoint.h"
+
+// Small planar constructions shared by the planar triangulation code.
+namespace NaPlanar {
+
+inline double cross(const Na2DPoint& a, const Na2DPoint& b) { return a.x * b.y - a.y * b.x; }
+
+// Centre of the circle through three points; false when the determinant of the edge vectors is
+// below 1e-13 in magnitude (outputs untouched).
+inline bool getCircumcentre2D(double& cx, double& cy, double x0, double x1, double x2, double y0,
+                              double y1, double y2) {
+    const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x0, by = y2 - y0;
+    const double det = ax * by - ay * bx;
+    if (std::fabs(det) < 1e-13) return false;
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+    cx = x0 + (by * a2 - ay * b2) / (2 * det);
+    cy = y0 + (ax * b2 - bx * a2) / (2 * det);
+    return true;
+}
+
+// Parameters s on A and t on B of the crossing of two segments; false when the determinant is
+// below 1e-9 in magnitude or a parameter lies outside -1e-9 .. 1.000000001.
+inline bool intersect2DSegments(double& s, double& t, double ax0, double ay0, double ax1,
+                                double ay1, double bx0, double by0, double bx1, double by1) {
+    const double ux = ax1 - ax0, uy = ay1 - ay0, vx = bx1 - bx0, vy = by1 - by0;
+    const double det = ux * (-vy) - uy * (-vx);
+    if (std::fabs(det) < 1e-9) return false;
+    const double wx = bx0 - ax0, wy = by0 - ay0;
+    const double ss = (wx * (-vy) - wy * (-vx)) / det;
+    const double tt = (ux * wy - uy * wx) / det;
+    if (ss < -1e-9 || ss > 1.000000001 || tt < -1e-9 || tt > 1.000000001) return false;
+    s = ss;
+    t = tt;
+    return true;
+}
+
+// False when the point lies farther than tol from the infinite line through start and end (or
+// the line has no length). Otherwise t = (point - start) / (end - start), measured on the
+// coordinate in which the line extends more; t is not limited to 0 .. 1.
+inline bool getParameterOnLine2D(double& t, double px, double py, double sx, double sy, double ex,
+                                 double ey, double tol) {
+    const double dx = ex - sx, dy = ey - sy;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) return false;
+    const double dist = std::fabs(dx * (py - sy) - dy * (px - sx)) / len;
+    if (dist > tol) return false;
+    t = std::fabs(dy) >= std::fabs(dx) ? (py - sy) / dy : (px - sx) / dx;
+    return true;
+}
+
+// The private pseudo-random sequence of the planar triangulation: draws in 0 .. 32767.
+class Random15 {
+public:
+    explicit Random15(unsigned seed) : m_x(seed) {}
+    int operator()() {
+        m_x = m_x * 214013u + 2531011u;
+        return static_cast<int>((m_x >> 16) & 0x7FFF);
+    }
+
+private:
+    unsigned m_x;
+};
+
+}  // namespace NaPlanar

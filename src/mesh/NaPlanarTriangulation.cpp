@@ -1,0 +1,934 @@
+#include "mesh/NaPlanarTriangulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "mesh/Na2DPQuadtree.h"
+#include "mesh/Na2DQuadtree.h"
+#include "mesh/NaExactPredicates.h"
+#include "mesh/NaPlanarGeometry.h"
+#include "mesh/NaSimplexKernel.h"
+
+using NaPlanar::cross;
+using Vertex = NaHalfEdgeStructBase_Vertex;
+using HalfEdge = NaHalfEdgeStructBase_HalfEdge;
+using Face = NaHalfEdgeStructBase_Face;
+using S2 = Na2DHalfEdgeStruct;
+
+namespace {
+
+bool isTriangle(const Face* f) {
+    const HalfEdge* h = f->halfEdge;
+    return h && h->nextInLoop && h->nextInLoop->nextInLoop &&
+           h->nextInLoop->nextInLoop->nextInLoop == h;
+}
+
+// Fisher-Yates shuffle drawing from the private generator (two draws give 30 bits).
+void shuffle(std::vector<int>& v, NaPlanar::Random15& rng) {
+    for (size_t i = v.size(); i > 1; --i) {
+        const unsigned r = (static_cast<unsigned>(rng()) << 15) | static_cast<unsigned>(rng());
+        std::swap(v[i - 1], v[r % i]);
+    }
+}
+
+struct Box {
+    float maxX, maxY, minX, minY;
+};
+
+// The box of a triangle relative to the centre c, as floats.
+Box faceBox(Face* f, const Na2DPoint& centre) {
+    HalfEdge* h = f->halfEdge;
+    const Na2DPoint a = S2::pos(h->origin) - centre;
+    const Na2DPoint b = S2::pos(h->nextInLoop->origin) - centre;
+    const Na2DPoint c = S2::pos(h->nextInLoop->nextInLoop->origin) - centre;
+    return Box{static_cast<float>(std::max({a.x, b.x, c.x})),
+               static_cast<float>(std::max({a.y, b.y, c.y})),
+               static_cast<float>(std::min({a.x, b.x, c.x})),
+               static_cast<float>(std::min({a.y, b.y, c.y}))};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Point classification
+
+bool locatePointInTriangle(const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b,
+                           const Na2DPoint& c, int& kind, int& which) {
+    if (p == a) {
+        kind = 2;
+        which = 1;
+        return true;
+    }
+    if (p == b) {
+        kind = 2;
+        which = 2;
+        return true;
+    }
+    if (p == c) {
+        kind = 2;
+        which = 3;
+        return true;
+    }
+    const double Sab = std::fabs(cross(a - p, b - p));
+    const double Sbc = std::fabs(cross(b - p, c - p));
+    const double Sca = std::fabs(cross(c - p, a - p));
+    const double S = std::fabs(cross(b - a, c - a));
+    if (std::fabs(S - Sab - Sbc - Sca) > S * NaEpsilon) return false;
+    kind = 0;
+    if ((b - a).length() * NaEpsilon > Sab) {
+        kind = 1;
+        which = 1;
+    } else if ((c - b).length() * NaEpsilon > Sbc) {
+        kind = 1;
+        which = 2;
+    } else if ((c - a).length() * NaEpsilon > Sca) {
+        kind = 1;
+        which = 3;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Remaining-point insertion
+
+namespace {
+
+// Turns the edge of h (A->B, triangle A B C) and its twin (B->A, triangle B A D) into the edge
+// C-D: h then runs D->C in h's face (C A D) and its twin C->D in the twin's face (D B C).
+void flipEdge(HalfEdge* h) {
+    HalfEdge* t = h->twin;
+    HalfEdge* h1 = h->nextInLoop;  // B->C
+    HalfEdge* h2 = h->prevInLoop;  // C->A
+    HalfEdge* t1 = t->nextInLoop;  // A->D
+    HalfEdge* t2 = t->prevInLoop;  // D->B
+    Vertex* A = h->origin;
+    Vertex* B = t->origin;
+    Vertex* C = h2->origin;
+    Vertex* D = t2->origin;
+    Face* f1 = h->face;
+    Face* f2 = t->face;
+    h->origin = D;
+    t->origin = C;
+    h2->nextInLoop = t1;
+    t1->prevInLoop = h2;
+    t1->nextInLoop = h;
+    h->prevInLoop = t1;
+    h->nextInLoop = h2;
+    h2->prevInLoop = h;
+    t2->nextInLoop = h1;
+    h1->prevInLoop = t2;
+    h1->nextInLoop = t;
+    t->prevInLoop = h1;
+    t->nextInLoop = t2;
+    t2->prevInLoop = t;
+    t1->face = f1;
+    t2->face = f2;
+    h1->face = f2;
+    h2->face = f1;
+    f1->halfEdge = h;
+    f2->halfEdge = t;
+    if (A->halfEdge == h) A->halfEdge = t1;
+    if (B->halfEdge == t) B->halfEdge = h1;
+}
+
+}  // namespace
+
+bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                           const std::vector<int>& indices, unsigned seed) {
+    if (points.empty() || result.vertexCount() < 3 || points.size() != indices.size())
+        return false;
+    NaPlanar::Random15 rng(seed);
+    std::vector<int> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    shuffle(order, rng);
+
+    // Centre the face boxes so that their float coordinates keep their precision. Positions
+    // themselves stay exactly as given.
+    double mnx = NaHugeValue, mny = NaHugeValue, mxx = -NaHugeValue, mxy = -NaHugeValue;
+    auto widen = [&](const Na2DPoint& p) {
+        mnx = std::min(mnx, p.x);
+        mny = std::min(mny, p.y);
+        mxx = std::max(mxx, p.x);
+        mxy = std::max(mxy, p.y);
+    };
+    for (const Na2DPoint& p : points) widen(p);
+    for (Vertex* v = result.firstVertex(); v; v = v->next) widen(S2::pos(v));
+    const Na2DPoint c((mnx + mxx) / 2, (mny + mxy) / 2);
+    const double grow = 0.01 * std::max(mxx - mnx, mxy - mny);
+    Na2DQuadtree<Face*> faces(static_cast<float>(mxx - c.x + grow),
+                              static_cast<float>(mxy - c.y + grow),
+                              static_cast<float>(mnx - c.x - grow),
+                              static_cast<float>(mny - c.y - grow));
+    auto enter = [&](Face* f) {
+        const Box b = faceBox(f, c);
+        faces.insert(b.maxX, b.maxY, b.minX, b.minY, f);
+    };
+    auto leave = [&](Face* f) {
+        const Box b = faceBox(f, c);
+        faces.erase(b.maxX, b.maxY, b.minX, b.minY, f);
+    };
+    for (Face* f = result.firstFace(); f; f = f->next) enter(f);
+
+    std::vector<Face*> candidates;
+    std::vector<HalfEdge*> flips;
+    for (int oi : order) {
+        const Na2DPoint& p = points[oi];
+        const Na2DPoint pc = p - c;
+        candidates.clear();
+        faces.findInBox(candidates, static_cast<float>(pc.x + NaEpsilon),
+                        static_cast<float>(pc.y + NaEpsilon), static_cast<float>(pc.x - NaEpsilon),
+                        static_cast<float>(pc.y - NaEpsilon), 2);
+        Face* f = nullptr;
+        int kind = 0, which = 0;
+        for (Face* cand : candidates) {
+            HalfEdge* h0 = cand->halfEdge;
+            if (locatePointInTriangle(p, S2::pos(h0->origin), S2::pos(h0->nextInLoop->origin),
+                                      S2::pos(h0->nextInLoop->nextInLoop->origin), kind,
+                                      which)) {
+                f = cand;
+                break;
+            }
+        }
+        if (!f || kind == 2) continue;  // outside, or on an existing vertex: dropped
+        Na2DHalfEdgeStruct_Vertex* nv = S2::V(result.newVertex());
+        nv->position = p;
+        nv->number = indices[oi];
+        result.appendVertex(nv);
+        flips.clear();
+
+        if (kind == 1) {
+            HalfEdge* e = f->halfEdge;
+            for (int k = 1; k < which; ++k) e = e->nextInLoop;
+            HalfEdge* t = e->twin;
+            leave(f);
+            if (t) leave(t->face);
+            HalfEdge* eOpp1 = e->nextInLoop;  // B->C
+            HalfEdge* eOpp2 = e->prevInLoop;  // C->A
+            HalfEdge* p1 = result.newHalfEdge();
+            HalfEdge* q1 = result.newHalfEdge();
+            result.splitEdge(p1, q1, nv, e);
+            S2::value(p1) = S2::value(e);
+            if (t) S2::value(q1) = S2::value(t);
+            result.appendHalfEdge(p1);
+            // Connect the new vertex to the opposite corner on e's side.
+            {
+                HalfEdge* a = result.newHalfEdge();
+                HalfEdge* b = result.newHalfEdge();
+                Face* g = result.newFace();
+                result.splitFace(a, b, f, g, nv, eOpp2->origin, f);
+                result.appendHalfEdge(a);
+                result.appendHalfEdge(b);
+                result.appendFace(g);
+                enter(f);
+                enter(g);
+            }
+            if (t) {
+                HalfEdge* tOpp1 = t->nextInLoop->nextInLoop;  // after q: A->D
+                HalfEdge* tOpp2 = t->prevInLoop;               // D->B
+                result.appendHalfEdge(q1);
+                Face* tf = t->face;
+                HalfEdge* a = result.newHalfEdge();
+                HalfEdge* b = result.newHalfEdge();
+                Face* g = result.newFace();
+                result.splitFace(a, b, tf, g, nv, tOpp2->origin, tf);
+                result.appendHalfEdge(a);
+                result.appendHalfEdge(b);
+                result.appendFace(g);
+                enter(tf);
+                enter(g);
+                flips = {eOpp1, eOpp2, tOpp1, tOpp2};
+            } else {
+                delete q1;
+                flips = {eOpp1, eOpp2};
+            }
+        } else {
+            leave(f);
+            HalfEdge* hs[3] = {f->halfEdge, f->halfEdge->nextInLoop,
+                               f->halfEdge->nextInLoop->nextInLoop};
+            HalfEdge* toV[3];    // end of hs[i] -> new vertex
+            HalfEdge* fromV[3];  // new vertex -> origin of hs[i]
+            Face* nf[3];
+            for (int i = 0; i < 3; ++i) {
+                toV[i] = result.newHalfEdge();
+                fromV[i] = result.newHalfEdge();
+                nf[i] = result.newFace();
+            }
+            for (int i = 0; i < 3; ++i) {
+                HalfEdge* h = hs[i];
+                toV[i]->origin = hs[(i + 1) % 3]->origin;
+                fromV[i]->origin = nv;
+                h->nextInLoop = toV[i];
+                toV[i]->prevInLoop = h;
+                toV[i]->nextInLoop = fromV[i];
+                fromV[i]->prevInLoop = toV[i];
+                fromV[i]->nextInLoop = h;
+                h->prevInLoop = fromV[i];
+                h->face = toV[i]->face = fromV[i]->face = nf[i];
+                nf[i]->halfEdge = h;
+            }
+            for (int i = 0; i < 3; ++i) {
+                toV[i]->twin = fromV[(i + 1) % 3];
+                fromV[(i + 1) % 3]->twin = toV[i];
+            }
+            nv->halfEdge = fromV[0];
+            result.unlinkFace(f);
+            delete f;
+            for (int i = 0; i < 3; ++i) {
+                S2::value(toV[i]) = S2::value(hs[i]);
+                S2::value(fromV[i]) = S2::value(hs[i]);
+                result.appendHalfEdge(toV[i]);
+                result.appendHalfEdge(fromV[i]);
+                result.appendFace(nf[i]);
+                enter(nf[i]);
+            }
+            flips = {hs[0], hs[1], hs[2]};
+        }
+
+        // Legalise the edges facing the new vertex (last in, first out). Only edges away from
+        // the new vertex are ever queued and each flip adds an edge at it, so this ends.
+        while (!flips.empty()) {
+            HalfEdge* h = flips.back();
+            flips.pop_back();
+            HalfEdge* t = h->twin;
+            if (!t) continue;
+            const Na2DPoint& A = S2::pos(h->origin);
+            const Na2DPoint& B = S2::pos(t->origin);
+            const Na2DPoint& P = S2::pos(t->prevInLoop->origin);
+            if (h->prevInLoop->origin != nv) continue;
+            // Flip when P lies strictly inside the circle through the new vertex, A and B,
+            // decided exactly. Never turn an edge of a non-convex quadrilateral: it would
+            // invert a triangle.
+            if (inCircleSign(p, A, B, P) <= 0) continue;
+            if (!(orient2DSign(p, P, A) < 0 && orient2DSign(p, P, B) > 0)) continue;
+            leave(h->face);
+            leave(t->face);
+            HalfEdge* far1 = t->nextInLoop;  // A->P
+            HalfEdge* far2 = t->prevInLoop;  // P->B
+            flipEdge(h);
+            enter(h->face);
+            enter(t->face);
+            flips.push_back(far1);
+            flips.push_back(far2);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point triangulation
+
+namespace {
+
+int faceOrientation(Face* f) {
+    HalfEdge* h = f->halfEdge;
+    return orient2DSign(S2::pos(h->origin), S2::pos(h->nextInLoop->origin),
+                        S2::pos(h->prevInLoop->origin));
+}
+
+// The kernel decides on coordinates quantised to 31 bits, so where nearly collinear points lie
+// closer together than that resolution can separate, a triangle may come back flat or turned
+// over in the true coordinates. Each such triangle has its longest edge flipped when that gives
+// two proper triangles, or is dropped when that edge lies on the boundary.
+void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Face*> bad;
+        for (Face* f = s.firstFace(); f; f = f->next)
+            if (faceOrientation(f) <= 0) bad.push_back(f);
+        if (bad.empty()) return;
+        bool changed = false;
+        std::vector<Face*> drop;
+        for (Face* f : bad) {
+            if (faceOrientation(f) > 0) continue;
+            HalfEdge* h = f->halfEdge;
+            HalfEdge* longest = h;
+            double best = -1;
+            for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+                const double len = (S2::pos(h->nextInLoop->origin) - S2::pos(h->origin)).length();
+                if (len > best) {
+                    best = len;
+                    longest = h;
+                }
+            }
+            HalfEdge* t = longest->twin;
+            if (!t) {
+                drop.push_back(f);
+                continue;
+            }
+            const Na2DPoint& A = S2::pos(longest->origin);
+            const Na2DPoint& B = S2::pos(t->origin);
+            const Na2DPoint& C = S2::pos(longest->prevInLoop->origin);
+            const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+            if (orient2DSign(C, A, D) > 0 && orient2DSign(D, B, C) > 0) {
+                flipEdge(longest);
+                changed = true;
+            }
+        }
+        if (!drop.empty()) {
+            s.deleteFaces(drop);
+            changed = true;
+        }
+        if (!changed) return;
+    }
+}
+
+}  // namespace
+
+bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                       unsigned seed) {
+    NaSimplexKernel kernel;
+    NaPlanar::Random15 rng(seed);
+    const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
+    const double cs = std::cos(theta), sn = std::sin(theta);
+    const int n = static_cast<int>(points.size());
+    std::vector<double> rotated(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        rotated[2 * i] = points[i].x * cs - points[i].y * sn;
+        rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
+    }
+    std::vector<int> tris;
+    if (!kernel.run(tris, 2, rotated.data(), n)) return false;
+
+    // Vertices of the points the kernel used.
+    std::vector<Na2DHalfEdgeStruct_Vertex*> vert(n, nullptr);
+    for (int idx : tris)
+        if (!vert[idx]) {
+            // The position is the input point itself, not the rotated point turned back, so
+            // that exact tests later see the caller's coordinates.
+            Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
+            v->position = points[idx];
+            v->number = idx;
+            vert[idx] = v;
+        }
+
+    // Half-edges a->b->c per triangle; twins through the per-vertex lists of leaving half-edges
+    // (a compressed table: first[v] .. first[v + 1]).
+    const size_t nt = tris.size() / 3;
+    std::vector<HalfEdge*> hes(tris.size());
+    std::vector<int> first(n + 1, 0);
+    for (int idx : tris) ++first[idx + 1];
+    for (int i = 0; i < n; ++i) first[i + 1] += first[i];
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    std::vector<int> leaving(tris.size());
+    for (size_t t = 0; t < nt; ++t) {
+        HalfEdge* h[3];
+        for (int j = 0; j < 3; ++j) {
+            h[j] = result.newHalfEdge();
+            const int idx = tris[3 * t + j];
+            h[j]->origin = vert[idx];
+            vert[idx]->halfEdge = h[j];
+            hes[3 * t + j] = h[j];
+            leaving[fill[idx]++] = static_cast<int>(3 * t + j);
+        }
+        for (int j = 0; j < 3; ++j) {
+            h[j]->nextInLoop = h[(j + 1) % 3];
+            h[j]->prevInLoop = h[(j + 2) % 3];
+        }
+    }
+    for (size_t i = 0; i < hes.size(); ++i) {
+        HalfEdge* h = hes[i];
+        if (h->twin) continue;
+        const int a = tris[i];
+        const int d = tris[3 * (i / 3) + (i % 3 + 1) % 3];
+        for (int k = first[a]; k < first[a + 1]; ++k) {
+            HalfEdge* m = hes[leaving[k]];
+            if (m == h) continue;
+            HalfEdge* pm = m->prevInLoop;
+            if (pm->origin == vert[d] && !pm->twin) {
+                h->twin = pm;
+                pm->twin = h;
+                break;
+            }
+        }
+    }
+    std::vector<Face*> faces;
+    faces.reserve(nt);
+    for (size_t t = 0; t < nt; ++t) {
+        Face* f = result.newFace();
+        f->halfEdge = hes[3 * t];
+        for (int j = 0; j < 3; ++j) hes[3 * t + j]->face = f;
+        faces.push_back(f);
+    }
+
+    std::vector<Na2DPoint> missing;
+    std::vector<int> missingIdx;
+    for (int i = 0; i < n; ++i) {
+        if (vert[i]) {
+            result.appendVertex(vert[i]);
+        } else {
+            missing.push_back(points[i]);
+            missingIdx.push_back(i);
+        }
+    }
+    for (HalfEdge* h : hes) result.appendHalfEdge(h);
+    for (Face* f : faces) result.appendFace(f);
+    repairInvertedTriangles(result);
+    if (!missing.empty() && result.faceCount() > 0) {
+        insertRemainingPoints(result, missing, missingIdx, seed + 1);
+        repairInvertedTriangles(result);
+    }
+    if (result.faceCount() == 0) {
+        // Nothing but flat triangles: the points are collinear in their true coordinates.
+        result.clear();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constrained triangulation
+
+namespace {
+
+struct SegmentInput {
+    const std::vector<Na2DPoint>& points;
+    const std::vector<int>& starts;
+    const std::vector<int>& ends;
+    const std::vector<int>& values;
+    int freeValue;
+};
+
+// True when the segments form a clean planar graph: no two cross in their interiors (decided
+// exactly, whatever the scale of the coordinates) and no point lies within NaEpsilon of the
+// interior of a segment it does not end.
+bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx, double mxy) {
+    const auto& P = in.points;
+    const size_t ns = in.starts.size();
+    if (ns == 0) return true;
+    Na2DQuadtree<int> tree(static_cast<float>(mxx), static_cast<float>(mxy),
+                           static_cast<float>(mnx), static_cast<float>(mny));
+    auto box = [&](size_t k, float& ax, float& ay, float& ix, float& iy) {
+        const Na2DPoint& s = P[in.starts[k]];
+        const Na2DPoint& e = P[in.ends[k]];
+        ax = static_cast<float>(std::max(s.x, e.x));
+        ay = static_cast<float>(std::max(s.y, e.y));
+        ix = static_cast<float>(std::min(s.x, e.x));
+        iy = static_cast<float>(std::min(s.y, e.y));
+    };
+    for (size_t k = 0; k < ns; ++k) {
+        float ax, ay, ix, iy;
+        box(k, ax, ay, ix, iy);
+        tree.insert(ax, ay, ix, iy, static_cast<int>(k));
+    }
+    std::vector<int> found;
+    for (size_t k = 0; k < ns; ++k) {
+        float ax, ay, ix, iy;
+        box(k, ax, ay, ix, iy);
+        found.clear();
+        tree.findInBox(found, ax, ay, ix, iy, 2);
+        const Na2DPoint& a = P[in.starts[k]];
+        const Na2DPoint& b = P[in.ends[k]];
+        for (int j : found) {
+            if (j == static_cast<int>(k)) continue;
+            const Na2DPoint& c = P[in.starts[j]];
+            const Na2DPoint& d = P[in.ends[j]];
+            // Exact proper crossing: every such pair would make one segment erase the other.
+            if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
+                orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
+                return false;
+        }
+    }
+    for (size_t p = 0; p < P.size(); ++p) {
+        const Na2DPoint& q = P[p];
+        found.clear();
+        tree.findInBox(found, static_cast<float>(q.x + NaEpsilon),
+                       static_cast<float>(q.y + NaEpsilon), static_cast<float>(q.x - NaEpsilon),
+                       static_cast<float>(q.y - NaEpsilon), 0);
+        for (int k : found) {
+            if (in.starts[k] == static_cast<int>(p) || in.ends[k] == static_cast<int>(p)) continue;
+            const Na2DPoint& s = P[in.starts[k]];
+            const Na2DPoint& e = P[in.ends[k]];
+            double t;
+            if (NaPlanar::getParameterOnLine2D(t, q.x, q.y, s.x, s.y, e.x, e.y, NaEpsilon) &&
+                t > NaEpsilon && t < 1 - NaEpsilon)
+                return false;
+        }
+    }
+    return true;
+}
+
+enum class InsertResult { Done, DoneWithSkips, Aborted };
+
+// Lawson flips restricted to the given diagonals (both half-edges of each listed), which lie
+// inside one re-triangulated polygon: the polygon becomes its constrained Delaunay
+// triangulation while its outline, and so every segment, stays. Exact predicates make every
+// flip raise the lifted surface, so the flips end; the step bound is only a guard.
+void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
+    std::unordered_set<HalfEdge*> flippable(diagonals.begin(), diagonals.end());
+    std::vector<HalfEdge*> stack(diagonals.begin(), diagonals.end());
+    const size_t limit = 4 * (diagonals.size() + 1) * (diagonals.size() + 1);
+    for (size_t steps = 0; !stack.empty() && steps < limit; ++steps) {
+        HalfEdge* h = stack.back();
+        stack.pop_back();
+        HalfEdge* t = h->twin;
+        if (!t || !isTriangle(h->face) || !isTriangle(t->face)) continue;
+        const Na2DPoint& A = S2::pos(h->origin);
+        const Na2DPoint& B = S2::pos(t->origin);
+        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+        const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+        if (inCircleSign(A, B, C, D) <= 0) continue;
+        if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) continue;
+        HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
+        flipEdge(h);
+        for (HalfEdge* e : around)
+            if (flippable.count(e)) stack.push_back(e);
+    }
+}
+
+enum class EdgeResult { Inserted, Skipped, Aborted };
+
+// Removes the edge of h (whose twin lies in another face) and gives the twin's face to poly,
+// which must be h's face. Unlike a general edge removal it keeps every other edge, also one
+// that now has the merged face on both sides: a point that the segment passes on the far side
+// of all its neighbours then stays, on a slit of the polygon, instead of being deleted.
+void mergeAcross(Na2DHalfEdgeStruct& s, HalfEdge* h, Face* poly) {
+    HalfEdge* t = h->twin;
+    Face* other = t->face;
+    for (HalfEdge* e = t->nextInLoop; e != t; e = e->nextInLoop) e->face = poly;
+    HalfEdge* keep = nullptr;
+    for (HalfEdge* c : {h->prevInLoop, h->nextInLoop, t->prevInLoop, t->nextInLoop})
+        if (c != h && c != t) {
+            keep = c;
+            break;
+        }
+    if (h->origin->halfEdge == h) h->origin->halfEdge = t->nextInLoop;
+    if (t->origin->halfEdge == t) t->origin->halfEdge = h->nextInLoop;
+    h->prevInLoop->nextInLoop = t->nextInLoop;
+    t->nextInLoop->prevInLoop = h->prevInLoop;
+    t->prevInLoop->nextInLoop = h->nextInLoop;
+    h->nextInLoop->prevInLoop = t->prevInLoop;
+    poly->halfEdge = keep;
+    s.unlinkHalfEdge(h);
+    s.unlinkHalfEdge(t);
+    delete h;
+    delete t;
+    s.unlinkFace(other);
+    delete other;
+}
+
+// Makes the segment from vertex A to vertex B an edge carrying value: walks across the
+// triangles the segment crosses, merges them into one polygon, cuts it along the segment and
+// ear-clips both sides (new diagonals carry freeValue), then restores the Delaunay property
+// inside the two sides. No vertex is deleted. The half-edges in constrained (segments inserted
+// before) are never crossed: such a segment is refused with Aborted, the structure kept whole.
+// The new edge's half-edges join constrained.
+EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int value, int freeValue,
+                      std::unordered_set<HalfEdge*>& constrained) {
+    if (A == B) return EdgeResult::Inserted;
+    if (!A->halfEdge) return EdgeResult::Skipped;
+
+    // Existing edge.
+    std::vector<HalfEdge*> around;
+    result.getHalfEdgesAroundVertex(around, A);
+    for (HalfEdge* h : around) {
+        Vertex* o = h->origin;
+        Vertex* d = h->nextInLoop->origin;
+        if ((o == A && d == B) || (o == B && d == A)) {
+            S2::value(h) = value;
+            constrained.insert(h);
+            if (h->twin) {
+                S2::value(h->twin) = value;
+                constrained.insert(h->twin);
+            }
+            return EdgeResult::Inserted;
+        }
+    }
+
+    // The triangle in which the segment leaves A: the one whose corner at A holds the direction
+    // of B strictly inside. The tests are exact, so a vertex close to the segment's line does
+    // not mislead the choice however long the edges are.
+    const Na2DPoint& pa = S2::pos(A);
+    const Na2DPoint& pb = S2::pos(B);
+    HalfEdge* h = nullptr;
+    for (HalfEdge* c : around) {
+        if (c->origin != A) continue;
+        if (orient2DSign(pa, S2::pos(c->nextInLoop->origin), pb) > 0 &&
+            orient2DSign(pa, S2::pos(c->prevInLoop->origin), pb) < 0) {
+            h = c;
+            break;
+        }
+    }
+    if (!h) return EdgeResult::Skipped;  // the segment leaves A along an edge or outside
+
+    // Walk across the crossed edges, merging their triangles into one polygon.
+    Face* poly = h->face;
+    HalfEdge* cur = h->nextInLoop;
+    HalfEdge* m = cur;
+    for (;;) {
+        const Na2DPoint& P = S2::pos(cur->origin);
+        const Na2DPoint& Q = S2::pos(cur->nextInLoop->origin);
+        const bool crosses = orient2DSign(pa, pb, P) * orient2DSign(pa, pb, Q) < 0 &&
+                             orient2DSign(P, Q, pa) * orient2DSign(P, Q, pb) < 0;
+        HalfEdge* nxt;
+        bool aborted = false;
+        if (crosses) {
+            HalfEdge* tw = cur->twin;
+            if (!tw || constrained.count(cur)) {
+                aborted = true;  // the boundary, or a segment inserted before
+            } else {
+                m = tw->nextInLoop;
+                while (m != tw && m->twin && m->twin->face == poly) m = m->nextInLoop;
+                if (tw->face == poly || m == tw) {
+                    aborted = true;  // removing it would cut the polygon in two
+                } else {
+                    mergeAcross(result, cur, poly);
+                }
+            }
+            nxt = m;
+        } else {
+            nxt = cur->nextInLoop;
+        }
+        if (!aborted && nxt->origin == B) break;
+        if (aborted || m == nxt->nextInLoop) {
+            // Fill the merged polygon again so that no hole is left behind.
+            if (!isTriangle(poly)) result.triangulateFace(poly, freeValue);
+            return EdgeResult::Aborted;
+        }
+        cur = nxt;
+    }
+
+    // Cut the polygon along the segment and ear-clip both sides.
+    HalfEdge* a = result.newHalfEdge();
+    HalfEdge* b = result.newHalfEdge();
+    Face* g = result.newFace();
+    S2::value(a) = value;
+    S2::value(b) = value;
+    result.splitFace(a, b, poly, g, A, B, poly);
+    result.appendHalfEdge(a);
+    result.appendHalfEdge(b);
+    result.appendFace(g);
+    constrained.insert(a);
+    constrained.insert(b);
+    HalfEdge* lastBefore = result.lastHalfEdge();
+    bool complete = true;
+    for (HalfEdge* side : {a, b})
+        if (!isTriangle(side->face))
+            if (!result.triangulateFace(side->face, freeValue)) complete = false;
+    // The ear-clipping diagonals are the half-edges appended after lastBefore.
+    std::vector<HalfEdge*> diagonals;
+    for (HalfEdge* e = lastBefore->next; e; e = e->next) diagonals.push_back(e);
+    restoreDelaunay(diagonals);
+    return complete ? EdgeResult::Inserted : EdgeResult::Skipped;
+}
+
+// Inserts every input segment in order. A segment whose end has no vertex or whose walk fails
+// is left out and the others still go in (the structure stays whole); the result says so.
+InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
+    Na2DPQuadtree<Vertex*> index;
+    for (Vertex* v = result.firstVertex(); v; v = v->next)
+        index.insert(S2::pos(v).x, S2::pos(v).y, v);
+    bool skipped = false;
+    auto lookup = [&](const Na2DPoint& p) -> Vertex* {
+        Vertex* v = nullptr;
+        index.findFirstInBox(v, p.x + NaEpsilon, p.y + NaEpsilon, p.x - NaEpsilon,
+                             p.y - NaEpsilon);
+        return v;
+    };
+    bool aborted = false;
+    std::unordered_set<HalfEdge*> constrained;
+    for (size_t K = 0; K < in.starts.size(); ++K) {
+        Vertex* A = lookup(in.points[in.starts[K]]);
+        Vertex* B = lookup(in.points[in.ends[K]]);
+        if (!A || !B) {
+            aborted = true;
+            continue;
+        }
+        const EdgeResult r = insertEdge(result, A, B, in.values[K], in.freeValue, constrained);
+        if (r == EdgeResult::Aborted) aborted = true;
+        if (r == EdgeResult::Skipped) skipped = true;
+    }
+    if (aborted) return InsertResult::Aborted;
+    return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
+}
+
+// Makes the edges of the convex hull of the input vertices (numbers below np; collinear
+// boundary points kept) edges of the triangulation, so that the triangles of the enclosing
+// corners lie outside the hull and their removal leaves exactly the hull. Without this, a
+// hull edge whose every empty circle reaches a far corner would be missing and its boundary
+// points would lose their triangles. False when an edge could not be inserted.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
+    std::vector<Vertex*> vs;
+    for (Vertex* v = result.firstVertex(); v; v = v->next)
+        if (S2::V(v)->number < np) vs.push_back(v);
+    if (vs.size() < 3) return true;
+    std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
+        const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    });
+    std::vector<Vertex*> hull(2 * vs.size());
+    size_t k = 0;
+    auto turnsRight = [](Vertex* a, Vertex* b, Vertex* c) {
+        return orient2DSign(S2::pos(a), S2::pos(b), S2::pos(c)) < 0;
+    };
+    for (size_t i = 0; i < vs.size(); ++i) {
+        while (k >= 2 && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    for (size_t i = vs.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turnsRight(hull[k - 2], hull[k - 1], vs[i])) --k;
+        hull[k++] = vs[i];
+    }
+    hull.resize(k - 1);
+    bool anyTurn = false;
+    for (size_t i = 0; i < hull.size() && !anyTurn; ++i)
+        anyTurn = orient2DSign(S2::pos(hull[i]), S2::pos(hull[(i + 1) % hull.size()]),
+                               S2::pos(hull[(i + 2) % hull.size()])) != 0;
+    if (!anyTurn) return true;  // all on one line: there is no hull to keep
+    bool ok = true;
+    std::unordered_set<HalfEdge*> constrained;
+    for (size_t i = 0; i < hull.size(); ++i)
+        if (insertEdge(result, hull[i], hull[(i + 1) % hull.size()], freeValue, freeValue,
+                       constrained) != EdgeResult::Inserted)
+            ok = false;
+    return ok;
+}
+
+// Deletes the triangles outside the segment loops: the parity of ray crossings decides one
+// triangle, and a flood across free edges carries the decision to its neighbours.
+void removeOutside(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
+    for (Face* f = result.firstFace(); f; f = f->next) S2::F(f)->mark = 0;
+    struct EndHit {
+        double x;
+        bool above;
+    };
+    std::vector<EndHit> hits;
+    std::vector<HalfEdge*> stack;
+    for (Face* f = result.firstFace(); f; f = f->next) {
+        if (S2::F(f)->mark != 0) continue;
+        HalfEdge* h0 = f->halfEdge;
+        const Na2DPoint& a = S2::pos(h0->origin);
+        const Na2DPoint& b = S2::pos(h0->nextInLoop->origin);
+        const Na2DPoint& c = S2::pos(h0->nextInLoop->nextInLoop->origin);
+        if (std::fabs(cross(b - a, c - a)) / 2 < NaEpsilon) continue;
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        int count = 0;
+        hits.clear();
+        for (size_t k = 0; k < in.starts.size(); ++k) {
+            const Na2DPoint& S = in.points[in.starts[k]];
+            const Na2DPoint& E = in.points[in.ends[k]];
+            const double dy = E.y - S.y;
+            if (std::fabs(dy) < NaEpsilon) continue;
+            const double t = (cy - S.y) / dy;
+            if (t < -NaEpsilon || t > 1 + NaEpsilon) continue;
+            const double x = S.x + (E.x - S.x) * t;
+            if (!(x > cx)) continue;
+            if (t < NaEpsilon)
+                hits.push_back({x, dy > 0});
+            else if (t > 1 - NaEpsilon)
+                hits.push_back({x, dy < 0});
+            else
+                ++count;
+        }
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const EndHit& p, const EndHit& q) { return p.x < q.x; });
+        for (size_t i = 0; i < hits.size();) {
+            const double x0 = hits[i].x;
+            bool up = false, down = false;
+            size_t j = i;
+            for (; j < hits.size() && hits[j].x - x0 <= NaEpsilon; ++j)
+                (hits[j].above ? up : down) = true;
+            if (up && down) ++count;
+            i = j;
+        }
+        if (count == 0 && !hits.empty()) continue;
+        const int cls = (count % 2 == 1) ? 1 : -1;
+        S2::F(f)->mark = cls;
+        stack.clear();
+        for (HalfEdge* e : {h0, h0->nextInLoop, h0->nextInLoop->nextInLoop})
+            if (S2::value(e) == in.freeValue && e->twin) stack.push_back(e->twin);
+        while (!stack.empty()) {
+            HalfEdge* u = stack.back();
+            stack.pop_back();
+            if (S2::F(u->face)->mark != 0) continue;
+            S2::F(u->face)->mark = cls;
+            for (HalfEdge* e : {u->nextInLoop, u->nextInLoop->nextInLoop})
+                if (S2::value(e) == in.freeValue && e->twin) stack.push_back(e->twin);
+        }
+    }
+    std::vector<Face*> outside;
+    for (Face* f = result.firstFace(); f; f = f->next)
+        if (S2::F(f)->mark == -1) outside.push_back(f);
+    result.deleteFaces(outside);
+}
+
+}  // namespace
+
+bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                            const std::vector<int>& starts, const std::vector<int>& ends,
+                            const std::vector<int>& values, int freeValue, bool removeOutside,
+                            bool enclose, NaPlanarGraphStatus* status) {
+    if (starts.size() != ends.size() || starts.size() != values.size()) return false;
+    const size_t np = points.size();
+    for (size_t k = 0; k < starts.size(); ++k)
+        if (static_cast<unsigned>(starts[k]) >= np || static_cast<unsigned>(ends[k]) >= np)
+            return false;
+    double mxx = -NaHugeValue, mxy = -NaHugeValue, mnx = NaHugeValue, mny = NaHugeValue;
+    for (const Na2DPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        mxx = std::max(mxx, p.x);
+        mxy = std::max(mxy, p.y);
+        mnx = std::min(mnx, p.x);
+        mny = std::min(mny, p.y);
+    }
+    if (points.empty()) return false;
+
+    const SegmentInput in{points, starts, ends, values, freeValue};
+    const bool clean = segmentsAreClean(in, mnx, mny, mxx, mxy);
+
+    std::vector<Na2DPoint> copy(points);
+    if (enclose) {
+        const double e = 10 * std::max(mxx - mnx, mxy - mny);
+        copy.emplace_back(mnx - e, mny - e);
+        copy.emplace_back(mxx + e, mny - e);
+        copy.emplace_back(mnx - e, mxy + e);
+        copy.emplace_back(mxx + e, mxy + e);
+    }
+    Na2DHalfEdgeStruct work;
+    if (!triangulatePoints(work, copy)) return false;
+
+    bool hullOk = true;
+    if (enclose) {
+        hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
+        // The corners carry the indices after the input points.
+        std::vector<Face*> touching;
+        for (Face* f = work.firstFace(); f; f = f->next) {
+            HalfEdge* h = f->halfEdge;
+            for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+                if (S2::V(h->origin)->number >= static_cast<int>(np)) {
+                    touching.push_back(f);
+                    break;
+                }
+        }
+        work.deleteFaces(touching);
+    }
+    for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
+
+    NaPlanarGraphStatus st = hullOk ? NaPlanarGraphStatus::Clean : NaPlanarGraphStatus::Partial;
+    if (!clean) {
+        st = NaPlanarGraphStatus::Unconstrained;
+    } else if (!starts.empty() && work.faceCount() > 0) {
+        const InsertResult r = insertSegments(work, in);
+        if (r == InsertResult::Aborted) {
+            st = NaPlanarGraphStatus::Partial;
+        } else {
+            if (r == InsertResult::DoneWithSkips) st = NaPlanarGraphStatus::Partial;
+            if (removeOutside) ::removeOutside(work, in);
+        }
+    }
+
+    // Hand the elements over to the caller's structure.
+    while (Vertex* v = work.firstVertex()) {
+        work.unlinkVertex(v);
+        result.appendVertex(v);
+    }
+    while (HalfEdge* h = work.firstHalfEdge()) {
+        work.unlinkHalfEdge(h);
+        result.appendHalfEdge(h);
+    }
+    while (Face* f = work.firstFace()) {
+        work.unlinkFace(f);
+        result.appendFace(f);
+    }
+    if (status) *status = st;
+    return true;
+}

@@ -1,0 +1,223 @@
+#include "nurbs/Na2DNurbsCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+#include "nurbs/NaKnotBasis.h"
+#include "nurbs/NaNurbsDetail.h"
+
+using namespace NaCurveSurfaceOps;
+using NaNurbsDetail::load;
+using NaNurbsDetail::wrap;
+
+namespace {
+
+bool curve2DDataValid(const std::vector<double>& knots, const std::vector<Na2DHPoint>& points,
+                      int degree, bool closed) {
+    return NaNurbsDetail::countsValid(static_cast<int>(knots.size()),
+                                      static_cast<int>(points.size()), degree, closed) &&
+           isKnotVectorNonDecreasing(knots) && NaNurbsDetail::pointsUsable<Na2DHPoint, 3>(points);
+}
+
+}  // namespace
+
+Na2DNurbsCurve::Na2DNurbsCurve(const std::vector<double>& knots,
+                               const std::vector<Na2DHPoint>& points, int degree, bool closed,
+                               bool enforceSpacing, double minSpacing)
+    : m_knots(knots), m_points(points), m_degree(degree), m_closed(closed) {
+    const bool valid = curve2DDataValid(knots, points, degree, closed) &&
+                       (closed || degree < static_cast<int>(points.size()));
+    if (!valid) {
+        m_degree = 0;
+        m_knots.clear();
+        m_points.clear();
+    } else if (enforceSpacing) {
+        enforceMinKnotSpacing(m_knots, minSpacing);
+    }
+    recalcBoundingBox();
+}
+
+Na2DNurbsCurve::Na2DNurbsCurve(const Na2DNurbsCurve& other)
+    : m_knots(other.m_knots),
+      m_points(other.m_points),
+      m_degree(other.m_degree),
+      m_closed(other.m_closed) {
+    recalcBoundingBox();
+}
+
+Na2DNurbsCurve& Na2DNurbsCurve::operator=(const Na2DNurbsCurve& other) {
+    if (this == &other) return *this;
+    m_knots = other.m_knots;
+    m_points = other.m_points;
+    m_degree = other.m_degree;
+    m_closed = other.m_closed;
+    recalcBoundingBox();
+    return *this;
+}
+
+Na2DNurbsCurve::~Na2DNurbsCurve() = default;
+
+bool Na2DNurbsCurve::setData(const std::vector<double>& knots,
+                             const std::vector<Na2DHPoint>& points, int degree, bool closed,
+                             bool enforceSpacing, double minSpacing) {
+    if (!curve2DDataValid(knots, points, degree, closed)) return false;
+    m_degree = degree;
+    m_knots = knots;
+    if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
+    m_points = points;
+    m_closed = closed;
+    recalcBoundingBox();
+    return true;
+}
+
+bool Na2DNurbsCurve::getParamRange(double& t0, double& t1) const {
+    if (m_degree == 0) return false;
+    t0 = m_knots[m_degree];
+    t1 = m_knots[m_knots.size() - m_degree - 1];
+    return true;
+}
+
+bool Na2DNurbsCurve::getKnot(double& k, unsigned i) const {
+    if (i >= m_knots.size()) return false;
+    k = m_knots[i];
+    return true;
+}
+
+bool Na2DNurbsCurve::getHControlPoint(Na2DHPoint& p, unsigned i) const {
+    if (i >= m_points.size()) return false;
+    p = m_points[i];
+    return true;
+}
+
+bool Na2DNurbsCurve::setHControlPoint(const Na2DHPoint& p, unsigned i) {
+    if (i >= m_points.size() || !(NaNurbsDetail::weight(p) > NaEpsilon)) return false;
+    m_points[i] = p;
+    return true;
+}
+
+bool Na2DNurbsCurve::getControlPoint(Na2DPoint& p, unsigned i) const {
+    if (i >= m_points.size()) return false;
+    double a[3];
+    load(m_points[i], a);
+    if (std::fabs(a[2]) < NaEpsilon) return false;
+    p = Na2DPoint(a[0] / a[2], a[1] / a[2]);
+    return true;
+}
+
+bool Na2DNurbsCurve::setControlPoint(const Na2DPoint& p, unsigned i) {
+    if (i >= m_points.size()) return false;
+    const double w = NaNurbsDetail::weight(m_points[i]);
+    m_points[i] = Na2DHPoint(w * p.x, w * p.y, w);
+    return true;
+}
+
+void Na2DNurbsCurve::recalcBoundingBox() {
+    m_box[0] = m_box[1] = -NaHugeValue;
+    m_box[2] = m_box[3] = NaHugeValue;
+    double a[3];
+    for (const Na2DHPoint& hp : m_points) {
+        load(hp, a);
+        for (int c = 0; c < 2; ++c) {
+            const double v = a[c] / a[2];
+            m_box[c] = std::max(m_box[c], v);
+            m_box[c + 2] = std::min(m_box[c + 2], v);
+        }
+    }
+}
+
+void Na2DNurbsCurve::getBoundingBox(double& maxX, double& maxY, double& minX, double& minY) const {
+    if (m_points.empty()) {
+        maxX = maxY = minX = minY = 0.0;
+        return;
+    }
+    maxX = m_box[0];
+    maxY = m_box[1];
+    minX = m_box[2];
+    minY = m_box[3];
+}
+
+bool Na2DNurbsCurve::evalHomogeneous(double* out, double t, int k, double* basisSum) const {
+    const int p = m_degree;
+    if (p == 0 || k < 0 || k > p) return false;
+    const int n = getControlPointCount();
+    const int span = findKnotSpan(t, m_knots, p);
+    if (span < 0) return false;
+    double stackBuf[64];
+    std::vector<double> heap;
+    double* D = stackBuf;
+    const size_t need = static_cast<size_t>(k + 1) * (p + 1);
+    if (need > 64) {
+        heap.resize(need);
+        D = heap.data();
+    }
+    if (k == 0) {
+        computeBasisFunctions(D, t, span, m_knots, p);
+    } else {
+        computeBasisDerivatives(D, t, span, k, m_knots, p);
+    }
+    std::fill(out, out + 3 * (k + 1), 0.0);
+    double a[3];
+    double sum = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        load(m_points[wrap(span - p + j, n)], a);
+        sum += D[j];
+        for (int r = 0; r <= k; ++r) {
+            const double b = D[r * (p + 1) + j];
+            for (int c = 0; c < 3; ++c) out[r * 3 + c] += b * a[c];
+        }
+    }
+    if (basisSum) *basisSum = sum;
+    return true;
+}
+
+bool Na2DNurbsCurve::getHPoint(Na2DHPoint& p, double t) const {
+    double t0, t1;
+    if (!getParamRange(t0, t1)) return false;
+    t = std::clamp(t, t0, t1);
+    double h[3], sum = 0.0;
+    if (!evalHomogeneous(h, t, 0, &sum)) return false;
+    if (std::fabs(sum - 1.0) > NaEpsilon) return false;
+    p = NaNurbsDetail::makeH2(h);
+    return true;
+}
+
+bool Na2DNurbsCurve::getPoint(Na2DPoint& p, double t) const {
+    Na2DHPoint h;
+    if (!getHPoint(h, t)) return false;
+    if (std::fabs(h[2]) < NaEpsilon) return false;
+    p = Na2DPoint(h[0] / h[2], h[1] / h[2]);
+    return true;
+}
+
+bool Na2DNurbsCurve::getCartesianDerivative(Na2DPoint& d, double t, int k) const {
+    if (k < 0 || k > m_degree) return false;
+    std::vector<double> h(static_cast<size_t>(k + 1) * 3);
+    if (!evalHomogeneous(h.data(), t, k, nullptr)) return false;
+    const double w0 = h[2];
+    if (std::fabs(w0) < NaEpsilon) return false;
+    std::vector<Na2DPoint> C(k + 1);
+    for (int m = 0; m <= k; ++m) {
+        double vx = h[m * 3], vy = h[m * 3 + 1];
+        for (int j = 1; j <= m; ++j) {
+            const double f = binomialCoefficient(m, j) * h[j * 3 + 2];
+            vx -= f * C[m - j].x;
+            vy -= f * C[m - j].y;
+        }
+        C[m] = Na2DPoint(vx / w0, vy / w0);
+    }
+    d = C[k];
+    return true;
+}
+
+bool Na2DNurbsCurve::sampleUniform(std::vector<Na2DPoint>& points, int count) const {
+    points.clear();
+    if (count == 0 || m_degree == 0) return false;
+    double t0, t1;
+    getParamRange(t0, t1);
+    for (int i = 0; i <= count; ++i) {
+        Na2DPoint q;
+        if (getPoint(q, t0 + i * (t1 - t0) / count)) points.push_back(q);
+    }
+    return true;
+}

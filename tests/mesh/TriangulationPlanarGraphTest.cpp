@@ -1,0 +1,481 @@
+// Point triangulation, remaining-point insertion and the constrained planar triangulation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "TriangulationTestUtil.h"
+#include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaPlanarTriangulation.h"
+
+using S2 = Na2DHalfEdgeStruct;
+
+namespace {
+
+double orient(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Incircle determinant made dimensionless: > 0 when d lies inside the circle of ccw a, b, c.
+double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                   const Na2DPoint& d) {
+    const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
+                 cdx = c.x - d.x, cdy = c.y - d.y;
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
+                 cl = cdx * cdx + cdy * cdy;
+    const double det = adx * (bdy * cl - bl * cdy) - ady * (bdx * cl - bl * cdx) +
+                       al * (bdx * cdy - bdy * cdx);
+    const double s = std::max({al, bl, cl});
+    return det / (s * s);
+}
+
+double hullArea(std::vector<Na2DPoint> p) {
+    std::sort(p.begin(), p.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    std::vector<Na2DPoint> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    double a = 0;
+    for (size_t i = 0; i + 1 < k; ++i) a += h[i].x * h[i + 1].y - h[i].y * h[i + 1].x;
+    return a / 2;
+}
+
+// Every free edge shared by two triangles is locally Delaunay: the far corner of the other
+// triangle lies outside (or on) the circle of the first, within a relative tolerance.
+::testing::AssertionResult freeEdgesAreDelaunay(const TriangleSet& t, int freeValue) {
+    std::map<std::pair<int, int>, int> third;
+    for (size_t i = 0; i < t.size(); ++i) {
+        third[{t.c0[i], t.c1[i]}] = t.c2[i];
+        third[{t.c1[i], t.c2[i]}] = t.c0[i];
+        third[{t.c2[i], t.c0[i]}] = t.c1[i];
+    }
+    const auto values = t.edgeValues();
+    for (const auto& [e, c] : third) {
+        const auto back = third.find({e.second, e.first});
+        if (back == third.end() || values.at(e) != freeValue) continue;
+        const double r = incircleRel(t.points[e.first], t.points[e.second], t.points[c],
+                                     t.points[back->second]);
+        if (r > 1e-7)
+            return ::testing::AssertionFailure()
+                   << "edge " << e.first << "-" << e.second << " is not Delaunay (" << r << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool properlyCross(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                   const Na2DPoint& d) {
+    const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
+                 o4 = orient(c, d, b);
+    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) &&
+           ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+}
+
+double distanceToSegment(const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b) {
+    const Na2DPoint ab = b - a;
+    double t = dotProduct(p - a, ab) / dotProduct(ab, ab);
+    t = std::clamp(t, 0.0, 1.0);
+    return (p - (a + ab * t)).length();
+}
+
+struct Input {
+    std::vector<Na2DPoint> points;
+    std::vector<int> starts, ends, values;
+};
+
+// Random points and random constraints that neither cross each other nor pass near a point.
+Input randomInput(unsigned seed, int n, int attempts) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 100);
+    Input in;
+    for (int i = 0; i < n; ++i) in.points.emplace_back(u(rng), u(rng));
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    std::set<std::pair<int, int>> used;
+    for (int a = 0; a < attempts; ++a) {
+        const int i = pick(rng), j = pick(rng);
+        if (i == j || used.count({std::min(i, j), std::max(i, j)})) continue;
+        const Na2DPoint &p = in.points[i], &q = in.points[j];
+        if ((p - q).length() > 40) continue;
+        bool ok = true;
+        for (size_t k = 0; k < in.starts.size() && ok; ++k)
+            if (properlyCross(p, q, in.points[in.starts[k]], in.points[in.ends[k]])) ok = false;
+        for (int m = 0; m < n && ok; ++m)
+            if (m != i && m != j && distanceToSegment(in.points[m], p, q) < 1e-3) ok = false;
+        if (!ok) continue;
+        used.insert({std::min(i, j), std::max(i, j)});
+        in.starts.push_back(i);
+        in.ends.push_back(j);
+        in.values.push_back(1000 + static_cast<int>(in.values.size()));
+    }
+    return in;
+}
+
+// Each segment is an edge of the result carrying its value on both sides; every other edge is
+// free.
+::testing::AssertionResult segmentsAreEdges(const TriangleSet& t, const Input& in,
+                                           int freeValue) {
+    const auto values = t.edgeValues();
+    std::set<std::pair<int, int>> segmentEdges;
+    for (size_t k = 0; k < in.starts.size(); ++k) {
+        const int a = findPoint(t.points, in.points[in.starts[k]]);
+        const int b = findPoint(t.points, in.points[in.ends[k]]);
+        if (a < 0 || b < 0) return ::testing::AssertionFailure() << "segment end lost " << k;
+        const auto ab = values.find({a, b}), ba = values.find({b, a});
+        if (ab == values.end() && ba == values.end())
+            return ::testing::AssertionFailure() << "segment " << k << " is not an edge";
+        if ((ab != values.end() && ab->second != in.values[k]) ||
+            (ba != values.end() && ba->second != in.values[k]))
+            return ::testing::AssertionFailure() << "segment " << k << " lost its value";
+        segmentEdges.insert({std::min(a, b), std::max(a, b)});
+    }
+    for (const auto& [e, v] : values)
+        if (!segmentEdges.count({std::min(e.first, e.second), std::max(e.first, e.second)}) &&
+            v != freeValue)
+            return ::testing::AssertionFailure()
+                   << "free edge " << e.first << "-" << e.second << " has value " << v;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Point triangulation
+
+TEST(TriangulationPoints, RandomPointsKeepTheirIndicesAndPositions) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(-1e3, 1e3);
+    std::vector<Na2DPoint> pts;
+    for (int i = 0; i < 500; ++i) pts.emplace_back(u(rng), u(rng));
+    S2 s;
+    ASSERT_TRUE(triangulatePoints(s, pts));
+    ASSERT_TRUE(structureIsValid(s, true));
+    EXPECT_EQ(s.vertexCount(), 500);
+    std::set<int> numbers;
+    for (auto* v = s.firstVertex(); v; v = v->next) {
+        const int i = S2::V(v)->number;
+        numbers.insert(i);
+        EXPECT_NEAR(S2::pos(v).x, pts[i].x, 1e-9);
+        EXPECT_NEAR(S2::pos(v).y, pts[i].y, 1e-9);
+    }
+    EXPECT_EQ(numbers.size(), 500u);
+    TriangleSet t(s);
+    EXPECT_NEAR(t.area(), hullArea(pts), 1e-6);
+    EXPECT_TRUE(freeEdgesAreDelaunay(t, 0));
+}
+
+TEST(TriangulationPoints, CoincidentAndNearPoints) {
+    // Point 4 repeats point 1 and point 5 lies 2e-5 from point 2 (closer than the tolerance,
+    // distinct after quantisation).
+    const std::vector<Na2DPoint> pts = {{0, 0},    {10, 0}, {10, 10}, {0, 10},
+                                        {10, 0},   {10 - 2e-5, 10 - 2e-5}, {4, 6}};
+    S2 s;
+    ASSERT_TRUE(triangulatePoints(s, pts));
+    ASSERT_TRUE(structureIsValid(s, true));
+    std::set<int> numbers;
+    for (auto* v = s.firstVertex(); v; v = v->next) numbers.insert(S2::V(v)->number);
+    EXPECT_EQ(numbers, (std::set<int>{0, 1, 2, 3, 5, 6}));
+}
+
+TEST(TriangulationPoints, RemainingPointInsertionCases) {
+    // Two triangles of the unit square (diagonal 0-2); each case inserts one point.
+    struct Case {
+        const char* name;
+        Na2DPoint p;
+        int vertices, faces;
+    } cases[] = {
+        {"on the interior edge", {0.5, 0.5}, 5, 4},
+        {"on a boundary edge", {0.5, 0}, 5, 3},
+        {"inside a triangle", {0.7, 0.2}, 5, 4},
+        {"outside", {2, 2}, 4, 2},
+        {"on a corner within tolerance", {1 + 1e-5, 1}, 4, 2},
+    };
+    for (const Case& c : cases) {
+        S2 s;
+        ASSERT_TRUE(s.setTriangles({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0}, {1, 2}, {2, 3}));
+        EXPECT_TRUE(insertRemainingPoints(s, {c.p}, {9})) << c.name;
+        EXPECT_TRUE(structureIsValid(s, true)) << c.name;
+        EXPECT_EQ(s.vertexCount(), c.vertices) << c.name;
+        EXPECT_EQ(s.faceCount(), c.faces) << c.name;
+        if (c.vertices == 5) {
+            EXPECT_EQ(S2::V(s.lastVertex())->number, 9) << c.name;
+        }
+        TriangleSet t(s);
+        EXPECT_NEAR(t.area(), 1.0, 1e-12) << c.name;
+    }
+    S2 s;
+    ASSERT_TRUE(s.setTriangles({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0}, {1, 2}, {2, 3}));
+    EXPECT_FALSE(insertRemainingPoints(s, {}, {}));
+    EXPECT_FALSE(insertRemainingPoints(s, {{0.5, 0.5}}, {1, 2}));
+    S2 empty;
+    EXPECT_FALSE(insertRemainingPoints(empty, {{0.5, 0.5}}, {1}));
+}
+
+TEST(TriangulationPoints, RemainingPointsKeepTheTriangulationDelaunay) {
+    // Many points inserted one by one into two big triangles: the flips must leave a Delaunay
+    // triangulation.
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> u(0.01, 0.99);
+    std::vector<Na2DPoint> pts;
+    std::vector<int> idx;
+    for (int i = 0; i < 300; ++i) {
+        pts.emplace_back(u(rng), u(rng));
+        idx.push_back(i + 4);
+    }
+    S2 s;
+    ASSERT_TRUE(s.setTriangles({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0}, {1, 2}, {2, 3}));
+    ASSERT_TRUE(insertRemainingPoints(s, pts, idx));
+    ASSERT_TRUE(structureIsValid(s, true));
+    EXPECT_EQ(s.vertexCount(), 304);
+    TriangleSet t(s);
+    EXPECT_NEAR(t.area(), 1.0, 1e-12);
+    EXPECT_TRUE(freeEdgesAreDelaunay(t, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constrained triangulation
+
+TEST(TriangulationPlanarGraph, RefusedInputLeavesTheResultEmpty) {
+    const std::vector<Na2DPoint> sq = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.4}};
+    struct Case {
+        const char* name;
+        std::vector<Na2DPoint> pts;
+        std::vector<int> s, e, v;
+        bool enclose;
+    } cases[] = {
+        {"segment vectors differ", sq, {0, 1}, {1, 2}, {5}, true},
+        {"index beyond the points", sq, {0}, {5}, {5}, true},
+        {"negative index", sq, {-1}, {2}, {5}, true},
+        {"no points", {}, {}, {}, {}, true},
+        {"coordinate not finite", {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}}, {}, {}, {}, true},
+        {"three points without enclosing", {{0, 0}, {1, 0}, {0, 1}}, {}, {}, {}, false},
+        {"collinear without enclosing", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}}, {}, {}, {},
+         false},
+        {"all coincident", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}, {}, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        S2 s;
+        EXPECT_FALSE(triangulatePlanarGraph(s, c.pts, c.s, c.e, c.v, -1, false, c.enclose))
+            << c.name;
+        EXPECT_EQ(s.vertexCount() + s.halfEdgeCount() + s.faceCount(), 0) << c.name;
+    }
+}
+
+TEST(TriangulationPlanarGraph, DegenerateButAcceptedInputs) {
+    // Collinear points inside the enclosing rectangle: every triangle touches a corner, so the
+    // result is empty and true. Three points with the rectangle: one triangle.
+    S2 line;
+    EXPECT_TRUE(triangulatePlanarGraph(line, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0}, {3}, {7},
+                                       -1, true, true));
+    EXPECT_EQ(line.faceCount(), 0);
+    EXPECT_EQ(line.vertexCount(), 0);
+    S2 three;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+    ASSERT_TRUE(triangulatePlanarGraph(three, {{0, 0}, {1, 0}, {0, 1}}, {0}, {1}, {7}, -1, false,
+                                       true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    EXPECT_TRUE(structureIsValid(three, true));
+    TriangleSet t(three);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_NEAR(t.area(), 0.5, 1e-12);
+}
+
+TEST(TriangulationPlanarGraph, SquareLoopKeepsItsInside) {
+    // A square loop of four segments, points inside and outside it.
+    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(-20, 30);
+    for (int i = 0; i < 200; ++i) {
+        const Na2DPoint p(u(rng), u(rng));
+        if (std::fabs(p.x) > 0.01 && std::fabs(p.y) > 0.01 && std::fabs(p.x - 10) > 0.01 &&
+            std::fabs(p.y - 10) > 0.01)
+            pts.push_back(p);
+    }
+    Input in{pts, {0, 1, 2, 3}, {1, 2, 3, 0}, {11, 12, 13, 14}};
+    for (bool enclose : {true, false}) {
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true,
+                                           enclose, &st));
+        EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+        ASSERT_TRUE(structureIsValid(s, true));
+        TriangleSet t(s);
+        EXPECT_NEAR(t.area(), 100.0, 1e-9);
+        for (const Na2DPoint& p : t.points) {
+            EXPECT_GE(p.x, -1e-9);
+            EXPECT_LE(p.x, 10 + 1e-9);
+            EXPECT_GE(p.y, -1e-9);
+            EXPECT_LE(p.y, 10 + 1e-9);
+        }
+        EXPECT_TRUE(segmentsAreEdges(t, in, -1));
+    }
+}
+
+TEST(TriangulationPlanarGraph, NestedLoopsKeepTheRing) {
+    std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
+                                  {3, 3}, {7, 3}, {7, 7},   {3, 7},
+                                  {5, 5}, {-4, 2}, {14, 9}, {5, 12}, {6.1, 4.2}};
+    // The inner loop runs clockwise: orientation does not matter to the parity rule.
+    Input in{pts, {0, 1, 2, 3, 4, 7, 6, 5}, {1, 2, 3, 0, 7, 6, 5, 4}, {1, 1, 1, 1, 2, 2, 2, 2}};
+    S2 s;
+    NaPlanarGraphStatus st;
+    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, true, true,
+                                       &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    ASSERT_TRUE(structureIsValid(s, true));
+    TriangleSet t(s);
+    EXPECT_NEAR(t.area(), 100.0 - 16.0, 1e-9);
+    EXPECT_TRUE(segmentsAreEdges(t, in, -1));
+}
+
+TEST(TriangulationPlanarGraph, BadSegmentsGiveAnUnconstrainedResultAndSayIt) {
+    const std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {3, 1}};
+    struct Case {
+        const char* name;
+        std::vector<int> s, e;
+        NaPlanarGraphStatus expected;
+    } cases[] = {
+        {"crossing diagonals", {0, 1}, {2, 3}, NaPlanarGraphStatus::Unconstrained},
+        {"point inside a segment", {0}, {2}, NaPlanarGraphStatus::Unconstrained},
+        {"shared end point", {0, 0}, {4, 1}, NaPlanarGraphStatus::Clean},
+        {"zero length", {4}, {4}, NaPlanarGraphStatus::Clean},
+    };
+    // With outside removal asked for: an unconstrained result keeps everything; open clean
+    // segments enclose nothing, so every triangle counts as outside.
+    for (const Case& c : cases) {
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        std::vector<int> values(c.s.size(), 5);
+        ASSERT_TRUE(triangulatePlanarGraph(s, pts, c.s, c.e, values, -1, true, true, &st))
+            << c.name;
+        EXPECT_EQ(st, c.expected) << c.name;
+        EXPECT_TRUE(structureIsValid(s, true)) << c.name;
+        TriangleSet t(s);
+        const bool unconstrained = c.expected == NaPlanarGraphStatus::Unconstrained;
+        EXPECT_NEAR(t.area(), unconstrained ? 100.0 : 0.0, 1e-9) << c.name;
+        if (unconstrained) {
+            for (int v : t.v01) EXPECT_EQ(v, -1) << c.name;
+        }
+    }
+}
+
+TEST(TriangulationPlanarGraph, LaterSegmentOnTheSameEdgeWins) {
+    const std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 6}};
+    S2 s;
+    ASSERT_TRUE(triangulatePlanarGraph(s, pts, {0, 4}, {4, 0}, {3, 8}, -1, false, true));
+    TriangleSet t(s);
+    const auto values = t.edgeValues();
+    const int a = findPoint(t.points, pts[0]), b = findPoint(t.points, pts[4]);
+    EXPECT_EQ(values.at({a, b}), 8);
+    EXPECT_EQ(values.at({b, a}), 8);
+}
+
+TEST(TriangulationPlanarGraph, RandomConstraintsBecomeEdgesOfAConstrainedDelaunayResult) {
+    struct Case {
+        unsigned seed;
+        int points, attempts;
+    } cases[] = {{1, 30, 200}, {2, 300, 2000}, {3, 2000, 3000}, {4, 2000, 3000}};
+    for (const Case& c : cases) {
+        const Input in = randomInput(c.seed, c.points, c.attempts);
+        ASSERT_GT(in.starts.size(), 5u);
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -7,
+                                           false, true, &st))
+            << c.seed;
+        EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << c.seed;
+        ASSERT_TRUE(structureIsValid(s, true)) << c.seed;
+        EXPECT_EQ(s.vertexCount(), c.points) << c.seed;
+        TriangleSet t(s);
+        EXPECT_NEAR(t.area(), hullArea(in.points), 1e-8 * hullArea(in.points)) << c.seed;
+        EXPECT_TRUE(segmentsAreEdges(t, in, -7)) << c.seed;
+        EXPECT_TRUE(freeEdgesAreDelaunay(t, -7)) << c.seed;
+    }
+}
+
+TEST(TriangulationPlanarGraph, GridWithDuplicatesAndGridConstraints) {
+    // A cocircular grid, every point given twice, constraints along cell sides and cell
+    // diagonals (each given once with either copy of its ends).
+    const int n = 25;
+    std::vector<Na2DPoint> pts;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) pts.emplace_back(i * 0.5, j * 0.5);
+    Input in{pts, {}, {}, {}};
+    std::mt19937 rng(8);
+    auto id = [&](int i, int j) { return (rng() % 2) * n * n + i * n + j; };
+    for (int i = 0; i + 1 < n; i += 3)
+        for (int j = 0; j + 1 < n; j += 2) {
+            in.starts.push_back(id(i, j));
+            in.ends.push_back(id(i + 1, j + 1));  // cell diagonal
+            in.values.push_back(1);
+            in.starts.push_back(id(i, j + 1));
+            in.ends.push_back(id(i, j));  // cell side
+            in.values.push_back(2);
+        }
+    S2 s;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+    ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false,
+                                       true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    ASSERT_TRUE(structureIsValid(s, true));
+    EXPECT_EQ(s.vertexCount(), n * n);
+    TriangleSet t(s);
+    EXPECT_NEAR(t.area(), (n - 1) * 0.5 * (n - 1) * 0.5, 1e-9);
+    EXPECT_EQ(t.size(), 2u * (n - 1) * (n - 1));
+    EXPECT_TRUE(segmentsAreEdges(t, in, -1));
+}
+
+TEST(TriangulationPlanarGraph, ConcurrentRunsDoNotDisturbEachOther) {
+    const Input in = randomInput(5, 1500, 1500);
+    auto run = [&](std::vector<int>& out) {
+        S2 s;
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false, true);
+        TriangleSet t(s);
+        out = t.c0;
+        out.insert(out.end(), t.c1.begin(), t.c1.end());
+        out.insert(out.end(), t.v01.begin(), t.v01.end());
+    };
+    std::vector<int> reference;
+    run(reference);
+    ASSERT_FALSE(reference.empty());
+    std::vector<std::vector<int>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& r : results) threads.emplace_back([&run, &r] { run(r); });
+    for (auto& th : threads) th.join();
+    for (const auto& r : results) EXPECT_EQ(r, reference);
+}
+
+TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {
+    // The same random input scaled down and far up. Long edges to the enclosing corners and
+    // vertices passing close to a segment must not mislead the walk at any scale.
+    for (double scale : {0.1, 1e3, 1e6}) {
+        Input in = randomInput(6, 800, 1500);
+        for (Na2DPoint& p : in.points) p = Na2DPoint(p.x * scale + 3 * scale, p.y * scale);
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        ASSERT_TRUE(triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
+                                           false, true, &st))
+            << scale;
+        EXPECT_EQ(st, NaPlanarGraphStatus::Clean) << scale;
+        ASSERT_TRUE(structureIsValid(s, true)) << scale;
+        EXPECT_EQ(s.vertexCount(), 800) << scale;
+        TriangleSet t(s);
+        const double hull = hullArea(in.points);
+        EXPECT_NEAR(t.area(), hull, 1e-9 * hull) << scale;
+        EXPECT_TRUE(segmentsAreEdges(t, in, -1)) << scale;
+        EXPECT_TRUE(freeEdgesAreDelaunay(t, -1)) << scale;
+    }
+}
