@@ -196,6 +196,7 @@ public:
     void setGroupPaneVisible(bool visible) override { (void)visible; }
     std::vector<int> markedGroupsInPane() override { return {}; }
     void refreshGroupPane() override {}
+    void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) override;
     void storeMainViewInto(Na3DViewUserCoordSystemData& ucs) override;
     void setViewsUserMatrix(const Na3DTMatrix& ucsToWorld) override;
     void applyEyePositionToViews(const Na3DViewUserCoordSystemData& ucs) override;

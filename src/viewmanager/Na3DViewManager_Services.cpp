@@ -305,6 +305,10 @@ void Na3DViewManager::showToolPane(int i, bool show) {
     if (i <= 8) m_paneHost->setToolPaneVisible(i, show);
 }
 
+void Na3DViewManager::dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) {
+    if (m_paneHost) m_paneHost->dropMissingCameraPath(figures);
+}
+
 bool Na3DViewManager::runPaneCommand(unsigned id) {
     int pane = -1;
     switch (id) {

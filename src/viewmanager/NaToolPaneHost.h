@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+class Na3DViewFigureBase;
+
 // The nine docking tool panes belong to the main frame, which hosts their dialogs. The view
 // manager shows, hides and refreshes them through this interface.
 //
@@ -17,4 +21,8 @@ public:
     virtual void refreshToolPane(int index) = 0;
     // Pane 7 only: ends a running animation playback before the pane is hidden.
     virtual void stopAnimationPlayback() = 0;
+    // The animation pane drops its camera path when that figure is not among `figures`.
+    virtual void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) {
+        (void)figures;
+    }
 };
