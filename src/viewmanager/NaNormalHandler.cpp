@@ -72,6 +72,8 @@ void NaNormalHandler::onMouseMove(const QPoint& point, Na3DView* view) {
 }
 
 void NaNormalHandler::onRButtonUp(const QPoint& point, Na3DView* view) {
+    // The attributes command of the menu picks where the menu was opened.
+    m_manager->setContextPoint(point);
     auto* menu = new QMenu(view);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = 0; i < 14; ++i) {

@@ -1,4 +1,6 @@
 // The default tool: rotation of the main view by a left drag.
+#include <QMenu>
+
 #include "viewmanager/NaNormalHandler.h"
 #include "viewmanager/VmViewFixture.h"
 
@@ -68,6 +70,31 @@ TEST_F(NormalHandlerTest, ViewAnglesAreBroughtIntoRange) {
         angles(main, a);
         EXPECT_NEAR(a[1], c[1], 1e-9) << c[0];
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NormalHandlerTest, RightClickOpensTheViewMenuWhoseItemsRunCommands) {
+    QTest::mousePress(main, Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseRelease(main, Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QMenu* menu = main->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 14);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("属性..."));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("平面"));
+    // Without a command route listening, the manager runs the item itself: the top view.
+    main->setViewAngles(0, -45, -45);
+    actions[2]->trigger();
+    double a[3];
+    angles(main, a);
+    EXPECT_NEAR(a[1], -90, 1e-9);
+    EXPECT_NEAR(a[2], -90, 1e-9);
+    menu->close();
 }
 
 }  // namespace
