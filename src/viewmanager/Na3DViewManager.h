@@ -23,6 +23,7 @@ class Na3DViewFigureBase;
 class Na3DViewFigureGroup;
 class Na3DViewHandler;
 class NaOpenGLFrame_DrawObject;
+class NaOpenGLTexture;
 class QEventLoop;
 
 // What a tool start hands to the handler it creates: the figures to work on, as indices in
@@ -255,6 +256,25 @@ public:
     bool is3DCursorShown() const { return m_show3DCursor; }
     void setDraw3DCursor(bool on);
     void setBackgroundColor(float r, float g, float b);
+    void setDrawBackgroundImage(bool on);
+    void setFitBackgroundImage(bool on);
+    void setElementsPerPass(int count);
+    void setControlPointSize(int pixels);
+    void setSelectionColor(uint32_t color);
+    void setPartSelectionColor(uint32_t color);
+    void setControlPointColor(uint32_t color);
+    void setSelectedControlPointColor(uint32_t color);
+    void setFigureFrameColor(uint32_t color);
+
+    // Interactive feedback: the views show the given objects (or elements) over the scene and
+    // the tool's overlay. The views repaint in full, which shows them with everything else.
+    void drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
+                         const std::vector<int>& elements);
+    void drawObjectsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    // Empties every draw-object list of every view (figures, scene objects, tool lists).
+    void clearAllDrawObjects();
+    // Every view re-uploads the texture at its next use.
+    void invalidateTexture(NaOpenGLTexture* texture);
 
     // Per-view input options applied to every view.
     void setMoveMode(int mode);

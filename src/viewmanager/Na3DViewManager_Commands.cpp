@@ -6,6 +6,7 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaCommandRules.h"
+#include "viewmanager/NaViewCommandIds.h"
 #include "viewmanager/NaToolModes.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool Na3DViewManager::hasCommand(unsigned id) const {
 
 bool Na3DViewManager::onCommand(unsigned id) {
     if (!hasCommand(id)) return false;
-    if (id == 32899) {
+    if (id == NaViewCmd::DefaultTool) {
         setMode(0);
         return true;
     }

@@ -485,3 +485,65 @@ void Na3DViewManager::clearMarkers() {
     for (NaMarkerDrawObject* m : m_markers) delete m;
     m_markers.clear();
 }
+
+void Na3DViewManager::setDrawBackgroundImage(bool on) {
+    for (Na3DView* v : m_views) v->frame->m_showBackgroundImage = on;
+}
+
+void Na3DViewManager::setFitBackgroundImage(bool on) {
+    for (Na3DView* v : m_views) v->frame->m_stretchBackgroundImage = on;
+}
+
+void Na3DViewManager::setElementsPerPass(int count) {
+    if (count < 1) return;
+    m_elementsPerPass = count;
+    for (Na3DView* v : m_views) v->frame->setElementsPerPass(count);
+}
+
+void Na3DViewManager::setControlPointSize(int pixels) {
+    for (Na3DView* v : m_views) v->frame->setPointSize(static_cast<float>(pixels));
+}
+
+void Na3DViewManager::setSelectionColor(uint32_t color) {
+    for (Na3DView* v : m_views) v->frame->m_selectionColor = color;
+}
+
+void Na3DViewManager::setPartSelectionColor(uint32_t color) {
+    for (Na3DView* v : m_views) v->frame->m_partSelectionColor = color;
+}
+
+void Na3DViewManager::setControlPointColor(uint32_t color) {
+    for (Na3DView* v : m_views) v->frame->m_controlPointColor = color;
+}
+
+void Na3DViewManager::setSelectedControlPointColor(uint32_t color) {
+    for (Na3DView* v : m_views) v->frame->m_selectedControlPointColor = color;
+}
+
+void Na3DViewManager::setFigureFrameColor(uint32_t color) {
+    for (Na3DView* v : m_views) v->frame->m_figureFrameColor = color;
+}
+
+void Na3DViewManager::drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
+                                      const std::vector<int>& elements) {
+    (void)objects;
+    (void)elements;
+    redrawViews(0);
+}
+
+void Na3DViewManager::drawObjectsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects) {
+    (void)objects;
+    redrawViews(0);
+}
+
+void Na3DViewManager::clearAllDrawObjects() {
+    for (Na3DView* v : m_views) {
+        v->frame->clearFigureObjects();
+        v->frame->clearSceneObjects();
+        v->frame->clearToolObjects();
+    }
+}
+
+void Na3DViewManager::invalidateTexture(NaOpenGLTexture* texture) {
+    for (Na3DView* v : m_views) v->frame->invalidateTexture(texture);
+}

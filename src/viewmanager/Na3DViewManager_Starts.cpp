@@ -17,6 +17,7 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaToolModes.h"
+#include "viewmanager/NaViewCommandIds.h"
 #include "viewmanager/NaViewMessages.h"
 
 namespace {
@@ -384,7 +385,7 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
                 targets = previous;
             if (targets.empty()) {
                 // Nothing picked and nothing selected: the scene information instead.
-                routeCommand(32799);
+                routeCommand(NaViewCmd::SceneInformation);
                 return true;
             }
             endTransientTool();
