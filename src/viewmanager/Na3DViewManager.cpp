@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "document/CTalvixDoc.h"
 #include "view/Na3DCursorDObject.h"
@@ -27,6 +28,13 @@ Na3DViewManager::Na3DViewManager(QWidget* parent) : QWidget(parent) {
         for (int k = 0; k < 3; ++k) viewPresets[i].angles[k] = angles[i][k];
     }
     setMouseTracking(true);
+    // A tool's capture ends when another window takes the focus, as a window system does.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!m_captureView || !focus || focus == m_captureView->window()->windowHandle()) return;
+        Na3DView* lost = m_captureView;
+        releaseMouseCapture();
+        forwardCaptureChanged(lost);
+    });
 }
 
 Na3DViewManager::~Na3DViewManager() {

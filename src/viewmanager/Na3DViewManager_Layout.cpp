@@ -45,6 +45,11 @@ QRect Na3DViewManager::getPaneRect(int pane) const {
 
 void Na3DViewManager::arrangeViews() {
     if (m_views.empty()) return;
+    // A view that holds a tool's capture loses it when the views are rearranged.
+    if (Na3DView* lost = m_captureView) {
+        releaseMouseCapture();
+        forwardCaptureChanged(lost);
+    }
     for (Na3DView* v : m_views) v->hide();
     std::vector<int> shown;
     switch (m_layout) {

@@ -183,3 +183,21 @@ TEST_F(SelectionToolTest, OptionsCarryOverToTheNextToolAndEscEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionToolTest, RearrangingTheViewsEndsADrag) {
+    const QPoint pa = at(a->centre()), pb = at(b->centre());
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, pa);
+    QMouseEvent move(QEvent::MouseMove, pb, main->mapToGlobal(pb), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main, &move);
+    ASSERT_TRUE(tool->hasRubberBand());
+    manager->onToggleLayout();
+    EXPECT_FALSE(tool->hasRubberBand());
+    EXPECT_EQ(manager->captureView(), nullptr);
+    QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, pb);
+    EXPECT_EQ(selection(), (std::vector<bool>{false, false, false}));
+}
+
+}  // namespace
