@@ -258,3 +258,37 @@ TEST(SelectionCaptionTest, MenuTextIsCutBeforeAcceleratorOrEllipsis) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road of a document command that needs a selection: "選択された図形の削除" with
+// nothing selected waits, the user clicks a figure and confirms, the command deletes it.
+TEST_F(SelectionWaitTest, DeleteCommandWaitsThenDeletesTheChosenFigure) {
+    ASSERT_TRUE(manager->startTool(4));  // a resumable tool that comes back afterwards
+    QTimer::singleShot(0, manager, [this] {
+        click(Qt::LeftButton, at(line->centre()));
+        waitTool()->figureDialog()->okButton->click();
+    });
+    doc.OnDeleteSelectedFigures();
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0], mesh);
+    EXPECT_EQ(historyName(doc, doc.GetHistoryPosition()), L"図形の削除");
+    EXPECT_EQ(manager->getMode(), 4);
+    // Undo brings the figure back.
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+}
+
+TEST_F(SelectionWaitTest, CancelledDeleteLeavesTheDocumentUnchanged) {
+    mesh->setSelected(false);
+    QTimer::singleShot(0, manager, [this] {
+        click(Qt::LeftButton, at(line->centre()));
+        waitTool()->figureDialog()->cancelButton->click();
+    });
+    doc.OnDeleteSelectedFigures();
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.GetHistoryPosition(), 0);
+    EXPECT_EQ(selection(), (std::vector<bool>{false, false}));
+}
+
+}  // namespace
