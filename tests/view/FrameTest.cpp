@@ -377,8 +377,7 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     // The next pass runs to the end.
     tri->delayMicros = 0;
     f->requestDraw();
-    ASSERT_TRUE(
-        waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }, 30000));
     f->waitForDraw();
     EXPECT_FALSE(f->lastPassAborted());
 }
@@ -460,4 +459,58 @@ TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
     EXPECT_FALSE(f->removeXorPolyline(h));
     ASSERT_TRUE(f->readPresentedImage(shown));
     EXPECT_TRUE(colorNear(pixelAt(shown, 10, 40), kClear));
+}
+
+TEST(FrameThreadTest, QuickPassDrawsOnlyTheHighlightsOverTheLastImage) {
+    std::unique_ptr<TestTriangles> base(lowerLeft(0, kRed));
+    std::unique_ptr<TestTriangles> mark(new TestTriangles(1, kBlue));
+    mark->add({0.5, 0.2, 0.2}, {0.5, 0.9, 0.2}, {0.5, 0.2, 0.9});  // upper right, nearer
+    auto f = makeFrame();
+    f->addFigureObjects({base.get()});
+    f->setWireframe(true);
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
+    f->waitForDraw();
+    const int baseCalls = base->calls;
+    f->setHighlightObjects({mark.get()});
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
+    f->waitForDraw();
+    EXPECT_EQ(base->calls, baseCalls);  // nothing else drawn again
+    EXPECT_EQ(mark->calls, 2);          // both passes, even in wireframe
+    EXPECT_EQ(mark->secondPassCalls, 1);
+    NaBmp shown;
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    int x, y;
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);  // the earlier image is kept
+    EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kDrawnRed));
+    project(*f, Na3DPoint(0.5, 0.4, 0.4), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kDrawnBlue));
+    // The quick pass lasts one cycle: the next request draws the full scene again.
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 3 && f->isPassFinished(); }));
+    f->waitForDraw();
+    EXPECT_EQ(base->calls, baseCalls + 1);
+    EXPECT_EQ(mark->calls, 2);
+}
+
+TEST(FrameTest, DrawElementsNowDrawsExactlyTheGivenElements) {
+    std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kBlue));
+    tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});  // element 0: lower left
+    tri->add({0, 1, 1}, {0, -1, 1}, {0, 1, -1});    // element 1: upper right
+    auto f = makeFrame();
+    f->drawNow();
+    for (bool wire : {true, false}) {
+        tri->calls = 0;
+        tri->secondPassCalls = 0;
+        f->setWireframe(wire);
+        f->drawElementsNow({tri.get()}, {1});
+        EXPECT_EQ(tri->calls, wire ? 1 : 2);
+    }
+    NaBmp shown;
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    int x, y;
+    project(*f, Na3DPoint(0, 0.7, 0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kDrawnBlue));
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);  // element 0 was not drawn
+    EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kClear));
 }

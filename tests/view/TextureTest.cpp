@@ -228,6 +228,13 @@ TEST(OverlayTest, ViewIndicatorSitsInTheLowerRightCorner) {
             colorNear(pixelAt(shown, x, yDown + 1), yColour, 3))
             ++found;
     EXPECT_EQ(found, 7);
+    // The axis label "y", a glyph of the application's font, sits beyond the line's end.
+    int label = 0;
+    for (int gy = 8; gy <= 40; ++gy)
+        for (int x = 186; x < 200; ++x)
+            if ((gy < 19 || gy > 23) && colorNear(pixelAt(shown, x, 199 - gy), yColour, 3))
+                ++label;
+    EXPECT_GE(label, 4);
     // Nothing of it in the captured bitmap.
     NaBmp bmp;
     ASSERT_TRUE(f->renderToBitmap(&bmp));
