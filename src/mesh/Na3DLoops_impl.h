@@ -1,4 +1,5 @@
 #pragma once
+#include "mesh/Na3DLoops.h"  // self-contained when opened alone
 // Member definitions of Na3DLoops<T> and its iterators; included by Na3DLoops.h only.
 
 #include <unordered_set>

@@ -1,4 +1,5 @@
 #pragma once
+#include "mesh/Na3DLoops.h"  // self-contained when opened alone
 // Na3DLoops<T>::Triangulation; included by Na3DLoops.h only.
 
 #include <map>

@@ -1,4 +1,5 @@
 #pragma once
+#include "mesh/Na3DSegmentVector.h"  // self-contained when opened alone
 // Member definitions of Na3DSegmentVector<T> and its iterators; included by its header only.
 
 #include <unordered_set>

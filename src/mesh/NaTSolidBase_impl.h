@@ -1,4 +1,5 @@
 #pragma once
+#include "mesh/NaTSolidBase.h"  // self-contained when opened alone
 // Member definitions of NaTSolidBase<T>; included by NaTSolidBase.h only.
 
 #include <algorithm>
