@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+class Na3DViewFigureBase;
+
+// The nine docking tool panes belong to the main frame, which hosts their dialogs. The view
+// manager shows, hides and refreshes them through this interface.
+//
+// Pane indices: 0 viewpoint angles, 1 control panel, 2 eye positions, 3 groups and joints,
+// 4 material setup, 5 material list, 6 texture list, 7 key-frame animation, 8 user coordinate
+// systems.
+class NaToolPaneHost {
+public:
+    virtual ~NaToolPaneHost() = default;
+
+    virtual bool isToolPaneVisible(int index) = 0;
+    // Shows or hides the pane (delayed layout, no activation) and gives it the keyboard focus.
+    virtual void setToolPaneVisible(int index, bool visible) = 0;
+    // Brings the pane's dialog up to date before it is shown (pane 1 has nothing to refresh).
+    virtual void refreshToolPane(int index) = 0;
+    // Pane 7 only: ends a running animation playback before the pane is hidden.
+    virtual void stopAnimationPlayback() = 0;
+    // The animation pane drops its camera path when that figure is not among `figures`.
+    virtual void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) {
+        (void)figures;
+    }
+};
