@@ -12,6 +12,8 @@
 #include "app/NaRecentFiles.h"
 
 class CMainFrame;
+class Na3DViewManager;
+class NaAppWorkspace;
 class NaDocumentLink;
 class NaSettingsOwner;
 
@@ -35,6 +37,9 @@ public:
     int ExitInstance();
 
     CMainFrame* mainFrame() const { return frame_.get(); }
+    // The document with its view manager, created by start-up with the main frame.
+    NaAppWorkspace* workspace() const { return workspace_.get(); }
+    Na3DViewManager* GetViewManager() const;
 
     // ---- settings ----
     NaAppSettings& settings() { return settings_; }
@@ -123,6 +128,7 @@ private:
     NaAppSettings settings_;
     std::vector<NaSettingsOwner*> owners_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<NaAppWorkspace> workspace_;
     NaDocumentLink* document_ = nullptr;
     QStringList commandLineFiles_;
     bool mainAcceleratorsEnabled_ = true;
