@@ -75,6 +75,7 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
       manager_(makeManager(frame)),
       link_(*document_),
       historyBar_(&frame),
+      paneHost_(&frame),
       managerCommands_(manager_),
       documentCommands_(*document_),
       managerSettings_(manager_),
@@ -82,6 +83,7 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
     // The manager is the document's view: it registers itself as the document's view hooks.
     manager_->setDocument(document_.get());
     document_->setHistoryBar(&historyBar_);
+    manager_->setToolPaneHost(&paneHost_);
 
     NaCommandRoute& route = frame.route();
     route.setTarget(NaCommandRoute::Stop::ViewManager, &managerCommands_);
@@ -129,6 +131,7 @@ NaAppWorkspace::~NaAppWorkspace() {
         frame->setIdlePromptSource({});
     }
     document_->setHistoryBar(nullptr);
+    if (manager_) manager_->setToolPaneHost(nullptr);
     // The manager's current tool commits into the document as the manager goes, so the manager
     // goes first.
     delete manager_.data();

@@ -6,6 +6,7 @@
 #include "app/NaDocumentCommands.h"
 #include "app/NaDocumentShellLink.h"
 #include "app/NaFrameHistoryBar.h"
+#include "app/NaFramePaneHost.h"
 #include "app/NaViewManagerCommands.h"
 #include "app/NaWorkspaceSettings.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -43,6 +44,7 @@ private:
     QPointer<Na3DViewManager> manager_;
     NaDocumentShellLink link_;
     NaFrameHistoryBar historyBar_;
+    NaFramePaneHost paneHost_;
     NaViewManagerCommands managerCommands_;
     NaDocumentCommands documentCommands_;
     NaViewManagerSettings managerSettings_;

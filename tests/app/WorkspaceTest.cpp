@@ -18,6 +18,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppWorkspace.h"
+#include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "resources/NaCommandIds.h"
@@ -191,6 +192,26 @@ TEST_F(Workspace, LayoutCommandThroughTheFrameReachesTheViewManager) {
     EXPECT_EQ(saved.display.viewMode, 1);
 }
 
+TEST_F(Workspace, PaneCommandsShowTheFramesDockingPanes) {
+    // The viewpoint-angle pane (0) and the user coordinate system pane (8).
+    struct Case {
+        unsigned command;
+        int pane;
+    } cases[] = {{32772, 0}, {33563, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_FALSE(frame->toolPane(c.pane)->isVisible());
+        EXPECT_EQ(frame->OnCommand(c.command), NaCommandRoute::Result::Executed);
+        EXPECT_TRUE(frame->toolPane(c.pane)->isVisible());
+        frame->updateCommandUI();
+        EXPECT_TRUE(frame->commandAction(c.command)->isChecked());
+        frame->OnCommand(c.command);
+        EXPECT_FALSE(frame->toolPane(c.pane)->isVisible());
+        frame->updateCommandUI();
+        EXPECT_FALSE(frame->commandAction(c.command)->isChecked());
+    }
+}
+
 TEST_F(Workspace, SelectAllUndoRedoAndTheUndoListFollowTheDocumentHistory) {
     addQuads(3);
     frame->updateCommandUI();
@@ -306,9 +327,14 @@ TEST_F(Workspace, ClosingAModifiedDocumentAsksAndCancelKeepsTheFrame) {
     frame->OnCommand(32794);
     ASSERT_TRUE(workspace->link().isModified());
 
+    // A tool in use ends when the frame is asked to close, whatever the answer.
+    frame->OnCommand(32789);
+    ASSERT_NE(manager->getMode(), 0);
+
     Messages messages;
     messages.answer = QMessageBox::Cancel;
     EXPECT_FALSE(frame->close());
+    EXPECT_EQ(manager->getMode(), 0);
     EXPECT_TRUE(frame->isVisible());
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], QStringLiteral("無題への変更を保存しますか？"));
