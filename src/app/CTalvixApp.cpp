@@ -59,9 +59,6 @@ CTalvixApp* CTalvixApp::instance() {
     return g_app;
 }
 
-Na3DViewManager* CTalvixApp::GetViewManager() const {
-    return workspace_ ? workspace_->viewManager() : nullptr;
-}
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });

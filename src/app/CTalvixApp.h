@@ -39,7 +39,9 @@ public:
     CMainFrame* mainFrame() const { return frame_.get(); }
     // The document with its view manager, created by start-up with the main frame.
     NaAppWorkspace* workspace() const { return workspace_.get(); }
-    Na3DViewManager* GetViewManager() const;
+    // The document's view manager (its workspace registers it).
+    Na3DViewManager* GetViewManager() const { return viewManager_; }
+    void setViewManager(Na3DViewManager* manager) { viewManager_ = manager; }
 
     // ---- settings ----
     NaAppSettings& settings() { return settings_; }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<NaAppWorkspace> workspace_;
     NaDocumentLink* document_ = nullptr;
+    Na3DViewManager* viewManager_ = nullptr;
     QStringList commandLineFiles_;
     bool mainAcceleratorsEnabled_ = true;
     std::function<void(bool)> acceleratorListener_;

@@ -9,7 +9,9 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewUserCoordSystemData.h"
 #include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -76,6 +78,7 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
       link_(*document_),
       historyBar_(&frame),
       paneHost_(&frame),
+      cameraSource_(manager_),
       managerCommands_(manager_),
       documentCommands_(*document_),
       managerSettings_(manager_),
@@ -110,6 +113,8 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
 
     if (app_) {
         app_->setDocument(&link_);
+        registeredManager_ = manager_;
+        app_->setViewManager(registeredManager_);
         app_->addSettingsOwner(&managerSettings_);
         app_->addSettingsOwner(&documentSettings_);
     }
@@ -120,6 +125,8 @@ NaAppWorkspace::~NaAppWorkspace() {
         app_->removeSettingsOwner(&documentSettings_);
         app_->removeSettingsOwner(&managerSettings_);
         if (app_->document() == &link_) app_->setDocument(nullptr);
+        // Compared by address: the manager itself may have gone with the frame.
+        if (app_->GetViewManager() == registeredManager_) app_->setViewManager(nullptr);
     }
     if (CMainFrame* frame = frame_) {
         NaCommandRoute& route = frame->route();
@@ -138,9 +145,17 @@ NaAppWorkspace::~NaAppWorkspace() {
     document_.reset();
 }
 
+const NaViewCamera* NaMainViewCameraSource::getMainViewCamera() const {
+    const Na3DView* main = manager_ ? manager_->getMainView() : nullptr;
+    return main ? main->frame->getCamera() : nullptr;
+}
+
 void NaAppWorkspace::createViews() {
     if (!manager_ || manager_->viewCount() > 0) return;
     manager_->createViews();
+    // The world system takes its first viewpoint from the main view.
+    if (Na3DViewUserCoordSystemData* world = document_->GetUserCoordSystem(0))
+        world->viewManager = &cameraSource_;
     CTalvixApp* app = app_;
     // Owned by the manager.
     new ViewSetupWatcher(manager_, [app](double* lo, double* hi) {

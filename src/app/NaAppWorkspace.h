@@ -9,11 +9,23 @@
 #include "app/NaFramePaneHost.h"
 #include "app/NaViewManagerCommands.h"
 #include "app/NaWorkspaceSettings.h"
+#include "document/Na3DViewCameraSource.h"
 #include "viewmanager/Na3DViewManager.h"
 
 class CMainFrame;
 class CTalvixApp;
 class CTalvixDoc;
+
+// The main view's camera, which a user coordinate system captures the first time it is asked
+// for its viewpoint.
+class NaMainViewCameraSource : public Na3DViewCameraSource {
+public:
+    explicit NaMainViewCameraSource(Na3DViewManager* manager) : manager_(manager) {}
+    const NaViewCamera* getMainViewCamera() const override;
+
+private:
+    QPointer<Na3DViewManager> manager_;
+};
 
 // The single document with its view manager, joined to the main frame: the manager fills the
 // frame's central area and is the document's view; the manager and the document are the first
@@ -42,9 +54,11 @@ private:
     CTalvixApp* app_;
     std::unique_ptr<CTalvixDoc> document_;
     QPointer<Na3DViewManager> manager_;
+    Na3DViewManager* registeredManager_ = nullptr;
     NaDocumentShellLink link_;
     NaFrameHistoryBar historyBar_;
     NaFramePaneHost paneHost_;
+    NaMainViewCameraSource cameraSource_;
     NaViewManagerCommands managerCommands_;
     NaDocumentCommands documentCommands_;
     NaViewManagerSettings managerSettings_;

@@ -21,6 +21,7 @@
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewUserCoordSystemData.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -118,6 +119,11 @@ TEST_F(Workspace, FrameShowsFourViewsThatDrawTheScene) {
     EXPECT_EQ(manager->parentWidget(), frame->viewManagerArea());
     EXPECT_EQ(doc->getViewHooks(), manager);
     EXPECT_EQ(app->document(), &workspace->link());
+    EXPECT_EQ(app->GetViewManager(), manager);
+    // The world system's first viewpoint comes from the main view's camera.
+    ASSERT_NE(doc->GetUserCoordSystem(0)->viewManager, nullptr);
+    EXPECT_EQ(doc->GetUserCoordSystem(0)->viewManager->getMainViewCamera(),
+              manager->getMainView()->frame->getCamera());
     ASSERT_EQ(manager->viewCount(), 4);
     ASSERT_EQ(visibleViews(), 4);
     // The manager fills the frame's middle and the four views share it without overlapping.
