@@ -56,4 +56,3 @@ bool NaDocumentCommands::updateCommand(unsigned id, NaCommandState& state) const
     state.enabled = document_.IsCommandEnabled(id);
     return true;
 }
-

@@ -316,8 +316,8 @@ TEST_F(Workspace, SelectionColourFromTheSettingsIsWhatTheViewsDraw) {
     bool found = false;
     for (int dy = -3; dy <= 3 && !found; ++dy)
         for (int dx = -3; dx <= 3 && !found; ++dx)
-            found = near(img.pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy),
-                         toRgb(colour));
+            found =
+                near(img.pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy), toRgb(colour));
     EXPECT_TRUE(found);
 
     // What the manager holds goes back into the settings when they are saved.
