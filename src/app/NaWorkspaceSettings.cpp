@@ -24,7 +24,9 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     m->setDraw3DCursor(d.draw3DCursor);
     m->setShowDrawingPlane(d.drawDrawingPlane);
     m->setDrawSelection(d.drawSelection);
-    if (Na3DView* main = m->getMainView()) {
+    // Only a free view has a perspective; setting the angle alone would switch one on in a
+    // fixed view.
+    if (Na3DView* main = m->getMainView(); main && main->viewKind == 6) {
         main->setPerspectiveAngle(d.perspectiveAngle);
         main->setPerspective(d.perspective, main->frame->getPerspectiveAngle());
     }

@@ -409,3 +409,60 @@ TEST_F(Workspace, FilesTheDocumentCannotReadFailWithTheirMessage) {
     EXPECT_TRUE(app->recentFiles().paths().isEmpty() ||
                 !app->recentFiles().paths().contains(foreign));
 }
+
+TEST_F(Workspace, DisplaySettingsReachTheViewsAndComeBackWhenSaved) {
+    // Every value away from its default, so that a value applied to the wrong switch shows.
+    NaAppSettings s;
+    s.display.drawBackFace = false;
+    s.display.wireFrame = true;
+    s.display.drawFigureDirection = true;
+    s.display.drawTransparency = false;
+    s.display.drawTexture = false;
+    s.display.backgroundColor[0] = 0.25f;
+    s.display.backgroundColor[1] = 0.5f;
+    s.display.backgroundColor[2] = 0.75f;
+    s.display.drawBackgroundImage = true;
+    s.display.fitBackgroundImage = false;
+    s.display.drawCoordSystem = false;
+    s.display.draw3DCursor = false;
+    s.display.drawDrawingPlane = false;
+    s.display.drawSelection = false;
+    s.display.perspective = true;
+    s.display.perspectiveAngle = 35;
+    s.display.viewMode = 1;
+    s.edit.moveMode = 3;
+    s.edit.rotateMode = 7;
+    s.edit.synchronousDrawing = false;
+    s.edit.partSelectionColor = naRGB(1, 1, 1);
+    s.edit.selectedControlPointColor = naRGB(2, 2, 2);
+    s.edit.figureFrameColor = naRGB(3, 3, 3);
+    s.document.historyUnlimited = false;
+    s.document.historyMax = 7;
+    s.document.voxelSize = 0.5;
+    s.document.savePreview = false;
+
+    app->settings() = s;
+    app->applyToOwners();
+    EXPECT_EQ(visibleViews(), 1);
+    EXPECT_TRUE(manager->getMainView()->frame->isPerspective());
+
+    NaAppSettings back;
+    NaViewManagerSettings(manager).collectSettings(back);
+    NaDocumentSettings(*doc).collectSettings(back);
+    EXPECT_EQ(back.display, s.display);
+    EXPECT_EQ(back.document, s.document);
+    EXPECT_EQ(back.edit.moveMode, 3);
+    EXPECT_EQ(back.edit.rotateMode, 7);
+    EXPECT_FALSE(back.edit.synchronousDrawing);
+    EXPECT_EQ(back.edit.partSelectionColor, naRGB(1, 1, 1));
+    EXPECT_EQ(back.edit.selectedControlPointColor, naRGB(2, 2, 2));
+    EXPECT_EQ(back.edit.figureFrameColor, naRGB(3, 3, 3));
+
+    // Layout 2 puts a fixed view in the main place: the perspective setting leaves it parallel.
+    s.display.viewMode = 2;
+    app->settings() = s;
+    app->applyToOwners();
+    app->applyToOwners();  // now applied with the fixed view in the main place
+    EXPECT_EQ(manager->getMainView(), manager->getView(0));
+    EXPECT_FALSE(manager->getView(0)->frame->isPerspective());
+}
