@@ -191,6 +191,12 @@ TEST_F(Workspace, LayoutCommandThroughTheFrameReachesTheViewManager) {
     EXPECT_EQ(frame->OnCommand(33240), NaCommandRoute::Result::Executed);
     QApplication::processEvents();
     EXPECT_EQ(visibleViews(), 4);
+    // The views' context menu hands its commands to the frame, which routes them back: the
+    // history bar records them like menu commands.
+    addQuads(1);
+    manager->routeCommand(32794);
+    EXPECT_TRUE(doc->m_figures[0]->isSelected());
+    EXPECT_EQ(frame->historyToolBar()->actions().value(0)->text(), QStringLiteral("すべて選択"));
     // The layout is what the settings keep.
     manager->setLayout(1);
     NaAppSettings saved;
