@@ -406,6 +406,14 @@ TEST_F(Workspace, FilesTheDocumentCannotReadFailWithTheirMessage) {
         EXPECT_FALSE(workspace->link().isModified());
     }
 
+    // The views still show the empty scene's grid and cursor.
+    settle();
+    QSet<QRgb> colours;
+    const QImage img = manager->getMainView()->grabFramebuffer();
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4) colours.insert(img.pixel(x, y));
+    EXPECT_GE(colours.size(), 3);
+
     // Command-line files take the same road: nothing is adopted, the start goes on.
     Messages messages;
     const_cast<QStringList&>(app->commandLineFiles()) = QStringList{foreign, missing};
