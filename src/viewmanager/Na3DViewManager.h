@@ -232,6 +232,9 @@ public:
     bool fitViewsToBox(double maxX, double minX, double maxY, double minY, double maxZ,
                        double minZ);
     void selectGroupInPanes(Na3DViewFigureGroup* group, bool state);
+    // After a selection change: the material list, the texture list and (when asked) the
+    // material editor show what the selected figures have in common.
+    void synchronizeMaterialPanes(bool includeEditor);
     void clearGroupSelectionInPanes();
     // The main frame registers itself as the host of the tool panes.
     void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }

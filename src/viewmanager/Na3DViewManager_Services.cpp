@@ -289,8 +289,60 @@ void Na3DViewManager::updateSkyImages() {
 
 // ---- panes (the shell hosts them; the manager keeps their visibility) ----
 
-void Na3DViewManager::selectGroupInPanes(Na3DViewFigureGroup*, bool) {}
-void Na3DViewManager::clearGroupSelectionInPanes() {}
+void Na3DViewManager::selectGroupInPanes(Na3DViewFigureGroup* group, bool state) {
+    if (m_paneHost) m_paneHost->selectGroup(group, state);
+}
+
+void Na3DViewManager::clearGroupSelectionInPanes() {
+    if (m_paneHost) m_paneHost->clearGroupSelection();
+}
+
+void Na3DViewManager::synchronizeMaterialPanes(bool includeEditor) {
+    if (!m_document || !m_paneHost) return;
+    const bool materials = isToolPaneVisible(5), textures = isToolPaneVisible(6);
+    const bool editor = includeEditor && isToolPaneVisible(4);
+    if (!materials && !textures && !editor) return;
+    // The selected figures that can carry a material.
+    std::vector<Na3DViewFigureBase*> s;
+    for (Na3DViewFigureBase* f : m_document->m_figures) {
+        const int t = f->getType();
+        if (f->isSelected() && t != kFigLight && t != kFigCameraPath && t != kFigJoint)
+            s.push_back(f);
+    }
+    if (s.empty()) {
+        if (materials) m_paneHost->selectMaterialEntry(-1);
+        if (textures) m_paneHost->selectTextureEntry(-1);
+        return;
+    }
+    std::vector<Na3DViewMaterial*> distinct;
+    for (Na3DViewFigureBase* f : s) {
+        Na3DViewMaterial* m = f->getMaterial();
+        if (m && std::find(distinct.begin(), distinct.end(), m) == distinct.end())
+            distinct.push_back(m);
+    }
+    if (materials) {
+        int index = -1;
+        if (distinct.size() == 1) {
+            const auto& list = m_document->m_materials;
+            const auto it = std::find(list.begin(), list.end(), distinct.front());
+            if (it != list.end()) index = static_cast<int>(it - list.begin());
+        }
+        m_paneHost->selectMaterialEntry(index);
+    }
+    if (editor && !distinct.empty()) m_paneHost->showMaterialInEditor(distinct.front());
+    if (textures) {
+        int found = -1, count = 0;
+        const auto& list = m_document->m_textures;
+        for (int i = 0; i < static_cast<int>(list.size()) && count < 2; ++i)
+            for (Na3DViewFigureBase* f : s)
+                if (f->getTextureChannelMask(list[i]) != 0) {
+                    found = i;
+                    ++count;
+                    break;
+                }
+        m_paneHost->selectTextureEntry(count == 1 ? found : -1);
+    }
+}
 
 bool Na3DViewManager::isToolPaneVisible(int i) const {
     return m_paneHost && i >= 0 && i < 9 && m_paneHost->isToolPaneVisible(i);

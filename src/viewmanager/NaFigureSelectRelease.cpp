@@ -174,6 +174,7 @@ bool NaFigureSelectRelease::run(Na3DViewManager& manager, Na3DView* view) const 
         } else {
             manager.redrawViews(0);
         }
+        manager.synchronizeMaterialPanes(!beforeCommand);
     } else {
         collectTargets(doc, found, sameGroup, figures, groups);
         for (Na3DViewFigureGroup* g : groups) manager.selectGroupInPanes(g, false);
@@ -187,6 +188,7 @@ bool NaFigureSelectRelease::run(Na3DViewManager& manager, Na3DView* view) const 
             delete composite;
         }
         manager.redrawViews(0);
+        manager.synchronizeMaterialPanes(!beforeCommand);
     }
     return true;
 }

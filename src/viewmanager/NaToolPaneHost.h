@@ -3,6 +3,8 @@
 #include <vector>
 
 class Na3DViewFigureBase;
+class Na3DViewFigureGroup;
+class Na3DViewMaterial;
 
 // The nine docking tool panes belong to the main frame, which hosts their dialogs. The view
 // manager shows, hides and refreshes them through this interface.
@@ -21,6 +23,17 @@ public:
     virtual void refreshToolPane(int index) = 0;
     // Pane 7 only: ends a running animation playback before the pane is hidden.
     virtual void stopAnimationPlayback() = 0;
+    // Group pane (and animation pane when shown): mark a group as selected or not, or clear.
+    virtual void selectGroup(Na3DViewFigureGroup* group, bool selected) {
+        (void)group;
+        (void)selected;
+    }
+    virtual void clearGroupSelection() {}
+    // Material list (pane 5) and texture list (pane 6): the entry to show as current, -1 none.
+    virtual void selectMaterialEntry(int index) { (void)index; }
+    virtual void selectTextureEntry(int index) { (void)index; }
+    // Material setup (pane 4): the material to show.
+    virtual void showMaterialInEditor(Na3DViewMaterial* material) { (void)material; }
     // The animation pane drops its camera path when that figure is not among `figures`.
     virtual void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) {
         (void)figures;

@@ -92,7 +92,14 @@ public:
     void setToolPaneVisible(int i, bool v) override { docks[i]->setVisible(v); }
     void refreshToolPane(int i) override { refreshed.push_back(i); }
     void stopAnimationPlayback() override { ++stopped; }
+    void selectMaterialEntry(int index) override { materialEntries.push_back(index); }
+    void selectTextureEntry(int index) override { textureEntries.push_back(index); }
+    void selectGroup(Na3DViewFigureGroup* g, bool on) override {
+        if (on) groupsMarked.push_back(g);
+    }
     QMainWindow window;
+    std::vector<int> materialEntries, textureEntries;
+    std::vector<Na3DViewFigureGroup*> groupsMarked;
     QDockWidget* docks[9];
     std::vector<int> refreshed;
     int stopped = 0;
@@ -114,6 +121,38 @@ TEST_F(SceneTest, PaneCommandsToggleRefreshAndMark) {
     EXPECT_EQ(host.refreshed, (std::vector<int>{8, 7}));
     EXPECT_EQ(host.stopped, 1);
     manager->setToolPaneHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, SelectionSynchronisesTheMaterialAndTextureLists) {
+    DockHost host;
+    manager->setToolPaneHost(&host);
+    host.docks[5]->show();
+    host.docks[6]->show();
+    auto* red = new Na3DViewMaterial(L"red");
+    doc.m_materials.push_back(red);
+    const int redIndex = static_cast<int>(doc.m_materials.size()) - 1;
+    VmQuad* a = addQuad(-30, 0, 0, 5);
+    VmQuad* b = addQuad(30, 0, 0, 5);
+    a->setMaterial(red);
+    b->setMaterial(red);
+    main->setTopView();
+    settle();
+    ASSERT_TRUE(manager->onCommand(32789));
+    click(Qt::LeftButton, at(a->centre()));
+    click(Qt::LeftButton, at(b->centre()), Qt::ShiftModifier);
+    click(Qt::LeftButton, at(Na3DPoint(0, -40, 0)));  // empty space: nothing changes
+    click(Qt::RightButton, at(a->centre()));
+    click(Qt::RightButton, at(b->centre()));
+    // One material in common while selected; nothing selected at the end.
+    EXPECT_EQ(host.materialEntries, (std::vector<int>{redIndex, redIndex, redIndex, -1}));
+    EXPECT_EQ(host.textureEntries, (std::vector<int>{-1, -1, -1, -1}));
+    manager->setToolPaneHost(nullptr);
+    a->setMaterial(nullptr);
+    b->setMaterial(nullptr);
 }
 
 }  // namespace
