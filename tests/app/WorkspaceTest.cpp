@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSet>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -202,6 +203,17 @@ TEST_F(Workspace, LayoutCommandThroughTheFrameReachesTheViewManager) {
     NaAppSettings saved;
     NaViewManagerSettings(manager).collectSettings(saved);
     EXPECT_EQ(saved.display.viewMode, 1);
+}
+
+TEST_F(Workspace, StatusBarShowsTheToolsTexts) {
+    manager->setStatusText(L"点を指定して下さい。");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("点を指定して下さい。"));
+    // The idle prompt is the current tool's prompt.
+    frame->OnCommand(32789);
+    std::wstring prompt;
+    manager->getPrompt(prompt);
+    ASSERT_FALSE(prompt.empty());
+    EXPECT_EQ(frame->GetMessageString(NaCmd::IdleMessage), QString::fromStdWString(prompt));
 }
 
 TEST_F(Workspace, PaneCommandsShowTheFramesDockingPanes) {
