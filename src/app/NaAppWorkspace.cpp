@@ -39,8 +39,8 @@ public:
         for (int v = 0; v < manager->viewCount(); ++v) {
             Na3DView* view = manager->getView(v);
             connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
-                if (!view->isCreated() || set_.contains(view)) return;
-                set_.insert(view);
+                if (!view->isCreated() || seen_.contains(view)) return;
+                seen_.insert(view);
                 if (pending_) return;
                 pending_ = true;
                 QTimer::singleShot(0, this, [this] { refit(); });
@@ -64,7 +64,7 @@ private:
 
     Na3DViewManager* manager_;
     std::function<void(double*, double*)> area_;
-    QSet<Na3DView*> set_;
+    QSet<Na3DView*> seen_;
     bool pending_ = false;
 };
 

@@ -138,11 +138,18 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     for (int q = 0; q < 4; ++q) {
         const int x0 = area.left() + (q % 2) * area.width() / 2;
         const int y0 = area.top() + (q / 2) * area.height() / 2;
+        // Lines of the grid and the cursor, not only the background with the axis indicator in
+        // the bottom right corner.
         QSet<QRgb> colours;
-        for (int y = y0 + 4; y < y0 + area.height() / 2 - 4; y += 3)
-            for (int x = x0 + 4; x < x0 + area.width() / 2 - 4; x += 3)
+        int lit = 0, all = 0;
+        for (int y = y0 + 4; y < y0 + area.height() / 2 - 48; y += 2)
+            for (int x = x0 + 4; x < x0 + area.width() / 2 - 48; x += 2) {
                 colours.insert(image.pixel(x, y));
+                ++all;
+                lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
+            }
         EXPECT_GE(colours.size(), 3) << q;
+        EXPECT_GT(lit * 100, all * 3) << q;
     }
 }
 

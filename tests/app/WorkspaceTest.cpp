@@ -50,6 +50,20 @@ QRgb toRgb(uint32_t c) {
                 static_cast<int>((c >> 16) & 0xFF));
 }
 
+// Whether a view's image shows the scene (the grid, the axes, the 3D cursor) and not only the
+// black background with the axis indicator in its bottom right corner: lines cover a few per
+// cent of the picture outside that corner.
+bool showsScene(const QImage& image) {
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    int lit = 0, all = 0;
+    for (int y = 0; y < img.height() - 48; ++y)
+        for (int x = 0; x < img.width() - 48; ++x) {
+            ++all;
+            lit += (img.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    return all > 0 && lit * 100 > all * 3;
+}
+
 // Equal up to the rounding of the colour through the frame buffer.
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
@@ -160,6 +174,7 @@ TEST_F(Workspace, FrameShowsFourViewsThatDrawTheScene) {
         EXPECT_GT(background, samples / 3);
         EXPECT_LT(background, samples);
         EXPECT_GE(colours.size(), 3);
+        EXPECT_TRUE(showsScene(img));
     }
 
     // The 3D cursor command travels the route to the manager: the main view's image changes
@@ -420,11 +435,7 @@ TEST_F(Workspace, FilesTheDocumentCannotReadFailWithTheirMessage) {
 
     // The views still show the empty scene's grid and cursor.
     settle();
-    QSet<QRgb> colours;
-    const QImage img = manager->getMainView()->grabFramebuffer();
-    for (int y = 0; y < img.height(); y += 4)
-        for (int x = 0; x < img.width(); x += 4) colours.insert(img.pixel(x, y));
-    EXPECT_GE(colours.size(), 3);
+    EXPECT_TRUE(showsScene(manager->getMainView()->grabFramebuffer()));
 
     // Command-line files take the same road: nothing is adopted, the start goes on.
     Messages messages;
@@ -491,4 +502,32 @@ TEST_F(Workspace, DisplaySettingsReachTheViewsAndComeBackWhenSaved) {
     app->applyToOwners();  // now applied with the fixed view in the main place
     EXPECT_EQ(manager->getMainView(), manager->getView(0));
     EXPECT_FALSE(manager->getView(0)->frame->isPerspective());
+}
+
+// Views first shown by a layout change set up their OpenGL frames late; they must still show
+// the empty scene's grid and cursor.
+TEST(WorkspaceLayout, ViewsFirstShownByALayoutChangeDraw) {
+    CTalvixApp app;
+    CMainFrame frame(&app);
+    {
+        NaAppWorkspace workspace(frame, &app);
+        workspace.createViews();
+        app.settings().display.viewMode = 1;
+        app.applyToOwners();
+        frame.resize(1000, 800);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        Na3DViewManager* manager = workspace.viewManager();
+        QTest::qWait(50);
+        ASSERT_FALSE(manager->getView(0)->isCreated());
+        frame.OnCommand(33240);
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(20);
+        }
+        for (int v = 0; v < 4; ++v) {
+            SCOPED_TRACE(v);
+            EXPECT_TRUE(showsScene(manager->getView(v)->grabFramebuffer()));
+        }
+    }
 }
