@@ -13,6 +13,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/NaAppWorkspace.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
@@ -48,6 +49,8 @@ CTalvixApp::CTalvixApp() {
 }
 
 CTalvixApp::~CTalvixApp() {
+    // The document and its view leave the frame before the frame goes.
+    workspace_.reset();
     frame_.reset();
     if (g_app == this) g_app = nullptr;
 }
@@ -55,6 +58,7 @@ CTalvixApp::~CTalvixApp() {
 CTalvixApp* CTalvixApp::instance() {
     return g_app;
 }
+
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
@@ -110,15 +114,17 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     recentFiles_.load();
     settings_.app.doubleBuffer = true;
 
+    // The one document, the main frame and the view manager in the frame's middle.
     startingUp = true;
     frame_ = std::make_unique<CMainFrame>(this);
+    workspace_ = std::make_unique<NaAppWorkspace>(*frame_, this);
     startingUp = false;
     setAcceleratorListener([this](bool on) {
         if (frame_) frame_->setAcceleratorsEnabled(on);
     });
 
-    // Views and render window: the working folder and the numeric edits' tooltip texts. The
-    // views themselves and the render window are created by their subsystems.
+    // Views: the working folder, the numeric edits' tooltip texts and the view manager's four
+    // views. The render window is not part of this build.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty()) SetWorkFolder(desktop.toStdWString());
     NaInputEdit::setRangeTexts(QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
@@ -127,6 +133,7 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
                                QString::fromUtf8(NaStrings::text(NaStrings::RangeMinOnly)),
                                QString::fromUtf8(NaStrings::text(NaStrings::RangeMaxOnly)),
                                QString::fromUtf8(NaStrings::text(NaStrings::RangeBoth)));
+    workspace_->createViews();
 
     frame_->LoadFrame();
     // Command plug-ins: every library in the folder "CommandPlugins" beside the executable gets a
@@ -141,6 +148,7 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
 }
 
 int CTalvixApp::ExitInstance() {
+    workspace_.reset();
     frame_.reset();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "app/NaRecentFiles.h"
 
 class CMainFrame;
+class Na3DViewManager;
+class NaAppWorkspace;
 class NaDocumentLink;
 class NaSettingsOwner;
 
@@ -35,6 +37,11 @@ public:
     int ExitInstance();
 
     CMainFrame* mainFrame() const { return frame_.get(); }
+    // The document with its view manager, created by start-up with the main frame.
+    NaAppWorkspace* workspace() const { return workspace_.get(); }
+    // The document's view manager (its workspace registers it).
+    Na3DViewManager* GetViewManager() const { return viewManager_; }
+    void setViewManager(Na3DViewManager* manager) { viewManager_ = manager; }
 
     // ---- settings ----
     NaAppSettings& settings() { return settings_; }
@@ -123,7 +130,9 @@ private:
     NaAppSettings settings_;
     std::vector<NaSettingsOwner*> owners_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<NaAppWorkspace> workspace_;
     NaDocumentLink* document_ = nullptr;
+    Na3DViewManager* viewManager_ = nullptr;
     QStringList commandLineFiles_;
     bool mainAcceleratorsEnabled_ = true;
     std::function<void(bool)> acceleratorListener_;

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
+#include "app/NaAppWorkspace.h"
 #include "app/NaFramePane.h"
 #include "app/NaRecentFiles.h"
 #include "app/NaToolBarsCustomizeDialog.h"
@@ -47,6 +50,11 @@ QSettings registry() {
 
 TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     CMainFrame frame;
+    // The document and the view manager with its four views in the frame's middle, with the
+    // default settings.
+    NaAppWorkspace workspace(frame, nullptr);
+    workspace.createViews();
+    NaViewManagerSettings(workspace.viewManager()).applySettings(NaAppSettings{});
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
 
@@ -108,8 +116,13 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     const QString dir = artefacts.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(artefacts);
     QDir().mkpath(dir);
     const QString shot = dir + QStringLiteral("/main_window.png");
-    QApplication::processEvents();
-    const QImage image = frame.grab().toImage();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+    // What the screen shows: the views draw through OpenGL, which a widget grab does not see.
+    ASSERT_NE(frame.screen(), nullptr);
+    const QImage image = frame.screen()->grabWindow(frame.winId()).toImage();
     ASSERT_TRUE(image.save(shot));
     EXPECT_GT(QFile(shot).size(), 0);
     // The menu bar is drawn: its row is not one flat colour.
@@ -118,6 +131,26 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     for (int x = 1; x < image.width() && !varied; ++x)
         varied = image.pixel(x, y) != image.pixel(0, y);
     EXPECT_TRUE(varied);
+    // The middle shows the four views: each quarter of the view area holds the grid and the
+    // cursor's lines on its background.
+    const QRect area(frame.viewManagerArea()->mapTo(&frame, QPoint(0, 0)),
+                     frame.viewManagerArea()->size());
+    for (int q = 0; q < 4; ++q) {
+        const int x0 = area.left() + (q % 2) * area.width() / 2;
+        const int y0 = area.top() + (q / 2) * area.height() / 2;
+        // Lines of the grid and the cursor, not only the background with the axis indicator in
+        // the bottom right corner.
+        QSet<QRgb> colours;
+        int lit = 0, all = 0;
+        for (int y = y0 + 4; y < y0 + area.height() / 2 - 48; y += 2)
+            for (int x = x0 + 4; x < x0 + area.width() / 2 - 48; x += 2) {
+                colours.insert(image.pixel(x, y));
+                ++all;
+                lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
+            }
+        EXPECT_GE(colours.size(), 3) << q;
+        EXPECT_GT(lit * 100, all * 3) << q;
+    }
 }
 
 TEST(MainFrame, ActionsTravelTheRouteAndFillTheHistoryBar) {

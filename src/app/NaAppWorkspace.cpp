@@ -1,0 +1,170 @@
+#include "app/NaAppWorkspace.h"
+
+#include <QSet>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewUserCoordSystemData.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+Na3DViewManager* makeManager(CMainFrame& frame) {
+    QWidget* area = frame.viewManagerArea();
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* manager = new Na3DViewManager(area);
+    manager->setObjectName(QStringLiteral("viewManager"));
+    layout->addWidget(manager);
+    return manager;
+}
+
+// A view sets up its OpenGL frame at its first paint and from then on fits its camera to the
+// figures it is given; a view that does so after the scene was last built (the views of the
+// four-view layout beyond the first that paints, or views first shown by a layout change) shows
+// an empty scene with no camera at all. Once a view has shown its first image the scene is built
+// again, and an empty scene is fitted to the drawing area in every view.
+class ViewSetupWatcher : public QObject {
+public:
+    ViewSetupWatcher(Na3DViewManager* manager, std::function<void(double*, double*)> area)
+        : QObject(manager), manager_(manager), area_(std::move(area)) {
+        for (int v = 0; v < manager->viewCount(); ++v) {
+            Na3DView* view = manager->getView(v);
+            connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
+                if (!view->isCreated() || seen_.contains(view)) return;
+                seen_.insert(view);
+                if (pending_) return;
+                pending_ = true;
+                QTimer::singleShot(0, this, [this] { refit(); });
+            });
+        }
+    }
+
+private:
+    void refit() {
+        pending_ = false;
+        CTalvixDoc* doc = manager_->document();
+        if (!doc) return;
+        if (doc->GetShownFigureCount() == 0) {
+            double lo[3] = {-20, -20, -20}, hi[3] = {20, 20, 20};
+            if (area_) area_(lo, hi);
+            manager_->setViewBox(hi, lo);
+        }
+        doc->m_sceneChanged = true;
+        manager_->redrawViews(0);
+    }
+
+    Na3DViewManager* manager_;
+    std::function<void(double*, double*)> area_;
+    QSet<Na3DView*> seen_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
+    : frame_(&frame),
+      app_(app),
+      document_(std::make_unique<CTalvixDoc>()),
+      manager_(makeManager(frame)),
+      link_(*document_),
+      historyBar_(&frame),
+      paneHost_(&frame),
+      cameraSource_(manager_),
+      managerCommands_(manager_),
+      documentCommands_(*document_),
+      managerSettings_(manager_),
+      documentSettings_(*document_) {
+    // The manager is the document's view: it registers itself as the document's view hooks.
+    manager_->setDocument(document_.get());
+    document_->setHistoryBar(&historyBar_);
+    manager_->setToolPaneHost(&paneHost_);
+
+    NaCommandRoute& route = frame.route();
+    route.setTarget(NaCommandRoute::Stop::ViewManager, &managerCommands_);
+    route.setTarget(NaCommandRoute::Stop::Document, &documentCommands_);
+    route.setSelectionWait(&managerCommands_);
+
+    CTalvixDoc* doc = document_.get();
+    frame.setHistoryMoveHandler([doc](int position) { doc->MoveHistoryTo(position); });
+    Na3DViewManager* manager = manager_;
+    frame.setEndToolHandler([manager] { manager->endTool(); });
+    frame.setIdlePromptSource([manager] {
+        std::wstring prompt;
+        manager->getPrompt(prompt);
+        return prompt.empty() ? QStringLiteral("準備完了") : QString::fromStdWString(prompt);
+    });
+    QObject::connect(manager, &Na3DViewManager::statusTextChanged, &frame,
+                     [f = &frame](const QString& text) { f->statusBar()->showMessage(text); });
+    // Context-menu commands of the views take the frame's way like menu commands.
+    QObject::connect(manager, &Na3DViewManager::commandRequested, &frame,
+                     [f = &frame](unsigned id) { f->OnCommand(id); });
+    link_.setTitleListener([f = &frame](const QString& title) {
+        f->setWindowTitle(title + QStringLiteral(" - Velmora"));
+    });
+
+    if (app_) {
+        app_->setDocument(&link_);
+        registeredManager_ = manager_;
+        app_->setViewManager(registeredManager_);
+        app_->addSettingsOwner(&managerSettings_);
+        app_->addSettingsOwner(&documentSettings_);
+    }
+}
+
+NaAppWorkspace::~NaAppWorkspace() {
+    if (app_) {
+        app_->removeSettingsOwner(&documentSettings_);
+        app_->removeSettingsOwner(&managerSettings_);
+        if (app_->document() == &link_) app_->setDocument(nullptr);
+        // Compared by address: the manager itself may have gone with the frame.
+        if (app_->GetViewManager() == registeredManager_) app_->setViewManager(nullptr);
+    }
+    if (CMainFrame* frame = frame_) {
+        NaCommandRoute& route = frame->route();
+        route.setTarget(NaCommandRoute::Stop::ViewManager, nullptr);
+        route.setTarget(NaCommandRoute::Stop::Document, nullptr);
+        route.setSelectionWait(nullptr);
+        frame->setHistoryMoveHandler({});
+        frame->setEndToolHandler({});
+        frame->setIdlePromptSource({});
+    }
+    document_->setHistoryBar(nullptr);
+    if (manager_) manager_->setToolPaneHost(nullptr);
+    // The manager's current tool commits into the document as the manager goes, so the manager
+    // goes first.
+    delete manager_.data();
+    document_.reset();
+}
+
+const NaViewCamera* NaMainViewCameraSource::getMainViewCamera() const {
+    const Na3DView* main = manager_ ? manager_->getMainView() : nullptr;
+    return main ? main->frame->getCamera() : nullptr;
+}
+
+void NaAppWorkspace::createViews() {
+    if (!manager_ || manager_->viewCount() > 0) return;
+    manager_->createViews();
+    // The world system takes its first viewpoint from the main view.
+    if (Na3DViewUserCoordSystemData* world = document_->GetUserCoordSystem(0))
+        world->viewManager = &cameraSource_;
+    CTalvixApp* app = app_;
+    // Owned by the manager.
+    new ViewSetupWatcher(manager_, [app](double* lo, double* hi) {
+        if (!app) return;
+        float area[6];
+        app->GetDrawingArea(area);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = area[k];
+            hi[k] = area[3 + k];
+        }
+    });
+}

@@ -1,0 +1,101 @@
+#include "app/NaWorkspaceSettings.h"
+
+#include <algorithm>
+
+#include "app/NaAppSettings.h"
+#include "document/CTalvixDoc.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
+    Na3DViewManager* m = manager_;
+    if (!m) return;
+    const NaDisplaySettings& d = s.display;
+    m->setDrawBackFaces(d.drawBackFace);
+    m->setWireframe(d.wireFrame);
+    m->setDrawFigureDirection(d.drawFigureDirection);
+    m->setDrawTransparency(d.drawTransparency);
+    m->setDrawTexture(d.drawTexture);
+    m->setBackgroundColor(d.backgroundColor[0], d.backgroundColor[1], d.backgroundColor[2]);
+    m->setDrawBackgroundImage(d.drawBackgroundImage);
+    m->setFitBackgroundImage(d.fitBackgroundImage);
+    m->setDrawCoordSystem(d.drawCoordSystem);
+    m->setDraw3DCursor(d.draw3DCursor);
+    m->setShowDrawingPlane(d.drawDrawingPlane);
+    m->setDrawSelection(d.drawSelection);
+    // Only a free view has a perspective; setting the angle alone would switch one on in a
+    // fixed view.
+    if (Na3DView* main = m->getMainView(); main && main->viewKind == 6) {
+        main->setPerspectiveAngle(d.perspectiveAngle);
+        main->setPerspective(d.perspective, main->frame->getPerspectiveAngle());
+    }
+
+    const NaViewEditSettings& e = s.edit;
+    m->setMoveMode(e.moveMode);
+    m->setRotateMode(e.rotateMode);
+    m->setSynchronousDrawing(e.synchronousDrawing);
+    m->setElementsPerPass(e.elementsPerPass);
+    m->setControlPointSize(e.controlPointSize);
+    m->setSelectionColor(e.selectionColor);
+    m->setPartSelectionColor(e.partSelectionColor);
+    m->setControlPointColor(e.controlPointColor);
+    m->setSelectedControlPointColor(e.selectedControlPointColor);
+    m->setFigureFrameColor(e.figureFrameColor);
+
+    // The layout last: a different one switches, the same one only redraws.
+    if (d.viewMode != m->getLayout())
+        m->setLayout(d.viewMode);
+    else
+        m->redrawViews(0);
+}
+
+void NaViewManagerSettings::collectSettings(NaAppSettings& s) const {
+    const Na3DViewManager* m = manager_;
+    if (!m) return;
+    s.display.viewMode = m->getLayout();
+    s.display.drawCoordSystem = m->isCoordSystemShown();
+    s.display.draw3DCursor = m->is3DCursorShown();
+    s.edit.synchronousDrawing = m->isSynchronousDrawing();
+    const Na3DView* main = m->getMainView();
+    if (!main) return;
+    const NaOpenGLFrame* f = main->frame;
+    s.display.wireFrame = f->m_wireframe;
+    s.display.drawBackFace = f->m_drawBackFaces;
+    s.display.drawFigureDirection = f->m_drawFigureDirection;
+    s.display.drawTransparency = main->drawTransparency;
+    s.display.drawTexture = main->showTextures;
+    s.display.drawBackgroundImage = f->m_showBackgroundImage;
+    s.display.fitBackgroundImage = f->m_stretchBackgroundImage;
+    s.display.drawDrawingPlane = main->showDrawingPlane;
+    s.display.drawSelection = f->m_showSelection;
+    s.display.perspective = f->isPerspective();
+    s.display.perspectiveAngle = f->getPerspectiveAngle();
+    f->getBackgroundColor(s.display.backgroundColor[0], s.display.backgroundColor[1],
+                          s.display.backgroundColor[2]);
+    s.edit.moveMode = main->moveMode;
+    s.edit.rotateMode = main->rotateMode;
+    s.edit.selectionColor = f->m_selectionColor;
+    s.edit.partSelectionColor = f->m_partSelectionColor;
+    s.edit.controlPointColor = f->m_controlPointColor;
+    s.edit.selectedControlPointColor = f->m_selectedControlPointColor;
+    s.edit.figureFrameColor = f->m_figureFrameColor;
+}
+
+void NaDocumentSettings::applySettings(const NaAppSettings& s) {
+    document_.SetHistoryLimit(s.document.historyUnlimited,
+                              static_cast<unsigned>(std::max(1, s.document.historyMax)));
+    document_.m_voxelSize = static_cast<float>(s.document.voxelSize);
+    document_.m_savePreview = s.document.savePreview;
+    document_.m_updateFiguresAfterMove = s.app.updateAfterMoving;
+}
+
+void NaDocumentSettings::collectSettings(NaAppSettings& s) const {
+    bool unlimited = true;
+    unsigned maximum = 20;
+    document_.GetHistoryLimit(unlimited, maximum);
+    s.document.historyUnlimited = unlimited;
+    s.document.historyMax = static_cast<int>(maximum);
+    s.document.voxelSize = document_.m_voxelSize;
+    s.document.savePreview = document_.m_savePreview;
+}
