@@ -5,7 +5,7 @@
 #include "app/NaSettingsOwner.h"
 
 class CTalvixDoc;
-class Na3DViewManager;
+#include "viewmanager/Na3DViewManager.h"
 
 // The display, editing and colour preferences that the view manager and its views hold at run
 // time. Values the views do not keep anywhere readable are written back as they were applied.
