@@ -1,6 +1,8 @@
 // Part selection: the undo record of part changes, the part selection tool driven by mouse
 // events in a real view, the clearing command, and part picking in the selection wait.
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -10,7 +12,9 @@
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 #include "viewmanager/NaSelectionBeforeCommandHandler.h"
 #include "viewmanager/NaSelectionOptions.h"
+#include "document/Na3DViewMaterial.h"
 #include "viewmanager/NaToolModes.h"
+#include "viewmanager/NaToolPaneHost.h"
 #include "viewmanager/VmPartFigure.h"
 #include "viewmanager/VmViewFixture.h"
 
@@ -307,6 +311,48 @@ TEST_F(PartToolTest, ClearAllCommandClearsShownFiguresAsOneStep) {
     doc.OnUndo();
     EXPECT_EQ(a->parts(), bits(2, {0}));
     EXPECT_EQ(curve->parts(), bits(2, {0, 1}));
+}
+
+// Real docking panes in a main window; the list panes record the entries they are told to show.
+class ListPaneHost : public NaToolPaneHost {
+public:
+    ListPaneHost() {
+        for (int i = 0; i < 9; ++i) {
+            docks[i] = new QDockWidget(QString::number(i), &window);
+            window.addDockWidget(Qt::RightDockWidgetArea, docks[i]);
+            docks[i]->hide();
+        }
+        window.show();
+    }
+    bool isToolPaneVisible(int i) override { return docks[i]->isVisible(); }
+    void setToolPaneVisible(int i, bool v) override { docks[i]->setVisible(v); }
+    void refreshToolPane(int) override {}
+    void stopAnimationPlayback() override {}
+    void selectMaterialEntry(int index) override { materialEntries.push_back(index); }
+    QMainWindow window;
+    QDockWidget* docks[9];
+    std::vector<int> materialEntries;
+};
+
+TEST_F(PartToolTest, MaterialListFollowsThePartSelectedFigures) {
+    Na3DViewMaterial red(L"red"), blue(L"blue");
+    doc.m_materials = {&red, &blue};
+    a->setMaterial(&blue);
+    b->setMaterial(&red);
+    curve->setMaterial(&blue);
+    ListPaneHost host;
+    manager->setToolPaneHost(&host);
+    manager->showToolPane(5, true);
+    ASSERT_NE(startTool(), nullptr);
+    click(Qt::LeftButton, partAt(a, 0));                         // blue alone
+    click(Qt::LeftButton, partAt(curve, 0), Qt::ShiftModifier);  // still blue alone
+    click(Qt::LeftButton, partAt(b, 0), Qt::ShiftModifier);      // blue and red
+    manager->onCommand(33018);                                   // nothing part-selected
+    EXPECT_EQ(host.materialEntries, (std::vector<int>{1, 1, -1, -1}));
+    manager->setMode(0);
+    manager->setToolPaneHost(nullptr);
+    doc.m_materials.clear();
+    for (Na3DViewFigureBase* f : doc.m_figures) f->setMaterial(nullptr);
 }
 
 // ---- part picking in the selection wait ----
