@@ -336,7 +336,10 @@ public:
 
 TEST_F(PartToolTest, MaterialListFollowsThePartSelectedFigures) {
     Na3DViewMaterial red(L"red"), blue(L"blue");
-    doc.m_materials = {&red, &blue};
+    // Appended after the document's own materials, which it owns.
+    const int blueIndex = static_cast<int>(doc.m_materials.size()) + 1;
+    doc.m_materials.push_back(&red);
+    doc.m_materials.push_back(&blue);
     a->setMaterial(&blue);
     b->setMaterial(&red);
     curve->setMaterial(&blue);
@@ -348,10 +351,10 @@ TEST_F(PartToolTest, MaterialListFollowsThePartSelectedFigures) {
     click(Qt::LeftButton, partAt(curve, 0), Qt::ShiftModifier);  // still blue alone
     click(Qt::LeftButton, partAt(b, 0), Qt::ShiftModifier);      // blue and red
     manager->onCommand(33018);                                   // nothing part-selected
-    EXPECT_EQ(host.materialEntries, (std::vector<int>{1, 1, -1, -1}));
+    EXPECT_EQ(host.materialEntries, (std::vector<int>{blueIndex, blueIndex, -1, -1}));
     manager->setMode(0);
     manager->setToolPaneHost(nullptr);
-    doc.m_materials.clear();
+    doc.m_materials.resize(doc.m_materials.size() - 2);
     for (Na3DViewFigureBase* f : doc.m_figures) f->setMaterial(nullptr);
 }
 
