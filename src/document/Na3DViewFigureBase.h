@@ -166,6 +166,25 @@ public:
     virtual void assign(Na3DViewFigureBase* other) = 0;
     virtual void turnOver() = 0;
 
+    // Parts: the elements of a kind that a part selection is made of (a mesh's triangles, a
+    // polyline's segments, a curve's break points, a surface's break lines, a control mesh's
+    // faces). Kinds without parts keep these defaults.
+    virtual int getPartCount() { return 0; }
+    virtual bool isPartSelected(int element) {
+        (void)element;
+        return false;
+    }
+    virtual void setPartSelected(int element, bool state) {
+        (void)element;
+        (void)state;
+    }
+    // The points that draw one part, in drawing order (a triangle's three corners, a segment's
+    // two ends, one break point, the points of a break line, a face's vertex loop).
+    virtual void getPartPoints(int element, std::vector<Na3DPoint>& out) {
+        (void)element;
+        (void)out;
+    }
+
     // Writes material, group, shown and selected flags into `other` as they are.
     void copyBaseTo(Na3DViewFigureBase* other) const;
     // Makes the base members equal to `other`'s, with a copy of its geometry and no draw object.

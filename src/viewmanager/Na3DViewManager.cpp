@@ -15,6 +15,7 @@
 #include "viewmanager/NaNormalHandler.h"
 #include "viewmanager/NaNumberDlg.h"
 #include "viewmanager/NaSelectionHandler.h"
+#include "viewmanager/NaFigurePartSelHandler.h"
 #include "viewmanager/NaToolModes.h"
 
 Na3DViewManager::Na3DViewManager(QWidget* parent) : QWidget(parent) {
@@ -188,7 +189,8 @@ bool Na3DViewManager::installTool(int mode, const NaToolStartArgs& args) {
 }
 
 bool Na3DViewManager::hasToolFactory(int mode) const {
-    return mode == 0 || mode == NaToolModes::kSelection || (mode >= 53 && mode <= 55) ||
+    return mode == 0 || mode == NaToolModes::kSelection || mode == NaToolModes::kPartSelection ||
+           (mode >= 53 && mode <= 55) ||
            m_factories.count(mode) != 0;
 }
 
@@ -197,6 +199,7 @@ Na3DViewHandler* Na3DViewManager::createHandler(int mode, const NaToolStartArgs&
     if (it != m_factories.end()) return it->second(*this, args);
     if (mode == 0) return new NaNormalHandler(this);
     if (mode == NaToolModes::kSelection) return new NaSelectionHandler(this);
+    if (mode == NaToolModes::kPartSelection) return new NaFigurePartSelHandler(this);
     if (mode == 53) return new NaI3DVByMouseAPivotHandler(this);
     if (mode == 54) return new NaI3DVByMouseAPointHandler(this);
     if (mode == 55) return new NaI3DVByMouseIndicateHandler(this);

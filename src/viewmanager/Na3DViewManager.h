@@ -235,6 +235,11 @@ public:
     // After a selection change: the material list, the texture list and (when asked) the
     // material editor show what the selected figures have in common.
     void synchronizeMaterialPanes(bool includeEditor);
+    // After a part selection change: the material and texture list panes show the one material
+    // and texture of the part-selected elements, or nothing.
+    void synchronizePartPanes();
+    // Clears the part selection of every shown figure as one undo step; false when none had one.
+    bool clearAllPartSelections();
     void clearGroupSelectionInPanes();
     // The main frame registers itself as the host of the tool panes.
     void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }

@@ -3,6 +3,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/NaSelectCommand.h"
+#include "viewmanager/NaPartSelectCommand.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaCommandRules.h"
@@ -23,10 +24,10 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Commands of the view manager whose work belongs to parts built elsewhere (mini views, part
-// selection, hidden lines, scene information, the grid dialog, the render window):
-// the manager does not claim them, so the route passes them on.
-constexpr unsigned kNotHandledHere[] = {33187, 33018, 33134, 32799, 33548, 32868, 33155, 33017};
+// Commands of the view manager whose work belongs to parts built elsewhere (mini views, hidden
+// lines, scene information, the grid dialog, the render window): the manager does not claim
+// them, so the route passes them on.
+constexpr unsigned kNotHandledHere[] = {33187, 33134, 32799, 33548, 32868, 33155};
 
 }  // namespace
 
@@ -164,9 +165,13 @@ bool Na3DViewManager::runDisplayCommand(unsigned id) {
 }
 
 bool Na3DViewManager::runSelectionCommand(unsigned id) {
-    if (id != 32790 && id != 32794) return false;
+    if (id != 32790 && id != 32794 && id != 33018) return false;
     endTransientTool();
     if (!m_document) return true;
+    if (id == 33018) {
+        clearAllPartSelections();
+        return true;
+    }
     const bool select = id == 32794;
     auto* command = new NaSelectCommand(m_document);
     if (command->selectAll(select)) {

@@ -10,6 +10,8 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaFigureSelectRelease.h"
+#include "viewmanager/NaPartSelectCommand.h"
+#include "viewmanager/NaPartSelectRelease.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 
 std::wstring NaSelectionBeforeCommandHandler::figureMessage(const std::vector<int>& wholeTypes,
@@ -83,6 +85,18 @@ NaSelectionBeforeCommandHandler::NaSelectionBeforeCommandHandler(
         m_figureDlg->show();
         m_selectionMode = m_figureDlg->selectionMode();
     } else {
+        if (doc) {
+            auto* clearing = new NaPartSelectCommand(doc);
+            bool changed = false;
+            for (int i = 0; i < static_cast<int>(doc->m_figures.size()); ++i)
+                changed = clearing->setAllParts(i, false) || changed;
+            if (changed) {
+                clearing->m_name = L"図形の部分選択を解除";
+                doc->AddCommand(clearing);
+            } else {
+                delete clearing;
+            }
+        }
         m_partMode = true;
         m_partDlg->switchButton->setEnabled(false);
         m_partDlg->show();
@@ -239,10 +253,16 @@ void NaSelectionBeforeCommandHandler::release(const QPoint& point, Na3DView* vie
     endDrag();
     removeRubberBand();
     if (m_partMode) {
-        // Picking parts needs the part-capable figure kinds; until they exist a part-mode
-        // gesture selects nothing.
-        m_manager->redrawViews(0);
-        updateOkButtons();
+        NaPartSelectRelease r;
+        r.left = left;
+        r.shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        r.press = m_press;
+        r.release = point;
+        r.onlySelectedFigures = m_partDlg->onlySelectedFigures();
+        r.frontSideOnly = m_partDlg->frontOnly();
+        r.typeFilter = !m_anyType;
+        r.acceptedTypes = m_partTypes;
+        if (r.run(*m_manager, view)) updateOkButtons();
         return;
     }
     NaFigureSelectRelease r;
