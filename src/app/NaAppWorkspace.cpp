@@ -104,6 +104,10 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
     });
     QObject::connect(manager, &Na3DViewManager::statusTextChanged, &frame,
                      [f = &frame](const QString& text) { f->statusBar()->showMessage(text); });
+    QObject::connect(manager, &Na3DViewManager::coordinateTextsChanged, &frame,
+                     [f = &frame](const QString& x, const QString& y, const QString& z) {
+                         f->setCoordinateTexts(x, y, z);
+                     });
     // Context-menu commands of the views take the frame's way like menu commands.
     QObject::connect(manager, &Na3DViewManager::commandRequested, &frame,
                      [f = &frame](unsigned id) { f->OnCommand(id); });

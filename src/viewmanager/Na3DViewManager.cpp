@@ -329,8 +329,11 @@ void Na3DViewManager::getRenderSize(int& width, int& height) {
     height = 240;
 }
 
-void Na3DViewManager::setCoordinateTexts(const std::wstring&, const std::wstring&,
-                                         const std::wstring&) {}
+void Na3DViewManager::setCoordinateTexts(const std::wstring& x, const std::wstring& y,
+                                         const std::wstring& z) {
+    emit coordinateTextsChanged(QString::fromStdWString(x), QString::fromStdWString(y),
+                                QString::fromStdWString(z));
+}
 
 void Na3DViewManager::showMessage(const std::wstring& text) {
     message(text);

@@ -321,6 +321,8 @@ public:
 
 signals:
     void statusTextChanged(const QString& text);
+    // The mouse position on the drawing plane, for the status bar ("X:…"; empty when off the plane).
+    void coordinateTextsChanged(const QString& x, const QString& y, const QString& z);
     void commandRequested(unsigned id);
 
 protected:

@@ -3,6 +3,9 @@
 // history, the close question about the real document and the settings the manager applies.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMouseEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -229,6 +232,20 @@ TEST_F(Workspace, StatusBarShowsTheToolsTexts) {
     manager->getPrompt(prompt);
     ASSERT_FALSE(prompt.empty());
     EXPECT_EQ(frame->GetMessageString(NaCmd::IdleMessage), QString::fromStdWString(prompt));
+}
+
+TEST_F(Workspace, StatusBarShowsTheMousePositionOnTheDrawingPlane) {
+    Na3DView* view = manager->getView(0);
+    ASSERT_TRUE(view->isVisible());
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, centre, view->mapToGlobal(centre), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    for (int axis = 0; axis < 3; ++axis) {
+        const QString text = frame->coordinateLabel(axis)->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("XYZ").mid(axis, 1) + QLatin1Char(':')))
+            << text.toStdString();
+    }
 }
 
 TEST_F(Workspace, PaneCommandsShowTheFramesDockingPanes) {
