@@ -245,59 +245,21 @@ bool Na3DNurbsCurve::getCartesianDerivative(Na3DPoint& d, double t, int k) const
 }
 
 void Na3DNurbsCurve::recalcBoundingBox() {
-    m_box[0] = m_box[1] = m_box[2] = -NaHugeValue;
-    m_box[3] = m_box[4] = m_box[5] = NaHugeValue;
-    double a[4];
-    for (const Na3DHPoint& hp : m_points) {
-        load(hp, a);
-        for (int c = 0; c < 3; ++c) {
-            const double v = a[c] / a[3];
-            m_box[c] = std::max(m_box[c], v);
-            m_box[c + 3] = std::min(m_box[c + 3], v);
-        }
-    }
+    NaNurbsDetail::controlPointBox(m_points, m_box);
 }
 
 void Na3DNurbsCurve::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                     double& minY, double& minZ) const {
-    if (m_points.empty()) {
-        maxX = maxY = maxZ = minX = minY = minZ = 0.0;
-        return;
-    }
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    NaNurbsDetail::readBox(m_box, m_points.empty(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DNurbsCurve::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                     double& minY, double& minZ, const Na3DTMatrix& m) const {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
-    double a[4];
-    for (const Na3DHPoint& hp : m_points) {
-        load(hp, a);
-        Na3DPoint q(a[0] / a[3], a[1] / a[3], a[2] / a[3]);
-        m.transformPoint(q, q);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-        maxZ = std::max(maxZ, q.z);
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        minZ = std::min(minZ, q.z);
-    }
+    NaNurbsDetail::controlPointBox(m_points, m, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 bool Na3DNurbsCurve::transform(const Na3DTMatrix& m) {
-    double a[4];
-    for (Na3DHPoint& hp : m_points) {
-        load(hp, a);
-        Na3DPoint q(a[0] / a[3], a[1] / a[3], a[2] / a[3]);
-        m.transformPoint(q, q);
-        hp = Na3DHPoint(q.x * a[3], q.y * a[3], q.z * a[3], a[3]);
-    }
+    NaNurbsDetail::transformControlPoints(m_points, m);
     return true;
 }
 

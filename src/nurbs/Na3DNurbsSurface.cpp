@@ -338,54 +338,21 @@ bool Na3DNurbsSurface::getPointAndNormal(Na3DPoint& point, Na3DPoint& normal, do
 }
 
 void Na3DNurbsSurface::recalcBoundingBox() {
-    m_box[0] = m_box[1] = m_box[2] = -NaHugeValue;
-    m_box[3] = m_box[4] = m_box[5] = NaHugeValue;
-    for (const Na3DHPoint& h : m_net) {
-        for (int c = 0; c < 3; ++c) {
-            const double val = h[c] / h[3];
-            m_box[c] = std::max(m_box[c], val);
-            m_box[c + 3] = std::min(m_box[c + 3], val);
-        }
-    }
+    NaNurbsDetail::controlPointBox(m_net, m_box);
 }
 
 void Na3DNurbsSurface::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                       double& minY, double& minZ) const {
-    if (m_net.empty()) {
-        maxX = maxY = maxZ = minX = minY = minZ = 0.0;
-        return;
-    }
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    NaNurbsDetail::readBox(m_box, m_net.empty(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DNurbsSurface::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                       double& minY, double& minZ, const Na3DTMatrix& m) const {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
-    for (const Na3DHPoint& h : m_net) {
-        Na3DPoint q(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-        m.transformPoint(q, q);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-        maxZ = std::max(maxZ, q.z);
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        minZ = std::min(minZ, q.z);
-    }
+    NaNurbsDetail::controlPointBox(m_net, m, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 bool Na3DNurbsSurface::transform(const Na3DTMatrix& m) {
-    for (Na3DHPoint& h : m_net) {
-        const double w = h[3];
-        Na3DPoint q(h[0] / w, h[1] / w, h[2] / w);
-        m.transformPoint(q, q);
-        h = Na3DHPoint(q.x * w, q.y * w, q.z * w, w);
-    }
+    NaNurbsDetail::transformControlPoints(m_net, m);
     return true;
 }
 
