@@ -8,6 +8,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
+#include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "view/Na3DView.h"
@@ -80,13 +81,15 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
       paneHost_(&frame),
       cameraSource_(manager_),
       managerCommands_(manager_),
-      documentCommands_(*document_),
+      documentCommands_(*document_, manager_),
       managerSettings_(manager_),
       documentSettings_(*document_) {
     // The manager is the document's view: it registers itself as the document's view hooks.
     manager_->setDocument(document_.get());
     document_->setHistoryBar(&historyBar_);
     manager_->setToolPaneHost(&paneHost_);
+    // The higher folders' tools register their factories on the new manager.
+    NaExtensions::setUpManager(*manager_);
 
     NaCommandRoute& route = frame.route();
     route.setTarget(NaCommandRoute::Stop::ViewManager, &managerCommands_);

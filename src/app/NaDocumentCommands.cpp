@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 
 namespace {
@@ -42,17 +43,26 @@ const DocumentCommand* find(unsigned id) {
 }  // namespace
 
 bool NaDocumentCommands::hasCommand(unsigned id) const {
-    return find(id) != nullptr;
+    return find(id) != nullptr || NaExtensions::hasDocumentCommand(id);
 }
 
 void NaDocumentCommands::handleCommand(unsigned id) {
-    if (const DocumentCommand* c = find(id)) (document_.*(c->handler))();
+    if (const DocumentCommand* c = find(id)) {
+        (document_.*(c->handler))();
+        return;
+    }
+    NaExtensionContext context{document_, manager_.data()};
+    NaExtensions::runDocumentCommand(id, context);
 }
 
 bool NaDocumentCommands::updateCommand(unsigned id, NaCommandState& state) const {
     // Only commands that have a handler here get the document's rule: a rule without a handler
     // would show an item enabled that does nothing.
-    if (!find(id) || !document_.RulesOnCommand(id)) return false;
+    if (!find(id)) {
+        const NaExtensionContext context{document_, manager_.data()};
+        return NaExtensions::updateDocumentCommand(id, context, state);
+    }
+    if (!document_.RulesOnCommand(id)) return false;
     state.enabled = document_.IsCommandEnabled(id);
     return true;
 }

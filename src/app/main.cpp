@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
+#include "figures/NaFigureKinds.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+
+    registerFigureKinds();
 
     CTalvixApp app;
 

@@ -1,0 +1,8 @@
+#include "figures/NaFigureKinds.h"
+
+void registerFigureKinds() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // Each family adds its registration here.
+}

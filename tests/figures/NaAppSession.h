@@ -1,0 +1,183 @@
+#pragma once
+
+// The whole application in the test process, started as main() starts it (the figure kinds are
+// registered by the test main), and driven as a user drives it: menu items are clicked with the
+// mouse, dialogs are filled with key clicks and closed with their buttons. The checks read the
+// document, the views' pixels and the message boxes.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+#include "app/NaAppWorkspace.h"
+#include "app/NaMessageBox.h"
+#include "document/CTalvixDoc.h"
+#include "viewmanager/Na3DViewManager.h"
+
+class NaAppSession {
+public:
+    NaAppSession() {
+        oldHook_ = naSetMessageBoxHook([this](const NaMessageRequest& r) {
+            messages.append(r.text);
+            return answer;
+        });
+        app_ = std::make_unique<CTalvixApp>();
+        started_ = app_->InitInstance({});
+        if (started_ && frame()) {
+            frame()->show();
+            started_ = QTest::qWaitForWindowExposed(frame());
+            settle();
+        }
+    }
+    ~NaAppSession() {
+        if (CMainFrame* f = frame()) {
+            // Nothing is saved: the close question is answered "No".
+            answer = QMessageBox::No;
+            f->close();
+        }
+        settle();
+        app_.reset();
+        naSetMessageBoxHook(oldHook_);
+    }
+    NaAppSession(const NaAppSession&) = delete;
+    NaAppSession& operator=(const NaAppSession&) = delete;
+
+    bool started() const { return started_; }
+    CMainFrame* frame() const { return app_->mainFrame(); }
+    CTalvixDoc& document() const { return app_->workspace()->document(); }
+    Na3DViewManager* manager() const { return app_->workspace()->viewManager(); }
+
+    // Every message box text shown so far, and the button each is answered with.
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+
+    // Lets queued events, paints and timers run for a moment.
+    static void settle(int ms = 50) {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(ms / 5 + 1);
+        }
+    }
+
+    // Runs `fill` on the next modal dialog to open (for example the one a menu item is about to
+    // open). `fill` types into the dialog and closes it with one of its buttons.
+    static void onNextDialog(std::function<void(QDialog*)> fill, int timeoutMs = 10000) {
+        auto* timer = new QTimer;
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, fill, started, timeoutMs] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                if (QWindow* w = dlg->windowHandle()) (void)QTest::qWaitForWindowExposed(w);
+                fill(dlg);
+            } else if (started->elapsed() > timeoutMs) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no dialog opened";
+            }
+        });
+        timer->start();
+    }
+
+    // A menu or action text without its mnemonic marks: "三次元(&3)..." and "三次元..." both
+    // match "三次元...".
+    static QString plainText(QString text) {
+        static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)"));
+        text.remove(mnemonic);
+        text.remove(QLatin1Char('&'));
+        return text.trimmed();
+    }
+
+    // Clicks through the menu bar along `path` (menu titles, then the item), with the mouse,
+    // as a user does. Returns false when an entry is missing or disabled. A modal dialog the item
+    // opens runs inside this call: set it up with onNextDialog first.
+    bool clickMenu(const QStringList& path) {
+        QMenuBar* bar = frame()->menuBar();
+        QAction* top = findAction(bar->actions(), path.value(0));
+        if (!top || !top->menu()) return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
+        for (int i = 1; i < path.size(); ++i) {
+            QAction* a = findAction(menu->actions(), path[i]);
+            if (!a || !a->isEnabled()) {
+                menu->close();
+                return false;
+            }
+            const QPoint at = menu->actionGeometry(a).center();
+            if (a->menu()) {
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                QMenu* sub = a->menu();
+                if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000)) return false;
+                menu = sub;
+            } else {
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                settle();
+                return i == path.size() - 1;
+            }
+        }
+        return false;
+    }
+
+    // The button of `dialog` whose text (mnemonic removed) is `text`, clicked with the mouse.
+    static bool clickButton(QWidget* dialog, const QString& text) {
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && plainText(b->text()) == plainText(text)) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the screen shows of a widget (OpenGL views included, which a widget grab misses).
+    static QImage grab(QWidget* w) {
+        settle();
+        QScreen* screen = w->screen();
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        return screen->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+
+    // Saves an image into the build's artefact folder for a reader to look at.
+    static QString saveArtifact(const QImage& image, const QString& name) {
+        const QByteArray env = qgetenv("VELMORA_ARTIFACTS");
+        const QString dir = env.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(env);
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + name;
+        image.save(path);
+        return path;
+    }
+
+private:
+    static QAction* findAction(const QList<QAction*>& actions, const QString& text) {
+        const QString want = plainText(text);
+        for (QAction* a : actions)
+            if (!a->isSeparator() && plainText(a->text()) == want) return a;
+        return nullptr;
+    }
+
+    std::unique_ptr<CTalvixApp> app_;
+    bool started_ = false;
+    NaMessageBoxHook oldHook_;
+};
