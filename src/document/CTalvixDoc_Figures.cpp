@@ -228,13 +228,22 @@ void CTalvixDoc::OnDeleteSelectedFigures() {
     std::vector<int> indices;
     if (!m_viewHooks->waitForSelection(indices, request)) return;
     m_viewHooks->endTransientTool();
+    // A figure selected as a whole, or with every one of its parts selected, goes whole; one
+    // with some parts selected loses those parts.
     std::vector<int> whole;
-    for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < m_figures.size() && m_figures[i]->isSelected())
+    std::vector<Na3DViewFigureBase*> partial;
+    for (int i : figureIndices(indices)) {
+        Na3DViewFigureBase* f = m_figures[i];
+        if (f->isSelected() || (f->hasPartSelection() && f->areAllPartsSelected()))
             whole.push_back(i);
+        else if (f->hasPartSelection())
+            partial.push_back(f);
+    }
     m_viewHooks->abortDrawing();
     m_viewHooks->beginUpdate();
     auto* composite = new NaCommandComposite(L"図形の削除");
+    for (Na3DViewFigureBase* f : partial)
+        if (NaCommandBase* record = f->deleteSelectedParts(this)) composite->add(record);
     if (!whole.empty()) composite->add(EraseFigures(whole));
     AddCommand(composite);
     m_sceneChanged = true;

@@ -141,6 +141,14 @@ int Na3DViewFigureBase::getVertexCount() {
     return n;
 }
 
+bool Na3DViewFigureBase::areAllPartsSelected() {
+    const int n = getPartCount();
+    if (n <= 0) return false;
+    for (int i = 0; i < n; ++i)
+        if (!isPartSelected(i)) return false;
+    return true;
+}
+
 NaCommandBase* Na3DViewFigureBase::cut(std::vector<int>& newIndices, int index,
                                        const std::vector<Na3DSegment>& cutPath,
                                        unsigned char option1, unsigned char option2, Na3DView* view,

@@ -184,6 +184,15 @@ public:
         (void)element;
         (void)out;
     }
+    // Whether every part is selected (the delete command then removes the figure whole). The
+    // default asks isPartSelected of each part; a figure without parts answers false.
+    virtual bool areAllPartsSelected();
+    // The delete command's branch for a figure with some of its parts selected: deletes them and
+    // returns the undo record of the change (already applied), or null when nothing changed.
+    virtual NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) {
+        (void)doc;
+        return nullptr;
+    }
 
     // Writes material, group, shown and selected flags into `other` as they are.
     void copyBaseTo(Na3DViewFigureBase* other) const;

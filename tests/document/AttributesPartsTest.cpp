@@ -132,3 +132,71 @@ TEST(DocumentSettings, CurrentMaterialFollowsTheMaterialPane) {
         EXPECT_EQ(doc.GetCurrentMaterial(), doc.m_materials[expected]) << pane;
     }
 }
+
+namespace {
+
+// A figure whose points are its parts; deleting selected parts removes those points and the
+// record puts them back.
+class PartPointsFigure : public TestFigure {
+public:
+    explicit PartPointsFigure(std::vector<Na3DPoint> p) : TestFigure(std::move(p), 4) {
+        selected.assign(pts().size(), false);
+    }
+    int getPartCount() override { return static_cast<int>(pts().size()); }
+    bool isPartSelected(int e) override { return selected.at(e); }
+    void setPartSelected(int e, bool s) override { selected.at(e) = s; }
+    bool hasPartSelection() override {
+        return std::find(selected.begin(), selected.end(), true) != selected.end();
+    }
+    NaCommandBase* deleteSelectedParts(CTalvixDoc*) override {
+        struct Record : NaCommandBase {
+            PartPointsFigure* f;
+            std::vector<Na3DPoint> before, after;
+            bool doUndo() override { return f->pts() = before, true; }
+            bool doRedo() override { return f->pts() = after, true; }
+        };
+        auto* r = new Record;
+        r->f = this;
+        r->before = pts();
+        std::vector<Na3DPoint> kept;
+        for (size_t i = 0; i < pts().size(); ++i)
+            if (!selected[i]) kept.push_back(pts()[i]);
+        pts() = kept;
+        selected.assign(kept.size(), false);
+        r->after = kept;
+        return r;
+    }
+    std::vector<bool> selected;
+};
+
+}  // namespace
+
+// Delete: a figure with some parts selected loses those parts; one with all parts selected goes
+// whole although it is not selected as a figure; one undo step restores both.
+TEST(Deletion, PartlySelectedFiguresLoseTheirPartsFullySelectedOnesGoWhole) {
+    CTalvixDoc doc;
+    RecordingViewHooks hooks;
+    doc.setViewHooks(&hooks);
+    auto* partly = new PartPointsFigure({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    auto* fully = new PartPointsFigure({{5, 0, 0}, {6, 0, 0}});
+    auto* untouched = new PartPointsFigure({{9, 0, 0}});
+    doc.m_figures = {partly, fully, untouched};
+    partly->setPartSelected(1, true);
+    fully->setPartSelected(0, true);
+    fully->setPartSelected(1, true);
+    hooks.selection = {0, 1};
+    doc.OnDeleteSelectedFigures();
+    ASSERT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.m_figures[0], partly);
+    EXPECT_EQ(doc.m_figures[1], untouched);
+    ASSERT_EQ(partly->pts().size(), 2u);
+    EXPECT_EQ(partly->pts()[1].x, 2);
+    doc.OnUndo();
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    EXPECT_EQ(doc.m_figures[1], fully);
+    EXPECT_EQ(partly->pts().size(), 3u);
+    doc.OnRedo();
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(partly->pts().size(), 2u);
+    doc.setViewHooks(nullptr);
+}
