@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,14 @@ public:
     bool Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, int& element,
                                      Na3DViewFigureBase* figure, const Na3DSegment& ray,
                                      Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot);
+    // The pick of one figure kind whose geometry the views do not know (polylines, meshes,
+    // curves, surfaces, texts ...), with the arguments of Get3DPointByMouse_oneFigure. The figure
+    // families register theirs at start-up; a registered picker replaces the built-in one.
+    using FigurePicker =
+        std::function<bool(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& element,
+                           Na3DViewFigureBase* figure, const Na3DSegment& ray,
+                           Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot)>;
+    static void registerFigurePicker(int type, FigurePicker picker);
     // Appends the candidates whose characteristic points all project into the polygon.
     void selectFiguresInRegion(std::vector<int>& result, const std::vector<Na3DPoint>& polygon,
                                const std::vector<unsigned>& candidates);

@@ -2,6 +2,7 @@
 // pick of points, segments, triangles and arcs; region selection.
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -85,11 +86,27 @@ double Get3DPointByMouse_oneFigure_GetSpotSize_Normal::getSpotSize(const Na3DPoi
     return 3.0 * v.length() / pixels;
 }
 
+namespace {
+std::map<int, Na3DView::FigurePicker>& figurePickers() {
+    static std::map<int, Na3DView::FigurePicker> pickers;
+    return pickers;
+}
+}  // namespace
+
+void Na3DView::registerFigurePicker(int type, FigurePicker picker) {
+    if (picker)
+        figurePickers()[type] = std::move(picker);
+    else
+        figurePickers().erase(type);
+}
+
 bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, int& element,
                                            Na3DViewFigureBase* figure, const Na3DSegment& ray,
                                            Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot) {
     element = 1;
     const int type = figure->getType();
+    if (const auto it = figurePickers().find(type); it != figurePickers().end())
+        return it->second(*this, point, normal, element, figure, ray, spot);
     Na3DFigure* geometry = figure->m_geometry;
     const int mode = figurePointMode;
 
