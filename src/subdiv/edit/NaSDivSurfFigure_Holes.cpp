@@ -298,12 +298,14 @@ bool NaSDivSurfFigure::deleteEdge(int index, int& removedFaces, int& faceA, int&
     // A chain around a whole face leaves nothing to join the loops by.
     bool touch = length >= loopF.size() || length >= loopG.size();
     if (!touch) {
-        std::vector<Face*> around;
-        for (HalfEdge* e = last->nextInLoop; e != first && !touch; e = e->nextInLoop) {
-            around.clear();
-            getFacesAroundVertex(around, e->origin);
-            touch = std::find(around.begin(), around.end(), G) != around.end();
-        }
+        // G is among the faces around a vertex exactly when the vertex is one of G's corners
+        // (this also sees faces that meet at a vertex without sharing an edge).
+        std::vector<Vertex*> cornersG;
+        getFaceVertices(cornersG, G);
+        // The corners of F off the chain: from the one after its end vertex to the one before
+        // its start vertex.
+        for (HalfEdge* e = last->nextInLoop->nextInLoop; e != first && !touch; e = e->nextInLoop)
+            touch = std::find(cornersG.begin(), cornersG.end(), e->origin) != cornersG.end();
     }
     if (touch) {
         // The faces meet elsewhere too: joining them would make a face that touches itself.
