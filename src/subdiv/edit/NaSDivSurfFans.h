@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <vector>
 
@@ -20,9 +21,9 @@ template <class IndexOf>
 std::vector<std::vector<NaHalfEdgeStructBase_HalfEdge*>> naOutgoingByVertex(
     const NaHalfEdgeStructBase& mesh, IndexOf index) {
     std::vector<std::vector<NaHalfEdgeStructBase_HalfEdge*>> out(
-        static_cast<size_t>(mesh.vertexCount()));
+        static_cast<std::size_t>(mesh.vertexCount()));
     for (NaHalfEdgeStructBase_HalfEdge* h = mesh.firstHalfEdge(); h; h = h->next)
-        out[static_cast<size_t>(index(h->origin))].push_back(h);
+        out[static_cast<std::size_t>(index(h->origin))].push_back(h);
     return out;
 }
 
@@ -40,14 +41,14 @@ inline std::vector<NaVertexFan> naVertexFans(
     std::vector<H*> starts;
     if (v->halfEdge) starts.push_back(v->halfEdge);
     for (H* h : allOut) starts.push_back(h);
-    const size_t limit = allOut.size() + 1;
+    const std::size_t limit = allOut.size() + 1;
     for (H* s : starts) {
         if (seen(s)) continue;
         NaVertexFan fan;
         std::deque<H*> list{s};
         H* h = s;
         bool open = false;
-        for (size_t guard = 0; guard < limit; ++guard) {
+        for (std::size_t guard = 0; guard < limit; ++guard) {
             H* t = h->prevInLoop->twin;
             if (!t || t->origin != v) {
                 open = true;
@@ -59,7 +60,7 @@ inline std::vector<NaVertexFan> naVertexFans(
         }
         if (open) {
             h = s;
-            for (size_t guard = 0; guard < limit; ++guard) {
+            for (std::size_t guard = 0; guard < limit; ++guard) {
                 H* t = h->twin;
                 if (!t) break;
                 H* n = t->nextInLoop;
@@ -83,13 +84,13 @@ std::vector<std::vector<NaHalfEdgeStructBase_HalfEdge*>> naFanRuns(
     const std::vector<NaVertexFan>& fans, State state, bool wanted) {
     std::vector<std::vector<NaHalfEdgeStructBase_HalfEdge*>> runs;
     for (const NaVertexFan& fan : fans) {
-        const size_t n = fan.out.size();
+        const std::size_t n = fan.out.size();
         if (n == 0) continue;
-        size_t start = 0;
+        std::size_t start = 0;
         if (fan.closed) {
             // Start after a change of state so that no run wraps around.
             bool found = false;
-            for (size_t i = 0; i < n; ++i)
+            for (std::size_t i = 0; i < n; ++i)
                 if (state(fan.out[i]) != state(fan.out[(i + n - 1) % n])) {
                     start = i;
                     found = true;
@@ -101,7 +102,7 @@ std::vector<std::vector<NaHalfEdgeStructBase_HalfEdge*>> naFanRuns(
             }
         }
         std::vector<NaHalfEdgeStructBase_HalfEdge*> run;
-        for (size_t k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             NaHalfEdgeStructBase_HalfEdge* h = fan.out[(start + k) % n];
             if (state(h) == wanted) {
                 run.push_back(h);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "mesh/NaHalfEdgeStructBase.h"
@@ -16,7 +17,7 @@ public:
     explicit NaSlotIndex(E* first) {
         for (E* e = first; e; e = e->next) m_elements.push_back(e);
         m_records.resize(m_elements.size());
-        for (size_t i = 0; i < m_elements.size(); ++i) {
+        for (std::size_t i = 0; i < m_elements.size(); ++i) {
             m_records[i].index = static_cast<int>(i);
             m_elements[i]->addedData = &m_records[i];
         }
@@ -32,7 +33,7 @@ public:
 
     static int of(const E* e) { return static_cast<const Record*>(e->addedData)->index; }
     const std::vector<E*>& elements() const { return m_elements; }
-    size_t size() const { return m_elements.size(); }
+    std::size_t size() const { return m_elements.size(); }
 
 private:
     std::vector<E*> m_elements;
