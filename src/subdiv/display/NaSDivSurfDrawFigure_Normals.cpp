@@ -95,12 +95,9 @@ void NaSDivSurfDrawFigure::recalcNormals() {
             done[h] = 1;
             const int t = twin[h];
             D3* own = &sideSum[h * static_cast<size_t>(inner)];
-            std::vector<NaV3> result(static_cast<size_t>(inner));
             if (t < 0 || crease[h] || crease[static_cast<size_t>(t)]) {
-                for (int k = 0; k < inner; ++k) result[static_cast<size_t>(k)] = own[k].unit();
                 for (int k = 0; k < inner; ++k)
-                    putN(h / 4, naSidePoint(static_cast<int>(h % 4), k + 1, 0, n),
-                         result[static_cast<size_t>(k)]);
+                    putN(h / 4, naSidePoint(static_cast<int>(h % 4), k + 1, 0, n), own[k].unit());
                 continue;
             }
             done[static_cast<size_t>(t)] = 1;
