@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
@@ -278,4 +280,75 @@ TEST(SDivSurfFigure, EditEntries) {
     std::vector<int> ids;
     closed->getSelectedVertexIDs(ids);
     EXPECT_EQ(ids.size(), 8u);
+}
+
+// Every entry, on a figure with some faces selected: the control mesh stays valid, and the
+// entry's record brings it back exactly, and again forward.
+TEST(SDivSurfFigure, EveryEntryIsValidAndUndoesExactly) {
+    // Two capped tubes (for connect) with a cusp and a crease.
+    Cage tubes;
+    for (double z0 : {0.0, 3.0}) {
+        const int b = static_cast<int>(tubes.points.size());
+        for (double z : {z0, z0 + 1}) {
+            tubes.points.emplace_back(-1, -1, z);
+            tubes.points.emplace_back(1, -1, z);
+            tubes.points.emplace_back(1, 1, z);
+            tubes.points.emplace_back(-1, 1, z);
+        }
+        tubes.faces.push_back({b + 0, b + 3, b + 2, b + 1});
+        tubes.faces.push_back({b + 4, b + 5, b + 6, b + 7});
+        for (int k = 0; k < 4; ++k)
+            tubes.faces.push_back({b + k, b + (k + 1) % 4, b + 4 + (k + 1) % 4, b + 4 + k});
+    }
+    struct Entry {
+        const char* name;
+        std::function<NaCommandBase*(Na3DViewSDivSurf*)> run;
+        bool opensFirst = false;  // the entry needs a border: the selected faces go first
+    };
+    std::vector<int> v;
+    std::vector<Na3DPoint> d;
+    std::vector<double> fct;
+    Na3DViewSDivSurf* separated = nullptr;
+    const std::vector<Entry> entries = {
+        {"delete parts", [](Na3DViewSDivSurf* f) { return f->deleteSelectedParts(nullptr); }},
+        {"connect", [](Na3DViewSDivSurf* f) { return f->connectParts(); }},
+        {"separate", [&](Na3DViewSDivSurf* f) { return f->separatePart(separated); }},
+        {"push", [&](Na3DViewSDivSurf* f) { return f->pushPart(v, d, fct, 2); }},
+        {"thickness", [&](Na3DViewSDivSurf* f) { return f->giveThickness(v, d, fct, 2); }, true},
+        {"divide", [](Na3DViewSDivSurf* f) { return f->divideFace(0, 2); }},
+        {"fill holes",
+         [](Na3DViewSDivSurf* f) {
+             f->setSelected(true);
+             return f->fillHoles();
+         },
+         true},
+        {"delete edge",
+         [](Na3DViewSDivSurf* f) {
+             bool changed = false;
+             return f->deleteEdge(3, changed);
+         }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<Na3DViewSDivSurf> f(figureOf(tubes, 1));
+        f->controlMesh()->setCusp(true, 4);
+        ASSERT_TRUE(f->controlMesh()->setEdgeCreaseFlags({true}, {9}));
+        f->updateSubdivision();
+        f->setFaceSelected(1, true);
+        f->setFaceSelected(6, true);
+        if (e.opensFirst) delete f->deleteSelectedParts(nullptr);
+        const Snapshot start = snapshot(f.get());
+        std::unique_ptr<NaCommandBase> rec(e.run(f.get()));
+        ASSERT_TRUE(rec);
+        ASSERT_TRUE(valid(f.get()));
+        const Snapshot after = snapshot(f.get());
+        EXPECT_FALSE(after == start);
+        ASSERT_TRUE(rec->undo());
+        ASSERT_TRUE(valid(f.get()));
+        EXPECT_TRUE(snapshot(f.get()) == start);
+        ASSERT_TRUE(rec->redo());
+        EXPECT_TRUE(snapshot(f.get()) == after);
+        delete separated;
+        separated = nullptr;
+    }
 }

@@ -34,7 +34,8 @@ TEST(SDivSurfPick, NearestCrossingVertexAndCentre) {
 
     ASSERT_TRUE(naPickSubdivSurface(2, p, n, element, f.get(), Na3DSegment({9, 9, 9}, {9, 9, 8})));
     EXPECT_TRUE(p == Na3DPoint(0, 0, 0));
-    EXPECT_FALSE(naPickSubdivSurface(0, p, n, element, f.get(), Na3DSegment({5, 5, 10}, {5, 5, -10})));
+    EXPECT_FALSE(
+        naPickSubdivSurface(0, p, n, element, f.get(), Na3DSegment({5, 5, 10}, {5, 5, -10})));
 }
 
 // The conversion options keep their last values while the program runs; a click on the check box

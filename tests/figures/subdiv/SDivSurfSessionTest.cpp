@@ -205,3 +205,25 @@ TEST(SDivSurfSession, DivideFaceTool) {
     NaAppSession::settle();
     EXPECT_EQ(m->getMode(), 0);
 }
+
+// Delete with some faces part-selected removes those faces only; with every face selected the
+// figure goes whole.
+TEST(SDivSurfSession, DeleteSelectedFaces) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Na3DViewSDivSurf* f = addSurface(session, figureOf(cube(10), 1), false);
+    f->setFaceSelected(0, true);
+    f->setFaceSelected(1, true);
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
+    EXPECT_EQ(f->getFaceCount(), 4);
+    EXPECT_TRUE(valid(f));
+    EXPECT_FALSE(f->hasPartSelection());
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す「図形の削除」")}));
+    EXPECT_EQ(f->getFaceCount(), 6);
+    for (int i = 0; i < 6; ++i) f->setFaceSelected(i, true);
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
+    EXPECT_TRUE(session.document().m_figures.empty());
+}
