@@ -14,7 +14,7 @@ bool Na3DViewNurbsCurve::editProperties(NaCommandComposite* composite,
     NaNurbsCurvePropertyDlg dialog(NaNurbsCurvePropertyRules::gather(figures), document,
                                    QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return false;
-    NaNurbsCurvePropertyRules::apply(composite, figures, dialog.result(), document);
+    NaNurbsCurvePropertyRules::apply(composite, figures, dialog.values(), document);
     return true;
 }
 
@@ -25,6 +25,6 @@ bool Na3DViewNurbsSurface::editProperties(NaCommandComposite* composite,
     NaNurbsSurfacePropertyDlg dialog(NaNurbsSurfacePropertyRules::gather(figures), document,
                                      QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return false;
-    NaNurbsSurfacePropertyRules::apply(composite, figures, dialog.result(), document);
+    NaNurbsSurfacePropertyRules::apply(composite, figures, dialog.values(), document);
     return true;
 }

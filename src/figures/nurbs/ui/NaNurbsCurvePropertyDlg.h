@@ -22,7 +22,8 @@ public:
     NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& initial, CTalvixDoc* document,
                             QWidget* parent = nullptr);
 
-    const NaNurbsCurveProperties& result() const { return m_p; }
+    // The values as the user left them (valid after OK).
+    const NaNurbsCurveProperties& values() const { return m_p; }
 
     void accept() override;
 

@@ -21,7 +21,8 @@ public:
     NaNurbsSurfacePropertyDlg(const NaNurbsSurfaceProperties& initial, CTalvixDoc* document,
                               QWidget* parent = nullptr);
 
-    const NaNurbsSurfaceProperties& result() const { return m_p; }
+    // The values as the user left them (valid after OK).
+    const NaNurbsSurfaceProperties& values() const { return m_p; }
 
     void accept() override;
 
