@@ -120,20 +120,28 @@ TEST(NurbsAppSession, ViewsShowOpenAndClosedCurvesASurfaceAndATrimmedSurface) {
     trimmed->updateDisplayData();
     addFigures(session, {open, closed, surface, trimmed});
 
+    // Shaded faces, not their wire frames, and the whole scene in the views.
+    if (session.manager()->isWireFrame())
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("表示"), QStringLiteral("フィット")}));
     Na3DView* view = session.manager()->getMainView();
     ASSERT_NE(view, nullptr);
     const QImage shot = NaAppSession::grab(view);
     NaAppSession::saveArtifact(shot, QStringLiteral("nurbs_app_views.png"));
     ASSERT_FALSE(shot.isNull());
-    // Every figure shows: somewhere around each, pixels differ from the view's background.
-    const QRgb background = shot.pixel(2, 2);
+    // The same view with the figures hidden: around every figure the two images differ.
+    for (Na3DViewFigureBase* f : doc.m_figures) f->m_shown = false;
+    doc.m_sceneChanged = true;
+    doc.RedrawViews();
+    const QImage empty = NaAppSession::grab(view);
     auto showsNear = [&](const Na3DPoint& p) {
         double x, y;
         view->frame->worldToScreen(x, y, p);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 const QPoint q(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
-                if (shot.rect().contains(q) && shot.pixel(q) != background) return true;
+                if (shot.rect().contains(q) && shot.pixel(q) != empty.pixel(q)) return true;
             }
         return false;
     };
