@@ -37,8 +37,8 @@ void BM_SurfaceCacheRefresh(benchmark::State& state) {
     cache.updateGrid(s, d);
     const float* storage = cache.positions().data();
     const int patches = cache.getPatchCountU() * cache.getPatchCountV();
-    const long long evals =
-        static_cast<long long>(patches) * ((d + 1) * (d + 1) + ((d + 1) * (d + 1) - (d - 1) * (d - 1)));
+    const long long evals = static_cast<long long>(patches) *
+                            ((d + 1) * (d + 1) + ((d + 1) * (d + 1) - (d - 1) * (d - 1)));
 
     // The kernel's rate on this surface: `evals` point-and-partials evaluations.
     double u0, u1, v0, v1;
@@ -67,7 +67,8 @@ void BM_SurfaceCacheRefresh(benchmark::State& state) {
         ++moved;
         const auto t0 = std::chrono::steady_clock::now();
         cache.updateGrid(s, d);
-        refreshSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        refreshSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(cache.positions().data());
         if (cache.positions().data() != storage) {
             state.SkipWithError("the refresh reallocated the grid");
@@ -76,8 +77,7 @@ void BM_SurfaceCacheRefresh(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * evals);
     state.counters["evals"] = static_cast<double>(evals);
-    if (moved > 0)
-        state.counters["kernel_ratio"] = (refreshSeconds / moved) / kernelSeconds;
+    if (moved > 0) state.counters["kernel_ratio"] = (refreshSeconds / moved) / kernelSeconds;
 }
 BENCHMARK(BM_SurfaceCacheRefresh)->Unit(benchmark::kMillisecond);
 
@@ -91,10 +91,10 @@ void BM_TrimmedSurfaceWithHole(benchmark::State& state) {
         const double xs[5] = {a, c, c, a, a}, ys[5] = {b, b, d, d, b};
         for (int k = 0; k < 4; ++k) {
             const int i = reversed ? 4 - k : k, j = reversed ? 3 - k : k + 1;
-            curves.emplace_back(std::vector<double>{0, 0, 1, 1},
-                                std::vector<Na2DHPoint>{Na2DHPoint(xs[i], ys[i], 1),
-                                                        Na2DHPoint(xs[j], ys[j], 1)},
-                                1, false);
+            curves.emplace_back(
+                std::vector<double>{0, 0, 1, 1},
+                std::vector<Na2DHPoint>{Na2DHPoint(xs[i], ys[i], 1), Na2DHPoint(xs[j], ys[j], 1)},
+                1, false);
         }
     };
     rectangle(u0, v0, u1, v1, false);

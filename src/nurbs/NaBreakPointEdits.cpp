@@ -343,10 +343,10 @@ bool deleteCurveBreakPoints(Na3DNurbsCurve& curve, const std::vector<bool>& sele
 }
 
 void addSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
-    const int cu = NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1),
-                                        surface.isClosed(1));
-    const int cv = NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2),
-                                        surface.isClosed(2));
+    const int cu =
+        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
+    const int cv =
+        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
     const std::vector<bool> bu = directionBits(selection, 0, cu);
     const std::vector<bool> bv = directionBits(selection, cu, cv);
     SurfaceDirection u(surface, 1);
@@ -356,10 +356,10 @@ void addSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selec
 }
 
 void removeSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
-    const int cu = NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1),
-                                        surface.isClosed(1));
-    const int cv = NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2),
-                                        surface.isClosed(2));
+    const int cu =
+        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
+    const int cv =
+        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
     const std::vector<bool> bu = directionBits(selection, 0, cu);
     const std::vector<bool> bv = directionBits(selection, cu, cv);
     SurfaceDirection u(surface, 1);
@@ -370,10 +370,10 @@ void removeSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& se
 
 void deleteSurfaceBreakLines(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
     // The v bits sit after the u lines as they were counted before any change.
-    const int cu = NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1),
-                                        surface.isClosed(1));
-    const int cv = NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2),
-                                        surface.isClosed(2));
+    const int cu =
+        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
+    const int cv =
+        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
     const std::vector<bool> bu = directionBits(selection, 0, cu);
     const std::vector<bool> bv = directionBits(selection, cu, cv);
     SurfaceDirection u(surface, 1);

@@ -21,8 +21,8 @@ bool sameHPoint(const Na3DHPoint& a, const Na3DHPoint& b) {
 
 // The periodic knots and points of a closed curve over the open data whose first and last points
 // coincide: the end intervals continue past the seam on both sides.
-bool closedData(std::vector<double>& B, std::vector<Na3DHPoint>& pts,
-                const std::vector<double>& K, const std::vector<Na3DHPoint>& P, int p) {
+bool closedData(std::vector<double>& B, std::vector<Na3DHPoint>& pts, const std::vector<double>& K,
+                const std::vector<Na3DHPoint>& P, int p) {
     const int n = static_cast<int>(P.size());
     if (p < 1 || n < p + 1 || static_cast<int>(K.size()) != n + p + 1) return false;
     std::vector<double> A(K.begin() + 1, K.begin() + 1 + n);
@@ -97,7 +97,8 @@ bool directionEndsMeet(const Na3DNurbsSurface& s, int dir) {
     if (nu < 1 || nv < 1) return false;
     if (dir == 1) {
         for (int iv = 0; iv < nv; ++iv)
-            if (!sameHPoint(net[static_cast<size_t>(iv) * nu], net[nu - 1 + static_cast<size_t>(iv) * nu]))
+            if (!sameHPoint(net[static_cast<size_t>(iv) * nu],
+                            net[nu - 1 + static_cast<size_t>(iv) * nu]))
                 return false;
         return true;
     }

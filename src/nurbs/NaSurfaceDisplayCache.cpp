@@ -42,8 +42,8 @@ struct BasisRows {
 };
 
 // Fills the rows of every valid patch of one direction; invalid patches get no rows.
-void buildRows(BasisRows& rows, const std::vector<double>& knots, int p, int n, int patches,
-               int d, const std::vector<unsigned char>& valid) {
+void buildRows(BasisRows& rows, const std::vector<double>& knots, int p, int n, int patches, int d,
+               const std::vector<unsigned char>& valid) {
     using NaCurveSurfaceOps::computeBasisDerivatives;
     using NaCurveSurfaceOps::findKnotSpan;
     rows.p = p;
@@ -201,8 +201,8 @@ void NaSurfaceDisplayCache::updateGrid(const Na3DNurbsSurface& surface, int d) {
                     if (uBorder || vBorder) {
                         const int ra = uBorder ? (a == 0 ? d + 1 : d + 2) : a;
                         const int rb = vBorder ? bInset : b;
-                        evaluate(nullptr, n, net, nu, rowsU.row(i, ra), rowsU.rowIndexes(i, ra),
-                                 pu, rowsV.row(j, rb), rowsV.rowIndexes(j, rb), pv);
+                        evaluate(nullptr, n, net, nu, rowsU.row(i, ra), rowsU.rowIndexes(i, ra), pu,
+                                 rowsV.row(j, rb), rowsV.rowIndexes(j, rb), pv);
                     }
                     storePoint(m_positions, at, p);
                     storePoint(m_normals, at, n);
@@ -368,8 +368,7 @@ void NaSurfaceDisplayCache::getPatchGrid(float* positions, float* normals, int i
     const int d = m_d;
     size_t out = 0;
     for (int b = 0; b <= d; ++b) {
-        const size_t rowAt =
-            3 * (static_cast<size_t>(j * (d + 1) + b) * m_rowLength + i * (d + 1));
+        const size_t rowAt = 3 * (static_cast<size_t>(j * (d + 1) + b) * m_rowLength + i * (d + 1));
         for (int a = 0; a <= d; ++a) {
             for (int c = 0; c < 3; ++c) {
                 positions[out + c] = m_positions[rowAt + 3 * a + c];

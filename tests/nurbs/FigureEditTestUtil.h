@@ -61,8 +61,8 @@ inline Na3DNurbsSurface openSurface(const std::vector<double>& ku, const std::ve
     std::vector<Na3DHPoint> net;
     for (int iv = 0; iv < nv; ++iv)
         for (int iu = 0; iu < nu; ++iu)
-            net.push_back(H(iu, iv, std::sin(iu * 0.9) * std::cos(iv * 0.8),
-                            0.9 + 0.1 * ((iu + iv) % 3)));
+            net.push_back(
+                H(iu, iv, std::sin(iu * 0.9) * std::cos(iv * 0.8), 0.9 + 0.1 * ((iu + iv) % 3)));
     return Na3DNurbsSurface(ku, kv, nu, nv, net, pu, pv, false, false);
 }
 

@@ -45,8 +45,12 @@ TEST(DeleteBreakPoints, CountsAndMinimumsOfOpenCurves) {
         {"first break point of a 6-point cubic cuts the first span", 3, 6, {0}, 5, 3},
         {"last break point of a 6-point cubic cuts the last span", 3, 6, {3}, 5, 3},
         {"first break point of a 5-point quartic lowers the degree", 4, 5, {0}, 4, 3},
-        {"every interior break point of a 9-point cubic stops at 4 points", 3, 9, {1, 2, 3, 4, 5},
-         4, 3},
+        {"every interior break point of a 9-point cubic stops at 4 points",
+         3,
+         9,
+         {1, 2, 3, 4, 5},
+         4,
+         3},
     };
     for (const Case& c : cases) {
         Na3DNurbsCurve curve = openCurve(c.degree, clampedKnots(c.points, c.degree));
@@ -110,7 +114,8 @@ TEST(DeleteBreakPoints, ClosedCurvesKeepThreePointsAndTrackKnotsAfterTheSeam) {
     // the intervals on both sides of each, so the period reads 1, 1, 2, 1, 2 from some start.
     // Had the second removal hit a renumbered neighbour, the twos would sit elsewhere.
     std::vector<double> gaps;
-    for (int i = 0; i < 5; ++i) gaps.push_back(seven.getKnots()[3 + i + 1] - seven.getKnots()[3 + i]);
+    for (int i = 0; i < 5; ++i)
+        gaps.push_back(seven.getKnots()[3 + i + 1] - seven.getKnots()[3 + i]);
     const std::vector<double> pattern = {1, 1, 2, 1, 2};
     bool rotation = false;
     for (int r = 0; r < 5 && !rotation; ++r) {
@@ -237,8 +242,7 @@ TEST(SurfaceBreakLines, DeletionPerDirectionAndTheMinimumThatStopsIt) {
 }
 
 TEST(SurfaceBreakLines, QuarticDirectionLosesADegreeAtItsFirstLine) {
-    Na3DNurbsSurface s =
-        openSurface({0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, clampedKnots(4, 3), 4, 3);
+    Na3DNurbsSurface s = openSurface({0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, clampedKnots(4, 3), 4, 3);
     deleteSurfaceBreakLines(s, bitsOf(2 + 2, {0}));
     EXPECT_EQ(s.getDegree(1), 3);
     EXPECT_EQ(s.getControlPointCount(1), 4);

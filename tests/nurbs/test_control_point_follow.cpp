@@ -67,9 +67,9 @@ TEST(ControlPointFollow, TurnStaysDefinedForNearlyParallelHandles) {
         const Na3DPoint corner(any(random), any(random), any(random));
         const Na3DPoint far(any(random), any(random), any(random));
         const Na3DPoint dir = far - corner;
-        const Na3DPoint farMove = dir * tiny(random) + Na3DPoint(dir.y * tiny(random),
-                                                                 dir.z * tiny(random),
-                                                                 dir.x * tiny(random));
+        const Na3DPoint farMove =
+            dir * tiny(random) +
+            Na3DPoint(dir.y * tiny(random), dir.z * tiny(random), dir.x * tiny(random));
         const Na3DPoint follower = corner - dir;
         Na3DPoint m;
         if (!turnAboutCorner(m, corner, far, farMove, follower)) continue;

@@ -68,7 +68,8 @@ TEST(ProjectedCut, SurfaceCrossingsGoIntoTheDirectionOfTheKnotLineCrossed) {
         for (int iu = 0; iu < 7; ++iu) flat.setControlPoint(Na3DPoint(iu, iv, 0), iu, iv);
 
     // A vertical piece at x = 2.1 crosses the iso-line v = 0 (y = 0): a new u knot there.
-    std::vector<SurfaceCrossing> c = findSurfaceCrossings(flat, {at(121, 95), at(121, 105)}, topView);
+    std::vector<SurfaceCrossing> c =
+        findSurfaceCrossings(flat, {at(121, 95), at(121, 105)}, topView);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].dir, 1);
     Na3DPoint q;

@@ -11,8 +11,8 @@ namespace {
 
 // An open cubic whose last control point repeats its first (a loop that ends where it began).
 Na3DNurbsCurve loopCurve() {
-    std::vector<Na3DHPoint> pts = {H(0, 0, 0), H(2, -1, 0.5, 1.3), H(4, 1, 0), H(3, 4, 1, 0.8),
-                                   H(0, 3, 0), H(0, 0, 0)};
+    std::vector<Na3DHPoint> pts = {H(0, 0, 0),      H(2, -1, 0.5, 1.3), H(4, 1, 0),
+                                   H(3, 4, 1, 0.8), H(0, 3, 0),         H(0, 0, 0)};
     return Na3DNurbsCurve({0, 0, 0, 0, 1, 2.5, 3, 3, 3, 3}, pts, 3, false);
 }
 
@@ -122,9 +122,9 @@ TEST(SurfaceRestructure, RaisingLoweringOpeningAndClosingDirections) {
     closedUniform.getParamRange(u0, u1, 1);
     opened.getParamRange(w0, w1, 1);
     EXPECT_NEAR(w1 - w0, u1 - u0, 1e-12);
-    EXPECT_LT(maxSurfaceDeviation(closedUniform, opened,
-                                  [&](double& u, double&) { u = w0 + (u - u0); }),
-              1e-9);
+    EXPECT_LT(
+        maxSurfaceDeviation(closedUniform, opened, [&](double& u, double&) { u = w0 + (u - u0); }),
+        1e-9);
 
     // Closing it again: the ends meet, so the shape stays with one column less.
     Na3DNurbsSurface reclosed = opened;
@@ -134,8 +134,7 @@ TEST(SurfaceRestructure, RaisingLoweringOpeningAndClosingDirections) {
     expectValid(reclosed);
     double r0, r1;
     reclosed.getParamRange(r0, r1, 1);
-    EXPECT_LT(maxSurfaceDeviation(opened, reclosed,
-                                  [&](double& u, double&) { u = r0 + (u - w0); }),
+    EXPECT_LT(maxSurfaceDeviation(opened, reclosed, [&](double& u, double&) { u = r0 + (u - w0); }),
               1e-9);
 }
 

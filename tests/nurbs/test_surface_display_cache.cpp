@@ -149,10 +149,9 @@ TEST(SurfaceDisplayCache, TrimmedSurfaceWithAHoleHasNoTrianglesInTheHole) {
     const Na3DNurbsSurface plane({0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2, flat, 1, 1, false, false);
     const Na2DNurbsCurve outer[4] = {segment2D(0, 0, 1, 0), segment2D(1, 0, 1, 1),
                                      segment2D(1, 1, 0, 1), segment2D(0, 1, 0, 0)};
-    const Na2DNurbsCurve hole[4] = {segment2D(0.25, 0.25, 0.25, 0.75),
-                                    segment2D(0.25, 0.75, 0.75, 0.75),
-                                    segment2D(0.75, 0.75, 0.75, 0.25),
-                                    segment2D(0.75, 0.25, 0.25, 0.25)};
+    const Na2DNurbsCurve hole[4] = {
+        segment2D(0.25, 0.25, 0.25, 0.75), segment2D(0.25, 0.75, 0.75, 0.75),
+        segment2D(0.75, 0.75, 0.75, 0.25), segment2D(0.75, 0.25, 0.25, 0.25)};
     std::vector<NaSurfaceDisplayCache::Trim> trims;
     for (const auto& c : outer) trims.push_back({nullptr, &c});
     for (const auto& c : hole) trims.push_back({nullptr, &c});

@@ -84,7 +84,7 @@ void Na3DVNCurveDrawObject::drawElement(int* cost, int index, bool wireframe, bo
     }
 
     if (polygonShown) {
-        const uint32_t color = selected        ? frame->m_selectionColor
+        const uint32_t color = selected         ? frame->m_selectionColor
                                : f->m_drawCurve ? frame->m_figureFrameColor
                                                 : materialColor;
         frame->setColor(color);
@@ -102,10 +102,9 @@ void Na3DVNCurveDrawObject::drawElement(int* cost, int index, bool wireframe, bo
             if (getRotateAnglesZToDirection(ax, ay, d)) {
                 Na3DTMatrix R;
                 setRotateXYZMatrix(R, ax, ay, 0.0);
-                const Na3DPoint tips[4] = {Na3DPoint(0.5 * s, 0, -0.866 * s),
-                                           Na3DPoint(-0.5 * s, 0, -0.866 * s),
-                                           Na3DPoint(0, 0.5 * s, -0.866 * s),
-                                           Na3DPoint(0, -0.5 * s, -0.866 * s)};
+                const Na3DPoint tips[4] = {
+                    Na3DPoint(0.5 * s, 0, -0.866 * s), Na3DPoint(-0.5 * s, 0, -0.866 * s),
+                    Na3DPoint(0, 0.5 * s, -0.866 * s), Na3DPoint(0, -0.5 * s, -0.866 * s)};
                 glBegin(GL_LINES);
                 for (const Na3DPoint& t : tips) {
                     Na3DPoint o;

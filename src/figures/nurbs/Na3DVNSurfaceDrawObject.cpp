@@ -70,7 +70,8 @@ bool Na3DVNSurfaceDrawObject::setUpShading(bool secondPass, NaOpenGLFrame* frame
     frame->setShininess(s.shininess);
     frame->setAlpha(secondPass ? s.alpha : 1.0f);
     bool textured = false;
-    const NaSurfaceTexMapping* mapping = m_textured ? m_figure->getCurrentChannelTexture() : nullptr;
+    const NaSurfaceTexMapping* mapping =
+        m_textured ? m_figure->getCurrentChannelTexture() : nullptr;
     if (mapping && mapping->texture) {
         frame->setAmbientColor(0x00FFFFFF);
         frame->setDiffuseColor(0x00FFFFFF);
@@ -156,8 +157,8 @@ void Na3DVNSurfaceDrawObject::drawCell(int* cost, int index, bool wireframe, boo
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         frame->setDepthOffset(1);
-        const bool cornersShown = !selected || f->m_controlPolygonDisplay ||
-                                  f->m_controlPointEditing || figureDirection;
+        const bool cornersShown =
+            !selected || f->m_controlPolygonDisplay || f->m_controlPointEditing || figureDirection;
         auto colorOf = [&](int k, int dir) {
             if (frame->m_showSelection && f->isBreakLineSelectedInDirection(k, dir))
                 return frame->m_partSelectionColor;
@@ -220,8 +221,9 @@ void Na3DVNSurfaceDrawObject::drawCell(int* cost, int index, bool wireframe, boo
             }
             return y < static_cast<int>(flagsV.size()) && flagsV[y] != 0;
         };
-        frame->setColor(selected ? frame->m_selectionColor
-                                 : (f->m_surfaceDisplay ? frame->m_figureFrameColor : shade.diffuse));
+        frame->setColor(selected
+                            ? frame->m_selectionColor
+                            : (f->m_surfaceDisplay ? frame->m_figureFrameColor : shade.diffuse));
         glBegin(GL_LINES);
         const bool first = !fu(i - 1) && !fu(K);
         if (first) {
@@ -253,8 +255,8 @@ void Na3DVNSurfaceDrawObject::drawCell(int* cost, int index, bool wireframe, boo
     }
 }
 
-void Na3DVNSurfaceDrawObject::drawTrimmed(int index, bool wireframe, bool selected,
-                                          bool secondPass, NaOpenGLFrame* frame) {
+void Na3DVNSurfaceDrawObject::drawTrimmed(int index, bool wireframe, bool selected, bool secondPass,
+                                          NaOpenGLFrame* frame) {
     Na3DViewNurbsSurface* f = m_figure;
     const NaSurfaceDisplayCache& cache = f->displayCache();
     if (index < f->getTriangleCount() && cache.isTrimmed() && shadesInPass(wireframe, secondPass)) {
@@ -314,7 +316,7 @@ void Na3DVNSurfaceDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* ma
     m_figure->getBoundingBoxUnder(*maxX, *maxY, *maxZ, *minX, *minY, *minZ, m);
 }
 
-void Na3DVNSurfaceDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ,
-                                             double* minX, double* minY, double* minZ) {
+void Na3DVNSurfaceDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
+                                             double* minY, double* minZ) {
     m_figure->getBoundingBox(*maxX, *maxY, *maxZ, *minX, *minY, *minZ);
 }

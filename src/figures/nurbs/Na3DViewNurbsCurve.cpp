@@ -350,9 +350,8 @@ void Na3DViewNurbsCurve::getCharacteristicPoints(std::vector<Na3DPoint>& out) {
 
 // ---- boxes ----------------------------------------------------------------------------------
 
-void Na3DViewNurbsCurve::getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ,
-                                             double& minX, double& minY, double& minZ,
-                                             const Na3DTMatrix& m) {
+void Na3DViewNurbsCurve::getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX,
+                                             double& minY, double& minZ, const Na3DTMatrix& m) {
     if (!curve()) return;
     curve()->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ, m);
     const double r = m_renderRadius;

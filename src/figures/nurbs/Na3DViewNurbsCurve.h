@@ -86,8 +86,9 @@ public:
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
     // The cut of slot 32 with the projection given (the view's, or a camera's in tests).
-    NaCommandBase* cutProjected(const std::vector<Na3DSegment>& stroke,
-                                const std::function<void(double&, double&, const Na3DPoint&)>& project);
+    NaCommandBase* cutProjected(
+        const std::vector<Na3DSegment>& stroke,
+        const std::function<void(double&, double&, const Na3DPoint&)>& project);
 
     // ---- display attributes ----
     bool m_drawCurve = true;

@@ -171,8 +171,8 @@ NaCommandBase* Na3DViewNurbsCurve::cutProjected(
 
 NaCommandBase* Na3DViewNurbsCurve::cut(std::vector<int>& newIndices, int index,
                                        const std::vector<Na3DSegment>& cutPath,
-                                       unsigned char option1, unsigned char option2,
-                                       Na3DView* view, CTalvixDoc* doc) {
+                                       unsigned char option1, unsigned char option2, Na3DView* view,
+                                       CTalvixDoc* doc) {
     (void)newIndices;
     (void)index;
     (void)option1;

@@ -108,8 +108,9 @@ public:
     NaCommandComposite* addCrease();
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
-    NaCommandBase* cutProjected(const std::vector<Na3DSegment>& stroke,
-                                const std::function<void(double&, double&, const Na3DPoint&)>& project);
+    NaCommandBase* cutProjected(
+        const std::vector<Na3DSegment>& stroke,
+        const std::function<void(double&, double&, const Na3DPoint&)>& project);
     // The adjusting move of slot 48: the lists come back extended by the followers' moves.
     void moveControlPointsAdjusting(std::vector<Na3DPoint>& offsets, std::vector<int>& indices);
 
@@ -168,9 +169,7 @@ public:
 
     int getPartCount() override;
     bool isPartSelected(int element) override { return isBreakLineSelected(element); }
-    void setPartSelected(int element, bool state) override {
-        setBreakLineSelected(element, state);
-    }
+    void setPartSelected(int element, bool state) override { setBreakLineSelected(element, state); }
     void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
     NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 

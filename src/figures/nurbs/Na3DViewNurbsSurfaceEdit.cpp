@@ -21,7 +21,8 @@ std::vector<Na3DPoint> netPositions(const Na3DNurbsSurface& s) {
     const int nu = s.getControlPointCount(1), nv = s.getControlPointCount(2);
     std::vector<Na3DPoint> out(static_cast<size_t>(nu) * nv);
     for (int iv = 0; iv < nv; ++iv)
-        for (int iu = 0; iu < nu; ++iu) s.getControlPoint(out[iu + static_cast<size_t>(iv) * nu], iu, iv);
+        for (int iu = 0; iu < nu; ++iu)
+            s.getControlPoint(out[iu + static_cast<size_t>(iv) * nu], iu, iv);
     return out;
 }
 

@@ -80,7 +80,8 @@ bool Na3DViewNurbsSurface::setBreakLineSelected(int i, bool select) {
     const Na3DNurbsSurface* s = surface();
     const int cu = getUBreakLineCount(), cv = getVBreakLineCount();
     if (!s || i < 0 || i >= cu + cv) return false;
-    if (static_cast<int>(m_breakSelection.size()) != cu + cv) m_breakSelection.resize(cu + cv, false);
+    if (static_cast<int>(m_breakSelection.size()) != cu + cv)
+        m_breakSelection.resize(cu + cv, false);
     const bool u = i < cu;
     const int dir = u ? 1 : 2;
     const int first = u ? 0 : cu;
@@ -205,7 +206,7 @@ void Na3DViewNurbsSurface::appendVertexDrawObjects(NaVertexMarkerList& list, boo
 }
 
 void Na3DViewNurbsSurface::appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list,
-                                                            bool reduced) {
+                                                             bool reduced) {
     if (isSelected() || isTrimmed()) {
         appendVertexDrawObjects(list, reduced);
         return;

@@ -16,9 +16,9 @@ void registerNurbsFigures() {
             if (!curves.empty()) Na3DViewNurbsCurve::editProperties(composite, curves, document);
         });
     CTalvixDoc::SetPropertyEditor(
-        kFigNurbsSurface, [](NaCommandComposite* composite,
-                             const std::vector<Na3DViewFigureBase*>& figures,
-                             CTalvixDoc* document) {
+        kFigNurbsSurface,
+        [](NaCommandComposite* composite, const std::vector<Na3DViewFigureBase*>& figures,
+           CTalvixDoc* document) {
             std::vector<Na3DViewNurbsSurface*> surfaces;
             for (Na3DViewFigureBase* f : figures)
                 if (auto* s = dynamic_cast<Na3DViewNurbsSurface*>(f)) surfaces.push_back(s);

@@ -30,9 +30,8 @@ std::wstring format(const char* pattern, double a, double b, int count) {
 std::wstring integerRangeText(int min, int max) {
     const char* kind = NaStrings::text(NaStrings::KindInteger);
     const char* both = NaStrings::text(NaStrings::RangeBoth);
-    return widen(kind ? kind : "") +
-           format(both ? both : " %.9lg .. %.9lg", static_cast<double>(min),
-                  static_cast<double>(max), 2);
+    return widen(kind ? kind : "") + format(both ? both : " %.9lg .. %.9lg",
+                                            static_cast<double>(min), static_cast<double>(max), 2);
 }
 
 std::wstring realMinText(double min) {

@@ -53,9 +53,9 @@ struct CurveState {
           radius(f.m_renderRadius),
           material(f.getMaterial()) {}
     bool operator==(const CurveState& o) const {
-        return sameCurve(curve, o.curve) && selection == o.selection &&
-               divisions == o.divisions && drawCurve == o.drawCurve &&
-               drawPolygon == o.drawPolygon && radius == o.radius && material == o.material;
+        return sameCurve(curve, o.curve) && selection == o.selection && divisions == o.divisions &&
+               drawCurve == o.drawCurve && drawPolygon == o.drawPolygon && radius == o.radius &&
+               material == o.material;
     }
 };
 
@@ -68,8 +68,7 @@ void expectExactUndo(Na3DViewNurbsCurve& f, NaCommandBase* command, const CurveS
     ASSERT_TRUE(command->redo());
     EXPECT_TRUE(CurveState(f) == after);
     // The derived data follow the restored curve.
-    EXPECT_EQ(f.drawPoints().size() / 3,
-              static_cast<size_t>(f.getSpanCount() * f.m_divisions + 1));
+    EXPECT_EQ(f.drawPoints().size() / 3, static_cast<size_t>(f.getSpanCount() * f.m_divisions + 1));
 }
 
 }  // namespace
@@ -79,7 +78,8 @@ TEST(CurveFigure, TripleKnotCubicBreakPointsCornersAndInterpolatedPoints) {
     EXPECT_EQ(f.getType(), 12);
     EXPECT_EQ(f.getBreakPointCount(), 7);
     EXPECT_EQ(f.getPartCount(), 7);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.isCornerBreakPoint(i), i == 0 || (i >= 2 && i <= 4) || i == 6) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(f.isCornerBreakPoint(i), i == 0 || (i >= 2 && i <= 4) || i == 6) << i;
     f.setPartSelected(3, true);
     EXPECT_EQ(selectedBreakPoints(f), (std::vector<int>{2, 3, 4}));
     EXPECT_TRUE(f.hasPartSelection());
@@ -247,7 +247,10 @@ TEST(CurveFigure, DeletingBreakPointsUndoesExactly) {
     };
     Case cases[] = {
         {"interior break point of a 7-point cubic", waveCurve(3, clamped(7, 3)), {2}, 6},
-        {"first break point of a 4-point cubic: a record, nothing changed", waveCurve(3, clamped(4, 3)), {0}, 4},
+        {"first break point of a 4-point cubic: a record, nothing changed",
+         waveCurve(3, clamped(4, 3)),
+         {0},
+         4},
         {"a closed curve of 4 points", circleCurve(4, 3), {1}, 3},
     };
     for (Case& c : cases) {
@@ -336,7 +339,8 @@ TEST(CurveFigure, CutWithALineDrawnInATopViewAddsKnotsWhereItCrosses) {
     original.getPoint(mid, 1.5);
     double mx, my;
     camera.worldToScreen(mx, my, mid);
-    std::unique_ptr<NaCommandBase> cut(f.cutProjected(strokeThrough({{mx, my - 30}, {mx, my + 30}}), project));
+    std::unique_ptr<NaCommandBase> cut(
+        f.cutProjected(strokeThrough({{mx, my - 30}, {mx, my + 30}}), project));
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(f.curve()->getControlPointCount(), 8);
     EXPECT_EQ(f.curve()->getKnotMultiplicity(1.5), 1);

@@ -59,8 +59,8 @@ TEST(NurbsAppSession, AttributesDialogsDeleteAndUndoThroughTheMenus) {
     EXPECT_TRUE(curve->curve()->isClosed());
     EXPECT_EQ(doc.GetHistoryPosition(), historyBefore + 1) << "OK is one undo step";
     // The item names the step it takes back.
-    ASSERT_TRUE(session.clickMenu(
-        {QStringLiteral("編集"), QStringLiteral("元に戻す「図形の属性変更」")}));
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す「図形の属性変更」")}));
     EXPECT_FALSE(curve->curve()->isClosed());
     EXPECT_EQ(curve->curve()->getControlPointCount(), 7);
 
@@ -95,7 +95,8 @@ TEST(NurbsAppSession, AttributesDialogsDeleteAndUndoThroughTheMenus) {
     selectOnly(session, nullptr);
     ASSERT_TRUE(curve->setBreakPointSelected(2, true));
     doc.RedrawViews();
-    ASSERT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
     EXPECT_EQ(curve->curve()->getControlPointCount(), 6);
     EXPECT_EQ(doc.m_figures.size(), 2u) << "the figure stays, only its break point goes";
     ASSERT_TRUE(
@@ -111,8 +112,8 @@ TEST(NurbsAppSession, ViewsShowOpenAndClosedCurvesASurfaceAndATrimmedSurface) {
     auto* open = new Na3DViewNurbsCurve(waveCurve(3, clamped(6, 3)), doc.m_materials[0]);
     open->translate(Na3DPoint(-7, 4, 0));
     auto* closed = new Na3DViewNurbsCurve(circleCurve(8, 2.5, 5, 5), doc.m_materials[0]);
-    auto* surface =
-        new Na3DViewNurbsSurface(gridSurface(clamped(6, 3), clamped(5, 3), 3, 3, -8, -7), doc.m_materials[0]);
+    auto* surface = new Na3DViewNurbsSurface(
+        gridSurface(clamped(6, 3), clamped(5, 3), 3, 3, -8, -7), doc.m_materials[0]);
     auto* trimmed = new Na3DViewNurbsSurface(
         gridSurface(clamped(5, 3), clamped(5, 3), 3, 3, 2, -7, true), doc.m_materials[0]);
     addRectangleTrim(trimmed, 0, 0, 2, 2, false);

@@ -124,7 +124,8 @@ TEST(CurveDrawing, SpanPolygonAndBreakPointColoursFollowTheSelectionRules) {
             Na3DPoint a, b;
             f.curve()->getControlPoint(a, k);
             f.curve()->getControlPoint(b, k + 1);
-            const double t = std::clamp(dotProduct(q - a, b - a) / (b - a).squaredLength(), 0.0, 1.0);
+            const double t =
+                std::clamp(dotProduct(q - a, b - a) / (b - a).squaredLength(), 0.0, 1.0);
             clearance = std::min(clearance, (q - (a + (b - a) * t)).length());
         }
         for (int k = 0; k <= 4; ++k) {

@@ -57,7 +57,8 @@ inline Na3DNurbsSurface* gridSurface(const std::vector<double>& ku, const std::v
     std::vector<Na3DHPoint> net;
     for (int iv = 0; iv < nv; ++iv)
         for (int iu = 0; iu < nu; ++iu)
-            net.push_back(H(x0 + iu, y0 + iv, flat ? 0.0 : std::sin(iu * 0.9) * std::cos(iv * 0.7)));
+            net.push_back(
+                H(x0 + iu, y0 + iv, flat ? 0.0 : std::sin(iu * 0.9) * std::cos(iv * 0.7)));
     return new Na3DNurbsSurface(ku, kv, nu, nv, net, pu, pv, false, false);
 }
 

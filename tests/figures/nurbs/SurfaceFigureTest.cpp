@@ -203,7 +203,8 @@ TEST(SurfaceFigure, BreakLineSelectionMarkersAndCentre) {
     for (int i = 0; i < 7; ++i)
         if (f.isBreakLineSelectedInDirection(i, 1)) u.push_back(i);
     EXPECT_EQ(u, (std::vector<int>{2, 3, 4}));
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.isCornerLine(i, 1), i == 0 || (i >= 2 && i <= 4) || i == 6);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(f.isCornerLine(i, 1), i == 0 || (i >= 2 && i <= 4) || i == 6);
     // u lines alone mark columns but no crossing: no centre.
     Na3DPoint centre;
     EXPECT_FALSE(f.getSelectedPartsCentre(centre));
@@ -281,8 +282,9 @@ TEST(SurfaceFigure, PropertyRecordBringsTrimsBackAsIndependentCopies) {
 
 TEST(SurfaceFigure, TransformCommandOfATrimmedSurfaceUndoesItsTrimsToo) {
     auto f = trimmedSquare();
-    f->addTrimCurve(new Na3DNurbsCurve({0, 0, 1, 1}, {nurbsfig::H(0, 0, 0), nurbsfig::H(3, 0, 0)}, 1, false),
-                    nullptr);
+    f->addTrimCurve(
+        new Na3DNurbsCurve({0, 0, 1, 1}, {nurbsfig::H(0, 0, 0), nurbsfig::H(3, 0, 0)}, 1, false),
+        nullptr);
     f->updateDisplayData();
     double mx, my, mz, nx, ny, nz;
     f->getBoundingBox(mx, my, mz, nx, ny, nz);
@@ -326,7 +328,8 @@ TEST(SurfaceFigure, CutInATopViewInsertsKnotsInTheDirectionCrossed) {
     EXPECT_EQ(f.surface()->getControlPointCount(2), 5);
     cut->undo();
     EXPECT_TRUE(sameSurface(original, *f.surface()));
-    EXPECT_EQ(f.cutProjected(stroke({Na3DPoint(50, 50, 0), Na3DPoint(60, 50, 0)}), project), nullptr);
+    EXPECT_EQ(f.cutProjected(stroke({Na3DPoint(50, 50, 0), Na3DPoint(60, 50, 0)}), project),
+              nullptr);
 }
 
 TEST(SurfaceFigure, ControlPointMovesKeepTangentsAtCornersAndRestore) {

@@ -173,15 +173,19 @@ void NaNurbsCurvePropertyDlg::onDrawClicked(QCheckBox* clicked) {
 }
 
 void NaNurbsCurvePropertyDlg::onDegreeSpin(int step) {
-    if (m_p.degreeMixed) m_p.degreeMixed = false;
-    else m_p.degree = NaInputEditLogic::parseInt(m_degree->text());
+    if (m_p.degreeMixed)
+        m_p.degreeMixed = false;
+    else
+        m_p.degree = NaInputEditLogic::parseInt(m_degree->text());
     m_p.degree = stepDegree(m_p.degree, step);
     m_degree->setText(QString::number(m_p.degree));
 }
 
 void NaNurbsCurvePropertyDlg::onDivisionsSpin(int step) {
-    if (m_p.divisionsMixed) m_p.divisionsMixed = false;
-    else m_p.divisions = NaInputEditLogic::parseInt(m_divisions->text());
+    if (m_p.divisionsMixed)
+        m_p.divisionsMixed = false;
+    else
+        m_p.divisions = NaInputEditLogic::parseInt(m_divisions->text());
     m_p.divisions = stepDivisions(m_p.divisions, step);
     m_divisions->setText(QString::number(m_p.divisions));
 }

@@ -65,9 +65,9 @@ ColorPicker& picker() {
 
 void setCheckMixed(QCheckBox* box, bool mixed) {
     QPalette pal = box->palette();
-    const QColor normal = box->parentWidget() ? box->parentWidget()->palette().color(
-                                                    QPalette::WindowText)
-                                              : QColor(Qt::black);
+    const QColor normal = box->parentWidget()
+                              ? box->parentWidget()->palette().color(QPalette::WindowText)
+                              : QColor(Qt::black);
     pal.setColor(QPalette::WindowText, mixed ? QColor(0x80, 0x80, 0x80) : normal);
     pal.setColor(QPalette::ButtonText, mixed ? QColor(0x80, 0x80, 0x80) : normal);
     box->setPalette(pal);

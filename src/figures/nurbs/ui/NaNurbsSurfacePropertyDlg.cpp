@@ -118,12 +118,10 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     connect(m_degreeU, &QLineEdit::textEdited, this, [this] { m_p.degreeUMixed = false; });
     connect(m_degreeV, &QLineEdit::textEdited, this, [this] { m_p.degreeVMixed = false; });
     connect(m_divisions, &QLineEdit::textEdited, this, [this] { m_p.divisionsMixed = false; });
-    connect(m_spinU, &NaSpinButtons::stepped, this, [this](int step) {
-        onSpin(m_degreeU, m_p.degreeU, m_p.degreeUMixed, step, false);
-    });
-    connect(m_spinV, &NaSpinButtons::stepped, this, [this](int step) {
-        onSpin(m_degreeV, m_p.degreeV, m_p.degreeVMixed, step, false);
-    });
+    connect(m_spinU, &NaSpinButtons::stepped, this,
+            [this](int step) { onSpin(m_degreeU, m_p.degreeU, m_p.degreeUMixed, step, false); });
+    connect(m_spinV, &NaSpinButtons::stepped, this,
+            [this](int step) { onSpin(m_degreeV, m_p.degreeV, m_p.degreeVMixed, step, false); });
     connect(m_spinDivisions, &NaSpinButtons::stepped, this, [this](int step) {
         onSpin(m_divisions, m_p.divisions, m_p.divisionsMixed, step, true);
     });
