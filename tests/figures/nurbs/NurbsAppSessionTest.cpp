@@ -122,9 +122,10 @@ TEST(NurbsAppSession, ViewsShowOpenAndClosedCurvesASurfaceAndATrimmedSurface) {
     addFigures(session, {open, closed, surface, trimmed});
 
     // Shaded faces, not their wire frames, and the whole scene in the views.
-    if (session.manager()->isWireFrame())
+    if (session.manager()->isWireFrame()) {
         ASSERT_TRUE(session.clickMenu(
             {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    }
     ASSERT_TRUE(session.clickMenu({QStringLiteral("表示"), QStringLiteral("フィット")}));
     Na3DView* view = session.manager()->getMainView();
     ASSERT_NE(view, nullptr);
