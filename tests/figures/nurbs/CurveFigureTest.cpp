@@ -13,6 +13,7 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
 #include "view/Na3DVVertexDrawObject.h"
+#include "viewmanager/NaPartSelectCommand.h"
 
 using namespace nurbsfig;
 
@@ -351,4 +352,22 @@ TEST(CurveFigure, CutWithALineDrawnInATopViewAddsKnotsWhereItCrosses) {
     // A line far away from the curve: no record, nothing changed.
     EXPECT_EQ(f.cutProjected(strokeThrough({{5, 5}, {40, 5}}), project), nullptr);
     EXPECT_TRUE(sameCurve(original, *f.curve()));
+}
+
+TEST(CurveFigure, PartSelectionRecordTakesEveryOccurrenceOfTheKnotAndUndoesIt) {
+    // What the part-selection tool files when one click picks break point 3 of a figure.
+    CTalvixDoc doc;
+    auto* f = new Na3DViewNurbsCurve(waveCurve(3, {0, 0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4, 4}),
+                                     doc.m_materials[0]);
+    doc.m_figures.push_back(f);
+    NaPartSelectCommand command(&doc);
+    ASSERT_TRUE(command.setParts(0, true, {3}));
+    EXPECT_EQ(selectedBreakPoints(*f), (std::vector<int>{2, 3, 4}));
+    command.undo();
+    EXPECT_TRUE(selectedBreakPoints(*f).empty());
+    command.redo();
+    EXPECT_EQ(selectedBreakPoints(*f), (std::vector<int>{2, 3, 4}));
+    // Every break point selected: the delete command takes the figure whole.
+    for (int i = 0; i < f->getPartCount(); ++i) f->setPartSelected(i, true);
+    EXPECT_TRUE(f->areAllPartsSelected());
 }
