@@ -91,7 +91,7 @@ void Na3DVNSurfaceDrawObject::drawElement(int* cost, int index, bool wireframe, 
                                           bool secondPass, NaOpenGLFrame* frame) {
     if (!m_figure->surface()) return;
     if (m_figure->isTrimmed())
-        drawTrimmed(index, wireframe, selected, secondPass, frame);
+        drawTrimmed(index, wireframe, selected, secondPass, frame, index == 0);
     else
         drawCell(cost, index, wireframe, selected, secondPass, frame);
 }
@@ -255,8 +255,23 @@ void Na3DVNSurfaceDrawObject::drawCell(int* cost, int index, bool wireframe, boo
     }
 }
 
+void Na3DVNSurfaceDrawObject::drawElementList(const std::vector<int>& indices, bool wireframe,
+                                              bool selected, bool secondPass,
+                                              NaOpenGLFrame* frame) {
+    if (!m_figure->surface()) return;
+    const bool trimmed = m_figure->isTrimmed();
+    for (int index : indices) {
+        int cost = 1;
+        if (trimmed)
+            drawTrimmed(index, wireframe, selected, secondPass, frame, false);
+        else
+            drawCell(&cost, index, wireframe, selected, secondPass, frame);
+    }
+    if (trimmed && !secondPass) drawOutlines(wireframe, selected, frame);
+}
+
 void Na3DVNSurfaceDrawObject::drawTrimmed(int index, bool wireframe, bool selected, bool secondPass,
-                                          NaOpenGLFrame* frame) {
+                                          NaOpenGLFrame* frame, bool outlines) {
     Na3DViewNurbsSurface* f = m_figure;
     const NaSurfaceDisplayCache& cache = f->displayCache();
     if (index < f->getTriangleCount() && cache.isTrimmed() && shadesInPass(wireframe, secondPass)) {
@@ -278,7 +293,12 @@ void Na3DVNSurfaceDrawObject::drawTrimmed(int index, bool wireframe, bool select
             frame->bindTexture(nullptr);
         }
     }
-    if (index != 0 || secondPass) return;
+    if (outlines && !secondPass) drawOutlines(wireframe, selected, frame);
+}
+
+void Na3DVNSurfaceDrawObject::drawOutlines(bool wireframe, bool selected, NaOpenGLFrame* frame) {
+    Na3DViewNurbsSurface* f = m_figure;
+    const NaSurfaceDisplayCache& cache = f->displayCache();
     if (!(wireframe || selected || f->m_wireframeDisplay) || !cache.hasOutlines()) return;
     const std::vector<float>& pts = cache.outlinePoints();
     const std::vector<int>& offsets = cache.outlineOffsets();

@@ -18,6 +18,9 @@ public:
     int getElementCount() override;
     void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
                      NaOpenGLFrame* frame) override;
+    // The listed elements in order; a trimmed surface draws its outlines once for the call.
+    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,
+                         bool secondPass, NaOpenGLFrame* frame) override;
     void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
     void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override;
     void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
@@ -35,7 +38,8 @@ private:
     void drawCell(int* cost, int index, bool wireframe, bool selected, bool secondPass,
                   NaOpenGLFrame* frame);
     void drawTrimmed(int index, bool wireframe, bool selected, bool secondPass,
-                     NaOpenGLFrame* frame);
+                     NaOpenGLFrame* frame, bool outlines);
+    void drawOutlines(bool wireframe, bool selected, NaOpenGLFrame* frame);
 
     Na3DViewNurbsSurface* m_figure;
     // Drawing for picking treats every material as opaque.
