@@ -184,19 +184,20 @@ void NaSDivSurfFigure::getEdgeVertexIDs(std::vector<int>& halfEdges, std::vector
 
 void NaSDivSurfFigure::getFaceVertexIDs(std::vector<int>& ids, std::vector<Na3DPoint*>& points,
                                         const std::vector<int>& faces) const {
-    std::vector<char> used(static_cast<size_t>(tableVertexCount()), 0);
     NaSlotIndex<Vertex> vi(firstVertex());
+    NaSlotIndex<Face> fi(firstFace());
+    std::vector<char> used(vi.size(), 0);
     std::vector<Vertex*> corners;
     for (int f : faces) {
-        if (f < 0 || f >= tableFaceCount()) continue;
+        if (f < 0 || static_cast<size_t>(f) >= fi.size()) continue;
         corners.clear();
-        getFaceVertices(corners, faceAt(f));
+        getFaceVertices(corners, fi.elements()[static_cast<size_t>(f)]);
         for (Vertex* v : corners) used[static_cast<size_t>(NaSlotIndex<Vertex>::of(v))] = 1;
     }
     for (size_t i = 0; i < used.size(); ++i) {
         if (!used[i]) continue;
         ids.push_back(static_cast<int>(i));
-        points.push_back(&vertexAt(static_cast<int>(i))->position);
+        points.push_back(&pos(vi.elements()[i]));
     }
 }
 
