@@ -227,3 +227,33 @@ TEST(SDivSurfSession, DeleteSelectedFaces) {
         session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
     EXPECT_TRUE(session.document().m_figures.empty());
 }
+
+// A border edge keeps no crease: after "折り目をつける" on it the buttons show the true flags
+// (the set button stays enabled, the clear button stays disabled).
+TEST(SDivSurfSession, CreaseButtonsFollowTheTrueFlags) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Cage quad{{{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}, {{0, 1, 2, 3}}};
+    Na3DViewSDivSurf* f = addSurface(session, figureOf(quad, 1), true);
+    Na3DViewManager* m = session.manager();
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("細分割曲面"), QStringLiteral("折り目の設定...")}));
+    auto* crease = dynamic_cast<NaSetupSDivSurfCreaseHandler*>(m->currentHandler());
+    ASSERT_NE(crease, nullptr);
+    Na3DView* v = m->getMainView();
+    const QPoint at = screenOf(v, {0, -10, 0});
+    QTest::mousePress(v, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, at);
+    NaAppSession::settle();
+    ASSERT_TRUE(crease->dialog()->setButton->isEnabled());
+    QTest::mouseClick(crease->dialog()->setButton, Qt::LeftButton);
+    NaAppSession::settle();
+    std::vector<std::vector<unsigned char>> flags;
+    f->controlMesh()->getFaceCreaseFlags(flags);
+    for (unsigned char c : flags[0]) EXPECT_EQ(c, 0);
+    EXPECT_TRUE(crease->dialog()->setButton->isEnabled());
+    EXPECT_FALSE(crease->dialog()->clearButton->isEnabled());
+    QTest::mouseClick(crease->dialog()->findChildren<QPushButton*>().back(), Qt::LeftButton);
+    NaAppSession::settle();
+    EXPECT_EQ(m->getMode(), 0);
+}
