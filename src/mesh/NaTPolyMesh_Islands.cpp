@@ -1,0 +1,94 @@
+// New meshes from subsets of a mesh's triangles: the selected part (detachPart) and the islands
+// of triangles joined through shared sides (divSolids), each with the source index of every new
+// triangle so that the figure can carry its per-triangle data across.
+#include <utility>
+
+#include "mesh/NaTPolyMeshOperations.h"
+
+namespace {
+
+using Side = NaTSolidBase_SideTag_tag<char>;
+using Tri = NaTSolidBase_TriangleTag_tag<char>;
+
+class NaTPolyMesh_AddedDataForDivSolids : public NaTSolidBase_AddedData {
+public:
+    bool visited = false;
+    int index = 0;
+};
+
+NaTPolyMesh_AddedDataForDivSolids* record(const Tri* t) {
+    return static_cast<NaTPolyMesh_AddedDataForDivSolids*>(t->addedData);
+}
+
+}  // namespace
+
+bool NaTPolyMesh::detachPart(NaTPolyMesh*& newMesh, std::vector<int>& indexMap,
+                             const std::vector<bool>& selection, NaTPolyMeshPartEraser& eraser) {
+    const int n = getTriangleCount();
+    if (n == 0 || static_cast<int>(selection.size()) != n) return false;
+    bool any = false;
+    for (bool b : selection) any = any || b;
+    if (!any) return false;
+
+    auto* part = new NaTPolyMesh;
+    std::vector<int> map;
+    for (int i = 0; i < n; ++i) {
+        if (!selection[static_cast<size_t>(i)]) continue;
+        // A degenerate triangle is refused and so left out of the new mesh and the map.
+        if (part->addTriangle(m_triangles[i]->geometry(), 0)) map.push_back(i);
+    }
+    part->lock();
+    if (!eraser.eraseParts(selection)) {
+        delete part;
+        return false;
+    }
+    lock();
+    newMesh = part;
+    indexMap = std::move(map);
+    return true;
+}
+
+void NaTPolyMesh::divSolids(std::vector<NaTPolyMesh*>& meshes,
+                            std::vector<std::vector<int>>& indexMaps) {
+    const int n = getTriangleCount();
+    std::vector<NaTPolyMesh_AddedDataForDivSolids> records(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        records[static_cast<size_t>(i)].index = i;
+        m_triangles[i]->addedData = &records[static_cast<size_t>(i)];
+    }
+    // Work items: a side to cross and the triangle on its far side.
+    std::vector<std::pair<const Side*, Tri*>> stack;
+    auto pushSides = [&stack](Tri* t, const Side* except) {
+        for (const Side* s : t->sides) {
+            if (s == except || !s->secondTriangle) continue;
+            stack.emplace_back(s, s->otherTriangle(t));
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        Tri* start = m_triangles[i];
+        if (record(start)->visited) continue;
+        auto* island = new NaTPolyMesh;
+        std::vector<int> map;
+        auto take = [&](Tri* t) {
+            record(t)->visited = true;
+            if (island->addTriangle(t->geometry(), 0)) map.push_back(record(t)->index);
+        };
+        take(start);
+        pushSides(start, nullptr);
+        while (!stack.empty()) {
+            const auto [side, neighbour] = stack.back();
+            stack.pop_back();
+            if (record(neighbour)->visited) continue;
+            take(neighbour);
+            pushSides(neighbour, side);
+        }
+        if (map.empty()) {
+            delete island;
+            continue;
+        }
+        island->lock();
+        meshes.push_back(island);
+        indexMaps.push_back(std::move(map));
+    }
+    for (Tri* t : m_triangles) t->addedData = nullptr;
+}
