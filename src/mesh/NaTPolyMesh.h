@@ -8,7 +8,7 @@ class NaPolyLine;
 class NaTPolyMeshImplicitField;
 class NaTPolyMeshPartEraser;
 class NaTPolyMeshReductionProgress;
-class NaTPolyMeshReductionRecord;
+class NaTPolyMesh_ReductionRecord;
 struct NaTriangleTexCoords;
 
 // The triangle solid of the polygon-mesh figure; the mesh operations work on it. It adds nothing
@@ -51,13 +51,14 @@ public:
     // follows only through the maps and bits they return. One source file each.
 
     // Triangle-count reduction (NaTPolyMesh_Reduction.cpp; calling order there).
-    bool stepReduction(NaTPolyMeshReductionRecord& record, bool forward, bool updateLists);
-    bool setReductionStep(NaTPolyMeshReductionRecord& record, int n);
-    void buildReductionRecord(NaTPolyMeshReductionRecord& record, const std::vector<bool>& selected,
+    bool stepReduction(NaTPolyMesh_ReductionRecord& record, bool forward, bool updateLists);
+    bool setReductionStep(NaTPolyMesh_ReductionRecord& record, int n);
+    void buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
+                              const std::vector<bool>& selected,
                               NaTPolyMeshReductionProgress* progress);
     void applyReduction(NaTPolyMesh& out);
     void collapseFlatTriangles(const std::vector<TriangleTag*>& triangles,
-                               NaTPolyMeshReductionRecord& record);
+                               NaTPolyMesh_ReductionRecord& record);
     void deleteReductionVertexData();
 
     // Detaching and islands (NaTPolyMesh_Islands.cpp).

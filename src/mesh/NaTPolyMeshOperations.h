@@ -10,10 +10,22 @@
 // progress display, the field of the metaball polygoniser and the undoable erase of the figure
 // that owns a mesh. The folders above implement them; the kernel never sees their types.
 
-// The record of a triangle-count reduction under its operation's name (the step list itself is
-// the kernel's NaTPolyMeshReductionRecord: offsets = displacements, movedPoints = removed
-// indices, targetPoints = kept indices, stepCount = the number of steps applied).
-using NaTPolyMesh_ReductionRecord = NaTPolyMeshReductionRecord;
+// The record of a triangle-count reduction: the kernel's step list (offsets = the removed
+// point's position minus the kept point's when the step was applied, movedPoints = removed
+// indices, targetPoints = kept indices, stepCount = the number of steps applied), plus the
+// removed point's own position before each step. Stepping back puts that position back: kept +
+// (removed - kept) can differ from removed in the last bit, and the slider of the reduction tool
+// must leave the mesh exactly as it found it.
+class NaTPolyMesh_ReductionRecord : public NaTPolyMeshReductionRecord {
+public:
+    // Appends one step with a zero displacement; returns true.
+    bool addStep(int removed, int kept) {
+        removedPositions.emplace_back();
+        return appendStep(removed, kept);
+    }
+
+    std::vector<Na3DPoint> removedPositions;
+};
 
 // The progress of buildReductionRecord: updated at most once per second of the clock.
 class NaTPolyMeshReductionProgress {

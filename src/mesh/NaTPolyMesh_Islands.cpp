@@ -56,39 +56,47 @@ void NaTPolyMesh::divSolids(std::vector<NaTPolyMesh*>& meshes,
         records[static_cast<size_t>(i)].index = i;
         m_triangles[i]->addedData = &records[static_cast<size_t>(i)];
     }
-    // Work items: a side to cross and the triangle on its far side.
+    // Island numbers by a walk across shared sides from the lowest unvisited triangle.
+    std::vector<int> island(static_cast<size_t>(n), -1);
+    int islands = 0;
     std::vector<std::pair<const Side*, Tri*>> stack;
-    auto pushSides = [&stack](Tri* t, const Side* except) {
+    auto visit = [&](Tri* t, const Side* except, int number) {
+        record(t)->visited = true;
+        island[static_cast<size_t>(record(t)->index)] = number;
         for (const Side* s : t->sides) {
             if (s == except || !s->secondTriangle) continue;
             stack.emplace_back(s, s->otherTriangle(t));
         }
     };
     for (int i = 0; i < n; ++i) {
-        Tri* start = m_triangles[i];
-        if (record(start)->visited) continue;
-        auto* island = new NaTPolyMesh;
-        std::vector<int> map;
-        auto take = [&](Tri* t) {
-            record(t)->visited = true;
-            if (island->addTriangle(t->geometry(), 0)) map.push_back(record(t)->index);
-        };
-        take(start);
-        pushSides(start, nullptr);
+        if (record(m_triangles[i])->visited) continue;
+        const int number = islands++;
+        visit(m_triangles[i], nullptr, number);
         while (!stack.empty()) {
             const auto [side, neighbour] = stack.back();
             stack.pop_back();
-            if (record(neighbour)->visited) continue;
-            take(neighbour);
-            pushSides(neighbour, side);
+            if (!record(neighbour)->visited) visit(neighbour, side, number);
         }
-        if (map.empty()) {
-            delete island;
-            continue;
-        }
-        island->lock();
-        meshes.push_back(island);
-        indexMaps.push_back(std::move(map));
     }
     for (Tri* t : m_triangles) t->addedData = nullptr;
+
+    // Each island's triangles in their source order, so that a mesh of one island keeps its
+    // triangle order (and the figure its per-triangle data as it was). An island whose every
+    // triangle is refused makes no mesh.
+    std::vector<NaTPolyMesh*> made(static_cast<size_t>(islands), nullptr);
+    std::vector<std::vector<int>> maps(static_cast<size_t>(islands));
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(island[static_cast<size_t>(i)]);
+        if (!made[k]) made[k] = new NaTPolyMesh;
+        if (made[k]->addTriangle(m_triangles[i]->geometry(), 0)) maps[k].push_back(i);
+    }
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (maps[k].empty()) {
+            delete made[k];
+            continue;
+        }
+        made[k]->lock();
+        meshes.push_back(made[k]);
+        indexMaps.push_back(std::move(maps[k]));
+    }
 }

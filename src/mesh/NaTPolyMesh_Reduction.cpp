@@ -150,7 +150,7 @@ private:
 
 }  // namespace
 
-bool NaTPolyMesh::stepReduction(NaTPolyMeshReductionRecord& record, bool forward,
+bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forward,
                                 bool updateLists) {
     const int steps = static_cast<int>(record.offsets.size());
     if (forward) {
@@ -166,6 +166,8 @@ bool NaTPolyMesh::stepReduction(NaTPolyMeshReductionRecord& record, bool forward
     VertRec* k = vrec(K);
     if (forward) {
         record.offsets[i] = *R - *K;
+        if (static_cast<size_t>(i) < record.removedPositions.size())
+            record.removedPositions[static_cast<size_t>(i)] = *R;
         R->x = K->x;
         R->y = K->y;
         R->z = K->z;
@@ -186,8 +188,15 @@ bool NaTPolyMesh::stepReduction(NaTPolyMeshReductionRecord& record, bool forward
         return true;
     }
     --record.stepCount;
-    // K has not moved since step i: the later steps were undone first.
-    *static_cast<Na3DPoint*>(R) += record.offsets[i];
+    if (static_cast<size_t>(i) < record.removedPositions.size()) {
+        const Na3DPoint& before = record.removedPositions[static_cast<size_t>(i)];
+        R->x = before.x;
+        R->y = before.y;
+        R->z = before.z;
+    } else {
+        // K has not moved since step i: the later steps were undone first.
+        *static_cast<Na3DPoint*>(R) += record.offsets[i];
+    }
     r->mergedInto = nullptr;
     for (size_t j = k->mergedPoints.size(); j-- > 0;) {
         if (k->mergedPoints[j] == R) {
@@ -200,7 +209,7 @@ bool NaTPolyMesh::stepReduction(NaTPolyMeshReductionRecord& record, bool forward
     return true;
 }
 
-bool NaTPolyMesh::setReductionStep(NaTPolyMeshReductionRecord& record, int n) {
+bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
     const int steps = static_cast<int>(record.offsets.size());
     if (n < 0 || n > steps) return false;
     while (record.stepCount < n)
@@ -217,7 +226,7 @@ void NaTPolyMesh::deleteReductionVertexData() {
     }
 }
 
-void NaTPolyMesh::buildReductionRecord(NaTPolyMeshReductionRecord& record,
+void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                                        const std::vector<bool>& selected,
                                        NaTPolyMeshReductionProgress* progress) {
     const int nT = getTriangleCount();
@@ -308,7 +317,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMeshReductionRecord& record,
         Point* K = representative(top.keepEnd ? S->end : S->start);
         Point* R = representative(top.keepEnd ? S->start : S->end);
         if (K == R) continue;
-        record.appendStep(vrec(R)->index, vrec(K)->index);
+        record.addStep(vrec(R)->index, vrec(K)->index);
         stepReduction(record, true, true);
         VertRec* k = vrec(K);
 
@@ -401,7 +410,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMeshReductionRecord& record,
 }
 
 void NaTPolyMesh::collapseFlatTriangles(const std::vector<TriangleTag*>& triangles,
-                                        NaTPolyMeshReductionRecord& record) {
+                                        NaTPolyMesh_ReductionRecord& record) {
     for (bool collapsed = true; collapsed;) {
         collapsed = false;
         for (Tri* t : triangles) {
@@ -418,7 +427,7 @@ void NaTPolyMesh::collapseFlatTriangles(const std::vector<TriangleTag*>& triangl
                 Point* from = representative(m);
                 Point* to = representative(target);
                 if (from == to) break;
-                record.appendStep(vrec(from)->index, vrec(to)->index);
+                record.addStep(vrec(from)->index, vrec(to)->index);
                 stepReduction(record, true, false);
                 collapsed = true;
                 break;
@@ -437,7 +446,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
         m_points[i]->addedData = r;
         temporaryRecords = true;
     }
-    NaTPolyMeshReductionRecord repairs;
+    NaTPolyMesh_ReductionRecord repairs;
     auto isFlat = [](const Tri* t) {
         const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
         return pairwiseDifferent(c0, c1, c2) && crossProduct(c1 - c0, c2 - c0) == Na3DPoint();
@@ -530,7 +539,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             }
         }
         if (!target) continue;
-        repairs.appendStep(vrec(v)->index, vrec(target)->index);
+        repairs.addStep(vrec(v)->index, vrec(target)->index);
         stepReduction(repairs, true, false);
         flat.clear();
         for (Tri* t : good)
