@@ -29,13 +29,63 @@ SideRec* srec(const Side* s) {
     return static_cast<SideRec*>(s->addedData);
 }
 
-// Follows the merged-into links to the point that stands for itself.
+// The point that stands for p. Every merged point's merged-into link names its representative
+// directly (the steps keep it so), so this is one hop.
 Point* representative(Point* p) {
-    while (VertRec* r = vrec(p)) {
-        if (!r->mergedInto) break;
-        p = r->mergedInto;
+    VertRec* r = vrec(p);
+    return r && r->mergedInto ? r->mergedInto : p;
+}
+
+// The build's record on a point: the reduction's vertex record plus the sum of the plane
+// quadrics of its triangle list. A collapse cost is v^T Q v summed over the triangles of the
+// removed point's representative, that is v^T (sum of Q) v: the sum is formed once per change
+// of the list or of a listed triangle's plane instead of once per cost, and formed afresh each
+// time (never updated by differences, which would drift where coordinates are large).
+class BuildVertRec : public VertRec {
+public:
+    double sum[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool sumValid = false;
+};
+
+// The cost of collapsing the side onto its end (keepEnd) or its start: the summed squared
+// distance of the kept position from the planes of the removed point's representative's
+// triangles (getCollapseError's value, formed from the cached sum).
+double collapseCost(const Side* side, bool keepEnd) {
+    const Na3DPoint& p = keepEnd ? *side->end : *side->start;
+    Point* removed = keepEnd ? side->start : side->end;
+    VertRec* base = vrec(removed);
+    auto* r = static_cast<BuildVertRec*>(base->mergedInto ? vrec(base->mergedInto) : base);
+    if (!r->sumValid) {
+        for (double& v : r->sum) v = 0;
+        for (const Tri* t : r->triangles) {
+            const float* q = static_cast<const TriRec*>(t->addedData)->quadric;
+            for (int i = 0; i < 10; ++i) r->sum[i] += q[i];
+        }
+        r->sumValid = true;
     }
-    return p;
+    const double* q = r->sum;
+    const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
+                 cc = q[7], cd = q[8], dd = q[9];
+    const double x = p.x, y = p.y, z = p.z;
+    return y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
+           z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
+}
+
+// Moves every point merged into `root` (its merged lists, recursively) to `position` and links
+// it to `representative`. Walked with a stack: merge trees of large reductions are deep.
+void moveTree(Point* root, const Na3DPoint& position, Point* representative) {
+    thread_local std::vector<Point*> stack;
+    stack.assign(vrec(root)->mergedPoints.begin(), vrec(root)->mergedPoints.end());
+    while (!stack.empty()) {
+        Point* q = stack.back();
+        stack.pop_back();
+        q->x = position.x;
+        q->y = position.y;
+        q->z = position.z;
+        VertRec* r = vrec(q);
+        r->mergedInto = representative;
+        stack.insert(stack.end(), r->mergedPoints.begin(), r->mergedPoints.end());
+    }
 }
 
 double sideLength(const Side* s) {
@@ -50,18 +100,19 @@ bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& 
     return !(a == b) && !(b == c) && !(a == c);
 }
 
-// The collapse queue: a binary heap of candidates ordered as reductionCandidateLess orders them
-// (the side's squared length taken when the candidate is made), ties in insertion order. Each
-// candidate's heap position lives in its side's record, so a candidate can be taken out or
-// replaced in logarithmic time.
+// The collapse queue: a 4-ary heap of candidates ordered as reductionCandidateLess orders them
+// (the side's squared length taken when the candidate is made), ties in the order the
+// candidates were made. Each candidate's heap position lives in its side's record, so that a
+// candidate can be taken out or re-evaluated in logarithmic time. A re-evaluated candidate
+// counts as made anew (it goes after the candidates it ties with).
 class CandidateQueue {
 public:
     struct Entry {
-        float cost;
-        Side* side;
-        bool keepEnd;
         double squaredLength;
-        uint64_t order;
+        Side* side;
+        float cost;
+        uint32_t order;  // the low bit: keeps the side's end
+        bool keepEnd() const { return (order & 1u) != 0; }
     };
 
     bool empty() const { return m_heap.empty(); }
@@ -70,22 +121,14 @@ public:
 
     void reserve(size_t n) { m_heap.reserve(n); }
 
-    void insert(Side* side, bool keepEnd) {
-        Entry e{static_cast<float>(getCollapseError(side, keepEnd)), side, keepEnd,
-                (*side->end - *side->start).squaredLength(), m_next++};
-        m_heap.push_back(e);
-        place(m_heap.size() - 1);
-        siftUp(m_heap.size() - 1);
-    }
     // Unordered fill; heapify() afterwards.
     void append(Side* side, bool keepEnd) {
-        Entry e{static_cast<float>(getCollapseError(side, keepEnd)), side, keepEnd,
-                (*side->end - *side->start).squaredLength(), m_next++};
-        m_heap.push_back(e);
+        m_heap.push_back(make(side, keepEnd));
         place(m_heap.size() - 1);
     }
     void heapify() {
-        for (size_t i = m_heap.size() / 2; i-- > 0;) siftDown(i);
+        if (m_heap.size() < 2) return;
+        for (size_t i = (m_heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
     }
     void removeAt(int pos) {
         const size_t i = static_cast<size_t>(pos);
@@ -107,11 +150,25 @@ public:
         if (r->keepEndEntry >= 0) removeAt(r->keepEndEntry);
         if (r->keepStartEntry >= 0) removeAt(r->keepStartEntry);
     }
+    // Replaces the candidate at pos by a new one for the same side and direction.
+    void reevaluate(int pos) {
+        const size_t i = static_cast<size_t>(pos);
+        m_heap[i] = make(m_heap[i].side, m_heap[i].keepEnd());
+        siftUp(i);
+        siftDown(i);
+    }
 
 private:
+    static constexpr size_t kArity = 4;
+
+    Entry make(Side* side, bool keepEnd) {
+        const uint32_t order = (m_next++ << 1) | (keepEnd ? 1u : 0u);
+        return Entry{(*side->end - *side->start).squaredLength(), side,
+                     static_cast<float>(collapseCost(side, keepEnd)), order};
+    }
     static int& slot(const Entry& e) {
         SideRec* r = srec(e.side);
-        return e.keepEnd ? r->keepEndEntry : r->keepStartEntry;
+        return e.keepEnd() ? r->keepEndEntry : r->keepStartEntry;
     }
     static bool before(const Entry& a, const Entry& b) {
         if (std::fabs(static_cast<double>(a.cost) - b.cost) > 1e-7) return a.cost < b.cost;
@@ -120,32 +177,38 @@ private:
     }
     void place(size_t i) { slot(m_heap[i]) = static_cast<int>(i); }
     void siftUp(size_t i) {
+        const Entry e = m_heap[i];
         while (i > 0) {
-            const size_t parent = (i - 1) / 2;
-            if (!before(m_heap[i], m_heap[parent])) break;
-            std::swap(m_heap[i], m_heap[parent]);
+            const size_t parent = (i - 1) / kArity;
+            if (!before(e, m_heap[parent])) break;
+            m_heap[i] = m_heap[parent];
             place(i);
-            place(parent);
             i = parent;
         }
+        m_heap[i] = e;
+        place(i);
     }
     void siftDown(size_t i) {
         const size_t n = m_heap.size();
+        const Entry e = m_heap[i];
         for (;;) {
-            size_t best = i;
-            const size_t l = 2 * i + 1, r = l + 1;
-            if (l < n && before(m_heap[l], m_heap[best])) best = l;
-            if (r < n && before(m_heap[r], m_heap[best])) best = r;
-            if (best == i) break;
-            std::swap(m_heap[i], m_heap[best]);
+            const size_t first = i * kArity + 1;
+            if (first >= n) break;
+            size_t best = first;
+            const size_t end = std::min(first + kArity, n);
+            for (size_t c = first + 1; c < end; ++c)
+                if (before(m_heap[c], m_heap[best])) best = c;
+            if (!before(m_heap[best], e)) break;
+            m_heap[i] = m_heap[best];
             place(i);
-            place(best);
             i = best;
         }
+        m_heap[i] = e;
+        place(i);
     }
 
     std::vector<Entry> m_heap;
-    uint64_t m_next = 0;
+    uint32_t m_next = 0;
 };
 
 }  // namespace
@@ -172,8 +235,9 @@ bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forwar
         R->y = K->y;
         R->z = K->z;
         k->mergedPoints.push_back(R);
-        r->moveMergedPoints(*K);
-        r->mergedInto = K;
+        Point* root = k->mergedInto ? k->mergedInto : K;
+        moveTree(R, *K, root);
+        r->mergedInto = root;
         ++record.stepCount;
         if (updateLists) {
             for (Side* s : r->sides) {
@@ -205,7 +269,7 @@ bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forwar
         }
     }
     if (k->mergedPoints.empty()) std::vector<Point*>().swap(k->mergedPoints);
-    r->moveMergedPoints(*R);
+    moveTree(R, *R, R);
     return true;
 }
 
@@ -246,7 +310,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     std::vector<SideIterator> around;
     for (int i = 0; i < getPointCount(); ++i) {
         Point* p = m_points[i];
-        auto* r = new VertRec;
+        auto* r = new BuildVertRec;
         r->index = i;
         p->addedData = r;
         fan.clear();
@@ -314,8 +378,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
         }
 
-        Point* K = representative(top.keepEnd ? S->end : S->start);
-        Point* R = representative(top.keepEnd ? S->start : S->end);
+        Point* K = representative(top.keepEnd() ? S->end : S->start);
+        Point* R = representative(top.keepEnd() ? S->start : S->end);
         if (K == R) continue;
         record.addStep(vrec(R)->index, vrec(K)->index);
         stepReduction(record, true, true);
@@ -351,12 +415,16 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
         k->sides.swap(cleaned);
 
-        // Clean K's triangle list and refresh the planes of the triangles kept.
+        // Clean K's triangle list and refresh the planes of the triangles kept; every list that
+        // may hold one of them (the lists of their corners' representatives) sums anew.
         size_t kept = 0;
+        static_cast<BuildVertRec*>(k)->sumValid = false;
         for (Tri* t : k->triangles) {
             const Na3DTriangle g = t->geometry();
             if (!pairwiseDifferent(g.getPoint0(), g.getPoint1(), g.getPoint2())) continue;
             setTriangleQuadric(t);
+            for (int c = 0; c < 3; ++c)
+                static_cast<BuildVertRec*>(vrec(representative(t->getCorner(c))))->sumValid = false;
             k->triangles[kept++] = t;
         }
         k->triangles.resize(kept);
@@ -387,14 +455,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             SideRec* cr = srec(c);
             if (cr->visited) continue;
             cr->visited = true;
-            if (cr->keepEndEntry >= 0) {
-                queue.removeAt(cr->keepEndEntry);
-                queue.insert(c, true);
-            }
-            if (cr->keepStartEntry >= 0) {
-                queue.removeAt(cr->keepStartEntry);
-                queue.insert(c, false);
-            }
+            if (cr->keepEndEntry >= 0) queue.reevaluate(cr->keepEndEntry);
+            if (cr->keepStartEntry >= 0) queue.reevaluate(cr->keepStartEntry);
         }
     }
 
