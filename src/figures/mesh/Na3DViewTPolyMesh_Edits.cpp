@@ -358,10 +358,13 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::detachPart(Na3DViewTPolyMesh*& newF
         f->setTexCoords(taken, ch);
     }
     if (m_subMaterials) {
+        // Read by position: the solid has fewer triangles now than the list has entries.
+        const MaterialList old = *m_subMaterials;
         MaterialList kept, taken;
         size_t next = 0;
         for (int i = 0; i < before; ++i) {
-            Na3DViewMaterial* m = getSubMaterial(i);
+            Na3DViewMaterial* m =
+                static_cast<size_t>(i) < old.size() ? old[static_cast<size_t>(i)] : nullptr;
             switch (destination(i, next)) {
                 case 0:
                     kept.push_back(m);
@@ -419,9 +422,12 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::eraseSelectedParts() {
         m_texCoords[ch] = kept;
     }
     if (m_subMaterials) {
+        const MaterialList& old = *m_subMaterials;
         MaterialList kept;
         for (int i = 0; i < before; ++i)
-            if (!selection[static_cast<size_t>(i)]) kept.push_back(getSubMaterial(i));
+            if (!selection[static_cast<size_t>(i)])
+                kept.push_back(static_cast<size_t>(i) < old.size() ? old[static_cast<size_t>(i)]
+                                                                   : nullptr);
         if (anyNonNull(kept))
             setSubMaterials(kept);
         else
