@@ -167,7 +167,8 @@ void NaTPolyMeshPropertyDlg::chooseMaterial() {
 }
 
 void NaTPolyMeshPropertyDlg::accept() {
-    m_angle->normalizeText();
+    // The text as it stands: an angle typed and confirmed with Enter was never clamped by the
+    // edit, and is checked here.
     m_values.angleText = m_angle->text().toStdWString();
     if (!m_values.smoothDiffers) m_values.smooth = m_smooth->isChecked() ? 1 : 0;
     if (!m_values.methodsDiffer && m_method->currentIndex() >= 0)
