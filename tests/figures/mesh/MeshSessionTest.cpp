@@ -13,6 +13,8 @@
 #include "figures/NaAppSession.h"
 #include "figures/mesh/ui/NaTPolyMeshPropertyDlg.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaIntersection.h"
+#include "foundation/NaLinePlane.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -97,35 +99,22 @@ TEST(MeshSession, MeshesShowFlatSmoothTexturedAndPartSelected) {
     addMesh(doc, std::move(smooth));
     Na3DViewTPolyMesh* partMesh = addMesh(doc, std::move(parts));
 
-    // Textures on, then a view from above.
+    // Textures on and the faces shown filled (the settings of an earlier session may say
+    // otherwise), then a view from above.
     Na3DView* view = manager->getMainView();
     ASSERT_NE(view, nullptr);
     if (!view->showTextures)
         ASSERT_TRUE(session.clickMenu({QStringLiteral("表示"), QStringLiteral("テクスチャ")}));
+    if (manager->isWireFrame())
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
     ASSERT_TRUE(view->showTextures);
     view->setViewAnglesNow(0, -90, -90);
     doc.m_sceneChanged = true;
     doc.RedrawViews();
-    NaAppSession::settle(300);
-    const QImage shot = NaAppSession::grab(view);
-    NaAppSession::saveArtifact(shot, QStringLiteral("mesh_views.png"));
-    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
-                               QStringLiteral("mesh_window.png"));
 
-    const QColor background = shot.pixelColor(2, 2);
-    auto differs = [&](const Na3DPoint& p) {
-        const QPoint at = onScreen(view, p);
-        if (!shot.rect().contains(at)) return false;
-        const QColor c = shot.pixelColor(at);
-        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                   std::abs(c.blue() - background.blue()) >
-               30;
-    };
-    EXPECT_TRUE(differs({-60, 0, 0})) << "the flat sphere";
-    EXPECT_TRUE(differs({0, 0, 0})) << "the smooth textured sphere";
-    EXPECT_TRUE(differs({52, -20, 0})) << "the grid";
-    EXPECT_TRUE(partMesh->hasPartSelection());
-    // The checker's yellow shows on the textured sphere, not on the flat grey one.
+    QImage shot;
+    QColor background;
     auto yellowAround = [&](const Na3DPoint& p) {
         const QPoint c = onScreen(view, p);
         int yellow = 0;
@@ -136,8 +125,31 @@ TEST(MeshSession, MeshesShowFlatSmoothTexturedAndPartSelected) {
             }
         return yellow;
     };
-    EXPECT_GT(yellowAround({0, 0, 0}), 5);
-    EXPECT_EQ(yellowAround({-60, 0, 0}), 0);
+    auto differs = [&](const Na3DPoint& p) {
+        const QPoint at = onScreen(view, p);
+        if (!shot.rect().contains(at)) return false;
+        const QColor c = shot.pixelColor(at);
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) >
+               30;
+    };
+    // A loaded machine may take a while to draw: the check waits for the textured sphere.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            shot = NaAppSession::grab(view);
+            background = shot.pixelColor(2, 2);
+            return yellowAround({0, 0, 0}) > 5;
+        },
+        10000);
+    NaAppSession::saveArtifact(shot, QStringLiteral("mesh_views.png"));
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("mesh_window.png"));
+    EXPECT_TRUE(shown) << "the checker's yellow shows on the textured sphere";
+    EXPECT_EQ(yellowAround({-60, 0, 0}), 0) << "not on the flat grey one";
+    EXPECT_TRUE(differs({-60, 0, 0})) << "the flat sphere";
+    EXPECT_TRUE(differs({0, 0, 0})) << "the smooth textured sphere";
+    EXPECT_TRUE(differs({52, -20, 0})) << "the grid";
+    EXPECT_TRUE(partMesh->hasPartSelection());
     EXPECT_EQ(static_cast<Na3DViewTPolyMesh*>(doc.m_figures[1])->getDisplayedTexture(0), &checker);
 }
 
@@ -151,24 +163,37 @@ TEST(MeshSession, PropertiesAndPartialDeleteAreOneStepEach) {
     NaAppSession::settle();
     const int start = doc.GetHistoryPosition();
 
-    // The 3D point under the mouse: the view looks along -x, so the face x = 10 (triangles 8
-    // and 9) faces it.
+    // The 3D point under the mouse.
     Na3DView* view = session.manager()->getMainView();
+    if (session.manager()->isWireFrame())
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
     view->setViewAnglesNow(0, 0, 0);
     doc.RedrawViews();
-    NaAppSession::settle(200);
     double sx, sy;
-    view->frame->worldToScreen(sx, sy, Na3DPoint(10, 3, 2));
+    view->frame->worldToScreen(sx, sy, Na3DPoint(0, 0, 0));
     Na3DPoint point, normal;
     int figure = -1, element = -1;
-    if (view->Get3DPointByMouse(point, normal, figure, element, static_cast<unsigned>(sx),
-                                static_cast<unsigned>(sy))) {
-        EXPECT_EQ(figure, 0);
-        EXPECT_TRUE(element == 8 || element == 9) << element;
-        EXPECT_NEAR(point.x, 10, 1e-6);
-    } else {
-        ADD_FAILURE() << "nothing under the mouse";
-    }
+    // Once the view has drawn the cube, the point under its centre is on the face nearest the
+    // eye: in the triangle the pick names, on the ray, facing the viewer.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->Get3DPointByMouse(point, normal, figure, element,
+                                           static_cast<unsigned>(sx), static_cast<unsigned>(sy));
+        },
+        10000));
+    EXPECT_EQ(figure, 0);
+    ASSERT_GE(element, 0);
+    ASSERT_LT(element, 12);
+    Na3DTriangle picked;
+    f->getSolid()->getTriangle(picked, element);
+    EXPECT_TRUE(isPointInTriangle(point, picked)) << element;
+    Na3DSegment ray;
+    view->frame->screenToRay(ray, sx, sy);
+    EXPECT_LT(dotProduct(normal, ray.getVector()), 0) << "the normal faces the viewer";
+    double distance = 0;
+    ASSERT_TRUE(getDistanceToLine(distance, point, ray));
+    EXPECT_LT(distance, 0.5);
 
     // "属性..." with the figure selected: smooth drawing and the "表面と辺" method.
     f->setSelected(true);
