@@ -103,11 +103,13 @@ TEST(MeshSession, MeshesShowFlatSmoothTexturedAndPartSelected) {
     // otherwise), then a view from above.
     Na3DView* view = manager->getMainView();
     ASSERT_NE(view, nullptr);
-    if (!view->showTextures)
+    if (!view->showTextures) {
         ASSERT_TRUE(session.clickMenu({QStringLiteral("表示"), QStringLiteral("テクスチャ")}));
-    if (manager->isWireFrame())
+    }
+    if (manager->isWireFrame()) {
         ASSERT_TRUE(session.clickMenu(
             {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    }
     ASSERT_TRUE(view->showTextures);
     view->setViewAnglesNow(0, -90, -90);
     doc.m_sceneChanged = true;
@@ -165,9 +167,10 @@ TEST(MeshSession, PropertiesAndPartialDeleteAreOneStepEach) {
 
     // The 3D point under the mouse.
     Na3DView* view = session.manager()->getMainView();
-    if (session.manager()->isWireFrame())
+    if (session.manager()->isWireFrame()) {
         ASSERT_TRUE(session.clickMenu(
             {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    }
     view->setViewAnglesNow(0, 0, 0);
     doc.RedrawViews();
     double sx, sy;
