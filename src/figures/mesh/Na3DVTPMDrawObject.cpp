@@ -363,7 +363,57 @@ void Na3DVTPMDrawObject::drawElementList(const std::vector<int>& indices, bool w
 
     // ---- Faces, in runs of one material and one texture. The pass of the whole batch follows
     // the figure material.
-    if (!lines && secondPass == transparent(F)) {
+    const bool uniform = !f->hasSubMaterials() &&
+                         (!m_showTextures || !f->getTexList(Na3DViewTPolyMesh::displayedChannel()));
+    if (!lines && secondPass == transparent(F) && uniform) {
+        // One material and no texture: the whole list in fixed-size batches.
+        frame->setDiffuseColor(F.m_diffuseColor);
+        frame->setAmbientColor(F.m_ambientColor);
+        glDisable(GL_TEXTURE_2D);
+        constexpr size_t kBatch = 4096;
+        batch.vertices.resize(kBatch * 9);
+        batch.normals.resize(kBatch * 9);
+        float* v = batch.vertices.data();
+        float* nrm = batch.normals.data();
+        size_t count = 0;
+        auto draw = [&] {
+            if (count == 0) return;
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, batch.vertices.data());
+            glNormalPointer(GL_FLOAT, 0, batch.normals.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 3));
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            count = 0;
+        };
+        for (int i : indices) {
+            if (i < 0 || i >= n) continue;
+            const Tri* t = s->getTriangleTag(i);
+            const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
+            float* tv = v + count * 9;
+            for (int j = 0; j < 3; ++j) {
+                tv[3 * j] = static_cast<float>(p[j]->x);
+                tv[3 * j + 1] = static_cast<float>(p[j]->y);
+                tv[3 * j + 2] = static_cast<float>(p[j]->z);
+            }
+            float* tn = nrm + count * 9;
+            const float* cached = nullptr;
+            if (smooth && getCornerNormals(i, cached)) {
+                for (int j = 0; j < 9; ++j) tn[j] = cached[j];
+            } else {
+                const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
+                for (int j = 0; j < 3; ++j) {
+                    tn[3 * j] = static_cast<float>(nn.x);
+                    tn[3 * j + 1] = static_cast<float>(nn.y);
+                    tn[3 * j + 2] = static_cast<float>(nn.z);
+                }
+            }
+            if (++count == kBatch) draw();
+        }
+        draw();
+        batch.clear();
+    } else if (!lines && secondPass == transparent(F)) {
         const Na3DViewMaterial* inEffect = &F;
         NaOpenGLTexture* runTexture = nullptr;
         bool runTextured = false;
