@@ -1,4 +1,4 @@
-// The large mesh operations on a 1,000,000-triangle sphere: the triangle-count reduction to a
+// The large mesh operations on a 1,000,000-triangle torus: the triangle-count reduction to a
 // tenth, stage by stage (build the collapse record, step to the chosen step, apply, lock).
 #include <benchmark/benchmark.h>
 
@@ -10,37 +10,23 @@
 
 namespace {
 
-// A latitude-longitude sphere of 2 * lon * (lat - 1) triangles built from indices.
-void indexedSphere(NaTPolyMesh& m, double r, int lat, int lon) {
+// A torus of 2 * nu * nv triangles built from indices: every vertex has six neighbours, as in
+// a scanned or subdivided model (a latitude-longitude sphere's poles would gather a thousand).
+void indexedTorus(NaTPolyMesh& m, int nu, int nv) {
     std::vector<Na3DPoint> points;
-    points.emplace_back(0, 0, r);
-    for (int i = 1; i < lat; ++i)
-        for (int j = 0; j < lon; ++j) {
-            const double th = M_PI * i / lat, ph = 2 * M_PI * j / lon;
-            points.emplace_back(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph),
-                                r * std::cos(th));
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const double a = 2 * M_PI * i / nu, b = 2 * M_PI * j / nv;
+            points.emplace_back((100 + 30 * std::cos(b)) * std::cos(a),
+                                (100 + 30 * std::cos(b)) * std::sin(a), 30 * std::sin(b));
         }
-    points.emplace_back(0, 0, -r);
-    const int south = static_cast<int>(points.size()) - 1;
-    auto at = [&](int i, int j) {
-        if (i == 0) return 0;
-        if (i == lat) return south;
-        return 1 + (i - 1) * lon + (j % lon);
-    };
+    auto at = [&](int i, int j) { return (i % nu) * nv + (j % nv); };
     std::vector<int> i0, i1, i2;
-    for (int i = 0; i < lat; ++i)
-        for (int j = 0; j < lon; ++j) {
-            const int a = at(i, j), b = at(i + 1, j), d = at(i + 1, j + 1), e = at(i, j + 1);
-            if (i != 0) {
-                i0.push_back(a);
-                i1.push_back(b);
-                i2.push_back(e);
-            }
-            if (i != lat - 1) {
-                i0.push_back(e);
-                i1.push_back(b);
-                i2.push_back(d);
-            }
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            i0.insert(i0.end(), {at(i, j), at(i, j)});
+            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
         }
     std::vector<bool> accepted;
     m.setIndexedTriangles(accepted, points, i0, i1, i2);
@@ -52,7 +38,7 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 void BM_ReduceMillionTrianglesToATenth(benchmark::State& state) {
     NaTPolyMesh mesh;
-    indexedSphere(mesh, 100, 501, 1000);
+    indexedTorus(mesh, 1000, 500);
     const int triangles = mesh.getTriangleCount();
     double build = 0, step = 0, apply = 0, lock = 0;
     int out = 0;
