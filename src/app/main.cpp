@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "figures/NaFigureKinds.h"
+#include "materials/NaMaterialsRegistration.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
     registerFigureKinds();
+    registerMaterialDialogs();
 
     CTalvixApp app;
 

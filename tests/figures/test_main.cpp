@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "figures/NaFigureKinds.h"
+#include "materials/NaMaterialsRegistration.h"
 
 // One main for the figure tests: a real QApplication on the display xvfb-run gives, a fixed
 // locale, a private HOME and configuration folder (the application writes its settings and
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     registerFigureKinds();
+    registerMaterialDialogs();
     return RUN_ALL_TESTS();
 }
