@@ -2,8 +2,10 @@
 
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
+#include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTriangle.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -18,4 +20,6 @@ void registerEditor(int type) {
 void registerBasicFigures() {
     registerEditor<Na3DViewPoint>(kFigPoint);
     registerEditor<Na3DViewSegment>(kFigSegment);
+    registerEditor<Na3DViewTriangle>(kFigTriangle);
+    registerEditor<Na3DViewArc>(kFigArc);
 }
