@@ -4,6 +4,8 @@
 #include "document/CTalvixDoc.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/NaBasicPickers.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -22,4 +24,15 @@ void registerBasicFigures() {
     registerEditor<Na3DViewSegment>(kFigSegment);
     registerEditor<Na3DViewTriangle>(kFigTriangle);
     registerEditor<Na3DViewArc>(kFigArc);
+    registerEditor<Na3DViewPolyLine>(kFigPolyline);
+    registerBasicPickers();
+    NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        // Polylines and arcs answer whether they are closed; other line kinds keep theirs.
+        auto previous = manager.closedLineTest;
+        manager.closedLineTest = [previous](Na3DViewFigureBase* f) {
+            if (auto* p = dynamic_cast<Na3DViewPolyLine*>(f)) return p->polyline().isClosed();
+            if (auto* a = dynamic_cast<Na3DViewArc*>(f)) return a->arc().isFullCircle();
+            return previous ? previous(f) : false;
+        };
+    });
 }
