@@ -3,9 +3,11 @@
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "figures/basic/Na3DViewArc.h"
+#include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/NaBasicPickers.h"
+#include "figures/basic/NaLightDirectionHandler.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -25,8 +27,12 @@ void registerBasicFigures() {
     registerEditor<Na3DViewTriangle>(kFigTriangle);
     registerEditor<Na3DViewArc>(kFigArc);
     registerEditor<Na3DViewPolyLine>(kFigPolyline);
+    registerEditor<Na3DViewLight>(kFigLight);
     registerBasicPickers();
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        manager.registerToolFactory(26, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return new NaLightDirectionHandler(m);
+        });
         // Polylines and arcs answer whether they are closed; other line kinds keep theirs.
         auto previous = manager.closedLineTest;
         manager.closedLineTest = [previous](Na3DViewFigureBase* f) {
