@@ -3,6 +3,7 @@
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "figures/basic/Na3DViewArc.h"
+#include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
@@ -28,6 +29,7 @@ void registerBasicFigures() {
     registerEditor<Na3DViewArc>(kFigArc);
     registerEditor<Na3DViewPolyLine>(kFigPolyline);
     registerEditor<Na3DViewLight>(kFigLight);
+    registerEditor<Na3DViewHField>(kFigHeightField);
     registerBasicPickers();
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
         manager.registerToolFactory(26, [](Na3DViewManager& m, const NaToolStartArgs&) {
