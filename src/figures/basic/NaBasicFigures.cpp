@@ -10,6 +10,7 @@
 #include "figures/basic/NaBasicPickers.h"
 #include "figures/basic/NaLightDirectionHandler.h"
 #include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -30,6 +31,7 @@ void registerBasicFigures() {
     registerEditor<Na3DViewPolyLine>(kFigPolyline);
     registerEditor<Na3DViewLight>(kFigLight);
     registerEditor<Na3DViewHField>(kFigHeightField);
+    registerEditor<Na3DViewTextFigure>(kFigText);
     registerBasicPickers();
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
         manager.registerToolFactory(26, [](Na3DViewManager& m, const NaToolStartArgs&) {

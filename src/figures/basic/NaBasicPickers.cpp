@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/Na3DViewRTTextFigure.h"
+#include "figures/basic/Na3DViewTextFigure.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
 #include "view/Na3DView.h"
@@ -56,8 +58,30 @@ bool pickPolyLine(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& elem
     return true;
 }
 
+// The text is hit on its rectangle where a glyph covers the crossing, not between letters.
+bool pickText(Na3DView& view, Na3DPoint& point, Na3DPoint&, int& element,
+              Na3DViewFigureBase* figure, const Na3DSegment& ray,
+              Get3DPointByMouse_oneFigure_GetSpotSize_Normal&) {
+    auto* f = dynamic_cast<Na3DViewTextFigure*>(figure);
+    if (!f || !f->m_geometry) return false;
+    const NaTextFigure& t = f->text();
+    element = 1;
+    if (view.figurePointMode == 2) {
+        point = (t.corner(0) + t.corner(1) + t.corner(2) + t.corner(3)) * 0.25;
+        return true;
+    }
+    const Na3DViewRTTextFigure part(f);
+    double along = 0, s = 0, r = 0;
+    if (!part.intersectRectangle(along, s, r, ray.getPoint0(), ray.getPoint1() - ray.getPoint0()))
+        return false;
+    if (s < 0 || s > 1 || r < 0 || r > 1 || !part.isTextAt(s, r)) return false;
+    point = view.figurePointMode == 1 ? t.position : part.origin() + part.u() * s + part.v() * r;
+    return true;
+}
+
 }  // namespace
 
 void registerBasicPickers() {
     Na3DView::registerFigurePicker(kFigPolyline, pickPolyLine);
+    Na3DView::registerFigurePicker(kFigText, pickText);
 }
