@@ -290,10 +290,10 @@ Na3DVArcCPropCommand::Na3DVArcCPropCommand(Na3DViewArc* figure)
     : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
 
 bool Na3DVArcCPropCommand::doUndo() {
+    const bool now = m_figure->isSelected();
     Na3DViewArc temporary(m_figure);
     m_figure->assign(&m_holder);
     m_holder.assign(&temporary);
-    const bool now = m_figure->isSelected();
     m_figure->setSelected(m_savedSelection);
     m_savedSelection = now;
     return true;

@@ -177,10 +177,10 @@ Na3DVPointCPropCommand::Na3DVPointCPropCommand(Na3DViewPoint* figure)
     : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
 
 bool Na3DVPointCPropCommand::doUndo() {
+    const bool now = m_figure->isSelected();
     Na3DViewPoint temporary(m_figure);
     m_figure->assign(&m_holder);
     m_holder.assign(&temporary);
-    const bool now = m_figure->isSelected();
     m_figure->setSelected(m_savedSelection);
     m_savedSelection = now;
     return true;

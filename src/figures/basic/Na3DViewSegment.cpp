@@ -207,10 +207,10 @@ Na3DVSegmentCPropCommand::Na3DVSegmentCPropCommand(Na3DViewSegment* figure)
     : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
 
 bool Na3DVSegmentCPropCommand::doUndo() {
+    const bool now = m_figure->isSelected();
     Na3DViewSegment temporary(m_figure);
     m_figure->assign(&m_holder);
     m_holder.assign(&temporary);
-    const bool now = m_figure->isSelected();
     m_figure->setSelected(m_savedSelection);
     m_savedSelection = now;
     return true;

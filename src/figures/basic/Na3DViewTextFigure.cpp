@@ -21,6 +21,16 @@
 
 // ---- text image ----
 
+void naTextImageLayout(int w, int h, int& texWidth, int& texHeight, float& uExtent,
+                       float& vExtent) {
+    texWidth = 1;
+    texHeight = 1;
+    while (texWidth < w) texWidth *= 2;
+    while (texHeight < h) texHeight *= 2;
+    uExtent = static_cast<float>(w) / texWidth;
+    vExtent = static_cast<float>(h) / texHeight;
+}
+
 NaTextImage naRenderTextImage(const NaTextFigure& text) {
     constexpr int kMax = Na3DViewTextFigure::kMaxImageSide;
     NaLogFont lf = text.font;
@@ -38,8 +48,8 @@ NaTextImage naRenderTextImage(const NaTextFigure& text) {
     NaTextImage out;
     out.width = std::clamp(w, 1, kMax);
     out.height = std::clamp(h, 1, kMax);
-    while (out.texWidth < out.width) out.texWidth *= 2;
-    while (out.texHeight < out.height) out.texHeight *= 2;
+    float ue = 1, ve = 1;
+    naTextImageLayout(out.width, out.height, out.texWidth, out.texHeight, ue, ve);
     out.texels.assign(static_cast<size_t>(out.texWidth) * out.texHeight, 0);
 
     QImage raster(out.width, out.height, QImage::Format_Grayscale8);

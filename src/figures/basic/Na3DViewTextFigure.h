@@ -71,3 +71,7 @@ struct NaTextImage {
     std::vector<unsigned char> texels;  // texWidth x texHeight
 };
 NaTextImage naRenderTextImage(const NaTextFigure& text);
+// The power-of-two texture sides (counted up from 1) for a raster of w x h pixels, and the parts
+// of them the raster covers.
+void naTextImageLayout(int w, int h, int& texWidth, int& texHeight, float& uExtent,
+                       float& vExtent);

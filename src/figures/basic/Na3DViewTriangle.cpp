@@ -344,10 +344,10 @@ Na3DVTriangleCPropCommand::Na3DVTriangleCPropCommand(Na3DViewTriangle* figure)
     : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
 
 bool Na3DVTriangleCPropCommand::doUndo() {
+    const bool now = m_figure->isSelected();
     Na3DViewTriangle temporary(m_figure);
     m_figure->assign(&m_holder);
     m_holder.assign(&temporary);
-    const bool now = m_figure->isSelected();
     m_figure->setSelected(m_savedSelection);
     m_savedSelection = now;
     return true;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "figures/basic/NaTextFigure.h"
+#include "figures/basic/NaTextOutlines.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -15,12 +16,9 @@
 
 namespace {
 
-enum : unsigned char { kMoveTo = 6, kLineTo = 2, kBezierTo = 4, kCloseFigure = 1 };
-
-struct PathPoint {
-    double x, y;
-    unsigned char type;
-};
+using PathPoint = NaTextPathPoint;
+constexpr unsigned char kMoveTo = kNaPathMoveTo, kLineTo = kNaPathLineTo,
+                        kBezierTo = kNaPathBezierTo, kCloseFigure = kNaPathCloseFigure;
 
 // The outline of one line written with its cell bottom at pen height `bottom` (pixels, y down),
 // as the point stream of a path: figures start with a move, continue with lines or three Bezier
@@ -127,44 +125,85 @@ std::unique_ptr<Na3DNurbsCurve> curveFrom(const std::vector<Na3DPoint>& cp) {
 
 }  // namespace
 
+void naCurvesOfPath(std::vector<std::unique_ptr<Na3DNurbsCurve>>& curves,
+                    const std::vector<NaTextPathPoint>& p, const NaTextPathMap& map) {
+    if (p.empty()) return;
+    std::vector<Na3DPoint> cp{map(p[0].x, p[0].y)};
+    size_t s = 0;
+    auto line = [&](const PathPoint& a, const PathPoint& b) {
+        // A straight piece as a cubic one: the points at a third, two thirds and the end.
+        for (int g = 1; g <= 3; ++g)
+            cp.push_back(map((g * b.x + (3 - g) * a.x) / 3, (g * b.y + (3 - g) * a.y) / 3));
+    };
+    auto closes = [&](size_t last) {
+        return (p[last].type & kCloseFigure) && (p[last].x != p[s].x || p[last].y != p[s].y);
+    };
+    auto finish = [&] {
+        if (auto c = curveFrom(cp)) curves.push_back(std::move(c));
+    };
+    for (size_t k = 1; k < p.size(); ++k) {
+        if (p[k].type == kMoveTo) {
+            if (closes(k - 1)) line(p[k - 1], p[s]);
+            finish();
+            cp.assign(1, map(p[k].x, p[k].y));
+            s = k;
+        } else if (p[k].type & kBezierTo) {
+            cp.push_back(map(p[k].x, p[k].y));
+        } else if (p[k].type & kLineTo) {
+            line(p[k - 1], p[k]);
+        }
+    }
+    if (closes(p.size() - 1)) line(p.back(), p[s]);
+    if (!cp.empty()) finish();
+}
+
 void NaTextFigure::makeOutlineCurves(CurveLines& out) const {
     const OutlineFrame frame = frameOf(*this);
+    const NaTextPathMap map = [&frame](double x, double y) { return frame.map(x, y); };
     forEachLinePath(*this, false, [&](const QString&, const std::vector<PathPoint>& p) {
         std::vector<std::unique_ptr<Na3DNurbsCurve>> curves;
-        std::vector<Na3DPoint> cp{frame.map(p[0].x, p[0].y)};
-        size_t s = 0;
-        auto line = [&](const PathPoint& a, const PathPoint& b) {
-            // A straight piece as a cubic one: the points at a third, two thirds and the end.
-            for (int g = 1; g <= 3; ++g)
-                cp.push_back(
-                    frame.map((g * b.x + (3 - g) * a.x) / 3, (g * b.y + (3 - g) * a.y) / 3));
-        };
-        auto closes = [&](size_t last) {
-            return (p[last].type & kCloseFigure) && (p[last].x != p[s].x || p[last].y != p[s].y);
-        };
-        auto finish = [&] {
-            if (auto c = curveFrom(cp)) curves.push_back(std::move(c));
-        };
-        for (size_t k = 1; k < p.size(); ++k) {
-            if (p[k].type == kMoveTo) {
-                if (closes(k - 1)) line(p[k - 1], p[s]);
-                finish();
-                cp.assign(1, frame.map(p[k].x, p[k].y));
-                s = k;
-            } else if (p[k].type & kBezierTo) {
-                cp.push_back(frame.map(p[k].x, p[k].y));
-            } else if (p[k].type & kLineTo) {
-                line(p[k - 1], p[k]);
-            }
-        }
-        if (closes(p.size() - 1)) line(p.back(), p[s]);
-        if (!cp.empty()) finish();
+        naCurvesOfPath(curves, p, map);
         if (!curves.empty()) out.push_back(std::move(curves));
     });
 }
 
+void naPolyLinesOfPath(std::vector<std::unique_ptr<NaPolyLine>>& out,
+                       const std::vector<NaTextPathPoint>& p,
+                       const std::vector<double>& starts, const NaTextPathMap& map) {
+    const size_t n = p.size();
+    if (n < 2) return;
+    std::vector<std::unique_ptr<NaPolyLine>> polylines;
+    polylines.push_back(std::make_unique<NaPolyLine>());
+    NaPolyLine* current = polylines.back().get();
+    size_t c = 1, s = 0;
+    bool figureStart = true;
+    auto add = [&](size_t from, size_t to) {
+        current->addSegment(Na3DSegment(map(p[from].x, p[from].y), map(p[to].x, p[to].y)), 0);
+    };
+    for (size_t q = 1; q < n; ++q) {
+        if (figureStart && q < n - 1 && c < starts.size() && starts[c] + NaEpsilon < p[q - 1].x) {
+            polylines.push_back(std::make_unique<NaPolyLine>());
+            current = polylines.back().get();
+            ++c;
+        }
+        if (p[q].type == kMoveTo) {
+            if (p[q - 1].type & kCloseFigure) add(s, q - 1);
+            s = q;
+            figureStart = true;
+        } else {
+            add(q, q - 1);
+            figureStart = false;
+        }
+    }
+    if (p[n - 1].type & kCloseFigure) add(s, n - 1);
+    // A character without outline (a space) leaves an empty polyline: it is left out.
+    for (auto& pl : polylines)
+        if (pl->getSegmentCount() > 0) out.push_back(std::move(pl));
+}
+
 void NaTextFigure::makeOutlinePolyLines(PolyLineLines& out) const {
     const OutlineFrame frame = frameOf(*this);
+    const NaTextPathMap map = [&frame](double x, double y) { return frame.map(x, y); };
     const QFont qfont = naFontFromLogFont(font);
     const QFontMetricsF fm(qfont);
     forEachLinePath(*this, true, [&](const QString& line, const std::vector<PathPoint>& p) {
@@ -180,36 +219,7 @@ void NaTextFigure::makeOutlinePolyLines(PolyLineLines& out) const {
             if (c > 0) x += c;
         }
         std::vector<std::unique_ptr<NaPolyLine>> polylines;
-        polylines.push_back(std::make_unique<NaPolyLine>());
-        NaPolyLine* current = polylines.back().get();
-        size_t c = 1, s = 0;
-        bool figureStart = true;
-        auto add = [&](size_t from, size_t to) {
-            current->addSegment(
-                Na3DSegment(frame.map(p[from].x, p[from].y), frame.map(p[to].x, p[to].y)), 0);
-        };
-        const size_t n = p.size();
-        for (size_t q = 1; q < n; ++q) {
-            if (figureStart && q < n - 1 && c < starts.size() &&
-                starts[c] + NaEpsilon < p[q - 1].x) {
-                polylines.push_back(std::make_unique<NaPolyLine>());
-                current = polylines.back().get();
-                ++c;
-            }
-            if (p[q].type == kMoveTo) {
-                if (p[q - 1].type & kCloseFigure) add(s, q - 1);
-                s = q;
-                figureStart = true;
-            } else {
-                add(q, q - 1);
-                figureStart = false;
-            }
-        }
-        if (p[n - 1].type & kCloseFigure) add(s, n - 1);
-        // A character without outline (a space) leaves an empty polyline: it is left out.
-        std::vector<std::unique_ptr<NaPolyLine>> kept;
-        for (auto& pl : polylines)
-            if (pl->getSegmentCount() > 0) kept.push_back(std::move(pl));
-        if (!kept.empty()) out.push_back(std::move(kept));
+        naPolyLinesOfPath(polylines, p, starts, map);
+        if (!polylines.empty()) out.push_back(std::move(polylines));
     });
 }

@@ -84,6 +84,9 @@ public:
     static ColourChooser& colourChooser();
 
     NaColorSwatch* swatch() const { return m_swatch; }
+    // The numeric fields in the order they were made.
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    Na3DViewInputEdit* field(int i) const { return m_fields[static_cast<size_t>(i)].edit; }
 
 public slots:
     void accept() override;
