@@ -8,6 +8,12 @@
 class NaPolyLine : public Na3DLoops<char> {
 public:
     NaPolyLine() = default;
+    // A copy keeps the segment order; its points may be numbered differently.
+    NaPolyLine(const NaPolyLine& other) : Na3DLoops<char>() { assign(other); }
+    NaPolyLine& operator=(const NaPolyLine& other) {
+        assign(other);
+        return *this;
+    }
     ~NaPolyLine() override = default;
 
     // The mitre data of segment i for a tube: at an open end the end is free and its normal
