@@ -75,7 +75,10 @@ TEST(TextLineReader, DoubleByteTextAndBrokenBytes) {
     EXPECT_EQ(got[0].text, L"日本");
     EXPECT_EQ(got[0].bytes, 6u);
     // A lead byte without its second byte, and a byte no character starts with.
-    const std::vector<Line> broken = readAll("A\x81\nB\xA0\xFF" "C\n", 4096);
+    const std::vector<Line> broken = readAll(
+        "A\x81\nB\xA0\xFF"
+        "C\n",
+        4096);
     EXPECT_EQ(broken[0].text.size(), 2u);
     EXPECT_EQ(broken[0].text[0], L'A');
     EXPECT_EQ(broken[0].text[1], L'\xFFFD');

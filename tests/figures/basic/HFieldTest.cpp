@@ -165,8 +165,9 @@ TEST(HFieldProperties, StatisticsSizesAndHeightScaling) {
     EXPECT_DOUBLE_EQ(one.depth.value, 9);
     EXPECT_DOUBLE_EQ(one.height.value, 5);
     EXPECT_EQ(one.statistics, L"横:5\r\n縦：4\r\n面数：12\r\n\r\n標準テクスチャ：\r\nb\r\n");
-    EXPECT_EQ(naHFieldStatistics({f, g}),
-              L"2個の高さマップ\r\n\r\n標準テクスチャ：\r\na\r\nb\r\n\r\n発光テクスチャ：\r\nb\r\n");
+    EXPECT_EQ(
+        naHFieldStatistics({f, g}),
+        L"2個の高さマップ\r\n\r\n標準テクスチャ：\r\na\r\nb\r\n\r\n発光テクスチャ：\r\nb\r\n");
     // Height 10 for heights from 2 to 7 doubles every height; undo restores them.
     NaHFieldProperties p = naGatherHFieldProperties({g}, &d.doc);
     p.height.value = 10;

@@ -136,7 +136,8 @@ TEST(SegmentFigure, ControlPointsStopAtAnInvalidIndexAndTurnOver) {
 
 TEST(SegmentFigure, StatisticsText) {
     BasicDoc d;
-    auto* a = d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3, 4, 0)), d.red));
+    auto* a =
+        d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3, 4, 0)), d.red));
     EXPECT_EQ(naSegmentStatistics({a}), L"長さ:5");
     std::vector<Na3DViewFigureBase*> three;
     for (double l : {1.0, 2.0, 3.0})
@@ -151,16 +152,16 @@ TEST(SegmentFigure, CutGivesOnePieceMoreThanCrossingsAndUndoes) {
         size_t pieces;
     };
     const Case cases[] = {
-        {planeX({2}), 2},       // one crossing
-        {planeX({2, 5}), 3},    // two crossings
-        {planeX({0}), 0},       // at the start point: no cut
-        {planeX({20}), 0},      // beside the segment
+        {planeX({2}), 2},     // one crossing
+        {planeX({2, 5}), 3},  // two crossings
+        {planeX({0}), 0},     // at the start point: no cut
+        {planeX({20}), 0},    // beside the segment
         {{Na3DSegment(Na3DPoint(2, -10, 10), Na3DPoint(2, -10, -10))}, 0},  // a single ray
     };
     for (const Case& c : cases) {
         BasicDoc d;
-        auto* s = d.add(
-            new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(10, 0, 0)), d.red));
+        auto* s =
+            d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(10, 0, 0)), d.red));
         s->setRadius(0.25f);
         std::vector<int> indices;
         NaCommandBase* command = s->cut(indices, 0, c.path, 0, 0, nullptr, &d.doc);
@@ -214,8 +215,10 @@ TEST(SegmentFigure, DrawsLineArrowAndTube) {
 
 TEST(SegmentFigure, DialogFillsTheStructAndRefusesNothing) {
     BasicDoc d;
-    auto* a = d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3, 4, 0)), d.red));
-    auto* b = d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(1, 0, 0), Na3DPoint(3, 4, 0)), d.red));
+    auto* a =
+        d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3, 4, 0)), d.red));
+    auto* b =
+        d.add(new Na3DViewSegment(Na3DSegment(Na3DPoint(1, 0, 0), Na3DPoint(3, 4, 0)), d.red));
     answerNextDialog([](QDialog* dlg) {
         auto* form = qobject_cast<NaPropertyDialog*>(dlg);
         ASSERT_NE(form, nullptr);

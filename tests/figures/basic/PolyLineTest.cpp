@@ -177,7 +177,8 @@ TEST(PolyLineFigure, RoundingAndChamferingASquare) {
     for (int i = 0; i < r.getPointCount(); ++i) {
         const Na3DPoint q = *r.getPointTag(i);
         const double cx = q.x < 5 ? 1 : 9, cy = q.y < 5 ? 1 : 9;
-        const bool onSide = (q.x >= 1 - 1e-9 && q.x <= 9 + 1e-9) || (q.y >= 1 - 1e-9 && q.y <= 9 + 1e-9);
+        const bool onSide =
+            (q.x >= 1 - 1e-9 && q.x <= 9 + 1e-9) || (q.y >= 1 - 1e-9 && q.y <= 9 + 1e-9);
         const bool onArc = std::fabs((q - Na3DPoint(cx, cy, 0)).length() - 1) < 1e-9;
         EXPECT_TRUE(onSide || onArc) << q.x << "," << q.y;
     }
@@ -321,7 +322,8 @@ TEST(PolyLineFigure, StatisticsAndProperties) {
     auto* square = d.add(new Na3DViewPolyLine(
         chain({A, Na3DPoint(2, 0, 0), Na3DPoint(2, 2, 0), Na3DPoint(0, 2, 0), A}), d.red));
     EXPECT_EQ(naPolyLineStatistics({open}), L"頂点数:4\r\n線分数：3\r\n長さ：3\r\n開いています。");
-    EXPECT_EQ(naPolyLineStatistics({square}), L"頂点数:4\r\n線分数：4\r\n長さ：8\r\n閉じています。");
+    EXPECT_EQ(naPolyLineStatistics({square}),
+              L"頂点数:4\r\n線分数：4\r\n長さ：8\r\n閉じています。");
     EXPECT_EQ(naPolyLineStatistics({open, square}),
               L"2本のポリライン\r\n総頂点数：8\r\n総線分数：7\r\n総延長：11\r\n");
     open->setDrawVertices(true);

@@ -136,9 +136,7 @@ TEST(TextFigure, GlyphTestOfTheRayTracingPart) {
     }
     ASSERT_GE(onGlyph, 0);
     ASSERT_GE(between, 0);
-    auto spot = [&](double s, double r) {
-        return part.origin() + part.u() * s + part.v() * r;
-    };
+    auto spot = [&](double s, double r) { return part.origin() + part.u() * s + part.v() * r; };
     double dist;
     Na3DPoint gn, sn;
     Na3DViewRTTextFigure::Shading shading;
@@ -206,10 +204,11 @@ TEST(TextOutlines, CurvesFromAKnownPath) {
     naCurvesOfPath(curves, square, identity);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0]->getControlPointCount(), 13);
-    const std::vector<double> knots = {0, 0, 0, 0, 0.25, 0.25, 0.25, 0.5, 0.5,
-                                       0.5, 0.75, 0.75, 0.75, 1, 1, 1, 1};
+    const std::vector<double> knots = {0,   0,    0,    0,    0.25, 0.25, 0.25, 0.5, 0.5,
+                                       0.5, 0.75, 0.75, 0.75, 1,    1,    1,    1};
     ASSERT_EQ(curves[0]->getKnots().size(), knots.size());
-    for (size_t i = 0; i < knots.size(); ++i) EXPECT_NEAR(curves[0]->getKnots()[i], knots[i], 1e-12);
+    for (size_t i = 0; i < knots.size(); ++i)
+        EXPECT_NEAR(curves[0]->getKnots()[i], knots[i], 1e-12);
     Na3DPoint last;
     curves[0]->getControlPoint(last, 12);
     EXPECT_EQ(last, Na3DPoint(0, 0, 0));

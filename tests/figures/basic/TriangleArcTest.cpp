@@ -75,8 +75,8 @@ TEST(TriangleFigure, OpaqueFillsInTheFirstPassTransparentInTheSecond) {
     double x, y;
     f->worldToScreen(x, y, Na3DPoint(0, -0.3, 0));
     const uint32_t inside = pixelAt(bmp, static_cast<int>(x), static_cast<int>(y));
-    EXPECT_GT(inside & 0xFF, 0x40u);          // red, lit
-    EXPECT_LT((inside >> 8) & 0xFF, 0x20u);   // no green
+    EXPECT_GT(inside & 0xFF, 0x40u);         // red, lit
+    EXPECT_LT((inside >> 8) & 0xFF, 0x20u);  // no green
     // Half transparent: the fill comes in the second pass, blended over the background.
     d.red->m_opacity = 0.5f;
     f->setDrawTransparency(true);
@@ -99,8 +99,9 @@ TEST(TriangleFigure, CutDividesAndUndoes) {
     t->setSelected(true);
     t->setMapping(new NaTriangleTexCoords);
     // The plane x = 2 through the whole triangle.
-    const std::vector<Na3DSegment> path = {Na3DSegment(Na3DPoint(2, -5, 10), Na3DPoint(2, -5, -10)),
-                                           Na3DSegment(Na3DPoint(2, 15, 10), Na3DPoint(2, 15, -10))};
+    const std::vector<Na3DSegment> path = {
+        Na3DSegment(Na3DPoint(2, -5, 10), Na3DPoint(2, -5, -10)),
+        Na3DSegment(Na3DPoint(2, 15, 10), Na3DPoint(2, 15, -10))};
     std::vector<int> indices;
     NaCommandBase* command = t->cut(indices, 0, path, 0, 0, nullptr, &d.doc);
     ASSERT_NE(command, nullptr);
