@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewHField;
+#include "figures/basic/Na3DViewHField.h"
 
 // Draws a height field one row strip at a time (element j is the band between rows j and j + 1,
 // of cost columns / 5): smooth (vertex normals) or flat (corner normals of each quad), lit, with

@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewPoint;
+#include "figures/basic/Na3DViewPoint.h"
 
 // Draws a point figure in the first pass: a three-axis cross of half length (view half size *
 // point size / 500) with three circles of the rendering radius when it exceeds 1/100 of the

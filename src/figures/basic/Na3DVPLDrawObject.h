@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewPolyLine;
+#include "figures/basic/Na3DViewPolyLine.h"
 
 // Draws a polyline figure in the first pass, one element per segment: the segment in the
 // selection, part-selection or material colour, an arrowhead at its end when the view shows

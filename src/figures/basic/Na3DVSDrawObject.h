@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewSegment;
+#include "figures/basic/Na3DViewSegment.h"
 
 // Draws a segment figure in the first pass: the line, an arrowhead at its end when the view
 // shows figure directions, and a wire tube of the rendering radius when the radius exceeds

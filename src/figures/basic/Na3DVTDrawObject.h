@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewTriangle;
+#include "figures/basic/Na3DViewTriangle.h"
 
 // Draws a triangle figure: filled and lit with its material (and its texture mapping when the
 // object's textured flag is set) in the first pass when opaque, in the second when transparent

@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewArc;
+#include "figures/basic/Na3DViewArc.h"
 
 // Draws an arc figure in the first pass as a line strip in the arc's own frame (x along the
 // start vector, z along the normal), with an arrowhead along its last chord when the view shows

@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewLight;
+#include "figures/basic/Na3DViewLight.h"
 
 // Draws a light figure in the first pass in its colour (or the selection colour): a cross at
 // the position, and unless it is a point light a line to the target with an arrowhead there and

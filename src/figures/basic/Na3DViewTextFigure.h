@@ -73,5 +73,4 @@ struct NaTextImage {
 NaTextImage naRenderTextImage(const NaTextFigure& text);
 // The power-of-two texture sides (counted up from 1) for a raster of w x h pixels, and the parts
 // of them the raster covers.
-void naTextImageLayout(int w, int h, int& texWidth, int& texHeight, float& uExtent,
-                       float& vExtent);
+void naTextImageLayout(int w, int h, int& texWidth, int& texHeight, float& uExtent, float& vExtent);

@@ -2,7 +2,7 @@
 
 #include "figures/basic/NaBasicDrawObject.h"
 
-class Na3DViewTextFigure;
+#include "figures/basic/Na3DViewTextFigure.h"
 
 // Draws a text figure as one quad textured with its text image in the material's diffuse
 // colour (first pass when opaque, both passes when translucent), outlined in the selection

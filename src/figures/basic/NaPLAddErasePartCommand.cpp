@@ -63,10 +63,19 @@ bool NaPLAddErasePartCommand::erase(const std::vector<bool>& bits) {
     m_starts.clear();
     m_ends.clear();
     m_positions.clear();
-    for (size_t i = 0; i < points.size(); ++i) points[i]->addedData = new Data(static_cast<int>(i));
+    // The scratch records live in two arrays for the length of the erase: one allocation
+    // each, not one per element.
+    std::vector<Data> pointData, segmentData;
+    pointData.reserve(points.size());
+    segmentData.reserve(segments.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        pointData.emplace_back(static_cast<int>(i));
+        points[i]->addedData = &pointData.back();
+    }
     for (size_t i = 0; i < segments.size(); ++i) {
-        segments[i]->addedData = new Data(static_cast<int>(i));
-        data(segments[i])->erase = bits[i];
+        segmentData.emplace_back(static_cast<int>(i));
+        segmentData.back().erase = bits[i];
+        segments[i]->addedData = &segmentData.back();
     }
     // A point goes when all its segments go.
     for (PointTag* p : points) {
@@ -100,8 +109,8 @@ bool NaPLAddErasePartCommand::erase(const std::vector<bool>& bits) {
     keptPoints.reserve(points.size());
     for (PointTag* p : points) {
         if (data(p)->erase) {
-            open.eraseTagAtPoint(*p, p);
-            delete p->addedData;
+            // Only an open point is in the index.
+            if (p->segmentCount == 1) open.eraseTagAtPoint(*p, p);
             delete p;
         } else {
             keptPoints.push_back(p);
@@ -111,7 +120,6 @@ bool NaPLAddErasePartCommand::erase(const std::vector<bool>& bits) {
     keptSegments.reserve(segments.size());
     for (SegmentTag* s : segments) {
         if (data(s)->erase) {
-            delete s->addedData;
             delete s;
         } else {
             keptSegments.push_back(s);
@@ -119,14 +127,8 @@ bool NaPLAddErasePartCommand::erase(const std::vector<bool>& bits) {
     }
     points.swap(keptPoints);
     segments.swap(keptSegments);
-    for (PointTag* p : points) {
-        delete p->addedData;
-        p->addedData = nullptr;
-    }
-    for (SegmentTag* s : segments) {
-        delete s->addedData;
-        s->addedData = nullptr;
-    }
+    for (PointTag* p : points) p->addedData = nullptr;
+    for (SegmentTag* s : segments) s->addedData = nullptr;
     pl.recalcBoundingBox();
     return true;
 }
@@ -136,6 +138,7 @@ void NaPLAddErasePartCommand::restore() {
     std::vector<PointTag*>& points = pl.pointList();
     std::vector<SegmentTag*>& segments = pl.segmentList();
 
+    Na3DLoops_AddedData restoredMark;
     std::vector<PointTag*> newPoints;
     newPoints.reserve(points.size() + m_erasedPoints.size());
     size_t next = 0, current = 0;
@@ -144,6 +147,7 @@ void NaPLAddErasePartCommand::restore() {
         if (next < m_erasedPoints.size() && static_cast<size_t>(m_erasedPoints[next]) == j) {
             auto* p = new PointTag(m_positions[next]);
             p->segmentCount = 0;
+            p->addedData = &restoredMark;
             newPoints.push_back(p);
             ++next;
         } else if (current < points.size()) {
@@ -152,11 +156,16 @@ void NaPLAddErasePartCommand::restore() {
     }
     points.swap(newPoints);
 
-    auto link = [](PointTag* p, SegmentTag* s) {
-        if (p->segmentCount == 0)
+    // The open-end index follows the change only where it happened: a kept point that gets its
+    // second segment back leaves it, a restored point with one segment enters it.
+    Na3DPOctree<PointTag*>& open = pl.openPointIndex();
+    auto link = [&open](PointTag* p, SegmentTag* s) {
+        if (p->segmentCount == 0) {
             p->firstSegment = s;
-        else
+        } else {
+            if (p->addedData == nullptr) open.eraseTagAtPoint(*p, p);  // a kept, open point
             p->secondSegment = s;
+        }
         ++p->segmentCount;
     };
     std::vector<SegmentTag*> newSegments;
@@ -184,11 +193,15 @@ void NaPLAddErasePartCommand::restore() {
         }
     }
     segments.swap(newSegments);
+    for (PointTag* p : points) {
+        if (p->addedData != &restoredMark) continue;
+        p->addedData = nullptr;
+        if (p->segmentCount == 1) open.insert(*p, p);
+    }
     m_erasedPoints.clear();
     m_starts.clear();
     m_ends.clear();
     m_positions.clear();
-    pl.rebuildOpenPointIndex();
     pl.recalcBoundingBox();
 }
 

@@ -168,8 +168,8 @@ void NaTextFigure::makeOutlineCurves(CurveLines& out) const {
 }
 
 void naPolyLinesOfPath(std::vector<std::unique_ptr<NaPolyLine>>& out,
-                       const std::vector<NaTextPathPoint>& p,
-                       const std::vector<double>& starts, const NaTextPathMap& map) {
+                       const std::vector<NaTextPathPoint>& p, const std::vector<double>& starts,
+                       const NaTextPathMap& map) {
     const size_t n = p.size();
     if (n < 2) return;
     std::vector<std::unique_ptr<NaPolyLine>> polylines;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include "app/NaInputEdit.h"
@@ -138,9 +139,20 @@ TEST(BasicFiguresSession, EveryKindDrawsInTheFourViews) {
     probes.push_back({addFigure(s, text), exact(0x0080FE), "text"});
 
     showBox(s, 5, 105);
-    const QImage shot = NaAppSession::grab(s.manager());
-    NaAppSession::saveArtifact(shot, QStringLiteral("basic_figures_four_views.png"));
     ASSERT_EQ(s.manager()->viewCount(), 4);
+    // What each view shows, read from the view itself: other windows on the display (tests run
+    // side by side) cannot cover it. The four make the screenshot.
+    std::vector<QImage> shown;
+    for (int vi = 0; vi < 4; ++vi) shown.push_back(s.manager()->getView(vi)->grabFramebuffer());
+    QImage shot(s.manager()->size(), QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        for (int vi = 0; vi < 4; ++vi)
+            painter.drawImage(s.manager()->getView(vi)->mapTo(s.manager(), QPoint(0, 0)),
+                              shown[vi]);
+    }
+    NaAppSession::saveArtifact(shot, QStringLiteral("basic_figures_four_views.png"));
     for (int vi = 0; vi < 4; ++vi) {
         Na3DView* v = s.manager()->getView(vi);
         ASSERT_TRUE(v->isVisible());
@@ -157,8 +169,10 @@ TEST(BasicFiguresSession, EveryKindDrawsInTheFourViews) {
             bool found = false;
             for (int y = std::max(0, y0); y <= std::min(v->height() - 1, y1) && !found; ++y)
                 for (int x = std::max(0, x0); x <= std::min(v->width() - 1, x1) && !found; ++x) {
-                    const QPoint g = v->mapTo(s.manager(), QPoint(x, y));
-                    const QRgb c = shot.pixel(g);
+                    const QImage& img = shown[vi];
+                    // The framebuffer may be larger than the widget on high-density screens.
+                    const QRgb c =
+                        img.pixel(x * img.width() / v->width(), y * img.height() / v->height());
                     found = p.matches(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
                 }
             EXPECT_TRUE(found) << p.name << " in view " << vi;
