@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QTest>
 
@@ -25,6 +26,7 @@
 #include "figures/basic/ui/NaLightDirectionDlg.h"
 #include "figures/basic/ui/NaPropertyDialog.h"
 #include "foundation/NaConstants.h"
+#include "materials/ui/NaSelectMaterialDlg.h"
 #include "view/Na3DView.h"
 
 namespace {
@@ -408,4 +410,41 @@ TEST(BasicFiguresSession, ArcCutAlongALineDrawnInAView) {
         delete atStart;
     }
     EXPECT_EQ(doc.m_figures.size(), count);
+}
+
+TEST(BasicFiguresSession, MaterialListBehindTheDialogsAndTheChangeCommand) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    Na3DViewMaterial* red = material(s, 0x0000FF);
+    Na3DViewMaterial* green = material(s, 0x00FF00);
+    auto* p = addFigure(s, new Na3DViewPoint(Na3DPoint(1, 1, 1), red));
+    p->setSelected(true);
+    showBox(s, -5, 5);
+    const int greenRow = static_cast<int>(
+        std::find(doc.m_materials.begin(), doc.m_materials.end(), green) - doc.m_materials.begin());
+    auto chooseRow = [greenRow](QDialog* list) {
+        auto* form = qobject_cast<NaSelectMaterialDlg*>(list);
+        ASSERT_NE(form, nullptr);
+        form->list()->setCurrentRow(greenRow);
+        NaAppSession::clickButton(list, QStringLiteral("OK"));
+    };
+    // "材質..." in the point's dialog opens the list on top of it.
+    NaAppSession::onNextDialog([&](QDialog* dlg) {
+        NaAppSession::onNextDialog([&](QDialog* list) {
+            chooseRow(list);
+            NaAppSession::onNextDialog(
+                [](QDialog* back) { NaAppSession::clickButton(back, QStringLiteral("OK")); });
+        });
+        NaAppSession::clickButton(dlg, QStringLiteral("材質..."));
+    });
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("属性...")}));
+    NaAppSession::settle(100);
+    EXPECT_EQ(p->getMaterial(), green);
+    // The document's material change (32864) takes the row chosen in the same list.
+    p->setMaterial(red);
+    NaAppSession::onNextDialog(chooseRow);
+    doc.OnChangeMaterial();
+    NaAppSession::settle(100);
+    EXPECT_EQ(p->getMaterial(), green);
 }
