@@ -6,8 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
-#include "figures/NaFigureKinds.h"
-#include "materials/NaMaterialsRegistration.h"
+#include "modules/NaModules.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
-    registerFigureKinds();
-    registerMaterialDialogs();
+    registerAllModules();
 
     CTalvixApp app;
 

@@ -1,6 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/basic/NaBasicFigures.h"
+#include "figures/nurbs/NaNurbsFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
@@ -8,4 +9,5 @@ void registerFigureKinds() {
     registered = true;
     // Each family adds its registration here.
     registerBasicFigures();
+    registerNurbsFigures();
 }

@@ -21,8 +21,8 @@ NaLightPropertyDlg::NaLightPropertyDlg(NaLightProperties& values, QWidget* paren
     : NaPropertyDialog(QStringLiteral("光源の属性"), nullptr, parent), m_values(values) {
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(QStringLiteral("色："), this));
-    m_lightSwatch = new NaColorSwatch(this);
-    m_lightSwatch->show(values.colour, false);
+    m_lightSwatch = new NaPropertySwatch(this);
+    m_lightSwatch->showColour(values.colour, false);
     colourRow->addWidget(m_lightSwatch);
     auto* change = new QPushButton(QStringLiteral("変更..."), this);
     colourRow->addWidget(change);
@@ -115,7 +115,7 @@ void NaLightPropertyDlg::chooseColour() {
     uint32_t colour = m_values.colour;
     if (!colourChooser() || !colourChooser()(colour, this)) return;
     m_values.colour = colour;
-    m_lightSwatch->show(colour, false);
+    m_lightSwatch->showColour(colour, false);
 }
 
 void NaLightPropertyDlg::applyKind() {

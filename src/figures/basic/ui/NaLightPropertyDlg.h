@@ -31,5 +31,5 @@ private:
     QCheckBox* m_attenuate;
     QPushButton* m_attenuation;
     QPushButton* m_details;
-    NaColorSwatch* m_lightSwatch;
+    NaPropertySwatch* m_lightSwatch;
 };

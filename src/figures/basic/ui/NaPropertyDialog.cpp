@@ -22,17 +22,17 @@
 #include "document/Na3DViewMaterial.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
 
-NaColorSwatch::NaColorSwatch(QWidget* parent) : QWidget(parent) {
+NaPropertySwatch::NaPropertySwatch(QWidget* parent) : QWidget(parent) {
     setFixedSize(24, 20);
 }
 
-void NaColorSwatch::show(uint32_t colour, bool mixed) {
+void NaPropertySwatch::showColour(uint32_t colour, bool mixed) {
     m_colour = colour;
     m_mixed = mixed;
     update();
 }
 
-void NaColorSwatch::paintEvent(QPaintEvent*) {
+void NaPropertySwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_mixed) {
         p.setPen(palette().color(QPalette::WindowText));
@@ -85,8 +85,8 @@ void NaPropertyDialog::addColourRow(NaPropertyMaterial& material) {
     m_material = &material;
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("色："), this));
-    m_swatch = new NaColorSwatch(this);
-    m_swatch->show(material.colour, material.mixed);
+    m_swatch = new NaPropertySwatch(this);
+    m_swatch->showColour(material.colour, material.mixed);
     row->addWidget(m_swatch);
     auto* change = new QPushButton(QStringLiteral("変更..."), this);
     auto* pick = new QPushButton(QStringLiteral("材質..."), this);
@@ -105,7 +105,7 @@ void NaPropertyDialog::chooseColour() {
     m_material->mixed = false;
     // The document's material of that colour, made, listed and recorded when it is new.
     if (m_document) m_material->material = m_document->GetMaterialByColor(colour, true, true);
-    m_swatch->show(m_material->colour, false);
+    m_swatch->showColour(m_material->colour, false);
 }
 
 void NaPropertyDialog::chooseMaterial() {
@@ -120,7 +120,7 @@ void NaPropertyDialog::chooseMaterial() {
     m_material->material = m_document->m_materials[index];
     m_material->colour = m_material->material->m_diffuseColor;
     m_material->mixed = false;
-    m_swatch->show(m_material->colour, false);
+    m_swatch->showColour(m_material->colour, false);
 }
 
 Na3DViewInputEdit* NaPropertyDialog::numberEdit(NaPropertyNumber& number, int kind) {

@@ -20,11 +20,11 @@ class QVBoxLayout;
 
 // The colour swatch of the property dialogs: the colour, or "?" when the figures' materials
 // differ.
-class NaColorSwatch : public QWidget {
+class NaPropertySwatch : public QWidget {
     Q_OBJECT
 public:
-    explicit NaColorSwatch(QWidget* parent = nullptr);
-    void show(uint32_t colour, bool mixed);
+    explicit NaPropertySwatch(QWidget* parent = nullptr);
+    void showColour(uint32_t colour, bool mixed);
     uint32_t colour() const { return m_colour; }
     bool isMixed() const { return m_mixed; }
 
@@ -83,7 +83,7 @@ public:
     using ColourChooser = std::function<bool(uint32_t& colour, QWidget* parent)>;
     static ColourChooser& colourChooser();
 
-    NaColorSwatch* swatch() const { return m_swatch; }
+    NaPropertySwatch* swatch() const { return m_swatch; }
     // The numeric fields in the order they were made.
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     Na3DViewInputEdit* field(int i) const { return m_fields[static_cast<size_t>(i)].edit; }
@@ -102,7 +102,7 @@ private:
     };
     CTalvixDoc* m_document;
     NaPropertyMaterial* m_material = nullptr;
-    NaColorSwatch* m_swatch = nullptr;
+    NaPropertySwatch* m_swatch = nullptr;
     QGridLayout* m_top;
     QVBoxLayout* m_body;
     std::vector<Field> m_fields;
