@@ -215,15 +215,33 @@ TEST(MeshSession, PropertiesAndPartialDeleteAreOneStepEach) {
     EXPECT_EQ(f->m_drawingMethod, 3);
     EXPECT_EQ(doc.GetHistoryPosition(), start + 1);
 
-    // Two triangles part-selected and deleted through the edit menu.
+    // A triangle of the top face part-selected with the part-selection tool, then deleted
+    // through the edit menu.
     f->setSelected(false);
-    f->selectPart(2, true);
-    f->selectPart(3, true);
+    view->setTopView();
+    const double mx[3] = {12, 12, 12}, mn[3] = {-12, -12, -12};
+    session.manager()->setViewBox(mx, mn);
+    doc.m_sceneChanged = true;
+    session.manager()->redrawViews(0);
+    NaAppSession::settle(200);
+    Na3DTriangle top;
+    f->getSolid()->getTriangle(top, 2);  // the top face is triangles 2 and 3
+    const Na3DPoint centroid = (top.getPoint0() + top.getPoint1() + top.getPoint2()) * (1.0 / 3);
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("部分選択...")}));
+    double cx, cy;
+    view->frame->worldToScreen(cx, cy, centroid);
+    const QPoint at(static_cast<int>(cx), static_cast<int>(cy));
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    NaAppSession::settle();
+    ASSERT_TRUE(f->isPartSelected(2));
+    EXPECT_FALSE(f->isPartSelected(3));
+    const int beforeDelete = doc.GetHistoryPosition();
     ASSERT_TRUE(
         session.clickMenu({QStringLiteral("編集"), QStringLiteral("選択された図形の削除")}));
-    EXPECT_EQ(f->getTriangleCount(), 10);
+    EXPECT_EQ(f->getTriangleCount(), 11);
     EXPECT_EQ(doc.m_figures.size(), 1u);
-    EXPECT_EQ(doc.GetHistoryPosition(), start + 2);
+    EXPECT_EQ(doc.GetHistoryPosition(), beforeDelete + 1);
     EXPECT_EQ(f->getSolid()->checkConsistency(), "");
 
     // Undone step by step from the edit menu.
@@ -231,6 +249,8 @@ TEST(MeshSession, PropertiesAndPartialDeleteAreOneStepEach) {
         session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す「図形の削除」")}));
     EXPECT_EQ(f->getTriangleCount(), 12);
     EXPECT_TRUE(f->isPartSelected(2));
+    // The part selection's own steps lie between; the attribute change before them.
+    while (doc.GetHistoryPosition() > start + 1) doc.OnUndo();
     ASSERT_TRUE(
         session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す「図形の属性変更」")}));
     EXPECT_FALSE(f->isSmoothDrawing());
