@@ -177,6 +177,59 @@ public:
         siftDown(i);
     }
 
+    int other(int s, int t) const { return sideFirst[s] == t ? sideSecond[s] : sideFirst[s]; }
+    int sideIndexOf(int t, int s) const {
+        for (int k = 0; k < 3; ++k)
+            if (triSide[3 * static_cast<size_t>(t) + k] == s) return k;
+        return -1;
+    }
+    int cornerIndexOf(int t, int p) const {
+        for (int k = 0; k < 3; ++k)
+            if (triCorner[3 * static_cast<size_t>(t) + k] == p) return k;
+        return -1;
+    }
+    int sideAt(int t, int k) const { return triSide[3 * static_cast<size_t>(t) + k]; }
+
+    // The fan of point p from its incident triangle t0, as the solid's getTrianglesAroundPoint
+    // and getSidesAroundPoint walk it: across the sides leaving p, and when the fan is open,
+    // from t0 the other way across the sides arriving at p.
+    void fanOf(std::vector<int>& triangles, std::vector<int>& sides, int p, int t0) const {
+        triangles.clear();
+        sides.clear();
+        if (t0 < 0) return;
+        const int c0 = cornerIndexOf(t0, p);
+        triangles.push_back(t0);
+        if (c0 < 0) return;
+        const size_t limit = static_cast<size_t>(sideFirst.size()) + 1;
+        int t = t0, c = c0;
+        bool open = false;
+        for (size_t step = 0; step < limit; ++step) {
+            const int leaving = sideAt(t, c);
+            sides.push_back(leaving);
+            const int next = other(leaving, t);
+            if (next < 0) {
+                open = true;
+                break;
+            }
+            if (next == t0) break;
+            c = (sideIndexOf(next, leaving) + 1) % 3;
+            triangles.push_back(next);
+            t = next;
+        }
+        if (!open) return;
+        t = t0;
+        c = c0;
+        for (size_t step = 0; step < limit; ++step) {
+            const int arriving = sideAt(t, (c + 2) % 3);
+            sides.push_back(arriving);
+            const int next = other(arriving, t);
+            if (next < 0 || next == t0) break;
+            c = sideIndexOf(next, arriving);
+            triangles.push_back(next);
+            t = next;
+        }
+    }
+
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         record.addStep(R, K);
@@ -191,9 +244,11 @@ public:
         memberNext[memberTail[K]] = R;
         memberTail[K] = memberTail[R];
         std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
+        ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
             if (hasRecord[s] && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
         std::vector<int>& kt = pointTriangles[static_cast<size_t>(K)];
+        kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
             if (area(t) >= NaEpsilon) kt.push_back(t);
         std::vector<int>().swap(pointSides[static_cast<size_t>(R)]);
