@@ -61,6 +61,7 @@ void drawMesh(benchmark::State& state, bool smooth) {
     entries.reserve(static_cast<size_t>(d->getElementCount()));
     for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
     frame->setFigureEntries(entries);
+    frame->drawNow();  // the first pass compiles the driver's lighting code
     for (auto _ : state) frame->drawNow();
     state.counters["triangles"] = mesh.getTriangleCount();
     frame->release();
