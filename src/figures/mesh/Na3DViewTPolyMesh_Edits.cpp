@@ -126,6 +126,12 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::pushPart(std::vector<int>& movedPoi
     Na3DVTPMCommandComposite* c = beginEdit(this, snap);
     NaTPolyMesh* s = getSolid();
     if (!s) return c;
+    // Bits that do not cover the mesh select nothing; handed on as they are, the push would
+    // refuse them and leave no map to carry the lists through.
+    if (m_partSelection.size() != static_cast<size_t>(s->getTriangleCount())) {
+        if (!hasPartSelection()) m_partSelection.clear();
+        m_partSelection.resize(static_cast<size_t>(s->getTriangleCount()), false);
+    }
     std::vector<int> map;
     s->pushPart(movedPoints, directions, factors, map, steps, m_partSelection);
     s->recalcBoundingBox();

@@ -344,6 +344,13 @@ TEST(MeshShell, PushKeepsTheSurvivorsDataAndDropsMisfitLists) {
     ASSERT_TRUE(c->undo());
     EXPECT_EQ(f->getTriangleCount(), 6);
     EXPECT_EQ(namedBy(f->getTexCoords(4, 1)), 4);
+
+    // Bits that do not cover the mesh select nothing: the mesh is rebuilt as it was and keeps
+    // its records.
+    f->m_partSelection = {true, true};
+    std::unique_ptr<Na3DVTPMCommandComposite> d(f->pushPart(moved, directions, factors, 1));
+    EXPECT_EQ(f->getTriangleCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(namedBy(f->getTexCoords(i, 0)), i);
 }
 
 TEST(MeshEdgeCut, CutSidesSplitTheirTrianglesByCase) {
