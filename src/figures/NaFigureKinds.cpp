@@ -1,5 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
+#include "figures/basic/NaBasicFigures.h"
+#include "figures/mesh/NaMeshFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 #include "figures/subdiv/NaSubdivFigures.h"
 
@@ -8,6 +10,8 @@ void registerFigureKinds() {
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerBasicFigures();
+    registerMeshFigures();
     registerNurbsFigures();
     registerSubdivFigures();
 }
