@@ -4,6 +4,7 @@
 // command route. Each asks for its selection, skips figures bound to a bone, works inside one
 // view update and files one named undo step; messages go through the message box.
 
+#include <functional>
 #include <vector>
 
 class CTalvixDoc;
@@ -18,6 +19,11 @@ inline constexpr unsigned kConnect = 33177;
 inline constexpr unsigned kMerge = 33178;
 inline constexpr unsigned kSeparate = 33182;
 
+// 33168 and 33169 run their option dialog (403, 404) through `ask`, which returns false on
+// Cancel; without one they take the dialogs' present values.
+void fromMesh(CTalvixDoc& doc,
+              const std::function<bool(int& mergeToQuads, float& angle)>& ask = {});
+void toMesh(CTalvixDoc& doc, const std::function<bool(int& source)>& ask = {});
 void subdivide(CTalvixDoc& doc);
 void connect(CTalvixDoc& doc);
 void merge(CTalvixDoc& doc);
