@@ -42,6 +42,13 @@ TEST(SDivSurfPick, NearestCrossingVertexAndCentre) {
 // counts even when the dialog is cancelled afterwards; the angle stays within 0 to 180.
 TEST(SDivSurfDialogs, ConversionOptionsAreKept) {
     {
+        // A known start, whatever earlier openings left.
+        NaMakeSDivSurfFromPMeshDlg dlg;
+        if (!dlg.mergeBox->isChecked()) dlg.mergeBox->click();
+        dlg.angleEdit->setText(QStringLiteral("10"));
+        dlg.accept();
+    }
+    {
         NaMakeSDivSurfFromPMeshDlg dlg;
         EXPECT_EQ(dlg.mergeToQuads, 1);
         EXPECT_FLOAT_EQ(dlg.angle, 10.0f);
@@ -62,13 +69,26 @@ TEST(SDivSurfDialogs, ConversionOptionsAreKept) {
     {
         NaMakeSDivSurfFromPMeshDlg dlg;
         EXPECT_EQ(dlg.mergeToQuads, 1);
-        dlg.angleEdit->setText(QStringLiteral("12.5"));
+        dlg.angleEdit->setText(QStringLiteral("10"));
         dlg.accept();
     }
-    NaMakePMeshFromSDivSurfDlg a;
-    EXPECT_EQ(a.source, 0);
-    EXPECT_TRUE(a.shapeButton->isChecked());
-    a.latticeButton->click();
-    a.accept();
-    EXPECT_EQ(a.source, 1);
+    int start = 0;
+    {
+        NaMakePMeshFromSDivSurfDlg a;
+        start = a.source;
+        EXPECT_EQ(a.latticeButton->isChecked(), start == 1);
+        (start == 1 ? a.shapeButton : a.latticeButton)->click();
+        a.accept();
+        EXPECT_EQ(a.source, 1 - start);
+    }
+    {
+        NaMakePMeshFromSDivSurfDlg a;
+        EXPECT_EQ(a.source, 1 - start);
+        (start == 1 ? a.latticeButton : a.shapeButton)->click();
+        a.reject();
+    }
+    NaMakePMeshFromSDivSurfDlg b;
+    EXPECT_EQ(b.source, 1 - start);
+    b.shapeButton->click();
+    b.accept();
 }
