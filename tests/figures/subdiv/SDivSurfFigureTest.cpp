@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -351,4 +352,30 @@ TEST(SDivSurfFigure, EveryEntryIsValidAndUndoesExactly) {
         delete separated;
         separated = nullptr;
     }
+}
+
+// Render workers reading the triangles of a clone that no view has drawn yet: the display mesh is
+// built once, by whichever thread comes first, and every thread reads the same triangles.
+TEST(SDivSurfFigure, DisplayMeshBuiltOnceUnderConcurrentReaders) {
+    std::unique_ptr<Na3DViewSDivSurf> f(figureOf(cube(), 3));
+    std::unique_ptr<Na3DViewFigureBase> c(f->clone());
+    auto* copy = static_cast<Na3DViewSDivSurf*>(c.get());
+    ASSERT_EQ(copy->displayMesh(), nullptr);
+    std::vector<std::thread> workers;
+    std::vector<double> sums(4, 0.0);
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([copy, &sums, w] {
+            const int n = copy->getTriangleCount();
+            for (int i = 0; i < n; ++i) {
+                Na3DPoint p[3], nrm[3];
+                const NaSubdivTexArray* tex;
+                int64_t sub;
+                float s0, s1, t0, t1;
+                copy->getTriangle(i, p, nrm, tex, sub, s0, s1, t0, t1);
+                sums[static_cast<size_t>(w)] += p[0].x + p[1].y + p[2].z;
+            }
+        });
+    for (auto& t : workers) t.join();
+    EXPECT_EQ(copy->getTriangleCount(), f->getTriangleCount());
+    for (double s : sums) EXPECT_DOUBLE_EQ(s, sums[0]);
 }
