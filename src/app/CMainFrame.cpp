@@ -508,10 +508,12 @@ QString CMainFrame::contextHelpUrl(unsigned data) {
 
 void CMainFrame::openUrl(const QString& url) {
     if (url.isEmpty()) return;
-    if (openUrl_)
-        openUrl_(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
+    const bool opened = openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(QUrl(url));
+    // Without a browser (or without a handler for web addresses) the user would otherwise be
+    // left wondering why nothing happened.
+    if (!opened)
+        naMessage(QStringLiteral("ヘルプのページを開くことができませんでした。\n") + url,
+                  QMessageBox::Warning, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,18 +540,23 @@ void CMainFrame::rebuildPluginMenu() {
 
 void CMainFrame::OnEnvironmentSettings() {
     if (!app_) return;
+    // The sheet shows what the views and the document hold now.
+    app_->collectFromOwners();
     NaEnvSheet sheet(NaEnvFields::fromSettings(app_->settings()), this);
     if (sheet.exec() != QDialog::Accepted) return;
     const NaEnvFields& f = sheet.fields();
     NaAppSettings& s = app_->settings();
     const bool autoSave = f.autoSave;
+    const bool wasOn = s.app.autoSave;
     f.applyTo(s);
     // The auto-save switch and interval go through their setters, which restart the count.
-    s.app.autoSave = !autoSave;
+    s.app.autoSave = wasOn;
     app_->SetAutoSaveInterval(f.autoSaveInterval);
     app_->SetAutoSave(autoSave);
     app_->SetAutoSaveFileCount(f.autoSaveFileCount);
-    app_->applyToOwners();
+    // Only the sheet's own fields reach the views and the document: the layout, the move mode
+    // and everything else the user changed since start-up stay as they are.
+    app_->applyEnvironmentToOwners();
 }
 
 // ---------------------------------------------------------------------------------------------

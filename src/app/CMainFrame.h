@@ -98,7 +98,8 @@ public:
     static QString helpStartUrl();
     // The context page for a help request (0x10000 + command or 0x20000 + resource), or empty.
     static QString contextHelpUrl(unsigned data);
-    void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
+    // Opens an address in the browser; false when it could not be opened. Tests replace it.
+    void setUrlOpener(std::function<bool(const QString&)> opener) { openUrl_ = std::move(opener); }
 
     // Command 33150: the environment settings sheet; on OK its values become the preferences.
     void OnEnvironmentSettings();
@@ -147,6 +148,6 @@ private:
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;
     SaveDialogHook saveDialog_;
-    std::function<void(const QString&)> openUrl_;
+    std::function<bool(const QString&)> openUrl_;
     bool closing_ = false;
 };

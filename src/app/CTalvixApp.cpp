@@ -227,6 +227,14 @@ void CTalvixApp::applyToOwners() {
     for (NaSettingsOwner* o : owners_) o->applySettings(settings_);
 }
 
+void CTalvixApp::collectFromOwners() {
+    for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
+}
+
+void CTalvixApp::applyEnvironmentToOwners() {
+    for (NaSettingsOwner* o : owners_) o->applyEnvironmentSettings(settings_);
+}
+
 void CTalvixApp::LoadSettings() {
     settings_.resetToDefaults(processorCount());
     // A missing, empty or broken file leaves the defaults; start-up goes on in every case.
@@ -236,7 +244,7 @@ void CTalvixApp::LoadSettings() {
 
 void CTalvixApp::SaveSettings() {
     recentFiles_.save();
-    for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
+    collectFromOwners();
     // Beside the executable when that folder can be written, else in the user's configuration.
     const QString beside = settingsFileBesideExe();
     if (QFileInfo(QFileInfo(beside).absolutePath()).isWritable() &&

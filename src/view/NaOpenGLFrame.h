@@ -74,6 +74,7 @@ public:
     void setDrawBackFaces(bool on);
     void setDrawTransparency(bool on) { m_drawTransparency = on; }
     void setPointSize(float size);
+    float pointSize() const { return m_pointSize; }
     bool setElementsPerPass(int n);
     void setBackgroundColor(float r, float g, float b);
     void getBackgroundColor(float& r, float& g, float& b) const;

@@ -120,6 +120,8 @@ public:
         for (int i = 1; i < path.size(); ++i) {
             QAction* a = findAction(menu->actions(), path[i]);
             if (!a || !a->isEnabled()) {
+                // Every open menu of the chain closes, as when the user presses Escape enough.
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 menu->close();
                 return false;
             }
