@@ -370,8 +370,8 @@ TEST(MainFrame, HelpPages) {
     frame.setUrlOpener([](const QString&) { return false; });
     frame.OnCommand(33136);
     ASSERT_EQ(catcher.texts.size(), 1);
-    EXPECT_TRUE(
-        catcher.texts[0].startsWith(QStringLiteral("ヘルプのページを開くことができませんでした。")));
+    EXPECT_TRUE(catcher.texts[0].startsWith(
+        QStringLiteral("ヘルプのページを開くことができませんでした。")));
     EXPECT_TRUE(catcher.texts[0].endsWith(CMainFrame::helpStartUrl()));
 }
 
@@ -584,6 +584,17 @@ TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
     for (QLabel* l : dlg->findChildren<QLabel*>()) labels.append(l->text());
     for (const char* t : {"現在のショートカット キー(&U):", "メニューの表示", "その他メニュー"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
+    // A mnemonic is shown as one (never as a literal "&"): every such label has a buddy, and
+    // Alt with the letter takes the keyboard to it.
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1Char('&'))) {
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+        }
+    dlg->tabs()->setCurrentIndex(1);
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    QTest::keyClick(dlg, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(dlg->commandList()->hasFocus());
 
     // Unchecking a bar hides it.
     dlg->toolBarList()->item(2)->setCheckState(Qt::Unchecked);

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
@@ -38,6 +39,10 @@ public:
             messages.append(r.text);
             return answer;
         });
+        // Every session starts as a fresh installation: no settings file of an earlier session
+        // (the application writes it beside the test executable when it closes).
+        QFile::remove(CTalvixApp::settingsFileBesideExe());
+        QFile::remove(CTalvixApp::settingsFileFallback());
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {
@@ -61,6 +66,7 @@ public:
 
     bool started() const { return started_; }
     CMainFrame* frame() const { return app_->mainFrame(); }
+    CTalvixApp* app() const { return app_.get(); }
     CTalvixDoc& document() const { return app_->workspace()->document(); }
     Na3DViewManager* manager() const { return app_->workspace()->viewManager(); }
 

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "app/CMainFrame.h"
+#include "app/NaColorFrameCtrl.h"
 #include "figures/NaAppSession.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DView.h"
@@ -139,4 +146,121 @@ TEST(Shell, ViewContextMenuGreysAndMarksLikeTheMainMenus) {
     menu->close();
     session.manager()->setMode(0);
     session.manager()->registerToolFactory(2, {});
+}
+
+namespace {
+
+// Pixels of `image` within `tolerance` of `colour` on every channel.
+int countNear(const QImage& image, QColor colour, int tolerance = 3) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// Opens the environment sheet from the menu and lets `edit` work on it before OK.
+void runEnvironmentSheet(NaAppSession& session, std::function<void(QDialog*)> edit) {
+    NaAppSession::onNextDialog([edit](QDialog* dlg) {
+        edit(dlg);
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    EXPECT_TRUE(
+        session.clickMenu({QStringLiteral("設定"), QStringLiteral("編集画面の環境設定...")}));
+}
+
+}  // namespace
+
+TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Na3DViewManager* manager = session.manager();
+    // The user changes the layout and the move constraint after start-up.
+    const int layout = manager->getLayout();
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("表示"), QStringLiteral("ー面図/四面図の切り替え")}));
+    const int changedLayout = manager->getLayout();
+    ASSERT_NE(changedLayout, layout);
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("編集"), QStringLiteral("マウスによる移動"), QStringLiteral("ZX方向")}));
+    ASSERT_EQ(manager->getMainView()->moveMode, 1);
+
+    // The grid of the drawing plane is drawn in the drawing-plane colour (grey 70) and the axes in
+    // the axis colours (X red 200), not in fixed colours of the views.
+    QImage before = NaAppSession::grab(manager->getMainView());
+    NaAppSession::saveArtifact(before, QStringLiteral("shell_view_default_colours.png"));
+    EXPECT_GT(countNear(before, QColor(70, 70, 70)), 200);
+    EXPECT_EQ(countNear(before, QColor(128, 128, 128)), 0);
+    EXPECT_GT(countNear(before, QColor(199, 0, 0), 4), 3);
+
+    // An untouched sheet's OK keeps the layout and the constraint.
+    runEnvironmentSheet(session, [](QDialog*) {});
+    EXPECT_EQ(manager->getLayout(), changedLayout);
+    EXPECT_EQ(manager->getMainView()->moveMode, 1);
+
+    // New colours for the drawing plane and the X axis on the 色 page.
+    std::vector<QColor> picks = {QColor(255, 0, 255), QColor(0, 160, 0)};
+    NaColorFrameCtrl::setPicker([&picks](const QColor&) {
+        const QColor c = picks.front();
+        picks.erase(picks.begin());
+        return c;
+    });
+    runEnvironmentSheet(session, [](QDialog* dlg) {
+        auto* tabs = dlg->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("色"))
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(i).center());
+        const auto frames = tabs->currentWidget()->findChildren<NaColorFrameCtrl*>();
+        ASSERT_EQ(frames.size(), 12);
+        QTest::mouseClick(frames[5], Qt::LeftButton);   // ウインドウのＸ：
+        QTest::mouseClick(frames[11], Qt::LeftButton);  // 描画平面：
+    });
+    NaColorFrameCtrl::setPicker({});
+    EXPECT_EQ(manager->getLayout(), changedLayout);
+    QImage after = NaAppSession::grab(manager->getMainView());
+    NaAppSession::saveArtifact(after, QStringLiteral("shell_view_sheet_colours.png"));
+    EXPECT_EQ(countNear(after, QColor(70, 70, 70)), 0);
+    EXPECT_GT(countNear(after, QColor(0, 159, 0), 4), 200);
+    EXPECT_GT(countNear(after, QColor(254, 0, 254), 4), 3);
+    EXPECT_EQ(session.app()->settings().app.drawingPlaneColor, 0x0000A000u);
+}
+
+TEST(Shell, QtDialogsSpeakJapanese) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    // The standard buttons of a question.
+    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::Yes)->text()),
+              QStringLiteral("はい"));
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::No)->text()),
+              QStringLiteral("いいえ"));
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::Cancel)->text()),
+              QStringLiteral("キャンセル"));
+
+    // The save dialog of the close question: answered Yes for a modified, never saved document.
+    session.document().m_modified = true;
+    session.answer = QMessageBox::Yes;
+    QStringList buttons;
+    NaAppSession::onNextDialog([&buttons](QDialog* dlg) {
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().isEmpty()) buttons.append(b->text());
+        QImage shot = dlg->grab().toImage();
+        NaAppSession::saveArtifact(shot, QStringLiteral("shell_save_dialog_japanese.png"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("キャンセル")));
+    });
+    session.frame()->close();
+    NaAppSession::settle();
+    EXPECT_TRUE(session.frame()->isVisible());
+    for (QString& b : buttons) b = NaAppSession::plainText(b);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(',').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("保存"))) << buttons.join(',').toStdString();
+    session.document().m_modified = false;
 }
