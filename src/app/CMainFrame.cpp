@@ -565,7 +565,7 @@ void CMainFrame::OnEnvironmentSettings() {
 bool CMainFrame::OnClose() {
     if (endTool_) endTool_();
     NaDocumentLink* doc = app_ ? app_->document() : nullptr;
-    if (doc && doc->isModified()) {
+    if (doc && doc->isModified() && !terminating_) {
         const QString name = doc->pathName().isEmpty() ? QStringLiteral("無題") : doc->pathName();
         NaMessageRequest q;
         q.text = name + QStringLiteral("への変更を保存しますか？");
@@ -607,6 +607,11 @@ bool CMainFrame::OnClose() {
     reg.setValue(QStringLiteral("Workspace/Geometry"), saveGeometry());
     reg.setValue(QStringLiteral("Workspace/State"), saveState());
     return true;
+}
+
+void CMainFrame::closeWithoutQuestion() {
+    terminating_ = true;
+    close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

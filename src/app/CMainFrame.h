@@ -86,6 +86,9 @@ public:
     // auto-save timer, saves the settings and the pane entries. False when the user cancelled
     // (or a save failed) and the frame stays open.
     bool OnClose();
+    // A termination request of the system (SIGTERM at logout or shutdown): the frame closes
+    // without the save question, which nobody would be there to answer.
+    void closeWithoutQuestion();
 
     // The current tool ends before closing (the view manager sets this).
     void setEndToolHandler(std::function<void()> handler) { endTool_ = std::move(handler); }
@@ -150,4 +153,5 @@ private:
     SaveDialogHook saveDialog_;
     std::function<bool(const QString&)> openUrl_;
     bool closing_ = false;
+    bool terminating_ = false;
 };

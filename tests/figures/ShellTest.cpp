@@ -264,3 +264,14 @@ TEST(Shell, QtDialogsSpeakJapanese) {
     EXPECT_TRUE(buttons.contains(QStringLiteral("保存"))) << buttons.join(',').toStdString();
     session.document().m_modified = false;
 }
+
+TEST(Shell, TerminationClosesWithoutTheSaveQuestion) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    session.document().m_modified = true;
+    session.answer = QMessageBox::Cancel;  // a question would keep the program open
+    session.frame()->closeWithoutQuestion();
+    NaAppSession::settle();
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('|').toStdString();
+    EXPECT_FALSE(session.frame()->isVisible());
+}
