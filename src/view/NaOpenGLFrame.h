@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -114,6 +115,9 @@ public:
     void addHighlightObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
     void drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
                          const std::vector<int>& elements);
+
+    // The drawing thread shows its partial image at most this often.
+    static constexpr std::chrono::milliseconds kPresentInterval{30};
 
     int lockCount() const { return m_lockCount; }
     bool isPassFinished() const { return m_passFinished; }

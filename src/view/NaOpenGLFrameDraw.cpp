@@ -291,14 +291,23 @@ void NaOpenGLFrame::threadCycle() {
             }
         }
     } else {
+        // Each budget of draw cost is a point where an abort takes effect. A partial image is
+        // shown at such a point only when kPresentInterval has passed since the last one: a
+        // present waits for the GPU and copies the image, and doing that every budget made a
+        // large threaded pass many times slower than the same pass drawn at once.
         int budget = 0;
         const int perPresent = m_elementsPerPresent;
+        auto lastPresent = std::chrono::steady_clock::now();
         auto budgetStep = [&](int cost) {
             budget += cost;
             if (budget >= perPresent) {
                 if (m_abortRequested) return false;
-                present(true);
                 budget -= perPresent;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPresent >= kPresentInterval) {
+                    present(true);
+                    lastPresent = std::chrono::steady_clock::now();
+                }
             }
             return true;
         };
@@ -315,7 +324,7 @@ void NaOpenGLFrame::threadCycle() {
                     for (int e = 0; e < n && !aborted; ++e) {
                         int cost = 1;
                         o->drawElement(&cost, e, wire, sel, second, this);
-                        if (!budgetStep(cost)) aborted = true;
+                        if (m_abortRequested || !budgetStep(cost)) aborted = true;
                     }
                     if (aborted) break;
                 }
@@ -332,7 +341,9 @@ void NaOpenGLFrame::threadCycle() {
                 int cost = 1;
                 o->drawElement(&cost, entry.second, wire, m_showSelection && o->isSelected(),
                                second, this);
-                if (!budgetStep(cost)) {
+                // An abort takes effect after the element in hand, however heavy the elements
+                // are against the budget.
+                if (m_abortRequested || !budgetStep(cost)) {
                     aborted = true;
                     break;
                 }
