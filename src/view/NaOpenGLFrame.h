@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -255,6 +256,13 @@ private:
                   std::atomic<bool>& onlyFlag);
     void prepareSelectBuffer(size_t records);
     void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    // The array path: draws the listed elements of one object from its arrays when it has
+    // them; false when the object wants the pass drawn element by element. A run that is the
+    // whole object in order is drawn from a display list compiled once per arrays version.
+    bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run, bool wire,
+                           bool selected, bool second, bool mayCompile);
+    // After a complete synchronous pass: display lists of arrays no pass used any more go.
+    void releaseUnusedCompiledArrays();
     void threadMain();
     void threadCycle();
     void clearForPass();
@@ -277,6 +285,14 @@ private:
     bool ensureFramebuffers(int width, int height);
     void bindDrawBuffer();
     void notifyOwner();
+
+    // Display lists compiled from objects' arrays, by arrays version (see NaDrawArrays).
+    struct CompiledArrays {
+        GLuint list = 0;     // 0 until a whole-object run compiled it
+        bool valid = false;  // the arrays are consistent
+        bool used = false;   // used since the last cleanup
+    };
+    std::map<uint64_t, CompiledArrays> m_compiledArrays;
 
     // Lists (guarded by the scene mutex).
     std::vector<NaOpenGLFrame_DrawObject*> m_figureObjects;

@@ -302,7 +302,7 @@ void NaOpenGLFrame::threadCycle() {
             budget += cost;
             if (budget >= perPresent) {
                 if (m_abortRequested) return false;
-                budget -= perPresent;
+                budget %= perPresent;
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastPresent >= kPresentInterval) {
                     present(true);
@@ -332,20 +332,38 @@ void NaOpenGLFrame::threadCycle() {
             }
             if (aborted) break;
             if (!m_figureEntries.empty() && m_clipPlaneOn) glEnable(GL_CLIP_PLANE0);
-            for (const auto& entry : m_figureEntries) {
+            // Runs of one object, at most one budget long: an object with arrays draws a run in
+            // one call, the others element by element.
+            const size_t total = m_figureEntries.size();
+            const size_t chunk = static_cast<size_t>(std::max(1, perPresent));
+            std::vector<int> run;
+            for (size_t i = 0; i < total && !aborted;) {
                 if (m_lockCount != 0) {
                     aborted = true;
                     break;
                 }
-                auto* o = m_figureObjects[entry.first];
-                int cost = 1;
-                o->drawElement(&cost, entry.second, wire, m_showSelection && o->isSelected(),
-                               second, this);
-                // An abort takes effect after the element in hand, however heavy the elements
-                // are against the budget.
-                if (m_abortRequested || !budgetStep(cost)) {
-                    aborted = true;
-                    break;
+                const int object = m_figureEntries[i].first;
+                auto* o = m_figureObjects[object];
+                size_t j = i;
+                run.clear();
+                while (j < total && m_figureEntries[j].first == object && run.size() < chunk)
+                    run.push_back(m_figureEntries[j++].second);
+                const bool sel = m_showSelection && o->isSelected();
+                if (drawRunFromArrays(o, run, wire, sel, second, true)) {
+                    if (m_abortRequested || !budgetStep(static_cast<int>(run.size())))
+                        aborted = true;
+                    i = j;
+                    continue;
+                }
+                for (; i < j; ++i) {
+                    int cost = 1;
+                    o->drawElement(&cost, m_figureEntries[i].second, wire, sel, second, this);
+                    // An abort takes effect after the element in hand, however heavy the
+                    // elements are against the budget.
+                    if (m_abortRequested || !budgetStep(cost)) {
+                        aborted = true;
+                        break;
+                    }
                 }
             }
             glDisable(GL_CLIP_PLANE0);
@@ -355,6 +373,7 @@ void NaOpenGLFrame::threadCycle() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glFinish();
+    if (!quick && !aborted) releaseUnusedCompiledArrays();
     present(true);
     m_passFinished = true;
     finishPassState();
@@ -401,7 +420,9 @@ void NaOpenGLFrame::drawScene() {
                                   m_figureEntries[i + 1].first != m_figureEntries[i].first;
                 if (last) {
                     auto* o = m_figureObjects[m_figureEntries[i].first];
-                    o->drawElementList(run, wire, m_showSelection && o->isSelected(), second, this);
+                    const bool sel = m_showSelection && o->isSelected();
+                    if (!drawRunFromArrays(o, run, wire, sel, second, true))
+                        o->drawElementList(run, wire, sel, second, this);
                     run.clear();
                 }
             }
@@ -426,6 +447,8 @@ void NaOpenGLFrame::drawScene() {
     glFinish();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    // Every figure was drawn: compiled arrays of objects that left the lists go.
+    releaseUnusedCompiledArrays();
     if (m_captureTarget) readCaptureImage();
     present(false);
     finishPassState();
