@@ -71,7 +71,16 @@ public:
     // Whether the frame's context is current on the calling thread.
     bool isCurrent() const;
 
-    void resize(int width, int height);
+    // Whether buffers of a size can be made: the GL's largest renderbuffer and texture bound
+    // each side, and the three buffers of the frame (image, depth, presented image) must stay
+    // within kBufferBudgetBytes.
+    enum class BufferSize { Fits, BeyondGL, BeyondMemory };
+    static constexpr uint64_t kBufferBudgetBytes = uint64_t{1} << 30;
+    BufferSize checkBufferSize(int width, int height) const;
+
+    // A new viewport and image size. A size beyond checkBufferSize is refused: false, and the
+    // frame keeps its size (a view bitmap asked at that size cannot be drawn).
+    bool resize(int width, int height);
     void setWireframe(bool on) { m_wireframe = on; }
     void setDrawBackFaces(bool on);
     void setDrawTransparency(bool on) { m_drawTransparency = on; }
@@ -310,6 +319,7 @@ private:
     QOpenGLFramebufferObject* m_presentFbo = nullptr;
     bool m_toWindow = false;
     int m_dibWidth = 100, m_dibHeight = 100;
+    int m_maxBufferSide = 4096;  // the GL's limit, read at initialisation
     std::mutex m_contextLock;
     std::mutex m_presentLock;
 

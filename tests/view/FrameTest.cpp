@@ -618,3 +618,29 @@ TEST(FrameTest, ObjectsWithArraysAreDrawnFromTheirArrays) {
     EXPECT_EQ(tris.calls, 0);
     f->clearFigureObjects();
 }
+
+// Sizes the GL cannot make, or that would take gigabytes, are refused at once and the frame
+// keeps drawing at its size; a large but sensible size works.
+TEST(FrameTest, HugeBufferSizesAreRefusedBeforeAnythingIsMade) {
+    auto f = makeFrame(120, 80);
+    EXPECT_EQ(f->checkBufferSize(1 << 20, 10), NaOpenGLFrame::BufferSize::BeyondGL);
+    EXPECT_NE(f->checkBufferSize(16000, 16000), NaOpenGLFrame::BufferSize::Fits);
+    EXPECT_EQ(f->checkBufferSize(4000, 3000), NaOpenGLFrame::BufferSize::Fits);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(f->resize(16000, 16000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(f->getCamera()->viewportWidth, 120u);
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(bmp.width, 120u);
+    EXPECT_EQ(bmp.height, 80u);
+    EXPECT_TRUE(f->resize(2000, 1500));
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(bmp.width, 2000u);
+    int x, y;
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed));
+    f->clearFigureObjects();
+}
