@@ -21,6 +21,7 @@
 
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewVisualManager.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
 #include "app/NaToolBarsCustomizeDialog.h"
@@ -117,6 +118,9 @@ QAction* CMainFrame::commandAction(unsigned id) {
     a->setIconText(label);
     a->setStatusTip(promptPart(id, false));
     a->setToolTip(promptPart(id, true).isEmpty() ? label : promptPart(id, true));
+    // The same image on the tool bars and in the menus.
+    const QIcon icon = naCommandIcon(id);
+    if (!icon.isNull()) a->setIcon(icon);
     a->setData(id);
     for (const NaAccelerator& acc : NaFrameTables::accelerators()) {
         if (acc.id != id) continue;
@@ -184,8 +188,15 @@ void CMainFrame::rebuildHistoryBar() {
         auto* a = new QAction(shortLabel(id), bar);
         a->setData(id);
         a->setToolTip(shortLabel(id));
+        // A command with an image gets an image button; the others a text button twice as
+        // wide as an image button.
+        const QIcon icon = naCommandIcon(id);
+        if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
+        if (icon.isNull())
+            if (QWidget* button = bar->widgetForAction(a))
+                button->setMinimumWidth(2 * bar->iconSize().width() + 8);
     }
 }
 
@@ -311,7 +322,10 @@ void CMainFrame::buildToolBars() {
         const NaToolBarSpec& s = specs[i];
         auto* bar = new QToolBar(str(s.titleString), this);
         bar->setObjectName(QStringLiteral("ToolBar_%1").arg(s.controlId));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Images with the command text as the tooltip (a button without an image shows the
+        // text instead: history buttons of commands without one).
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(24, 24));
         for (unsigned id : s.buttons) {
             if (id == 0) {
                 bar->addSeparator();
@@ -333,7 +347,7 @@ void CMainFrame::buildToolBars() {
     }
     // History buttons are text buttons in a grey frame.
     toolBars_[7]->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); min-width: 48px; }"));
+        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); }"));
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);

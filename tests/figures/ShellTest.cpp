@@ -275,3 +275,52 @@ TEST(Shell, TerminationClosesWithoutTheSaveQuestion) {
     EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('|').toStdString();
     EXPECT_FALSE(session.frame()->isVisible());
 }
+
+// At 1600 x 1200 every tool bar shows all its buttons as images, none in an overflow menu, and
+// the history bar has room for its ten buttons beside the main tool bar.
+TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    // Maximised on the 1600 x 1200 screen (Xvfb has no window manager to maximise it).
+    frame->setGeometry(frame->screen()->availableGeometry());
+    NaAppSession::settle(200);
+    ASSERT_GE(frame->width(), 1590);
+
+    for (QToolBar* bar : frame->toolBars()) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || a->data().toUInt() == 0) continue;
+            const unsigned id = a->data().toUInt();
+            ASSERT_FALSE(a->icon().isNull()) << id;
+            // The drawing is there and has pixels (the SVG support is installed).
+            const QImage img = a->icon().pixmap(24, 24).toImage();
+            int opaque = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) > 0;
+            EXPECT_GT(opaque, 20) << id;
+            // The command text stays as the tooltip.
+            EXPECT_FALSE(a->toolTip().isEmpty()) << id;
+        }
+    }
+    // The menus show the same images.
+    EXPECT_FALSE(frame->commandAction(32875)->icon().isNull());
+
+    // Ten different commands fill the history bar.
+    for (unsigned id :
+         {33092u, 33090u, 33091u, 32824u, 32783u, 32815u, 33151u, 32797u, 32904u, 32909u})
+        EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
+    NaAppSession::settle(200);
+    ASSERT_EQ(frame->historyBar().commands().size(), 10u);
+    QToolBar* history = frame->historyToolBar();
+    for (QAction* a : history->actions()) {
+        QWidget* button = history->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
+    }
+    for (QToolBar* bar : frame->toolBars()) {
+        auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << bar->windowTitle().toStdString();
+    }
+    QImage shot = NaAppSession::grab(frame);
+    NaAppSession::saveArtifact(shot, QStringLiteral("shell_main_window_1600.png"));
+}
