@@ -1,0 +1,10 @@
+#include "modules/NaModules.h"
+
+#include "figures/NaFigureKinds.h"
+
+void registerAllModules() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    registerFigureKinds();
+}
