@@ -164,6 +164,12 @@ int countNear(const QImage& image, QColor colour, int tolerance = 3) {
     return n;
 }
 
+// The view's own picture (a screen grab would show any window that lies over it).
+QImage viewImage(Na3DView* view) {
+    NaAppSession::settle();
+    return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
 // Opens the environment sheet from the menu and lets `edit` work on it before OK.
 void runEnvironmentSheet(NaAppSession& session, std::function<void(QDialog*)> edit) {
     NaAppSession::onNextDialog([edit](QDialog* dlg) {
@@ -192,7 +198,7 @@ TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
 
     // The grid of the drawing plane is drawn in the drawing-plane colour (grey 70) and the axes in
     // the axis colours (X red 200), not in fixed colours of the views.
-    QImage before = NaAppSession::grab(manager->getMainView());
+    QImage before = viewImage(manager->getMainView());
     NaAppSession::saveArtifact(before, QStringLiteral("shell_view_default_colours.png"));
     EXPECT_GT(countNear(before, QColor(70, 70, 70)), 200);
     EXPECT_EQ(countNear(before, QColor(128, 128, 128)), 0);
@@ -224,7 +230,7 @@ TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
     });
     NaColorFrameCtrl::setPicker({});
     EXPECT_EQ(manager->getLayout(), changedLayout);
-    QImage after = NaAppSession::grab(manager->getMainView());
+    QImage after = viewImage(manager->getMainView());
     NaAppSession::saveArtifact(after, QStringLiteral("shell_view_sheet_colours.png"));
     EXPECT_EQ(countNear(after, QColor(70, 70, 70)), 0);
     EXPECT_GT(countNear(after, QColor(0, 159, 0), 4), 200);
