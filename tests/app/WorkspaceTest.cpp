@@ -30,7 +30,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/VmTestFigures.h"
+#include "common/NaTestQuad.h"
 
 namespace {
 
