@@ -45,11 +45,25 @@ public:
         frame->setColor(0x000000FF);
         return NaArrayPass::Arrays;
     }
+    // The same triangles over shared grid vertices, as a mesh keeps them: element e's triangle t
+    // has the corners (e, t), (e + 1, t), (e, t + 1) of a (kElements + 1) x (kTriangles + 1)
+    // grid.
     void buildArrays() {
-        arrays.vertices = vertices;
-        arrays.indices.resize(vertices.size() / 3);
-        for (size_t i = 0; i < arrays.indices.size(); ++i)
-            arrays.indices[i] = static_cast<uint32_t>(i);
+        const int rows = kElements + 1, cols = kTrianglesPerElement + 1;
+        arrays.vertices.clear();
+        for (int e = 0; e < rows; ++e)
+            for (int t = 0; t < cols; ++t) {
+                arrays.vertices.push_back(0);
+                arrays.vertices.push_back(-1.0f + 2.0f * e / kElements);
+                arrays.vertices.push_back(-1.0f + 2.0f * t / kTrianglesPerElement);
+            }
+        arrays.indices.clear();
+        for (int e = 0; e < kElements; ++e)
+            for (int t = 0; t < kTrianglesPerElement; ++t) {
+                arrays.indices.push_back(static_cast<uint32_t>(e * cols + t));
+                arrays.indices.push_back(static_cast<uint32_t>((e + 1) * cols + t));
+                arrays.indices.push_back(static_cast<uint32_t>(e * cols + t + 1));
+            }
         arrays.elementStart.clear();
         for (int e = 0; e <= kElements; ++e)
             arrays.elementStart.push_back(static_cast<uint32_t>(e) * kTrianglesPerElement * 3);
@@ -142,7 +156,7 @@ void BM_FullDrawPassMillionTriangles(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    f->drawNow();  // the array path compiles its copy once
+    f->drawNow();  // the array path checks the arrays once
     for (auto _ : state) f->drawNow();
     state.counters["triangles"] = BenchMesh::kElements * BenchMesh::kTrianglesPerElement;
     state.counters["frames/s"] =

@@ -8,9 +8,9 @@ class NaOpenGLFrame;
 class Na3DTMatrix;
 
 // An object's triangles as arrays, for the frame's array path: the frame draws a run of the
-// object's elements with one call instead of one call per element, and keeps a compiled copy
-// until `version` changes. The object owns the arrays, keeps them until its figure changes, and
-// then rebuilds them and changes `version`.
+// object's elements with one call instead of one call per element, and checks the arrays once
+// for each `version`. The object owns the arrays, keeps them until its figure changes, and then
+// rebuilds them and takes a new `version`.
 struct NaDrawArrays {
     std::vector<float> vertices;         // x, y, z per vertex
     std::vector<float> normals;          // empty, or x, y, z per vertex
@@ -18,8 +18,8 @@ struct NaDrawArrays {
     std::vector<uint32_t> elementStart;  // element e: indices[elementStart[e]..elementStart[e+1])
     uint64_t version = 0;
 
-    // A version no other arrays had: a frame that compiled arrays of an object that is gone can
-    // never take the arrays of a new object at the same address for them.
+    // A version no other arrays had: a frame that checked the arrays of an object that is gone
+    // never takes the arrays of a new object at the same address for them.
     static uint64_t newVersion() {
         static std::atomic<uint64_t> counter{0};
         return ++counter;

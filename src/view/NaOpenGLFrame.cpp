@@ -217,8 +217,6 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
     glGenTextures(1, &m_scratchTexture);
-    // A new context has none of the display lists an earlier one compiled.
-    m_compiledArrays.clear();
     m_fontListBase = buildFontLists();
     glDepthRange(m_depthNear, m_depthFar);
     makeCurrent(false);

@@ -266,12 +266,11 @@ private:
     void prepareSelectBuffer(size_t records);
     void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
     // The array path: draws the listed elements of one object from its arrays when it has
-    // them; false when the object wants the pass drawn element by element. A run that is the
-    // whole object in order is drawn from a display list compiled once per arrays version.
+    // them; false when the object wants the pass drawn element by element.
     bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run, bool wire,
-                           bool selected, bool second, bool mayCompile);
-    // After a complete synchronous pass: display lists of arrays no pass used any more go.
-    void releaseUnusedCompiledArrays();
+                           bool selected, bool second);
+    // After a complete pass: the checks of arrays no pass used any more are forgotten.
+    void forgetUnusedArrays();
     void threadMain();
     void threadCycle();
     void clearForPass();
@@ -295,13 +294,12 @@ private:
     void bindDrawBuffer();
     void notifyOwner();
 
-    // Display lists compiled from objects' arrays, by arrays version (see NaDrawArrays).
-    struct CompiledArrays {
-        GLuint list = 0;     // 0 until a whole-object run compiled it
-        bool valid = false;  // the arrays are consistent
+    // Objects' arrays checked for consistency, by arrays version (see NaDrawArrays).
+    struct CheckedArrays {
+        bool valid = false;  // no index reaches outside the arrays
         bool used = false;   // used since the last cleanup
     };
-    std::map<uint64_t, CompiledArrays> m_compiledArrays;
+    std::map<uint64_t, CheckedArrays> m_checkedArrays;
 
     // Lists (guarded by the scene mutex).
     std::vector<NaOpenGLFrame_DrawObject*> m_figureObjects;

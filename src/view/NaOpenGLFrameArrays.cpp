@@ -1,6 +1,7 @@
 // The array path of the OpenGL frame: objects that keep their triangles in arrays are drawn a
-// run of elements at a time (glVertexPointer, glDrawElements) instead of element by element, and
-// a run that is the whole object comes from a display list compiled once per arrays version.
+// run of elements at a time (glVertexPointer, glDrawElements) instead of element by element.
+// Indexed arrays let the GL transform a vertex shared by several triangles once. (A display list
+// compiled from them measured no faster on Mesa, which expands the indices when it compiles.)
 #include <GL/gl.h>
 
 #include "document/NaOpenGLFrame_DrawObject.h"
@@ -48,62 +49,41 @@ void drawRange(const NaDrawArrays& a, int first, int count) {
 }  // namespace
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run,
-                                      bool wire, bool selected, bool second, bool mayCompile) {
+                                      bool wire, bool selected, bool second) {
     const NaDrawArrays* a = o->getDrawArrays();
     if (!a || run.empty()) return false;
     const int n = o->getElementCount();
     if (a->elementCount() != n) return false;
-    auto entry = m_compiledArrays.find(a->version);
-    if (entry == m_compiledArrays.end()) {
-        CompiledArrays c;
-        c.valid = consistent(*a);
-        entry = m_compiledArrays.emplace(a->version, c).first;
-    }
-    CompiledArrays& cache = entry->second;
-    cache.used = true;
-    if (!cache.valid) return false;
+    // Each arrays version is checked once; a version no pass used any more is forgotten.
+    auto entry = m_checkedArrays.find(a->version);
+    if (entry == m_checkedArrays.end())
+        entry = m_checkedArrays.emplace(a->version, CheckedArrays{consistent(*a), false}).first;
+    entry->second.used = true;
+    if (!entry->second.valid) return false;
     const NaArrayPass how = o->beginArrayPass(wire, selected, second, this);
     if (how == NaArrayPass::Elements) return false;
     if (how == NaArrayPass::Arrays) {
-        bool whole = static_cast<int>(run.size()) == n;
-        for (int i = 0; whole && i < n; ++i) whole = run[static_cast<size_t>(i)] == i;
-        if (whole && !cache.list && mayCompile) {
-            // Compiled once: later passes replay it without handing the arrays over again.
-            cache.list = glGenLists(1);
-            if (cache.list) {
-                glNewList(cache.list, GL_COMPILE);
-                setPointers(*a);
-                drawRange(*a, 0, n);
-                clearPointers();
-                glEndList();
-            }
+        // Runs of consecutive element numbers go in one call each.
+        setPointers(*a);
+        size_t i = 0;
+        while (i < run.size()) {
+            size_t j = i + 1;
+            while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
+            const int first = run[i];
+            if (first >= 0 && first + static_cast<int>(j - i) <= n)
+                drawRange(*a, first, static_cast<int>(j - i));
+            i = j;
         }
-        if (whole && cache.list) {
-            glCallList(cache.list);
-        } else {
-            // Runs of consecutive element numbers go in one call each.
-            setPointers(*a);
-            size_t i = 0;
-            while (i < run.size()) {
-                size_t j = i + 1;
-                while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
-                const int first = run[i];
-                if (first >= 0 && first + static_cast<int>(j - i) <= n)
-                    drawRange(*a, first, static_cast<int>(j - i));
-                i = j;
-            }
-            clearPointers();
-        }
+        clearPointers();
     }
     o->endArrayPass(this);
     return true;
 }
 
-void NaOpenGLFrame::releaseUnusedCompiledArrays() {
-    for (auto it = m_compiledArrays.begin(); it != m_compiledArrays.end();) {
+void NaOpenGLFrame::forgetUnusedArrays() {
+    for (auto it = m_checkedArrays.begin(); it != m_checkedArrays.end();) {
         if (!it->second.used) {
-            if (it->second.list) glDeleteLists(it->second.list, 1);
-            it = m_compiledArrays.erase(it);
+            it = m_checkedArrays.erase(it);
         } else {
             it->second.used = false;
             ++it;

@@ -349,7 +349,7 @@ void NaOpenGLFrame::threadCycle() {
                 while (j < total && m_figureEntries[j].first == object && run.size() < chunk)
                     run.push_back(m_figureEntries[j++].second);
                 const bool sel = m_showSelection && o->isSelected();
-                if (drawRunFromArrays(o, run, wire, sel, second, true)) {
+                if (drawRunFromArrays(o, run, wire, sel, second)) {
                     if (m_abortRequested || !budgetStep(static_cast<int>(run.size())))
                         aborted = true;
                     i = j;
@@ -373,7 +373,7 @@ void NaOpenGLFrame::threadCycle() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glFinish();
-    if (!quick && !aborted) releaseUnusedCompiledArrays();
+    if (!quick && !aborted) forgetUnusedArrays();
     present(true);
     m_passFinished = true;
     finishPassState();
@@ -421,7 +421,7 @@ void NaOpenGLFrame::drawScene() {
                 if (last) {
                     auto* o = m_figureObjects[m_figureEntries[i].first];
                     const bool sel = m_showSelection && o->isSelected();
-                    if (!drawRunFromArrays(o, run, wire, sel, second, true))
+                    if (!drawRunFromArrays(o, run, wire, sel, second))
                         o->drawElementList(run, wire, sel, second, this);
                     run.clear();
                 }
@@ -447,8 +447,8 @@ void NaOpenGLFrame::drawScene() {
     glFinish();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    // Every figure was drawn: compiled arrays of objects that left the lists go.
-    releaseUnusedCompiledArrays();
+    // Every figure was drawn: checks of arrays that left the lists go.
+    forgetUnusedArrays();
     if (m_captureTarget) readCaptureImage();
     present(false);
     finishPassState();

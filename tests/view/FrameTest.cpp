@@ -551,8 +551,8 @@ public:
 }  // namespace
 
 // The array path: a whole object comes from its arrays without a call per element, a partial
-// run draws only its elements, new arrays are drawn as they are now (never an older compiled
-// copy), inconsistent arrays fall back to the elements, and the drawing thread uses them too.
+// run draws only its elements, new arrays are drawn as they are now, inconsistent arrays fall
+// back to the elements, and the drawing thread uses them too.
 TEST(FrameTest, ObjectsWithArraysAreDrawnFromTheirArrays) {
     ArrayTriangles tris;
     tris.add(Na3DPoint(0, -1, -1), Na3DPoint(0, 0, -1), Na3DPoint(0, -1, 0));  // lower left
@@ -569,7 +569,7 @@ TEST(FrameTest, ObjectsWithArraysAreDrawnFromTheirArrays) {
         EXPECT_TRUE(f->renderToBitmap(&bmp));
         return bmp;
     };
-    for (int round = 0; round < 2; ++round) {  // the second round replays the compiled copy
+    for (int round = 0; round < 2; ++round) {
         const NaBmp bmp = render();
         EXPECT_TRUE(colorNear(pixelAt(bmp, lx, ly), kDrawnRed)) << round;
         EXPECT_TRUE(colorNear(pixelAt(bmp, ux, uy), kDrawnRed)) << round;
