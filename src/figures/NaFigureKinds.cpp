@@ -1,5 +1,6 @@
 #include "figures/NaFigureKinds.h"
 
+#include "figures/basic/NaBasicFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 
 void registerFigureKinds() {
@@ -7,5 +8,6 @@ void registerFigureKinds() {
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerBasicFigures();
     registerNurbsFigures();
 }
