@@ -79,8 +79,9 @@ TEST(Shell, EveryEnabledMenuAndToolBarItemDoesSomething) {
     CMainFrame* frame = session.frame();
     expectEveryEnabledItemRuns(session);
 
-    // Tools of parts not built yet are offered once their part registers them: the editing
-    // light's direction tool (mode 26) of the settings menu.
+    // A tool is offered only while its part has registered it: the editing light's direction
+    // tool (mode 26) of the settings menu, taken away here whoever registered it.
+    session.manager()->registerToolFactory(26, {});
     frame->updateCommandUI();
     EXPECT_FALSE(frame->commandAction(32839)->isEnabled());
     EXPECT_FALSE(session.clickMenu(
@@ -106,6 +107,9 @@ TEST(Shell, EveryEnabledMenuAndToolBarItemDoesSomething) {
 TEST(Shell, ViewContextMenuGreysAndMarksLikeTheMainMenus) {
     NaAppSession session;
     ASSERT_TRUE(session.started());
+    // The zoom and pan tools are taken away here, whoever registered them.
+    session.manager()->registerToolFactory(2, {});
+    session.manager()->registerToolFactory(5, {});
     Na3DView* view = session.manager()->getMainView();
     ASSERT_NE(view, nullptr);
     const QPoint at(view->width() / 2, view->height() / 2);
@@ -118,17 +122,19 @@ TEST(Shell, ViewContextMenuGreysAndMarksLikeTheMainMenus) {
         if (!a->isSeparator()) items[a->data().toUInt()] = a;
     menu->close();
     ASSERT_EQ(items.size(), 10u);
-    // An empty document: nothing to fit to or to edit; the zoom and pan tools and the two panes
-    // are not built; the standard views and "フィット" always work.
+    // An empty document: nothing to fit to or to edit; no zoom or pan tool; the standard views
+    // and "フィット" always work. Every item shows what the main menus show.
     struct Case {
         unsigned id;
         bool enabled;
-    } cases[] = {{32858, false}, {32835, false}, {32892, false}, {32788, false}, {32772, false},
-                 {32861, false}, {33092, true},  {33090, true},  {33091, true},  {32824, true}};
+    } cases[] = {{32858, false}, {32835, false}, {32892, false}, {32788, false},
+                 {33092, true},  {33090, true},  {33091, true},  {32824, true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(items.count(c.id)) << c.id;
         EXPECT_EQ(items[c.id]->isEnabled(), c.enabled) << c.id;
     }
+    for (auto& [id, a] : items)
+        EXPECT_EQ(a->isEnabled(), session.frame()->route().queryState(id).enabled) << id;
     // The zoom-by-drag tool, once registered and running, shows its check mark there too.
     session.manager()->registerToolFactory(
         2, [](Na3DViewManager& m, const NaToolStartArgs&) { return new FixedTool(&m); });
