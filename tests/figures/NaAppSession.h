@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
@@ -41,10 +40,6 @@ public:
             messages.append(r.text);
             return answer;
         });
-        // Every session starts as a fresh installation: no settings file of an earlier session
-        // (the application writes it beside the test executable when it closes).
-        QFile::remove(CTalvixApp::settingsFileBesideExe());
-        QFile::remove(CTalvixApp::settingsFileFallback());
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {

@@ -192,6 +192,8 @@ TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
     NaAppSession session;
     ASSERT_TRUE(session.started());
     Na3DViewManager* manager = session.manager();
+    // The colours an earlier session may have saved give way to the defaults.
+    session.app()->ResetAllSettings();
     // The user changes the layout and the move constraint after start-up.
     const int layout = manager->getLayout();
     ASSERT_TRUE(
@@ -242,6 +244,10 @@ TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
     EXPECT_GT(countNear(after, QColor(0, 159, 0), 4), 200);
     EXPECT_GT(countNear(after, QColor(254, 0, 254), 4), 3);
     EXPECT_EQ(session.app()->settings().app.drawingPlaneColor, 0x0000A000u);
+    // The sessions after this one start from the defaults again (the settings are saved at
+    // close).
+    session.app()->ResetAllSettings();
+    manager->setLayout(layout);
 }
 
 TEST(Shell, QtDialogsSpeakJapanese) {
@@ -295,6 +301,7 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     ASSERT_TRUE(session.started());
     CMainFrame* frame = session.frame();
     // Maximised on the 1600 x 1200 screen (Xvfb has no window manager to maximise it).
+    const QRect before = frame->geometry();
     frame->setGeometry(frame->screen()->availableGeometry());
     NaAppSession::settle(200);
     ASSERT_GE(frame->width(), 1590);
@@ -317,9 +324,10 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     // The menus show the same images.
     EXPECT_FALSE(frame->commandAction(32875)->icon().isNull());
 
-    // Ten different commands fill the history bar.
+    // Ten different commands fill the history bar (commands that change no saved preference;
+    // the top view last, as the main view started).
     for (unsigned id :
-         {33092u, 33090u, 33091u, 32824u, 32783u, 32815u, 33151u, 32797u, 32904u, 32909u})
+         {33090u, 33091u, 32824u, 32786u, 32836u, 33105u, 33144u, 33027u, 33104u, 33092u})
         EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
     NaAppSession::settle(200);
     ASSERT_EQ(frame->historyBar().commands().size(), 10u);
@@ -335,4 +343,6 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     }
     QImage shot = NaAppSession::grab(frame);
     NaAppSession::saveArtifact(shot, QStringLiteral("shell_main_window_1600.png"));
+    // The window layout is saved at close: later sessions find the window as it was.
+    frame->setGeometry(before);
 }
