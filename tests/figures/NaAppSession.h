@@ -63,6 +63,7 @@ public:
 
     bool started() const { return started_; }
     CMainFrame* frame() const { return app_->mainFrame(); }
+    CTalvixApp* app() const { return app_.get(); }
     CTalvixDoc& document() const { return app_->workspace()->document(); }
     Na3DViewManager* manager() const { return app_->workspace()->viewManager(); }
 
@@ -128,6 +129,8 @@ public:
         for (int i = 1; i < path.size(); ++i) {
             QAction* a = findAction(menu->actions(), path[i]);
             if (!a || !a->isEnabled()) {
+                // Every open menu of the chain closes, as when the user presses Escape enough.
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 menu->close();
                 return false;
             }
