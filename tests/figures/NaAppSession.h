@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QImage>
@@ -40,6 +41,10 @@ public:
             messages.append(r.text);
             return answer;
         });
+        // Each session starts from the default settings: what an earlier session of the same
+        // test process saved at its close must not carry over.
+        QFile::remove(CTalvixApp::settingsFileBesideExe());
+        QFile::remove(CTalvixApp::settingsFileFallback());
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {
