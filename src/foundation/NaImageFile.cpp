@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
 #include <bit>
 #include <climits>
@@ -20,6 +19,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaColorQuantizer.h"
 #include "foundation/NaException.h"
+#include "platform/NaSafeFileWriter.h"
 
 namespace {
 
@@ -54,12 +54,9 @@ QString toQString(const std::wstring& s) {
 
 // Writes bytes through a temporary file that replaces the target only when complete.
 bool saveBytes(const std::wstring& path, const char* data, size_t size) {
-    QSaveFile file(toQString(path));
+    NaSafeFileWriter file(toQString(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data, qint64(size)) != qint64(size)) {
-        file.cancelWriting();
-        return false;
-    }
+    if (file.write(data, qint64(size)) != qint64(size)) return false;
     return file.commit();
 }
 
@@ -79,8 +76,8 @@ inline void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// The largest picture a BMP file may give us, in pixels (768 MB as a 24-bit buffer).
-constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 28;
+// The largest picture a file may give us, in pixels (768 MB as a 24-bit buffer).
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 // One channel of a bit-field pixel: mask position and width, and the scaling to 0..255.
 struct MaskChannel {
@@ -158,7 +155,7 @@ void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     if (width <= 0 || heightField == 0 || heightField == INT32_MIN) fail(kWrongFormat);
     const bool topDown = heightField < 0;
     const uint32_t height = uint32_t(topDown ? -heightField : heightField);
-    if (uint64_t(width) * height > kMaxBmpPixels) fail(kWrongFormat);
+    if (uint64_t(width) * height > kMaxPixels) fail(kWrongFormat);
     const bool bitFields = compression == 3;
     if (compression != 0 && !(bitFields && (bits == 16 || bits == 32))) fail(kWrongFormat);
 
@@ -282,6 +279,33 @@ bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
 
 namespace {
 
+// Qt's own allocation limit (128 MB by default) would refuse pictures well inside our cap, such
+// as 7000 x 7000. The limit is the decoder's image in its own format, up to 8 bytes a pixel
+// (16-bit channels); the pixel count itself is checked against the cap separately.
+void allowPicturesUpToTheCap() {
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixels * 8 / (1024 * 1024)));
+        return true;
+    }();
+    (void)done;
+}
+
+// A PNG file is a signature and a chain of chunks (length, type, data, CRC) ending with IEND.
+// Every length is checked against what remains of the file.
+bool pngChunksFit(const QByteArray& bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const uint64_t n = uint64_t(bytes.size());
+    uint64_t pos = 8;
+    while (pos + 12 <= n) {
+        const uint64_t length = (uint64_t(d[pos]) << 24) | (uint64_t(d[pos + 1]) << 16) |
+                                (uint64_t(d[pos + 2]) << 8) | uint64_t(d[pos + 3]);
+        if (length > 0x7FFFFFFFu || length > n - pos - 12) return false;
+        if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + length;
+    }
+    return false;
+}
+
 // The JPEG decoder fills a picture whose data ends early with grey and reports success. Such a
 // file lacks the end-of-image marker after its scan data (FF D9 cannot occur inside the scan,
 // where every FF byte is followed by 00 or a restart marker).
@@ -330,28 +354,39 @@ bool gifIsComplete(const QByteArray& bytes) {
 }  // namespace
 
 void readImageByCodec(NaBmp& target, const std::wstring& path) {
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::ReadOnly)) fail(kCannotOpen);
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);
-    if (format == "jpeg" && !jpegIsComplete(bytes)) fail(kCannotOpen);
-    if (format == "gif" && !gifIsComplete(bytes)) fail(kCannotOpen);
+    allowPicturesUpToTheCap();
     try {
-        // Non-premultiplied colours, so that a transparent pixel keeps its stored colour.
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        if (argb.isNull()) fail(kCannotOpen);
-        const uint32_t w = uint32_t(argb.width()), h = uint32_t(argb.height());
+        QFile file(toQString(path));
+        if (!file.open(QIODevice::ReadOnly)) fail(kCannotOpen);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) fail(kCannotOpen);
+        file.close();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QByteArray format = reader.format();
+        // Before the decoder sees a size from the file: a chunk that claims more than the file
+        // holds would make it allocate (and wait for) data that never comes.
+        if (format == "png" && !pngChunksFit(bytes)) fail(kCannotOpen);
+        const QSize size = reader.size();
+        if (size.isValid() && uint64_t(size.width()) * uint64_t(size.height()) > kMaxPixels)
+            fail(kCannotOpen);
+        QImage image;
+        if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);
+        if (uint64_t(image.width()) * uint64_t(image.height()) > kMaxPixels) fail(kCannotOpen);
+        if (format == "jpeg" && !jpegIsComplete(bytes)) fail(kCannotOpen);
+        if (format == "gif" && !gifIsComplete(bytes)) fail(kCannotOpen);
+        // Non-premultiplied colours, so that a transparent pixel keeps its stored colour. The
+        // usual decoded formats are read as they are, without a second copy of the picture.
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull()) fail(kCannotOpen);
+        const uint32_t w = uint32_t(image.width()), h = uint32_t(image.height());
         const uint32_t row = NaBmp::rowBytesFor(w);
         std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(row) * h]);
         for (uint32_t y = 0; y < h; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(int(y)));
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(int(y)));
             uint8_t* out = block.get() + size_t(h - 1 - y) * row;
             std::memset(out + 3u * w, 0, row - 3u * w);
             for (uint32_t x = 0; x < w; ++x, out += 3) {
@@ -436,14 +471,14 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
             out[2] = in[0];
         }
     }
-    QSaveFile file(toQString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Read and write: the TIFF encoder seeks back over what it wrote. A codec that ignores a
+    // failed write (libtiff's at close) cannot hide it: the writer remembers the first failure
+    // and refuses the commit.
+    NaSafeFileWriter file(toQString(path));
+    if (!file.open(QIODevice::ReadWrite)) return false;
     QImageWriter writer(&file, format);
     if (std::strcmp(format, "jpeg") == 0) writer.setQuality(90);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
+    if (!writer.write(image) || file.hasFailed()) return false;
     return file.commit();
 }
 
