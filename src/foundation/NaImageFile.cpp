@@ -366,6 +366,11 @@ void readImageByCodec(NaBmp& target, const std::wstring& path) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QByteArray format = reader.format();
+        // The content decides which of our formats a file is (a PNG named ".jpg" reads), but the
+        // platform's other decoders (animations, icons, camera formats) never see a file.
+        if (format != "png" && format != "jpeg" && format != "gif" && format != "tiff" &&
+            format != "bmp")
+            fail(kCannotOpen);
         // Before the decoder sees a size from the file: a chunk that claims more than the file
         // holds would make it allocate (and wait for) data that never comes.
         if (format == "png" && !pngChunksFit(bytes)) fail(kCannotOpen);

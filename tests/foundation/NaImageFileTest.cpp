@@ -468,6 +468,9 @@ TEST(NaImageFileTest, BrokenCodecFilesAreRefused) {
         {"half.gif", gif.substr(0, gif.size() / 2)},
         {"half.tif", tif.substr(0, tif.size() / 2)},
         {"wrong-type.png", "GIF89a" + std::string(20, '\0')},
+        // A picture the platform could decode, but not of a format we read.
+        {"netpbm.png", std::string("P6\n1 1\n255\n\x01\x02\x03", 14)},
+        {"xpm.jpg", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"},
     };
     for (const Case& c : cases) {
         writeAll(dir.narrow(c.name), c.bytes);
