@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -290,6 +291,12 @@ void allowPicturesUpToTheCap() {
     (void)done;
 }
 
+// Deflate, LZW and JPEG describe at most a few thousand pixels a byte: a small file that claims a
+// huge picture would only make the decoder allocate it and then look for data that is not there.
+// Any file may hold a picture of a megapixel.
+constexpr uint64_t kPixelsPerByte = 1u << 16;
+constexpr uint64_t kPixelsForAnyFile = 1u << 20;
+
 // A PNG file is a signature and a chain of chunks (length, type, data, CRC) ending with IEND.
 // Every length is checked against what remains of the file.
 bool pngChunksFit(const QByteArray& bytes) {
@@ -366,16 +373,31 @@ void readImageByCodec(NaBmp& target, const std::wstring& path) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QByteArray format = reader.format();
+        // A BMP file under another name is still read by our own decoder, which checks every
+        // size of the header against the file.
+        if (format == "bmp") {
+            try {
+                decodeBmp(target, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          size_t(bytes.size()));
+            } catch (const NaException<int>&) {
+                fail(kCannotOpen);
+            }
+            return;
+        }
         // The content decides which of our formats a file is (a PNG named ".jpg" reads), but the
         // platform's other decoders (animations, icons, camera formats) never see a file.
-        if (format != "png" && format != "jpeg" && format != "gif" && format != "tiff" &&
-            format != "bmp")
+        if (format != "png" && format != "jpeg" && format != "gif" && format != "tiff")
             fail(kCannotOpen);
         // Before the decoder sees a size from the file: a chunk that claims more than the file
         // holds would make it allocate (and wait for) data that never comes.
         if (format == "png" && !pngChunksFit(bytes)) fail(kCannotOpen);
+        // The picture's size, before anything is allocated for it: within the cap, and no more
+        // than its file can describe.
         const QSize size = reader.size();
-        if (size.isValid() && uint64_t(size.width()) * uint64_t(size.height()) > kMaxPixels)
+        if (!size.isValid()) fail(kCannotOpen);
+        const uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
+        if (pixels > kMaxPixels ||
+            pixels > std::max<uint64_t>(kPixelsForAnyFile, uint64_t(bytes.size()) * kPixelsPerByte))
             fail(kCannotOpen);
         QImage image;
         if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);

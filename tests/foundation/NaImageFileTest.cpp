@@ -641,9 +641,42 @@ TEST(NaImageFileTest, LargeGenuinePicturesWithinTheCapAreRead) {
     EXPECT_EQ(big.height, 6000u);
     EXPECT_EQ(at(big, 5999, 5999), (Rgb{0, 0, 0}));
 
-    std::string beyond = pngHeader(20000, 20000) + pngChunk("IEND", "", 0);
-    writeAll(dir.narrow("beyond.png"), beyond);
+    // Beyond the cap; and within it, but far more than a file of 600 bytes can describe: the
+    // JPEG decoder would make up 16000 x 16000 grey pixels for seconds and call it a success.
+    const std::string smallIdat = blackPng(16000, 1).substr(33);  // IDAT and IEND of one row
+    writeAll(dir.narrow("beyond.png"), pngHeader(20000, 20000) + smallIdat);
+    writeImageFile(testImage(16, 16), dir.file("small.jpg"), false);
+    std::string claims = readAll(dir.narrow("small.jpg"));
+    const size_t sof = claims.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {  // height, width: big-endian 16000
+        claims[at] = char(16000 >> 8);
+        claims[at + 1] = char(16000 & 0xFF);
+    }
+    writeAll(dir.narrow("claims.jpg"), claims);
+    for (const char* name : {"beyond.png", "claims.jpg"}) {
+        NaBmp kept(1, 1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file(name)); }), kCannotOpen) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        EXPECT_EQ(kept.width, 1u) << name;
+    }
+}
+
+TEST(NaImageFileTest, BmpUnderACodecNameIsReadByOurOwnDecoder) {
+    // A BMP file named ".jpg" reads as the BMP it is; a damaged one claiming 16 million rows is
+    // refused at once instead of being handed to a decoder that believes it.
+    TempDir dir;
+    const NaBmp src = testImage(5, 4);
+    writeAll(dir.narrow("really-bmp.jpg"), encodeBmp(src, false));
+    NaBmp back;
+    ASSERT_NO_THROW(readImageFile(back, dir.file("really-bmp.jpg")));
+    expectSamePixels(src, back);
+
+    std::string lying = encodeBmp(src, false);
+    put32(lying, 22, uint32_t(-16186889));
+    writeAll(dir.narrow("lying.jpg"), lying);
     NaBmp kept(1, 1);
-    EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file("beyond.png")); }), kCannotOpen);
+    EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file("lying.jpg")); }), kCannotOpen);
     EXPECT_EQ(kept.width, 1u);
 }
