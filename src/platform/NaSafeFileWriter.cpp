@@ -83,6 +83,8 @@ bool NaSafeFileWriter::open(OpenMode mode) {
     bool keepPerms = false;
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(EISDIR, target_);
+        // A device or a pipe would be replaced by a plain file; only files are replaced.
+        if (!S_ISREG(st.st_mode)) return fail(EINVAL, target_);
         perms = st.st_mode & 07777;
         keepPerms = true;
     } else if (errno != ENOENT) {

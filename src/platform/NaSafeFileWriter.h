@@ -24,6 +24,8 @@
 //   commit() still reports the failure.
 // - On any failure, on cancelWriting(), on close() and in the destructor without a commit, the
 //   temporary file is removed.
+// - Only a regular file (or nothing) is replaced: a folder, device or pipe at the path is refused
+//   at open().
 // - A target that is a symbolic link is replaced at the link's destination; the link stays. An
 //   existing target's permission bits carry over to the new file; a new file gets 0666 less the
 //   umask.

@@ -128,6 +128,8 @@ TEST(NaSafeFileWriter, RefusedTargetsCreateNothing) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
     const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0644),
+              0);
     ::chmod(QFile::encodeName(locked).constData(), 0555);
     struct Case {
         const char* what;
@@ -136,6 +138,7 @@ TEST(NaSafeFileWriter, RefusedTargetsCreateNothing) {
     } cases[] = {
         {"missing folder", dir.filePath(QStringLiteral("no/such/x.bin")), ENOENT},
         {"target is a folder", dir.filePath(QStringLiteral("folder")), EISDIR},
+        {"target is a pipe", dir.filePath(QStringLiteral("pipe")), EINVAL},
         {"name too long", dir.filePath(QString(300, QLatin1Char('n'))), ENAMETOOLONG},
         {"read-only folder", locked + QStringLiteral("/x.bin"), EACCES},
         {"empty path", QString(), ENOENT},
@@ -154,7 +157,7 @@ TEST(NaSafeFileWriter, RefusedTargetsCreateNothing) {
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     EXPECT_TRUE(namesIn(QFile::encodeName(locked).toStdString()).empty());
     ::chmod(QFile::encodeName(locked).constData(), 0755);
-    EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "locked"}));
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "locked", "pipe"}));
 }
 
 TEST(NaSafeFileWriter, LinksAndPermissionsSurviveTheReplacement) {
