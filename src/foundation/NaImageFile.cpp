@@ -323,12 +323,17 @@ bool jpegIsComplete(const QByteArray& bytes) {
 }
 
 // The GIF decoder likewise returns what it decoded of a file that ends early. Walk the block
-// structure up to the trailer; every length is checked against the data.
-bool gifIsComplete(const QByteArray& bytes) {
+// structure up to the trailer; every length is checked against the data. `canvasPixels` receives
+// the largest picture the decoder may make of the file's first image: the logical screen, or the
+// frame's extent (its offset plus its size) when that is larger.
+bool gifIsComplete(const QByteArray& bytes, uint64_t& canvasPixels) {
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const size_t n = size_t(bytes.size());
     size_t pos = 13;  // signature and logical screen descriptor
     if (n < pos) return false;
+    auto u16le = [&](size_t at) { return uint64_t(d[at] | (d[at + 1] << 8)); };
+    uint64_t width = u16le(6), height = u16le(8);
+    bool framed = false;
     auto tableBytes = [](unsigned char flags) -> size_t {
         return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0u;
     };
@@ -343,11 +348,19 @@ bool gifIsComplete(const QByteArray& bytes) {
     };
     while (pos < n) {
         const unsigned char kind = d[pos++];
-        if (kind == 0x3B) return true;  // trailer
-        if (kind == 0x21) {             // extension: label, sub-blocks
+        if (kind == 0x3B) {  // trailer
+            canvasPixels = width * height;
+            return true;
+        }
+        if (kind == 0x21) {  // extension: label, sub-blocks
             if (++pos > n || !skipSubBlocks()) return false;
         } else if (kind == 0x2C) {  // image: descriptor, local table, code size, sub-blocks
             if (pos + 9 > n) return false;
+            if (!framed) {
+                width = std::max(width, u16le(pos) + u16le(pos + 4));
+                height = std::max(height, u16le(pos + 2) + u16le(pos + 6));
+                framed = true;
+            }
             const unsigned char flags = d[pos + 8];
             pos += 9 + tableBytes(flags) + 1;
             if (pos > n || !skipSubBlocks()) return false;
@@ -395,7 +408,14 @@ void readImageByCodec(NaBmp& target, const std::wstring& path) {
         // than its file can describe.
         const QSize size = reader.size();
         if (!size.isValid()) fail(kCannotOpen);
-        const uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
+        uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
+        // The GIF decoder's picture can be larger than the size it reports (a frame placed far
+        // off the screen); and a GIF that ends early is refused before it is decoded.
+        if (format == "gif") {
+            uint64_t canvas = 0;
+            if (!gifIsComplete(bytes, canvas)) fail(kCannotOpen);
+            pixels = std::max(pixels, canvas);
+        }
         if (pixels > kMaxPixels ||
             pixels > std::max<uint64_t>(kPixelsForAnyFile, uint64_t(bytes.size()) * kPixelsPerByte))
             fail(kCannotOpen);
@@ -403,7 +423,6 @@ void readImageByCodec(NaBmp& target, const std::wstring& path) {
         if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);
         if (uint64_t(image.width()) * uint64_t(image.height()) > kMaxPixels) fail(kCannotOpen);
         if (format == "jpeg" && !jpegIsComplete(bytes)) fail(kCannotOpen);
-        if (format == "gif" && !gifIsComplete(bytes)) fail(kCannotOpen);
         // Non-premultiplied colours, so that a transparent pixel keeps its stored colour. The
         // usual decoded formats are read as they are, without a second copy of the picture.
         if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)

@@ -654,7 +654,17 @@ TEST(NaImageFileTest, LargeGenuinePicturesWithinTheCapAreRead) {
         claims[at + 1] = char(16000 & 0xFF);
     }
     writeAll(dir.narrow("claims.jpg"), claims);
-    for (const char* name : {"beyond.png", "claims.jpg"}) {
+    // A GIF frame of 7 x 5 placed at (16000, 16000): the decoder's picture would cover the offset.
+    writeImageFile(testImage(7, 5), dir.file("small.gif"), false);
+    std::string offside = readAll(dir.narrow("small.gif"));
+    const size_t frame = 13 + ((offside[10] & 0x80) ? 3u * (2u << (offside[10] & 7)) : 0u);
+    ASSERT_EQ(offside[frame], '\x2C');
+    for (size_t at : {frame + 1, frame + 3}) {  // left, top: little-endian 16000
+        offside[at] = char(16000 & 0xFF);
+        offside[at + 1] = char(16000 >> 8);
+    }
+    writeAll(dir.narrow("offside.gif"), offside);
+    for (const char* name : {"beyond.png", "claims.jpg", "offside.gif"}) {
         NaBmp kept(1, 1);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file(name)); }), kCannotOpen) << name;
