@@ -291,10 +291,17 @@ void allowPicturesUpToTheCap() {
     (void)done;
 }
 
-// Deflate, LZW and JPEG describe at most a few thousand pixels a byte: a small file that claims a
-// huge picture would only make the decoder allocate it and then look for data that is not there.
-// Any file may hold a picture of a megapixel.
-constexpr uint64_t kPixelsPerByte = 1u << 16;
+// How many pixels one byte of a file can describe at most, by format: a small file that claims a
+// huge picture would only make the decoder allocate it and then make up (or look for) data that
+// is not there. JPEG needs at least a bit for each 8 x 8 block (512 pixels a byte); deflate
+// compresses at most 1032:1, so a 1-bit PNG gives at most 8256; LZW gives a few thousand; TIFF also
+// has fax compressions, so it gets the most room. Any file may hold a picture of a megapixel.
+uint64_t pixelsPerByte(const QByteArray& format) {
+    if (format == "jpeg") return 1024;
+    if (format == "png") return 16384;
+    if (format == "gif") return 8192;
+    return 65536;
+}
 constexpr uint64_t kPixelsForAnyFile = 1u << 20;
 
 // A PNG file is a signature and a chain of chunks (length, type, data, CRC) ending with IEND.
@@ -417,7 +424,8 @@ void readImageByCodec(NaBmp& target, const std::wstring& path) {
             pixels = std::max(pixels, canvas);
         }
         if (pixels > kMaxPixels ||
-            pixels > std::max<uint64_t>(kPixelsForAnyFile, uint64_t(bytes.size()) * kPixelsPerByte))
+            pixels > std::max<uint64_t>(kPixelsForAnyFile,
+                                        uint64_t(bytes.size()) * pixelsPerByte(format)))
             fail(kCannotOpen);
         QImage image;
         if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);

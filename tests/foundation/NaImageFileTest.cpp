@@ -641,6 +641,15 @@ TEST(NaImageFileTest, LargeGenuinePicturesWithinTheCapAreRead) {
     EXPECT_EQ(big.height, 6000u);
     EXPECT_EQ(at(big, 5999, 5999), (Rgb{0, 0, 0}));
 
+    // Flat pictures compress the most: our own files of one colour still read in every format.
+    const NaBmp flat(2000, 2000);
+    for (const char* name : {"flat.png", "flat.jpg", "flat.gif", "flat.tif"}) {
+        writeImageFile(flat, dir.file(name), false);
+        NaBmp back;
+        EXPECT_NO_THROW(readImageFile(back, dir.file(name))) << name;
+        EXPECT_EQ(back.width, 2000u) << name;
+    }
+
     // Beyond the cap; and within it, but far more than a file of 600 bytes can describe: the
     // JPEG decoder would make up 16000 x 16000 grey pixels for seconds and call it a success.
     const std::string smallIdat = blackPng(16000, 1).substr(33);  // IDAT and IEND of one row
