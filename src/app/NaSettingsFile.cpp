@@ -292,6 +292,33 @@ bool NaSettingsFile::parse(QIODevice& in, QDomDocument& doc) {
                 --depth;
                 QDomElement done = current.toElement();
                 QDomNode parent = done.parentNode();
+                // The first ID of an entry decides at once whether the rest of it is needed: a
+                // file of many entries is then read through without building them.
+                if (!cameraList.isNull() && done.tagName() == QLatin1String("ID") &&
+                    parent.parentNode() == cameraList &&
+                    parent.toElement().tagName() == QLatin1String("CameraWindowState") &&
+                    parent.firstChildElement(QStringLiteral("ID")) == done) {
+                    const int id = toInt(done.text());
+                    const bool known = std::any_of(keptCameras.begin(), keptCameras.end(),
+                                                   [&](const KeptEntry& k) { return k.id == id; });
+                    if (id == 0 || (!known && keptCameras.size() >=
+                                                  std::size_t(NaSettingsRange::MiniViewMax))) {
+                        cameraList.removeChild(parent);
+                        nodes = nodesBeforeEntry;
+                        for (int inner = 1; inner > 0 && !xml.atEnd();) {
+                            const QXmlStreamReader::TokenType t = xml.readNext();
+                            if (t == QXmlStreamReader::StartElement) {
+                                if (++depth > kMaxDepth) return false;
+                                ++inner;
+                            } else if (t == QXmlStreamReader::EndElement) {
+                                --depth;
+                                --inner;
+                            }
+                        }
+                        current = cameraList;
+                        break;
+                    }
+                }
                 if (!cameraList.isNull() && parent == cameraList &&
                     done.tagName() == QLatin1String("CameraWindowState")) {
                     // Keep the entry, let it replace the earlier one of its pane, or drop it.

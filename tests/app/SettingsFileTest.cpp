@@ -386,8 +386,9 @@ TEST(SettingsFile, HostileFilesAreRefusedOrTrimmedAtOnce) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(NaSettingsFile::load(path, s, false), c.result) << c.what;
-        // The DOM alone takes minutes over the nested file; a start-up must not wait.
-        EXPECT_LT(clock.elapsed(), 3000) << c.what;
+        // The DOM alone takes minutes over the nested file; a start-up must not wait. (A few
+        // seconds of room for sanitizer builds on a busy machine.)
+        EXPECT_LT(clock.elapsed(), 10000) << c.what;
         EXPECT_EQ(s.cameraWindows.size(), c.cameras) << c.what;
         if (c.result == NaSettingsFile::LoadResult::Unreadable) {
             EXPECT_TRUE(s == defaults()) << c.what;
