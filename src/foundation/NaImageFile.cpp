@@ -525,15 +525,17 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
             out[2] = in[0];
         }
     }
-    // Read and write: the TIFF encoder seeks back over what it wrote. A codec that ignores a
-    // failed write (libtiff's at close) cannot hide it: the writer remembers the first failure
-    // and refuses the commit.
-    NaSafeFileWriter file(toQString(path));
-    if (!file.open(QIODevice::ReadWrite)) return false;
-    QImageWriter writer(&file, format);
+    // Encoded in memory first, as BMP and GIF are: the codecs handle failing writes poorly
+    // (libtiff ignores an error at close, libpng's error path loses memory), so every failure of
+    // the file itself is left to the one writer that replaces it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (std::strcmp(format, "jpeg") == 0) writer.setQuality(90);
-    if (!writer.write(image) || file.hasFailed()) return false;
-    return file.commit();
+    if (!writer.write(image)) return false;
+    buffer.close();
+    return saveBytes(path, bytes.constData(), size_t(bytes.size()));
 }
 
 void readImageFile(NaBmp& target, const std::wstring& path) {

@@ -14,7 +14,7 @@
 //   one file system). Nothing at the target path changes before commit().
 // - write() may be called any number of times, in pieces of any size; writes go straight to the
 //   file descriptor (no buffer that could fail later). The device is random access: a codec may
-//   seek back and patch what it wrote (TIFF does), and read it again.
+//   seek back and patch what it wrote (as a TIFF encoder does), and read it again.
 // - The first failure (no space, file-size limit, I/O error) is remembered: every later write
 //   fails at once, and commit() refuses. Callers may check only commit()'s result.
 // - commit() syncs the file to disk, closes it and checks the close, renames it over the target
