@@ -359,7 +359,7 @@ void NaOpenGLFrame::drawScene() {
     clearForPass();
     applyCameraTransform(false);
     std::vector<int> run;
-    run.reserve(1000);
+    run.reserve(std::max<size_t>(1000, m_figureEntries.size()));
     const bool wire = m_wireframe;
     m_depthNear = 0.00024;
     m_depthFar = 1.0;
