@@ -104,8 +104,7 @@ bool NaSafeFileWriter::open(OpenMode mode) {
     if (fd_ < 0) return fail(EEXIST, target_);
     if (keepPerms) {
         // Best effort for the owner: only a privileged process may give the file away.
-        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-        }
+        [[maybe_unused]] const int ownerKept = ::fchown(fd_, st.st_uid, st.st_gid);
         if (::fchmod(fd_, perms) != 0) {
             const int e = errno;
             removeTemporary();
@@ -198,10 +197,9 @@ bool NaSafeFileWriter::commit() {
     // The rename itself becomes durable with the folder.
     const int dir = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail(errno, target_);
-    const bool synced = ::fsync(dir) == 0;
-    const int e = errno;
+    const int synced = ::fsync(dir) == 0 ? 0 : errno;
     ::close(dir);
-    if (!synced && e != EINVAL) return fail(e, target_);  // EINVAL: no sync for this folder
+    if (synced != 0 && synced != EINVAL) return fail(synced, target_);  // EINVAL: cannot sync
     return true;
 }
 
