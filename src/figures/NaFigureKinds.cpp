@@ -3,6 +3,7 @@
 #include "figures/basic/NaBasicFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/subdiv/NaSubdivFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
@@ -12,4 +13,5 @@ void registerFigureKinds() {
     registerBasicFigures();
     registerMeshFigures();
     registerNurbsFigures();
+    registerSubdivFigures();
 }
