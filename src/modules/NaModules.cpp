@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
 
@@ -9,4 +10,5 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerMeshCommands();
 }

@@ -1,0 +1,73 @@
+#include "commands/NaMeshCommandsRegistration.h"
+
+#include <initializer_list>
+
+#include "app/NaExtensions.h"
+#include "commands/NaBooleanCommand.h"
+#include "commands/ui/NaBooleanOpDlg.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+QWidget* parentOf(const NaExtensionContext& c) {
+    return c.manager ? c.manager->window() : nullptr;
+}
+
+bool shownAny(const CTalvixDoc& d, std::initializer_list<int> types) {
+    for (int t : types)
+        if (d.m_shownPerType[t] != 0) return true;
+    return false;
+}
+
+// The menu rule of a command: the document's own where it has one, else the mesh commands are
+// available while a triangle mesh is shown and the merge while a triangle or mesh is.
+NaExtensions::UpdateRule ruleFor(unsigned id) {
+    return [id](const NaExtensionContext& c, NaCommandState& state) {
+        const CTalvixDoc& d = c.document;
+        if (d.RulesOnCommand(id)) {
+            state.enabled = d.IsCommandEnabled(id);
+            return true;
+        }
+        switch (id) {
+            case 32862:
+                state.enabled = shownAny(d, {kFigTriangle, kFigTriangleMesh});
+                return true;
+            case 32978:
+            case 33135:
+            case 33120:
+            case 33153:
+            case 33127:
+            case 33125:
+            case 32908:
+            case 32976:
+            case 33128:
+            case 33041:
+            case 33054:
+            case 33568:
+                state.enabled = shownAny(d, {kFigTriangleMesh});
+                return true;
+            default:
+                return false;
+        }
+    };
+}
+
+void add(unsigned id, NaExtensions::Handler handler) {
+    NaExtensions::addDocumentCommand(id, std::move(handler), ruleFor(id));
+}
+
+}  // namespace
+
+void registerMeshCommands() {
+    add(NaBooleanCommand::kCommandId, [](NaExtensionContext& c) {
+        NaBooleanCommand::run(c.document, [&c](NaBooleanOptions& o, bool restricted) {
+            NaBooleanOpDlg dlg(parentOf(c));
+            if (restricted) dlg.allowIntersectionOnly();
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o = dlg.options();
+            return true;
+        });
+    });
+}
