@@ -131,6 +131,14 @@ void NaCommandFrame::endUpdate(bool redraw) {
     if (redraw) m_views->redrawViews(0);
 }
 
+void NaCommandFrame::redraw() {
+    if (m_views) m_views->redrawViews(0);
+}
+
+void NaCommandFrame::abortDrawing() {
+    if (m_views) m_views->abortDrawing();
+}
+
 void NaCommandFrame::message(const std::wstring& text) {
     naMessage(QString::fromStdWString(text), QMessageBox::Warning);
 }

@@ -96,6 +96,10 @@ public:
 
     // The wait cursor alone (commands that show it for part of their work).
     void setWaitCursor(bool on);
+    // Every view redraws (a command that shows a message between unlocking and redrawing).
+    void redraw();
+    // Stops the drawing passes that are running (before a long change).
+    void abortDrawing();
 
     // A message box with one OK button; informative texts get the information icon.
     static void message(const std::wstring& text);

@@ -4,6 +4,7 @@
 
 #include "app/NaExtensions.h"
 #include "commands/NaBooleanCommand.h"
+#include "commands/NaMeshCommands.h"
 #include "commands/ui/NaBooleanOpDlg.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -61,6 +62,12 @@ void add(unsigned id, NaExtensions::Handler handler) {
 }  // namespace
 
 void registerMeshCommands() {
+    using namespace NaMeshCommands;
+    add(kMakeMesh, [](NaExtensionContext& c) { makeMesh(c.document); });
+    add(kDivideIntoIslands, [](NaExtensionContext& c) { divideIntoIslands(c.document); });
+    add(kAlignFaces, [](NaExtensionContext& c) { alignFaces(c.document); });
+    add(kRemoveVerticesOnEdges, [](NaExtensionContext& c) { removeVerticesOnEdges(c.document); });
+    add(kSegmentsFromEdges, [](NaExtensionContext& c) { segmentsFromEdges(c.document); });
     add(NaBooleanCommand::kCommandId, [](NaExtensionContext& c) {
         NaBooleanCommand::run(c.document, [&c](NaBooleanOptions& o, bool restricted) {
             NaBooleanOpDlg dlg(parentOf(c));
