@@ -1,11 +1,14 @@
 #include "commands/NaMeshCommandsRegistration.h"
 
+#include <functional>
 #include <initializer_list>
 
 #include "app/NaExtensions.h"
 #include "commands/NaBooleanCommand.h"
 #include "commands/NaMeshCommands.h"
 #include "commands/ui/NaBooleanOpDlg.h"
+#include "commands/ui/NaMeshPartDlgs.h"
+#include "commands/ui/NaMeshSmoothingDlgs.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -55,6 +58,19 @@ NaExtensions::UpdateRule ruleFor(unsigned id) {
     };
 }
 
+// The option step of a command: the dialog runs modally over the main window; its confirmed
+// values become the command's options.
+template <class Dialog, class Options>
+std::function<bool(Options&)> dialog(const NaExtensionContext& c) {
+    QWidget* parent = parentOf(c);
+    return [parent](Options& o) {
+        Dialog dlg(parent);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        o = dlg.options();
+        return true;
+    };
+}
+
 void add(unsigned id, NaExtensions::Handler handler) {
     NaExtensions::addDocumentCommand(id, std::move(handler), ruleFor(id));
 }
@@ -68,6 +84,24 @@ void registerMeshCommands() {
     add(kAlignFaces, [](NaExtensionContext& c) { alignFaces(c.document); });
     add(kRemoveVerticesOnEdges, [](NaExtensionContext& c) { removeVerticesOnEdges(c.document); });
     add(kSegmentsFromEdges, [](NaExtensionContext& c) { segmentsFromEdges(c.document); });
+    add(kDivideParts, [](NaExtensionContext& c) {
+        divideParts(c.document,
+                    dialog<NaSetParamForPMeshAutoDivisionDlg, NaMeshDivisionOptions>(c));
+    });
+    add(kCutCorners, [](NaExtensionContext& c) { cutCorners(c.document); });
+    add(kBevelParts, [](NaExtensionContext& c) {
+        bevelParts(c.document, dialog<NaFilletDlg, NaBevelOptions>(c));
+    });
+    add(kDetachParts, [](NaExtensionContext& c) { detachParts(c.document); });
+    add(kRound, [](NaExtensionContext& c) {
+        round(c.document, dialog<NaRoundPolyMeshWithSubdivSurfaceDlg, NaRoundMeshOptions>(c));
+    });
+    add(kReduceUnevenness, [](NaExtensionContext& c) {
+        reduceUnevenness(c.document,
+                         dialog<NaFlattenPolyMeshWithSubdivSurfaceDlg, NaFlattenMeshOptions>(c));
+    });
+    for (unsigned id : {kFillMeshHoles, kFillSurfaceHoles})
+        add(id, [id](NaExtensionContext& c) { fillHoles(c.document, id); });
     add(NaBooleanCommand::kCommandId, [](NaExtensionContext& c) {
         NaBooleanCommand::run(c.document, [&c](NaBooleanOptions& o, bool restricted) {
             NaBooleanOpDlg dlg(parentOf(c));
