@@ -5,8 +5,10 @@
 #include "foundation/NaConstants.h"
 
 std::wstring checkFaceInPLineOptions(const NaFaceInPLineOptions& o) {
-    if (o.plane == 4 && std::fabs(o.normal[0]) < NaEpsilon && std::fabs(o.normal[1]) < NaEpsilon &&
-        std::fabs(o.normal[2]) < NaEpsilon)
+    // In single precision, as the dialog holds the values: exactly NaEpsilon passes.
+    const float eps = static_cast<float>(NaEpsilon);
+    if (o.plane == 4 && std::fabs(o.normal[0]) < eps && std::fabs(o.normal[1]) < eps &&
+        std::fabs(o.normal[2]) < eps)
         return L"平面の法線方向は、長さが0でないベクトルで指定して下さい。";
     return {};
 }
@@ -18,7 +20,7 @@ std::wstring checkRoundCornerOptions(const NaRoundCornerOptions& o) {
 }
 
 std::wstring checkInterpolationOptions(const NaInterpolationOptions& o) {
-    if (o.mode == 1 && o.length < NaEpsilon)
+    if (o.mode == 1 && o.length < static_cast<float>(NaEpsilon))
         return L"分割パラメータは、０より大きな値を指定して下さい。";
     return {};
 }

@@ -6,6 +6,11 @@
 #include "app/NaExtensions.h"
 #include "commands/NaBooleanCommand.h"
 #include "commands/NaMeshCommands.h"
+#include "commands/NaPolyLineCommands.h"
+#include "commands/ui/NaBSInterpolationDlg.h"
+#include "commands/ui/NaMakeFaceInPLineDlg.h"
+#include "commands/ui/NaPolyLine2DOffsetDlg.h"
+#include "commands/ui/NaPolyLineCornerDlgs.h"
 #include "commands/ui/NaBooleanOpDlg.h"
 #include "commands/ui/NaMeshPartDlgs.h"
 #include "commands/ui/NaMeshSmoothingDlgs.h"
@@ -75,9 +80,45 @@ void add(unsigned id, NaExtensions::Handler handler) {
     NaExtensions::addDocumentCommand(id, std::move(handler), ruleFor(id));
 }
 
+void registerPolyLineCommands() {
+    using namespace NaPolyLineCommands;
+    add(kMeshInside, [](NaExtensionContext& c) {
+        meshInside(c.document, [&c](NaFaceInPLineOptions& o) {
+            NaMakeFaceInPLineDlg dlg(c.manager, parentOf(c));
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o = dlg.options();
+            return true;
+        });
+    });
+    add(kMeshBetween, [](NaExtensionContext& c) { meshBetween(c.document); });
+    add(kOffset2D, [](NaExtensionContext& c) {
+        offset2D(c.document, [&c](NaOffsetOptions& o) {
+            NaPolyLine2DOffsetDlg dlg(QStringLiteral("ポリラインの二次元オフセット"), parentOf(c));
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o = dlg.options();
+            return true;
+        });
+    });
+    add(kRoundCorners, [](NaExtensionContext& c) {
+        roundCorners(c.document, dialog<NaRoundCornerOfPolyLineDlg, NaRoundCornerOptions>(c));
+    });
+    add(kChamferCorners, [](NaExtensionContext& c) {
+        chamferCorners(c.document, dialog<NaCutCornerOfPolyLineDlg, NaChamferOptions>(c));
+    });
+    add(kDetachParts, [](NaExtensionContext& c) { detachParts(c.document); });
+    add(kAssemble, [](NaExtensionContext& c) { assemble(c.document); });
+    add(kSplitByConnection, [](NaExtensionContext& c) { splitByConnection(c.document); });
+    add(kBordersOfMeshes, [](NaExtensionContext& c) { bordersOfMeshes(c.document); });
+    add(kReverse, [](NaExtensionContext& c) { reverse(c.document); });
+    add(kInterpolate, [](NaExtensionContext& c) {
+        interpolate(c.document, dialog<NaBSInterpolationDlg, NaInterpolationOptions>(c));
+    });
+}
+
 }  // namespace
 
 void registerMeshCommands() {
+    registerPolyLineCommands();
     using namespace NaMeshCommands;
     add(kMakeMesh, [](NaExtensionContext& c) { makeMesh(c.document); });
     add(kDivideIntoIslands, [](NaExtensionContext& c) { divideIntoIslands(c.document); });
