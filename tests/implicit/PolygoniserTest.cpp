@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -391,4 +393,34 @@ TEST(Polygoniser, RayMeetsTheExactSurfaceWithTheNormalTowardsTheViewer) {
     ASSERT_TRUE(m->intersectRay(t, n, hit, direction));
     EXPECT_NEAR((hit + direction * t).z, 13, 1e-3);
     EXPECT_GT(n.z, 0.99);
+}
+
+TEST(Polygoniser, FactorIndexIsReplacedOnlyAfterItsReaders) {
+    // A pick or render thread keeps querying the index while factors far outside it make the
+    // polygoniser replace it again and again; every query sees a whole index.
+    Manager m(10, 10, 10, -10, -10, -10);
+    auto centre = ball(0, 0, 0, 3);
+    m.addFactor(centre.get());
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0}, queries{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            int n = 0;
+            Factor** list = m.findFactorsAtPoint(n, 0, 0, 0);
+            if (n != 1 || list[0] != centre.get()) ++misses;
+            delete[] list;
+            if (m.evaluateAt(0, 0, 0) <= 0) ++misses;
+            ++queries;
+        }
+    });
+    std::vector<std::unique_ptr<NaMetaBallFigure>> far;
+    for (int n = 1; n <= 150; ++n) {
+        far.push_back(ball(250.0 * n, 0, 0, 2));
+        m.addFactor(far.back().get());
+    }
+    while (queries.load() < 100) std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_EQ(m.factorCount(), 151);
 }
