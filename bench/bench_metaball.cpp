@@ -20,9 +20,9 @@ struct Grid {
     explicit Grid(bool smooth) {
         for (int i = 0; i < 10; ++i)
             for (int j = 0; j < 10; ++j)
-                balls.push_back(std::make_unique<NaMetaBallFigure>(
-                    1.0, 10 / kHalf, 1.0, Na3DPoint(15.0 * i, 15.0 * j, 0), 200, 200, 200,
-                    nullptr));
+                balls.push_back(std::make_unique<NaMetaBallFigure>(1.0, 10 / kHalf, 1.0,
+                                                                   Na3DPoint(15.0 * i, 15.0 * j, 0),
+                                                                   200, 200, 200, nullptr));
         // Around the first ball, as the document makes it.
         double b[6];
         balls.front()->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);

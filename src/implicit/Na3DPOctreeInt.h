@@ -42,8 +42,8 @@ public:
         }
         for (int a = 0; a < 3; ++a)
             if (m_bounds[a] != m_bounds[a + 3])
-                m_reciprocal[a] = 1.0f / static_cast<float>(double(m_bounds[a]) -
-                                                            double(m_bounds[a + 3]));
+                m_reciprocal[a] =
+                    1.0f / static_cast<float>(double(m_bounds[a]) - double(m_bounds[a + 3]));
         m_list.push_back(e);
         e->listPos = std::prev(m_list.end());
     }

@@ -54,7 +54,9 @@ Na3DVImplicitWarp& Na3DVImplicitWarp::operator=(const Na3DVImplicitWarp& other) 
     return *this;
 }
 
-Na3DVImplicitWarp::~Na3DVImplicitWarp() { deleteWarps(); }
+Na3DVImplicitWarp::~Na3DVImplicitWarp() {
+    deleteWarps();
+}
 
 void Na3DVImplicitWarp::deleteWarps() {
     delete m_affine;

@@ -33,7 +33,9 @@ std::vector<std::pair<int, int>> cellEdges() {
     return e;
 }
 
-bool isOutside(int m, int c) { return (m >> c) & 1; }
+bool isOutside(int m, int c) {
+    return (m >> c) & 1;
+}
 
 // Newell normal of a loop through the edge midpoints, dotted with the sum of the edges' inside
 // to outside directions: positive when the loop faces the outside corners.
@@ -226,8 +228,14 @@ Row row(int m) {
     return ruleRow(m);
 }
 
-const signed char* bytes() { return table().bytes.data(); }
-int byteCount() { return static_cast<int>(table().bytes.size()); }
-const int* offsets() { return table().offsets; }
+const signed char* bytes() {
+    return table().bytes.data();
+}
+int byteCount() {
+    return static_cast<int>(table().bytes.size());
+}
+const int* offsets() {
+    return table().offsets;
+}
 
 }  // namespace NaImplicitCaseTable

@@ -38,8 +38,7 @@ public:
 
     // The lattice box (max x, y, z, min x, y, z): its minimum is the lattice origin; the cell
     // size starts at a hundredth of its extent per axis. The factor index covers the box.
-    NaImplicitManager(double maxX, double maxY, double maxZ, double minX, double minY,
-                      double minZ);
+    NaImplicitManager(double maxX, double maxY, double maxZ, double minX, double minY, double minZ);
     virtual ~NaImplicitManager();
     NaImplicitManager(const NaImplicitManager&) = delete;
     NaImplicitManager& operator=(const NaImplicitManager&) = delete;
@@ -82,8 +81,7 @@ public:
     double evaluate(Factor* const* list, int count, float x, float y, float z) const;
     // The same with the blended colour, as a new record; with `keep` the record joins the
     // corner record list of the running rebuild or update, which frees it.
-    Corner* evaluateWithColor(float x, float y, float z, Factor* const* list, int count,
-                              bool keep);
+    Corner* evaluateWithColor(float x, float y, float z, Factor* const* list, int count, bool keep);
     // Field minus iso level over the factors whose boxes contain the point.
     double evaluateAt(float x, float y, float z);
     // Ten times the central difference of the field at the point (steps of 0.0005).
@@ -108,17 +106,16 @@ public:
                       const Na3DPoint& direction);
     // Crossing inside one cell's widened box, with the contributing factors' colours and
     // weights (new[] arrays the caller frees).
-    bool intersectRayCell(double& t, Na3DPoint& normal, T*& colours, double*& weights,
-                          int& count, const Voxel& cell, const Na3DPoint& origin,
-                          const Na3DPoint& direction);
+    bool intersectRayCell(double& t, Na3DPoint& normal, T*& colours, double*& weights, int& count,
+                          const Voxel& cell, const Na3DPoint& origin, const Na3DPoint& direction);
     bool findRootOnSegment(Na3DPoint& hit, double& value, double& t, Factor**& factors,
                            double*& weights, int& count, double tIn, double tOut,
                            const Na3DPoint& p0, const Na3DPoint& p1);
     // The value at a point with the contributing factors and their weights; count 0 (arrays
     // null) when the point is farther from the surface than the tolerance.
-    void evaluateWithContributions(double& value, Factor**& factors, double*& weights,
-                                   int& count, float x, float y, float z, float tolerance,
-                                   Factor* const* list, int n) const;
+    void evaluateWithContributions(double& value, Factor**& factors, double*& weights, int& count,
+                                   float x, float y, float z, float tolerance, Factor* const* list,
+                                   int n) const;
 
     // ---- fields read directly ---------------------------------------------------------------
     bool m_smooth = true;

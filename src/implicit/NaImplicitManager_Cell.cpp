@@ -169,12 +169,24 @@ bool NaImplicitManager<T>::faceCrossed(Corner* const c[4]) {
 template <class T>
 void NaImplicitManager<T>::neighbour(int f, int& i, int& j, int& k) {
     switch (f) {
-        case 0: --i; break;
-        case 1: ++i; break;
-        case 2: --j; break;
-        case 3: ++j; break;
-        case 4: --k; break;
-        default: ++k; break;
+        case 0:
+            --i;
+            break;
+        case 1:
+            ++i;
+            break;
+        case 2:
+            --j;
+            break;
+        case 3:
+            ++j;
+            break;
+        case 4:
+            --k;
+            break;
+        default:
+            ++k;
+            break;
     }
 }
 
@@ -184,8 +196,8 @@ void NaImplicitManager<T>::destroyCell(Voxel* cell) {
 }
 
 using NaImplicitColour = Na3DViewImplicitColorParam;
-template NaImplicitManager<NaImplicitColour>::Corner*
-NaImplicitManager<NaImplicitColour>::cornerAt(int, int, int, Factor* const*, int);
+template NaImplicitManager<NaImplicitColour>::Corner* NaImplicitManager<NaImplicitColour>::cornerAt(
+    int, int, int, Factor* const*, int);
 template NaImplicitManager<NaImplicitColour>::Corner*
 NaImplicitManager<NaImplicitColour>::cellCorner(int, int, int, int, Factor* const*, int);
 template void NaImplicitManager<NaImplicitColour>::edgeVertex(Corner&, NaImplicitManager_FPoint&,

@@ -11,7 +11,9 @@ namespace {
 
 // A contribution that is not a finite number (a factor given absurd parameters) counts as none,
 // so that the surface and the cells never see infinities.
-inline double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+inline double finiteOrZero(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 
 using Pair = std::pair<int, int>;
 using Choice = std::vector<signed char>;
@@ -150,8 +152,10 @@ double NaImplicitManager<T>::evaluate(Factor* const* list, int count, float x, f
 }
 
 template <class T>
-typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(
-    float x, float y, float z, Factor* const* list, int n, bool keep) {
+typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(float x, float y,
+                                                                               float z,
+                                                                               Factor* const* list,
+                                                                               int n, bool keep) {
     Corner* record;
     if (keep) {
         m_cornerRecords.emplace_back();
@@ -215,8 +219,7 @@ double NaImplicitManager<T>::evaluateAt(float x, float y, float z) {
 template <class T>
 void NaImplicitManager<T>::getGradient(double& gx, double& gy, double& gz, double x, double y,
                                        double z) {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y),
-                fz = static_cast<float>(z);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
     int n = 0;
     Factor** list = findFactorsAtPoint(n, fx, fy, fz);
     const float h = 0.0005f;
@@ -228,9 +231,9 @@ void NaImplicitManager<T>::getGradient(double& gx, double& gy, double& gz, doubl
 
 template <class T>
 void NaImplicitManager<T>::evaluateWithContributions(double& value, Factor**& factors,
-                                                     double*& weights, int& count, float x,
-                                                     float y, float z, float tolerance,
-                                                     Factor* const* list, int n) const {
+                                                     double*& weights, int& count, float x, float y,
+                                                     float z, float tolerance, Factor* const* list,
+                                                     int n) const {
     factors = nullptr;
     weights = nullptr;
     count = 0;

@@ -72,8 +72,7 @@ bool NaImplicitManager<T>::intersectRayCell(double& t, Na3DPoint& normal, T*& co
     Na3DPoint hit;
     double value = 0;
     Factor** factors = nullptr;
-    if (!findRootOnSegment(hit, value, t, factors, weights, count, tIn, tOut, p0, p1))
-        return false;
+    if (!findRootOnSegment(hit, value, t, factors, weights, count, tIn, tOut, p0, p1)) return false;
     colours = new T[count];
     for (int n = 0; n < count; ++n) colours[n] = factors[n]->m_colour;
 
@@ -138,8 +137,8 @@ bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& hit, double& value, doub
         double* w = nullptr;
         int c = 0;
         evaluateWithContributions(v, contributing, w, c, static_cast<float>(p.x),
-                                  static_cast<float>(p.y), static_cast<float>(p.z),
-                                  kRootTolerance, list, n);
+                                  static_cast<float>(p.y), static_cast<float>(p.z), kRootTolerance,
+                                  list, n);
         if (c > 0) {
             const double tt = x * span + tIn;
             if (tt < NaEpsilon) {

@@ -11,8 +11,12 @@ using NaImplicitCaseTable::kFaceCorners;
 
 namespace {
 // A quotient as a lattice index: a point exactly on a lattice plane belongs to the lower cell.
-int latticeIndex(double quotient) { return static_cast<int>(std::floor(quotient - NaEpsilon)); }
-int floorIndex(double quotient) { return static_cast<int>(std::floor(quotient)); }
+int latticeIndex(double quotient) {
+    return static_cast<int>(std::floor(quotient - NaEpsilon));
+}
+int floorIndex(double quotient) {
+    return static_cast<int>(std::floor(quotient));
+}
 }  // namespace
 
 template <class T>

@@ -8,8 +8,7 @@
 NaMetaBoxFigure::NaMetaBoxFigure(double weight, double sizeX, double sizeY, double sizeZ,
                                  double roundness, double angleX, double angleY, double angleZ,
                                  double softness, const Na3DPoint& centre, unsigned char red,
-                                 unsigned char green, unsigned char blue,
-                                 Na3DViewFigureBase* owner)
+                                 unsigned char green, unsigned char blue, Na3DViewFigureBase* owner)
     : m_size{sizeX, sizeY, sizeZ}, m_roundness(roundness) {
     m_weight = weight;
     m_softness = std::clamp(softness, 0.0, 1.0);

@@ -9,9 +9,8 @@
 
 NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double height,
                                            double roundness, double angleX, double angleY,
-                                           double angleZ, double softness,
-                                           const Na3DPoint& centre, bool topClosed,
-                                           bool bottomClosed, unsigned char red,
+                                           double angleZ, double softness, const Na3DPoint& centre,
+                                           bool topClosed, bool bottomClosed, unsigned char red,
                                            unsigned char green, unsigned char blue,
                                            Na3DViewFigureBase* owner)
     : m_topClosed(topClosed),
@@ -48,9 +47,8 @@ NaMetaCylinderFigure& NaMetaCylinderFigure::operator=(const NaMetaCylinderFigure
     return *this;
 }
 
-void NaMetaCylinderFigure::setShape(double radius, double height, double roundness,
-                                    double angleX, double angleY, double angleZ,
-                                    const Na3DPoint& centre) {
+void NaMetaCylinderFigure::setShape(double radius, double height, double roundness, double angleX,
+                                    double angleY, double angleZ, const Na3DPoint& centre) {
     m_radius = radius;
     m_height = height;
     m_roundness = roundness;

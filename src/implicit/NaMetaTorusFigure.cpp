@@ -8,8 +8,8 @@
 #include "implicit/NaPointWarpBase.h"
 
 NaMetaTorusFigure::NaMetaTorusFigure(double weight, double outerRadius, double innerRadius,
-                                     double angleX, double angleY, double angleZ,
-                                     double softness, const Na3DPoint& centre, unsigned char red,
+                                     double angleX, double angleY, double angleZ, double softness,
+                                     const Na3DPoint& centre, unsigned char red,
                                      unsigned char green, unsigned char blue,
                                      Na3DViewFigureBase* owner)
     : m_outer(outerRadius), m_inner(innerRadius) {

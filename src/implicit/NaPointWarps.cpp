@@ -32,7 +32,9 @@ void NaAffineWarp::unwarpPoint(float& x, float& y, float& z) const {
     applyRows(m_inverse, x, y, z);
 }
 
-void NaAffineWarp::warpPoint(float& x, float& y, float& z) const { applyRows(m_forward, x, y, z); }
+void NaAffineWarp::warpPoint(float& x, float& y, float& z) const {
+    applyRows(m_forward, x, y, z);
+}
 
 // ---- taper ----------------------------------------------------------------------------------
 

@@ -5,10 +5,10 @@
 
 #include "foundation/NaConstants.h"
 
-NaSMetaBallFigure::NaSMetaBallFigure(double weight, double radiusX, double radiusY,
-                                     double radiusZ, int roundnessX, int roundnessY,
-                                     int roundnessZ, double angleX, double angleY, double angleZ,
-                                     double softness, const Na3DPoint& centre, unsigned char red,
+NaSMetaBallFigure::NaSMetaBallFigure(double weight, double radiusX, double radiusY, double radiusZ,
+                                     int roundnessX, int roundnessY, int roundnessZ, double angleX,
+                                     double angleY, double angleZ, double softness,
+                                     const Na3DPoint& centre, unsigned char red,
                                      unsigned char green, unsigned char blue,
                                      Na3DViewFigureBase* owner)
     : m_radius{radiusX, radiusY, radiusZ},

@@ -12,9 +12,9 @@ public:
 
     // Softness is clamped into [0, 1]; exponents are kept in 2..12 and radii at NaEpsilon or more
     // by every recomputation.
-    NaSMetaBallFigure(double weight, double radiusX, double radiusY, double radiusZ,
-                      int roundnessX, int roundnessY, int roundnessZ, double angleX, double angleY,
-                      double angleZ, double softness, const Na3DPoint& centre, unsigned char red,
+    NaSMetaBallFigure(double weight, double radiusX, double radiusY, double radiusZ, int roundnessX,
+                      int roundnessY, int roundnessZ, double angleX, double angleY, double angleZ,
+                      double softness, const Na3DPoint& centre, unsigned char red,
                       unsigned char green, unsigned char blue, Na3DViewFigureBase* owner);
     NaSMetaBallFigure(const NaSMetaBallFigure& other);
     NaSMetaBallFigure& operator=(const NaSMetaBallFigure& other);

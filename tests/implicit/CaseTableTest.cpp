@@ -30,8 +30,7 @@ std::vector<std::vector<std::pair<int, int>>> loops(const Row& r) {
 // The segments a row draws on one cell face, in the face's own corner positions: for each two
 // consecutive polygon vertices whose edges both lie on the face, the two edges as pairs of face
 // positions. Neighbouring cells must draw the same segments on their common face.
-std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> faceSegments(const Row& r,
-                                                                           int face) {
+std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> faceSegments(const Row& r, int face) {
     const int* corners = NaImplicitCaseTable::kFaceCorners[face];
     auto position = [&](int c) {
         for (int q = 0; q < 4; ++q)
@@ -103,8 +102,7 @@ TEST(CaseTable, PublishedRowsAreKeptAndAgreeWithTheLoopRules) {
 
     // The fixed rows list the loops the rules make, each facing the same way.
     for (int m : {1, 3, 6, 7, 73}) {
-        EXPECT_EQ(loops(NaImplicitCaseTable::row(m)), loops(NaImplicitCaseTable::ruleRow(m)))
-            << m;
+        EXPECT_EQ(loops(NaImplicitCaseTable::row(m)), loops(NaImplicitCaseTable::ruleRow(m))) << m;
     }
 }
 

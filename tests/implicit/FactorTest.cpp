@@ -157,8 +157,7 @@ TEST(Factor, CylinderCapsAndSeed) {
     const NaMetaCylinderFigure tube(1, R, H, u, 0, 0, 0, 0.4, O, false, false, 0, 0, 0, nullptr);
     EXPECT_EQ(tube.evaluate(0, 0, 0), 0.0);
     EXPECT_NEAR(tube.evaluate(A, 0, 0), 0.5, 1e-5);
-    const NaMetaCylinderFigure softTube(1, R, H, u, 0, 0, 0, 1, O, false, false, 0, 0, 0,
-                                        nullptr);
+    const NaMetaCylinderFigure softTube(1, R, H, u, 0, 0, 0, 1, O, false, false, 0, 0, 0, nullptr);
     for (int n = 0; n < 4; ++n) {
         double x, y, z;
         softTube.getCentre(x, y, z);
@@ -274,7 +273,7 @@ TEST(Factor, BlendingFollowsTheGroupsFusionModes) {
         NaMetaBallFigure a = ball(1), b = ball(1);
         a.m_group = c.a;
         b.m_group = c.b;
-        EXPECT_EQ(a.canBlendWith(&b), c.blend) << (c.a ? c.a->metaballFusion() : -1) << " / "
-                                               << (c.b ? c.b->metaballFusion() : -1);
+        EXPECT_EQ(a.canBlendWith(&b), c.blend)
+            << (c.a ? c.a->metaballFusion() : -1) << " / " << (c.b ? c.b->metaballFusion() : -1);
     }
 }

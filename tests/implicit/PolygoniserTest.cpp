@@ -28,8 +28,7 @@ public:
         : value_(value), half_(half) {
         m_colour = colour;
     }
-    bool getBoundingBox(double& a, double& b, double& c, double& d, double& e,
-                        double& f) override {
+    bool getBoundingBox(double& a, double& b, double& c, double& d, double& e, double& f) override {
         a = box[0];
         b = box[1];
         c = box[2];
@@ -61,8 +60,8 @@ public:
 
 std::unique_ptr<NaMetaBallFigure> ball(double x, double y, double z, double visible,
                                        unsigned char red = 255) {
-    return std::make_unique<NaMetaBallFigure>(1.0, visible / h, 1.0, Na3DPoint(x, y, z), red, 0,
-                                              0, nullptr);
+    return std::make_unique<NaMetaBallFigure>(1.0, visible / h, 1.0, Na3DPoint(x, y, z), red, 0, 0,
+                                              nullptr);
 }
 
 std::unique_ptr<Manager> managerAround(double half, double cell) {
@@ -262,8 +261,8 @@ TEST(Polygoniser, BallSurfaceSitsAtTheVisibleRadius) {
 
     // A hard ball (the dialogs' hardest softness) dips below the iso level at its centre; it
     // is still found, from its shell.
-    auto hard = std::make_unique<NaMetaBallFigure>(1.0, 10 / h, 0.4, Na3DPoint(0, 0, 0), 0, 0, 0,
-                                                   nullptr);
+    auto hard =
+        std::make_unique<NaMetaBallFigure>(1.0, 10 / h, 0.4, Na3DPoint(0, 0, 0), 0, 0, 0, nullptr);
     auto solo = managerAround(40, 1.0);
     solo->addFactor(hard.get());
     solo->polygonizeAll();

@@ -18,7 +18,9 @@ Na3DVMetaCPropCommandBase::Na3DVMetaCPropCommandBase(CTalvixDoc* document,
       m_figure(figure),
       m_document(document) {}
 
-Na3DVMetaCPropCommandBase::~Na3DVMetaCPropCommandBase() { delete m_warp; }
+Na3DVMetaCPropCommandBase::~Na3DVMetaCPropCommandBase() {
+    delete m_warp;
+}
 
 bool Na3DVMetaCPropCommandBase::doUndo() {
     Na3DViewMetaFigure* f = m_figure;

@@ -152,7 +152,9 @@ void inset(double b[6], double d) {
 
 // ---- common ---------------------------------------------------------------------------------
 
-bool Na3DVMetaDrawObjectBase::isSelected() { return m_figure->isSelected(); }
+bool Na3DVMetaDrawObjectBase::isSelected() {
+    return m_figure->isSelected();
+}
 
 unsigned Na3DVMetaDrawObjectBase::outlineColour(bool selected, NaOpenGLFrame* frame) {
     if (selected) return frame->m_selectionColor;
@@ -207,8 +209,8 @@ void Na3DVMetaBallDrawObject::drawOutline(NaOpenGLFrame* frame) {
     }
 }
 
-void Na3DVMetaBallDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ,
-                                             double* minX, double* minY, double* minZ) {
+void Na3DVMetaBallDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
+                                             double* minY, double* minZ) {
     double b[6];
     m_figure->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
     const Na3DPoint c((b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2);
@@ -266,9 +268,9 @@ void Na3DVSMetaBallDrawObject::getBoundingBox(double* maxX, double* maxY, double
     fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
-void Na3DVSMetaBallDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY,
-                                                         double* maxZ, double* minX, double* minY,
-                                                         double* minZ, const Na3DTMatrix& m) {
+void Na3DVSMetaBallDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
+                                                         double* minX, double* minY, double* minZ,
+                                                         const Na3DTMatrix& m) {
     auto* f = static_cast<Na3DViewSMetaBall*>(m_figure);
     double b[6];
     f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
@@ -366,8 +368,8 @@ void Na3DVMetaLineDrawObject::drawOutline(NaOpenGLFrame*) {
     }
 }
 
-void Na3DVMetaLineDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ,
-                                             double* minX, double* minY, double* minZ) {
+void Na3DVMetaLineDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
+                                             double* minY, double* minZ) {
     auto* f = static_cast<Na3DViewMetaLine*>(m_figure);
     double b[6];
     f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
@@ -397,9 +399,8 @@ void Na3DVMetaRoundedDrawObject::getBoundingBox(double* maxX, double* maxY, doub
     fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
-void Na3DVMetaRoundedDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY,
-                                                           double* maxZ, double* minX,
-                                                           double* minY, double* minZ,
+void Na3DVMetaRoundedDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
+                                                           double* minX, double* minY, double* minZ,
                                                            const Na3DTMatrix& m) {
     double b[6];
     m_figure->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
@@ -493,8 +494,8 @@ Na3DVMetaCylinderDrawObject::Na3DVMetaCylinderDrawObject(Na3DViewMetaCylinder* f
 
 double Na3DVMetaCylinderDrawObject::inset() const {
     auto* f = static_cast<Na3DViewMetaCylinder*>(m_figure);
-    return roundedInset(f, f->cylinderFactor() ? f->cylinderFactor()->getRoundness()
-                                               : f->getRoundness());
+    return roundedInset(
+        f, f->cylinderFactor() ? f->cylinderFactor()->getRoundness() : f->getRoundness());
 }
 
 void Na3DVMetaCylinderDrawObject::drawOutline(NaOpenGLFrame* frame) {
@@ -522,8 +523,8 @@ Na3DVMetaTorusDrawObject::Na3DVMetaTorusDrawObject(Na3DViewMetaTorus* figure)
 
 double Na3DVMetaTorusDrawObject::inset() const {
     auto* f = static_cast<Na3DViewMetaTorus*>(m_figure);
-    return (1 - f->halfValueRadius()) *
-           (f->getVisibleOuterRadius() - f->getVisibleInnerRadius()) / 2;
+    return (1 - f->halfValueRadius()) * (f->getVisibleOuterRadius() - f->getVisibleInnerRadius()) /
+           2;
 }
 
 void Na3DVMetaTorusDrawObject::drawOutline(NaOpenGLFrame* frame) {

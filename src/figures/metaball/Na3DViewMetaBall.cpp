@@ -11,7 +11,9 @@ NaMetaBallFigure* Na3DViewMetaBall::ballFactor() const {
     return dynamic_cast<NaMetaBallFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaBall::factorBase() const { return ballFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaBall::factorBase() const {
+    return ballFactor();
+}
 
 Na3DFigure* Na3DViewMetaBall::cloneGeometry() {
     return ballFactor() ? new NaMetaBallFigure(*ballFactor()) : nullptr;

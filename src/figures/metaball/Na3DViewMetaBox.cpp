@@ -7,14 +7,16 @@ NaMetaBoxFigure* Na3DViewMetaBox::boxFactor() const {
     return dynamic_cast<NaMetaBoxFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaBox::factorBase() const { return boxFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaBox::factorBase() const {
+    return boxFactor();
+}
 
 Na3DFigure* Na3DViewMetaBox::cloneGeometry() {
     return boxFactor() ? new NaMetaBoxFigure(*boxFactor()) : nullptr;
 }
 
-void Na3DViewMetaBox::setParameters(double sx, double sy, double sz, double r, double tx,
-                                    double ty, double tz, const Na3DPoint& centre) {
+void Na3DViewMetaBox::setParameters(double sx, double sy, double sz, double r, double tx, double ty,
+                                    double tz, const Na3DPoint& centre) {
     if (NaMetaBoxFigure* f = boxFactor()) f->setShape(sx, sy, sz, r, tx, ty, tz, centre);
     m_size[0] = sx;
     m_size[1] = sy;

@@ -23,8 +23,8 @@ public:
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor, then stores the figure's copies; no polygoniser call.
-    void setParameters(double sx, double sy, double sz, double r, double tx, double ty,
-                       double tz, const Na3DPoint& centre);
+    void setParameters(double sx, double sy, double sz, double r, double tx, double ty, double tz,
+                       const Na3DPoint& centre);
     double getSize(int axis) const { return m_size[axis]; }
     double getRoundness() const { return m_roundness; }
     double getVisibleSizeX() const { return visibleSize(0); }

@@ -44,9 +44,13 @@ void Na3DViewMetaCentredFigure::moveCenter(const Na3DPoint& v) {
     change([&] { m_centre += v; });
 }
 
-void Na3DViewMetaCentredFigure::translate(const Na3DPoint& d) { moveCenter(d); }
+void Na3DViewMetaCentredFigure::translate(const Na3DPoint& d) {
+    moveCenter(d);
+}
 
-void Na3DViewMetaCentredFigure::untranslate(const Na3DPoint& d) { moveCenter(-d); }
+void Na3DViewMetaCentredFigure::untranslate(const Na3DPoint& d) {
+    moveCenter(-d);
+}
 
 void Na3DViewMetaCentredFigure::rotate(double ax, double ay, double az, const Na3DPoint& pivot) {
     Na3DTMatrix r;
@@ -58,8 +62,7 @@ void Na3DViewMetaCentredFigure::rotate(double ax, double ay, double az, const Na
     });
 }
 
-void Na3DViewMetaCentredFigure::unrotate(double ax, double ay, double az,
-                                         const Na3DPoint& pivot) {
+void Na3DViewMetaCentredFigure::unrotate(double ax, double ay, double az, const Na3DPoint& pivot) {
     Na3DTMatrix r;
     setInverseRotateXYZMatrix(r, ax, ay, az);
     const Na3DTMatrix m = aboutPivot(r, pivot);

@@ -60,7 +60,9 @@ NaMetaConeFigure* Na3DViewMetaCone::coneFactor() const {
     return dynamic_cast<NaMetaConeFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaCone::factorBase() const { return coneFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaCone::factorBase() const {
+    return coneFactor();
+}
 
 Na3DFigure* Na3DViewMetaCone::cloneGeometry() {
     return coneFactor() ? new NaMetaConeFigure(*coneFactor()) : nullptr;
@@ -116,15 +118,16 @@ NaMetaCylinderFigure* Na3DViewMetaCylinder::cylinderFactor() const {
     return dynamic_cast<NaMetaCylinderFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaCylinder::factorBase() const { return cylinderFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaCylinder::factorBase() const {
+    return cylinderFactor();
+}
 
 Na3DFigure* Na3DViewMetaCylinder::cloneGeometry() {
     return cylinderFactor() ? new NaMetaCylinderFigure(*cylinderFactor()) : nullptr;
 }
 
-void Na3DViewMetaCylinder::setFactorShape(double radius, double height, double roundness,
-                                          double tx, double ty, double tz,
-                                          const Na3DPoint& centre) {
+void Na3DViewMetaCylinder::setFactorShape(double radius, double height, double roundness, double tx,
+                                          double ty, double tz, const Na3DPoint& centre) {
     if (NaMetaCylinderFigure* f = cylinderFactor())
         f->setShape(radius, height, roundness, tx, ty, tz, centre);
 }

@@ -21,7 +21,9 @@ NaMetaLineFigure* Na3DViewMetaLine::lineFactor() const {
     return dynamic_cast<NaMetaLineFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaLine::factorBase() const { return lineFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaLine::factorBase() const {
+    return lineFactor();
+}
 
 Na3DFigure* Na3DViewMetaLine::cloneGeometry() {
     return lineFactor() ? new NaMetaLineFigure(*lineFactor()) : nullptr;
@@ -58,13 +60,16 @@ void Na3DViewMetaLine::warpExtent(float& ex, float& ey, float& ez) const {
     const double s[3] = {m_start.x, m_start.y, m_start.z}, e[3] = {m_end.x, m_end.y, m_end.z};
     float out[3];
     for (int a = 0; a < 3; ++a)
-        out[a] = static_cast<float>(std::max(s[a] + rs, e[a] + re) - std::min(s[a] - rs, e[a] - re));
+        out[a] =
+            static_cast<float>(std::max(s[a] + rs, e[a] + re) - std::min(s[a] - rs, e[a] - re));
     ex = out[0];
     ey = out[1];
     ez = out[2];
 }
 
-void Na3DViewMetaLine::updateWarpExtent() { rescaleWarp(); }
+void Na3DViewMetaLine::updateWarpExtent() {
+    rescaleWarp();
+}
 
 NaOpenGLFrame_DrawObject* Na3DViewMetaLine::newDrawObject() {
     return new Na3DVMetaLineDrawObject(this);

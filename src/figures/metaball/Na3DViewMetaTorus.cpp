@@ -11,14 +11,16 @@ NaMetaTorusFigure* Na3DViewMetaTorus::torusFactor() const {
     return dynamic_cast<NaMetaTorusFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaTorus::factorBase() const { return torusFactor(); }
+Na3DVImplicitFactorBase* Na3DViewMetaTorus::factorBase() const {
+    return torusFactor();
+}
 
 Na3DFigure* Na3DViewMetaTorus::cloneGeometry() {
     return torusFactor() ? new NaMetaTorusFigure(*torusFactor()) : nullptr;
 }
 
-void Na3DViewMetaTorus::setParameters(double outer, double inner, double tx, double ty,
-                                      double tz, const Na3DPoint& centre) {
+void Na3DViewMetaTorus::setParameters(double outer, double inner, double tx, double ty, double tz,
+                                      const Na3DPoint& centre) {
     if (NaMetaTorusFigure* f = torusFactor()) f->setShape(outer, inner, tx, ty, tz, centre);
     m_outer = outer;
     m_inner = inner;

@@ -7,7 +7,9 @@ NaSMetaBallFigure* Na3DViewSMetaBall::shapeFactor() const {
     return dynamic_cast<NaSMetaBallFigure*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewSMetaBall::factorBase() const { return shapeFactor(); }
+Na3DVImplicitFactorBase* Na3DViewSMetaBall::factorBase() const {
+    return shapeFactor();
+}
 
 Na3DFigure* Na3DViewSMetaBall::cloneGeometry() {
     return shapeFactor() ? new NaSMetaBallFigure(*shapeFactor()) : nullptr;

@@ -24,8 +24,8 @@ public:
 
     // Hands the values to the factor (the roundness exponents truncated to integers and kept
     // only there), then stores the figure's copies; no polygoniser call.
-    void setParameters(double rx, double ry, double rz, double ex, double ey, double ez,
-                       double tx, double ty, double tz, const Na3DPoint& centre);
+    void setParameters(double rx, double ry, double rz, double ex, double ey, double ez, double tx,
+                       double ty, double tz, const Na3DPoint& centre);
     double getRadius(int axis) const { return m_radius[axis]; }
     double getVisibleRadiusX() const { return halfValueRadius() * m_radius[0]; }
     double getVisibleRadiusY() const { return halfValueRadius() * m_radius[1]; }

@@ -18,7 +18,9 @@ NaImplicitSurfaceDrawObject::NaImplicitSurfaceDrawObject(CTalvixDoc* document,
     computeBox();
 }
 
-NaImplicitSurfaceDrawObject::~NaImplicitSurfaceDrawObject() { delete[] m_polygons; }
+NaImplicitSurfaceDrawObject::~NaImplicitSurfaceDrawObject() {
+    delete[] m_polygons;
+}
 
 void NaImplicitSurfaceDrawObject::setPolygons(NaImplicitManager_Polygon** polygons, int count) {
     if (polygons != m_polygons) delete[] m_polygons;
@@ -107,8 +109,7 @@ void NaImplicitSurfaceDrawObject::drawElement(int*, int index, bool wireframe, b
 
 void NaImplicitSurfaceDrawObject::drawElementForPick(int, bool, NaOpenGLFrame*) {}
 
-void NaImplicitSurfaceDrawObject::drawElementBothPasses(int index, bool wireframe,
-                                                        NaOpenGLFrame*) {
+void NaImplicitSurfaceDrawObject::drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame*) {
     if (index < 0 || index >= m_count) return;
     const NaImplicitManager_Polygon* poly = m_polygons[index];
     if (!poly || poly->count < 3) return;

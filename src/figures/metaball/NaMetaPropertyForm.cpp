@@ -22,7 +22,9 @@
 #include "implicit/NaMetaCylinderFigure.h"
 #include "implicit/NaSMetaBallFigure.h"
 
-NaMetaPropertyForm::~NaMetaPropertyForm() { delete warp; }
+NaMetaPropertyForm::~NaMetaPropertyForm() {
+    delete warp;
+}
 
 namespace {
 constexpr double kDegToRad = 0.0174532925199433;
@@ -102,10 +104,14 @@ void tiltFields(NaMetaField (&out)[3], const std::vector<Na3DViewFigureBase*>& f
     for (int a = 0; a < 3; ++a) setShown(out[a], first[a], s[a]);
 }
 
-Na3DViewMetaFigure* meta(Na3DViewFigureBase* f) { return static_cast<Na3DViewMetaFigure*>(f); }
+Na3DViewMetaFigure* meta(Na3DViewFigureBase* f) {
+    return static_cast<Na3DViewMetaFigure*>(f);
+}
 
 // A field's value, or the figure's own when the field is kept.
-double valueOr(const NaMetaField& f, double own) { return f.keep ? own : f.value; }
+double valueOr(const NaMetaField& f, double own) {
+    return f.keep ? own : f.value;
+}
 
 NaMetaProperties::Runner& runnerSlot() {
     static NaMetaProperties::Runner slot = &NaMetaPropertyDlg::run;
@@ -113,13 +119,16 @@ NaMetaProperties::Runner& runnerSlot() {
 }
 }  // namespace
 
-void NaMetaProperties::setRunner(Runner r) { runnerSlot() = r ? r : &NaMetaPropertyDlg::run; }
+void NaMetaProperties::setRunner(Runner r) {
+    runnerSlot() = r ? r : &NaMetaPropertyDlg::run;
+}
 
-NaMetaProperties::Runner NaMetaProperties::runner() { return runnerSlot(); }
+NaMetaProperties::Runner NaMetaProperties::runner() {
+    return runnerSlot();
+}
 
 void NaMetaProperties::fill(NaMetaPropertyForm& form,
-                            const std::vector<Na3DViewFigureBase*>& figures,
-                            CTalvixDoc* document) {
+                            const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document) {
     if (figures.empty()) return;
     Na3DViewMetaFigure* first = meta(figures.front());
     const double h = first->halfValueRadius();
@@ -133,14 +142,15 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
         if (f->getMaterial() != form.material) form.keepMaterial = true;
         if (f->getGroup() && f->getGroup()->isBone()) form.centreLocked = true;
     }
-    valueField(form.weight, figures, [](Na3DViewFigureBase* f) { return meta(f)->factor()->m_weight; },
-               first->factor()->m_weight);
+    valueField(
+        form.weight, figures, [](Na3DViewFigureBase* f) { return meta(f)->factor()->m_weight; },
+        first->factor()->m_weight);
     valueField(
         form.softness, figures, [](Na3DViewFigureBase* f) { return meta(f)->factor()->m_softness; },
         (first->factor()->m_softness - 0.4) / 0.6);
     delete form.warp;
-    form.warp = first->getWarp() ? static_cast<Na3DVImplicitWarp*>(first->getWarp()->clone())
-                                 : nullptr;
+    form.warp =
+        first->getWarp() ? static_cast<Na3DVImplicitWarp*>(first->getWarp()->clone()) : nullptr;
 
     auto centreOf = [](Na3DViewFigureBase* f) {
         return static_cast<Na3DViewMetaCentredFigure*>(f)->getCenter();
@@ -151,7 +161,9 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
             auto* b = static_cast<Na3DViewMetaBall*>(first);
             valueField(
                 form.radius, figures,
-                [](Na3DViewFigureBase* f) { return static_cast<Na3DViewMetaBall*>(f)->getRadius(); },
+                [](Na3DViewFigureBase* f) {
+                    return static_cast<Na3DViewMetaBall*>(f)->getRadius();
+                },
                 b->getVisibleRadius());
             break;
         }
@@ -210,13 +222,16 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                     form.size[a], figures,
                     [a](Na3DViewFigureBase* f) {
                         auto* g = static_cast<Na3DViewMetaBox*>(f);
-                        return a == 0 ? g->getVisibleSizeX()
-                                      : a == 1 ? g->getVisibleSizeY() : g->getVisibleSizeZ();
+                        return a == 0   ? g->getVisibleSizeX()
+                               : a == 1 ? g->getVisibleSizeY()
+                                        : g->getVisibleSizeZ();
                     },
                     visible[a]);
             valueField(
                 form.roundness, figures,
-                [](Na3DViewFigureBase* f) { return static_cast<Na3DViewMetaBox*>(f)->getRoundness(); },
+                [](Na3DViewFigureBase* f) {
+                    return static_cast<Na3DViewMetaBox*>(f)->getRoundness();
+                },
                 b->getVisibleRoundness());
             break;
         }
@@ -225,23 +240,30 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
             pointFields(form.centre, figures, document, centreOf);
             tiltFields(form.tilt, figures, document);
             auto* c = static_cast<Na3DViewMetaAxialFigure*>(first);
-            auto axial = [](Na3DViewFigureBase* f) { return static_cast<Na3DViewMetaAxialFigure*>(f); };
+            auto axial = [](Na3DViewFigureBase* f) {
+                return static_cast<Na3DViewMetaAxialFigure*>(f);
+            };
             valueField(
-                form.radius, figures, [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleRadius(); },
+                form.radius, figures,
+                [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleRadius(); },
                 c->getVisibleRadius());
             valueField(
-                form.height, figures, [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleHeight(); },
+                form.height, figures,
+                [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleHeight(); },
                 c->getVisibleHeight());
             valueField(
-                form.roundness, figures, [&](Na3DViewFigureBase* f) { return axial(f)->getRoundness(); },
+                form.roundness, figures,
+                [&](Na3DViewFigureBase* f) { return axial(f)->getRoundness(); },
                 c->getVisibleRoundness());
             if (form.kind == kFigCylinderMetaBall) {
-                const NaMetaCylinderFigure* cf = static_cast<Na3DViewMetaCylinder*>(first)->cylinderFactor();
+                const NaMetaCylinderFigure* cf =
+                    static_cast<Na3DViewMetaCylinder*>(first)->cylinderFactor();
                 form.top.value = cf->m_topClosed ? 1.0f : 0.0f;
                 form.bottom.value = cf->m_bottomClosed ? 1.0f : 0.0f;
                 form.top.keep = form.bottom.keep = false;
                 for (Na3DViewFigureBase* f : figures) {
-                    const NaMetaCylinderFigure* g = static_cast<Na3DViewMetaCylinder*>(f)->cylinderFactor();
+                    const NaMetaCylinderFigure* g =
+                        static_cast<Na3DViewMetaCylinder*>(f)->cylinderFactor();
                     if (g->m_topClosed != cf->m_topClosed) form.top.keep = true;
                     if (g->m_bottomClosed != cf->m_bottomClosed) form.bottom.keep = true;
                 }
@@ -420,7 +442,8 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
                 const double visible[3] = {b->getVisibleSizeX(), b->getVisibleSizeY(),
                                            b->getVisibleSizeZ()};
                 double s[3];
-                for (int a = 0; a < 3; ++a) s[a] = valueOr(form.size[a], visible[a]) - 2 * u + 2 * r;
+                for (int a = 0; a < 3; ++a)
+                    s[a] = valueOr(form.size[a], visible[a]) - 2 * u + 2 * r;
                 b->setParameters(s[0], s[1], s[2], r, t[0], t[1], t[2], centre);
                 break;
             }
@@ -435,7 +458,8 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
                 const double radius = valueOr(form.radius, c->getVisibleRadius()) - u + r;
                 const double height = valueOr(form.height, c->getVisibleHeight()) - 2 * u + 2 * r;
                 if (form.kind == kFigCylinderMetaBall) {
-                    NaMetaCylinderFigure* cf = static_cast<Na3DViewMetaCylinder*>(c)->cylinderFactor();
+                    NaMetaCylinderFigure* cf =
+                        static_cast<Na3DViewMetaCylinder*>(c)->cylinderFactor();
                     if (!form.top.keep) cf->m_topClosed = form.top.value != 0;
                     if (!form.bottom.keep) cf->m_bottomClosed = form.bottom.value != 0;
                 }
@@ -462,7 +486,8 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
         if (!form.softness.keep) factor->m_softness = form.softness.value * 0.6 + 0.4;
         if (!form.keepWarp)
             g->setWarp(form.warp ? static_cast<Na3DVImplicitWarp*>(form.warp->clone()) : nullptr);
-        if (!form.keepMaterial && form.material) factor->setColourPacked(form.material->m_diffuseColor);
+        if (!form.keepMaterial && form.material)
+            factor->setColourPacked(form.material->m_diffuseColor);
 
         g->setBatch(false);
         if (registered) g->registerFactor(true);
@@ -471,8 +496,7 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
 }
 
 bool NaMetaProperties::edit(int kind, NaCommandComposite* composite,
-                            const std::vector<Na3DViewFigureBase*>& figures,
-                            CTalvixDoc* document) {
+                            const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document) {
     if (figures.empty()) return false;
     NaMetaPropertyForm form;
     form.kind = kind;

@@ -79,7 +79,7 @@ void setRunner(Runner runner);
 Runner runner();
 
 // The whole entry: fill, run, and on OK apply. False when the dialog was cancelled.
-bool edit(int kind, NaCommandComposite* composite,
-          const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document);
+bool edit(int kind, NaCommandComposite* composite, const std::vector<Na3DViewFigureBase*>& figures,
+          CTalvixDoc* document);
 
 }  // namespace NaMetaProperties

@@ -122,10 +122,9 @@ bool NaMetaballCommands::applyCellSize(CTalvixDoc& document, float size) {
 }
 
 void registerMetaballFigures() {
-    CTalvixDoc::SetImplicitSurfaceHostFactory(
-        [](CTalvixDoc& document) -> NaImplicitSurfaceHost* {
-            return new NaMetaballSurface(document);
-        });
+    CTalvixDoc::SetImplicitSurfaceHostFactory([](CTalvixDoc& document) -> NaImplicitSurfaceHost* {
+        return new NaMetaballSurface(document);
+    });
     Na3DView::registerSurfacePicker([](CTalvixDoc& document, const Na3DPoint& origin,
                                        const Na3DPoint& direction, double& t, Na3DPoint& normal) {
         NaMetaballSurface::Manager* m = NaMetaballSurface::of(document);

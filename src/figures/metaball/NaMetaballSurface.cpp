@@ -5,7 +5,9 @@
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitManager.h"
 
-NaMetaballSurface::~NaMetaballSurface() { clear(); }
+NaMetaballSurface::~NaMetaballSurface() {
+    clear();
+}
 
 NaMetaballSurface::Manager* NaMetaballSurface::of(const CTalvixDoc& document) {
     auto* host = dynamic_cast<NaMetaballSurface*>(document.GetImplicitSurfaceHost());
@@ -17,8 +19,8 @@ void NaMetaballSurface::createPolygoniser(Factor* first, double cellSize, bool s
     double b[6];
     first->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
     const double grow = 1000.2;
-    m_manager = new Manager(b[0] + grow, b[1] + grow, b[2] + grow, b[3] - grow, b[4] - grow,
-                            b[5] - grow);
+    m_manager =
+        new Manager(b[0] + grow, b[1] + grow, b[2] + grow, b[3] - grow, b[4] - grow, b[5] - grow);
     m_manager->setCellSize(cellSize, cellSize, cellSize);
     m_manager->m_iso = 0.5;
     m_manager->m_smooth = smooth;
@@ -56,7 +58,9 @@ int NaMetaballSurface::polygonCount() const {
     return m_manager ? m_manager->getPolygonCount() : 0;
 }
 
-int NaMetaballSurface::factorCount() const { return m_manager ? m_manager->factorCount() : 0; }
+int NaMetaballSurface::factorCount() const {
+    return m_manager ? m_manager->factorCount() : 0;
+}
 
 void NaMetaballSurface::refreshDrawObject() {
     if (!m_drawObject) return;

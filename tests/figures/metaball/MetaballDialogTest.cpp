@@ -103,7 +103,8 @@ TEST(MetaballDialog, RefusalsKeepTheDialogOpen) {
     retype(edit(&dlg, 1451), QStringLiteral("12"));  // inner beyond outer
     QTest::mouseClick(button(&dlg, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(messages.texts.value(0), QStringLiteral("外半径は、内半径より大きな値を指定してください。"));
+    EXPECT_EQ(messages.texts.value(0),
+              QStringLiteral("外半径は、内半径より大きな値を指定してください。"));
     edit(&dlg, 1451)->clear();
     QTest::mouseClick(button(&dlg, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_TRUE(dlg.isVisible());
@@ -138,7 +139,7 @@ TEST(MetaballDialog, WarpDialogChecksAndStoresItsValues) {
         auto* dlg = qobject_cast<NaWarpImplicitSurfDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("変形"));
-        retype(edit(dlg, 1376), QStringLiteral("0.5"));  // shear z
+        retype(edit(dlg, 1376), QStringLiteral("0.5"));   // shear z
         retype(edit(dlg, 1371), QStringLiteral("0.05"));  // scale y below 0.1
         QTest::mouseClick(button(dlg, QStringLiteral("OK")), Qt::LeftButton);
         EXPECT_TRUE(dlg->isVisible());

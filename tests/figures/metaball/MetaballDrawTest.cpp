@@ -79,8 +79,8 @@ TEST(MetaballDraw, BoxOutlineAlongItsTiltedAxes) {
     NaBmp bmp;
     ASSERT_TRUE(f->renderToBitmap(&bmp));
     const uint32_t line = drawn(cyan.m_diffuseColor);
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(4, 3, 0), line));   // the edge x = +4
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(-2, -8, 0), line));  // the edge y = -8
+    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(4, 3, 0), line));           // the edge x = +4
+    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(-2, -8, 0), line));         // the edge y = -8
     EXPECT_TRUE(colourNear(at(*f, bmp, Na3DPoint(1, 1, 0)), kClear));  // an outline only
     EXPECT_TRUE(colourNear(at(*f, bmp, Na3DPoint(6, 3, 0)), kClear));
 
@@ -209,8 +209,7 @@ TEST(MetaballDraw, SurfaceShowsVertexColoursGlossAndPicks) {
         for (int y = 0; y < static_cast<int>(bmp.height); ++y)
             for (int x = 0; x < static_cast<int>(bmp.width); ++x) {
                 const uint32_t p = pixelAt(bmp, x, y);
-                best = std::max(best, int(p & 0xFF) + int((p >> 8) & 0xFF) +
-                                          int((p >> 16) & 0xFF));
+                best = std::max(best, int(p & 0xFF) + int((p >> 8) & 0xFF) + int((p >> 16) & 0xFF));
             }
         return best;
     };

@@ -74,8 +74,8 @@ TEST(MetaballFigure, ScalingRulesPerKind) {
 
     // Torus with a vanishing outer radius: the inner one becomes 0.
     auto* tor = new Na3DViewMetaTorus;
-    tor->setGeometry(new NaMetaTorusFigure(1, 4e-5, 2e-5, 0, 0, 0, 1, Na3DPoint(0, 0, 0), 0, 0,
-                                           0, tor));
+    tor->setGeometry(
+        new NaMetaTorusFigure(1, 4e-5, 2e-5, 0, 0, 0, 1, Na3DPoint(0, 0, 0), 0, 0, 0, tor));
     tor->transform(scale(2, 2, 2));
     EXPECT_EQ(tor->getInnerRadius(), 0.0);
     delete tor;

@@ -51,8 +51,8 @@ inline Na3DViewMetaBall* ball(const Na3DPoint& c, double r, unsigned char red = 
 inline Na3DViewSMetaBall* ellipsoid(const Na3DPoint& c, double rx, double ry, double rz,
                                     int roundness = 2) {
     auto* f = new Na3DViewSMetaBall;
-    f->setGeometry(new NaSMetaBallFigure(1, rx / h, ry / h, rz / h, roundness, roundness,
-                                         roundness, 0, 0, 0, 1, c, 80, 200, 80, f));
+    f->setGeometry(new NaSMetaBallFigure(1, rx / h, ry / h, rz / h, roundness, roundness, roundness,
+                                         0, 0, 0, 1, c, 80, 200, 80, f));
     return f;
 }
 
@@ -61,13 +61,12 @@ inline Na3DViewMetaBox* box(const Na3DPoint& c, double sx, double sy, double sz,
                             double tz = 0) {
     auto* f = new Na3DViewMetaBox;
     auto size = [&](double s) { return s - 2 * r + 2 * r / h; };
-    f->setGeometry(new NaMetaBoxFigure(1, size(sx), size(sy), size(sz), r / h, 0, 0, tz, 1, c,
-                                       80, 80, 200, f));
+    f->setGeometry(new NaMetaBoxFigure(1, size(sx), size(sy), size(sz), r / h, 0, 0, tz, 1, c, 80,
+                                       80, 200, f));
     return f;
 }
 
-inline Na3DViewMetaPyramid* pyramid(const Na3DPoint& c, double sx, double sy, double sz,
-                                    double r) {
+inline Na3DViewMetaPyramid* pyramid(const Na3DPoint& c, double sx, double sy, double sz, double r) {
     auto* f = new Na3DViewMetaPyramid;
     auto size = [&](double s) { return s - 2 * r + 2 * r / h; };
     f->setGeometry(new NaMetaPyramidFigure(1, size(sx), size(sy), size(sz), r / h, 0, 0, 0, 1, c,
@@ -77,13 +76,12 @@ inline Na3DViewMetaPyramid* pyramid(const Na3DPoint& c, double sx, double sy, do
 
 inline Na3DViewMetaCone* cone(const Na3DPoint& c, double radius, double height, double r) {
     auto* f = new Na3DViewMetaCone;
-    f->setGeometry(new NaMetaConeFigure(1, radius - r + r / h, height - 2 * r + 2 * r / h, r / h,
-                                        0, 0, 0, 1, c, 200, 80, 200, f));
+    f->setGeometry(new NaMetaConeFigure(1, radius - r + r / h, height - 2 * r + 2 * r / h, r / h, 0,
+                                        0, 0, 1, c, 200, 80, 200, f));
     return f;
 }
 
-inline Na3DViewMetaCylinder* cylinder(const Na3DPoint& c, double radius, double height,
-                                      double r) {
+inline Na3DViewMetaCylinder* cylinder(const Na3DPoint& c, double radius, double height, double r) {
     auto* f = new Na3DViewMetaCylinder;
     f->setGeometry(new NaMetaCylinderFigure(1, radius - r + r / h, height - 2 * r + 2 * r / h,
                                             r / h, 0, 0, 0, 1, c, true, true, 80, 200, 200, f));
@@ -93,8 +91,8 @@ inline Na3DViewMetaCylinder* cylinder(const Na3DPoint& c, double radius, double 
 inline Na3DViewMetaTorus* torus(const Na3DPoint& c, double outer, double inner) {
     auto* f = new Na3DViewMetaTorus;
     const double ring = (outer + inner) / 2, t = (outer - inner) / 2;
-    f->setGeometry(new NaMetaTorusFigure(1, ring + t / h, ring - t / h, 0, 0, 0, 1, c, 230, 150,
-                                         60, f));
+    f->setGeometry(
+        new NaMetaTorusFigure(1, ring + t / h, ring - t / h, 0, 0, 0, 1, c, 230, 150, 60, f));
     return f;
 }
 

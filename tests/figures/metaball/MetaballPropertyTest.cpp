@@ -222,8 +222,7 @@ TEST(MetaballPropertyChecks, OkRefusesAndCorrects) {
          },
          L"外半径は、内半径より大きな値を指定してください。", nullptr},
         // Equal radii would make a tube of no thickness.
-        {kFigTorusMetaBall,
-         [](NaMetaPropertyForm& f) { f.radius.value = f.radius2.value = 2; },
+        {kFigTorusMetaBall, [](NaMetaPropertyForm& f) { f.radius.value = f.radius2.value = 2; },
          L"外半径は、内半径より大きな値を指定してください。", nullptr},
         {kFigBoxMetaBall,
          [](NaMetaPropertyForm& f) {

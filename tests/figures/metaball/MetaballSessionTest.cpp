@@ -125,7 +125,8 @@ TEST(MetaballSession, EightShapesBlendInTheViewsAndTheMenusDriveThem) {
         NaAppSession::clickButton(dlg, QStringLiteral("ｷｬﾝｾﾙ"));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("属性...")}));
-    EXPECT_TRUE(session.messages.contains(QStringLiteral("半径は０より大きな値を入力してください。")));
+    EXPECT_TRUE(
+        session.messages.contains(QStringLiteral("半径は０より大きな値を入力してください。")));
     EXPECT_NEAR(b->getVisibleRadius(), 7, 1e-5);
     b->setSelected(false);
 

@@ -55,8 +55,9 @@ private:
 QColor axisColour(int axis) {
     const CTalvixApp* app = CTalvixApp::instance();
     if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0 ? app->GetAxisColorX()
-                                    : axis == 1 ? app->GetAxisColorY() : app->GetAxisColorZ());
+    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
+                          : axis == 1 ? app->GetAxisColorY()
+                                      : app->GetAxisColorZ());
 }
 
 QLabel* axisLabel(const QString& text, int axis, int id, QWidget* parent) {
@@ -68,7 +69,9 @@ QLabel* axisLabel(const QString& text, int axis, int id, QWidget* parent) {
     return l;
 }
 
-QString shown(float v) { return QString::asprintf("%.8g", static_cast<double>(v)); }
+QString shown(float v) {
+    return QString::asprintf("%.8g", static_cast<double>(v));
+}
 
 const QString kX = QStringLiteral("Ｘ："), kY = QStringLiteral("Ｙ："), kZ = QStringLiteral("Ｚ：");
 const QString kAxes[3] = {QStringLiteral("Ｘ軸："), QStringLiteral("Ｙ軸："),
@@ -77,15 +80,24 @@ const QString kAxes[3] = {QStringLiteral("Ｘ軸："), QStringLiteral("Ｙ軸：
 
 QString NaMetaPropertyDlg::titleOf(int kind) {
     switch (kind) {
-        case kFigMetaBall: return QStringLiteral("メタボールの属性");
-        case kFigEllipsoidMetaBall: return QStringLiteral("楕球メタボールの属性");
-        case kFigLineMetaBall: return QStringLiteral("線分メタボールの属性");
-        case kFigBoxMetaBall: return QStringLiteral("直方体メタボールの属性");
-        case kFigTorusMetaBall: return QStringLiteral("トーラスメタボールの属性");
-        case kFigCylinderMetaBall: return QStringLiteral("円柱メタボールの属性");
-        case kFigPyramidMetaBall: return QStringLiteral("四角錐メタボールの属性");
-        case kFigConeMetaBall: return QStringLiteral("円錐メタボールの属性");
-        default: return QString();
+        case kFigMetaBall:
+            return QStringLiteral("メタボールの属性");
+        case kFigEllipsoidMetaBall:
+            return QStringLiteral("楕球メタボールの属性");
+        case kFigLineMetaBall:
+            return QStringLiteral("線分メタボールの属性");
+        case kFigBoxMetaBall:
+            return QStringLiteral("直方体メタボールの属性");
+        case kFigTorusMetaBall:
+            return QStringLiteral("トーラスメタボールの属性");
+        case kFigCylinderMetaBall:
+            return QStringLiteral("円柱メタボールの属性");
+        case kFigPyramidMetaBall:
+            return QStringLiteral("四角錐メタボールの属性");
+        case kFigConeMetaBall:
+            return QStringLiteral("円錐メタボールの属性");
+        default:
+            return QString();
     }
 }
 
@@ -98,15 +110,13 @@ NaMetaPropertyDlg::NaMetaPropertyDlg(NaMetaPropertyForm& form,
 }
 
 bool NaMetaPropertyDlg::run(NaMetaPropertyForm& form,
-                            const std::vector<Na3DViewFigureBase*>& figures,
-                            CTalvixDoc* document) {
+                            const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document) {
     NaMetaPropertyDlg dlg(form, figures, document, QApplication::activeWindow());
     return dlg.exec() == QDialog::Accepted;
 }
 
-Na3DViewInputEdit* NaMetaPropertyDlg::addEdit(NaMetaField& field, int id, int kind,
-                                              double minimum, bool hasMinimum, int maximum,
-                                              bool hasMaximum) {
+Na3DViewInputEdit* NaMetaPropertyDlg::addEdit(NaMetaField& field, int id, int kind, double minimum,
+                                              bool hasMinimum, int maximum, bool hasMaximum) {
     auto* e = new Na3DViewInputEdit(this);
     e->setObjectName(QStringLiteral("edit%1").arg(id));
     e->setValueKind(kind);
@@ -152,7 +162,7 @@ void NaMetaPropertyDlg::build() {
     connect(material, &QPushButton::clicked, this, [this] { chooseMaterial(); });
 
     int labelId = 1670;
-    auto triple = [&](const QString& title, NaMetaField (&fields)[3], const int ids[3], int kind,
+    auto triple = [&](const QString& title, NaMetaField(&fields)[3], const int ids[3], int kind,
                       double minimum, bool hasMinimum, const QString labels[3], int maximum = 0,
                       bool hasMaximum = false) {
         auto* box = new QGroupBox(title, this);
@@ -232,7 +242,8 @@ void NaMetaPropertyDlg::build() {
                 m_top->setObjectName(QStringLiteral("check1559"));
                 m_bottom = new QCheckBox(QStringLiteral("下面"), this);
                 m_bottom->setObjectName(QStringLiteral("check1560"));
-                for (auto [box, field] : {std::pair{m_top, &f.top}, std::pair{m_bottom, &f.bottom}}) {
+                for (auto [box, field] :
+                     {std::pair{m_top, &f.top}, std::pair{m_bottom, &f.bottom}}) {
                     box->setChecked(field->value != 0);
                     if (field->keep) {
                         // A mixed flag: its label in grey until the box is clicked.
@@ -315,7 +326,8 @@ void NaMetaPropertyDlg::showSoftness() {
     if (m_form.softness.keep)
         m_softnessEdit->clear();
     else
-        m_softnessEdit->setText(QString::asprintf("%.2f", static_cast<double>(m_form.softness.value)));
+        m_softnessEdit->setText(
+            QString::asprintf("%.2f", static_cast<double>(m_form.softness.value)));
 }
 
 void NaMetaPropertyDlg::softnessAction(int action) {

@@ -37,8 +37,9 @@ const Group kGroups[8] = {
 QColor axisColour(int axis) {
     const CTalvixApp* app = CTalvixApp::instance();
     if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0 ? app->GetAxisColorX()
-                                    : axis == 1 ? app->GetAxisColorY() : app->GetAxisColorZ());
+    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
+                          : axis == 1 ? app->GetAxisColorY()
+                                      : app->GetAxisColorZ());
 }
 }  // namespace
 
@@ -64,7 +65,8 @@ NaWarpImplicitSurfDlg::NaWarpImplicitSurfDlg(QWidget* parent) : QDialog(parent) 
             m_edits[g * 3 + a] = e;
             inner->addWidget(l, a, 0);
             inner->addWidget(e, a, 1);
-            if (*kGroups[g].unit) inner->addWidget(new QLabel(QString::fromUtf8(kGroups[g].unit), box), a, 2);
+            if (*kGroups[g].unit)
+                inner->addWidget(new QLabel(QString::fromUtf8(kGroups[g].unit), box), a, 2);
         }
         grid->addWidget(box, g / 4, g % 4);
     }
