@@ -178,8 +178,7 @@ void CTalvixDoc::SetImplicitSurfaceHostFactory(ImplicitHostFactory factory) {
     implicitHostFactory() = std::move(factory);
 }
 
-void CTalvixDoc::AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>* factor,
-                                   bool add) {
+void CTalvixDoc::AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>* factor, bool add) {
     if (!factor) return;
     if (!m_implicitHost && implicitHostFactory()) m_implicitHost = implicitHostFactory()(*this);
     if (!m_implicitHost) return;

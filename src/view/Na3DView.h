@@ -152,9 +152,9 @@ public:
     // The ray test of the polygonised metaball surface, which lives with the polygoniser above
     // the views: the (clipped) ray's origin and direction in; the ray parameter of the nearest
     // crossing and the surface normal out. The metaball family registers it at start-up.
-    using SurfacePicker = std::function<bool(CTalvixDoc& document, const Na3DPoint& origin,
-                                             const Na3DPoint& direction, double& t,
-                                             Na3DPoint& normal)>;
+    using SurfacePicker =
+        std::function<bool(CTalvixDoc& document, const Na3DPoint& origin,
+                           const Na3DPoint& direction, double& t, Na3DPoint& normal)>;
     static void registerSurfacePicker(SurfacePicker picker);
     // Appends the candidates whose characteristic points all project into the polygon.
     void selectFiguresInRegion(std::vector<int>& result, const std::vector<Na3DPoint>& polygon,

@@ -98,7 +98,9 @@ Na3DView::SurfacePicker& surfacePicker() {
 }
 }  // namespace
 
-void Na3DView::registerSurfacePicker(SurfacePicker picker) { surfacePicker() = std::move(picker); }
+void Na3DView::registerSurfacePicker(SurfacePicker picker) {
+    surfacePicker() = std::move(picker);
+}
 
 void Na3DView::registerFigurePicker(int type, FigurePicker picker) {
     if (picker)
