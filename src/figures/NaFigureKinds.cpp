@@ -1,11 +1,13 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/metaball/NaMetaballFigures.h"
+#include "figures/nurbs/NaNurbsFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerNurbsFigures();
     registerMetaballFigures();
 }
