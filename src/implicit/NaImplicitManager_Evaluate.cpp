@@ -116,21 +116,29 @@ double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, float x, flo
         if (counted) counted[0] = 1;
         return v[0];
     }
-    std::vector<Pair> pairs;
-    std::vector<unsigned char> marked(static_cast<size_t>(n), 0);
-    for (int a = 0; a + 1 < n; ++a)
+    // Most lists blend freely: the pair list is only built once a conflict shows.
+    int firstA = -1;
+    for (int a = 0; a + 1 < n && firstA < 0; ++a)
         for (int b = a + 1; b < n; ++b)
             if (!list[a]->canBlendWith(list[b])) {
-                pairs.emplace_back(a, b);
-                marked[a] = marked[b] = 1;
+                firstA = a;
+                break;
             }
     double sum = 0;
-    if (pairs.empty()) {
+    if (firstA < 0) {
         for (int i = 0; i < n; ++i) sum += v[i];
         if (counted)
             for (int i = 0; i < n; ++i) counted[i] = 1;
         return sum;
     }
+    std::vector<Pair> pairs;
+    std::vector<unsigned char> marked(static_cast<size_t>(n), 0);
+    for (int a = firstA; a + 1 < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (!list[a]->canBlendWith(list[b])) {
+                pairs.emplace_back(a, b);
+                marked[a] = marked[b] = 1;
+            }
     for (int i = 0; i < n; ++i)
         if (!marked[i]) sum += v[i];
     Choice best;
@@ -175,8 +183,11 @@ typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(f
     }
     Scratch scratch;
     double* v = scratch.get(n);
-    std::vector<unsigned char> counted(static_cast<size_t>(n));
-    record->value = blendedSum(list, n, x, y, z, v, counted.data()) - m_iso;
+    unsigned char countedLocal[16];
+    std::vector<unsigned char> countedHeap;
+    unsigned char* counted =
+        n <= 16 ? countedLocal : (countedHeap.resize(static_cast<size_t>(n)), countedHeap.data());
+    record->value = blendedSum(list, n, x, y, z, v, counted) - m_iso;
 
     // Colour weighted by the magnitude of each counted contribution. Where every counted
     // contribution vanishes, the largest one's factor gives the colour: the freely blending
