@@ -6,6 +6,8 @@
 #include "document/NaCommandComposite.h"
 
 #include "figures/metaball/MetaballFixtures.h"
+#include "figures/metaball/NaMetaballMesh.h"
+#include "mesh/NaTPolyMesh.h"
 
 using namespace metaball_test;
 using Manager = NaImplicitManager<Na3DViewImplicitColorParam>;
@@ -174,4 +176,19 @@ TEST(MetaballDocument, GroupFusionDecidesWhatBlends) {
     b->setMetaballFusion(1);
     m->polygonizeAll();
     EXPECT_LT(m->evaluateAt(0, 0, 0), 0);  // each closed subtree keeps to itself
+}
+
+TEST(MetaballDocument, SurfaceAsATriangleSolidIsClosed) {
+    // Neighbouring cells meet without cracks: the surface of blended shapes, fanned into
+    // triangles and locked, is one closed solid.
+    CTalvixDoc doc;
+    doc.m_voxelSize = 1.3f;
+    add(doc, ball(Na3DPoint(0, 0, 0), 6));
+    add(doc, box(Na3DPoint(7, 2, 1), 8, 6, 5, 1.5, 30));
+    add(doc, torus(Na3DPoint(-9, 0, 0), 6, 2.5));
+    Manager* m = polygoniser(doc);
+    std::unique_ptr<NaTPolyMesh> mesh(makeMeshFromMetaballSurface(*m));
+    EXPECT_GT(mesh->getTriangleCount(), m->getPolygonCount());
+    EXPECT_TRUE(mesh->isClosed());
+    EXPECT_EQ(mesh->checkConsistency(true), "");
 }
