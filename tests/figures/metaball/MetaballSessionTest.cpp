@@ -81,6 +81,23 @@ TEST(MetaballSession, EightShapesBlendInTheViewsAndTheMenusDriveThem) {
     const QRgb background = main.pixel(2, 2);
     EXPECT_GT(differingPixels(main, background), main.width() * main.height() / 20);
 
+    // The metaball shape display switched off and on from the view menu: the ball's inside
+    // shows its surface colour only while the shape is shown.
+    auto ballPixel = [&] {
+        const QImage image = NaAppSession::grab(view);
+        double x, y;
+        view->frame->worldToScreen(x, y, Na3DPoint(-22, 2, 0));
+        return QColor(image.pixel(static_cast<int>(x), static_cast<int>(y)));
+    };
+    const QColor shown = ballPixel();
+    EXPECT_GT(shown.red(), shown.blue() + 40);
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("表示"), QStringLiteral("メタボール形状の表示")}));
+    const QColor hidden = ballPixel();
+    EXPECT_LT(hidden.red(), hidden.blue() + 40);
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("表示"), QStringLiteral("メタボール形状の表示")}));
+
     // Smooth and glossy display from the menu.
     const bool smooth = doc.m_smoothMetaballs;
     ASSERT_TRUE(session.clickMenu({QStringLiteral("メタボール"), QStringLiteral("滑らかに表示")}));
