@@ -6,7 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
-#include "figures/NaFigureKinds.h"
+#include "modules/NaModules.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
-    registerFigureKinds();
+    registerAllModules();
 
     CTalvixApp app;
 

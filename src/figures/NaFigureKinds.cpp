@@ -1,5 +1,6 @@
 #include "figures/NaFigureKinds.h"
 
+#include "figures/basic/NaBasicFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 
@@ -8,6 +9,7 @@ void registerFigureKinds() {
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerBasicFigures();
     registerNurbsFigures();
     registerMetaballFigures();
 }

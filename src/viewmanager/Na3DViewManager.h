@@ -299,6 +299,9 @@ public:
     // Whether a polyline, NURBS curve or arc is closed; the line kinds register it. Without it
     // every line counts as open.
     std::function<bool(Na3DViewFigureBase*)> closedLineTest;
+    // The material list in its selection form (the materials folder installs it): in, the row
+    // to preselect; out, the chosen row. Without it every selection is cancelled.
+    std::function<bool(int& index)> selectMaterialHook;
     void message(const std::wstring& text);
     bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
     void showCoordRange(const double min[3], const double max[3]);

@@ -431,8 +431,8 @@ bool Na3DViewManager::chooseColor(uint32_t& color) {
     return true;
 }
 
-bool Na3DViewManager::selectMaterial(int&) {
-    return false;
+bool Na3DViewManager::selectMaterial(int& index) {
+    return selectMaterialHook && selectMaterialHook(index);
 }
 bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
     return false;

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -111,6 +113,12 @@ public:
     // as a user does. Returns false when an entry is missing or disabled. A modal dialog the item
     // opens runs inside this call: set it up with onNextDialog first.
     bool clickMenu(const QStringList& path) {
+        // Without a window manager the frame does not get the focus back after a modal dialog;
+        // a user would click it first.
+        frame()->raise();
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        settle();
         QMenuBar* bar = frame()->menuBar();
         QAction* top = findAction(bar->actions(), path.value(0));
         if (!top || !top->menu()) return false;
@@ -151,12 +159,19 @@ public:
         return false;
     }
 
-    // What the screen shows of a widget (OpenGL views included, which a widget grab misses).
+    // What a widget shows, OpenGL views included: the widget's own drawing with each visible
+    // OpenGL child's framebuffer painted at its place. Read from the widgets, not the screen, so
+    // that windows of other test processes on the same display cannot cover it.
     static QImage grab(QWidget* w) {
         settle();
-        QScreen* screen = w->screen();
-        const QPoint at = w->mapToGlobal(QPoint(0, 0));
-        return screen->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+        QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        const auto views = w->findChildren<QOpenGLWidget*>();
+        for (QOpenGLWidget* v : views)
+            if (v->isVisible()) painter.drawImage(v->mapTo(w, QPoint(0, 0)), v->grabFramebuffer());
+        if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
+            painter.drawImage(0, 0, gl->grabFramebuffer());
+        return image;
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.
