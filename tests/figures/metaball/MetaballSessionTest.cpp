@@ -36,6 +36,11 @@ TEST(MetaballSession, EightShapesBlendInTheViewsAndTheMenusDriveThem) {
     CTalvixDoc& doc = session.document();
     Na3DViewManager* manager = session.manager();
     doc.SetImplicitVoxelSize(1.0f);
+    // Faces shaded (an earlier session may have left the views in wireframe).
+    if (manager->isWireFrame()) {
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    }
 
     // One metaball of each shape in a ring, neighbours touching so that they blend, each in a
     // colour of its own.
