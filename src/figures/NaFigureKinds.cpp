@@ -1,6 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/basic/NaBasicFigures.h"
+#include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 
@@ -10,6 +11,7 @@ void registerFigureKinds() {
     registered = true;
     // Each family adds its registration here.
     registerBasicFigures();
+    registerMeshFigures();
     registerNurbsFigures();
     registerMetaballFigures();
 }
