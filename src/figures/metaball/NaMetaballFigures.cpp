@@ -12,6 +12,7 @@
 #include "figures/metaball/Na3DViewMetaTorus.h"
 #include "figures/metaball/Na3DViewSMetaBall.h"
 #include "figures/metaball/NaMetaPropertyForm.h"
+#include "figures/metaball/NaMetaballMesh.h"
 #include "figures/metaball/NaMetaballSurface.h"
 #include "figures/metaball/ui/NaImplicitSurfaceVoxelSizeDlg.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -140,6 +141,12 @@ void registerMetaballFigures() {
     CTalvixDoc::SetPropertyEditor(kFigCylinderMetaBall, &Na3DViewMetaCylinder::editProperties);
     CTalvixDoc::SetPropertyEditor(kFigTorusMetaBall, &Na3DViewMetaTorus::editProperties);
 
+    NaExtensions::addDocumentCommand(
+        33044, [](NaExtensionContext& c) { NaMetaballCommands::makeMeshFromMetaBalls(c.document); },
+        [](const NaExtensionContext& c, NaCommandState& s) {
+            s.enabled = NaMetaballCommands::canMakeMeshFromMetaBalls(c.document);
+            return true;
+        });
     // The approximation degree is always available.
     NaExtensions::addDocumentCommand(33045, [](NaExtensionContext& c) {
         if (NaDocumentViewHooks* hooks = c.document.getViewHooks()) hooks->endTransientTool();

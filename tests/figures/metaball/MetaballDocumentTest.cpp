@@ -6,6 +6,8 @@
 #include "document/NaCommandComposite.h"
 
 #include "figures/metaball/MetaballFixtures.h"
+#include "app/NaMessageBox.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/metaball/NaMetaballMesh.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -191,4 +193,51 @@ TEST(MetaballDocument, SurfaceAsATriangleSolidIsClosed) {
     EXPECT_GT(mesh->getTriangleCount(), m->getPolygonCount());
     EXPECT_TRUE(mesh->isClosed());
     EXPECT_EQ(mesh->checkConsistency(true), "");
+}
+
+TEST(MetaballDocument, MeshFromTheMetaballShapeIsOneRelaxedStep) {
+    QStringList messages;
+    const NaMessageBoxHook old = naSetMessageBoxHook([&](const NaMessageRequest& r) {
+        messages.append(r.text);
+        return QMessageBox::Ok;
+    });
+    CTalvixDoc doc;
+    doc.m_voxelSize = 1.5f;
+    EXPECT_FALSE(NaMetaballCommands::makeMeshFromMetaBalls(doc));
+    EXPECT_EQ(messages.value(0),
+              QStringLiteral("メタボールが一つもないため、三角形メッシュが作成できません。"));
+    EXPECT_TRUE(doc.m_figures.empty());
+
+    auto* b = add(doc, ball(Na3DPoint(0, 0, 0), 6));
+    add(doc, ball(Na3DPoint(8, 0, 0), 5));
+    doc.RecountFigureTypes();
+    EXPECT_TRUE(NaMetaballCommands::canMakeMeshFromMetaBalls(doc));
+    ASSERT_TRUE(NaMetaballCommands::makeMeshFromMetaBalls(doc));
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    auto* mesh = dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures.back());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->isSelected());
+    EXPECT_TRUE(mesh->isSmoothDrawing());
+    EXPECT_EQ(mesh->getMaterial(), doc.m_materials[0]);
+    EXPECT_TRUE(mesh->getSolid()->isClosed());
+    // Relaxed onto the exact surface: the points lie on it, not on the cells' chords.
+    Manager* m = polygoniser(doc);
+    double worst = 0;
+    for (int i = 0; i < mesh->getSolid()->getPointCount(); ++i) {
+        const Na3DPoint p = *mesh->getSolid()->getPoint(i);
+        worst = std::max(worst, std::fabs(m->evaluateAt(float(p.x), float(p.y), float(p.z))));
+    }
+    EXPECT_LT(worst, 1e-3);
+    std::wstring name;
+    doc.m_history.back()->getName(name);
+    EXPECT_EQ(name, L"メタボール形状から三角形メッシュ作成");
+    EXPECT_EQ(doc.m_figures[0], b);  // the metaballs stay
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+
+    // Only hidden metaballs: the command is off.
+    for (auto* f : doc.m_figures) f->m_shown = false;
+    doc.RecountFigureTypes();
+    EXPECT_FALSE(NaMetaballCommands::canMakeMeshFromMetaBalls(doc));
+    naSetMessageBoxHook(old);
 }

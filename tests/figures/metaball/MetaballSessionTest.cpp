@@ -152,6 +152,15 @@ TEST(MetaballSession, EightShapesBlendInTheViewsAndTheMenusDriveThem) {
     EXPECT_NEAR(b->getVisibleRadius(), 7, 1e-5);
     b->setSelected(false);
 
+    // The mesh from the metaball shape, from the menu: one new triangle-mesh figure.
+    const size_t figures = doc.m_figures.size();
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("メタボール"), QStringLiteral("三角形メッシュ作成")}));
+    ASSERT_EQ(doc.m_figures.size(), figures + 1);
+    EXPECT_EQ(doc.m_figures.back()->getType(), kFigTriangleMesh);
+    doc.OnUndo();
+    ASSERT_EQ(doc.m_figures.size(), figures);
+
     // The point under the mouse lands on the surface itself, with the figure index -1.
     doc.m_sceneChanged = true;
     doc.RedrawViews();
