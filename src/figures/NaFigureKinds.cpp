@@ -4,6 +4,7 @@
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/subdiv/NaSubdivFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
@@ -13,5 +14,6 @@ void registerFigureKinds() {
     registerBasicFigures();
     registerMeshFigures();
     registerNurbsFigures();
+    registerSubdivFigures();
     registerMetaballFigures();
 }
