@@ -249,21 +249,6 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
             if (mode != 2) return false;
             point = boxCentre();
             return true;
-        case kFigSubdivisionSurface: {
-            // The centre of a control mesh is the mean of its vertices (the figure's markers);
-            // hits on the surface come from the kind's own registered pick.
-            if (mode != 2) return false;
-            std::vector<Na3DPoint> vertices;
-            figure->getVertices(vertices);
-            if (vertices.empty()) {
-                point = boxCentre();
-                return true;
-            }
-            Na3DPoint sum;
-            for (const Na3DPoint& v : vertices) sum += v;
-            point = sum * (1.0 / static_cast<double>(vertices.size()));
-            return true;
-        }
         default:
             // Kinds whose geometry this build does not know: only their centre can be offered.
             if (mode != 2) return false;
