@@ -2,6 +2,7 @@
 
 #include "figures/basic/NaBasicFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
+#include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 #include "figures/subdiv/NaSubdivFigures.h"
 
@@ -14,4 +15,5 @@ void registerFigureKinds() {
     registerMeshFigures();
     registerNurbsFigures();
     registerSubdivFigures();
+    registerMetaballFigures();
 }
