@@ -5,7 +5,9 @@
 
 #include "app/NaExtensions.h"
 #include "commands/NaBooleanCommand.h"
+#include "commands/NaLineCommands.h"
 #include "commands/NaMeshCommands.h"
+#include "commands/ui/NaLineDivisionDlgs.h"
 #include "commands/NaPolyLineCommands.h"
 #include "commands/ui/NaBSInterpolationDlg.h"
 #include "commands/ui/NaMakeFaceInPLineDlg.h"
@@ -115,10 +117,23 @@ void registerPolyLineCommands() {
     });
 }
 
+void registerLineCommands() {
+    using namespace NaLineCommands;
+    add(kDivideLines, [](NaExtensionContext& c) {
+        divideLines(c.document, dialog<NaDivideSegmentsDlg, NaDivideLinesOptions>(c));
+    });
+    add(kDecompose, [](NaExtensionContext& c) {
+        decompose(c.document, dialog<NaDecomposeTextFigureDlg, NaDecomposeTextOptions>(c));
+    });
+    add(kIntersectLines, [](NaExtensionContext& c) { intersectLines(c.document); });
+    add(kCutLinesByFaces, [](NaExtensionContext& c) { cutLinesByFaces(c.document); });
+}
+
 }  // namespace
 
 void registerMeshCommands() {
     registerPolyLineCommands();
+    registerLineCommands();
     using namespace NaMeshCommands;
     add(kMakeMesh, [](NaExtensionContext& c) { makeMesh(c.document); });
     add(kDivideIntoIslands, [](NaExtensionContext& c) { divideIntoIslands(c.document); });
