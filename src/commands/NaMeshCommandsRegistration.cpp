@@ -5,7 +5,9 @@
 
 #include "app/NaExtensions.h"
 #include "commands/NaBooleanCommand.h"
+#include "commands/NaElementCommands.h"
 #include "commands/NaLineCommands.h"
+#include "commands/ui/NaHarmonizeVPositionsDlg.h"
 #include "commands/NaMeshCommands.h"
 #include "commands/ui/NaLineDivisionDlgs.h"
 #include "commands/NaPolyLineCommands.h"
@@ -129,11 +131,24 @@ void registerLineCommands() {
     add(kCutLinesByFaces, [](NaExtensionContext& c) { cutLinesByFaces(c.document); });
 }
 
+void registerElementCommands() {
+    using namespace NaElementCommands;
+    add(kHarmonizeVertices, [](NaExtensionContext& c) {
+        harmonizeVertices(c.document, dialog<NaHarmonizeVPositionsDlg, NaHarmonizeOptions>(c));
+    });
+    add(kSubdivideElements, [](NaExtensionContext& c) { subdivideElements(c.document); });
+    add(kSmoothHeightMaps, [](NaExtensionContext& c) { smoothHeightMaps(c.document); });
+    add(kMeshesFromHeightMaps, [](NaExtensionContext& c) { meshesFromHeightMaps(c.document); });
+    // The developer's ray test has no menu item; it answers its command id all the same.
+    add(kRayTest, [](NaExtensionContext& c) { rayTest(c.document); });
+}
+
 }  // namespace
 
 void registerMeshCommands() {
     registerPolyLineCommands();
     registerLineCommands();
+    registerElementCommands();
     using namespace NaMeshCommands;
     add(kMakeMesh, [](NaExtensionContext& c) { makeMesh(c.document); });
     add(kDivideIntoIslands, [](NaExtensionContext& c) { divideIntoIslands(c.document); });
