@@ -1,6 +1,7 @@
 #include "commands/NaBooleanCommand.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -276,7 +277,15 @@ void cleanUpPieces(std::vector<Piece>& pieces) {
     restoreSharedBorderVertices(pieces);
 }
 
-void run(CTalvixDoc& document, const Ask& ask) {
+void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = Clock::now();
+    // Time since the last lap, into `slot` when the caller measures.
+    auto lap = [&mark, times](double StageTimes::*slot) {
+        const Clock::time_point now = Clock::now();
+        if (times) times->*slot = std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     NaCommandFrame frame(document, kCommandId);
     std::vector<int> selection;
     NaCommandSelection request;
@@ -317,6 +326,7 @@ void run(CTalvixDoc& document, const Ask& ask) {
     if (restricted) options.choice = 0;
     const int choice = std::clamp(options.choice, 0, 2);
 
+    mark = Clock::now();
     double boxA[6], boxB[6];
     boxOfPoints(boxA, *solidA);
     boxOfPoints(boxB, *solidB);
@@ -325,6 +335,7 @@ void run(CTalvixDoc& document, const Ask& ask) {
         NaCommandFrame::message(kNoExtent);
         return;
     }
+    lap(&StageTimes::normalise);
 
     frame.beginUpdate();
     frame.setWaitCursor(true);
@@ -342,11 +353,13 @@ void run(CTalvixDoc& document, const Ask& ask) {
     };
     std::unique_ptr<NaTSForCutting<char>> workA = workingCopy(*solidA);
     std::unique_ptr<NaTSForCutting<char>> workB = workingCopy(*solidB);
+    lap(&StageTimes::copy);
 
     std::vector<NaTSolidBase<char>*> outA, outB;
     const bool ok = booleanOperationOfSolids(outA, outB, *workA, *workB, kernelMode(choice));
     workA.reset();
     workB.reset();
+    lap(&StageTimes::kernel);
     if (!ok) {
         for (auto* s : outA) delete s;
         for (auto* s : outB) delete s;
@@ -371,6 +384,7 @@ void run(CTalvixDoc& document, const Ask& ask) {
     }
     cleanUpPieces(pieces);
     frame.setWaitCursor(false);
+    lap(&StageTimes::cleanUp);
 
     auto* add = new NaAddCommand(&document);
     auto* step = new NaCommandComposite(stepName(choice));
@@ -397,9 +411,11 @@ void run(CTalvixDoc& document, const Ask& ask) {
         f->updateNormals();
         frame.append(add, f, source->getGroup());
     }
+    lap(&StageTimes::figures);
     step->add(frame.erase(meshes));
     frame.record(step);
     frame.endUpdate();
+    lap(&StageTimes::record);
 }
 
 }  // namespace NaBooleanCommand

@@ -23,8 +23,19 @@ inline constexpr unsigned kCommandId = 33125;
 // only "交差計算". False on Cancel.
 using Ask = std::function<bool(NaBooleanOptions& options, bool restricted)>;
 
+// Seconds spent in each stage of the last run, for measuring where a large operation goes.
+struct StageTimes {
+    double normalise = 0.0;  // boxes and the map into kernel coordinates
+    double copy = 0.0;       // the working copies in kernel coordinates
+    double kernel = 0.0;     // cutting and choosing the pieces
+    double cleanUp = 0.0;    // straight border stretches reduced, shared vertices put back
+    double figures = 0.0;    // pieces back to world coordinates as mesh figures
+    double record = 0.0;     // sources erased, the undo step filed, the views unlocked
+};
+
 // Runs the command on the document's selection. Without `ask` the options stand as given.
-void run(CTalvixDoc& document, const Ask& ask);
+// `times`, when given, receives the time each stage took.
+void run(CTalvixDoc& document, const Ask& ask, StageTimes* times = nullptr);
 
 // The kernel's operation for a choice: 0 keeps every piece, 1 the pieces inside the other
 // solid (intersection), 2 the pieces outside it (union).

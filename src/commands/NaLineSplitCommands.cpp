@@ -127,13 +127,16 @@ void boxOfSegment(double b[6], const Na3DSegment& s) {
     b[5] = std::min(p.z, q.z);
 }
 
-// An octree over a box grown by NaEpsilon, holding element numbers with grown boxes.
+// An octree holding element numbers with boxes grown by NaEpsilon. Its root is a cube around
+// all elements rather than their own box: lines drawn in one plane have a flat box, and an
+// octree split along a flat axis lists every element in every one of its slabs, so each level
+// doubled the work. In the cube the plane lies off every dyadic division (at 1/12 of the side),
+// so each element sits in one slab.
 class ElementIndex {
 public:
     explicit ElementIndex(const double box[6])
-        : m_tree(static_cast<float>(box[0] + NaEpsilon), static_cast<float>(box[1] + NaEpsilon),
-                 static_cast<float>(box[2] + NaEpsilon), static_cast<float>(box[3] - NaEpsilon),
-                 static_cast<float>(box[4] - NaEpsilon), static_cast<float>(box[5] - NaEpsilon)) {}
+        : m_tree(rootOf(box, 0), rootOf(box, 1), rootOf(box, 2), rootOf(box, 3), rootOf(box, 4),
+                 rootOf(box, 5)) {}
     void insert(const double b[6], int element) {
         m_tree.insert(up(b[0]), up(b[1]), up(b[2]), down(b[3]), down(b[4]), down(b[5]), element);
     }
@@ -144,6 +147,15 @@ public:
     }
 
 private:
+    // Coordinate k of the root cube (max x, y, z, min x, y, z): a side of 1.2 times the largest
+    // extent (grown), starting a tenth of it below each axis' minimum.
+    static float rootOf(const double box[6], int k) {
+        double side = 2.0 * NaEpsilon;
+        for (int a = 0; a < 3; ++a) side = std::max(side, box[a] - box[a + 3] + 2.0 * NaEpsilon);
+        const int a = k % 3;
+        const double low = box[a + 3] - NaEpsilon - 0.1 * side;
+        return k < 3 ? up(low + 1.2 * side) : down(low);
+    }
     // Grown by NaEpsilon and rounded outwards to single precision.
     static float up(double v) { return std::nextafter(static_cast<float>(v + NaEpsilon), 1e30f); }
     static float down(double v) {
@@ -151,6 +163,40 @@ private:
     }
     Na3DOctree<int> m_tree;
 };
+
+// The elements in the order of their box centres along a Z-order curve through the common
+// box: neighbours in space come one after another, so that consecutive octree inserts and
+// lookups walk the same nodes while they are still in the cache (in list order, every lookup of
+// a large drawing went to memory).
+template <class Element>
+std::vector<int> spatialOrder(const std::vector<Element>& elements, const double all[6]) {
+    auto spread = [](uint64_t v) {  // the low 21 bits of v to every third bit
+        v &= 0x1fffff;
+        v = (v | v << 32) & 0x1f00000000ffffULL;
+        v = (v | v << 16) & 0x1f0000ff0000ffULL;
+        v = (v | v << 8) & 0x100f00f00f00f00fULL;
+        v = (v | v << 4) & 0x10c30c30c30c30c3ULL;
+        v = (v | v << 2) & 0x1249249249249249ULL;
+        return v;
+    };
+    std::vector<std::pair<uint64_t, int>> keys;
+    keys.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        uint64_t key = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double extent = all[a] - all[a + 3];
+            const double centre = (elements[i].box[a] + elements[i].box[a + 3]) * 0.5;
+            const double f = extent > 0 ? std::clamp((centre - all[a + 3]) / extent, 0.0, 1.0) : 0;
+            key |= spread(static_cast<uint64_t>(f * 0x1fffff)) << a;
+        }
+        keys.emplace_back(key, static_cast<int>(i));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto& k : keys) order.push_back(k.second);
+    return order;
+}
 
 // The figure-building common to both commands: a new line figure joins its source's group
 // with bone data, shown and not selected, with the source's display settings and material.
@@ -336,7 +382,8 @@ void findCrossings(std::vector<LineElement>& elements, const std::vector<Na3DVie
                      NaHugeValue,  NaHugeValue,  NaHugeValue};
     for (const LineElement& e : elements) growBox(all, e.box);
     ElementIndex index(all);
-    for (size_t i = 0; i < elements.size(); ++i) index.insert(elements[i].box, static_cast<int>(i));
+    const std::vector<int> order = spatialOrder(elements, all);
+    for (int i : order) index.insert(elements[static_cast<size_t>(i)].box, i);
 
     // What an arc element records of a curve parameter: the angle of its point.
     auto record = [&arcOf](LineElement& e, double t) {
@@ -350,7 +397,8 @@ void findCrossings(std::vector<LineElement>& elements, const std::vector<Na3DVie
     };
     std::vector<int> candidates;
     std::vector<double> pe, pc;
-    for (size_t i = 0; i < elements.size(); ++i) {
+    for (int ii : order) {
+        const size_t i = static_cast<size_t>(ii);
         LineElement& e = elements[i];
         index.find(candidates, e.box);
         for (int ci : candidates) {
@@ -562,8 +610,8 @@ void cutLinesByFaces(CTalvixDoc& doc) {
     Pieces pieces;
     if (!elements.empty()) {
         ElementIndex index(all);
-        for (size_t k = 0; k < elements.size(); ++k)
-            index.insert(elements[k].box, static_cast<int>(k));
+        for (int k : spatialOrder(elements, all))
+            index.insert(elements[static_cast<size_t>(k)].box, k);
         std::vector<int> near;
 
         // Cut parameters of a straight piece a..b: |q - a| / |b - a|.
