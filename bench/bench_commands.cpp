@@ -15,7 +15,6 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
-#include "mesh/NaTSForCutting.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ Na3DViewTPolyMesh* sphereFigure(CTalvixDoc& doc, const Na3DPoint& centre, int n)
     return f;
 }
 
-// The whole union command (selection, normalisation, copies, kernel, clean-up, figures, undo
+// The whole union command (selection, normalisation, kernel, clean-up, figures, undo
 // step); one Ctrl+Z between runs brings the spheres back. The counters give each stage's share.
 void BM_BooleanUnionCommand(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -72,7 +71,7 @@ void BM_BooleanUnionCommand(benchmark::State& state) {
         pieces = doc.m_figures.size();
         if (pieces < 1 || doc.m_historyIndex < 0) state.SkipWithError("the union failed");
         sum.normalise += t.normalise;
-        sum.copy += t.copy;
+        sum.scale += t.scale;
         sum.kernel += t.kernel;
         sum.cleanUp += t.cleanUp;
         sum.figures += t.figures;
@@ -83,7 +82,7 @@ void BM_BooleanUnionCommand(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["normalise_ms"] = 1e3 * sum.normalise / runs;
-    state.counters["copy_ms"] = 1e3 * sum.copy / runs;
+    state.counters["scale_ms"] = 1e3 * sum.scale / runs;
     state.counters["kernel_ms"] = 1e3 * sum.kernel / runs;
     state.counters["cleanup_ms"] = 1e3 * sum.cleanUp / runs;
     state.counters["figures_ms"] = 1e3 * sum.figures / runs;
@@ -91,41 +90,32 @@ void BM_BooleanUnionCommand(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(pieces);
 }
 
-// The kernel alone on the very solids the command hands it (the same spheres in kernel
-// coordinates): the yardstick for the command's own overhead.
+// The kernel alone on the very solids the command hands it (the spheres' meshes moved into
+// kernel coordinates): the yardstick for the command's own overhead.
 void BM_BooleanUnionKernelAlone(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    NaTPolyMesh a, b;
-    buildSphere(a, kCentreA, 1.0, n);
-    buildSphere(b, kCentreB, 1.0, n);
+    CTalvixDoc doc;
+    std::unique_ptr<Na3DViewTPolyMesh> figures[2] = {
+        std::unique_ptr<Na3DViewTPolyMesh>(sphereFigure(doc, kCentreA, n)),
+        std::unique_ptr<Na3DViewTPolyMesh>(sphereFigure(doc, kCentreB, n))};
+    NaTPolyMesh& a = *figures[0]->getSolid();
+    NaTPolyMesh& b = *figures[1]->getSolid();
     double boxA[6], boxB[6];
-    for (auto [solid, box] : {std::pair{&a, boxA}, std::pair{&b, boxB}}) {
-        box[0] = box[1] = box[2] = -1e300;
-        box[3] = box[4] = box[5] = 1e300;
-        for (int i = 0; i < solid->getPointCount(); ++i) {
-            const Na3DPoint& p = *solid->getPoint(i);
-            const double c[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) {
-                box[k] = std::max(box[k], c[k]);
-                box[k + 3] = std::min(box[k + 3], c[k]);
-            }
-        }
-    }
+    a.getBoundingBox(boxA[0], boxA[1], boxA[2], boxA[3], boxA[4], boxA[5]);
+    b.getBoundingBox(boxB[0], boxB[1], boxB[2], boxB[3], boxB[4], boxB[5]);
     NaBooleanCommand::Normalisation map;
     NaBooleanCommand::normalisation(map, boxA, boxB);
-    NaTSForCutting<char> p, q;
-    for (auto [from, to] : {std::pair{&a, &p}, std::pair{&b, &q}}) {
-        to->copyFrom(*from);
-        for (int i = 0; i < to->getPointCount(); ++i) {
-            Na3DPoint& v = *to->getPoint(i);
+    for (NaTPolyMesh* s : {&a, &b}) {
+        for (int i = 0; i < s->getPointCount(); ++i) {
+            Na3DPoint& v = *s->getPoint(i);
             v = Na3DPoint((v.x - map.centre.x) * map.scale, (v.y - map.centre.y) * map.scale,
                           (v.z - map.centre.z) * map.scale);
         }
-        to->recalcBoundingBox();
+        s->recalcBoundingBox();
     }
     for (auto _ : state) {
         std::vector<NaTSolidBase<char>*> out1, out2;
-        if (!booleanOperationOfSolids(out1, out2, p, q, 2)) state.SkipWithError("the union failed");
+        if (!booleanOperationOfSolids(out1, out2, a, b, 2)) state.SkipWithError("the union failed");
         for (auto* s : out1) delete s;
         for (auto* s : out2) delete s;
     }

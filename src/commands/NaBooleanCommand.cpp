@@ -18,7 +18,6 @@
 #include "foundation/NaConstants.h"
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
-#include "mesh/NaTSForCutting.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
 
 namespace NaBooleanCommand {
@@ -83,20 +82,24 @@ uint64_t edgeKey(int a, int b) {
 }
 
 // For each triangle of the piece, bit k set when its side k (corner k to corner k + 1) has no
-// triangle running it the other way.
+// triangle running it the other way. The sides are looked up in one sorted array: a hash table
+// of a few hundred thousand sides spent most of its time allocating nodes.
 std::vector<unsigned char> openSides(const Piece& piece) {
-    std::unordered_map<uint64_t, int> directed;
     const size_t n = piece.i0.size();
+    std::vector<uint64_t> directed;
     directed.reserve(3 * n);
     for (size_t t = 0; t < n; ++t) {
         const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
-        for (int k = 0; k < 3; ++k) ++directed[edgeKey(c[k], c[(k + 1) % 3])];
+        for (int k = 0; k < 3; ++k) directed.push_back(edgeKey(c[k], c[(k + 1) % 3]));
     }
+    std::sort(directed.begin(), directed.end());
     std::vector<unsigned char> open(n, 0);
     for (size_t t = 0; t < n; ++t) {
         const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
         for (int k = 0; k < 3; ++k)
-            if (!directed.count(edgeKey(c[(k + 1) % 3], c[k]))) open[t] |= 1u << k;
+            if (!std::binary_search(directed.begin(), directed.end(),
+                                    edgeKey(c[(k + 1) % 3], c[k])))
+                open[t] |= 1u << k;
     }
     return open;
 }
@@ -339,26 +342,34 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
 
     frame.beginUpdate();
     frame.setWaitCursor(true);
-    // Working copies in kernel coordinates.
-    auto workingCopy = [&map](const NaTPolyMesh& source) {
-        auto copy = std::make_unique<NaTSForCutting<char>>();
-        copy->copyFrom(source);
-        for (int i = 0; i < copy->getPointCount(); ++i) {
-            Na3DPoint& p = *copy->getPoint(i);
+    // The kernel copies its inputs itself, so the meshes go to it as they are, moved into kernel
+    // coordinates for the call; every point is then put back exactly as it was (a transform
+    // back would leave rounding in the sources, which undo brings back).
+    NaTPolyMesh* sourcesToScale[2] = {solidA, solidB != solidA ? solidB : nullptr};
+    std::vector<Na3DPoint> kept[2];
+    for (int k = 0; k < 2; ++k) {
+        NaTPolyMesh* s = sourcesToScale[k];
+        if (!s) continue;
+        kept[k].reserve(static_cast<size_t>(s->getPointCount()));
+        for (int i = 0; i < s->getPointCount(); ++i) {
+            Na3DPoint& p = *s->getPoint(i);
+            kept[k].push_back(p);
             p = Na3DPoint((p.x - map.centre.x) * map.scale, (p.y - map.centre.y) * map.scale,
                           (p.z - map.centre.z) * map.scale);
         }
-        copy->recalcBoundingBox();
-        return copy;
-    };
-    std::unique_ptr<NaTSForCutting<char>> workA = workingCopy(*solidA);
-    std::unique_ptr<NaTSForCutting<char>> workB = workingCopy(*solidB);
-    lap(&StageTimes::copy);
+        s->recalcBoundingBox();
+    }
+    lap(&StageTimes::scale);
 
     std::vector<NaTSolidBase<char>*> outA, outB;
-    const bool ok = booleanOperationOfSolids(outA, outB, *workA, *workB, kernelMode(choice));
-    workA.reset();
-    workB.reset();
+    const bool ok = booleanOperationOfSolids(outA, outB, *solidA, *solidB, kernelMode(choice));
+    for (int k = 0; k < 2; ++k) {
+        NaTPolyMesh* s = sourcesToScale[k];
+        if (!s) continue;
+        for (int i = 0; i < s->getPointCount(); ++i)
+            *s->getPoint(i) = kept[k][static_cast<size_t>(i)];
+        s->recalcBoundingBox();
+    }
     lap(&StageTimes::kernel);
     if (!ok) {
         for (auto* s : outA) delete s;

@@ -26,8 +26,8 @@ using Ask = std::function<bool(NaBooleanOptions& options, bool restricted)>;
 // Seconds spent in each stage of the last run, for measuring where a large operation goes.
 struct StageTimes {
     double normalise = 0.0;  // boxes and the map into kernel coordinates
-    double copy = 0.0;       // the working copies in kernel coordinates
-    double kernel = 0.0;     // cutting and choosing the pieces
+    double scale = 0.0;      // the meshes moved into kernel coordinates
+    double kernel = 0.0;     // cutting and choosing the pieces, the meshes put back
     double cleanUp = 0.0;    // straight border stretches reduced, shared vertices put back
     double figures = 0.0;    // pieces back to world coordinates as mesh figures
     double record = 0.0;     // sources erased, the undo step filed, the views unlocked

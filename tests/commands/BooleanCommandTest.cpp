@@ -129,8 +129,23 @@ TEST_F(BooleanTest, UnionAndIntersectionOfCubesHaveTheExactVolumeAndCloseUp) {
     EXPECT_EQ(views.depth(), 0);
 }
 
+// Every coordinate of a mesh, to compare bit for bit (points compare with a tolerance).
+std::vector<double> pointsOf(Na3DViewTPolyMesh* m) {
+    std::vector<double> out;
+    for (int i = 0; i < m->getSolid()->getPointCount(); ++i) {
+        const Na3DPoint& p = *m->getSolid()->getPoint(i);
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
 TEST_F(BooleanTest, OneUndoBringsBothMeshesBackAtTheirIndices) {
     twoCubes();
+    // The kernel works on the meshes moved to its scale: the meshes that come back must be the
+    // very same points, not a transform back (which these coordinates would not survive).
+    a->setGeometry(mesh_test::solidOf(cubeTris(0.1, 0.7, 0.3, 2.3)));
+    b->setGeometry(mesh_test::solidOf(cubeTris(1.3, 1.1, 1.9, 2.3)));
+    const std::vector<double> pointsA = pointsOf(a), pointsB = pointsOf(b);
     NaBooleanCommand::run(doc, choose(1));
     const size_t after = count();
     ASSERT_GT(after, 1u);
@@ -138,6 +153,12 @@ TEST_F(BooleanTest, OneUndoBringsBothMeshesBackAtTheirIndices) {
     ASSERT_EQ(count(), 3u);
     EXPECT_EQ(at(1), a);
     EXPECT_EQ(at(2), b);
+    EXPECT_EQ(pointsOf(a), pointsA);
+    EXPECT_EQ(pointsOf(b), pointsB);
+    double box[6];
+    a->getSolid()->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_EQ(box[0], 0.1 + 2.3);
+    EXPECT_EQ(box[3], 0.1);
     doc.OnRedo();
     EXPECT_EQ(count(), after);
     EXPECT_EQ(std::find(doc.m_figures.begin(), doc.m_figures.end(), a), doc.m_figures.end());
