@@ -24,10 +24,10 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Commands of the view manager whose work belongs to parts built elsewhere (mini views, hidden
-// lines, scene information, the grid dialog, the render window): the manager does not claim
-// them, so the route passes them on.
-constexpr unsigned kNotHandledHere[] = {33187, 33134, 32799, 33548, 32868, 33155};
+// Commands of the view manager whose work belongs to parts built elsewhere (hidden lines, scene
+// information, the grid dialog, the render window): the manager does not claim them, so the
+// route passes them on.
+constexpr unsigned kNotHandledHere[] = {33134, 32799, 33548, 32868, 33155};
 
 }  // namespace
 
@@ -44,6 +44,10 @@ bool Na3DViewManager::onCommand(unsigned id) {
     if (!hasCommand(id)) return false;
     if (id == NaViewCmd::DefaultTool) {
         setMode(0);
+        return true;
+    }
+    if (id == 33187) {
+        OnNewMiniView();
         return true;
     }
     return runDisplayCommand(id) || runOptionCommand(id) || runSelectionCommand(id) ||
@@ -237,6 +241,11 @@ NaCommandContext Na3DViewManager::commandContext() const {
         c.cursorKind = v->cursorPointMode;
     }
     for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneVisible(i);
+    c.miniViewLimit = m_miniViewLimit;
+    c.miniViewCount = getMiniViewCount();
+    c.firstMiniViewVisible = !m_miniViews.empty() && m_miniViews.front()->isPaneVisible();
+    c.someMiniViewHidden = std::any_of(m_miniViews.begin(), m_miniViews.end(),
+                                       [](NaMiniView* m) { return !m->isPaneVisible(); });
     return c;
 }
 
@@ -244,5 +253,7 @@ bool Na3DViewManager::onUpdateCommand(unsigned id, NaViewCommandState& state) co
     const NaCommandRule* rule = NaCommandRules::find(id);
     if (!rule) return false;
     NaCommandRules::evaluate(*rule, commandContext(), state);
+    // Without a way to make mini views the command can only show the ones there are.
+    if (id == 33187 && !hasMiniViewFactory() && m_miniViews.empty()) state.enabled = false;
     return true;
 }
