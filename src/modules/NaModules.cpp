@@ -1,10 +1,12 @@
 #include "modules/NaModules.h"
 
 #include "figures/NaFigureKinds.h"
+#include "navigation/NaNavigation.h"
 
 void registerAllModules() {
     static bool registered = false;
     if (registered) return;
     registered = true;
     registerFigureKinds();
+    registerNavigation();
 }

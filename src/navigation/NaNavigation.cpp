@@ -1,0 +1,33 @@
+#include "navigation/NaNavigation.h"
+
+#include "app/NaExtensions.h"
+#include "navigation/NaExRdWithDragHandler.h"
+#include "navigation/NaExpandBySphereHandler.h"
+#include "navigation/NaViewpointExRdHandler.h"
+#include "navigation/NaViewpointMoveHandler.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+template <class Handler>
+NaToolFactory factory() {
+    return [](Na3DViewManager& m, const NaToolStartArgs&) -> Na3DViewHandler* {
+        return new Handler(&m);
+    };
+}
+
+}  // namespace
+
+void setUpNavigation(Na3DViewManager& manager) {
+    manager.registerToolFactory(1, factory<NaViewpointExRdHandler>());
+    manager.registerToolFactory(2, factory<NaExRdWithDragHandler>());
+    manager.registerToolFactory(3, factory<NaExpandBySphereHandler>());
+    manager.registerToolFactory(5, factory<NaViewpointMoveHandler>());
+}
+
+void registerNavigation() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    NaExtensions::addManagerSetup([](Na3DViewManager& manager) { setUpNavigation(manager); });
+}
