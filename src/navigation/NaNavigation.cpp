@@ -3,6 +3,11 @@
 #include "app/NaExtensions.h"
 #include "navigation/NaExRdWithDragHandler.h"
 #include "navigation/NaExpandBySphereHandler.h"
+#include "navigation/NaExRd3DCursorHandler.h"
+#include "navigation/NaMove3DCursorHandler.h"
+#include "navigation/NaSetPerspectiveHandler.h"
+#include "navigation/NaSetViewpointPosHandler.h"
+#include "navigation/NaSetViewpointWithPosAndVHandler.h"
 #include "navigation/NaViewpointExRdHandler.h"
 #include "navigation/NaViewpointMoveHandler.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -23,6 +28,11 @@ void setUpNavigation(Na3DViewManager& manager) {
     manager.registerToolFactory(2, factory<NaExRdWithDragHandler>());
     manager.registerToolFactory(3, factory<NaExpandBySphereHandler>());
     manager.registerToolFactory(5, factory<NaViewpointMoveHandler>());
+    manager.registerToolFactory(10, factory<NaSetPerspectiveHandler>());
+    manager.registerToolFactory(14, factory<NaSetViewpointWithPosAndVHandler>());
+    manager.registerToolFactory(28, factory<NaSetViewpointPosHandler>());
+    manager.registerToolFactory(41, factory<NaMove3DCursorHandler>());
+    manager.registerToolFactory(42, factory<NaExRd3DCursorHandler>());
 }
 
 void registerNavigation() {

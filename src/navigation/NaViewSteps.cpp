@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/CMainFrame.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "navigation/NaCameraEdit.h"
@@ -43,6 +44,19 @@ void applyEyePosition(Na3DViewManager& manager, const Na3DViewEyePosition& eye) 
         eye.applyToCamera(edit.camera());
     }
     manager.setViewAngles(a0, a1, a2);
+    manager.redrawViews(0);
+}
+
+void setCommandDisabled(Na3DViewManager& manager, unsigned id, bool disabled) {
+    if (auto* frame = qobject_cast<CMainFrame*>(manager.window())) {
+        frame->enableCommand(id, !disabled);
+        frame->updateCommandUI();
+    }
+}
+
+void show3DCursor(Na3DViewManager& manager) {
+    if (manager.is3DCursorShown()) return;
+    manager.setDraw3DCursor(true);
     manager.redrawViews(0);
 }
 

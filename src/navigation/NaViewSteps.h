@@ -20,4 +20,11 @@ double shorterSide(const Na3DViewManager& manager);
 // when that system no longer exists), its camera and angles; then every view is repainted.
 void applyEyePosition(Na3DViewManager& manager, const Na3DViewEyePosition& eye);
 
+// Disables (or enables again) a command of the main frame that holds the manager; nothing
+// happens outside a main frame.
+void setCommandDisabled(Na3DViewManager& manager, unsigned id, bool disabled);
+
+// Shows the 3D cursor when it is hidden (the views are redrawn).
+void show3DCursor(Na3DViewManager& manager);
+
 }  // namespace NaViewSteps
