@@ -5,6 +5,9 @@
 #include "navigation/NaExpandBySphereHandler.h"
 #include "navigation/NaExRd3DCursorHandler.h"
 #include "navigation/NaMove3DCursorHandler.h"
+#include "navigation/NaSet3DCursorOnDrawingPlaneHandler.h"
+#include "navigation/NaSet3DCursorPositionByTwoPointsHandler.h"
+#include "navigation/NaSet3DCursorPositionHandler.h"
 #include "navigation/NaSetPerspectiveHandler.h"
 #include "navigation/NaSetViewpointPosHandler.h"
 #include "navigation/NaSetViewpointWithPosAndVHandler.h"
@@ -33,6 +36,9 @@ void setUpNavigation(Na3DViewManager& manager) {
     manager.registerToolFactory(28, factory<NaSetViewpointPosHandler>());
     manager.registerToolFactory(41, factory<NaMove3DCursorHandler>());
     manager.registerToolFactory(42, factory<NaExRd3DCursorHandler>());
+    manager.registerToolFactory(43, factory<NaSet3DCursorPositionHandler>());
+    manager.registerToolFactory(44, factory<NaSet3DCursorPositionByTwoPointsHandler>());
+    manager.registerToolFactory(45, factory<NaSet3DCursorOnDrawingPlaneHandler>());
 }
 
 void registerNavigation() {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/NaInputEdit.h"
+#include "app/NaMessageBox.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -110,8 +111,17 @@ void NaExRd3DCursorDlg::getSizeDelta(double& dx, double& dy, double& dz) const {
     dz = m_current[2] - m_initial[2];
 }
 
+bool NaExRd3DCursorDlg::checkSizes() {
+    const bool cube = isCube();
+    if (sizes[0] > 0 && (cube || (sizes[1] > 0 && sizes[2] > 0))) return true;
+    naMessage(QStringLiteral("大きさは、０より大きな値を指定して下さい。"), QMessageBox::Warning,
+              this);
+    return false;
+}
+
 void NaExRd3DCursorDlg::ok() {
     readFields();
+    if (!checkSizes()) return;
     bool changed = false;
     for (int k = 0; k < 3; ++k)
         if (std::fabs(sizes[k] - m_current[k]) > 5e-05) changed = true;
@@ -123,6 +133,7 @@ void NaExRd3DCursorDlg::ok() {
 
 void NaExRd3DCursorDlg::apply() {
     readFields();
+    if (!checkSizes()) return;
     if (isCube()) sizes[1] = sizes[2] = sizes[0];
     const std::array<double, 3> target = m_repeat.step(shown(), m_initial);
     setSizeDelta(target[0] - m_initial[0], target[1] - m_initial[1], target[2] - m_initial[2],

@@ -8,7 +8,7 @@ class QCheckBox;
 // The dialog of the cursor resize tool ("三次元カーソルの拡大/縮小"): the cursor's three sizes,
 // Apply (which repeats its step when pressed again without edits), "0" back to the sizes at
 // opening, and the cube mode ("立方体") in which all three follow the X size; the program
-// remembers the cube mode. Sizes never go below 0.
+// remembers the cube mode. Drags stop the sizes at 0; typed sizes of 0 or less are refused.
 class NaExRd3DCursorDlg : public NaToolDialog {
     Q_OBJECT
 public:
@@ -22,6 +22,8 @@ public:
     void apply();
     void cubeToggled();
     void reset();
+    // Typed sizes of 0 or less are refused with a message (false).
+    bool checkSizes();
 
     void readFields();
     void writeFields();
