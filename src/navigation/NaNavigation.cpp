@@ -1,6 +1,9 @@
 #include "navigation/NaNavigation.h"
 
 #include "app/NaExtensions.h"
+#include "view/Na3DVDPlaneDrawObject.h"
+#include "view/Na3DView.h"
+#include "navigation/ui/NaDrawingPlaneGridSetupDlg.h"
 #include "navigation/NaExRdWithDragHandler.h"
 #include "navigation/NaExpandBySphereHandler.h"
 #include "navigation/NaExRd3DCursorHandler.h"
@@ -8,6 +11,7 @@
 #include "navigation/NaSet3DCursorOnDrawingPlaneHandler.h"
 #include "navigation/NaSet3DCursorPositionByTwoPointsHandler.h"
 #include "navigation/NaSet3DCursorPositionHandler.h"
+#include "navigation/NaSetDrawingPlaneHandler.h"
 #include "navigation/NaSetPerspectiveHandler.h"
 #include "navigation/NaSetViewpointPosHandler.h"
 #include "navigation/NaSetViewpointWithPosAndVHandler.h"
@@ -24,6 +28,25 @@ NaToolFactory factory() {
     };
 }
 
+// Command 33548: the grid of every view's drawing plane, from the main view's values.
+void setDrawingPlaneGrid(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    Na3DView* main = manager ? manager->getMainView() : nullptr;
+    if (!main) return;
+    NaGridSetup values;
+    values.spacing = static_cast<float>(main->planeDrawObject->getGridSpacing());
+    values.count = static_cast<int>(main->planeDrawObject->m_gridCount);
+    NaDrawingPlaneGridSetupDlg dialog(values, manager->window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    values = dialog.values();
+    for (int i = 0; i < manager->viewCount(); ++i) {
+        Na3DView* view = manager->getView(i);
+        view->planeDrawObject->setGridSpacing(values.spacing);
+        view->planeDrawObject->m_gridCount = static_cast<unsigned>(values.count);
+        if (view->isVisible()) view->redraw();
+    }
+}
+
 }  // namespace
 
 void setUpNavigation(Na3DViewManager& manager) {
@@ -33,6 +56,7 @@ void setUpNavigation(Na3DViewManager& manager) {
     manager.registerToolFactory(5, factory<NaViewpointMoveHandler>());
     manager.registerToolFactory(10, factory<NaSetPerspectiveHandler>());
     manager.registerToolFactory(14, factory<NaSetViewpointWithPosAndVHandler>());
+    manager.registerToolFactory(25, factory<NaSetDrawingPlaneHandler>());
     manager.registerToolFactory(28, factory<NaSetViewpointPosHandler>());
     manager.registerToolFactory(41, factory<NaMove3DCursorHandler>());
     manager.registerToolFactory(42, factory<NaExRd3DCursorHandler>());
@@ -46,4 +70,9 @@ void registerNavigation() {
     if (registered) return;
     registered = true;
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) { setUpNavigation(manager); });
+    NaExtensions::addDocumentCommand(33548, setDrawingPlaneGrid,
+                                     [](const NaExtensionContext& context, NaCommandState& state) {
+                                         state.enabled = context.manager != nullptr;
+                                         return true;
+                                     });
 }

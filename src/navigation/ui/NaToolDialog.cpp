@@ -93,9 +93,13 @@ void NaToolDialog::colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis) 
 }
 
 double NaToolDialog::value(const Na3DViewInputEdit* edit) {
-    return static_cast<float>(NaInputEditLogic::parseReal(edit->text()));
+    return NaInputEditLogic::parseReal(edit->text());
 }
 
 void NaToolDialog::setValue(Na3DViewInputEdit* edit, double v) {
     edit->setText(QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7));
+}
+
+void NaToolDialog::setPreciseValue(Na3DViewInputEdit* edit, double v) {
+    edit->setText(QString::number(v, 'g', 15));
 }

@@ -37,10 +37,11 @@ public:
     // Colours a coordinate label and its edit in the application's colour of axis 0, 1 or 2.
     static void colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis);
 
-    // The values of edits as doubles (their text read as the C runtime reads numbers), and
-    // the text written for a single-precision value.
+    // The value of an edit (its text read as the C runtime reads numbers), the text written for
+    // a single-precision field, and for a double-precision one.
     static double value(const Na3DViewInputEdit* edit);
     static void setValue(Na3DViewInputEdit* edit, double v);
+    static void setPreciseValue(Na3DViewInputEdit* edit, double v);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
