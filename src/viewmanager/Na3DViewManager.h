@@ -366,6 +366,8 @@ signals:
     void userCoordSystemsChanged();
     // The document made coordinate system `index` current.
     void currentUCSSelected(int index);
+    // Command 33069 appended a saved eye position at `index` of the document's list.
+    void eyePositionRegistered(int index);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
