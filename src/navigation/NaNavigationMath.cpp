@@ -142,8 +142,9 @@ bool reaimPerspective(NaViewCamera& camera, double x, double y, double& a1, doub
     double box[6];
     camera.getViewBox(box);
     const Na3DPoint target((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2);
+    // The eye itself: aiming from it keeps the eye distance, so the eye stays where it is.
     Na3DPoint eye, dir, up;
-    if (!camera.getViewerPoint(eye, dir, up)) return false;
+    if (!camera.getEye(eye, dir, up)) return false;
     const double distance = (target - eye).length();
     Na3DSegment ray;
     camera.screenToRay(ray, x, y);
