@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -60,7 +60,8 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "velmora_bench";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    // Widgets: the navigation benchmarks in the same program need a full application.
+    if (!QGuiApplication::instance()) new QApplication(argc, argv);
 }
 
 std::unique_ptr<NaOpenGLFrame> makeFrame(BenchMesh& mesh) {
