@@ -54,6 +54,11 @@ public:
     void SaveSettings();
     // Hands the current snapshot to every owner (after a dialog changed it).
     void applyToOwners();
+    // Brings the snapshot up to date with what the owners hold now (layouts and modes the user
+    // changed since start-up).
+    void collectFromOwners();
+    // Hands the owners only what the environment settings sheet edits.
+    void applyEnvironmentToOwners();
     // Gives every preference its default and applies it.
     void ResetAllSettings();
     // Command 33061: asks first.

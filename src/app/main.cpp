@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [&app] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-            if (app.mainFrame()) app.mainFrame()->close();
+            if (app.mainFrame()) app.mainFrame()->closeWithoutQuestion();
         });
         std::signal(SIGTERM, onTerminate);
         std::signal(SIGINT, onTerminate);

@@ -1,5 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
+#include "figures/basic/NaBasicFigures.h"
+#include "figures/mesh/NaMeshFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
 
 void registerFigureKinds() {
@@ -7,5 +9,7 @@ void registerFigureKinds() {
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerBasicFigures();
+    registerMeshFigures();
     registerNurbsFigures();
 }

@@ -1,6 +1,7 @@
 #include "modules/NaModules.h"
 
 #include "figures/NaFigureKinds.h"
+#include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 
 void registerAllModules() {
@@ -8,5 +9,6 @@ void registerAllModules() {
     if (registered) return;
     registered = true;
     registerFigureKinds();
+    registerMaterialDialogs();
     registerNavigation();
 }

@@ -204,6 +204,7 @@ void Na3DViewManager::rebuildScene() {
     for (Na3DView* v : m_views) {
         if (v->showDrawingPlane) v->frame->addSceneObject(v->planeDrawObject, false);
         if (m_show3DCursor && m_cursor) v->frame->addSceneObject(m_cursor, false);
+        if (m_showAxes && m_axes) v->frame->addSceneObject(m_axes, false);
     }
     m_document->RecountFigureTypes();
     m_document->m_sceneChanged = false;
@@ -470,8 +471,8 @@ bool Na3DViewManager::chooseColor(uint32_t& color) {
     return true;
 }
 
-bool Na3DViewManager::selectMaterial(int&) {
-    return false;
+bool Na3DViewManager::selectMaterial(int& index) {
+    return selectMaterialHook && selectMaterialHook(index);
 }
 bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
     return false;

@@ -7,7 +7,7 @@
 
 #include <GL/gl.h>
 
-#include "viewmanager/VmTestFigures.h"
+#include "common/NaTestQuad.h"
 
 class VmPartDrawObject : public NaOpenGLFrame_DrawObject {
 public:

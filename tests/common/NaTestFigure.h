@@ -1,8 +1,9 @@
 #pragma once
 
-// A small figure kind for the document tests: a list of control points with a configurable
-// type identifier and one display attribute. It implements the whole figure interface the way
-// a real point-based kind would.
+// The small figure kind the tests share (document, view manager and application tests): a list
+// of control points with a configurable type identifier and one display attribute. It
+// implements the whole figure interface the way a real point-based kind would, without drawing
+// anything; NaTestQuad.h gives it a drawn shape and NaTestPartFigure.h parts.
 
 #include <algorithm>
 #include <vector>
