@@ -46,6 +46,8 @@ TEST_F(DrawingPlane, DragThenAnotherToolRecordsOneStepThatUndoesForEveryView) {
     const auto axesBefore = axes();
     ASSERT_TRUE(manager->onCommand(32826));
     ASSERT_EQ(manager->getMode(), 25);
+    // The mode last used in this run comes back: "移動" drags.
+    tool()->dialog()->findChild<QRadioButton*>(QStringLiteral("1547"))->click();
     EXPECT_EQ(main->moveMode, 0);
     main->moveMode = 7;  // along Z
     const QPoint from = at(Na3DPoint(0, 0, 0)), to = at(Na3DPoint(0, 0, 12));
@@ -75,6 +77,7 @@ TEST_F(DrawingPlane, DragThenAnotherToolRecordsOneStepThatUndoesForEveryView) {
 
 TEST_F(DrawingPlane, CancelPutsTheOriginBackAndRecordsNothing) {
     ASSERT_TRUE(manager->onCommand(32826));
+    tool()->dialog()->findChild<QRadioButton*>(QStringLiteral("1547"))->click();
     main->moveMode = 7;
     drag(Qt::LeftButton, {at(Na3DPoint(0, 0, 0)), at(Na3DPoint(0, 0, 9))});
     EXPECT_GT(main->drawingPlane.getPoint0().z, 5);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -161,6 +162,12 @@ TEST(NavigationAppSession, ViewpointCursorPlaneAndMiniViewThroughTheMenus) {
         {menuText("編集"), menuText("描画平面(&D)"), menuText("基準点の移動(&M)...")}));
     auto* planeTool = dynamic_cast<NaSetDrawingPlaneHandler*>(manager->currentHandler());
     ASSERT_NE(planeTool, nullptr);
+    // The dialog opens in the mode last used in this run: "移動" drags the planes.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(planeTool->dialog()));
+    QRadioButton* drag = planeTool->dialog()->findChild<QRadioButton*>(QStringLiteral("1547"));
+    // On the button's mark (a radio button takes clicks on its mark and its label only).
+    QTest::mouseClick(drag, Qt::LeftButton, {}, QPoint(8, drag->height() / 2));
+    ASSERT_EQ(planeTool->dialog()->mode(), 0);
     view->moveMode = 7;
     const Na3DPoint origin = view->drawingPlane.getPoint0();
     double ox, oy, tx, ty;
