@@ -42,8 +42,7 @@ void anglesFromNormal(const Na3DPoint& n, double angles[3]) {
     }
 }
 
-Na3DPoint placedCentre(const Na3DPoint& reference, int base, const double angles[3],
-                       double sizeZ) {
+Na3DPoint placedCentre(const Na3DPoint& reference, int base, const double angles[3], double sizeZ) {
     const Na3DPoint lift = zAxisOf(angles) * (sizeZ * 0.5);
     switch (base) {
         case 1:

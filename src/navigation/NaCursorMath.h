@@ -55,8 +55,7 @@ void anglesFromNormal(const Na3DPoint& n, double angles[3]);
 
 // The centre that puts the chosen face of a cursor of height `sizeZ` with `angles` on the
 // reference point. Base of the clicking tool: 0 centre, 1 bottom face, 2 top face.
-Na3DPoint placedCentre(const Na3DPoint& reference, int base, const double angles[3],
-                       double sizeZ);
+Na3DPoint placedCentre(const Na3DPoint& reference, int base, const double angles[3], double sizeZ);
 
 // The cursor of two points: centre their midpoint, Z axis from the first to the second (angles
 // (0, 0, 0) when that is vertical), height their distance. False when the points coincide.

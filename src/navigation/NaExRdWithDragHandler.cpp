@@ -34,8 +34,8 @@ void NaExRdWithDragHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     for (int k = 0; k < 6; ++k) box[k] = m_startBox[k];
     if (m_gesture.isRightDrag()) {
         NaCameraEdit edit(view->frame);
-        NaNavMath::moveBox(box, NaNavMath::panOffset(edit.camera(), press.x(), press.y(),
-                                                     point.x(), point.y(), w, h, 20));
+        NaNavMath::moveBox(box, NaNavMath::panOffset(edit.camera(), press.x(), press.y(), point.x(),
+                                                     point.y(), w, h, 20));
         edit.camera().fitToBox(box);
     } else {
         const double e = NaNavMath::dragZoomScale(m_startScale, press.y(), point.y(), h);

@@ -184,8 +184,8 @@ Na3DPoint panOffset(const NaViewCamera& camera, double px, double py, double x, 
     return a - c;
 }
 
-Na3DPoint zoomAnchor(const NaViewCamera& camera, double px, double py, double width,
-                     double height, double s0) {
+Na3DPoint zoomAnchor(const NaViewCamera& camera, double px, double py, double width, double height,
+                     double s0) {
     if (!camera.perspective) return displacementToCentre(camera, px, py, width, height) * s0;
     double box[6];
     camera.getViewBox(box);
@@ -280,9 +280,9 @@ const double kSideView[3] = {0, 0, 0};
 const double kTopView[3] = {0, -90, -90};
 
 const NaAnglePreset kAnglePresets[14] = {
-    {1493, 0, 0},      {1496, 0, 180},    {1494, 0, 90},    {1497, 0, -90},   {1495, -90, -90},
-    {1498, 90, 90},    {1500, -45, 45},   {1501, -45, -45}, {1504, -45, 135}, {1506, -45, -135},
-    {1509, 135, -135}, {1511, 135, 135},  {1513, 135, -45}, {1515, 135, 45},
+    {1493, 0, 0},      {1496, 0, 180},   {1494, 0, 90},    {1497, 0, -90},   {1495, -90, -90},
+    {1498, 90, 90},    {1500, -45, 45},  {1501, -45, -45}, {1504, -45, 135}, {1506, -45, -135},
+    {1509, 135, -135}, {1511, 135, 135}, {1513, 135, -45}, {1515, 135, 45},
 };
 
 std::wstring proposedEyePositionName(size_t count) {

@@ -74,8 +74,8 @@ Na3DPoint panOffset(const NaViewCamera& camera, double px, double py, double x, 
                     double width, double height, double factor);
 // The anchor of the drag-zoom tool: the pressed point's offset from the target on the plane
 // through the target facing the viewer, times the scale s0.
-Na3DPoint zoomAnchor(const NaViewCamera& camera, double px, double py, double width,
-                     double height, double s0);
+Na3DPoint zoomAnchor(const NaViewCamera& camera, double px, double py, double width, double height,
+                     double s0);
 
 // One step of the trackball turn: the mouse moved by (dx, dy); the view's axes come from the
 // view-to-world matrix; `toUcs` (may be null) turns world directions into the angles' system;
@@ -88,7 +88,7 @@ bool trackballStep(const Na3DTMatrix& viewToWorld, const Na3DTMatrix* toUcs, int
 
 // The drag factor 1 + 2 dx / W - 2 dy / H (right or up enlarges).
 double perspectiveDragFactor(int dx, int dy, double width, double height);
-double dragScreenDistance(double d0, double factor);  // at least 0.00005
+double dragScreenDistance(double d0, double factor);    // at least 0.00005
 double dragPerspectiveAngle(double a0, double factor);  // 0.00005 .. 90 - 0.00005
 // What Apply does with typed values: angle <= 0 becomes 0.00005, >= 90 becomes 90; a distance
 // below 0.00005 becomes 0.00005.

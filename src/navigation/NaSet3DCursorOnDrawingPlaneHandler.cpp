@@ -130,8 +130,7 @@ void NaSet3DCursorOnDrawingPlaneHandler::rotateDrag(const QPoint& point, Na3DVie
     setRotateXYZMatrix(start, m_pressAngles[0], m_pressAngles[1], m_pressAngles[2]);
     const Na3DTMatrix r = turn * start;
     double a[3];
-    if (!getRotateAnglesFromAxes(a[0], a[1], a[2],
-                                 Na3DPoint(r.get(0, 0), r.get(1, 0), r.get(2, 0)),
+    if (!getRotateAnglesFromAxes(a[0], a[1], a[2], Na3DPoint(r.get(0, 0), r.get(1, 0), r.get(2, 0)),
                                  Na3DPoint(r.get(0, 2), r.get(1, 2), r.get(2, 2))))
         return;
     for (int k = 0; k < 3; ++k) {
@@ -186,8 +185,7 @@ void NaSet3DCursorOnDrawingPlaneHandler::sizeDrag(const QPoint& point, Na3DView*
     }
     const Na3DPoint half = rotated(angles, Na3DPoint(0, 0, m_dialog->sizes[2] / 2.0));
     const bool fromCentre = m_dialog->fromCentre();
-    Na3DPoint centre =
-        NaCursorMath::dragBoxCentre(m_anchor, g, half, fromCentre, m_dialog->base());
+    Na3DPoint centre = NaCursorMath::dragBoxCentre(m_anchor, g, half, fromCentre, m_dialog->base());
     if (doc) doc->PointWorldToUCS(centre);
     double ucsAngles[3] = {angles[0], angles[1], angles[2]};
     if (doc) doc->AnglesWorldToUCS(ucsAngles[0], ucsAngles[1], ucsAngles[2]);

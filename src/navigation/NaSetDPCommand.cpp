@@ -12,7 +12,8 @@ bool NaSetDPCommand::setPlane(const Na3DTriangle& plane) {
 }
 
 bool NaSetDPCommand::swap() {
-    auto* manager = m_document ? dynamic_cast<Na3DViewManager*>(m_document->getViewHooks()) : nullptr;
+    auto* manager =
+        m_document ? dynamic_cast<Na3DViewManager*>(m_document->getViewHooks()) : nullptr;
     Na3DView* main = manager ? manager->getMainView() : nullptr;
     if (!main) return true;
     const Na3DTriangle old = main->getActiveDrawingPlane();

@@ -96,9 +96,8 @@ void NaSetPerspectiveHandler::onMouseMove(const QPoint& point, Na3DView*) {
     if (!m_distanceDrag && !m_angleDrag) return;
     Na3DView* main = m_manager->getMainView();
     if (!main || !m_dialog) return;
-    const double f = NaNavMath::perspectiveDragFactor(point.x() - m_press.x(),
-                                                      point.y() - m_press.y(), m_manager->width(),
-                                                      m_manager->height());
+    const double f = NaNavMath::perspectiveDragFactor(
+        point.x() - m_press.x(), point.y() - m_press.y(), m_manager->width(), m_manager->height());
     if (m_distanceDrag) {
         const double d = NaNavMath::dragScreenDistance(m_pressDistance, f);
         main->frame->setScreenDistance(d);

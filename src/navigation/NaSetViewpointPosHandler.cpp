@@ -37,9 +37,9 @@ NaSetViewpointPosHandler::~NaSetViewpointPosHandler() {
 void NaSetViewpointPosHandler::pick(const QPoint& point, Na3DView* view) {
     Na3DPoint p, normal;
     int figure = -1, element = -1;
-    if (!m_dialog || !view->Get3DPointByMouse(p, normal, figure, element,
-                                              static_cast<unsigned>(point.x()),
-                                              static_cast<unsigned>(point.y())))
+    if (!m_dialog ||
+        !view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
+                                 static_cast<unsigned>(point.y())))
         return;
     m_dialog->pickPoint(p);
 }

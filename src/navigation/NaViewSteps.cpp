@@ -11,8 +11,7 @@
 
 namespace NaViewSteps {
 
-void setAnglesAndRedraw(Na3DViewManager& manager, Na3DView* view, double a0, double a1,
-                        double a2) {
+void setAnglesAndRedraw(Na3DViewManager& manager, Na3DView* view, double a0, double a1, double a2) {
     Na3DView* main = manager.getMainView();
     // Only the free view takes angles, and taking them repaints it.
     const bool mainRepaints = main && main->viewKind == 6;
@@ -34,9 +33,8 @@ void applyEyePosition(Na3DViewManager& manager, const Na3DViewEyePosition& eye) 
     eye.getAngles(a0, a1, a2);
     if (CTalvixDoc* doc = manager.document()) {
         const int count = static_cast<int>(doc->m_userCoordSystems.size());
-        const int index = eye.coordSystemIndex >= 0 && eye.coordSystemIndex < count
-                              ? eye.coordSystemIndex
-                              : 0;
+        const int index =
+            eye.coordSystemIndex >= 0 && eye.coordSystemIndex < count ? eye.coordSystemIndex : 0;
         doc->SetCurrentUserCoordSystem(index, true);
     }
     {

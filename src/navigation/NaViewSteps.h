@@ -10,8 +10,7 @@ namespace NaViewSteps {
 
 // Sets the main view's angles through the manager (which repaints the main view and keeps the
 // angle panes in step) and repaints `view` too, unless it is the main view that was repainted.
-void setAnglesAndRedraw(Na3DViewManager& manager, Na3DView* view, double a0, double a1,
-                        double a2);
+void setAnglesAndRedraw(Na3DViewManager& manager, Na3DView* view, double a0, double a1, double a2);
 
 // The shorter side of the manager's area in pixels (a drag that long turns by half a turn).
 double shorterSide(const Na3DViewManager& manager);

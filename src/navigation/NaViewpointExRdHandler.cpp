@@ -35,9 +35,9 @@ void NaViewpointExRdHandler::zoom(Na3DView* view, double factor, double x, doubl
         if (camera.perspective) {
             aimed = NaNavMath::reaimPerspective(camera, aimX, aimY, a1, a2);
         } else {
-            NaNavMath::moveTarget(camera, NaNavMath::displacementToCentre(
-                                              camera, x, y, view->clientWidth(),
-                                              view->clientHeight()));
+            NaNavMath::moveTarget(camera,
+                                  NaNavMath::displacementToCentre(camera, x, y, view->clientWidth(),
+                                                                  view->clientHeight()));
         }
     }
     frame->setScaleAndShift(s * factor, sx, sy);
@@ -54,9 +54,8 @@ void NaViewpointExRdHandler::onLButtonUp(const QPoint& point, Na3DView* view) {
     if (!m_gesture.isLeftDrag()) return;
     const QPoint press = m_gesture.pressPoint();
     m_gesture.release(true);
-    const NaNavMath::NaZoomFactor z =
-        NaNavMath::zoomFactor(press.x(), press.y(), point.x(), point.y(), view->clientWidth(),
-                              view->clientHeight());
+    const NaNavMath::NaZoomFactor z = NaNavMath::zoomFactor(
+        press.x(), press.y(), point.x(), point.y(), view->clientWidth(), view->clientHeight());
     const double mx = (press.x() + point.x()) / 2.0, my = (press.y() + point.y()) / 2.0;
     if (z.click)
         zoom(view, z.factor, point.x(), point.y(), mx, my);

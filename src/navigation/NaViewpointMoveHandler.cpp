@@ -34,9 +34,9 @@ void NaViewpointMoveHandler::onMouseMove(const QPoint& point, Na3DView* view) {
         for (int k = 0; k < 6; ++k) box[k] = m_startBox[k];
         {
             NaCameraEdit edit(view->frame);
-            NaNavMath::moveBox(box, NaNavMath::panOffset(edit.camera(), press.x(), press.y(),
-                                                         point.x(), point.y(), view->clientWidth(),
-                                                         view->clientHeight(), 10));
+            NaNavMath::moveBox(
+                box, NaNavMath::panOffset(edit.camera(), press.x(), press.y(), point.x(), point.y(),
+                                          view->clientWidth(), view->clientHeight(), 10));
             edit.camera().fitToBox(box);
         }
         view->redraw();

@@ -52,8 +52,7 @@ NaMiniView* Na3DViewManager::addMiniView(int paneNumber) {
 }
 
 void Na3DViewManager::removeMiniView(NaMiniView* view) {
-    m_miniViews.erase(std::remove(m_miniViews.begin(), m_miniViews.end(), view),
-                      m_miniViews.end());
+    m_miniViews.erase(std::remove(m_miniViews.begin(), m_miniViews.end(), view), m_miniViews.end());
 }
 
 void Na3DViewManager::OnNewMiniView() {

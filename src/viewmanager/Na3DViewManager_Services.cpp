@@ -194,9 +194,8 @@ void Na3DViewManager::rebuildScene() {
         if (box[0] < box[1] || box[2] < box[3] || box[4] < box[5]) {
             Na3DPoint c(0, 0, 0);
             m_document->PointUCSToWorld(c);
-            const double area[6] = {c.x + m_areaMax[0], c.x + m_areaMin[0],
-                                    c.y + m_areaMax[1], c.y + m_areaMin[1],
-                                    c.z + m_areaMax[2], c.z + m_areaMin[2]};
+            const double area[6] = {c.x + m_areaMax[0], c.x + m_areaMin[0], c.y + m_areaMax[1],
+                                    c.y + m_areaMin[1], c.z + m_areaMax[2], c.z + m_areaMin[2]};
             for (Na3DView* v : m_views) v->frame->fitToBox(area);
         }
     }

@@ -60,7 +60,8 @@ void NaDragGesture::move(const QPoint& point, Na3DView* view) {
         removeBand();
         std::vector<NaWindowPoint> points;
         if (m_options.followView) {
-            for (size_t i = 0; i < m_lassoX.size(); ++i) points.push_back({m_lassoX[i], m_lassoY[i]});
+            for (size_t i = 0; i < m_lassoX.size(); ++i)
+                points.push_back({m_lassoX[i], m_lassoY[i]});
         } else {
             points.push_back({m_lassoX.back(), m_lassoY.back()});
         }

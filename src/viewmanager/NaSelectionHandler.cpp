@@ -39,9 +39,9 @@ void NaSelectionHandler::drawOverlay(Na3DView* view) {
 }
 
 void NaSelectionHandler::press(const QPoint& point, Na3DView* view, bool left) {
-    m_gesture.press(point, view, left,
-                    m_selectionMode == 1 ? NaDragGesture::Band::Lasso
-                                         : NaDragGesture::Band::Rectangle);
+    m_gesture.press(
+        point, view, left,
+        m_selectionMode == 1 ? NaDragGesture::Band::Lasso : NaDragGesture::Band::Rectangle);
 }
 
 void NaSelectionHandler::onLButtonDown(const QPoint& p, Na3DView* v) {

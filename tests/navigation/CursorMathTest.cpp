@@ -85,7 +85,8 @@ TEST(CursorMath, TwoPointsGiveCentreAxisAndHeight) {
     EXPECT_DOUBLE_EQ(height, 5);
     expectNear(zAxisOf(angles), Na3DPoint(0.6, 0, 0.8));
     // Equal points make no cursor.
-    EXPECT_FALSE(frameFromTwoPoints(Na3DPoint(2, 2, 2), Na3DPoint(2, 2, 2), centre, angles, height));
+    EXPECT_FALSE(
+        frameFromTwoPoints(Na3DPoint(2, 2, 2), Na3DPoint(2, 2, 2), centre, angles, height));
 }
 
 TEST(CursorMath, BaseChangesKeepTheFaceInPlace) {
@@ -113,8 +114,9 @@ TEST(CursorMath, DragBoxesSitOnThePlaneByTheirBase) {
         Na3DPoint centre;
     };
     const Case cases[] = {
-        {false, 0, Na3DPoint(2, 1, 3)}, {false, 1, Na3DPoint(2, 1, 0)}, {false, 2, Na3DPoint(2, 1, -3)},
-        {true, 0, Na3DPoint(0, 0, 3)},  {true, 1, Na3DPoint(0, 0, 0)},  {true, 2, Na3DPoint(0, 0, -3)},
+        {false, 0, Na3DPoint(2, 1, 3)},  {false, 1, Na3DPoint(2, 1, 0)},
+        {false, 2, Na3DPoint(2, 1, -3)}, {true, 0, Na3DPoint(0, 0, 3)},
+        {true, 1, Na3DPoint(0, 0, 0)},   {true, 2, Na3DPoint(0, 0, -3)},
     };
     for (const Case& k : cases)
         expectNear(dragBoxCentre(anchor, g, half, k.fromCentre, k.base), k.centre);

@@ -118,7 +118,6 @@ TEST_F(DrawingPlane, PickingTypingAndTheInitialPosition) {
 }
 
 TEST_F(DrawingPlane, GridDialogSetsEveryView) {
-
     bool ran = false;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<NaDrawingPlaneGridSetupDlg*>(QApplication::activeModalWidget());

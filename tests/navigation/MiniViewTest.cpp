@@ -92,8 +92,9 @@ TEST_F(MiniViews, DocumentChangesReachEveryMiniFrameOnce) {
     QImage pending = shot(first);
     float r, g, bl;
     first->frame()->getBackgroundColor(r, g, bl);
-    const QRgb background = qRgb(static_cast<int>((r + 0.01f) * 255), static_cast<int>((g + 0.01f) * 255),
-                                 static_cast<int>((bl + 0.01f) * 255));
+    const QRgb background =
+        qRgb(static_cast<int>((r + 0.01f) * 255), static_cast<int>((g + 0.01f) * 255),
+             static_cast<int>((bl + 0.01f) * 255));
     EXPECT_EQ(countColour(pending, background), pending.width() * pending.height());
     settle();
     EXPECT_EQ(manager->sceneBuildCount(), builds + 1) << "one build for all frames";

@@ -42,7 +42,8 @@ public:
 
 class NavSphereDrawObject : public NaOpenGLFrame_DrawObject {
 public:
-    explicit NavSphereDrawObject(Na3DViewFigureBase* f, uint32_t colour) : figure(f), m_colour(colour) {}
+    explicit NavSphereDrawObject(Na3DViewFigureBase* f, uint32_t colour)
+        : figure(f), m_colour(colour) {}
     void drawElement(int*, int, bool, bool, bool secondPass, NaOpenGLFrame* frame) override {
         if (secondPass) return;
         const auto* g = static_cast<NavSphereGeometry*>(figure->m_geometry);
@@ -53,9 +54,9 @@ public:
         auto at = [g](int ring, int seg) {
             const double t = 3.14159265358979 * ring / kRings;
             const double p = 2 * 3.14159265358979 * seg / kSegments;
-            return g->centre + Na3DPoint(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p),
-                                         std::cos(t)) *
-                                   g->radius;
+            return g->centre +
+                   Na3DPoint(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)) *
+                       g->radius;
         };
         glBegin(GL_TRIANGLES);
         for (int r = 0; r < kRings; ++r)

@@ -16,9 +16,9 @@ TEST(NavigationMath, AngleRanges) {
     };
     // Typed angles of the panel, the manager's remainder rule and whole turns.
     const Case cases[] = {
-        {200, -160, -160, -160}, {540, -180, -180, 180},  {-200, 160, 160, 160},
-        {90, 90, 90, 90},        {180, 180, 180, 180},    {-180, -180, -180, -180},
-        {-540, 180, 180, -180},  {725, -355, 5, 5},       {-725, 355, -5, -5},
+        {200, -160, -160, -160}, {540, -180, -180, 180}, {-200, 160, 160, 160},
+        {90, 90, 90, 90},        {180, 180, 180, 180},   {-180, -180, -180, -180},
+        {-540, 180, 180, -180},  {725, -355, 5, 5},      {-725, 355, -5, -5},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(reduceTypedAngle(c.in), c.typed) << c.in;
@@ -42,11 +42,11 @@ TEST(NavigationMath, ScrollBarsWrapByLinesAndStopByPages) {
         int end;
     };
     const Case cases[] = {
-        {180, NaScrollCode::LineDown, 0, true, -180},  {-180, NaScrollCode::LineUp, 0, true, 180},
-        {10, NaScrollCode::LineDown, 0, true, 11},     {10, NaScrollCode::LineUp, 0, true, 9},
-        {180, NaScrollCode::PageDown, 0, true, 180},   {175, NaScrollCode::PageDown, 0, true, 180},
-        {-175, NaScrollCode::PageUp, 0, true, -180},   {0, NaScrollCode::PageUp, 0, true, -10},
-        {0, NaScrollCode::ThumbTrack, 42, true, 42},   {7, NaScrollCode::Other, 42, false, 7},
+        {180, NaScrollCode::LineDown, 0, true, -180}, {-180, NaScrollCode::LineUp, 0, true, 180},
+        {10, NaScrollCode::LineDown, 0, true, 11},    {10, NaScrollCode::LineUp, 0, true, 9},
+        {180, NaScrollCode::PageDown, 0, true, 180},  {175, NaScrollCode::PageDown, 0, true, 180},
+        {-175, NaScrollCode::PageUp, 0, true, -180},  {0, NaScrollCode::PageUp, 0, true, -10},
+        {0, NaScrollCode::ThumbTrack, 42, true, 42},  {7, NaScrollCode::Other, 42, false, 7},
     };
     for (const Case& c : cases) {
         int p = c.start;
@@ -114,7 +114,8 @@ TEST(NavigationMath, PerspectiveToolValues) {
 TEST(NavigationMath, TripodFollowsTheAngles) {
     // At rest X points at the viewer, Y to the right and Z up.
     const double rest[3] = {0, 0, 0};
-    NaTripodAxis x = tripodAxis(rest, 0, 30), y = tripodAxis(rest, 1, 30), z = tripodAxis(rest, 2, 30);
+    NaTripodAxis x = tripodAxis(rest, 0, 30), y = tripodAxis(rest, 1, 30),
+                 z = tripodAxis(rest, 2, 30);
     EXPECT_EQ(x.dx, 0);
     EXPECT_EQ(x.dy, 0);
     EXPECT_FALSE(x.away);

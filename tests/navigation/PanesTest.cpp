@@ -84,8 +84,9 @@ TEST_F(Panes, AnglePanelScrollsTypesAndPresets) {
     const double z = a[2];
     QTest::mousePress(panel.get(), Qt::LeftButton, {}, QPoint(5, 5));
     for (int dx = 60; dx <= 360; dx += 60) {
-        QMouseEvent move(QEvent::MouseMove, QPoint(5 + dx, 5), panel->mapToGlobal(QPoint(5 + dx, 5)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPoint(5 + dx, 5),
+                         panel->mapToGlobal(QPoint(5 + dx, 5)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(panel.get(), &move);
     }
     QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, QPoint(365, 5));
@@ -135,8 +136,8 @@ TEST_F(Panes, ControlPanelRotatesZoomsAndMovesPlanesFromWhereTheyAre) {
     // Plane move with the right button before any left press moves the planes along the main
     // view's normal from where they are, not to the world origin.
     for (int i = 0; i < manager->viewCount(); ++i)
-        manager->getView(i)->drawingPlane = NaCursorMath::planeAt(
-            manager->getView(i)->drawingPlane, Na3DPoint(0, 0, 7));
+        manager->getView(i)->drawingPlane =
+            NaCursorMath::planeAt(manager->getView(i)->drawingPlane, Na3DPoint(0, 0, 7));
     pad->setMode(3);
     dragPad(Qt::RightButton, c, c + QPoint(3, 0));
     const Na3DPoint o = main->drawingPlane.getPoint0();

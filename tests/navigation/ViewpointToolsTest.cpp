@@ -191,12 +191,14 @@ TEST_F(ViewpointTools, PerspectiveOkChecksAndApplyLimits) {
     EXPECT_EQ(dlg->angleEdit()->text(), QStringLiteral("95")) << "the dialog keeps the text";
     dlg->accept();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("パース角度は、０度から９０度の間の角度を指定してください。"));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("パース角度は、０度から９０度の間の角度を指定してください。"));
     EXPECT_EQ(manager->getMode(), 10) << "the tool goes on";
     dlg->angleEdit()->setText(QStringLiteral("30"));
     dlg->distanceEdit()->setText(QStringLiteral("0"));
     dlg->accept();
-    EXPECT_EQ(messages.last(), QStringLiteral("画面までの距離は、０より大きな値を指定して下さい。"));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("画面までの距離は、０より大きな値を指定して下さい。"));
     dlg->distanceEdit()->setText(QStringLiteral("2"));
     dlg->accept();
     EXPECT_EQ(manager->getMode(), 0);

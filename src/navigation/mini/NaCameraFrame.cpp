@@ -50,11 +50,16 @@ NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidg
         bool checkable;
     };
     const Button buttons[] = {
-        {33188, "回転", "R", true},        {33189, "拡大/縮小", "Z", true},
-        {33190, "拡大/縮小・移動", "ZM", true}, {33191, "移動/回転", "M", true},
-        {0, nullptr, nullptr, false},      {33195, "パース表示", "P", true},
-        {0, nullptr, nullptr, false},      {33192, "フィット", "F", false},
-        {33193, "選択された図形にフィット", "FS", false}, {0, nullptr, nullptr, false},
+        {33188, "回転", "R", true},
+        {33189, "拡大/縮小", "Z", true},
+        {33190, "拡大/縮小・移動", "ZM", true},
+        {33191, "移動/回転", "M", true},
+        {0, nullptr, nullptr, false},
+        {33195, "パース表示", "P", true},
+        {0, nullptr, nullptr, false},
+        {33192, "フィット", "F", false},
+        {33193, "選択された図形にフィット", "FS", false},
+        {0, nullptr, nullptr, false},
         {33194, "視点を編集画面に合わせる", "E", false},
     };
     for (const Button& b : buttons) {
@@ -62,7 +67,8 @@ NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidg
             bar->addSeparator();
             continue;
         }
-        QAction* a = bar->addAction(letterIcon(QString::fromLatin1(b.mark)), QString::fromUtf8(b.text));
+        QAction* a =
+            bar->addAction(letterIcon(QString::fromLatin1(b.mark)), QString::fromUtf8(b.text));
         a->setObjectName(QString::number(b.id));
         a->setCheckable(b.checkable);
         const unsigned id = b.id;

@@ -340,9 +340,9 @@ void NaCameraView::middleMove(const QPoint& p, Qt::KeyboardModifiers mods) {
         std::copy(m_middleBox, m_middleBox + 6, box);
         {
             NaCameraEdit edit(m_frame);
-            NaNavMath::moveBox(box, NaNavMath::panOffset(edit.camera(), m_middlePress.x(),
-                                                         m_middlePress.y(), p.x(), p.y(), w, h,
-                                                         10));
+            NaNavMath::moveBox(
+                box, NaNavMath::panOffset(edit.camera(), m_middlePress.x(), m_middlePress.y(),
+                                          p.x(), p.y(), w, h, 10));
             edit.camera().fitToBox(box);
         }
     } else {

@@ -25,8 +25,7 @@ bool NaM3DNormalHandler::mouseMoved(const NaMouseEvent& e) {
     if (!m_dragging) return true;
     const double w = m_view->clientWidth(), h = m_view->clientHeight();
     if (w <= 0 || h <= 0) return true;
-    const double second =
-        NaNavMath::wrapByTurns(m_start[1] - (e.getY() - m_press.y()) / h * 360);
+    const double second = NaNavMath::wrapByTurns(m_start[1] - (e.getY() - m_press.y()) / h * 360);
     const double third = NaNavMath::wrapByTurns(m_start[2] - (e.getX() - m_press.x()) / w * 360);
     m_view->setViewAngles(0, second, third);
     m_view->repaintNow();
@@ -132,9 +131,9 @@ void pan(NaCameraView* view, const double startBox[6], const QPoint& press, int 
     std::copy(startBox, startBox + 6, box);
     {
         NaCameraEdit edit(view->frame());
-        NaNavMath::moveBox(box, NaNavMath::panOffset(edit.camera(), press.x(), press.y(), x, y,
-                                                     view->clientWidth(), view->clientHeight(),
-                                                     10));
+        NaNavMath::moveBox(box,
+                           NaNavMath::panOffset(edit.camera(), press.x(), press.y(), x, y,
+                                                view->clientWidth(), view->clientHeight(), 10));
         edit.camera().fitToBox(box);
     }
     view->repaintNow();
@@ -168,8 +167,8 @@ bool NaM3DExpandWithDragHandler::mouseMoved(const NaMouseEvent& e) {
     double s, sx, sy;
     m_view->frame()->getScaleAndShift(s, sx, sy);
     m_view->frame()->setScaleAndShift(
-        NaNavMath::linearZoomScale(m_startScale, m_press.y(), e.getY(), m_view->clientHeight()),
-        sx, sy);
+        NaNavMath::linearZoomScale(m_startScale, m_press.y(), e.getY(), m_view->clientHeight()), sx,
+        sy);
     m_view->repaintNow();
     return true;
 }

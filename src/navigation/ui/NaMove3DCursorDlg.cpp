@@ -57,8 +57,8 @@ NaMove3DCursorDlg::NaMove3DCursorDlg(Na3DViewManager* manager)
     for (int k = 0; k < 3; ++k) {
         dirGrid->addWidget(new QLabel(QString::fromUtf8(axes[k]), directions), k, 0);
         for (int s = 0; s < 2; ++s) {
-            auto* b = new QPushButton(s == 0 ? QStringLiteral("正") : QStringLiteral("負"),
-                                      directions);
+            auto* b =
+                new QPushButton(s == 0 ? QStringLiteral("正") : QStringLiteral("負"), directions);
             const int id = buttonIds[k][s];
             b->setObjectName(QString::number(id));
             b->setAutoDefault(false);
@@ -140,8 +140,8 @@ std::array<double, 6> NaMove3DCursorDlg::initialInUcs() const {
         doc->PointWorldToUCS(c);
         doc->AnglesWorldToUCS(a[0], a[1], a[2]);
     }
-    std::array<double, 6> v = {c.x, c.y, c.z, a[0] * kToDegrees, a[1] * kToDegrees,
-                               a[2] * kToDegrees};
+    std::array<double, 6> v = {
+        c.x, c.y, c.z, a[0] * kToDegrees, a[1] * kToDegrees, a[2] * kToDegrees};
     for (double& x : v) SnapToZero(x);
     return v;
 }

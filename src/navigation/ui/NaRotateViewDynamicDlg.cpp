@@ -157,8 +157,8 @@ void NaRotateViewDynamicDlg::getAngles(double& a1, double& a2, double& a3) const
 
 void NaRotateViewDynamicDlg::applyAngles() {
     if (!m_manager) return;
-    NaViewSteps::setAnglesAndRedraw(*m_manager, m_manager->getMainView(), m_angles[0],
-                                    m_angles[1], m_angles[2]);
+    NaViewSteps::setAnglesAndRedraw(*m_manager, m_manager->getMainView(), m_angles[0], m_angles[1],
+                                    m_angles[2]);
 }
 
 void NaRotateViewDynamicDlg::redrawPanel() {
@@ -227,8 +227,10 @@ void NaRotateViewDynamicDlg::mouseMoveEvent(QMouseEvent* event) {
     const QPoint raw = event->position().toPoint();
     const QPoint p = m_endless.corrected(this, raw);
     if (m_leftDrag) {
-        m_angles[2] = static_cast<float>(NaNavMath::wrapDragAngle(m_startZ - (p.x() - m_press.x())));
-        m_angles[1] = static_cast<float>(NaNavMath::wrapDragAngle(m_startY - (p.y() - m_press.y())));
+        m_angles[2] =
+            static_cast<float>(NaNavMath::wrapDragAngle(m_startZ - (p.x() - m_press.x())));
+        m_angles[1] =
+            static_cast<float>(NaNavMath::wrapDragAngle(m_startY - (p.y() - m_press.y())));
         redrawPanel();
         applyAngles();
     } else if (m_manager) {

@@ -221,8 +221,8 @@ void NaSet3DCursorOnDrawingPlaneDlg::changeBase(int oldBase) {
     if (now == oldBase) return;
     const double a[3] = {angles[0] * kToRadians, angles[1] * kToRadians, angles[2] * kToRadians};
     const Na3DPoint half = NaCursorMath::zAxisOf(a) * (sizes[2] / 2.0);
-    const Na3DPoint c = NaCursorMath::centreForBaseChange(Na3DPoint(center[0], center[1], center[2]),
-                                                          oldBase, now, half);
+    const Na3DPoint c = NaCursorMath::centreForBaseChange(
+        Na3DPoint(center[0], center[1], center[2]), oldBase, now, half);
     center[0] = static_cast<float>(c.x);
     center[1] = static_cast<float>(c.y);
     center[2] = static_cast<float>(c.z);

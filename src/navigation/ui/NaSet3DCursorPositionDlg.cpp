@@ -73,12 +73,13 @@ NaSet3DCursorPositionDlg::NaSet3DCursorPositionDlg(Na3DViewManager* manager)
     if (const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr) {
         m_initialCenter = cursor->m_center;
         cursor->getAngles(m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]);
-        m_reference = m_initialCenter -
-                      NaCursorMath::zAxisOf(m_initialAngles) * (cursor->m_sizeZ / 2);
+        m_reference =
+            m_initialCenter - NaCursorMath::zAxisOf(m_initialAngles) * (cursor->m_sizeZ / 2);
     }
     for (int k = 0; k < 3; ++k) m_normalAngles[k] = m_initialAngles[k];
     Na3DPoint shown = m_initialCenter;
-    if (const CTalvixDoc* doc = manager ? manager->document() : nullptr) doc->PointWorldToUCS(shown);
+    if (const CTalvixDoc* doc = manager ? manager->document() : nullptr)
+        doc->PointWorldToUCS(shown);
     center[0] = static_cast<float>(shown.x);
     center[1] = static_cast<float>(shown.y);
     center[2] = static_cast<float>(shown.z);

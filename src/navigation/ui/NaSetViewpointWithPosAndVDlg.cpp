@@ -12,8 +12,7 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaSetViewpointWithPosAndVDlg::NaSetViewpointWithPosAndVDlg(Na3DViewManager* manager,
-                                                           const Na3DPoint& e,
-                                                           const Na3DPoint& d)
+                                                           const Na3DPoint& e, const Na3DPoint& d)
     : NaToolDialog(manager, QStringLiteral("視点位置を指定")) {
     setObjectName(QStringLiteral("250"));
     eye[0] = static_cast<float>(e.x);
@@ -50,9 +49,9 @@ NaSetViewpointWithPosAndVDlg::NaSetViewpointWithPosAndVDlg(Na3DViewManager* mana
         readFields();
         if (std::fabs(direction[0]) < 0.00005 && std::fabs(direction[1]) < 0.00005 &&
             std::fabs(direction[2]) < 0.00005) {
-            naMessage(QStringLiteral(
-                          "眺める方向には、長さが０より大きいベクトルを指定してください。"),
-                      QMessageBox::Warning, this);
+            naMessage(
+                QStringLiteral("眺める方向には、長さが０より大きいベクトルを指定してください。"),
+                QMessageBox::Warning, this);
             return;
         }
         accepted = true;

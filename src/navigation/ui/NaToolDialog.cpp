@@ -81,8 +81,10 @@ QLabel* NaToolDialog::makeLabel(QWidget* parent, int id, const QString& text) {
 void NaToolDialog::colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis) {
     const CTalvixApp* app = CTalvixApp::instance();
     std::uint32_t c = axis == 0 ? 0x0000FF : axis == 1 ? 0x00A000 : 0xFF0000;
-    if (app) c = axis == 0 ? app->GetAxisColorX() : axis == 1 ? app->GetAxisColorY()
-                                                              : app->GetAxisColorZ();
+    if (app)
+        c = axis == 0   ? app->GetAxisColorX()
+            : axis == 1 ? app->GetAxisColorY()
+                        : app->GetAxisColorZ();
     const QColor colour = windowsColour(c);
     if (label) {
         QPalette p = label->palette();

@@ -48,8 +48,7 @@ void NaUCSListDlg::attach(Na3DViewManager* manager) {
         connect(manager, &Na3DViewManager::userCoordSystemsChanged, this, [this] {
             if (isVisible()) refresh();
         });
-        connect(manager, &Na3DViewManager::currentUCSSelected, this,
-                &NaUCSListDlg::selectCurrent);
+        connect(manager, &Na3DViewManager::currentUCSSelected, this, &NaUCSListDlg::selectCurrent);
     }
     refresh();
 }

@@ -191,8 +191,10 @@ void NaViewpointExRdDlg::mouseMoveEvent(QMouseEvent* event) {
             if (wm <= 0 || hm <= 0) break;
             double a1, a2, a3;
             main->getViewAngles(a1, a2, a3);
-            const double b2 = NaNavMath::wrapByTurns(m_startA2 - 360.0 * (p.y() - m_press.y()) / hm);
-            const double b3 = NaNavMath::wrapByTurns(m_startA3 - 360.0 * (p.x() - m_press.x()) / wm);
+            const double b2 =
+                NaNavMath::wrapByTurns(m_startA2 - 360.0 * (p.y() - m_press.y()) / hm);
+            const double b3 =
+                NaNavMath::wrapByTurns(m_startA3 - 360.0 * (p.x() - m_press.x()) / wm);
             NaViewSteps::setAnglesAndRedraw(*m_manager, main, a1, b2, b3);
             break;
         }
@@ -218,9 +220,9 @@ void NaViewpointExRdDlg::mouseMoveEvent(QMouseEvent* event) {
                 for (int k = 0; k < 6; ++k) box[k] = m_startBox[k];
                 {
                     NaCameraEdit edit(main->frame);
-                    const Na3DPoint v = NaNavMath::panOffset(
-                        edit.camera(), f * m_press.x(), f * m_press.y(), f * m_press.x() + dxm,
-                        f * m_press.y() + dym, wm, hm, 20);
+                    const Na3DPoint v = NaNavMath::panOffset(edit.camera(), f * m_press.x(),
+                                                             f * m_press.y(), f * m_press.x() + dxm,
+                                                             f * m_press.y() + dym, wm, hm, 20);
                     NaNavMath::moveBox(box, v);
                     edit.camera().fitToBox(box);
                 }
@@ -272,9 +274,8 @@ void NaViewpointExRdDlg::zoomMainView(bool in, const QPoint& press, const QPoint
                          : std::min(wm / std::abs(f * (press.x() - release.x())),
                                     hm / std::abs(f * (press.y() - release.y())));
     }
-    const bool click = !in || NaNavMath::zoomFactor(press.x(), press.y(), release.x(),
-                                                    release.y(), 1, 1)
-                                  .click;
+    const bool click =
+        !in || NaNavMath::zoomFactor(press.x(), press.y(), release.x(), release.y(), 1, 1).click;
     const double mx = f * (press.x() + release.x()) / 2, my = f * (press.y() + release.y()) / 2;
     const double px = click ? f * release.x() : mx, py = click ? f * release.y() : my;
     double s, sx, sy;
@@ -309,5 +310,6 @@ void NaViewpointExRdDlg::release(bool left, const QPoint& point) {
 
 void NaViewpointExRdDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-    release(event->button() == Qt::LeftButton, m_endless.corrected(this, event->position().toPoint()));
+    release(event->button() == Qt::LeftButton,
+            m_endless.corrected(this, event->position().toPoint()));
 }
