@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScreen>
 
 #include "NavViewFixture.h"
 #include "app/NaInputEdit.h"
@@ -261,6 +262,28 @@ TEST_F(ViewpointTools, EyeAndDirectionRefusesAZeroVectorAndAppliesOnAnyOtherEnd)
     EXPECT_NEAR((e - Na3DPoint(30, 0, 0)).length(), 0, 1e-6);
     EXPECT_NEAR(dotProduct(d.normalized(), Na3DPoint(-1, 0, 0)), 1, 1e-9);
     EXPECT_EQ(manager->markerCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewpointTools, PanGoesOnPastTheScreensEdge) {
+    ASSERT_TRUE(manager->onCommand(32788));
+    QScreen* screen = main->screen();
+    const int sh = screen->size().height();
+    const int top = (main->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft()).y();
+    const Na3DPoint start = targetOf();
+    press(Qt::LeftButton, QPoint(200, 20));
+    // The pointer reaches the bottom of the screen: it jumps to the top and the drag goes on.
+    moveTo(Qt::LeftButton, QPoint(200, sh - 1 - top));
+    ASSERT_EQ(main->wrapCountY, 1);
+    const double first = (targetOf() - start).length();
+    moveTo(Qt::LeftButton, QPoint(200, 3 + 40 - top));
+    const double second = (targetOf() - start).length();
+    release(Qt::LeftButton, QPoint(200, 3 + 40 - top));
+    EXPECT_GT(second, first) << "the drag went on downwards instead of jumping back";
+    EXPECT_FALSE(main->endlessDrag);
 }
 
 }  // namespace
