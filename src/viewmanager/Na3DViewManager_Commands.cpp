@@ -84,6 +84,8 @@ bool Na3DViewManager::canRunCommand(unsigned id) const {
         if (!hasToolFactory(mode)) return false;
         if (needsPreparation(mode) && m_preparations.count(mode) == 0) return false;
     }
+    // The mini-view command needs a way to make mini views (or ones to show).
+    if (id == 33187) return hasMiniViewFactory() || !m_miniViews.empty();
     // A pane command is claimed only while its pane holds its dialog.
     const int pane = paneOfCommand(id);
     if (pane >= 0) return m_paneHost && m_paneHost->hasToolPaneContent(pane);
@@ -311,7 +313,5 @@ bool Na3DViewManager::onUpdateCommand(unsigned id, NaViewCommandState& state) co
     const NaCommandRule* rule = NaCommandRules::find(id);
     if (!rule) return false;
     NaCommandRules::evaluate(*rule, commandContext(), state);
-    // Without a way to make mini views the command can only show the ones there are.
-    if (id == 33187 && !hasMiniViewFactory() && m_miniViews.empty()) state.enabled = false;
     return true;
 }

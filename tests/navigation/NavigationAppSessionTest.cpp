@@ -7,15 +7,18 @@
 #include <QDockWidget>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "NavTestSphere.h"
 #include "document/NaAddCommand.h"
+#include "app/NaFramePane.h"
 #include "figures/NaAppSession.h"
 #include "navigation/NaMove3DCursorHandler.h"
 #include "navigation/NaSetDrawingPlaneHandler.h"
 #include "navigation/mini/NaCameraFrame.h"
 #include "navigation/mini/NaCameraView.h"
+#include "navigation/ui/NaRotateViewDynamicDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 
@@ -102,6 +105,19 @@ TEST(NavigationAppSession, ViewpointCursorPlaneAndMiniViewThroughTheMenus) {
     view->getViewAngles(a1[0], a1[1], a1[2]);
     EXPECT_GT(std::fabs(a1[1] - a0[1]) + std::fabs(a1[2] - a0[2]), 5);
     EXPECT_GT(differingPixels(NaAppSession::grab(view), zoomed), 100);
+
+    // The angle pane shows the main view's angles; a preset clicked with the mouse turns it.
+    ASSERT_TRUE(session.clickMenu({menuText("表示"), menuText("視点角度ウインドウ(&E)...")}));
+    QWidget* anglePane = session.frame()->toolPane(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(anglePane));
+    auto* panel = anglePane->findChild<NaRotateViewDynamicDlg*>();
+    ASSERT_NE(panel, nullptr);
+    double shown[3];
+    panel->getAngles(shown[0], shown[1], shown[2]);
+    EXPECT_NEAR(shown[2], a1[2], 1e-4);
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("1500")), Qt::LeftButton);
+    view->getViewAngles(a1[0], a1[1], a1[2]);
+    EXPECT_EQ(std::vector<double>(a1, a1 + 3), (std::vector<double>{0, -45, 45}));
 
     // A mini view: it shows the sphere, and its wheel zooms it alone.
     ASSERT_TRUE(session.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
