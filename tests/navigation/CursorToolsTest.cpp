@@ -208,3 +208,32 @@ TEST_F(CursorTools, DragToolSpansTheFootprintAndTheHeightStopsAtZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CursorTools, TwoPointToolEndedWithEqualPointsKeepsTheCursor) {
+    cursor().m_sizeZ = 12;
+    const Na3DPoint centre = cursor().m_center;
+    ASSERT_TRUE(manager->onCommand(32940));
+    auto* dlg = tool<NaSet3DCursorPositionByTwoPointsHandler>()->dialog();
+    for (int k = 0; k < 3; ++k) {
+        type(dlg->firstEdit(k), 2);
+        type(dlg->secondEdit(k), 2);
+    }
+    // Another tool ends this one: equal points make no cursor of height 0.
+    ASSERT_TRUE(manager->onCommand(32784));
+    EXPECT_EQ(cursor().m_sizeZ, 12);
+    expectNear(cursor().m_center, centre, 1e-12);
+    // Different points typed and the tool ended the same way: they apply.
+    ASSERT_TRUE(manager->onCommand(32940));
+    dlg = tool<NaSet3DCursorPositionByTwoPointsHandler>()->dialog();
+    for (int k = 0; k < 3; ++k) {
+        type(dlg->firstEdit(k), 0);
+        type(dlg->secondEdit(k), k == 2 ? 6 : 0);
+    }
+    ASSERT_TRUE(manager->onCommand(32784));
+    EXPECT_DOUBLE_EQ(cursor().m_sizeZ, 6);
+    expectNear(cursor().m_center, Na3DPoint(0, 0, 3), 1e-9);
+}
+
+}  // namespace

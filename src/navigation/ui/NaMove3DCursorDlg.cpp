@@ -34,7 +34,7 @@ NaMove3DCursorDlg::NaMove3DCursorDlg(Na3DViewManager* manager)
     const int angleIds[3] = {1075, 1077, 1076};
     auto* centreBox = new QGroupBox(QStringLiteral("中心の座標"), m_full);
     auto* centreGrid = new QGridLayout(centreBox);
-    auto* angleBox = new QGroupBox(QStringLiteral("回転角度（度）"), m_full);
+    auto* angleBox = new QGroupBox(QStringLiteral("方向（度）"), m_full);
     auto* angleGrid = new QGridLayout(angleBox);
     for (int k = 0; k < 3; ++k) {
         auto* cl = new QLabel(QString::fromUtf8(names[k]), centreBox);
