@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -200,4 +201,29 @@ TEST(NavigationAppSession, ViewpointCursorPlaneAndMiniViewThroughTheMenus) {
     EXPECT_NEAR((view->drawingPlane.getPoint0() - origin).length(), 0, 1e-9);
     for (int i = 0; i < manager->viewCount(); ++i)
         EXPECT_NEAR((manager->getView(i)->drawingPlane.getPoint0() - origin).length(), 0, 1e-9);
+}
+
+TEST(NavigationAppSession, CameraPanesComeBackWithTheirMiniViews) {
+    // No camera pane from an earlier session of this process.
+    QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"))
+        .setValue(QStringLiteral("CameraPane/Count"), 0);
+    {
+        NaAppSession first;
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(first.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
+        ASSERT_EQ(first.manager()->getMiniViewCount(), 1);
+    }
+    // The next start finds the camera pane in the registry and puts a mini view into it.
+    NaAppSession second;
+    ASSERT_TRUE(second.started());
+    ASSERT_EQ(second.manager()->getMiniViewCount(), 1);
+    auto* mini = dynamic_cast<NaCameraFrame*>(second.manager()->getMiniView(0));
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->paneNumber(), 1);
+    ASSERT_EQ(second.frame()->cameraPanes().size(), 1u);
+    EXPECT_EQ(second.frame()->cameraPanes()[0]->hostedWindow(), mini);
+    // The command shows it or adds the next one; it never makes a second pane number 1.
+    ASSERT_TRUE(second.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
+    for (int i = 1; i < second.manager()->getMiniViewCount(); ++i)
+        EXPECT_NE(second.manager()->getMiniView(i)->paneNumber(), 1);
 }
