@@ -3,6 +3,7 @@
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
+#include "navigation/NaNavigation.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -11,4 +12,5 @@ void registerAllModules() {
     registerFigureKinds();
     registerMaterialDialogs();
     registerMeshCommands();
+    registerNavigation();
 }
