@@ -84,7 +84,7 @@ void NaRayTrace::addParts(const std::vector<NaRTObject*>& list) {
         }
 }
 
-void NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double yMax,
+bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double yMax,
                                    const Na3DTMatrix& proj, const double* depthScale,
                                    double offset, const Na3DSegment* cornerRays, double width,
                                    double height, bool useScreenGrid) {
@@ -121,6 +121,11 @@ void NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     gatherAngleStep = 6.283185307179586 / double(m);
 
     // 4. The camera.
+    const bool image = width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
+    if (!image) {
+        width = height = 0;
+        useScreenGrid = false;
+    }
     window[0] = xMin;
     window[1] = xMax;
     window[2] = yMin;
@@ -182,6 +187,7 @@ void NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     // 6. The screen grid.
     screenGrid.reset();
     if (useScreenGrid) buildScreenGrid(onScreen);
+    return image;
 }
 
 bool NaRayTrace::clipSegment(Na3DPoint& start, Na3DPoint& vector) const {

@@ -81,8 +81,10 @@ public:
     // window) the screen grid. The window is in pixels (x min, x max, y min, y max), the
     // projection maps a world point to (px, py, depth, w) with pixel (px / w, py / w), the
     // corner rays are the eye rays of the image corners (u, v) = (0, 0), (1, 0), (0, 1), (1, 1)
-    // with u = pixel x / width and v = pixel y / height.
-    void buildAcceleration(double xMin, double xMax, double yMin, double yMax,
+    // with u = pixel x / width and v = pixel y / height. An image without pixels (a width or
+    // height that is not a positive number) is refused: false, and no camera and no screen grid
+    // are set up (the 3D structures are built all the same, so 3D rays still work).
+    bool buildAcceleration(double xMin, double xMax, double yMin, double yMax,
                            const Na3DTMatrix& projection, const double* cornerDepthScale,
                            double depthOffset, const Na3DSegment* cornerRays, double width,
                            double height, bool useScreenGrid);

@@ -6,8 +6,6 @@
 
 #include "foundation/Na2DGridWithDepth.h"
 #include "foundation/Na3DHVector.h"
-#include "foundation/Na3DTriangle.h"
-#include "foundation/NaLinePlane.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
@@ -27,8 +25,8 @@ struct ScreenRecord {
 
 void project(const Na3DTMatrix& m, const Na3DPoint& p, double& px, double& py, double& depth,
              double& w) {
-    Na3DHVector in(p.x, p.y, p.z, 1.0), out;
-    m.transformPoint(out, in);
+    // The full product: the projection's last row gives w.
+    const Na3DHVector out = m * Na3DHVector(p.x, p.y, p.z, 1.0);
     px = out.x;
     py = out.y;
     depth = out.z;
@@ -38,34 +36,37 @@ void project(const Na3DTMatrix& m, const Na3DPoint& p, double& px, double& py, d
 }  // namespace
 
 bool NaRayTrace::clipToViewPlane(Na3DPoint* polygon, int& count) const {
-    const Na3DTriangle plane(cornerOrigins[0], cornerOrigins[1], cornerOrigins[2]);
+    // The view plane through the start points of the first three corner rays, its normal toward
+    // the scene. (Computed here rather than as a triangle's plane: the near rectangle of a
+    // camera may be far smaller than the kernel's tolerance of degenerate triangles; when the
+    // corner rays start at one point the plane is taken across the mean corner direction.)
+    Na3DPoint n = crossProduct(cornerOrigins[1] - cornerOrigins[0],
+                               cornerOrigins[2] - cornerOrigins[0]);
+    const Na3DPoint ahead =
+        cornerDirections[0] + cornerDirections[1] + cornerDirections[2] + cornerDirections[3];
+    if (n.squaredLength() <= 1e-300) n = ahead;
+    if (dotProduct(n, ahead) < 0) n = -n;
+    n.normalize();
     double dist[16];
     int inFront = 0;
     for (int i = 0; i < count; ++i) {
-        dist[i] = getSignedDistanceToPlane(polygon[i], plane);
+        dist[i] = dotProduct(polygon[i] - cornerOrigins[0], n);
         if (dist[i] > 0) ++inFront;
     }
     if (inFront == 0) return false;
     if (inFront == count) return true;
     Na3DPoint out[16];
-    int n = 0;
+    int m = 0;
     for (int i = 0; i < count; ++i) {
         const int j = (i + 1) % count;
-        if (dist[i] > 0) out[n++] = polygon[i];
+        if (dist[i] > 0) out[m++] = polygon[i];
         if ((dist[i] > 0) != (dist[j] > 0)) {
-            Na3DPoint crossing;
-            if (intersectSegmentTrianglePlane(crossing, Na3DSegment(polygon[i], polygon[j]),
-                                              plane))
-                out[n++] = crossing;
-            else {
-                // Rounding at the plane: interpolate by the distances.
-                const double t = dist[i] / (dist[i] - dist[j]);
-                out[n++] = polygon[i] + (polygon[j] - polygon[i]) * t;
-            }
+            const double t = dist[i] / (dist[i] - dist[j]);
+            out[m++] = polygon[i] + (polygon[j] - polygon[i]) * t;
         }
     }
-    std::copy(out, out + n, polygon);
-    count = n;
+    std::copy(out, out + m, polygon);
+    count = m;
     return true;
 }
 
