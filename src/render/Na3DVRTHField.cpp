@@ -192,7 +192,7 @@ bool Na3DVRTHField::intersectRay(double& t, double& u, double& v, Na3DPoint& sha
         tExit = std::min(tExit, t1);
     }
     if (flat[0] && flat[1] && flat[2]) return false;
-    if (tExit < tEnter || tExit < -kEps) return false;
+    if (!(tExit >= tEnter) || tExit < -kEps) return false;  // also heights that are not numbers
     const double tStart = std::max(tEnter, 0.0);
     const double E[3] = {w.o[0] + tStart * w.dir[0], w.o[1] + tStart * w.dir[1],
                          w.o[2] + tStart * w.dir[2]};

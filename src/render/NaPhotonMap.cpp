@@ -1,6 +1,7 @@
 #include "render/NaPhotonMap.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -22,7 +23,9 @@ struct NaPhotonMap::Search {
 };
 
 NaPhotonMap::NaPhotonMap(int capacity) {
-    m_photons.reserve(size_t(std::max(capacity, 0)) + 1);
+    // The hint comes from a setting without an upper bound: reserve at most a few million
+    // photons up front and let the array grow beyond them.
+    m_photons.reserve(size_t(std::clamp(capacity, 0, 1 << 22)) + 1);
     m_photons.push_back(NaPhoton{});
 }
 
@@ -39,8 +42,13 @@ void NaPhotonMap::store(const float* power, const float* position, const float* 
         p.direction[k] = direction[k];
     }
     std::lock_guard<std::mutex> guard(m_lock);
+    try {
+        m_photons.push_back(p);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the photon is dropped, the map stays whole.
+        return;
+    }
     ++m_count;
-    m_photons.push_back(p);
     for (int k = 0; k < 3; ++k) {
         m_boundsMin[k] = std::min(m_boundsMin[k], position[k]);
         m_boundsMax[k] = std::max(m_boundsMax[k], position[k]);

@@ -23,7 +23,8 @@ struct NaPhoton {
 // of an even count, which is the only child of its parent.
 class NaPhotonMap {
 public:
-    // Reserves room for `capacity` photons; the array grows beyond it when needed.
+    // Reserves room for `capacity` photons (at most 2^22 up front); the array grows beyond it
+    // when needed.
     explicit NaPhotonMap(int capacity);
     NaPhotonMap(const NaPhotonMap&) = delete;
     NaPhotonMap& operator=(const NaPhotonMap&) = delete;
@@ -31,7 +32,7 @@ public:
 
     // The search radius of estimates (stored as a float, with its square).
     void setMaxDistance(float r);
-    // Adds a photon. Thread-safe.
+    // Adds a photon. Thread-safe. Without memory for it the photon is dropped.
     void store(const float* power, const float* position, const float* direction);
     // Multiplies the power of the photons stored since the previous call (all on the first).
     void scalePhotonPower(float factor);

@@ -106,7 +106,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     m_cacheCount.store(0, std::memory_order_release);
     if (globalIllumination) {
         try {
-            cacheRecords.resize(cacheSize);
+            cacheRecords.reserve(cacheSize);
         } catch (const std::bad_alloc&) {
             // Without room the values are computed at every hit and never stored.
             cacheRecords.clear();

@@ -228,8 +228,8 @@ public:
     double indirectPower = 1.0;
     double cacheThreshold = 4.5;
     std::unique_ptr<Na3DOctreeInt> cacheIndex;
-    // Room for cacheSize records, made by buildAcceleration; the first cacheRecordCount() are
-    // stored (appended while rendering, never moved).
+    // The stored records, appended while rendering into room for cacheSize records reserved by
+    // buildAcceleration (so they never move).
     mutable std::vector<NaIrradianceRecord> cacheRecords;
     int minCacheRecords = 4;
     double photonEstimateWeight = 0.1;

@@ -176,12 +176,15 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     // record is complete before its index can be found.
     std::lock_guard<std::mutex> guard(m_cacheLock);
     const int count = m_cacheCount.load(std::memory_order_relaxed);
-    if (count >= int(cacheRecords.size())) return;
-    NaIrradianceRecord& rec = cacheRecords[size_t(count)];
+    // The room was reserved when the render started: an append never moves the records
+    // other threads are reading.
+    if (size_t(count) >= std::min<size_t>(cacheSize, cacheRecords.capacity())) return;
+    NaIrradianceRecord rec;
     rec.radius = float(R);
     toFloats(rec.normal, shadingNormal);
     toFloats(rec.position, hitPoint);
     std::copy(E, E + 3, rec.irradiance);
+    cacheRecords.push_back(rec);
     try {
         const float fr = float(R);
         cacheIndex->insert(rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr,
@@ -189,6 +192,7 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                            count);
     } catch (const std::bad_alloc&) {
         // Without memory the value is used for this hit only.
+        cacheRecords.pop_back();
         return;
     }
     m_cacheCount.store(count + 1, std::memory_order_release);

@@ -36,6 +36,24 @@ bool largeEnough(float value) {
     return value >= float(NaEpsilon);
 }
 
+bool finite(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether a part can be placed: its box, and a triangle's corners, are finite (a corner that
+// is not a number can hide in a box made of maxima and minima).
+bool placeable(const NaRTObject* p) {
+    double b[6];
+    p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    for (double v : b)
+        if (!std::isfinite(v)) return false;
+    double corners[9], plane[4];
+    if (p->isTriangle() && p->getTriangle(corners, plane))
+        for (double v : corners)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
     return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 && std::fabs(a.z - b.z) < 1e-7;
 }
@@ -87,7 +105,9 @@ void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
             startVector = full ? -tangent(0) : -(r[1] - r[0]).normalized();
         previousEnd = endVector;
         const Na3DSegment piece(c + r[size_t(i - 1)], c + r[size_t(i)]);
-        if (samePoint(piece.getPoint0(), piece.getPoint1())) continue;
+        if (samePoint(piece.getPoint0(), piece.getPoint1()) || !finite(piece.getPoint0()) ||
+            !finite(piece.getPoint1()))
+            continue;
         parts.push_back(new Na3DVRTGCylinderPart(width, !full && i == 1, !full && i == n,
                                                  startVector, endVector, 3, figure, piece));
     }
@@ -103,7 +123,9 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
         Na3DSegment segment;
         if (!figure->getRenderSegment(startFree, endFree, startNormal, endNormal, segment, i))
             continue;
-        if (samePoint(segment.getPoint0(), segment.getPoint1())) continue;
+        if (samePoint(segment.getPoint0(), segment.getPoint1()) || !finite(segment.getPoint0()) ||
+            !finite(segment.getPoint1()))
+            continue;
         parts.push_back(new Na3DVRTGCylinderPart(width, startFree, endFree, startNormal,
                                                  endNormal, 0, figure, segment));
     }
@@ -118,7 +140,7 @@ void appendCurvePieces(std::vector<NaRTObject*>& parts, Na3DViewNurbsCurve* figu
         Na3DPoint startNormal, endNormal, a, b;
         int kind = 0;
         figure->getTubeSegment(i, startOpen, endOpen, startNormal, endNormal, kind, a, b);
-        if (samePoint(a, b)) continue;
+        if (samePoint(a, b) || !finite(a) || !finite(b)) continue;
         parts.push_back(new Na3DVRTGCylinderPart(width, startOpen, endOpen, startNormal,
                                                  endNormal, uint8_t(kind), figure,
                                                  Na3DSegment(a, b)));
@@ -198,14 +220,10 @@ void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
 void buildSceneParts(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
     const size_t first = parts.size();
     convert(parts, figure);
-    // Drop parts that cannot be placed (a box that is not finite).
+    // Drop parts that cannot be placed.
     size_t kept = first;
     for (size_t i = first; i < parts.size(); ++i) {
-        double b[6];
-        parts[i]->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-        bool finite = true;
-        for (double v : b) finite = finite && std::isfinite(v);
-        if (finite)
+        if (placeable(parts[i]))
             parts[kept++] = parts[i];
         else
             delete parts[i];
