@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+// Exactly half of acos(-1), so that the quarter directions fall on exact columns.
+constexpr double kPi = 3.141592653589793;
 
 // Reduced into [0, 1).
 double wrap01(double v) {
