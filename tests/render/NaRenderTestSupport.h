@@ -167,6 +167,85 @@ public:
     std::unique_ptr<NaRayTrace> rt;
 };
 
+// A box of six quads, each side divided n x n.
+inline void box(Scene& s, const Na3DPoint& lo, const Na3DPoint& hi, Na3DViewMaterial* m, int n) {
+    auto face = [&](const Na3DPoint& o, const Na3DPoint& u, const Na3DPoint& v) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const Na3DPoint a = o + u * (double(i) / n) + v * (double(j) / n);
+                s.quad(a, a + u * (1.0 / n), a + u * (1.0 / n) + v * (1.0 / n), a + v * (1.0 / n),
+                       m);
+            }
+    };
+    const Na3DPoint d = hi - lo;
+    const Na3DPoint X(d.x, 0, 0), Y(0, d.y, 0), Z(0, 0, d.z);
+    face(lo, Y, X);
+    face(lo + Z, X, Y);
+    face(lo, X, Z);
+    face(lo + Y, Z, X);
+    face(lo, Z, Y);
+    face(lo + X, Y, Z);
+}
+
+// A room of the classic test kind, 10 x 10 x 10 with its open side toward -y: white floor,
+// ceiling and back wall, a red left and a green right wall, two white boxes, and a spot light
+// under the ceiling shining down (the ceiling gets only indirect light). Walls are divided
+// n x n, the boxes' sides m x m: 10 n^2 + 24 m^2 triangles.
+inline void cornellRoom(Scene& s, int n, int m) {
+    auto* white = s.material(0xC0C0C0, 0xC0C0C0);
+    auto* red = s.material(0x2020C0, 0x2020C0);
+    auto* green = s.material(0x20C020, 0x20C020);
+    auto wall = [&](const Na3DPoint& o, const Na3DPoint& u, const Na3DPoint& v,
+                    Na3DViewMaterial* mat) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const Na3DPoint a = o + u * (double(i) / n) + v * (double(j) / n);
+                s.quad(a, a + u * (1.0 / n), a + u * (1.0 / n) + v * (1.0 / n), a + v * (1.0 / n),
+                       mat);
+            }
+    };
+    wall(Na3DPoint(0, 0, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 10, 0), white);    // floor
+    wall(Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), white);   // ceiling
+    wall(Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), white);   // back
+    wall(Na3DPoint(0, 0, 0), Na3DPoint(0, 10, 0), Na3DPoint(0, 0, 10), red);      // left
+    wall(Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), green);   // right
+    box(s, Na3DPoint(1.5, 5, 0), Na3DPoint(4.5, 8, 6), white, m);
+    box(s, Na3DPoint(5.5, 2, 0), Na3DPoint(8.5, 5, 3), white, m);
+    Na3DViewLight* spot = s.light(1, Na3DPoint(5, 5, 9.5), 0xFFFFFF, 1.0);
+    spot->light().m_direction = Na3DPoint(0, 0, -1);
+    spot->light().m_spotAngle = 1.2;
+}
+
+inline PinholeCamera roomCamera(int width, int height) {
+    PinholeCamera cam;
+    cam.eye = Na3DPoint(5, -9, 5);
+    cam.forward = Na3DPoint(0, 1, 0);
+    cam.up = Na3DPoint(0, 0, 1);
+    cam.fovY = 50;
+    cam.width = width;
+    cam.height = height;
+    return cam;
+}
+
+// The photon pass on `threads` plain threads, each with its own generator seed; then the maps
+// are balanced.
+inline void photonPass(NaRayTrace& rt, int threads) {
+    const unsigned n = rt.preparePhotonMaps();
+    auto work = [&](int k) {
+        Na3DVRTLight::seedPhotonGenerator(1234567u + 7919u * unsigned(k));
+        for (unsigned i = unsigned(k); i < n; i += unsigned(threads)) rt.emitAndTracePhoton(i);
+    };
+    std::vector<std::thread> pool;
+    for (int k = 1; k < threads; ++k) pool.emplace_back(work, k);
+    work(0);
+    for (std::thread& t : pool) t.join();
+    if (rt.causticPhotonMap && rt.causticPrecision > 1) {
+        const unsigned c = rt.prepareCausticPass();
+        for (unsigned i = 0; i < c; ++i) rt.emitAndTraceCausticPhoton(i);
+    }
+    rt.balancePhotonMaps();
+}
+
 // The colour of every pixel centre, row by row from the top, rendered by `threads` workers that
 // take rows in turn.
 inline std::vector<double> render(const NaRayTrace& rt, int width, int height, int threads = 1) {
