@@ -12,7 +12,10 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/Na3DVRTHField.h"
+#include "document/NaZ3iManager.h"
 #include "render/Na3DVRTMaterial.h"
+#include "render/NaFunctionalMaterialBlock.h"
+#include "render/NaFunctionalMaterialHost.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTTextureEffects.h"
 #include "view/NaOpenGLTexture.h"
@@ -277,4 +280,59 @@ TEST(HeightFieldPart, BumpSamplingWrapsAroundTheTexture) {
     NaRTTextureEffects::bumpGradient(gx, gy, rampTex, 0.5, 0.5);
     EXPECT_NEAR(gx, 90.0 / 768, 1e-9);
     EXPECT_NEAR(gy, 0, 1e-12);
+}
+
+namespace {
+
+// Rejects the first crossing it is shown (vfm_getCrossMaterial), accepts every later one.
+class RejectFirst : public NaFunctionalMaterialHost {
+public:
+    bool provides(const NaZ3iManager&, NaFunctionalEntry e) const override {
+        return e == kFmGetCrossMaterial;
+    }
+    void call(const NaZ3iManager&, NaFunctionalEntry, NaFunctionalMaterialBlock* b) const override {
+        if (calls++ == 0) reinterpret_cast<NaFMCrossMaterialBlock*>(b)->discard = 1;
+    }
+    void callInit(const NaZ3iManager&) const override {}
+    void callCleanUp(const NaZ3iManager&) const override {}
+    mutable int calls = 0;
+};
+
+}  // namespace
+
+TEST(HeightFieldPart, ACrossingAfterARejectedOneStartsFromTheMaterial) {
+    // Over a ridge the first crossing (u < 0.5) has a gloss texel, the second one (u > 0.5) the
+    // texture's transparent colour: after the plug-in rejects the first, the second must show
+    // the material's own specular colour, not the rejected crossing's texel.
+    RejectFirst host;
+    NaFunctionalMaterialHost::install(&host);
+    auto ridge = field(3, 2, {0, 2, 0, 0, 2, 0});
+    Na3DViewMaterial m(L"m");
+    m.m_specularColor = 0x000010;
+    m.addFunctionalMaterial(new NaZ3iManager(L"", L"reject", {}));
+    Na3DVRTMaterial::attachAll({&m});
+    ridge->setMaterial(&m);
+    NaBmp image(2, 1);
+    image.setPixel(0xFF, 0xFF, 0xFF, 0, 0);
+    image.setPixel(1, 2, 3, 1, 0);
+    NaOpenGLTexture gloss(image);
+    gloss.m_useTransparentColor = true;
+    gloss.m_transparentColor[0] = 1;
+    gloss.m_transparentColor[1] = 2;
+    gloss.m_transparentColor[2] = 3;
+    setChannel(*ridge, 3, &gloss);
+    const Na3DVRTHField part(ridge.get());
+    double t;
+    Na3DPoint sn, gn;
+    NaRTMaterial out;
+    NaRTExtraData* extra = nullptr;
+    ASSERT_TRUE(part.intersect(t, sn, gn, out, extra, Na3DPoint(-0.5, 0.5, 0.5), Na3DPoint(1, 0, 0)));
+    EXPECT_NEAR(t, 2.25, 1e-6);
+    EXPECT_EQ(host.calls, 2);
+    EXPECT_FLOAT_EQ(out.specularColor[0], 0x10 / 255.0f);  // red is the low byte
+    EXPECT_FLOAT_EQ(out.specularColor[2], 0.0f);
+    setChannel(*ridge, 3, nullptr);
+    ridge->setMaterial(nullptr);
+    Na3DVRTMaterial::detachAll({&m});
+    NaFunctionalMaterialHost::install(nullptr);
 }

@@ -291,3 +291,19 @@ TEST(KnownAnswerRender, EmptySceneAndImageWithoutPixels) {
     zero.tracePixel(r, g, b, dist, 0.5, 0.5);
     EXPECT_FALSE(std::isnan(r) || std::isnan(g) || std::isnan(b));
 }
+
+TEST(KnownAnswerRender, HugeAndNegativeLightStrengthsGiveFiniteColours) {
+    for (double strength : {1e300, -1e300, 1e30}) {
+        Scene s;
+        auto* m = s.material(0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+        auto* ball = s.add(new Na3DViewPoint(Na3DPoint(0, 0, -5), m));
+        ball->setRadius(1);
+        s.light(NaLightFigure::kPoint, Na3DPoint(2, 2, 0), 0xFFFFFF, strength);
+        Na3DViewLight* sun = s.light(NaLightFigure::kParallel, Na3DPoint(0, 0, 0), 0xFFFFFF, strength);
+        sun->light().m_direction = Na3DPoint(0, -1, -1);
+        PinholeCamera cam;
+        cam.width = cam.height = 16;
+        const std::vector<double> image = natest::render(s.build(cam), 16, 16);
+        for (double v : image) ASSERT_TRUE(std::isfinite(v)) << strength;
+    }
+}
