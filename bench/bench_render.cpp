@@ -112,12 +112,12 @@ void runRays(benchmark::State& state) {
 void BM_RenderRoomRays(benchmark::State& state) {
     runRays<Room>(state);
 }
-BENCHMARK(BM_RenderRoomRays)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRoomRays)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RenderMillionTriangleRays(benchmark::State& state) {
     runRays<Million>(state);
 }
-BENCHMARK(BM_RenderMillionTriangleRays)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMillionTriangleRays)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Emitting, tracing and storing the default 400,000 photons in the room.
 void BM_PhotonPassRoom(benchmark::State& state) {
