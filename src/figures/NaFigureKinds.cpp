@@ -1,7 +1,10 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/basic/NaBasicFigures.h"
+#include "figures/mesh/NaMeshFigures.h"
+#include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/subdiv/NaSubdivFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
@@ -9,5 +12,8 @@ void registerFigureKinds() {
     registered = true;
     // Each family adds its registration here.
     registerBasicFigures();
+    registerMeshFigures();
     registerNurbsFigures();
+    registerSubdivFigures();
+    registerMetaballFigures();
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "figures/basic/NaBasicFigureBase.h"
-#include "figures/basic/NaTriangleTexCoords.h"
+#include "foundation/NaTriangleTexCoords.h"
 #include "foundation/Na3DTriangle.h"
 
 class CTalvixDoc;
