@@ -17,6 +17,8 @@
 
 #include "NaRenderTestSupport.h"
 #include "figures/basic/NaLightFigure.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
 #include "foundation/NaQuasiRandom.h"
 #include "render/NaPhotonMap.h"
 
@@ -48,7 +50,8 @@ struct Room {
     }
 };
 
-// A wavy sheet of a million triangles (a 708 x 708 grid) under a point light, filling the view.
+// A wavy triangle mesh of a million triangles (a 708 x 708 grid of squares) under a point
+// light, filling the view.
 struct Million {
     natest::Scene scene;
     natest::PinholeCamera camera;
@@ -56,13 +59,26 @@ struct Million {
     Million() {
         auto* m = scene.material(0xA0C0E0, 0x404040);
         const int n = 708;
-        auto height = [](double x, double y) { return 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7); };
-        auto P = [&](int i, int j) {
-            const double x = -10 + 20.0 * i / n, y = -10 + 20.0 * j / n;
-            return Na3DPoint(x, y, height(x, y));
-        };
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) scene.quad(P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1), m);
+        std::vector<Na3DPoint> points;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                const double x = -10 + 20.0 * i / n, y = -10 + 20.0 * j / n;
+                points.emplace_back(x, y, 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7));
+            }
+        std::vector<int> i0, i1, i2;
+        auto at = [&](int i, int j) { return j * (n + 1) + i; };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                i0.insert(i0.end(), {at(i, j), at(i, j)});
+                i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+                i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+            }
+        auto* solid = new NaTPolyMesh;
+        std::vector<bool> accepted;
+        solid->setIndexedTriangles(accepted, points, i0, i1, i2);
+        auto* mesh = scene.add(new Na3DViewTPolyMesh);
+        mesh->setGeometry(solid);
+        mesh->setMaterial(m);
         scene.light(NaLightFigure::kPoint, Na3DPoint(3, -4, 8), 0xFFFFFF, 1.0);
         camera.eye = Na3DPoint(0, -14, 9);
         camera.forward = Na3DPoint(0, 0, 0) - camera.eye;

@@ -12,6 +12,9 @@
 //   const NaOpenGLTexture* channel(int c, double (*uv)[2]) const;  // texture, corner coords
 //   Na3DViewMaterial* hitMaterial() const;         // governs intersect and the shadow test
 //
+// and may replace texturePoint, which turns the corner weights of a hit into the texture
+// coordinates of a channel (by default the weighted corner coordinates).
+//
 // Texture channels: 0 colour, 1 bump, 2 transparency, 3 gloss, 4 reflectivity, 5 clipping,
 // 6 emission.
 
@@ -149,12 +152,18 @@ protected:
 
     const Kind& kind() const { return static_cast<const Kind&>(*this); }
 
+    void texturePoint(int channel, const double* w, double (*uv)[2], double& u, double& v) const {
+        (void)channel;
+        u = w[0] * uv[0][0] + w[1] * uv[1][0] + w[2] * uv[2][0];
+        v = w[0] * uv[0][1] + w[1] * uv[1][1] + w[2] * uv[2][1];
+    }
+
     // The texture of a channel at the hit (its texel in h.texel), or null.
     const NaOpenGLTexture* texel(int channel, Hit& h, double (*uv)[2]) const {
         const NaOpenGLTexture* tex = kind().channel(channel, uv);
         if (!tex) return nullptr;
-        const double u = h.w[0] * uv[0][0] + h.w[1] * uv[1][0] + h.w[2] * uv[2][0];
-        const double v = h.w[0] * uv[0][1] + h.w[1] * uv[1][1] + h.w[2] * uv[2][1];
+        double u, v;
+        kind().texturePoint(channel, h.w, uv, u, v);
         h.texel = NaRTTextureEffects::sample(*tex, u, v);
         return tex;
     }
@@ -223,9 +232,8 @@ protected:
         const Na3DPoint e1 = h.p[1] - h.p[0], e2 = h.p[2] - h.p[0];
         const Na3DPoint Tu = (e1 * dv2 - e2 * dv1).normalized();
         const Na3DPoint Tv = (e2 * du1 - e1 * du2).normalized();
-        const double u = h.w[0] * uv[0][0] + h.w[1] * uv[1][0] + h.w[2] * uv[2][0];
-        const double v = h.w[0] * uv[0][1] + h.w[1] * uv[1][1] + h.w[2] * uv[2][1];
-        double gx, gy;
+        double u, v, gx, gy;
+        kind().texturePoint(1, h.w, uv, u, v);
         NaRTTextureEffects::bumpGradient(gx, gy, *tex, u, v);
         const double k = 3.0 * tex->m_strength;
         const Na3DPoint n = (normal - Tu * (k * gx) - Tv * (k * gy)).normalized();

@@ -13,8 +13,11 @@
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/basic/NaBasicFigureCommon.h"
+#include "figures/mesh/Na3DVTPMDrawObject.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -28,6 +31,9 @@
 #include "render/NaRTBlockElement.h"
 #include "render/NaRTFigureBlock.h"
 #include "render/NaRTNurbsSurfacePart.h"
+#include "render/NaRTSDivSurfPart.h"
+#include "render/NaRTTPolyMeshPart.h"
+#include "render/Na3DVRTImplicitPart.h"
 
 namespace {
 
@@ -157,6 +163,24 @@ void appendSurfaceTriangles(std::vector<NaRTObject*>& parts, Na3DViewNurbsSurfac
         if (figure->isTriangleValid(i)) parts.push_back(new NaRTNurbsSurfacePart(figure, i));
 }
 
+void appendMeshTriangles(std::vector<NaRTObject*>& parts, Na3DViewTPolyMesh* figure) {
+    if (!figure->getSolid()) return;
+    const int count = figure->getTriangleCount();
+    // The corner normals a smooth mesh shades with must cover every triangle before workers
+    // read them.
+    if (figure->isSmoothDrawing() && figure->meshDrawObject()->getNormalCount() < 9 * count)
+        figure->updateNormals();
+    for (int i = 0; i < count; ++i) parts.push_back(new NaRTTPolyMeshPart(figure, i));
+}
+
+void appendSubdivisionTriangles(std::vector<NaRTObject*>& parts, Na3DViewSDivSurf* figure) {
+    // The display mesh is built here, on the converting thread, never by a worker.
+    figure->ensureDisplayMesh();
+    if (!figure->displayMesh()) return;
+    const int count = figure->getTriangleCount();
+    for (int i = 0; i < count; ++i) parts.push_back(new NaRTSDivSurfPart(figure, i));
+}
+
 void appendBlockReference(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
     if (!resolver()) return;
     Na3DViewFigureBlock* definition = nullptr;
@@ -183,6 +207,12 @@ void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
         }
         case kFigTriangle:
             parts.push_back(new Na3DVRTTriangle(static_cast<Na3DViewTriangle*>(figure)));
+            break;
+        case kFigTriangleMesh:
+            appendMeshTriangles(parts, static_cast<Na3DViewTPolyMesh*>(figure));
+            break;
+        case kFigSubdivisionSurface:
+            appendSubdivisionTriangles(parts, static_cast<Na3DViewSDivSurf*>(figure));
             break;
         case kFigPolyline:
             appendPolylinePieces(parts, static_cast<Na3DViewPolyLine*>(figure));
@@ -229,6 +259,21 @@ void buildSceneParts(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure
             delete parts[i];
     }
     parts.resize(kept);
+}
+
+void appendImplicitParts(std::vector<NaRTObject*>& parts,
+                         NaImplicitManager<Na3DViewImplicitColorParam>* polygonizer,
+                         CTalvixDoc* document) {
+    if (!polygonizer) return;
+    std::vector<NaImplicitManager<Na3DViewImplicitColorParam>::Voxel*> cells;
+    polygonizer->collectCells(cells);
+    for (const auto* cell : cells) {
+        auto* part = new Na3DVRTImplicitPart(polygonizer, cell, document);
+        if (placeable(part))
+            parts.push_back(part);
+        else
+            delete part;
+    }
 }
 
 void setBlockReferenceResolver(NaBlockReferenceResolver r) {

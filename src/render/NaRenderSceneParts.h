@@ -5,6 +5,7 @@
 
 #include "foundation/Na3DPoint.h"
 
+class CTalvixDoc;
 class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
 class NaRTFigureBlock;
@@ -17,6 +18,15 @@ class NaRTObject;
 // nothing, and parts whose box is not finite (coordinates that are infinite or not a number) are
 // dropped, so that they cannot spoil the acceleration structures.
 void buildSceneParts(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure);
+
+// The metaball parts: one per current cell of the document's polygoniser (metaball figures
+// themselves make no parts). Nothing for a null polygoniser.
+template <class T>
+class NaImplicitManager;
+struct Na3DViewImplicitColorParam;
+void appendImplicitParts(std::vector<NaRTObject*>& parts,
+                         NaImplicitManager<Na3DViewImplicitColorParam>* polygonizer,
+                         CTalvixDoc* document);
 
 // What a part-reference figure (type 20) refers to: its definition and its placement (position,
 // rotation angles in radians, scale). The part-reference family registers the reading of its
