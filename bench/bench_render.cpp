@@ -128,12 +128,24 @@ void runRays(benchmark::State& state) {
 void BM_RenderRoomRays(benchmark::State& state) {
     runRays<Room>(state);
 }
-BENCHMARK(BM_RenderRoomRays)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRoomRays)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RenderMillionTriangleRays(benchmark::State& state) {
     runRays<Million>(state);
 }
-BENCHMARK(BM_RenderMillionTriangleRays)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMillionTriangleRays)
+    ->Arg(1)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Emitting, tracing and storing the default 400,000 photons in the room.
 void BM_PhotonPassRoom(benchmark::State& state) {
@@ -219,7 +231,8 @@ void BM_RenderRoomPictures(benchmark::State& state) {
         const natest::PinholeCamera cam = natest::roomCamera(320, 240);
         natest::Scene plain;
         natest::cornellRoom(plain, 14, 8);
-        const std::vector<double> a = natest::render(plain.build(cam), cam.width, cam.height, cores());
+        const std::vector<double> a =
+            natest::render(plain.build(cam), cam.width, cam.height, cores());
         natest::saveArtifact(a, cam.width, cam.height, "bench_room_direct_light");
         NaQuasiRandom::resetAllForTesting();
         natest::Scene gi;

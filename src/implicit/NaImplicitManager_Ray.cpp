@@ -56,8 +56,7 @@ bool NaImplicitManager<T>::intersectRayCell(double& t, Na3DPoint& normal, T*& co
 template <class T>
 bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Factor**& factors,
                                               double*& weights, int& count, const Voxel& cell,
-                                              const Na3DPoint& origin,
-                                              const Na3DPoint& direction) {
+                                              const Na3DPoint& origin, const Na3DPoint& direction) {
     const int index[3] = {cell.i, cell.j, cell.k};
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};

@@ -9,9 +9,9 @@
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRayTrace.h"
 
-Na3DVRTBlockRef::Na3DVRTBlockRef(Na3DViewFigureBase* referenceFigure,
-                                 const NaRTFigureBlock* nested, const Na3DPoint& position,
-                                 const double* angles, const Na3DPoint& scale)
+Na3DVRTBlockRef::Na3DVRTBlockRef(Na3DViewFigureBase* referenceFigure, const NaRTFigureBlock* nested,
+                                 const Na3DPoint& position, const double* angles,
+                                 const Na3DPoint& scale)
     : NaRTSimpleObject(referenceFigure), scene(nested) {
     Na3DTMatrix T, Rinv, Sinv, R;
     setTranslateMatrix(T, -position.x, -position.y, -position.z);
@@ -96,8 +96,8 @@ bool Na3DVRTBlockRef::intersectShadowRay(double* color, double& t, Na3DPoint& sh
     const double hitT = parameterOf(hit, o, d);
     if (hitT > 1) return false;
     const Na3DPoint n = mapNormal(sn);
-    filterTransmittedLight(color, n, lightDirection, m.diffuseColor, m.opacity,
-                           m.refractiveIndex, angleSwitch, angleFactor);
+    filterTransmittedLight(color, n, lightDirection, m.diffuseColor, m.opacity, m.refractiveIndex,
+                           angleSwitch, angleFactor);
     t = hitT;
     shadingNormal = n;
     geometricNormal = mapNormal(gn);
@@ -116,10 +116,9 @@ void Na3DVRTBlockRef::addDirectLight(double* color, const Na3DPoint& hitPoint,
         Na3DViewMaterial* governing = element->shadingMaterial();
         if (NaRTPluginCalls::provides(governing, kFmBrdf)) {
             double box[6];
-            element->sourceFigure()->getBoundingBox(box[0], box[1], box[2], box[3], box[4],
-                                                    box[5]);
-            NaRTPluginCalls::brdf(governing, box, color, hitPoint, shadingNormal, lights,
-                                  rayOrigin, rayDirection, material, ambientLight);
+            element->sourceFigure()->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+            NaRTPluginCalls::brdf(governing, box, color, hitPoint, shadingNormal, lights, rayOrigin,
+                                  rayDirection, material, ambientLight);
             return;
         }
     }

@@ -11,7 +11,8 @@
 namespace {
 
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 && std::fabs(a.z - b.z) < 1e-7;
+    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
+           std::fabs(a.z - b.z) < 1e-7;
 }
 
 }  // namespace
@@ -139,9 +140,8 @@ bool Na3DVRTCylinder::crossCylinder(Crossings& out, const Na3DPoint& A, const Na
 bool Na3DVRTCylinder::intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
                                          Na3DPoint& geometricNormal, double& refractiveIndex,
                                          const Na3DPoint& origin, const Na3DPoint& segment,
-                                         const Na3DPoint& lightDirection,
-                                         const float* lightColor, unsigned char lightFlag,
-                                         unsigned char angleSwitch,
+                                         const Na3DPoint& lightDirection, const float* lightColor,
+                                         unsigned char lightFlag, unsigned char angleSwitch,
                                          const double* angleFactor) const {
     const Na3DSegment& axis = *static_cast<const Na3DSegment*>(m_figure->m_geometry);
     Crossings x;

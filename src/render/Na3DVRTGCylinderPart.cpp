@@ -12,7 +12,8 @@
 namespace {
 
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 && std::fabs(a.z - b.z) < 1e-7;
+    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
+           std::fabs(a.z - b.z) < 1e-7;
 }
 
 // How far a tilted end plane reaches beyond its end point along the axis, per unit radius
@@ -171,9 +172,8 @@ Na3DPoint Na3DVRTGCylinderPart::blendJointNormal(const Na3DPoint& N, const Na3DP
 }
 
 bool Na3DVRTGCylinderPart::intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
-                                              Na3DPoint& geometricNormal,
-                                              double& refractiveIndex, const Na3DPoint& origin,
-                                              const Na3DPoint& segment,
+                                              Na3DPoint& geometricNormal, double& refractiveIndex,
+                                              const Na3DPoint& origin, const Na3DPoint& segment,
                                               const Na3DPoint& lightDirection,
                                               const float* lightColor, unsigned char lightFlag,
                                               unsigned char angleSwitch,
@@ -189,9 +189,8 @@ bool Na3DVRTGCylinderPart::intersectShadowRay(double* color, double& t, Na3DPoin
     if (NaRTPluginCalls::provides(governing, kFmGetLightCrossParams)) {
         double box[6];
         getFigureBox(box);
-        NaRTPluginCalls::lightCross(governing, box, origin + segment * x.t, values, origin,
-                                    segment, lightColor, lightFlag, n, diffuse, opacity, index,
-                                    color);
+        NaRTPluginCalls::lightCross(governing, box, origin + segment * x.t, values, origin, segment,
+                                    lightColor, lightFlag, n, diffuse, opacity, index, color);
     }
     filterTransmittedLight(color, n, lightDirection, diffuse, opacity, index, angleSwitch,
                            angleFactor);

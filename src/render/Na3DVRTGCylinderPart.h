@@ -20,8 +20,8 @@ class Na3DVRTGCylinderPart : public NaRTSimpleObject {
 public:
     // jointKind: 0 no blending, 1 at A, 2 at B, 3 at both ends.
     Na3DVRTGCylinderPart(float radius, bool startCap, bool endCap, const Na3DPoint& startVector,
-                         const Na3DPoint& endVector, uint8_t jointKind,
-                         Na3DViewFigureBase* figure, const Na3DSegment& segment);
+                         const Na3DPoint& endVector, uint8_t jointKind, Na3DViewFigureBase* figure,
+                         const Na3DSegment& segment);
 
     using NaRTSimpleObject::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,

@@ -84,8 +84,8 @@ void Na3DVRTHField::getPluginBox(double* out) const {
     getBoundingBox(out[0], out[1], out[2], out[3], out[4], out[5]);
 }
 
-bool Na3DVRTHField::intersectCell(double& t, Na3DPoint& shadingNormal,
-                                  Na3DPoint& geometricNormal, const Walk& w) const {
+bool Na3DVRTHField::intersectCell(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                  const Walk& w) const {
     // 1, 2. The cell's height range against the ray's.
     const double lo = std::min({w.h00, w.h10, w.h01, w.h11});
     const double hi = std::max({w.h00, w.h10, w.h01, w.h11});
@@ -165,7 +165,8 @@ bool Na3DVRTHField::intersectRay(double& t, double& u, double& v, Na3DPoint& sha
     Walk w;
     const double* m = toGrid;
     auto apply = [&](const Na3DPoint& p, double* out) {
-        for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3];
+        for (int r = 0; r < 3; ++r)
+            out[r] = m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3];
     };
     double tip[3];
     apply(origin, w.o);
@@ -315,8 +316,8 @@ bool Na3DVRTHField::intersectRay(double& t, double& u, double& v, Na3DPoint& sha
 bool Na3DVRTHField::isCutAt(double u, double v) const {
     using namespace NaRTTextureEffects;
     const Na3DViewHField* f = field();
-    if (const NaHFieldTexMapping* c0 = f->getTexture(0); c0 && c0->texture &&
-                                                           c0->texture->m_useClippingColor) {
+    if (const NaHFieldTexMapping* c0 = f->getTexture(0);
+        c0 && c0->texture && c0->texture->m_useClippingColor) {
         const NaOpenGLTexture& tex = *c0->texture;
         const Texel t = sample(tex, float(c0->offsetU + c0->scaleU * float(u)),
                                float(c0->offsetV + c0->scaleV * float(v)));
@@ -368,7 +369,8 @@ bool Na3DVRTHField::intersectShadowRay(double* color, double& t, Na3DPoint& shad
         if (const NaHFieldTexMapping* c = f->getTexture(0); c && c->texture) {
             const Texel tx = sample(*c->texture, float(c->offsetU + c->scaleU * float(u)),
                                     float(c->offsetV + c->scaleV * float(v)));
-            if (!isTransparent(*c->texture, tx)) NaRTTextureEffects::color(diffuse, *c->texture, tx);
+            if (!isTransparent(*c->texture, tx))
+                NaRTTextureEffects::color(diffuse, *c->texture, tx);
         }
         bump(sn, u, v);
         if (const NaHFieldTexMapping* c = f->getTexture(2); c && c->texture) {

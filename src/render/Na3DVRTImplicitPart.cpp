@@ -100,10 +100,9 @@ bool Na3DVRTImplicitPart::cross(double& t, Na3DPoint& normal, Na3DViewFigureBase
     return true;
 }
 
-bool Na3DVRTImplicitPart::intersect(double& t, Na3DPoint& shadingNormal,
-                                    Na3DPoint& geometricNormal, NaRTMaterial& material,
-                                    NaRTExtraData*& extra, const Na3DPoint& origin,
-                                    const Na3DPoint& direction) const {
+bool Na3DVRTImplicitPart::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                    NaRTMaterial& material, NaRTExtraData*& extra,
+                                    const Na3DPoint& origin, const Na3DPoint& direction) const {
     extra = nullptr;
     double hitT;
     Na3DPoint normal;
@@ -200,8 +199,8 @@ bool Na3DVRTImplicitPart::intersectShadowRay(double* color, double& t, Na3DPoint
         double c[3] = {color[0], color[1], color[2]};
         Na3DPoint s = normal;
         if (NaRTPluginCalls::provides(M, kFmGetLightCrossParams))
-            NaRTPluginCalls::lightCross(M, box, hit, values, origin, segment, lightColor,
-                                        lightFlag, s, d, o, n, c);
+            NaRTPluginCalls::lightCross(M, box, hit, values, origin, segment, lightColor, lightFlag,
+                                        s, d, o, n, c);
         for (int k = 0; k < 3; ++k) {
             transmitted[k] += w * c[k];
             diffuse[k] += float(w * d[k]);
@@ -238,7 +237,8 @@ void Na3DVRTImplicitPart::addDirectLight(double* color, const Na3DPoint& hitPoin
     double box[6];
     getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
     if (!data || data->factorCount <= 0 || oneMaterial(data->factors, data->factorCount)) {
-        Na3DViewMaterial* M = data && data->factorCount > 0 ? materialOf(data->factors[0]) : nullptr;
+        Na3DViewMaterial* M =
+            data && data->factorCount > 0 ? materialOf(data->factors[0]) : nullptr;
         if (NaRTPluginCalls::provides(M, kFmBrdf)) {
             NaRTPluginCalls::brdf(M, box, color, hitPoint, shadingNormal, lights, rayOrigin,
                                   rayDirection, material, ambientLight);

@@ -25,7 +25,8 @@ std::atomic<uint32_t> g_threadSeeds{1};
 
 struct PhotonGenerator {
     uint32_t state;
-    PhotonGenerator() : state(g_threadSeeds.fetch_add(1, std::memory_order_relaxed) * 2654435761u) {}
+    PhotonGenerator()
+        : state(g_threadSeeds.fetch_add(1, std::memory_order_relaxed) * 2654435761u) {}
 };
 thread_local PhotonGenerator t_generator;
 
@@ -88,8 +89,8 @@ double Na3DVRTLight::strength() const {
 double Na3DVRTLight::attenuation(double d) const {
     const NaLightFigure& l = light();
     if (!l.m_attenuate) return 1.0;
-    double D = l.m_constantAttenuation + l.m_linearAttenuation * d +
-               l.m_quadraticAttenuation * d * d;
+    double D =
+        l.m_constantAttenuation + l.m_linearAttenuation * d + l.m_quadraticAttenuation * d * d;
     if (std::isnan(D)) D = 1.0;
     if (std::fabs(D) < 5e-5) D = D < 0 ? -5e-5 : 5e-5;
     return D;
@@ -135,8 +136,12 @@ bool Na3DVRTLight::getIllumination(float* colorOut, double& intensity, const Na3
                 const Na3DPoint p = apply(lightFrame, hitPoint);
                 const double xy = p.x * p.x + p.y * p.y;
                 const double xz = p.x * p.x + p.z * p.z;
-                const double a1 = xy > 5e-5 ? std::fabs(std::acos(std::clamp(p.x / std::sqrt(xy), -1.0, 1.0))) : 0;
-                const double a2 = xz > 5e-5 ? std::fabs(std::acos(std::clamp(p.x / std::sqrt(xz), -1.0, 1.0))) : 0;
+                const double a1 =
+                    xy > 5e-5 ? std::fabs(std::acos(std::clamp(p.x / std::sqrt(xy), -1.0, 1.0)))
+                              : 0;
+                const double a2 =
+                    xz > 5e-5 ? std::fabs(std::acos(std::clamp(p.x / std::sqrt(xz), -1.0, 1.0)))
+                              : 0;
                 a = std::max(a1, a2);
             } else if (!getAngleBetween(a, v, l.m_direction)) {
                 // No angle at the light's own position or for a light without direction.
@@ -311,8 +316,8 @@ void Na3DVRTLight::preparePhotonEmission(const NaRayTrace& rayTrace) {
         case NaLightFigure::kBeam:
             emissionSpanU = axisY() * l.m_size;
             emissionSpanV = axisZ() * l.m_size;
-            emissionMeasure = l.m_square ? l.m_size * l.m_size / 64.0
-                                         : l.m_size * l.m_size * kPi / 256.0;
+            emissionMeasure =
+                l.m_square ? l.m_size * l.m_size / 64.0 : l.m_size * l.m_size * kPi / 256.0;
             break;
         case NaLightFigure::kLine:
             emissionSpanU = axisY();
@@ -359,8 +364,8 @@ void Na3DVRTLight::emitPhoton(Na3DPoint& origin, Na3DPoint& direction, float* po
                 if (std::fabs(ca) < 5e-5 || std::fabs(cb) < 5e-5)
                     direction = L;
                 else
-                    direction = (L * cb + S1 * (std::sin(a) * cb / ca) + S2 * std::sin(b))
-                                    .normalized();
+                    direction =
+                        (L * cb + S1 * (std::sin(a) * cb / ca) + S2 * std::sin(b)).normalized();
                 if (l.m_spotAngle > 0)
                     f = edgeFalloff(std::max(std::fabs(a), std::fabs(b)) / l.m_spotAngle, false);
             } else {

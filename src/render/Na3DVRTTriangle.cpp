@@ -100,9 +100,8 @@ bool Na3DVRTTriangle::cross(double& t, double& b0, double& b1, Na3DPoint& normal
 bool Na3DVRTTriangle::intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
                                          Na3DPoint& geometricNormal, double& refractiveIndex,
                                          const Na3DPoint& origin, const Na3DPoint& segment,
-                                         const Na3DPoint& lightDirection,
-                                         const float* lightColor, unsigned char lightFlag,
-                                         unsigned char angleSwitch,
+                                         const Na3DPoint& lightDirection, const float* lightColor,
+                                         unsigned char lightFlag, unsigned char angleSwitch,
                                          const double* angleFactor) const {
     double hitT, b0, b1;
     Na3DPoint n;

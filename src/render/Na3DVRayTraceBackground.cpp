@@ -21,8 +21,8 @@ double wrap01(double v) {
 
 }  // namespace
 
-void Na3DVRayTraceBackground::setSkyImage(const NaBmp* image, double start, double count,
-                                          bool show, bool inReflections, bool interp) {
+void Na3DVRayTraceBackground::setSkyImage(const NaBmp* image, double start, double count, bool show,
+                                          bool inReflections, bool interp) {
     skyImage = image;
     startPosition = start;
     imageCount = count;
@@ -33,8 +33,8 @@ void Na3DVRayTraceBackground::setSkyImage(const NaBmp* image, double start, doub
 
 void Na3DVRayTraceBackground::prepare(const std::vector<const NaBackgroundEffect*>& list,
                                       const double* sceneMax, const double* sceneMin,
-                                      const Na3DPoint& eye, const Na3DPoint* corners,
-                                      bool parallel, int imageWidth, int imageHeight) {
+                                      const Na3DPoint& eye, const Na3DPoint* corners, bool parallel,
+                                      int imageWidth, int imageHeight) {
     effects = list;
     effectRecord = std::make_unique<NaBackgroundColorBlock>();
     std::memset(effectRecord.get(), 0, sizeof(NaBackgroundColorBlock));
@@ -103,8 +103,8 @@ void Na3DVRayTraceBackground::lookUpImage(double& r, double& g, double& b,
     sample(c11, dx, nrow);
     double out[3];
     for (int k = 0; k < 3; ++k)
-        out[k] = (1 - ay) * ((1 - ax) * c00[k] + ax * c10[k]) +
-                 ay * ((1 - ax) * c01[k] + ax * c11[k]);
+        out[k] =
+            (1 - ay) * ((1 - ax) * c00[k] + ax * c10[k]) + ay * ((1 - ax) * c01[k] + ax * c11[k]);
     r = out[0] / 256.0;
     g = out[1] / 256.0;
     b = out[2] / 256.0;

@@ -15,9 +15,9 @@ void Na3DViewRTTextFigure::getBoundingBox(double& maxX, double& maxY, double& ma
 }
 
 bool Na3DViewRTTextFigure::intersectShadowRay(double*, double&, Na3DPoint&, Na3DPoint&, double&,
-                                              const Na3DPoint&, const Na3DPoint&,
-                                              const Na3DPoint&, const float*, unsigned char,
-                                              unsigned char, const double*) const {
+                                              const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
+                                              const float*, unsigned char, unsigned char,
+                                              const double*) const {
     return false;
 }
 
@@ -47,6 +47,6 @@ bool Na3DViewRTTextFigure::intersect(double& t, Na3DPoint& shadingNormal,
 }
 
 void Na3DViewRTTextFigure::addDirectLight(double*, const Na3DPoint&, const Na3DPoint&,
-                                          const NaRTLightLists&, const Na3DPoint&,
-                                          const Na3DPoint&, const NaRTMaterial&, const float*,
-                                          NaRTExtraData*) const {}
+                                          const NaRTLightLists&, const Na3DPoint&, const Na3DPoint&,
+                                          const NaRTMaterial&, const float*, NaRTExtraData*) const {
+}

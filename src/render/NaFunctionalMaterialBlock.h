@@ -59,9 +59,9 @@ struct NaFMLightCrossBlock {
     double shadingNormal[3];  // in/out
     float diffuse[3];         // in/out
     uint8_t padding2[4];
-    double opacity;             // in/out
-    double refractiveIndex;     // in/out
-    double transmittedColor[3]; // in/out
+    double opacity;              // in/out
+    double refractiveIndex;      // in/out
+    double transmittedColor[3];  // in/out
 };
 
 // vfm_brdf (the part's addDirectLight).

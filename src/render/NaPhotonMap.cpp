@@ -217,8 +217,8 @@ void NaPhotonMap::locate(Search& s, int node) const {
     s.dist2[0] = s.dist2[1];
 }
 
-void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position,
-                                     const float* normal, int count) const {
+void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, const float* normal,
+                                     int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (m_count < 1 || count < 1) return;
     // Search lists per thread, grown to the largest count asked for.
@@ -247,8 +247,8 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position,
     float sum[3] = {0, 0, 0};
     for (int i = 1; i <= s.found; ++i) {
         const NaPhoton* p = s.photons[i];
-        const float dot = p->direction[0] * normal[0] + p->direction[1] * normal[1] +
-                          p->direction[2] * normal[2];
+        const float dot =
+            p->direction[0] * normal[0] + p->direction[1] * normal[1] + p->direction[2] * normal[2];
         if (dot < 0) {
             sum[0] += p->power[0];
             sum[1] += p->power[1];

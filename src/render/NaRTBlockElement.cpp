@@ -23,9 +23,8 @@ bool NaRTBlockElement::isSolid() const {
 bool NaRTBlockElement::intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
                                           Na3DPoint& geometricNormal, double& refractiveIndex,
                                           const Na3DPoint& origin, const Na3DPoint& segment,
-                                          const Na3DPoint& lightDirection,
-                                          const float* lightColor, unsigned char lightFlag,
-                                          unsigned char angleSwitch,
+                                          const Na3DPoint& lightDirection, const float* lightColor,
+                                          unsigned char lightFlag, unsigned char angleSwitch,
                                           const double* angleFactor) const {
     return m_inner->intersectShadowRay(color, t, shadingNormal, geometricNormal, refractiveIndex,
                                        origin, segment, lightDirection, lightColor, lightFlag,
@@ -40,10 +39,10 @@ bool NaRTBlockElement::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint&
 }
 
 void NaRTBlockElement::addDirectLight(double* color, const Na3DPoint& hitPoint,
-                                      const Na3DPoint& shadingNormal,
-                                      const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
-                                      const Na3DPoint& rayDirection, const NaRTMaterial& material,
-                                      const float* ambientLight, NaRTExtraData* extra) const {
+                                      const Na3DPoint& shadingNormal, const NaRTLightLists& lights,
+                                      const Na3DPoint& rayOrigin, const Na3DPoint& rayDirection,
+                                      const NaRTMaterial& material, const float* ambientLight,
+                                      NaRTExtraData* extra) const {
     m_inner->addDirectLight(color, hitPoint, shadingNormal, lights, rayOrigin, rayDirection,
                             material, ambientLight, extra);
 }
@@ -81,18 +80,17 @@ bool NaRTBlockElement::hasVolumeShadow() const {
 void NaRTBlockElement::applyVolumeEffect(double* color, double* alpha, bool& changed,
                                          const NaRTObject* other, const Na3DPoint& hitPoint,
                                          const Na3DPoint& shadingNormal,
-                                         const Na3DPoint& geometricNormal,
-                                         const Na3DPoint& origin, const Na3DPoint& direction,
-                                         NaRTExtraData* extra) const {
+                                         const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                                         const Na3DPoint& direction, NaRTExtraData* extra) const {
     m_inner->applyVolumeEffect(color, alpha, changed, other, hitPoint, shadingNormal,
                                geometricNormal, origin, direction, extra);
 }
 
-void NaRTBlockElement::applyVolumeShadow(double* absorption, bool& changed,
-                                         const NaRTObject* other, const Na3DPoint& crossingPoint,
+void NaRTBlockElement::applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
+                                         const Na3DPoint& crossingPoint,
                                          const Na3DPoint& shadingNormal,
-                                         const Na3DPoint& geometricNormal,
-                                         const float* lightColor, const Na3DPoint& previousPoint,
+                                         const Na3DPoint& geometricNormal, const float* lightColor,
+                                         const Na3DPoint& previousPoint,
                                          const Na3DPoint& lightTravel, unsigned char flag) const {
     m_inner->applyVolumeShadow(absorption, changed, other, crossingPoint, shadingNormal,
                                geometricNormal, lightColor, previousPoint, lightTravel, flag);

@@ -110,9 +110,9 @@ public:
     // inside the part's volume; `changed` is or-ed with the plug-ins' change flag.
     virtual void applyVolumeEffect(double* color, double* alpha, bool& changed,
                                    const NaRTObject* other, const Na3DPoint& hitPoint,
-                                   const Na3DPoint& shadingNormal,
-                                   const Na3DPoint& geometricNormal, const Na3DPoint& origin,
-                                   const Na3DPoint& direction, NaRTExtraData* extra) const = 0;
+                                   const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                                   const Na3DPoint& origin, const Na3DPoint& direction,
+                                   NaRTExtraData* extra) const = 0;
     // The same for a stretch of a shadow segment: absorption (three doubles) in/out.
     virtual void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
                                    const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,

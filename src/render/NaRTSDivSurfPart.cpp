@@ -22,8 +22,8 @@ Na3DViewSDivSurf* NaRTSDivSurfPart::surface() const {
 
 void NaRTSDivSurfPart::read(Triangle& t) const {
     float s0, s1, t0, t1;
-    surface()->displayMesh()->getTriangle(triangleIndex, t.p, t.n, t.tex, t.subMaterial, s0, s1,
-                                          t0, t1);
+    surface()->displayMesh()->getTriangle(triangleIndex, t.p, t.n, t.tex, t.subMaterial, s0, s1, t0,
+                                          t1);
     if (triangleIndex % 2 == 0) {
         t.s[0] = s0, t.t[0] = t0, t.s[1] = s1, t.t[1] = t0, t.s[2] = s0, t.t[2] = t1;
     } else {

@@ -18,10 +18,10 @@ void NaRTSimpleObject::getFigureBox(double* box) const {
 }
 
 void NaRTSimpleObject::addDirectLight(double* color, const Na3DPoint& hitPoint,
-                                      const Na3DPoint& shadingNormal,
-                                      const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
-                                      const Na3DPoint& rayDirection, const NaRTMaterial& material,
-                                      const float* ambientLight, NaRTExtraData*) const {
+                                      const Na3DPoint& shadingNormal, const NaRTLightLists& lights,
+                                      const Na3DPoint& rayOrigin, const Na3DPoint& rayDirection,
+                                      const NaRTMaterial& material, const float* ambientLight,
+                                      NaRTExtraData*) const {
     Na3DViewMaterial* governing = m_figure->getMaterial();
     if (NaRTPluginCalls::provides(governing, kFmBrdf)) {
         double box[6];
@@ -57,9 +57,8 @@ bool NaRTSimpleObject::hasVolumeShadow() const {
 void NaRTSimpleObject::applyVolumeEffect(double* color, double* alpha, bool& changed,
                                          const NaRTObject* other, const Na3DPoint& hitPoint,
                                          const Na3DPoint& shadingNormal,
-                                         const Na3DPoint& geometricNormal,
-                                         const Na3DPoint& origin, const Na3DPoint& direction,
-                                         NaRTExtraData*) const {
+                                         const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                                         const Na3DPoint& direction, NaRTExtraData*) const {
     Na3DViewMaterial* governing = getMaterial();
     if (!NaRTPluginCalls::provides(governing, kFmGetVolumeEffect)) return;
     double box[6];
@@ -69,11 +68,11 @@ void NaRTSimpleObject::applyVolumeEffect(double* color, double* alpha, bool& cha
                                   shadingNormal, geometricNormal, origin, direction);
 }
 
-void NaRTSimpleObject::applyVolumeShadow(double* absorption, bool& changed,
-                                         const NaRTObject* other, const Na3DPoint& crossingPoint,
+void NaRTSimpleObject::applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
+                                         const Na3DPoint& crossingPoint,
                                          const Na3DPoint& shadingNormal,
-                                         const Na3DPoint& geometricNormal,
-                                         const float* lightColor, const Na3DPoint& previousPoint,
+                                         const Na3DPoint& geometricNormal, const float* lightColor,
+                                         const Na3DPoint& previousPoint,
                                          const Na3DPoint& lightTravel, unsigned char flag) const {
     Na3DViewMaterial* governing = getMaterial();
     if (!NaRTPluginCalls::provides(governing, kFmGetVolumeShadow)) return;
@@ -86,9 +85,9 @@ void NaRTSimpleObject::applyVolumeShadow(double* absorption, bool& changed,
 }
 
 void NaRTSimpleObject::filterTransmittedLight(double* color, const Na3DPoint& shadingNormal,
-                                              const Na3DPoint& lightDirection,
-                                              const float* diffuse, double opacity,
-                                              double refractiveIndex, unsigned char angleSwitch,
+                                              const Na3DPoint& lightDirection, const float* diffuse,
+                                              double opacity, double refractiveIndex,
+                                              unsigned char angleSwitch,
                                               const double* angleFactor) {
     if (opacity > 0.9999) {
         color[0] = color[1] = color[2] = 0;
@@ -105,8 +104,7 @@ void NaRTSimpleObject::filterTransmittedLight(double* color, const Na3DPoint& sh
 void NaRTSimpleObject::addBlinnPhongLight(double* color, const Na3DPoint& shadingNormal,
                                           const NaRTLightLists& lights,
                                           const Na3DPoint& rayDirection,
-                                          const NaRTMaterial& material,
-                                          const float* ambientLight) {
+                                          const NaRTMaterial& material, const float* ambientLight) {
     const double o = material.opacity;
     const double e = std::max(material.shininess, 1.0);
     const float* sc = material.specularColor;
@@ -129,6 +127,5 @@ void NaRTSimpleObject::addBlinnPhongLight(double* color, const Na3DPoint& shadin
         }
     }
     const double a = o < 0.99995 ? o : 1.0;
-    for (int k = 0; k < 3; ++k)
-        color[k] += double(material.ambientColor[k]) * ambientLight[k] * a;
+    for (int k = 0; k < 3; ++k) color[k] += double(material.ambientColor[k]) * ambientLight[k] * a;
 }

@@ -113,8 +113,7 @@ public:
         Na3DPoint sn = shading(h);
         Na3DViewMaterial* governing = kind().hitMaterial();
         const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
-        float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1],
-                            values.diffuseColor[2]};
+        float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1], values.diffuseColor[2]};
         double opacity = values.opacity, index = values.refractiveIndex;
         using namespace NaRTTextureEffects;
         double uv[3][2];
@@ -127,8 +126,8 @@ public:
             double box[6];
             getFigureBox(box);
             NaRTPluginCalls::lightCross(governing, box, origin + segment * h.t, values, origin,
-                                        segment, lightColor, lightFlag, sn, diffuse, opacity,
-                                        index, color);
+                                        segment, lightColor, lightFlag, sn, diffuse, opacity, index,
+                                        color);
         }
         filterTransmittedLight(color, sn, lightDirection, diffuse, opacity, index, angleSwitch,
                                angleFactor);

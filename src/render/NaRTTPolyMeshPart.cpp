@@ -45,9 +45,8 @@ Na3DViewMaterial* NaRTTPolyMeshPart::hitMaterial() const {
 }
 
 void NaRTTPolyMeshPart::addDirectLight(double* color, const Na3DPoint& hitPoint,
-                                       const Na3DPoint& shadingNormal,
-                                       const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
-                                       const Na3DPoint& rayDirection,
+                                       const Na3DPoint& shadingNormal, const NaRTLightLists& lights,
+                                       const Na3DPoint& rayOrigin, const Na3DPoint& rayDirection,
                                        const NaRTMaterial& material, const float* ambientLight,
                                        NaRTExtraData*) const {
     Na3DViewMaterial* governing = hitMaterial();
@@ -72,9 +71,8 @@ bool NaRTTPolyMeshPart::hasVolumeShadow() const {
 void NaRTTPolyMeshPart::applyVolumeEffect(double* color, double* alpha, bool& changed,
                                           const NaRTObject* other, const Na3DPoint& hitPoint,
                                           const Na3DPoint& shadingNormal,
-                                          const Na3DPoint& geometricNormal,
-                                          const Na3DPoint& origin, const Na3DPoint& direction,
-                                          NaRTExtraData*) const {
+                                          const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                                          const Na3DPoint& direction, NaRTExtraData*) const {
     Na3DViewMaterial* governing = hitMaterial();
     if (!NaRTPluginCalls::provides(governing, kFmGetVolumeEffect)) return;
     double box[6];
@@ -85,11 +83,9 @@ void NaRTTPolyMeshPart::applyVolumeEffect(double* color, double* alpha, bool& ch
 }
 
 void NaRTTPolyMeshPart::applyVolumeShadow(double* absorption, bool& changed,
-                                          const NaRTObject* other,
-                                          const Na3DPoint& crossingPoint,
+                                          const NaRTObject* other, const Na3DPoint& crossingPoint,
                                           const Na3DPoint& shadingNormal,
-                                          const Na3DPoint& geometricNormal,
-                                          const float* lightColor,
+                                          const Na3DPoint& geometricNormal, const float* lightColor,
                                           const Na3DPoint& previousPoint,
                                           const Na3DPoint& lightTravel, unsigned char flag) const {
     Na3DViewMaterial* governing = hitMaterial();

@@ -85,9 +85,9 @@ void NaRayTrace::addParts(const std::vector<NaRTObject*>& list) {
 }
 
 bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double yMax,
-                                   const Na3DTMatrix& proj, const double* depthScale,
-                                   double offset, const Na3DSegment* cornerRays, double width,
-                                   double height, bool useScreenGrid) {
+                                   const Na3DTMatrix& proj, const double* depthScale, double offset,
+                                   const Na3DSegment* cornerRays, double width, double height,
+                                   bool useScreenGrid) {
     // An empty scene still gets (small) structures, so that every query simply misses.
     const bool empty = !(sceneMax[0] >= sceneMin[0]);
     double bmax[3], bmin[3];
@@ -178,8 +178,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
             double b[6];
             p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
             grid->insertBox(float(b[0] + 0.00005), float(b[1] + 0.00005), float(b[2] + 0.00005),
-                            float(b[3] - 0.00005), float(b[4] - 0.00005), float(b[5] - 0.00005),
-                            i);
+                            float(b[3] - 0.00005), float(b[4] - 0.00005), float(b[5] - 0.00005), i);
         }
         if (useScreenGrid) onScreen.push_back(i);
     }
@@ -210,10 +209,9 @@ bool NaRayTrace::clipSegment(Na3DPoint& start, Na3DPoint& vector) const {
 }
 
 const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& hitPoint,
-                                             Na3DPoint& shadingNormal,
-                                             Na3DPoint& geometricNormal, NaRTMaterial& material,
-                                             const Na3DPoint& origin, const Na3DPoint& direction,
-                                             unsigned depth) const {
+                                             Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                             NaRTMaterial& material, const Na3DPoint& origin,
+                                             const Na3DPoint& direction, unsigned depth) const {
     extra = nullptr;
     if (parts.empty()) return nullptr;
     // 1. Where the ray leaves the scene box.

@@ -142,8 +142,8 @@ public:
     bool emitAndTraceCausticPhoton(unsigned k);
     void tracePhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
                      const NaRTLight* light);
-    void traceCausticPhoton(const Na3DPoint& origin, const Na3DPoint& direction,
-                            const float* power, const NaRTLight* light);
+    void traceCausticPhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
+                            const NaRTLight* light);
     void storeCausticPhoton(const float* power, const float* position, const float* direction);
     void balancePhotonMaps();
     bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,

@@ -39,8 +39,7 @@ void forEachHemisphereDirection(unsigned m, double angleStep, const Na3DPoint& N
             const double sinTheta = std::sqrt(std::max(0.0, s));
             const double cosTheta = std::sqrt(std::max(0.0, 1.0 - s));
             const double phi = double(i - 1) * angleStep - double(u[1]) * angleStep;
-            visit(T1 * (sinTheta * std::cos(phi)) + T2 * (sinTheta * std::sin(phi)) +
-                  N * cosTheta);
+            visit(T1 * (sinTheta * std::cos(phi)) + T2 * (sinTheta * std::sin(phi)) + N * cosTheta);
         }
 }
 
@@ -58,17 +57,17 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     const Na3DPoint T2 = crossProduct(N, T1);
     const Na3DPoint o = hitPoint - rayDirection * 0.0005;
     color[0] = color[1] = color[2] = 0;
-    forEachHemisphereDirection(
-        std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2, [&](const Na3DPoint& d) {
-            double r, g, b;
-            Na3DPoint h;
-            NaRTInsideList inside;
-            if (shade(r, g, b, h, inside, o, d, 1, 1.0, false)) {
-                color[0] += r;
-                color[1] += g;
-                color[2] += b;
-            }
-        });
+    forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
+                               [&](const Na3DPoint& d) {
+                                   double r, g, b;
+                                   Na3DPoint h;
+                                   NaRTInsideList inside;
+                                   if (shade(r, g, b, h, inside, o, d, 1, 1.0, false)) {
+                                       color[0] += r;
+                                       color[1] += g;
+                                       color[2] += b;
+                                   }
+                               });
     const double k = inverseGatherDivisions2 * indirectPower;
     for (int c = 0; c < 3; ++c) color[c] *= k;
     if (causticPhotonMap) {
@@ -81,8 +80,7 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
 }
 
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
-                                  const Na3DPoint& shadingNormal,
-                                  const Na3DPoint& geometricNormal,
+                                  const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                                   const Na3DPoint& rayDirection) const {
     E[0] = E[1] = E[2] = 0;
     // 1. The records whose boxes hold the point.
@@ -92,8 +90,8 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     if (cacheIndex && m_cacheCount.load(std::memory_order_acquire) > 0) {
         const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
         auto contains = [&](const float* b) {
-            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] &&
-                   b[4] <= p[1] && b[5] <= p[2];
+            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] && b[4] <= p[1] &&
+                   b[5] <= p[2];
         };
         NaReadLock lock(cacheIndex->guard());
         stack.clear();
@@ -188,8 +186,7 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     try {
         const float fr = float(R);
         cacheIndex->insert(rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr,
-                           rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr,
-                           count);
+                           rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr, count);
     } catch (const std::bad_alloc&) {
         // Without memory the value is used for this hit only.
         cacheRecords.pop_back();

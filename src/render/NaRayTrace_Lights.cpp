@@ -78,8 +78,8 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                 // The samples, row by row (K x L of them; samples beyond K x L are not used).
                 std::vector<double> colors(size_t(K) * size_t(L) * 3);
                 for (int i = 0; i < K * L; ++i)
-                    sampleExtendedPoint(*this, &colors[size_t(i) * 3], light,
-                                        (*points)[size_t(i)], N, point);
+                    sampleExtendedPoint(*this, &colors[size_t(i) * 3], light, (*points)[size_t(i)],
+                                        N, point);
                 const size_t first = lists.size();
                 for (int r = 1; r < K; ++r)
                     for (int c = 1; c < L; ++c) {
@@ -119,9 +119,9 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
             toFloats(before, color);
             double transmission[3];
             const Na3DPoint start = point + w * 0.0005;
-            const bool passed = positional
-                                    ? traceShadowRay(transmission, start, w * 0.9995, A, before, false)
-                                    : traceShadowRay(transmission, start, w, A, before, true);
+            const bool passed =
+                positional ? traceShadowRay(transmission, start, w * 0.9995, A, before, false)
+                           : traceShadowRay(transmission, start, w, A, before, true);
             if (!passed) continue;
             for (int k = 0; k < 3; ++k) color[k] *= transmission[k];
         }
@@ -133,10 +133,9 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
     }
 }
 
-void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3],
-                                         const Na3DPoint* p, const NaRTLight* light,
-                                         int sampleCount, const Na3DPoint& point,
-                                         int level) const {
+void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3], const Na3DPoint* p,
+                                         const NaRTLight* light, int sampleCount,
+                                         const Na3DPoint& point, int level) const {
     double range = 0;
     for (int k = 0; k < 3; ++k) {
         double hi, lo;
@@ -153,10 +152,8 @@ void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3],
         sampleExtendedPoint(*this, c13, light, p13, sampleCount, point);
         sampleExtendedPoint(*this, c23, light, p23, sampleCount, point);
         sampleExtendedPoint(*this, cm, light, pc, sampleCount, point);
-        const Na3DPoint q[4][4] = {{p[0], p01, p02, pc},
-                                   {p01, p[1], pc, p13},
-                                   {p02, pc, p[2], p23},
-                                   {pc, p13, p23, p[3]}};
+        const Na3DPoint q[4][4] = {
+            {p[0], p01, p02, pc}, {p01, p[1], pc, p13}, {p02, pc, p[2], p23}, {pc, p13, p23, p[3]}};
         const double* qc[4][4] = {{cc[0], c01, c02, cm},
                                   {c01, cc[1], cm, c13},
                                   {c02, cm, cc[2], c23},
@@ -223,8 +220,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
                 double copy[3] = {transmission[0], transmission[1], transmission[2]};
                 const double from = t;
                 if (!p->intersectShadowRay(copy, t, sn, gn, n, start, segment, lightDirection,
-                                           lightColor, flag, angleSwitch,
-                                           &angleTransmissionFactor))
+                                           lightColor, flag, angleSwitch, &angleTransmissionFactor))
                     break;
                 if (!(t <= 1.0) || t < from) break;
                 counts(p, copy, t, n, sn, gn);

@@ -69,7 +69,8 @@ unsigned NaRayTrace::preparePhotonMaps() {
     cacheRadiusFactor = 1.0 / (double(m) * double(m) * cacheThreshold);
     missDistance = 0;
     if (sceneMax[0] >= sceneMin[0])
-        for (int k = 0; k < 3; ++k) missDistance = std::max(missDistance, sceneMax[k] - sceneMin[k]);
+        for (int k = 0; k < 3; ++k)
+            missDistance = std::max(missDistance, sceneMax[k] - sceneMin[k]);
     photonRadius = 0.05 * missDistance;
     if (!(photonRadius > 0)) photonRadius = NaEpsilon;
     inversePhotonRadius2 = 1.0 / (photonRadius * photonRadius);
@@ -330,8 +331,8 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
 }
 
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
-                                const Na3DPoint& origin, const Na3DPoint& direction,
-                                unsigned depth, const double* weight) const {
+                                const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
+                                const double* weight) const {
     red = green = blue = 0;
     NaRTExtraData* extra = nullptr;
     Na3DPoint q, ns, ng;

@@ -40,8 +40,8 @@ bool NaRayTrace::clipToViewPlane(Na3DPoint* polygon, int& count) const {
     // the scene. (Computed here rather than as a triangle's plane: the near rectangle of a
     // camera may be far smaller than the kernel's tolerance of degenerate triangles; when the
     // corner rays start at one point the plane is taken across the mean corner direction.)
-    Na3DPoint n = crossProduct(cornerOrigins[1] - cornerOrigins[0],
-                               cornerOrigins[2] - cornerOrigins[0]);
+    Na3DPoint n =
+        crossProduct(cornerOrigins[1] - cornerOrigins[0], cornerOrigins[2] - cornerOrigins[0]);
     const Na3DPoint ahead =
         cornerDirections[0] + cornerDirections[1] + cornerDirections[2] + cornerDirections[3];
     if (n.squaredLength() <= 1e-300) n = ahead;
@@ -70,8 +70,7 @@ bool NaRayTrace::clipToViewPlane(Na3DPoint* polygon, int& count) const {
     return true;
 }
 
-void NaRayTrace::extendProjectedBounds(double* bounds, const Na3DPoint* polygon,
-                                       int count) const {
+void NaRayTrace::extendProjectedBounds(double* bounds, const Na3DPoint* polygon, int count) const {
     for (int i = 0; i < count; ++i) {
         double px, py, depth, w;
         project(projection, polygon[i], px, py, depth, w);
@@ -99,9 +98,10 @@ void NaRayTrace::buildScreenGrid(const std::vector<int>& candidates) {
         ScreenRecord r{};
         r.part = index;
         // bounds: max x, min x, max y, min y, max depth, min depth
-        double bounds[6] = {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                            -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                            -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        double bounds[6] = {
+            -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
         bool visible = true;
         double corners[9], plane[4];
         if (p->isTriangle() && p->getTriangle(corners, plane)) {
@@ -191,8 +191,9 @@ void NaRayTrace::buildScreenGrid(const std::vector<int>& candidates) {
     screenGrid = std::make_unique<Na2DGridWithDepth>(float(gw), float(gh), nx, ny);
 
     // Near to far in every cell list: new entries go to the head, so insert the farthest first.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ScreenRecord& a, const ScreenRecord& b) { return a.nearest < b.nearest; });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const ScreenRecord& a, const ScreenRecord& b) { return a.nearest < b.nearest; });
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const ScreenRecord& r = *it;
         const float key = float(-double(r.nearest) - depthOffset);
@@ -222,10 +223,10 @@ void NaRayTrace::primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixe
 }
 
 const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& hitPoint,
-                                             Na3DPoint& shadingNormal,
-                                             Na3DPoint& geometricNormal, NaRTMaterial& material,
-                                             Na3DPoint& origin, Na3DPoint& direction,
-                                             double pixelX, double pixelY) const {
+                                             Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                             NaRTMaterial& material, Na3DPoint& origin,
+                                             Na3DPoint& direction, double pixelX,
+                                             double pixelY) const {
     extra = nullptr;
     // 1. The ray.
     primaryRay(origin, direction, pixelX, pixelY);

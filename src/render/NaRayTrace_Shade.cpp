@@ -204,8 +204,8 @@ bool NaRayTrace::shade(double& red, double& green, double& blue, Na3DPoint& hitP
         c = -c;
     }
     double vcol[3] = {0, 0, 0}, valpha[3] = {0, 0, 0};
-    const bool volumeChanged = applyVolumeEffects(vcol, valpha, insideList, part, hit, sn, gn0,
-                                                  origin, direction, extra);
+    const bool volumeChanged =
+        applyVolumeEffects(vcol, valpha, insideList, part, hit, sn, gn0, origin, direction, extra);
     if (volumeChanged && valpha[0] > 0.999 && valpha[1] > 0.999 && valpha[2] > 0.999) {
         red = vcol[0];
         green = vcol[1];
@@ -296,8 +296,8 @@ void NaRayTrace::sampleGlossyCone(double* color, const NaRTInsideList& insideLis
                         levels, minWeight, depth);
 }
 
-void NaRayTrace::refineGlossySamples(double& red, double& green, double& blue,
-                                     const double* cr, const double* cg, const double* cb,
+void NaRayTrace::refineGlossySamples(double& red, double& green, double& blue, const double* cr,
+                                     const double* cg, const double* cb,
                                      const NaRTInsideList& insideList, const Na3DPoint& hitPoint,
                                      const Na3DPoint* d, unsigned levels, double threshold,
                                      unsigned depth) const {
@@ -372,8 +372,8 @@ bool NaRayTrace::applyVolumeEffects(double* volumeColor, double* volumeAlpha,
         const Na3DViewMaterial* own = part->getMaterial();
         for (const NaRTObject* q : insideList) {
             bool qChanged = false;
-            q->applyVolumeEffect(volumeColor, volumeAlpha, qChanged, part, hitPoint,
-                                 shadingNormal, geometricNormal, origin, direction, extra);
+            q->applyVolumeEffect(volumeColor, volumeAlpha, qChanged, part, hitPoint, shadingNormal,
+                                 geometricNormal, origin, direction, extra);
             if (q->getMaterial() == own) sameListed = true;
             if (qChanged) next.push_back(q);
         }

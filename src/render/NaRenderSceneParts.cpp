@@ -61,7 +61,8 @@ bool placeable(const NaRTObject* p) {
 }
 
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 && std::fabs(a.z - b.z) < 1e-7;
+    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
+           std::fabs(a.z - b.z) < 1e-7;
 }
 
 NaBlockReferenceResolver& resolver() {
@@ -132,8 +133,8 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
         if (samePoint(segment.getPoint0(), segment.getPoint1()) || !finite(segment.getPoint0()) ||
             !finite(segment.getPoint1()))
             continue;
-        parts.push_back(new Na3DVRTGCylinderPart(width, startFree, endFree, startNormal,
-                                                 endNormal, 0, figure, segment));
+        parts.push_back(new Na3DVRTGCylinderPart(width, startFree, endFree, startNormal, endNormal,
+                                                 0, figure, segment));
     }
 }
 
@@ -147,9 +148,8 @@ void appendCurvePieces(std::vector<NaRTObject*>& parts, Na3DViewNurbsCurve* figu
         int kind = 0;
         figure->getTubeSegment(i, startOpen, endOpen, startNormal, endNormal, kind, a, b);
         if (samePoint(a, b) || !finite(a) || !finite(b)) continue;
-        parts.push_back(new Na3DVRTGCylinderPart(width, startOpen, endOpen, startNormal,
-                                                 endNormal, uint8_t(kind), figure,
-                                                 Na3DSegment(a, b)));
+        parts.push_back(new Na3DVRTGCylinderPart(width, startOpen, endOpen, startNormal, endNormal,
+                                                 uint8_t(kind), figure, Na3DSegment(a, b)));
     }
 }
 

@@ -38,14 +38,14 @@ struct Parts {
 // add-figure tools; here it carries its definition, placement and box itself.
 class RefFigure : public Na3DViewFigureBase {
 public:
-    RefFigure(Na3DViewFigureBlock* d, const Na3DPoint& p, const Na3DPoint& s) : def(d), pos(p), scale(s) {
+    RefFigure(Na3DViewFigureBlock* d, const Na3DPoint& p, const Na3DPoint& s)
+        : def(d), pos(p), scale(s) {
         m_geometry = new Na3DPoint(p);
     }
     Na3DViewFigureBlock* def;
     Na3DPoint pos, scale;
     double angles[3] = {0, 0, 0};
-    void getBoundingBox(double& a, double& b, double& c, double& d, double& e,
-                        double& f) override {
+    void getBoundingBox(double& a, double& b, double& c, double& d, double& e, double& f) override {
         a = b = c = 1e3;
         d = e = f = -1e3;
     }
@@ -108,8 +108,8 @@ TEST(Conversion, DisplayValuesDecideWhetherPartsAreMade) {
     EXPECT_EQ(parts.of(&light), 0u);
     // A polyline makes one piece per segment, none for a segment whose ends coincide.
     NaPolyLine chain;
-    chain.setPoints({Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0),
-                     Na3DPoint(2, 1, 0)});
+    chain.setPoints(
+        {Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(2, 1, 0)});
     Na3DViewPolyLine polyline(chain, nullptr);
     EXPECT_EQ(parts.of(&polyline), 0u);  // no line width yet
     polyline.setRadius(0.1f);
@@ -127,8 +127,8 @@ TEST(Conversion, ArcPiecesVectorsAndFlags) {
     const double pi = 3.14159265358979;
     for (const Case& c : {Case{pi, 18}, Case{pi / 2, 9}, Case{pi / 4, 5}, Case{-pi, 18}}) {
         Parts parts;
-        Na3DViewArc arc(Na3DArc(Na3DPoint(0, 0, 0), Na3DPoint(0, 0, 1), Na3DPoint(2, 0, 0), c.sweep),
-                        nullptr);
+        Na3DViewArc arc(
+            Na3DArc(Na3DPoint(0, 0, 0), Na3DPoint(0, 0, 1), Na3DPoint(2, 0, 0), c.sweep), nullptr);
         arc.setRenderRadius(0.1f);
         ASSERT_EQ(parts.of(&arc), c.pieces) << c.sweep;
         auto* first = dynamic_cast<Na3DVRTGCylinderPart*>(parts.list.front());
@@ -209,11 +209,11 @@ TEST(Conversion, PartReferencesShareNestedScenesAndMapRays) {
     // Definition 3 refers to itself beside its own triangle.
     Na3DViewFigureBlock d3;
     auto* selfRef = new RefFigure(&d3, Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1));
-    d3.setFigures({new Na3DViewTriangle(Na3DTriangle(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0),
-                                                     Na3DPoint(0, 1, 0)),
-                                        red),
-                   selfRef},
-                  false);
+    d3.setFigures(
+        {new Na3DViewTriangle(
+             Na3DTriangle(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0)), red),
+         selfRef},
+        false);
 
     Parts parts;
     RefFigure a(&d1, Na3DPoint(10, 0, 0), Na3DPoint(1, 1, 1));

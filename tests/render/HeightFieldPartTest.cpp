@@ -170,8 +170,9 @@ TEST(HeightFieldPart, FlatAndSmoothNormals) {
     const Na3DVRTHField smooth(f.get());
     // At the shared vertex (1, 1), from four different cells: one shading normal.
     std::vector<Na3DPoint> normals;
-    for (const Na3DPoint& o : {Na3DPoint(0.999999, 0.999999, 5), Na3DPoint(1.000001, 0.999999, 5),
-                               Na3DPoint(0.999999, 1.000001, 5), Na3DPoint(1.000001, 1.000001, 5)}) {
+    for (const Na3DPoint& o :
+         {Na3DPoint(0.999999, 0.999999, 5), Na3DPoint(1.000001, 0.999999, 5),
+          Na3DPoint(0.999999, 1.000001, 5), Na3DPoint(1.000001, 1.000001, 5)}) {
         w = walk(smooth, o, Na3DPoint(0, 0, -1));
         ASSERT_TRUE(w.hit);
         normals.push_back(w.sn);
@@ -258,7 +259,8 @@ TEST(HeightFieldPart, BumpSamplingWrapsAroundTheTexture) {
     NaBmp image(8, 8);
     std::mt19937 rng(5);
     for (uint32_t y = 0; y < 8; ++y)
-        for (uint32_t x = 0; x < 8; ++x) image.setPixel(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, x, y);
+        for (uint32_t x = 0; x < 8; ++x)
+            image.setPixel(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, x, y);
     const NaOpenGLTexture tex(image);
     struct Case {
         double u, v, wrappedU, wrappedV;
@@ -326,7 +328,8 @@ TEST(HeightFieldPart, ACrossingAfterARejectedOneStartsFromTheMaterial) {
     Na3DPoint sn, gn;
     NaRTMaterial out;
     NaRTExtraData* extra = nullptr;
-    ASSERT_TRUE(part.intersect(t, sn, gn, out, extra, Na3DPoint(-0.5, 0.5, 0.5), Na3DPoint(1, 0, 0)));
+    ASSERT_TRUE(
+        part.intersect(t, sn, gn, out, extra, Na3DPoint(-0.5, 0.5, 0.5), Na3DPoint(1, 0, 0)));
     EXPECT_NEAR(t, 2.25, 1e-6);
     EXPECT_EQ(host.calls, 2);
     EXPECT_FLOAT_EQ(out.specularColor[0], 0x10 / 255.0f);  // red is the low byte

@@ -227,9 +227,7 @@ TEST(KnownAnswerRender, GlassSphereOverACheckerboard) {
         const double k = 1.0 / (eta * eta) - 1.0 + c * c;
         return (d - n * (std::sqrt(k) + c)) * eta;
     };
-    auto colorOf = [&](int parity, int ch) {
-        return colorByte(parity ? 0x301008 : 0xF0F0F0, ch);
-    };
+    auto colorOf = [&](int parity, int ch) { return colorByte(parity ? 0x301008 : 0xF0F0F0, ch); };
     int bent = 0, straight = 0;
     for (int y = 0; y < cam.height; ++y)
         for (int x = 0; x < cam.width; ++x) {
@@ -281,8 +279,8 @@ TEST(KnownAnswerRender, EmptySceneAndImageWithoutPixels) {
     // An image of no pixels is refused, and asking for a pixel anyway gives no NaN.
     Scene one;
     auto* m = one.material(0xFFFFFF, 0xFFFFFF);
-    one.quad(Na3DPoint(-1, -1, -5), Na3DPoint(1, -1, -5), Na3DPoint(1, 1, -5),
-             Na3DPoint(-1, 1, -5), m);
+    one.quad(Na3DPoint(-1, -1, -5), Na3DPoint(1, -1, -5), Na3DPoint(1, 1, -5), Na3DPoint(-1, 1, -5),
+             m);
     cam.width = 0;
     NaRayTrace& zero = one.build(cam);
     EXPECT_EQ(zero.screenGrid, nullptr);
@@ -299,7 +297,8 @@ TEST(KnownAnswerRender, HugeAndNegativeLightStrengthsGiveFiniteColours) {
         auto* ball = s.add(new Na3DViewPoint(Na3DPoint(0, 0, -5), m));
         ball->setRadius(1);
         s.light(NaLightFigure::kPoint, Na3DPoint(2, 2, 0), 0xFFFFFF, strength);
-        Na3DViewLight* sun = s.light(NaLightFigure::kParallel, Na3DPoint(0, 0, 0), 0xFFFFFF, strength);
+        Na3DViewLight* sun =
+            s.light(NaLightFigure::kParallel, Na3DPoint(0, 0, 0), 0xFFFFFF, strength);
         sun->light().m_direction = Na3DPoint(0, -1, -1);
         PinholeCamera cam;
         cam.width = cam.height = 16;

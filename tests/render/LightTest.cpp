@@ -121,10 +121,11 @@ TEST(RTLight, PrecisionAndStrengthFromTheDocumentAreMadeSafe) {
         int rows;
         size_t points;
     };
-    const Case cases[] = {{NaLightFigure::kLine, 0, 2, 4},     {NaLightFigure::kLine, 1, 2, 4},
-                          {NaLightFigure::kLine, -5, 2, 4},    {NaLightFigure::kArea, 0, 1, 1},
-                          {NaLightFigure::kArea, 2.9, 2, 4},   {NaLightFigure::kArea, 1e12, 100, 10000},
-                          {NaLightFigure::kLine, NAN, 2, 4}};
+    const Case cases[] = {
+        {NaLightFigure::kLine, 0, 2, 4},   {NaLightFigure::kLine, 1, 2, 4},
+        {NaLightFigure::kLine, -5, 2, 4},  {NaLightFigure::kArea, 0, 1, 1},
+        {NaLightFigure::kArea, 2.9, 2, 4}, {NaLightFigure::kArea, 1e12, 100, 10000},
+        {NaLightFigure::kLine, NAN, 2, 4}};
     for (const Case& c : cases) {
         Na3DViewLight f(Na3DPoint(0, 0, 0), 0xFFFFFF, 1.0, c.kind);
         f.light().m_direction = Na3DPoint(1, 0, 0);
@@ -154,7 +155,8 @@ TEST(RTLight, PhotonThreadsDrawDifferentNumbers) {
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k)
         threads.emplace_back([&draws, k] {
-            for (int i = 0; i < 8; ++i) draws[size_t(k)].push_back(Na3DVRTLight::nextPhotonRandom());
+            for (int i = 0; i < 8; ++i)
+                draws[size_t(k)].push_back(Na3DVRTLight::nextPhotonRandom());
         });
     for (std::thread& t : threads) t.join();
     std::set<std::vector<int>> distinct(draws.begin(), draws.end());

@@ -87,7 +87,7 @@ struct PinholeCamera {
             depthScale[k] = 1.0 / d.length();
         }
         return rt.buildAcceleration(0, width, 0, height, proj, depthScale, -nearDistance, corners,
-                                   width, height, screenGrid);
+                                    width, height, screenGrid);
     }
 };
 
@@ -204,11 +204,11 @@ inline void cornellRoom(Scene& s, int n, int m) {
                        mat);
             }
     };
-    wall(Na3DPoint(0, 0, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 10, 0), white);    // floor
-    wall(Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), white);   // ceiling
-    wall(Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), white);   // back
-    wall(Na3DPoint(0, 0, 0), Na3DPoint(0, 10, 0), Na3DPoint(0, 0, 10), red);      // left
-    wall(Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), green);   // right
+    wall(Na3DPoint(0, 0, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 10, 0), white);   // floor
+    wall(Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), white);  // ceiling
+    wall(Na3DPoint(0, 10, 0), Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), white);  // back
+    wall(Na3DPoint(0, 0, 0), Na3DPoint(0, 10, 0), Na3DPoint(0, 0, 10), red);     // left
+    wall(Na3DPoint(10, 0, 0), Na3DPoint(0, 0, 10), Na3DPoint(0, 10, 0), green);  // right
     box(s, Na3DPoint(1.5, 5, 0), Na3DPoint(4.5, 8, 6), white, m);
     box(s, Na3DPoint(5.5, 2, 0), Na3DPoint(8.5, 5, 3), white, m);
     Na3DViewLight* spot = s.light(1, Na3DPoint(5, 5, 9.5), 0xFFFFFF, 1.0);
@@ -288,8 +288,8 @@ inline void saveArtifact(const std::vector<double>& image, int width, int height
     const QString folder = (root.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(root)) +
                            QStringLiteral("/render");
     QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + QString::fromStdString(name) +
-                         QStringLiteral(".png");
+    const QString path =
+        folder + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png");
     writeImageFile(toBmp(image, width, height), path.toStdWString(), false);
 }
 

@@ -36,8 +36,8 @@ Hit shadow(const NaRTObject& part, const Na3DPoint& o, const Na3DPoint& seg, dou
     Hit h;
     double color[3] = {1, 1, 1}, n = 0;
     h.t = from;
-    h.hit = part.intersectShadowRay(color, h.t, h.sn, h.gn, n, o, seg, seg.normalized(), nullptr,
-                                    0, 0, nullptr);
+    h.hit = part.intersectShadowRay(color, h.t, h.sn, h.gn, n, o, seg, seg.normalized(), nullptr, 0,
+                                    0, nullptr);
     return h;
 }
 
@@ -136,12 +136,11 @@ TEST(TrianglePart, BarycentricToleranceAndBothSides) {
         bool hit;
     };
     const Case cases[] = {
-        {0.25, 0.25, true},
-        {-0.00004, 0.5, true},     // b1 just below 0
-        {-0.0001, 0.5, false},     // b1 beyond the tolerance
-        {0.5, 0.50004, true},      // b0 just below 0
-        {-0.00003, 1e-9, true},    // b0 = 1.00003 with b1 = -0.00003
-        {0.5, -0.00001, false},    // b0 + b1 above 1
+        {0.25, 0.25, true},     {-0.00004, 0.5, true},  // b1 just below 0
+        {-0.0001, 0.5, false},                          // b1 beyond the tolerance
+        {0.5, 0.50004, true},                           // b0 just below 0
+        {-0.00003, 1e-9, true},                         // b0 = 1.00003 with b1 = -0.00003
+        {0.5, -0.00001, false},                         // b0 + b1 above 1
     };
     for (const Case& c : cases) {
         const Hit h = cast(tri, Na3DPoint(c.x, c.y, 1), Na3DPoint(0, 0, -1));
@@ -218,8 +217,7 @@ TEST(TubePiece, CapsJointsBlendingAndBox) {
     const Na3DPoint joint(10, 0, 0);
     const Na3DPoint bend = Na3DPoint(1, 0, 0) + Na3DPoint(1, 1, 0).normalized();
     const Na3DPoint plane = bend.normalized();  // end vector of the first piece
-    const Na3DVRTGCylinderPart first(1, false, false, Na3DPoint(-1, 0, 0), plane, 3, &figure,
-                                     axis);
+    const Na3DVRTGCylinderPart first(1, false, false, Na3DPoint(-1, 0, 0), plane, 3, &figure, axis);
     const Na3DPoint dir2 = Na3DPoint(1, 1, 0).normalized();
     const Na3DVRTGCylinderPart second(1, false, false, -plane, Na3DPoint(1, 1, 0).normalized(), 3,
                                       &figure, Na3DSegment(joint, joint + dir2 * 10));

@@ -30,7 +30,8 @@ void bruteEstimate(float* out, const std::vector<NaPhoton>& photons, const float
     const float r2 = near.back().first;
     for (const auto& [d2, p] : near) {
         (void)d2;
-        if (p->direction[0] * normal[0] + p->direction[1] * normal[1] + p->direction[2] * normal[2] <
+        if (p->direction[0] * normal[0] + p->direction[1] * normal[1] +
+                p->direction[2] * normal[2] <
             0)
             for (int k = 0; k < 3; ++k) out[k] += p->power[k];
     }

@@ -33,7 +33,8 @@ public:
     bool provides(const NaZ3iManager& i, NaFunctionalEntry e) const override {
         return e == kFmGetCrossMaterial && i.m_effectName != L"none";
     }
-    void call(const NaZ3iManager& i, NaFunctionalEntry, NaFunctionalMaterialBlock* b) const override {
+    void call(const NaZ3iManager& i, NaFunctionalEntry,
+              NaFunctionalMaterialBlock* b) const override {
         auto* block = reinterpret_cast<NaFMCrossMaterialBlock*>(b);
         calls.push_back(i.m_effectName);
         constants.assign(b->constants, b->constants + 4);
@@ -87,8 +88,8 @@ TEST(ShadingRules, FilterAndBlinnPhong) {
     };
     const double factor = 5;
     const Filter filters[] = {
-        {0.99995, 1.5, false, n, 0.0},       // above 0.9999 stops the light
-        {0.0, 1.5, false, n, 1.0},           // clear and white: unchanged
+        {0.99995, 1.5, false, n, 0.0},              // above 0.9999 stops the light
+        {0.0, 1.5, false, n, 1.0},                  // clear and white: unchanged
         {0.5, 1.0, true, Na3DPoint(1, 0, 0), 0.5},  // index 1: no angle dependence
         {0.5, 1.2, true, Na3DPoint(0.6, 0, 0.8), 0.5 * std::pow(0.8, 0.2 * 5)},
     };
@@ -189,11 +190,13 @@ TEST(ShadingRules, DepthTransparencyTotalReflectionAndFog) {
     double r, g, b;
     NaRTInsideList inside;
     // At depth 2 (= maxDepth) the 0.4 screen is passed over as if it were not there.
-    ASSERT_TRUE(rt.shade(r, g, b, hit, inside, Na3DPoint(0, 0, 0), Na3DPoint(0, 0, -1), 2, 1, false));
+    ASSERT_TRUE(
+        rt.shade(r, g, b, hit, inside, Na3DPoint(0, 0, 0), Na3DPoint(0, 0, -1), 2, 1, false));
     EXPECT_NEAR(hit.z, -4, 1e-9);
     EXPECT_NEAR(r, 1.0, 1e-6);
     // At depth 0 it is seen and lets 0.6 of the wall through, filtered by its diffuse colour.
-    ASSERT_TRUE(rt.shade(r, g, b, hit, inside, Na3DPoint(0, 0, 0), Na3DPoint(0, 0, -1), 0, 1, false));
+    ASSERT_TRUE(
+        rt.shade(r, g, b, hit, inside, Na3DPoint(0, 0, 0), Na3DPoint(0, 0, -1), 0, 1, false));
     EXPECT_NEAR(hit.z, -2, 1e-9);
     EXPECT_NEAR(r, 0.6 * double(float(0x80) / 255), 1e-6);
     // With maxDepth 0 a primary hit shows no transmission.
@@ -231,15 +234,15 @@ TEST(ShadingRules, LeavingGlassAtSixtyDegreesReflectsTotally) {
     auto* other = s.material(0);
     other->m_emissionColor = 0x0000FF;
     // The sheet z = 0 with its normal up (+z); the ray comes from below.
-    s.quad(Na3DPoint(-50, -50, 0), Na3DPoint(50, -50, 0), Na3DPoint(50, 50, 0), Na3DPoint(-50, 50, 0),
-           glass);
+    s.quad(Na3DPoint(-50, -50, 0), Na3DPoint(50, -50, 0), Na3DPoint(50, 50, 0),
+           Na3DPoint(-50, 50, 0), glass);
     const double a = 60 * 3.14159265358979 / 180;
     const Na3DPoint d(std::sin(a), 0, std::cos(a));  // upward, 60 degrees from the normal
     // The mirrored ray goes down to the wall x = 10; the refracted one would reach z = 5.
     s.quad(Na3DPoint(10, -50, -50), Na3DPoint(10, 50, -50), Na3DPoint(10, 50, -0.01),
            Na3DPoint(10, -50, -0.01), glow);
-    s.quad(Na3DPoint(-50, -50, 5), Na3DPoint(50, -50, 5), Na3DPoint(50, 50, 5), Na3DPoint(-50, 50, 5),
-           other);
+    s.quad(Na3DPoint(-50, -50, 5), Na3DPoint(50, -50, 5), Na3DPoint(50, 50, 5),
+           Na3DPoint(-50, 50, 5), other);
     natest::PinholeCamera cam;
     const float ambient[3] = {1, 1, 1};
     NaRayTrace& rt = s.build(cam, [&](NaRayTrace& r) {

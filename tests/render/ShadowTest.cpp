@@ -44,8 +44,9 @@ TEST(Shadow, WhatBlocksAndWhatFilters) {
     const uint32_t almost = 0xFFFFFD;  // blue 253/255 = 0.992
     EXPECT_EQ(ShadowScene(0.0f, almost).lightAtFloor([](NaRayTrace&) {}), 0.0f);
     // With transparent shadows a semi-transparent screen filters: diffuse x (1 - opacity).
-    const float half =
-        ShadowScene(0.5f, 0xFFFFFF).lightAtFloor([](NaRayTrace& r) { r.transparentShadows = true; });
+    const float half = ShadowScene(0.5f, 0xFFFFFF).lightAtFloor([](NaRayTrace& r) {
+        r.transparentShadows = true;
+    });
     EXPECT_NEAR(half, 0.5f, 1e-6);
     // Two coincident screens are one crossing.
     const float twice = ShadowScene(0.5f, 0xFFFFFF, 1.0, true).lightAtFloor([](NaRayTrace& r) {
@@ -68,8 +69,9 @@ TEST(Shadow, WhatBlocksAndWhatFilters) {
     }),
                 1.0f, 1e-6);
     // Shadows off: no segment at all; but with global illumination they are traced anyway.
-    EXPECT_NEAR(ShadowScene(1.0f, 0xFFFFFF).lightAtFloor([](NaRayTrace& r) { r.shadowsOn = false; }),
-                1.0f, 1e-6);
+    EXPECT_NEAR(
+        ShadowScene(1.0f, 0xFFFFFF).lightAtFloor([](NaRayTrace& r) { r.shadowsOn = false; }), 1.0f,
+        1e-6);
     EXPECT_EQ(ShadowScene(1.0f, 0xFFFFFF).lightAtFloor([](NaRayTrace& r) {
         r.shadowsOn = false;
         r.globalIllumination = true;
@@ -87,7 +89,8 @@ TEST(Shadow, ParallelLightsReachAcrossTheScene) {
     natest::Scene s;
     auto* m = s.material(0xFFFFFF);
     // A small blocker far above the floor, farther than the light vector's length.
-    s.quad(Na3DPoint(-1, -1, 40), Na3DPoint(1, -1, 40), Na3DPoint(1, 1, 40), Na3DPoint(-1, 1, 40), m);
+    s.quad(Na3DPoint(-1, -1, 40), Na3DPoint(1, -1, 40), Na3DPoint(1, 1, 40), Na3DPoint(-1, 1, 40),
+           m);
     s.quad(Na3DPoint(-9, -9, 0), Na3DPoint(9, -9, 0), Na3DPoint(9, 9, 0), Na3DPoint(-9, 9, 0), m);
     Na3DViewLight* sun = s.light(NaLightFigure::kParallel, Na3DPoint(0, 0, 0), 0xFFFFFF, 1.0);
     sun->light().m_direction = Na3DPoint(0, 0, -1);

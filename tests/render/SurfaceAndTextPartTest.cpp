@@ -133,8 +133,8 @@ TEST(TextPart, GlyphsEmitTheMaterialColourAndPassShadows) {
     EXPECT_FALSE(text->intersect(dist, sn, gn, out, extra, spot(between) + n * 5, -n));
     double color[3] = {1, 1, 1}, index;
     dist = 0;
-    EXPECT_FALSE(text->intersectShadowRay(color, dist, sn, gn, index, spot(onGlyph) + n * 5, -n * 10,
-                                          -n, nullptr, 0, 0, nullptr));
+    EXPECT_FALSE(text->intersectShadowRay(color, dist, sn, gn, index, spot(onGlyph) + n * 5,
+                                          -n * 10, -n, nullptr, 0, 0, nullptr));
     double lit[3] = {0, 0, 0};
     const float ambient[3] = {1, 1, 1};
     text->addDirectLight(lit, spot(onGlyph), n, NaRTLightLists(), spot(onGlyph) + n, -n, out,

@@ -26,8 +26,8 @@ bool pickGridEdges(Na3DView& view, Na3DPoint& point, int& element, Na3DViewHFiel
                    const Na3DSegment& ray, Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot) {
     const NaHField& field = figure.field();
     const double* m = field.placement();
-    Na3DTMatrix M(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], 0, 0,
-                  0, 1);
+    Na3DTMatrix M(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], 0, 0, 0,
+                  1);
     Na3DTMatrix Mi;
     if (!M.getInverse(Mi)) return false;
     Na3DPoint l0, l1;

@@ -143,7 +143,8 @@ TEST(TextFigure, GlyphTestOfTheRectangleRaysSee) {
     EXPECT_NEAR(dist, 5, 1e-9);
     EXPECT_NEAR(s, onGlyph, 1e-9);
     EXPECT_NEAR(r, 0.5, 1e-9);
-    ASSERT_TRUE(part.intersectRectangle(dist, s, r, spot(onGlyph, 0.5) - Na3DPoint(0, 0, 5), -down));
+    ASSERT_TRUE(
+        part.intersectRectangle(dist, s, r, spot(onGlyph, 0.5) - Na3DPoint(0, 0, 5), -down));
     EXPECT_NEAR(s, onGlyph, 1e-9);
     // Parallel or behind the origin: no crossing.
     EXPECT_FALSE(part.intersectRectangle(dist, s, r, spot(0.5, 0.5) + Na3DPoint(0, 0, 1),
