@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "NaRenderTestSupport.h"
@@ -142,4 +143,40 @@ TEST(RenderLifeCycle, AStoppedPhotonPassLeavesNothingBehindForTheNextRender) {
     NaRayTrace& rt = buildLitRoom(s, cam);
     natest::photonPass(rt, 1);
     EXPECT_EQ(natest::render(rt, cam.width, cam.height), reference);
+}
+
+TEST(RenderLifeCycle, OddSamplePositionsAndLensRaysEndQuietly) {
+    const PinholeCamera cam = natest::roomCamera(16, 12);
+    Scene s;
+    furnishedRoom(s);
+    const float background[3] = {0.2f, 0.3f, 0.4f};
+    const NaRayTrace& rt = s.build(cam, [&](NaRayTrace& r) { r.setBackgroundColor(background); });
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Sample positions on and beyond the image's edges (the corner samples of the last row and
+    // column lie exactly on them) and positions that are not numbers.
+    const double positions[][2] = {{16, 12},  {0, 0},   {-3, 5},  {40, 5},
+                                   {5, 1e12}, {nan, 3}, {3, inf}, {-inf, -inf}};
+    for (const auto& p : positions) {
+        double r = -1, g = -1, b = -1, distance = 0;
+        rt.tracePixel(r, g, b, distance, p[0], p[1]);
+        SCOPED_TRACE(testing::Message() << "position " << p[0] << ", " << p[1]);
+        EXPECT_TRUE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+    }
+    // Lens rays that have no direction or are not numbers show the background.
+    const Na3DPoint inside(5, 1, 5);
+    const Na3DSegment segments[] = {
+        Na3DSegment(inside, inside),
+        Na3DSegment(inside, Na3DPoint(nan, 2, 5)),
+        Na3DSegment(Na3DPoint(inf, 1, 5), inside),
+        Na3DSegment(inside, Na3DPoint(5, inf, 5)),
+    };
+    for (const Na3DSegment& segment : segments) {
+        double r = -1, g = -1, b = -1;
+        Na3DPoint at;
+        EXPECT_FALSE(rt.traceSegmentRay(r, g, b, at, segment));
+        EXPECT_FLOAT_EQ(float(r), 0.2f);
+        EXPECT_FLOAT_EQ(float(g), 0.3f);
+        EXPECT_FLOAT_EQ(float(b), 0.4f);
+    }
 }
