@@ -177,7 +177,13 @@ void BM_PhotonPassRoom(benchmark::State& state) {
     state.counters["stored"] = stored;
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_PhotonPassRoom)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotonPassRoom)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<NaPhotonMap> randomMap(int n) {
     auto map = std::make_unique<NaPhotonMap>(n);
