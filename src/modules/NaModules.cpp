@@ -3,6 +3,7 @@
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "render/ui/NaRenderPickers.h"
+#include "navigation/NaNavigation.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -11,4 +12,5 @@ void registerAllModules() {
     registerFigureKinds();
     registerMaterialDialogs();
     registerRenderPickers();
+    registerNavigation();
 }
