@@ -4,6 +4,7 @@
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/ui/NaRenderPickers.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -12,5 +13,6 @@ void registerAllModules() {
     registerFigureKinds();
     registerMaterialDialogs();
     registerMeshCommands();
+    registerRenderPickers();
     registerNavigation();
 }
