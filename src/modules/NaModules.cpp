@@ -5,6 +5,7 @@
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/ui/NaRenderPickers.h"
+#include "render/ui/NaRenderWindowCommands.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -14,5 +15,6 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerMeshCommands();
     registerRenderPickers();
+    registerRenderWindowCommands();
     registerNavigation();
 }

@@ -450,3 +450,35 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
     EXPECT_EQ(threadCount(), before);
     EXPECT_FALSE(d.pause());  // nothing to pause any more
 }
+
+TEST(RenderDriver, ImageMatchesTheViewsProjection) {
+    // A small ball above and one to the right of the target land where the camera projects
+    // their centres, for an orthographic and a perspective camera.
+    CTalvixDoc doc;
+    auto* m = doc.GetMaterialByColor(0xFFFFFF, true, false);
+    const Na3DPoint centres[2] = {Na3DPoint(0, 0, 3), Na3DPoint(0, 3.5, -1)};
+    for (const Na3DPoint& c : centres) {
+        auto* p = new Na3DViewPoint(c, m);
+        p->setRadius(0.4f);
+        doc.m_figures.push_back(p);
+    }
+    for (bool perspective : {false, true}) {
+        NaRenderSettings s = plainSettings(2);
+        s.preserveAlpha = true;
+        NaRenderDriver d(s);
+        d.setImageSize(100, 80);
+        NaRenderViewSetup view = cameraFor(100, 80, 6);
+        view.camera.perspective = perspective;
+        view.camera.setTarget(Na3DPoint(0, 0, 0), 6, true);
+        ASSERT_TRUE(d.renderNow(&doc, view, whole(d)));
+        for (const Na3DPoint& c : centres) {
+            double x, y;
+            view.camera.worldToScreen(x, y, c);
+            ASSERT_TRUE(x > 0 && x < 100 && y > 0 && y < 80) << x << " " << y;
+            const int row = 80 - 1 - int(y);
+            EXPECT_EQ(d.maskBuffer()[row * 100 + int(x)], 1.0f) << perspective << " " << c.z;
+        }
+        // The target itself is empty.
+        EXPECT_EQ(d.maskBuffer()[40 * 100 + 50], 0.0f);
+    }
+}
