@@ -20,6 +20,16 @@
 
 namespace {
 
+std::atomic<int> s_liveThreads{0};
+
+// Counts a thread of a render while it lives.
+struct LiveThread {
+    LiveThread() { s_liveThreads.fetch_add(1); }
+    ~LiveThread() { s_liveThreads.fetch_sub(1); }
+    LiveThread(const LiveThread&) = delete;
+    LiveThread& operator=(const LiveThread&) = delete;
+};
+
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -400,6 +410,7 @@ struct NaRenderDriver::Render {
     };
 
     void renderLineWorker(NaMTJobQueue<LineJob*>& queue) {
+        const LiveThread live;
         for (;;) {
             std::unique_ptr<LineJob> job(queue.pop());
             if (!job->context) return;
@@ -466,6 +477,7 @@ struct NaRenderDriver::Render {
     }
 
     void antialiasLineWorker(NaMTJobQueue<AAJob*>& queue) {
+        const LiveThread live;
         Grid grid;
         long long extra = 0;
         for (;;) {
@@ -627,7 +639,12 @@ void NaRenderDriver::wait() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+int NaRenderDriver::liveThreadCount() {
+    return s_liveThreads.load();
+}
+
 void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect) {
+    const LiveThread live;
     if (m_listener) m_listener->renderStarted();
     m_rendering = true;
     {
@@ -851,6 +868,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         for (unsigned k = 0; k < T; ++k) {
             const auto range = photonRange(k, T, count);
             pool.emplace_back([&, range, k] {
+                const LiveThread live;
                 // Each thread draws its own photon directions.
                 Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
                 for (unsigned i = range.first; i < range.second; ++i) {

@@ -122,6 +122,9 @@ public:
     long long elapsedSeconds() const;
     // The steps of the progressive passes of the last render, in order (for tests).
     std::vector<int> lastPassSteps() const;
+    // Render and worker threads of all drivers that are running now.
+    static int liveThreadCount();
+
     // Samples traced by the anti-aliasing pass beyond the corners of the last render.
     long long lastExtraSamples() const { return m_extraSamples.load(); }
 

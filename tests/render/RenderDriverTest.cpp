@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <thread>
 
 #include "document/CTalvixDoc.h"
@@ -23,16 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int threadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // Settings for exact comparisons: point lights only, no anti-aliasing, blur, depth of field or
 // global illumination.
@@ -404,7 +393,8 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
     NaRenderDriver d(s);
     d.setImageSize(900, 700);
     const NaRenderViewSetup view = cameraFor(900, 700);
-    const int before = threadCount();
+    const int before = NaRenderDriver::liveThreadCount();
+    ASSERT_EQ(before, 0);
 
     auto waitFor = [](auto predicate) {
         const auto limit = Clock::now() + std::chrono::seconds(20);
@@ -438,7 +428,7 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
     EXPECT_FALSE(d.isRendering());
     EXPECT_LT(d.progressPixelsDone(), 2 * 900 * 700);
     EXPECT_GT(distinctColours(d.image()), 3);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
 
     // A stop in the middle of a running render.
     ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
@@ -447,7 +437,7 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
     d.requestStop();
     d.wait();
     EXPECT_LT(Clock::now() - stop2, std::chrono::milliseconds(1500));
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
     EXPECT_FALSE(d.pause());  // nothing to pause any more
 }
 

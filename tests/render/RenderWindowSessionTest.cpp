@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <dirent.h>
 
 #include "document/NaAddCommand.h"
 #include "figures/NaAppSession.h"
@@ -26,16 +25,6 @@
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-int threadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // A red ball and a light, added to the document as one undo step.
 void addBallAndLight(NaAppSession& s) {
@@ -169,7 +158,8 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
 }
 
 TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
-    NaAppSession s;
+    auto session = std::make_unique<NaAppSession>();
+    NaAppSession& s = *session;
     ASSERT_TRUE(s.started());
     addBallAndLight(s);
     NaRenderSettings& settings = s.app()->settings().render;
@@ -180,12 +170,13 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     NaRenderWnd* w = NaRenderWnd::instance();
     ASSERT_NE(w, nullptr);
     w->applyImageSize(1000, 800, false);
-    const int threadsBefore = threadCount();
+    ASSERT_EQ(NaRenderDriver::liveThreadCount(), 0);
 
     ASSERT_TRUE(clickToolButton(s, 33155));
     NaRenderDriver& d = w->driver();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 2000; }, 20000));
     EXPECT_TRUE(w->progressDock()->isVisible());
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), 3);  // the render thread and two workers
     EXPECT_FALSE(s.frame()->isEnabled());
     for (unsigned id : {32866u, 32869u, 32867u, 32969u})
         EXPECT_FALSE(w->action(id)->isEnabled()) << id;
@@ -214,7 +205,7 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     EXPECT_FALSE(w->endMessageDock()->isVisible());
     EXPECT_TRUE(s.frame()->isEnabled());
     EXPECT_TRUE(w->action(32869)->isEnabled());
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
     uint8_t r, g, b;
     int lit = 0;
     for (uint32_t x = 0; x < 1000; x += 10) {
@@ -232,11 +223,13 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, 10000));
     NaAppSession::settle(100);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
 
     // Closing the program during a render joins every thread before the document goes.
     ASSERT_TRUE(w->startRender());
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, 20000));
+    session.reset();
+    EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
 }
 
 TEST(RenderWindowSession, ImageSizeDialog) {
