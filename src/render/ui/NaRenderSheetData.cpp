@@ -7,13 +7,6 @@ NaRenderSheetData openRenderSheet(const NaRenderSettings& s, int miniViewCount,
                                   const std::vector<std::wstring>& eyeNames) {
     NaRenderSheetData d;
     d.values = s;
-    // The pages hold their real numbers in single precision.
-    auto single = [](double& v) { v = double(float(v)); };
-    single(d.values.editingLightStrength);
-    single(d.values.ambientStrength);
-    single(d.values.antialiasingThreshold);
-    single(d.values.depthOfFieldStrength);
-    single(d.values.depthOfFieldThreshold);
     d.miniViewCount = miniViewCount;
     d.miniViewIndex = s.viewpointMiniViewIndex >= 0 && s.viewpointMiniViewIndex < miniViewCount
                           ? s.viewpointMiniViewIndex

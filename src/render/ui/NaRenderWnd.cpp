@@ -29,6 +29,7 @@
 #include "render/ui/NaRenderView.h"
 #include "render/ui/NaRenderWndBmpSizeDlg.h"
 #include "render/ui/NaRenderWndPanes.h"
+#include "render/ui/NaRenderWndSetupSheet.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -71,6 +72,7 @@ const CommandText kCommands[] = {
     {0, "操作", nullptr, nullptr},
     {32966, "操作", "画像のクリア", "画像を現在の背景色で塗りつぶします。"},
     {32867, "設定", "画像の大きさ...", "レンダリングする画像の大きさを設定します。"},
+    {32870, "設定", "レンダリングの設定...", "レンダリング計算の各種設定を行います。"},
 };
 
 double zoomOf(unsigned id) {
@@ -228,6 +230,9 @@ void NaRenderWnd::buildMenus() {
                 case 32867:
                     onImageSize();
                     break;
+                case 32870:
+                    onRenderSettings();
+                    break;
                 default:
                     if (zoomOf(id) > 0) m_view->setZoom(zoomOf(id));
                     break;
@@ -242,6 +247,7 @@ void NaRenderWnd::buildMenus() {
     tools->addAction(m_actions[32869]);
     tools->addSeparator();
     tools->addAction(m_actions[32867]);
+    tools->addAction(m_actions[32870]);
 }
 
 QAction* NaRenderWnd::action(unsigned id) const {
@@ -262,6 +268,7 @@ void NaRenderWnd::updateActions() {
     m_actions[32973]->setChecked(m_partialRenderMode);
     m_actions[32966]->setEnabled(idle);
     m_actions[32867]->setEnabled(idle);
+    m_actions[32870]->setEnabled(idle);
     m_actions[33021]->setChecked(m_view->autoZoom());
     for (unsigned id : {33022u, 33024u, 33023u, 33025u, 33026u})
         m_actions[id]->setChecked(!m_view->autoZoom() &&
@@ -645,4 +652,43 @@ void NaRenderWnd::onImageSize() {
     if (!ok) return;
     const NaImageSizeRequest& r = dlg.request();
     if (applyImageSize(r.width, r.height, r.matchViewAspect)) matchViewAspect = r.matchViewAspect;
+}
+
+void NaRenderWnd::onRenderSettings() {
+    if (m_driver->isBusy()) return;
+    std::vector<std::wstring> eyeNames;
+    if (m_document)
+        for (const Na3DViewEyePosition* e : m_document->m_eyePositions)
+            if (e) eyeNames.push_back(e->name);
+    NaRenderSheetData data = openRenderSheet(
+        m_driver->settings(), m_manager ? m_manager->getMiniViewCount() : 0, eyeNames);
+    if (Na3DView* main = m_manager ? m_manager->getMainView() : nullptr) {
+        float r, g, b;
+        main->frame->getBackgroundColor(r, g, b);
+        data.viewBackgroundColor = uint32_t(std::lround(r * 255)) |
+                                   uint32_t(std::lround(g * 255)) << 8 |
+                                   uint32_t(std::lround(b * 255)) << 16;
+    }
+    if (m_manager) m_manager->freezeViews();
+    if (m_mainFrame) m_mainFrame->setEnabled(false);
+    NaRenderWndSetupSheet sheet(data, this);
+    const bool ok = sheet.exec() == QDialog::Accepted;
+    if (m_mainFrame) m_mainFrame->setEnabled(true);
+    if (m_manager) m_manager->unfreezeViews();
+    if (ok) applyRenderSettings(sheet.data());
+}
+
+void NaRenderWnd::applyRenderSettings(const NaRenderSheetData& data) {
+    NaRenderSettings updated = closeRenderSheet(data);
+    // The buffers follow their switches: made or freed only when a switch changes.
+    const bool alpha = updated.preserveAlpha, depth = updated.preserveDepth;
+    NaRenderSettings& settings = m_driver->settings();
+    updated.preserveAlpha = settings.preserveAlpha;
+    updated.preserveDepth = settings.preserveDepth;
+    settings = updated;
+    m_driver->setPreserveAlpha(alpha);
+    m_driver->setPreserveDepth(depth);
+    if (m_document) m_document->m_modified = true;
+    if (m_manager) m_manager->redrawViews(0);
+    updateActions();
 }

@@ -56,6 +56,8 @@ public:
     void clearImage();
     // Applies a new image size (the image-size dialog's OK); false when nothing changed.
     bool applyImageSize(int width, int height, bool matchViewAspect);
+    // OK of the settings sheet: the settings from the sheet's data, the buffers switched.
+    void applyRenderSettings(const struct NaRenderSheetData& data);
     void pauseOrResume();
     void stopRender();
 
@@ -92,6 +94,7 @@ private:
     void onSaveImage();
     void onSaveBuffer(bool depth);
     void onImageSize();
+    void onRenderSettings();
     QString askSavePath();
 
     std::unique_ptr<NaRenderDriver> m_driver;

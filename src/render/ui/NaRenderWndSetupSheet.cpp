@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -36,7 +37,8 @@ QLineEdit* numberEdit(QWidget* parent, bool real) {
 }
 
 QString realText(double v) {
-    return QString::number(v, 'g', 7);
+    // The shortest text that reads back as the same number: OK without edits changes nothing.
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QColor toQColor(uint32_t c) {
@@ -116,7 +118,7 @@ struct Builder {
             bool ok = false;
             const double v = e->text().toDouble(&ok);
             if (!ok) error = kNotANumber;
-            if (ok) field = double(float(v));
+            if (ok) field = v;
             return ok;
         });
         return e;
