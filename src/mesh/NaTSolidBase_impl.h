@@ -30,6 +30,16 @@ inline int indexOf(const NaTSolidBase_AddedData* d) {
     return static_cast<const IndexRecord*>(d)->index;
 }
 
+// Gives every tag of the list a record of its position, the records held in one array. The
+// caller resets the slots before the array goes.
+template <typename Tag>
+void number(std::vector<IndexRecord>& records, const std::vector<Tag*>& tags) {
+    records.clear();
+    records.reserve(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) records.emplace_back(static_cast<int>(i));
+    for (size_t i = 0; i < tags.size(); ++i) tags[i]->addedData = &records[i];
+}
+
 template <typename V, typename E>
 bool eraseFromList(std::vector<V*>& list, E* e) {
     auto it = std::find(list.begin(), list.end(), e);
@@ -87,12 +97,12 @@ template <typename T>
 void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     using namespace NaTSolidBase_detail;
     if (&other == this) return;
-    for (size_t i = 0; i < other.m_points.size(); ++i)
-        other.m_points[i]->addedData = new IndexRecord(int(i));
-    for (size_t i = 0; i < other.m_sides.size(); ++i)
-        other.m_sides[i]->addedData = new IndexRecord(int(i));
-    for (size_t i = 0; i < other.m_triangles.size(); ++i)
-        other.m_triangles[i]->addedData = new IndexRecord(int(i));
+    // The copy records of the source's tags sit in three arrays, one allocation each, instead
+    // of one heap object per tag.
+    std::vector<IndexRecord> pointNo, sideNo, triangleNo;
+    number(pointNo, other.m_points);
+    number(sideNo, other.m_sides);
+    number(triangleNo, other.m_triangles);
     const size_t pointOffset = m_points.size();
     const size_t sideOffset = m_sides.size();
     const size_t triangleOffset = m_triangles.size();
@@ -100,15 +110,15 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     m_sides.reserve(sideOffset + other.m_sides.size());
     m_triangles.reserve(triangleOffset + other.m_triangles.size());
 
-    for (const PointTag* p : other.m_points) m_points.push_back(new PointTag(*p));
+    for (const PointTag* p : other.m_points) m_points.push_back(make<PointTag>(*p));
     for (const SideTag* s : other.m_sides) {
-        SideTag* n = new SideTag;
+        SideTag* n = make<SideTag>();
         n->start = m_points[pointOffset + indexOf(s->start->addedData)];
         n->end = m_points[pointOffset + indexOf(s->end->addedData)];
         m_sides.push_back(n);
     }
     for (const TriangleTag* t : other.m_triangles) {
-        TriangleTag* n = new TriangleTag(t->value);
+        TriangleTag* n = make<TriangleTag>(t->value);
         for (int k = 0; k < 3; ++k)
             n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
         m_triangles.push_back(n);
@@ -124,18 +134,9 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
         m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
     }
     recalcBoundingBox();
-    for (PointTag* p : other.m_points) {
-        delete p->addedData;
-        p->addedData = nullptr;
-    }
-    for (SideTag* s : other.m_sides) {
-        delete s->addedData;
-        s->addedData = nullptr;
-    }
-    for (TriangleTag* t : other.m_triangles) {
-        delete t->addedData;
-        t->addedData = nullptr;
-    }
+    for (PointTag* p : other.m_points) p->addedData = nullptr;
+    for (SideTag* s : other.m_sides) s->addedData = nullptr;
+    for (TriangleTag* t : other.m_triangles) t->addedData = nullptr;
 }
 
 template <typename T>
@@ -150,14 +151,14 @@ int NaTSolidBase<T>::addTriangles(const std::vector<Na3DTriangle>& triangles,
 
 template <typename T>
 typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::newPoint(const Na3DPoint& p) {
-    PointTag* tag = new PointTag(p);
+    PointTag* tag = make<PointTag>(p);
     m_points.push_back(tag);
     return tag;
 }
 
 template <typename T>
 typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, PointTag* end) {
-    SideTag* s = new SideTag;
+    SideTag* s = make<SideTag>();
     s->start = start;
     s->end = end;
     m_sides.push_back(s);
@@ -180,7 +181,7 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
 
-    TriangleTag* t = new TriangleTag(value);
+    TriangleTag* t = make<TriangleTag>(value);
     m_triangles.push_back(t);
     for (const Na3DPoint& c : corner) widenBox(c);
 
@@ -311,9 +312,21 @@ bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it) {
 
 template <typename T>
 void NaTSolidBase<T>::deleteTags() {
-    for (TriangleTag* t : m_triangles) delete t;
-    for (PointTag* p : m_points) delete p;
-    for (SideTag* s : m_sides) delete s;
+    if constexpr (NaTSolidBase_TagAllocation<T>::pooled) {
+        // Tags of this solid's pool go with the pool; only a tag made elsewhere (plain new)
+        // and handed to this solid is deleted on its own.
+        for (TriangleTag* t : m_triangles)
+            if (!m_pool.owns(t)) delete t;
+        for (PointTag* p : m_points)
+            if (!m_pool.owns(p)) delete p;
+        for (SideTag* s : m_sides)
+            if (!m_pool.owns(s)) delete s;
+        m_pool.release();
+    } else {
+        for (TriangleTag* t : m_triangles) delete t;
+        for (PointTag* p : m_points) delete p;
+        for (SideTag* s : m_sides) delete s;
+    }
     m_triangles.clear();
     m_points.clear();
     m_sides.clear();
@@ -333,7 +346,8 @@ void NaTSolidBase<T>::lock() {
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
-    for (PointTag* p : m_points) p->addedData = new ForLock;
+    std::vector<ForLock> records(m_points.size());
+    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &records[i];
     auto isDuplicate = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
     // Makes the point tag that side s has at p's corner (as seen from t) refer to p.
     auto fix = [&](TriangleTag* t, SideTag* s, bool atStart, PointTag* p) {
@@ -384,7 +398,6 @@ void NaTSolidBase<T>::lock() {
     kept.reserve(m_points.size());
     for (PointTag* p : m_points) {
         const bool dup = isDuplicate(p);
-        delete p->addedData;
         p->addedData = nullptr;
         if (dup)
             delete p;
@@ -478,7 +491,8 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         return false;
     clear();
     m_points.reserve(points.size());
-    for (const Na3DPoint& p : points) newPoint(p)->addedData = new Init;
+    std::vector<Init> records(points.size());
+    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i])->addedData = &records[i];
     const int n = static_cast<int>(points.size());
     accepted.clear();
     accepted.reserve(i0.size());
@@ -510,7 +524,7 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                 }
             }
             if (!found) {
-                edge[j] = new SideTag;
+                edge[j] = make<SideTag>();
                 edge[j]->start = a;
                 edge[j]->end = b;
                 fresh[j] = true;
@@ -527,7 +541,7 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
             continue;
         }
         accepted.push_back(true);
-        TriangleTag* t = new TriangleTag(values[i]);
+        TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
             if (fresh[k]) {
                 incident(edge[k]->start).push_back(edge[k]);
@@ -546,7 +560,6 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::vector<PointTag*> used;
     used.reserve(m_points.size());
     for (PointTag* p : m_points) {
-        delete p->addedData;
         p->addedData = nullptr;
         if (p->incidentTriangle)
             used.push_back(p);
@@ -571,7 +584,8 @@ template <typename T>
 void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>& i1,
                                          std::vector<int>& i2) const {
     using NaTSolidBase_detail::IndexRecord;
-    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = new IndexRecord(int(i));
+    std::vector<IndexRecord> records;
+    NaTSolidBase_detail::number(records, m_points);
     i0.clear();
     i1.clear();
     i2.clear();
@@ -580,10 +594,7 @@ void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>&
         i1.push_back(NaTSolidBase_detail::indexOf(t->getCorner(1)->addedData));
         i2.push_back(NaTSolidBase_detail::indexOf(t->getCorner(2)->addedData));
     }
-    for (PointTag* p : m_points) {
-        delete p->addedData;
-        p->addedData = nullptr;
-    }
+    for (PointTag* p : m_points) p->addedData = nullptr;
 }
 
 template <typename T>
