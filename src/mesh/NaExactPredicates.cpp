@@ -110,3 +110,32 @@ int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, con
     const Expansion eab = sub(mul(eadx, ebdy), mul(ebdx, eady));
     return signOf(add(add(mul(ea, ebc), mul(eb, eca)), mul(ec, eab)));
 }
+
+int orient3DSign(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, const Na3DPoint& d,
+                 double* value) {
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double wx = d.x - a.x, wy = d.y - a.y, wz = d.z - a.z;
+    const double m1 = vy * wz, m2 = vz * wy, m3 = vz * wx, m4 = vx * wz, m5 = vx * wy, m6 = vy * wx;
+    const double det = ux * (m1 - m2) + uy * (m3 - m4) + uz * (m5 - m6);
+    if (value) *value = det;
+    const double permanent = std::fabs(ux) * (std::fabs(m1) + std::fabs(m2)) +
+                             std::fabs(uy) * (std::fabs(m3) + std::fabs(m4)) +
+                             std::fabs(uz) * (std::fabs(m5) + std::fabs(m6));
+    // The rounding of the differences, the products and the sums stays well below this bound.
+    const double bound = 8e-16 * permanent;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    if (permanent == 0) return 0;
+
+    const Expansion eux = difference(b.x, a.x), euy = difference(b.y, a.y),
+                    euz = difference(b.z, a.z);
+    const Expansion evx = difference(c.x, a.x), evy = difference(c.y, a.y),
+                    evz = difference(c.z, a.z);
+    const Expansion ewx = difference(d.x, a.x), ewy = difference(d.y, a.y),
+                    ewz = difference(d.z, a.z);
+    const Expansion cx = sub(mul(evy, ewz), mul(evz, ewy));
+    const Expansion cy = sub(mul(evz, ewx), mul(evx, ewz));
+    const Expansion cz = sub(mul(evx, ewy), mul(evy, ewx));
+    return signOf(add(add(mul(eux, cx), mul(euy, cy)), mul(euz, cz)));
+}

@@ -110,7 +110,8 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     m_sides.reserve(sideOffset + other.m_sides.size());
     m_triangles.reserve(triangleOffset + other.m_triangles.size());
 
-    for (const PointTag* p : other.m_points) m_points.push_back(make<PointTag>(*p));
+    for (const PointTag* p : other.m_points)
+        m_points.push_back(make<PointTag>(static_cast<const Na3DPoint&>(*p)));
     for (const SideTag* s : other.m_sides) {
         SideTag* n = make<SideTag>();
         n->start = m_points[pointOffset + indexOf(s->start->addedData)];

@@ -45,7 +45,7 @@ public:
 
 private:
     static constexpr std::size_t kClasses = kMaxBlock / 16;
-    static constexpr std::size_t kMaxChunkPages = 64;
+    static constexpr std::size_t kMaxChunkPages = 16;
 
     struct PageHeader {
         NaTagPool* owner;
