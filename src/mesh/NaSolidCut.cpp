@@ -22,7 +22,7 @@ using NaTSolidBase_detail::IndexRecord;
 
 // A vertex of the second solid this close to a vertex of the first is moved onto it before
 // anything is intersected (only where the solids' boxes meet).
-constexpr double kSnap = 8 * NaEpsilon;
+constexpr double kSnap = 16 * NaEpsilon;
 // Points of the curve this close in a face are one point, and a point this close to a piece of
 // the curve or to an edge lies on it. Above the merge distance of the planar triangulation
 // (NaEpsilon per coordinate), so that each face's triangulation sees exactly what it is given.
@@ -30,8 +30,11 @@ constexpr double kTol = 2 * NaEpsilon;
 // A point on one edge of a face this close to another edge (near a sharp corner) is the corner.
 constexpr double kCornerTol = 1.25 * NaEpsilon;
 // How far a point found beside a corner (on both of its edges, or just outside the face) may be
-// from it to be taken into it; also how far a vertex of each solid may be apart to become one.
+// from it to be taken into it.
 constexpr double kCornerReach = 8 * kTol;
+// How far apart a vertex of each solid may be to become one point (the second solid's vertex
+// moves, where that folds none of its triangles).
+constexpr double kVertexReach = 32 * kTol;
 // Element indices must fit the names of the curve points.
 constexpr int kMaxElements = (1 << 30) - 1;
 
@@ -258,6 +261,7 @@ private:
     int newPoint(const Na3DPoint& p);
     int find(int id);
     bool unite(int a, int b);
+    bool vertexMayMove(int pointIdx, const Na3DPoint& to) const;
     int addSeg(int p, int q, const Loc sup[2]);
     void splitSeg(int s, int p);
     void registerOnEdge(int k, int side, int id);
@@ -404,10 +408,14 @@ void Cutter<T>::snapVertices() {
     m_solid[0]->getBoundingBox(ba[0], ba[1], ba[2], ba[3], ba[4], ba[5]);
     m_solid[1]->getBoundingBox(bb[0], bb[1], bb[2], bb[3], bb[4], bb[5]);
     double hi[3], lo[3];
+    // Solids whose boxes are apart by more than NaEpsilon do not meet; otherwise vertices up
+    // to the snap distance beyond the common box may move.
     for (int a = 0; a < 3; ++a) {
         hi[a] = std::min(ba[a], bb[a]) + NaEpsilon;
         lo[a] = std::max(ba[a + 3], bb[a + 3]) - NaEpsilon;
         if (hi[a] < lo[a]) return;
+        hi[a] += kSnap;
+        lo[a] -= kSnap;
     }
     auto inBox = [&](const Na3DPoint& p) {
         return p.x <= hi[0] && p.y <= hi[1] && p.z <= hi[2] && p.x >= lo[0] && p.y >= lo[1] &&
@@ -963,13 +971,40 @@ bool Cutter<T>::unite(int a, int b) {
     // of each solid may be, when they are close, and then the second solid's vertex moves onto
     // the first's (which keeps its place) when the pieces are put in.
     if (m_vertexMask[a] & m_vertexMask[b]) return false;
-    if (m_vertexMask[a] && m_vertexMask[b] && (m_pos[a] - m_pos[b]).length() > kCornerReach)
-        return false;
+    if (m_vertexMask[a] && m_vertexMask[b]) {
+        // The group holding the second solid's vertex moves onto the first solid's vertex.
+        const int moving = (m_vertexMask[a] & 2) ? a : b;
+        const int target = moving == a ? b : a;
+        if ((m_pos[a] - m_pos[b]).length() > kVertexReach ||
+            !vertexMayMove(moving - m_vertexBase[1], m_pos[target]))
+            return false;
+    }
     auto rank = [&](int r) { return (m_vertexMask[r] & 1) ? 2 : (m_vertexMask[r] ? 1 : 0); };
     int keep = a, go = b;
     if (rank(b) > rank(a) || (rank(b) == rank(a) && b < a)) std::swap(keep, go);
     m_parent[go] = keep;
     m_vertexMask[keep] |= m_vertexMask[go];
+    return true;
+}
+
+template <typename T>
+bool Cutter<T>::vertexMayMove(int pointIdx, const Na3DPoint& to) const {
+    // Every triangle around the vertex keeps its direction and most of its area.
+    const Pt* p = m_points[1][pointIdx];
+    std::vector<typename NaTSolidBase<T>::TriangleIterator> fan;
+    m_solid[1]->getTrianglesAroundPoint(fan, {const_cast<Pt*>(p), m_solid[1], -1});
+    for (const auto& it : fan) {
+        Na3DPoint c[3], moved[3];
+        for (int k = 0; k < 3; ++k) {
+            const Pt* corner = it.tag->getCorner(k);
+            c[k] = *corner;
+            moved[k] = corner == p ? to : c[k];
+        }
+        const Na3DPoint n = crossProduct(c[1] - c[0], c[2] - c[0]);
+        const Na3DPoint m = crossProduct(moved[1] - moved[0], moved[2] - moved[0]);
+        if (dotProduct(n, m) < 0.9 * n.length() * m.length() || m.length() < 0.5 * n.length())
+            return false;
+    }
     return true;
 }
 
@@ -1178,7 +1213,13 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                 // the point is that corner.
                 const int e = w.onEdge[l];
                 const int c = (e + 1) % 3 == j ? j : e;
-                if ((m_pos[id] - m_pos[corner[c]]).length() > kCornerReach) return Outcome::Failed;
+                // At a sharp corner the points near both edges reach far from it.
+                bool nearBoth = true;
+                for (int edge : {e, j})
+                    nearBoth &= pointSegmentDistance2D(w.xy[l], w.xy[edge], w.xy[(edge + 1) % 3]) <=
+                                2 * kTol;
+                if (!nearBoth && (m_pos[id] - m_pos[corner[c]]).length() > kCornerReach)
+                    return Outcome::Failed;
                 if (!unite(id, corner[c])) return Outcome::Failed;
                 return Outcome::Changed;
             }
@@ -1275,6 +1316,20 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
             return Outcome::Changed;
         }
     }
+    // A point within the tolerance of both edges at a corner is that corner (at a sharp corner
+    // such points reach far from it).
+    for (size_t l = 3; l < np; ++l) {
+        for (int c = 0; c < 3; ++c) {
+            const int before = (c + 2) % 3;  // the edges meeting at corner c
+            if (pointSegmentDistance2D(w.xy[l], w.xy[c], w.xy[(c + 1) % 3]) > kTol ||
+                pointSegmentDistance2D(w.xy[l], w.xy[before], w.xy[c]) > kTol)
+                continue;
+            if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kVertexReach ||
+                !unite(w.ids[l], w.ids[c]))
+                return Outcome::Failed;
+            return Outcome::Changed;
+        }
+    }
     // A point close to an edge lies on it; a point beyond an edge does not belong here. A point
     // already on one edge that comes close to the other edge at a corner (a sharp corner) is
     // that corner, once it is so close that the triangulation would take it for a point on
@@ -1327,12 +1382,48 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
             if (d > kTol || param <= 0.0 || param >= 1.0) continue;
             if (piece.edge >= 0) {
                 if (l < 3) return Outcome::Failed;  // a corner at another edge: a sliver
-                if (w.onEdge[l] >= 0) continue;     // it sits on its own edge near a corner
+                const int e = w.onEdge[l];
+                if (e == piece.edge) continue;
+                if (e >= 0) {
+                    // On one edge and this close to the other edge at a corner: the corner.
+                    const int c = (e + 1) % 3 == piece.edge ? piece.edge : e;
+                    if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kCornerReach ||
+                        !unite(w.ids[l], w.ids[c]))
+                        return Outcome::Failed;
+                    return Outcome::Changed;
+                }
                 registerOnEdge(k, neighbourEdge(piece.edge), w.ids[l]);
                 return Outcome::Changed;
             }
             if (!m_segs[piece.seg].alive) continue;
             splitSeg(piece.seg, w.ids[l]);
+            return Outcome::Changed;
+        }
+    }
+    // Boundary pieces of two edges that cross (a corner moved onto the other solid's vertex
+    // past points on its edges): the points beside that corner are the corner.
+    for (size_t i = 0; i < w.pieces.size(); ++i) {
+        const auto& p = w.pieces[i];
+        if (p.edge < 0) continue;
+        for (size_t j = i + 1; j < w.pieces.size(); ++j) {
+            const auto& q = w.pieces[j];
+            if (q.edge < 0 || q.edge == p.edge) continue;
+            if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+            const Na2DPoint &A = w.xy[p.a], &B = w.xy[p.b], &C = w.xy[q.a], &D = w.xy[q.b];
+            if (orient2DSign(A, B, C) * orient2DSign(A, B, D) > 0) continue;
+            if (orient2DSign(C, D, A) * orient2DSign(C, D, B) > 0) continue;
+            const int c = (p.edge + 1) % 3 == q.edge ? q.edge : p.edge;  // the shared corner
+            int best = -1;
+            double bestD = kVertexReach;
+            for (int l : {p.a, p.b, q.a, q.b}) {
+                if (l < 3) continue;
+                const double d = (m_pos[w.ids[l]] - m_pos[w.ids[c]]).length();
+                if (d <= bestD) {
+                    bestD = d;
+                    best = l;
+                }
+            }
+            if (best < 0 || !unite(w.ids[best], w.ids[c])) return Outcome::Failed;
             return Outcome::Changed;
         }
     }
@@ -1440,6 +1531,7 @@ bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out) const 
 template <typename T>
 bool Cutter<T>::run() {
     if (!prepare()) return false;
+    const bool closedBefore[2] = {m_solid[0]->isClosed(), m_solid[1]->isClosed()};
 
     // Pairs of triangles and the pieces of the curve each pair finds.
     std::vector<std::pair<int, int>> pairs;
@@ -1599,6 +1691,10 @@ bool Cutter<T>::run() {
         a->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(b->second);
         b->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(a->second);
     }
+    // The pieces of a cut face must meet their neighbours everywhere: a closed solid stays
+    // closed.
+    for (int k = 0; k < 2; ++k)
+        if (closedBefore[k] && !m_solid[k]->isClosed()) ok = false;
     return ok;
 }
 

@@ -193,13 +193,25 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     };
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
+    std::vector<SideTag*> near;
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
+        // Every open side whose midpoint is near; the first that runs the other way between the
+        // same ends is joined. (Where open sides lie closer together than the tolerance, the
+        // nearest one by midpoint need not be the one that matches.)
+        const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
+                               mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
+        near.clear();
+        m_openSides.findInBox(near, box);
         SideTag* s = nullptr;
-        if (!m_openSides.findFirstAtPoint(s, mid)) continue;
-        if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i]))
-            continue;
+        for (SideTag* c : near) {
+            if (!c->secondTriangle && within(*c->start, corner[n]) && within(*c->end, corner[i])) {
+                s = c;
+                break;
+            }
+        }
+        if (!s) continue;
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
@@ -344,67 +356,101 @@ void NaTSolidBase<T>::clear() {
 template <typename T>
 void NaTSolidBase<T>::lock() {
     using NaTSolidBase_detail::ForLock;
+    using NaTSolidBase_detail::IndexRecord;
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
-    std::vector<ForLock> records(m_points.size());
-    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &records[i];
-    auto isDuplicate = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
-    // Makes the point tag that side s has at p's corner (as seen from t) refer to p.
-    auto fix = [&](TriangleTag* t, SideTag* s, bool atStart, PointTag* p) {
-        const bool asFirst = s->firstTriangle == t;
-        PointTag*& ref = (atStart == asFirst) ? s->start : s->end;
-        if (ref != p) {
-            static_cast<ForLock*>(ref->addedData)->duplicate = true;
-            ref = p;
-        }
+    // Every corner of every triangle is given the tag of its fan. The fans are walked across
+    // sides (never by comparing tags), first the fan of each point's incident triangle in
+    // point-list order, which keeps that point's tag, then any fan left over (one whose tags
+    // were all taken by other fans). A tag already given to a fan is never given to another:
+    // such a fan (it meets the first only at the vertex) gets a copy of it, so no tag is left
+    // referred to by a fan whose tag was dropped.
+    std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
+    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
+    std::vector<IndexRecord> triNo;
+    NaTSolidBase_detail::number(triNo, m_triangles);
+    std::vector<uint8_t> done(m_triangles.size(), 0);  // bit c: corner c has its fan's tag
+    auto index = [](const TriangleTag* t) { return NaTSolidBase_detail::indexOf(t->addedData); };
+    auto taken = [](PointTag* p) {
+        return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
     };
-    const size_t limit = m_triangles.size() + 1;
-    for (size_t pi = 0; pi < m_points.size(); ++pi) {
-        PointTag* p = m_points[pi];
-        if (isDuplicate(p) || !p->incidentTriangle) continue;
-        TriangleTag* s0 = p->incidentTriangle;
-        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0) continue;
-        TriangleTag* t = s0;
+    std::vector<PointTag*> copies;
+    // Gives the fan of corner c0 of t0 the tag p.
+    auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
+        auto assign = [&](TriangleTag* t, int c) {
+            done[index(t)] |= static_cast<uint8_t>(1 << c);
+            SideTag* leaving = t->sides[c];
+            SideTag* arriving = t->sides[(c + 2) % 3];
+            (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
+            (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
+        };
+        auto isDone = [&](TriangleTag* t, int c) { return (done[index(t)] >> c) & 1; };
+        assign(t0, c0);
+        TriangleTag* t = t0;
         int c = c0;
         bool open = false;
-        for (size_t step = 0; step < limit; ++step) {
+        for (;;) {
             SideTag* leaving = t->sides[c];
-            fix(t, t->sides[(c + 2) % 3], false, p);
-            fix(t, leaving, true, p);
             TriangleTag* next = leaving->otherTriangle(t);
             if (!next) {
                 open = true;
                 break;
             }
-            if (next == s0) break;
+            if (next == t0) break;
             c = (next->sideIndexOf(leaving) + 1) % 3;
             t = next;
+            if (isDone(t, c)) break;
+            assign(t, c);
         }
-        if (!open) continue;
-        t = s0;
+        if (!open) return;
+        t = t0;
         c = c0;
-        for (size_t step = 0; step < limit; ++step) {
+        for (;;) {
             SideTag* arriving = t->sides[(c + 2) % 3];
-            fix(t, t->sides[c], true, p);
-            fix(t, arriving, false, p);
             TriangleTag* next = arriving->otherTriangle(t);
-            if (!next || next == s0) break;
+            if (!next || next == t0) break;
             c = next->sideIndexOf(arriving);
             t = next;
+            if (isDone(t, c)) break;
+            assign(t, c);
+        }
+    };
+    for (PointTag* p : m_points) {
+        TriangleTag* s0 = p->incidentTriangle;
+        if (!s0) continue;
+        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+        if (c0 < 0 || ((done[index(s0)] >> c0) & 1)) continue;
+        static_cast<ForLock*>(p->addedData)->duplicate = true;
+        walk(s0, c0, p);
+    }
+    for (TriangleTag* t : m_triangles) {
+        for (int c = 0; c < 3; ++c) {
+            if ((done[index(t)] >> c) & 1) continue;
+            PointTag* p = t->getCorner(c);
+            if (taken(p)) {
+                p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+                copies.push_back(p);
+            } else {
+                static_cast<ForLock*>(p->addedData)->duplicate = true;
+            }
+            p->incidentTriangle = t;
+            walk(t, c, p);
         }
     }
+    for (TriangleTag* t : m_triangles) t->addedData = nullptr;
+    // Tags no fan kept are gone; the others keep their order, the copies follow.
     std::vector<PointTag*> kept;
-    kept.reserve(m_points.size());
+    kept.reserve(m_points.size() + copies.size());
     for (PointTag* p : m_points) {
-        const bool dup = isDuplicate(p);
+        const bool keep = taken(p);
         p->addedData = nullptr;
-        if (dup)
-            delete p;
-        else
+        if (keep)
             kept.push_back(p);
+        else
+            delete p;
     }
+    for (PointTag* p : copies) kept.push_back(p);
     m_points.swap(kept);
 }
 
