@@ -266,6 +266,7 @@ private:
     void splitSeg(int s, int p);
     void registerOnEdge(int k, int side, int id);
     void mergeNearPoints();
+    void keepFirstSolidsShape();
 
     // Faces
     std::vector<int> cutFaces(int k) const;
@@ -1145,6 +1146,47 @@ void Cutter<T>::mergeNearPoints() {
     }
 }
 
+template <typename T>
+void Cutter<T>::keepFirstSolidsShape() {
+    // Points of the curve on an edge of the first solid lie on that edge, and points inside one
+    // of its faces lie in that face's plane, so that the first solid keeps its exact shape and
+    // the second adapts to it (a vertex of the second taken into such a point moves with it,
+    // where that folds none of its triangles).
+    std::vector<char> onEdge(m_pos.size(), 0);
+    auto place = [&](int r, const Na3DPoint& target) {
+        if (m_vertexMask[r] & 1) return;  // a vertex of the first solid stays where it is
+        if (m_pos[r].x == target.x && m_pos[r].y == target.y && m_pos[r].z == target.z) return;
+        if ((m_vertexMask[r] & 2) && !vertexMayMove(r - m_vertexBase[1], target)) return;
+        m_pos[r] = target;
+    };
+    for (const auto& [e, pts] : m_edgePts[0]) {
+        const Side* side = m_sides[0][e];
+        const Na3DPoint a = *side->start, b = *side->end;
+        const Na3DPoint d = b - a;
+        const double l2 = dotProduct(d, d);
+        for (int raw : pts) {
+            const int r = find(raw);
+            if (m_vertexMask[r] & 1) continue;
+            onEdge[r] = 1;
+            const double t = std::clamp(dotProduct(m_pos[r] - a, d) / l2, 0.0, 1.0);
+            place(r, a + d * t);
+        }
+    }
+    for (const auto& [f, segs] : m_faceSegs[0]) {
+        const Tri* t = m_tris[0][f];
+        const Na3DPoint c0 = *t->getCorner(0);
+        const Na3DPoint n = crossProduct(*t->getCorner(1) - c0, *t->getCorner(2) - c0).normalized();
+        for (int s : segs) {
+            if (!m_segs[s].alive) continue;
+            for (int raw : {m_segs[s].p, m_segs[s].q}) {
+                const int r = find(raw);
+                if (onEdge[r] || (m_vertexMask[r] & 1)) continue;
+                place(r, m_pos[r] - n * dotProduct(m_pos[r] - c0, n));
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Faces
 
@@ -1583,6 +1625,7 @@ bool Cutter<T>::run() {
     bool clean = false;
     for (int pass = 0; pass < 64 && !clean; ++pass) {
         clean = true;
+        keepFirstSolidsShape();
         for (int k = 0; k < 2; ++k) {
             for (int f : cutFaces(k)) {
                 for (int step = 0; step < 64; ++step) {
