@@ -6,8 +6,49 @@
 namespace {
 
 // An expansion: a sum of non-overlapping doubles in increasing magnitude, zeros removed. Its
-// sign is the sign of its largest (last) component.
-using Expansion = std::vector<double>;
+// sign is the sign of its largest (last) component. The components live in the object while
+// they are few (nearly always), so the exact path allocates nothing in the common case.
+class Expansion {
+public:
+    Expansion() = default;
+    Expansion(const Expansion& o) { assign(o); }
+    Expansion& operator=(const Expansion& o) {
+        if (this != &o) assign(o);
+        return *this;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    double& operator[](size_t i) { return data()[i]; }
+    double operator[](size_t i) const { return data()[i]; }
+    double back() const { return data()[m_size - 1]; }
+    void resize(size_t n) { m_size = n; }  // only ever shrinks
+    void push_back(double v) {
+        if (m_heap.empty()) {
+            if (m_size < kInline) {
+                m_inline[m_size++] = v;
+                return;
+            }
+            m_heap.assign(m_inline, m_inline + m_size);
+        }
+        if (m_heap.size() <= m_size) m_heap.resize(m_size + 1);
+        m_heap[m_size++] = v;
+    }
+    const double* begin() const { return data(); }
+    const double* end() const { return data() + m_size; }
+
+private:
+    static constexpr size_t kInline = 32;
+    double* data() { return m_heap.empty() ? m_inline : m_heap.data(); }
+    const double* data() const { return m_heap.empty() ? m_inline : m_heap.data(); }
+    void assign(const Expansion& o) {
+        m_size = 0;
+        m_heap.clear();
+        for (double v : o) push_back(v);
+    }
+    double m_inline[kInline];
+    std::vector<double> m_heap;
+    size_t m_size = 0;
+};
 
 inline void twoSum(double a, double b, double& x, double& y) {
     x = a + b;

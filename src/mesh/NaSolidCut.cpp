@@ -22,7 +22,7 @@ using NaTSolidBase_detail::IndexRecord;
 
 // A vertex of the second solid this close to a vertex of the first is moved onto it before
 // anything is intersected (only where the solids' boxes meet).
-constexpr double kSnap = 16 * NaEpsilon;
+constexpr double kSnap = 32 * NaEpsilon;
 // Points of the curve this close in a face are one point, and a point this close to a piece of
 // the curve or to an edge lies on it. Above the merge distance of the planar triangulation
 // (NaEpsilon per coordinate), so that each face's triangulation sees exactly what it is given.
@@ -1260,7 +1260,8 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                 for (int edge : {e, j})
                     nearBoth &= pointSegmentDistance2D(w.xy[l], w.xy[edge], w.xy[(edge + 1) % 3]) <=
                                 2 * kTol;
-                if (!nearBoth && (m_pos[id] - m_pos[corner[c]]).length() > kCornerReach)
+                if ((m_pos[id] - m_pos[corner[c]]).length() >
+                    (nearBoth ? kVertexReach : kCornerReach))
                     return Outcome::Failed;
                 if (!unite(id, corner[c])) return Outcome::Failed;
                 return Outcome::Changed;

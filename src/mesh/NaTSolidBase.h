@@ -221,8 +221,8 @@ public:
     virtual int addTriangles(const std::vector<Na3DTriangle>& triangles,
                              const std::vector<T>& values);
     // Adds one triangle, joining each edge to an open side running the other way whose ends
-    // match within NaEpsilon / 10. False, with nothing changed, when locked or when two corners
-    // coincide (1e-7).
+    // match within NaEpsilon / 10. False, with nothing changed, when locked, when a coordinate is
+    // not finite or when two corners coincide (1e-7).
     virtual bool addTriangle(const Na3DTriangle& triangle, T value);
     // Erases triangles last - 1 down to first one by one; returns true.
     virtual bool eraseTriangles(int first, int last);
@@ -245,8 +245,9 @@ public:
     // Rebuilds the solid from points and corner-index triplets, matching sides by index only.
     // accepted gets one flag per triplet. False, with the solid unchanged, when the corner-0 list
     // is empty or the lists differ in length. Triplets with an index out of range, with a
-    // repeated index, or whose edge would need a side that is already shared or runs the same
-    // way are rejected. Unused points are dropped; the solid ends locked.
+    // repeated index, with a point whose coordinates are not all finite, or whose edge would need
+    // a side that is already shared or runs the same way are rejected. Unused points are dropped;
+    // the solid ends locked.
     bool setIndexedTriangles(std::vector<bool>& accepted, const std::vector<Na3DPoint>& points,
                              const std::vector<int>& i0, const std::vector<int>& i1,
                              const std::vector<int>& i2, const std::vector<T>& values);

@@ -26,6 +26,10 @@ struct InitRecord : NaTSolidBase_AddedData {
     std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
 };
 
+inline bool isFinite(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 inline int indexOf(const NaTSolidBase_AddedData* d) {
     return static_cast<const IndexRecord*>(d)->index;
 }
@@ -180,6 +184,8 @@ template <typename T>
 bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     if (m_locked) return false;
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
+    for (const Na3DPoint& c : corner)
+        if (!NaTSolidBase_detail::isFinite(c)) return false;
     if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
 
     TriangleTag* t = make<TriangleTag>(value);
@@ -549,9 +555,13 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
         // A repeated index would make a zero-length side or hang the triangle on an unrelated
-        // side; such triplets come only from damaged data.
+        // side, and a coordinate that is not a number makes every later operation meaningless;
+        // such triplets come only from damaged data.
         if (idx[0] < 0 || idx[0] >= n || idx[1] < 0 || idx[1] >= n || idx[2] < 0 || idx[2] >= n ||
-            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2]) {
+            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2] ||
+            !NaTSolidBase_detail::isFinite(points[idx[0]]) ||
+            !NaTSolidBase_detail::isFinite(points[idx[1]]) ||
+            !NaTSolidBase_detail::isFinite(points[idx[2]])) {
             accepted.push_back(false);
             continue;
         }
