@@ -62,48 +62,108 @@ inline void twoProduct(double a, double b, double& x, double& y) {
     y = std::fma(a, b, -x);
 }
 
-// e += b, exactly.
-void grow(Expansion& e, double b) {
-    double q = b;
-    size_t w = 0;
-    for (size_t i = 0; i < e.size(); ++i) {
-        double x, y;
-        twoSum(q, e[i], x, y);
-        if (y != 0) e[w++] = y;
-        q = x;
+inline void fastTwoSum(double a, double b, double& x, double& y) {
+    x = a + b;
+    y = b - (x - a);
+}
+
+// e + f, exactly, by merging the components in order of magnitude (both expansions are
+// nonoverlapping and sorted by increasing magnitude); zero components are dropped.
+Expansion add(const Expansion& e, const Expansion& f) {
+    Expansion h;
+    if (e.empty()) return f;
+    if (f.empty()) return e;
+    size_t i = 0, j = 0;
+    double enow = e[0], fnow = f[0];
+    double q;
+    if ((fnow > enow) == (fnow > -enow)) {
+        q = enow;
+        enow = ++i < e.size() ? e[i] : 0;
+    } else {
+        q = fnow;
+        fnow = ++j < f.size() ? f[j] : 0;
     }
-    e.resize(w);
-    if (q != 0) e.push_back(q);
+    double qnew, hh;
+    if (i < e.size() && j < f.size()) {
+        if ((fnow > enow) == (fnow > -enow)) {
+            fastTwoSum(enow, q, qnew, hh);
+            enow = ++i < e.size() ? e[i] : 0;
+        } else {
+            fastTwoSum(fnow, q, qnew, hh);
+            fnow = ++j < f.size() ? f[j] : 0;
+        }
+        q = qnew;
+        if (hh != 0) h.push_back(hh);
+        while (i < e.size() && j < f.size()) {
+            if ((fnow > enow) == (fnow > -enow)) {
+                twoSum(q, enow, qnew, hh);
+                enow = ++i < e.size() ? e[i] : 0;
+            } else {
+                twoSum(q, fnow, qnew, hh);
+                fnow = ++j < f.size() ? f[j] : 0;
+            }
+            q = qnew;
+            if (hh != 0) h.push_back(hh);
+        }
+    }
+    while (i < e.size()) {
+        twoSum(q, enow, qnew, hh);
+        enow = ++i < e.size() ? e[i] : 0;
+        q = qnew;
+        if (hh != 0) h.push_back(hh);
+    }
+    while (j < f.size()) {
+        twoSum(q, fnow, qnew, hh);
+        fnow = ++j < f.size() ? f[j] : 0;
+        q = qnew;
+        if (hh != 0) h.push_back(hh);
+    }
+    if (q != 0 || h.empty()) h.push_back(q);
+    if (h.size() == 1 && h[0] == 0) h.resize(0);
+    return h;
 }
 
-Expansion difference(double a, double b) {
-    Expansion e;
-    grow(e, a);
-    grow(e, -b);
-    return e;
-}
-
-Expansion add(const Expansion& a, const Expansion& b) {
-    Expansion r = a;
-    for (double v : b) grow(r, v);
+Expansion negate(const Expansion& e) {
+    Expansion r;
+    for (double v : e) r.push_back(-v);
     return r;
 }
 
 Expansion sub(const Expansion& a, const Expansion& b) {
-    Expansion r = a;
-    for (double v : b) grow(r, -v);
-    return r;
+    return add(a, negate(b));
+}
+
+// e * b for one double b, exactly.
+Expansion scale(const Expansion& e, double b) {
+    Expansion h;
+    if (e.empty() || b == 0) return h;
+    double q, hh;
+    twoProduct(e[0], b, q, hh);
+    if (hh != 0) h.push_back(hh);
+    for (size_t i = 1; i < e.size(); ++i) {
+        double p1, p0, sum;
+        twoProduct(e[i], b, p1, p0);
+        twoSum(q, p0, sum, hh);
+        if (hh != 0) h.push_back(hh);
+        fastTwoSum(p1, sum, q, hh);
+        if (hh != 0) h.push_back(hh);
+    }
+    if (q != 0) h.push_back(q);
+    return h;
+}
+
+Expansion difference(double a, double b) {
+    double x, y;
+    twoSum(a, -b, x, y);
+    Expansion e;
+    if (y != 0) e.push_back(y);
+    if (x != 0) e.push_back(x);
+    return e;
 }
 
 Expansion mul(const Expansion& a, const Expansion& b) {
     Expansion r;
-    for (double x : a)
-        for (double y : b) {
-            double p, e;
-            twoProduct(x, y, p, e);
-            if (e != 0) grow(r, e);
-            grow(r, p);
-        }
+    for (double v : b) r = add(r, scale(a, v));
     return r;
 }
 
@@ -120,6 +180,8 @@ int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
     const double bound = 1e-15 * (std::fabs(left) + std::fabs(right));
     if (det > bound) return 1;
     if (-det > bound) return -1;
+    if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y) || (a.x == b.x && a.y == b.y))
+        return 0;
     const Expansion e = sub(mul(difference(b.x, a.x), difference(c.y, a.y)),
                             mul(difference(b.y, a.y), difference(c.x, a.x)));
     return signOf(e);
@@ -168,6 +230,12 @@ int orient3DSign(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, con
     if (det > bound) return 1;
     if (-det > bound) return -1;
     if (permanent == 0) return 0;
+    // A point equal to another is in every plane through it (common where solids share
+    // vertices); no need for the exact sum.
+    auto same = [](const Na3DPoint& p, const Na3DPoint& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    if (same(d, a) || same(d, b) || same(d, c) || same(a, b) || same(a, c) || same(b, c)) return 0;
 
     const Expansion eux = difference(b.x, a.x), euy = difference(b.y, a.y),
                     euz = difference(b.z, a.z);

@@ -11,7 +11,7 @@
 // release drops every page at once, without visiting the blocks, which is what makes clearing
 // or destroying a large solid cheap.
 //
-// Blocks are carved from 4 KiB pages, each headed by the pool that owns it and the block size,
+// Blocks are carved from 1 KiB pages, each headed by the pool that owns it and the block size,
 // so any block can be given back without knowing its pool (ownerOf). Blocks never straddle a
 // page. Sizes up to kMaxBlock bytes, in steps of 16.
 //
@@ -19,7 +19,7 @@
 // serves blocks made outside any solid and takes a lock for every call.
 class NaTagPool {
 public:
-    static constexpr std::size_t kPageSize = 4096;
+    static constexpr std::size_t kPageSize = 1024;
     static constexpr std::size_t kMaxBlock = 256;
 
     NaTagPool() = default;
@@ -45,7 +45,7 @@ public:
 
 private:
     static constexpr std::size_t kClasses = kMaxBlock / 16;
-    static constexpr std::size_t kMaxChunkPages = 16;
+    static constexpr std::size_t kMaxChunkPages = 64;
 
     struct PageHeader {
         NaTagPool* owner;
