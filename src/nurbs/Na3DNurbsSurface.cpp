@@ -153,7 +153,7 @@ bool Na3DNurbsSurface::getHControlPoint(Na3DHPoint& p, unsigned iu, unsigned iv)
 bool Na3DNurbsSurface::setHControlPoint(const Na3DHPoint& p, unsigned iu, unsigned iv) {
     if (iu >= static_cast<unsigned>(m_countU) || iv >= static_cast<unsigned>(m_countV))
         return false;
-    if (!(NaNurbsDetail::weight(p) > NaEpsilon)) return false;
+    if (!NaNurbsDetail::pointUsable<Na3DHPoint, 4>(p)) return false;
     m_net[iu + static_cast<size_t>(iv) * m_countU] = p;
     return true;
 }
@@ -174,7 +174,7 @@ bool Na3DNurbsSurface::getControlPoint(Na3DPoint& p, unsigned iu, unsigned iv) c
 
 bool Na3DNurbsSurface::setControlPoint(const Na3DPoint& p, unsigned iu, unsigned iv) {
     Na3DHPoint* h = getHControlPointPtr(iu, iv);
-    if (!h) return false;
+    if (!h || !NaNurbsDetail::isFinite(p.x, p.y, p.z)) return false;
     const double w = (*h)[3];
     *h = Na3DHPoint(w * p.x, w * p.y, w * p.z, w);
     return true;
@@ -251,7 +251,7 @@ bool Na3DNurbsSurface::evalDerivs(double* out, int d, double u, double v) const 
 }
 
 bool Na3DNurbsSurface::getHPoint(Na3DHPoint& p, double u, double v) const {
-    if (isEmpty()) return false;
+    if (isEmpty() || !std::isfinite(u) || !std::isfinite(v)) return false;
     clampParams(u, v);
     double h[4];
     if (!evalDerivs(h, 0, u, v)) return false;
@@ -324,7 +324,7 @@ bool Na3DNurbsSurface::getCartesianDerivatives(std::vector<std::vector<Na3DPoint
 
 bool Na3DNurbsSurface::getPointAndNormal(Na3DPoint& point, Na3DPoint& normal, double u,
                                          double v) const {
-    if (isEmpty()) return false;
+    if (isEmpty() || !std::isfinite(u) || !std::isfinite(v)) return false;
     clampParams(u, v);
     double T[16];
     if (!evalDerivs(T, 1, u, v)) return false;
