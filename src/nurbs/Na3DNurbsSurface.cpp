@@ -223,27 +223,83 @@ bool Na3DNurbsSurface::evalDerivs(double* out, int d, double u, double v) const 
     } else {
         computeBasisDerivatives(Dv, v, sv, dv, m_knotsV, pv);
     }
+    // The control rows and columns of the span, wrapped once here rather than per product.
     const int nu = m_countU, nv = m_countV;
-    for (int k = 0; k <= du; ++k) {
+    int colBuf[16], rowBuf[16];
+    std::vector<int> colHeap, rowHeap;
+    int* col = colBuf;
+    int* rowBase = rowBuf;
+    if (pu + 1 > 16) {
+        colHeap.resize(pu + 1);
+        col = colHeap.data();
+    }
+    if (pv + 1 > 16) {
+        rowHeap.resize(pv + 1);
+        rowBase = rowHeap.data();
+    }
+    for (int r = 0; r <= pu; ++r) col[r] = wrap(su - pu + r, nu);
+    for (int s = 0; s <= pv; ++s) rowBase[s] = wrap(sv - pv + s, nv) * nu;
+    const Na3DHPoint* net = m_net.data();
+    if (d == 1 && du == 1 && dv == 1) {
+        // Point and first partials in one pass over the span's control points: per row, the
+        // sums under the u values and under the u slopes; the v values and slopes combine them.
+        const double* Nu = Du;
+        const double* dNu = Du + (pu + 1);
+        const double* Nv = Dv;
+        const double* dNv = Dv + (pv + 1);
+        double S[4] = {0, 0, 0, 0}, Su[4] = {0, 0, 0, 0}, Sv[4] = {0, 0, 0, 0};
         for (int s = 0; s <= pv; ++s) {
-            const size_t rowBase = static_cast<size_t>(wrap(sv - pv + s, nv)) * nu;
-            double acc[4] = {0, 0, 0, 0};
+            const Na3DHPoint* row = net + rowBase[s];
+            double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
             for (int r = 0; r <= pu; ++r) {
-                const Na3DHPoint& P = m_net[wrap(su - pu + r, nu) + rowBase];
-                const double b = Du[k * (pu + 1) + r];
-                acc[0] += b * P[0];
-                acc[1] += b * P[1];
-                acc[2] += b * P[2];
-                acc[3] += b * P[3];
+                const Na3DHPoint& P = row[col[r]];
+                const double n = Nu[r], dn = dNu[r];
+                for (int c = 0; c < 4; ++c) {
+                    a[c] += n * P[c];
+                    b[c] += dn * P[c];
+                }
             }
-            for (int c = 0; c < 4; ++c) temp[s * 4 + c] = acc[c];
+            for (int c = 0; c < 4; ++c) {
+                S[c] += Nv[s] * a[c];
+                Su[c] += Nv[s] * b[c];
+                Sv[c] += dNv[s] * a[c];
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            out[c] = S[c];           // (0, 0)
+            out[4 + c] = Su[c];      // (0, 1): first order in u
+            out[2 * 4 + c] = Sv[c];  // (1, 0): first order in v
+        }
+        return true;
+    }
+    for (int k = 0; k <= du; ++k) {
+        const double* Bu = Du + k * (pu + 1);
+        for (int s = 0; s <= pv; ++s) {
+            const Na3DHPoint* row = net + rowBase[s];
+            double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0;
+            for (int r = 0; r <= pu; ++r) {
+                const Na3DHPoint& P = row[col[r]];
+                const double b = Bu[r];
+                acc0 += b * P[0];
+                acc1 += b * P[1];
+                acc2 += b * P[2];
+                acc3 += b * P[3];
+            }
+            temp[s * 4 + 0] = acc0;
+            temp[s * 4 + 1] = acc1;
+            temp[s * 4 + 2] = acc2;
+            temp[s * 4 + 3] = acc3;
         }
         const int lmax = std::min(d - k, dv);
         for (int l = 0; l <= lmax; ++l) {
             double* T = out + (static_cast<size_t>(l) * w + k) * 4;
+            const double* Bv = Dv + l * (pv + 1);
             for (int s = 0; s <= pv; ++s) {
-                const double b = Dv[l * (pv + 1) + s];
-                for (int c = 0; c < 4; ++c) T[c] += b * temp[s * 4 + c];
+                const double b = Bv[s];
+                T[0] += b * temp[s * 4 + 0];
+                T[1] += b * temp[s * 4 + 1];
+                T[2] += b * temp[s * 4 + 2];
+                T[3] += b * temp[s * 4 + 3];
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace NaCurveSurfaceOps {
 
@@ -9,16 +10,15 @@ namespace {
 
 constexpr double kDivTol = 1e-9;
 
-// Scratch storage that stays on the stack for the degrees met in practice.
+// Scratch storage that stays on the stack for the degrees met in practice (the heap is touched
+// only for larger ones).
 template <int StackSize>
 class Scratch {
 public:
-    explicit Scratch(size_t n) {
+    explicit Scratch(size_t n) : data_(stack_) {
         if (n > StackSize) {
-            heap_.resize(n);
-            data_ = heap_.data();
-        } else {
-            data_ = stack_;
+            heap_ = std::make_unique<double[]>(n);
+            data_ = heap_.get();
         }
     }
     double& operator[](size_t i) { return data_[i]; }
@@ -26,7 +26,7 @@ public:
 
 private:
     double stack_[StackSize];
-    std::vector<double> heap_;
+    std::unique_ptr<double[]> heap_;
     double* data_;
 };
 
@@ -36,6 +36,14 @@ int findKnotSpan(double t, const std::vector<double>& knots, int p) {
     const int N = static_cast<int>(knots.size());
     if (p < 0 || N < 2 * p + 2 || !std::isfinite(t)) return -1;
     const int hi = N - p - 1;
+    const double* K = knots.data();
+    if (t > K[p] + kKnotEqualTol && t < K[hi] - kKnotEqualTol) {
+        // Inside the range: the last knot not above t, stepped back over knots equal to t (a
+        // parameter on an interior knot belongs to the span that ends at it).
+        int i = static_cast<int>(std::upper_bound(K + p + 1, K + hi, t) - K) - 1;
+        while (t - K[i] < kKnotEqualTol) --i;
+        return i;
+    }
     if (std::fabs(t - knots[hi]) < kKnotEqualTol) {
         int i = hi - 1;
         while (i >= p && std::fabs(knots[i] - t) < kKnotEqualTol) --i;

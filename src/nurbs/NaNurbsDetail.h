@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/Na2DHPoint.h"
@@ -74,12 +75,12 @@ bool evalCurveHomogeneous(double* out, double t, int k, const std::vector<double
     const int span = NaCurveSurfaceOps::findKnotSpan(t, knots, p);
     if (span < 0) return false;
     double stackBuf[8 * 8];
-    std::vector<double> heap;
+    std::unique_ptr<double[]> heap;
     double* D = stackBuf;
     const size_t need = static_cast<size_t>(k + 1) * (p + 1);
     if (need > sizeof(stackBuf) / sizeof(double)) {
-        heap.resize(need);
-        D = heap.data();
+        heap = std::make_unique<double[]>(need);
+        D = heap.get();
     }
     if (k == 0)
         NaCurveSurfaceOps::computeBasisFunctions(D, t, span, knots, p);
@@ -113,8 +114,10 @@ bool rationalDerivatives(double* out, const double* h, int k) {
     for (int m = 0; m <= k; ++m) {
         double v[C];
         for (int c = 0; c < C; ++c) v[c] = h[m * Dim + c];
+        double binom = 1.0;  // C(m, j), built up along j
         for (int j = 1; j <= m; ++j) {
-            const double f = NaCurveSurfaceOps::binomialCoefficient(m, j) * h[j * Dim + C];
+            binom = binom * (m - j + 1) / j;
+            const double f = binom * h[j * Dim + C];
             for (int c = 0; c < C; ++c) v[c] -= f * out[(m - j) * C + c];
         }
         for (int c = 0; c < C; ++c) out[m * C + c] = v[c] / w0;
