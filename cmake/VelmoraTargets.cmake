@@ -44,8 +44,18 @@ function(velmora_test folder)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
-  add_test(NAME ${folder} COMMAND ${target} --gtest_brief=1
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Each GUI test executable gets a display of its own, so that test processes running side by
+  # side cannot cover or take the focus from each other's windows.
+  find_program(XVFB_RUN xvfb-run)
+  if(ARG_GUI AND XVFB_RUN)
+    add_test(NAME ${folder}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${target}>
+                     --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    add_test(NAME ${folder} COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   set_tests_properties(${folder} PROPERTIES TIMEOUT 900
       ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;VELMORA_ARTIFACTS=${PROJECT_BINARY_DIR}/artifacts")
   if(ARG_GUI)

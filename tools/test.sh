@@ -7,4 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" "$@"
 build=${VELMORA_BUILD_DIR:-$root/build}
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$(nproc)"
+# GUI test executables each start under a display of their own (xvfb-run, see cmake/VelmoraTargets.cmake).
+ctest --output-on-failure -j "$(nproc)"

@@ -1,8 +1,19 @@
 #include "figures/NaFigureKinds.h"
 
+#include "figures/basic/NaBasicFigures.h"
+#include "figures/mesh/NaMeshFigures.h"
+#include "figures/metaball/NaMetaballFigures.h"
+#include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/subdiv/NaSubdivFigures.h"
+
 void registerFigureKinds() {
     static bool registered = false;
     if (registered) return;
     registered = true;
     // Each family adds its registration here.
+    registerBasicFigures();
+    registerMeshFigures();
+    registerNurbsFigures();
+    registerSubdivFigures();
+    registerMetaballFigures();
 }

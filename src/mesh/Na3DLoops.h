@@ -206,6 +206,18 @@ public:
     // The consistency check of the whole set: "" when every invariant holds, else what failed.
     std::string checkConsistency() const;
 
+    // Direct access for editors that renumber the lists themselves (the polyline's part erase
+    // and restore record): they keep every invariant above and recompute the box afterwards.
+    std::vector<SegmentTag*>& segmentList() { return m_segments; }
+    std::vector<PointTag*>& pointList() { return m_points; }
+    Na3DPOctree<PointTag*>& openPointIndex() { return m_openPoints; }
+    // Rebuilds the open-point index from the points' present positions (after points moved).
+    void rebuildOpenPointIndex() {
+        m_openPoints.clear();
+        for (PointTag* p : m_points)
+            if (p->segmentCount == 1) m_openPoints.insert(*p, p);
+    }
+
 private:
     void deleteTags();
     void widen(const Na3DPoint& p);

@@ -130,7 +130,7 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
         index.insert(*q, q);
         return q;
     };
-    auto emit = [&](const PointTag* a, const PointTag* b, const PointTag* d) {
+    auto emitTriangle = [&](const PointTag* a, const PointTag* b, const PointTag* d) {
         first.push_back(rec(a)->index);
         second.push_back(rec(b)->index);
         third.push_back(rec(d)->index);
@@ -236,7 +236,7 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
                 replaceLink(u, s2, D);
                 addR(D);
             }
-            emit(t, o, u);
+            emitTriangle(t, o, u);
             rec(o)->onBoundary = false;
         } else if (p1 == p2 || !p1 || !p2) {
             // 6. One blocker: join it to t and to u.
@@ -277,8 +277,8 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
                 removeR(Uq);
                 rec(u)->onBoundary = false;
             }
-            emit(t, o, p);
-            emit(o, u, p);
+            emitTriangle(t, o, p);
+            emitTriangle(o, u, p);
             rec(o)->onBoundary = false;
         } else {
             // 7. Two blockers: o stays, between them.
@@ -317,8 +317,8 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
             setLinks(o, G1, G2);
             addR(G1);
             addR(G2);
-            emit(t, o, p1);
-            emit(o, u, p2);
+            emitTriangle(t, o, p1);
+            emitTriangle(o, u, p2);
         }
     }
     return finish(true);

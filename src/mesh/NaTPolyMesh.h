@@ -4,6 +4,13 @@
 
 #include "mesh/NaTSolidBase.h"
 
+class NaPolyLine;
+class NaTPolyMeshImplicitField;
+class NaTPolyMeshPartEraser;
+class NaTPolyMeshReductionProgress;
+class NaTPolyMesh_ReductionRecord;
+struct NaTriangleTexCoords;
+
 // The triangle solid of the polygon-mesh figure; the mesh operations work on it. It adds nothing
 // to the solid's data. The queries below use the tags' added-data slots for the length of one
 // call and leave them null.
@@ -37,4 +44,57 @@ public:
                         std::vector<double>& p0, std::vector<double>& p1, std::vector<double>& p2,
                         const std::vector<int>& sideIndices,
                         const std::vector<double>& parameters) const;
+
+    // ---- The large mesh operations. Each rebuilds this solid in place (triangle value 0,
+    // locked afterwards) or returns new locked solids; none throws or shows anything, failure is
+    // a false or empty result with the solid unchanged. Per-triangle data of the owning figure
+    // follows only through the maps and bits they return. One source file each.
+
+    // Triangle-count reduction (NaTPolyMesh_Reduction.cpp; calling order there).
+    bool stepReduction(NaTPolyMesh_ReductionRecord& record, bool forward, bool updateLists);
+    bool setReductionStep(NaTPolyMesh_ReductionRecord& record, int n);
+    void buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
+                              const std::vector<bool>& selected,
+                              NaTPolyMeshReductionProgress* progress);
+    void applyReduction(NaTPolyMesh& out);
+    void collapseFlatTriangles(const std::vector<TriangleTag*>& triangles,
+                               NaTPolyMesh_ReductionRecord& record);
+    void deleteReductionVertexData();
+
+    // Detaching and islands (NaTPolyMesh_Islands.cpp).
+    bool detachPart(NaTPolyMesh*& newMesh, std::vector<int>& indexMap,
+                    const std::vector<bool>& selection, NaTPolyMeshPartEraser& eraser);
+    void divSolids(std::vector<NaTPolyMesh*>& meshes, std::vector<std::vector<int>>& indexMaps);
+
+    // Open sides as chains and loops (NaTPolyMesh_Border.cpp).
+    bool getBorderLoops(NaPolyLine& polyline, const std::vector<int>* triangles = nullptr);
+
+    // Relaxation of a mesh polygonised from metaballs (NaTPolyMesh_MetaBall.cpp).
+    void makeFromMetaBall(NaTPolyMeshImplicitField& field);
+
+    // Per-texture vertex and index lists for the exchange writers (NaTPolyMesh_TexAreas.cpp).
+    void GetSameTexAreaData(std::vector<std::vector<int>>& vertexPoints,
+                            std::vector<std::vector<float>>& vertexU,
+                            std::vector<std::vector<float>>& vertexV,
+                            std::vector<std::vector<int>>& corner0,
+                            std::vector<std::vector<int>>& corner1,
+                            std::vector<std::vector<int>>& corner2,
+                            std::vector<std::vector<int>>& areaTriangles,
+                            const std::vector<NaTriangleTexCoords*>* channel);
+
+    // Push part and give thickness (NaTPolyMesh_Push.cpp).
+    void pushPart(std::vector<int>& movedPoints, std::vector<Na3DPoint>& directions,
+                  std::vector<double>& factors, std::vector<int>& triangleMap, unsigned rows,
+                  std::vector<bool>& selection);
+    void giveThickness(std::vector<int>& movedPoints, std::vector<Na3DPoint>& directions,
+                       std::vector<double>& factors, std::vector<int>& triangleMap, unsigned rows);
+
+    // Refinements (NaTPolyMesh_Divide.cpp, NaTPolyMesh_CutCorner.cpp, NaTPolyMesh_Fillet.cpp).
+    void divPart(std::vector<bool>& selection, const std::vector<bool>& toDivide, bool curved,
+                 bool around, const double* smoothingAngle);
+    void cutCorner(std::vector<bool>& selection, const std::vector<bool>& toProcess);
+    bool fillet(std::vector<NaTPolyMesh*>& out, const double* inward, const double* upward,
+                const std::vector<bool>& selection, int section, unsigned divisions);
+    void calcFilletInset(Na3DPoint& out, const SideTag* side, int end, const Na3DPoint& normal,
+                         const double* inward) const;
 };

@@ -135,11 +135,17 @@ public:
     static std::wstring selectionCaption(unsigned commandId);
 
     // ---- commands ----
+    // Whether the manager handles the command now: a tool start only while its tool can be made,
+    // a pane command only while its pane holds a dialog.
     bool hasCommand(unsigned id) const;
     // Runs a command of the view manager; false when it is not one.
     bool onCommand(unsigned id);
     // Fills the state by the command's update rule; false when the command has none.
     bool onUpdateCommand(unsigned id, NaViewCommandState& state) const;
+    // The state a menu item of the command shows: the command route's answer when the
+    // application set it as the source, else the manager's own claim and rule.
+    NaViewCommandState commandState(unsigned id) const;
+    std::function<NaViewCommandState(unsigned id)> commandStateSource;
     NaCommandContext commandContext() const;
 
     // ---- Na3DViewHost ----
@@ -299,6 +305,9 @@ public:
     // Whether a polyline, NURBS curve or arc is closed; the line kinds register it. Without it
     // every line counts as open.
     std::function<bool(Na3DViewFigureBase*)> closedLineTest;
+    // The material list in its selection form (the materials folder installs it): in, the row
+    // to preselect; out, the chosen row. Without it every selection is cancelled.
+    std::function<bool(int& index)> selectMaterialHook;
     void message(const std::wstring& text);
     bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
     void showCoordRange(const double min[3], const double max[3]);
@@ -341,6 +350,7 @@ private:
     QPoint clampSplitterPoint(const QPoint& p) const;
     void storeSplitRatio(const QPoint& p, int divider);
     void centreSplitRatio(int divider);
+    bool canRunCommand(unsigned id) const;
     bool commandStartsTool(unsigned id);
     bool runDisplayCommand(unsigned id);
     bool runOptionCommand(unsigned id);

@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -38,6 +41,10 @@ public:
             messages.append(r.text);
             return answer;
         });
+        // Each session starts from the default settings: what an earlier session of the same
+        // test process saved at its close must not carry over.
+        QFile::remove(CTalvixApp::settingsFileBesideExe());
+        QFile::remove(CTalvixApp::settingsFileFallback());
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {
@@ -61,6 +68,7 @@ public:
 
     bool started() const { return started_; }
     CMainFrame* frame() const { return app_->mainFrame(); }
+    CTalvixApp* app() const { return app_.get(); }
     CTalvixDoc& document() const { return app_->workspace()->document(); }
     Na3DViewManager* manager() const { return app_->workspace()->viewManager(); }
 
@@ -111,6 +119,12 @@ public:
     // as a user does. Returns false when an entry is missing or disabled. A modal dialog the item
     // opens runs inside this call: set it up with onNextDialog first.
     bool clickMenu(const QStringList& path) {
+        // Without a window manager the frame does not get the focus back after a modal dialog;
+        // a user would click it first.
+        frame()->raise();
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        settle();
         QMenuBar* bar = frame()->menuBar();
         QAction* top = findAction(bar->actions(), path.value(0));
         if (!top || !top->menu()) return false;
@@ -120,6 +134,8 @@ public:
         for (int i = 1; i < path.size(); ++i) {
             QAction* a = findAction(menu->actions(), path[i]);
             if (!a || !a->isEnabled()) {
+                // Every open menu of the chain closes, as when the user presses Escape enough.
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 menu->close();
                 return false;
             }
@@ -151,12 +167,19 @@ public:
         return false;
     }
 
-    // What the screen shows of a widget (OpenGL views included, which a widget grab misses).
+    // What a widget shows, OpenGL views included: the widget's own drawing with each visible
+    // OpenGL child's framebuffer painted at its place. Read from the widgets, not the screen, so
+    // that windows of other test processes on the same display cannot cover it.
     static QImage grab(QWidget* w) {
         settle();
-        QScreen* screen = w->screen();
-        const QPoint at = w->mapToGlobal(QPoint(0, 0));
-        return screen->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+        QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        const auto views = w->findChildren<QOpenGLWidget*>();
+        for (QOpenGLWidget* v : views)
+            if (v->isVisible()) painter.drawImage(v->mapTo(w, QPoint(0, 0)), v->grabFramebuffer());
+        if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
+            painter.drawImage(0, 0, gl->grabFramebuffer());
+        return image;
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.

@@ -5,11 +5,11 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "figures/NaFigureKinds.h"
+#include "modules/NaModules.h"
 
 // One main for the figure tests: a real QApplication on the display xvfb-run gives, a fixed
 // locale, a private HOME and configuration folder (the application writes its settings and
-// registry values there), and the figure kinds registered as main() registers them.
+// registry values there), and every folder above the shell registered as main() registers them.
 int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    registerFigureKinds();
+    registerAllModules();
     return RUN_ALL_TESTS();
 }

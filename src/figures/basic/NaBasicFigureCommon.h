@@ -1,0 +1,70 @@
+#pragma once
+
+// What the basic figure kinds share: the application settings they read while drawing, the
+// arrowhead of directed lines, the view-update bracket around document changes, the transforms
+// of translate and rotate, and the crossings of a straight segment with the cut tool's surface.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+
+class CTalvixDoc;
+class Na3DViewFigureBase;
+class Na3DViewFigureGroup;
+class Na3DViewMaterial;
+class NaOpenGLFrame;
+
+// ---- settings (the defaults when no application runs) ----
+int naPointSizeSetting();    // "Point" "Size", 1..20
+bool naPointRectSetting();   // "Point" "Rect"
+int naArcDivAngleSetting();  // "ArcMaxDivAngle", 1..180 degrees
+int naMainTextureKind();     // the texture kind the main view shows, 0..6
+
+// The diffuse colour of a material, white for a figure without one.
+uint32_t naDiffuseOf(const Na3DViewMaterial* material);
+
+// Four barbs from `tip` leaning back by about 30 degrees against `direction` (any length), each
+// of length `length`. Nothing for a direction shorter than NaEpsilon. Issues GL_LINES only.
+void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double length);
+
+// T(centre) * R * T(-centre) with R = Rz*Ry*Rx of the angles (radians), or its inverse.
+Na3DTMatrix naRotationAbout(double ax, double ay, double az, const Na3DPoint& centre, bool inverse);
+Na3DTMatrix naTranslation(const Na3DPoint& d);
+
+// Makes `figure` a member of `group` with a fresh member record; a bone group then computes the
+// figure's bone data.
+void naAddToGroupWithBoneData(Na3DViewFigureGroup* group, Na3DViewFigureBase* figure);
+
+// Locks every view's scene for the lifetime of the object (when the document has views).
+class NaDocumentUpdate {
+public:
+    explicit NaDocumentUpdate(CTalvixDoc* document);
+    ~NaDocumentUpdate();
+    NaDocumentUpdate(const NaDocumentUpdate&) = delete;
+    NaDocumentUpdate& operator=(const NaDocumentUpdate&) = delete;
+
+private:
+    CTalvixDoc* m_document;
+};
+
+// The points where the cut surface crosses the segment S->E, strictly inside it, in the order
+// from S to E. Consecutive path segments p, q span the triangles (p0, p1, q0) and (p1, q0, q1);
+// a crossing counts when it lies in one of them and not behind S. Empty when nothing crosses or
+// the points cannot be ordered.
+std::vector<Na3DPoint> naCutCrossings(const Na3DSegment& segment,
+                                      const std::vector<Na3DSegment>& cutPath);
+
+// The move of the move-control-points tool by its rule: every point k moves by the sum of the
+// rule's contributions of the listed control points (their positions read before any move).
+// The displacements and indices are replaced by the moves actually made, which is what
+// restoreControlPoints needs to take them back.
+void naMoveByRule(const std::vector<Na3DPoint*>& points, std::vector<Na3DPoint>& displacements,
+                  std::vector<int>& indices, class NaPointTransfer& rule);
+
+// Whether two points differ by at least 1e-7 in some coordinate.
+inline bool naDiffers(const Na3DPoint& a, const Na3DPoint& b) {
+    return !(a == b);
+}

@@ -1,0 +1,592 @@
+#include "figures/mesh/Na3DVTPMDrawObject.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "document/Na3DViewMaterial.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "view/NaOpenGLFrame.h"
+
+namespace {
+
+using Tri = NaTSolidBase_TriangleTag_tag<char>;
+
+// What a triangle without any material is drawn with.
+const Na3DViewMaterial& fallbackMaterial() {
+    static const Na3DViewMaterial m = [] {
+        Na3DViewMaterial x(L"");
+        x.setBaseColor(0x00C0C0C0);
+        x.m_specularColor = 0;
+        x.m_shininess = 0;
+        return x;
+    }();
+    return m;
+}
+
+const Na3DViewMaterial& materialOf(const Na3DViewTPolyMesh* f, int triangle) {
+    const Na3DViewMaterial* m = f->getEffectiveMaterial(triangle);
+    return m ? *m : fallbackMaterial();
+}
+
+const Na3DViewMaterial& figureMaterial(Na3DViewTPolyMesh* f) {
+    const Na3DViewMaterial* m = f->getMaterial();
+    return m ? *m : fallbackMaterial();
+}
+
+// Opaque unless the alpha, held in single precision, is at most 0.999.
+bool transparent(const Na3DViewMaterial& m) {
+    return m.m_opacity <= 0.999f;
+}
+
+struct Corners {
+    Na3DPoint a, b, c;
+};
+
+Corners cornersOf(const NaTPolyMesh* s, int i) {
+    const Tri* t = s->getTriangleTag(i);
+    return {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
+}
+
+Na3DPoint faceNormal(const Corners& k) {
+    const Na3DPoint n = crossProduct(k.b - k.a, k.c - k.a);
+    const double len = n.length();
+    return len > 1e-9 ? n * (1.0 / len) : Na3DPoint();
+}
+
+struct FloatPoint {
+    float x, y, z;
+};
+
+// The centroid in single precision, with the single-precision third.
+FloatPoint centroid(const Corners& k) {
+    const float third = 1.0f / 3.0f;
+    return {static_cast<float>(k.a.x + k.b.x + k.c.x) * third,
+            static_cast<float>(k.a.y + k.b.y + k.c.y) * third,
+            static_cast<float>(k.a.z + k.b.z + k.c.z) * third};
+}
+
+// Each corner pulled towards the centroid to 94 percent of its distance.
+void partOutlinePoints(const Corners& k, float out[9]) {
+    const FloatPoint c = centroid(k);
+    const Na3DPoint* p[3] = {&k.a, &k.b, &k.c};
+    for (int j = 0; j < 3; ++j) {
+        out[3 * j] = c.x + (static_cast<float>(p[j]->x) - c.x) * 0.94f;
+        out[3 * j + 1] = c.y + (static_cast<float>(p[j]->y) - c.y) * 0.94f;
+        out[3 * j + 2] = c.z + (static_cast<float>(p[j]->z) - c.z) * 0.94f;
+    }
+}
+
+void drawLoop(const Corners& k) {
+    glBegin(GL_LINE_LOOP);
+    glVertex3d(k.a.x, k.a.y, k.a.z);
+    glVertex3d(k.b.x, k.b.y, k.b.z);
+    glVertex3d(k.c.x, k.c.y, k.c.z);
+    glEnd();
+}
+
+void drawPartOutline(const Corners& k) {
+    float p[9];
+    partOutlinePoints(k, p);
+    glBegin(GL_LINE_LOOP);
+    for (int j = 0; j < 3; ++j) glVertex3f(p[3 * j], p[3 * j + 1], p[3 * j + 2]);
+    glEnd();
+}
+
+void drawNormalLine(const Corners& k, const Na3DPoint& n, double length) {
+    const FloatPoint c = centroid(k);
+    glBegin(GL_LINES);
+    glVertex3f(c.x, c.y, c.z);
+    glVertex3d(c.x + n.x * length, c.y + n.y * length, c.z + n.z * length);
+    glEnd();
+}
+
+void drawBoxFrame(const NaTPolyMesh* s) {
+    double X, Y, Z, x, y, z;
+    s->getBoundingBox(X, Y, Z, x, y, z);
+    const double c[8][3] = {{x, y, z}, {X, y, z}, {X, Y, z}, {x, Y, z},
+                            {x, y, Z}, {X, y, Z}, {X, Y, Z}, {x, Y, Z}};
+    static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                     {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    glBegin(GL_LINES);
+    for (const auto& e : edges) {
+        glVertex3dv(c[e[0]]);
+        glVertex3dv(c[e[1]]);
+    }
+    glEnd();
+}
+
+void lightsAndTexturesOff() {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// Scratch arrays of one batch of faces or lines; per thread, since several frames may draw one
+// mesh at once.
+struct Batch {
+    std::vector<float> vertices, normals, texcoords;
+    void clear() {
+        vertices.clear();
+        normals.clear();
+        texcoords.clear();
+    }
+    void vertex(const Na3DPoint& p) {
+        vertices.push_back(static_cast<float>(p.x));
+        vertices.push_back(static_cast<float>(p.y));
+        vertices.push_back(static_cast<float>(p.z));
+    }
+    void vertex(const float* p) { vertices.insert(vertices.end(), p, p + 3); }
+    void normal(float x, float y, float z) {
+        normals.push_back(x);
+        normals.push_back(y);
+        normals.push_back(z);
+    }
+    void drawTriangles(bool textured) {
+        if (vertices.empty()) return;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        if (textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, texcoords.data());
+        }
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 3));
+        if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        clear();
+    }
+    void drawLines() {
+        if (vertices.empty()) return;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        clear();
+    }
+    // A closed loop as three separate lines.
+    void loop(const float* p) {
+        for (int j = 0; j < 3; ++j) {
+            vertex(p + 3 * j);
+            vertex(p + 3 * ((j + 1) % 3));
+        }
+    }
+    void loop(const Corners& k) {
+        const float p[9] = {
+            static_cast<float>(k.a.x), static_cast<float>(k.a.y), static_cast<float>(k.a.z),
+            static_cast<float>(k.b.x), static_cast<float>(k.b.y), static_cast<float>(k.b.z),
+            static_cast<float>(k.c.x), static_cast<float>(k.c.y), static_cast<float>(k.c.z)};
+        loop(p);
+    }
+};
+
+Batch& scratch() {
+    thread_local Batch batch;
+    return batch;
+}
+
+}  // namespace
+
+Na3DVTPMDrawObject::Na3DVTPMDrawObject(int mode, Na3DViewTPolyMesh* figure, bool showTextures)
+    : m_figure(figure), m_showTextures(showTextures) {
+    m_mode = mode;
+}
+
+bool Na3DVTPMDrawObject::isSelected() {
+    return m_figure->isSelected();
+}
+
+int Na3DVTPMDrawObject::getElementCount() {
+    return m_figure->m_drawingMethod == 2 ? 1 : m_figure->getTriangleCount();
+}
+
+void Na3DVTPMDrawObject::recalcNormals() {
+    m_normals.clear();
+    const NaTPolyMesh* s = m_figure->getSolid();
+    if (s) s->calcNVectors(m_normals, m_figure->m_smoothingAngle);
+}
+
+bool Na3DVTPMDrawObject::getCornerNormals(int triangle, const float*& out) const {
+    if (m_normals.empty() || triangle < 0 ||
+        static_cast<size_t>(triangle) * 9 + 9 > m_normals.size())
+        return false;
+    out = &m_normals[static_cast<size_t>(triangle) * 9];
+    return true;
+}
+
+void Na3DVTPMDrawObject::setNormalCache(std::vector<float> cache) {
+    m_normals = std::move(cache);
+}
+
+void Na3DVTPMDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
+                                                   double* minX, double* minY, double* minZ,
+                                                   const Na3DTMatrix& m) {
+    m_figure->getBoundingBoxUnder(*maxX, *maxY, *maxZ, *minX, *minY, *minZ, m);
+}
+
+void Na3DVTPMDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
+                                        double* minY, double* minZ) {
+    if (const NaTPolyMesh* s = m_figure->getSolid()) {
+        s->getBoundingBox(*maxX, *maxY, *maxZ, *minX, *minY, *minZ);
+        return;
+    }
+    *maxX = *maxY = *maxZ = -NaHugeValue;
+    *minX = *minY = *minZ = NaHugeValue;
+}
+
+void Na3DVTPMDrawObject::drawElement(int* cost, int index, bool wireframe, bool selected,
+                                     bool secondPass, NaOpenGLFrame* frame) {
+    (void)cost;
+    Na3DViewTPolyMesh* f = m_figure;
+    const NaTPolyMesh* s = f->getSolid();
+    if (!s) return;
+    const int method = f->m_drawingMethod;
+    if (method != 2 && (index < 0 || index >= s->getTriangleCount())) return;
+    const Na3DViewMaterial& M = method == 2 ? figureMaterial(f) : materialOf(f, index);
+    uint32_t d = M.m_diffuseColor;
+    if (!transparent(M) && secondPass) return;
+
+    if (method == 2) {
+        if (secondPass) return;
+        frame->setColor(selected ? frame->m_selectionColor : d);
+        lightsAndTexturesOff();
+        drawBoxFrame(s);
+        glEnable(GL_LIGHTING);
+        return;
+    }
+
+    const Corners k = cornersOf(s, index);
+    const bool showNormals = frame->m_drawFigureDirection;
+    const bool outline = frame->m_showSelection && f->isPartSelected(index);
+    const bool lines = wireframe || method == 1;
+    const Na3DPoint n = faceNormal(k);
+
+    if (lines) {
+        if (secondPass) return;
+        d = selected ? frame->m_selectionColor : d;
+        frame->setColor(d);
+        lightsAndTexturesOff();
+        drawLoop(k);
+        if (outline) {
+            frame->setColor(frame->m_partSelectionColor);
+            drawPartOutline(k);
+            frame->setColor(d);
+        }
+        glEnable(GL_LIGHTING);
+    } else {
+        if (secondPass == transparent(M)) {
+            const float* smooth = nullptr;
+            if (f->m_smoothDrawing) getCornerNormals(index, smooth);
+            frame->setShininess(M.m_shininess);
+            const NaTriangleTexCoords* T =
+                m_showTextures ? f->getDisplayedTexCoords(index) : nullptr;
+            bool bound = false;
+            if (T) {
+                frame->setDiffuseColor(0x00FFFFFF);
+                frame->setAmbientColor(0x00FFFFFF);
+                glEnable(GL_TEXTURE_2D);
+                frame->bindTexture(T->texture);
+                bound = true;
+            } else {
+                frame->setDiffuseColor(d);
+                frame->setAmbientColor(M.m_ambientColor);
+                glDisable(GL_TEXTURE_2D);
+            }
+            frame->setSpecularColor(M.m_specularColor);
+            frame->setAlpha(secondPass ? M.m_opacity : 1.0f);
+            const Na3DPoint* p[3] = {&k.a, &k.b, &k.c};
+            glBegin(GL_TRIANGLES);
+            for (int j = 0; j < 3; ++j) {
+                if (smooth)
+                    glNormal3f(smooth[3 * j], smooth[3 * j + 1], smooth[3 * j + 2]);
+                else if (j == 0)
+                    glNormal3d(n.x, n.y, n.z);
+                if (T) glTexCoord2f(T->u[j], T->v[j]);
+                glVertex3d(p[j]->x, p[j]->y, p[j]->z);
+            }
+            glEnd();
+            glDisable(GL_TEXTURE_2D);
+            if (bound) frame->bindTexture(nullptr);
+        }
+        if (secondPass) return;
+        if (outline) {
+            glDisable(GL_LIGHTING);
+            frame->setColor(frame->m_partSelectionColor);
+            frame->setDepthOffset(1);
+            drawPartOutline(k);
+            frame->restoreDepthRange();
+            glEnable(GL_LIGHTING);
+        }
+        if (selected || method == 3) {
+            glDisable(GL_LIGHTING);
+            frame->setColor(selected ? frame->m_selectionColor : frame->m_figureFrameColor);
+            frame->setDepthOffset(1);
+            drawLoop(k);
+            glEnable(GL_LIGHTING);
+            frame->restoreDepthRange();
+        }
+    }
+    if (showNormals) {
+        lightsAndTexturesOff();
+        frame->setColor(d);
+        drawNormalLine(k, n, frame->getViewHalfSize() * 0.025);
+        glEnable(GL_LIGHTING);
+    }
+}
+
+void Na3DVTPMDrawObject::drawElementList(const std::vector<int>& indices, bool wireframe,
+                                         bool selected, bool secondPass, NaOpenGLFrame* frame) {
+    Na3DViewTPolyMesh* f = m_figure;
+    const NaTPolyMesh* s = f->getSolid();
+    if (!s) return;
+    const Na3DViewMaterial& F = figureMaterial(f);
+    uint32_t d = F.m_diffuseColor;
+    const int method = f->m_drawingMethod;
+    if (method == 2) {
+        if (secondPass) return;
+        frame->setColor(selected ? frame->m_selectionColor : d);
+        lightsAndTexturesOff();
+        drawBoxFrame(s);
+        glEnable(GL_LIGHTING);
+        return;
+    }
+    frame->setShininess(F.m_shininess);
+    frame->setSpecularColor(F.m_specularColor);
+    frame->setAlpha(secondPass ? F.m_opacity : 1.0f);
+    const bool lines = wireframe || method == 1;
+    const bool smooth = f->m_smoothDrawing && !lines;
+    const bool showNormals = frame->m_drawFigureDirection;
+    const int n = s->getTriangleCount();
+    Batch& batch = scratch();
+    batch.clear();
+
+    // ---- Faces, in runs of one material and one texture. The pass of the whole batch follows
+    // the figure material.
+    const bool uniform = !f->hasSubMaterials() &&
+                         (!m_showTextures || !f->getTexList(Na3DViewTPolyMesh::displayedChannel()));
+    if (!lines && secondPass == transparent(F) && uniform) {
+        // One material and no texture: the whole list in fixed-size batches.
+        frame->setDiffuseColor(F.m_diffuseColor);
+        frame->setAmbientColor(F.m_ambientColor);
+        glDisable(GL_TEXTURE_2D);
+        constexpr size_t kBatch = 4096;
+        batch.vertices.resize(kBatch * 9);
+        batch.normals.resize(kBatch * 9);
+        float* v = batch.vertices.data();
+        float* nrm = batch.normals.data();
+        size_t count = 0;
+        auto draw = [&] {
+            if (count == 0) return;
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, batch.vertices.data());
+            glNormalPointer(GL_FLOAT, 0, batch.normals.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 3));
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            count = 0;
+        };
+        for (int i : indices) {
+            if (i < 0 || i >= n) continue;
+            const Tri* t = s->getTriangleTag(i);
+            const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
+            float* tv = v + count * 9;
+            for (int j = 0; j < 3; ++j) {
+                tv[3 * j] = static_cast<float>(p[j]->x);
+                tv[3 * j + 1] = static_cast<float>(p[j]->y);
+                tv[3 * j + 2] = static_cast<float>(p[j]->z);
+            }
+            float* tn = nrm + count * 9;
+            const float* cached = nullptr;
+            if (smooth && getCornerNormals(i, cached)) {
+                for (int j = 0; j < 9; ++j) tn[j] = cached[j];
+            } else {
+                const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
+                for (int j = 0; j < 3; ++j) {
+                    tn[3 * j] = static_cast<float>(nn.x);
+                    tn[3 * j + 1] = static_cast<float>(nn.y);
+                    tn[3 * j + 2] = static_cast<float>(nn.z);
+                }
+            }
+            if (++count == kBatch) draw();
+        }
+        draw();
+        batch.clear();
+    } else if (!lines && secondPass == transparent(F)) {
+        const Na3DViewMaterial* inEffect = &F;
+        NaOpenGLTexture* runTexture = nullptr;
+        bool runTextured = false;
+        bool runOpen = false;
+        auto flush = [&] {
+            if (!runOpen) return;
+            if (runTextured) {
+                frame->setDiffuseColor(0x00FFFFFF);
+                frame->setAmbientColor(0x00FFFFFF);
+                glEnable(GL_TEXTURE_2D);
+                frame->bindTexture(runTexture);
+            } else {
+                frame->setDiffuseColor(inEffect->m_diffuseColor);
+                frame->setAmbientColor(inEffect->m_ambientColor);
+                glDisable(GL_TEXTURE_2D);
+            }
+            batch.drawTriangles(runTextured);
+            glDisable(GL_TEXTURE_2D);
+            if (runTextured) frame->bindTexture(nullptr);
+            runOpen = false;
+        };
+        for (int i : indices) {
+            if (i < 0 || i >= n) continue;
+            const Na3DViewMaterial& M = materialOf(f, i);
+            const NaTriangleTexCoords* T = m_showTextures ? f->getDisplayedTexCoords(i) : nullptr;
+            if (&M != inEffect) {
+                flush();
+                inEffect = &M;
+                d = M.m_diffuseColor;
+                frame->setShininess(M.m_shininess);
+                frame->setSpecularColor(M.m_specularColor);
+                frame->setAlpha(secondPass ? M.m_opacity : 1.0f);
+            }
+            if (runOpen && (runTextured != (T != nullptr) || (T && T->texture != runTexture)))
+                flush();
+            runOpen = true;
+            runTextured = T != nullptr;
+            runTexture = T ? T->texture : nullptr;
+            const Corners k = cornersOf(s, i);
+            batch.vertex(k.a);
+            batch.vertex(k.b);
+            batch.vertex(k.c);
+            const float* cached = nullptr;
+            if (smooth && getCornerNormals(i, cached)) {
+                batch.normals.insert(batch.normals.end(), cached, cached + 9);
+            } else {
+                const Na3DPoint nn = faceNormal(k);
+                for (int j = 0; j < 3; ++j)
+                    batch.normal(static_cast<float>(nn.x), static_cast<float>(nn.y),
+                                 static_cast<float>(nn.z));
+            }
+            if (T)
+                for (int j = 0; j < 3; ++j) {
+                    batch.texcoords.push_back(T->u[j]);
+                    batch.texcoords.push_back(T->v[j]);
+                }
+            // Keep the batch to a size the driver takes in one go.
+            if (batch.vertices.size() >= 3 * 3 * 4096) flush();
+        }
+        flush();
+    }
+    if (secondPass) return;
+
+    // ---- Outlines, edges and normal lines.
+    const bool all = selected || showNormals || lines || method == 3;
+    const bool outlines = frame->m_showSelection && f->hasPartSelection();
+    if (!all && !outlines) return;
+    lightsAndTexturesOff();
+    frame->setDepthOffset(1);
+    const double L = frame->getViewHalfSize() * 0.025;
+    Batch& partLines = batch;
+    partLines.clear();
+    std::vector<float> edgeLines, normalLines;
+    const bool edges = lines || selected || method == 3;
+    for (int i : indices) {
+        if (i < 0 || i >= n) continue;
+        const bool outline = outlines && f->isPartSelected(i);
+        if (!all && !outline) continue;
+        const Corners k = cornersOf(s, i);
+        if (outline) {
+            float p[9];
+            partOutlinePoints(k, p);
+            partLines.loop(p);
+        }
+        if (edges) {
+            const float q[9] = {
+                static_cast<float>(k.a.x), static_cast<float>(k.a.y), static_cast<float>(k.a.z),
+                static_cast<float>(k.b.x), static_cast<float>(k.b.y), static_cast<float>(k.b.z),
+                static_cast<float>(k.c.x), static_cast<float>(k.c.y), static_cast<float>(k.c.z)};
+            for (int j = 0; j < 3; ++j) {
+                edgeLines.insert(edgeLines.end(), q + 3 * j, q + 3 * j + 3);
+                edgeLines.insert(edgeLines.end(), q + 3 * ((j + 1) % 3), q + 3 * ((j + 1) % 3) + 3);
+            }
+        }
+        if (showNormals) {
+            const Na3DPoint nn = faceNormal(k);
+            const FloatPoint c = centroid(k);
+            normalLines.insert(
+                normalLines.end(),
+                {c.x, c.y, c.z, static_cast<float>(c.x + nn.x * L),
+                 static_cast<float>(c.y + nn.y * L), static_cast<float>(c.z + nn.z * L)});
+        }
+    }
+    auto drawFloats = [](const std::vector<float>& v) {
+        if (v.empty()) return;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, v.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+    };
+    if (lines) {
+        // Edges first, then the part outlines over them.
+        frame->setColor(selected ? frame->m_selectionColor : d);
+        drawFloats(edgeLines);
+        frame->setColor(frame->m_partSelectionColor);
+        partLines.drawLines();
+    } else {
+        frame->setColor(frame->m_partSelectionColor);
+        partLines.drawLines();
+        if (selected || method == 3) {
+            frame->setColor(selected ? frame->m_selectionColor : frame->m_figureFrameColor);
+            drawFloats(edgeLines);
+        }
+    }
+    if (showNormals) {
+        frame->setColor(lines && selected ? frame->m_selectionColor : d);
+        drawFloats(normalLines);
+    }
+    glEnable(GL_LIGHTING);
+    frame->restoreDepthRange();
+}
+
+void Na3DVTPMDrawObject::drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) {
+    Na3DViewTPolyMesh* f = m_figure;
+    const NaTPolyMesh* s = f->getSolid();
+    if (!s) return;
+    const int method = f->m_drawingMethod;
+    if (method == 2) {
+        int cost = 1;
+        drawElement(&cost, index, true, true, false, frame);
+        return;
+    }
+    if (index < 0 || index >= s->getTriangleCount()) return;
+    lightsAndTexturesOff();
+    frame->setColor(frame->m_selectionColor);
+    const Corners k = cornersOf(s, index);
+    if (wireframe || method == 1) {
+        drawLoop(k);
+    } else {
+        frame->setDepthOffset(1);
+        drawLoop(k);
+        frame->restoreDepthRange();
+    }
+    glEnable(GL_LIGHTING);
+}
+
+void Na3DVTPMDrawObject::drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) {
+    (void)frame;
+    Na3DViewTPolyMesh* f = m_figure;
+    const NaTPolyMesh* s = f->getSolid();
+    if (!s) return;
+    if (f->m_drawingMethod == 2) {
+        drawBoxFrame(s);
+        return;
+    }
+    if (index < 0 || index >= s->getTriangleCount()) return;
+    const Corners k = cornersOf(s, index);
+    if (!wireframe && f->m_drawingMethod != 1) {
+        glBegin(GL_TRIANGLES);
+        glVertex3d(k.a.x, k.a.y, k.a.z);
+        glVertex3d(k.b.x, k.b.y, k.b.z);
+        glVertex3d(k.c.x, k.c.y, k.c.z);
+        glEnd();
+    }
+    drawLoop(k);
+}

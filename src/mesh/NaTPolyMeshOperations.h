@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mesh/NaTPolyMesh.h"
+#include "mesh/NaTPolyMeshReduction.h"
+
+// What the large mesh operations of NaTPolyMesh need from the folders above the kernel: a
+// progress display, the field of the metaball polygoniser and the undoable erase of the figure
+// that owns a mesh. The folders above implement them; the kernel never sees their types.
+
+// The record of a triangle-count reduction: the kernel's step list (offsets = the removed
+// point's position minus the kept point's when the step was applied, movedPoints = removed
+// indices, targetPoints = kept indices, stepCount = the number of steps applied), plus the
+// removed point's own position before each step. Stepping back puts that position back: kept +
+// (removed - kept) can differ from removed in the last bit, and the slider of the reduction tool
+// must leave the mesh exactly as it found it.
+class NaTPolyMesh_ReductionRecord : public NaTPolyMeshReductionRecord {
+public:
+    // Appends one step with a zero displacement; returns true.
+    bool addStep(int removed, int kept) {
+        removedPositions.emplace_back();
+        return appendStep(removed, kept);
+    }
+
+    std::vector<Na3DPoint> removedPositions;
+};
+
+// The progress of buildReductionRecord: updated at most once per second of the clock.
+class NaTPolyMeshReductionProgress {
+public:
+    virtual ~NaTPolyMeshReductionProgress() = default;
+    // fraction 0..1 of the work done.
+    virtual void setProgress(double fraction) = 0;
+    // "done/total" of the collapse candidates.
+    virtual void setDetailText(const std::wstring& text) = 0;
+};
+
+// The implicit surface a metaball mesh is relaxed onto. Values are the field minus the iso
+// threshold: positive inside, zero on the surface.
+class NaTPolyMeshImplicitField {
+public:
+    virtual ~NaTPolyMeshImplicitField() = default;
+    // The polygoniser's cell edge lengths along x, y and z.
+    virtual void getCellSizes(double& x, double& y, double& z) const = 0;
+    // The field at the point (coordinates rounded to float), minus the threshold.
+    virtual double evaluate(double x, double y, double z) const = 0;
+    // Ten times the central difference of evaluate with steps of 0.0005 (as floats) along each
+    // axis; only its direction and length are used.
+    virtual void getGradient(double& gx, double& gy, double& gz, double x, double y,
+                             double z) const;
+};
+
+// The undoable erase that detachPart asks of the figure owning the mesh: erases the flagged
+// triangles (one flag per triangle) from the mesh and keeps the record for undo; false, with the
+// mesh unchanged, when the flags do not cover the triangles.
+class NaTPolyMeshPartEraser {
+public:
+    virtual ~NaTPolyMeshPartEraser() = default;
+    virtual bool eraseParts(const std::vector<bool>& selection) = 0;
+};
+
+// On a side whose two ends are both collapsible, while a reduction record is built: the heap
+// positions of its two collapse candidates (-1 once absent; an absent candidate never returns),
+// the re-evaluation mark and the side's index.
+class NaTPolyMesh_SideAddedDataForReduction : public NaTSolidBase_AddedData {
+public:
+    int keepEndEntry = -1;
+    int keepStartEntry = -1;
+    bool visited = false;
+    int index = 0;
+
+    bool bothPresent() const { return keepEndEntry >= 0 && keepStartEntry >= 0; }
+};

@@ -1,0 +1,290 @@
+// Triangle-count reduction: the record of edge collapses is built once (greedy, by the summed
+// squared plane distances of the kept point), stepped forward and back on the live mesh by moving
+// points only, and turned into a clean solid for the chosen step.
+//
+// Calling order: buildReductionRecord (leaves the record at step 0 and the vertex records on the
+// points); setReductionStep any number of times; setReductionStep to the chosen step and
+// applyReduction into a new solid (locked by the caller); setReductionStep(record, 0);
+// deleteReductionVertexData.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "mesh/NaTPolyMeshOperations.h"
+
+namespace {
+
+using Point = NaTSolidBase_PointTag_tag<char>;
+using Side = NaTSolidBase_SideTag_tag<char>;
+using Tri = NaTSolidBase_TriangleTag_tag<char>;
+using VertRec = NaTPolyMesh_VertAddedDataForReduction;
+using SideRec = NaTPolyMesh_SideAddedDataForReduction;
+
+VertRec* vrec(const Point* p) {
+    return static_cast<VertRec*>(p->addedData);
+}
+const SideRec* srec(const Side* s) {
+    return static_cast<const SideRec*>(s->addedData);
+}
+
+// The point that stands for p. Every merged point's merged-into link names its representative
+// directly (the steps keep it so), so this is one hop.
+Point* representative(Point* p) {
+    VertRec* r = vrec(p);
+    return r && r->mergedInto ? r->mergedInto : p;
+}
+
+// Moves every point merged into `root` (its merged lists, recursively) to `position` and links
+// it to `representative`. Walked with a stack: merge trees of large reductions are deep.
+void moveTree(Point* root, const Na3DPoint& position, Point* representative) {
+    thread_local std::vector<Point*> stack;
+    stack.assign(vrec(root)->mergedPoints.begin(), vrec(root)->mergedPoints.end());
+    while (!stack.empty()) {
+        Point* q = stack.back();
+        stack.pop_back();
+        q->x = position.x;
+        q->y = position.y;
+        q->z = position.z;
+        VertRec* r = vrec(q);
+        r->mergedInto = representative;
+        stack.insert(stack.end(), r->mergedPoints.begin(), r->mergedPoints.end());
+    }
+}
+
+double sideLength(const Side* s) {
+    return (*s->end - *s->start).length();
+}
+
+double triangleArea(const Tri* t) {
+    return t->geometry().getArea();
+}
+
+bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
+    return !(a == b) && !(b == c) && !(a == c);
+}
+
+}  // namespace
+
+bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forward,
+                                bool updateLists) {
+    const int steps = static_cast<int>(record.offsets.size());
+    if (forward) {
+        if (record.stepCount >= steps || record.stepCount < 0) return false;
+    } else if (record.stepCount <= 0 || record.stepCount > steps) {
+        return false;
+    }
+    const int i = forward ? record.stepCount : record.stepCount - 1;
+    Point* R = getPoint(record.movedPoints[i]);
+    Point* K = getPoint(record.targetPoints[i]);
+    if (!R || !K || R == K || !vrec(R) || !vrec(K)) return false;
+    VertRec* r = vrec(R);
+    VertRec* k = vrec(K);
+    if (forward) {
+        record.offsets[i] = *R - *K;
+        if (static_cast<size_t>(i) < record.removedPositions.size())
+            record.removedPositions[static_cast<size_t>(i)] = *R;
+        R->x = K->x;
+        R->y = K->y;
+        R->z = K->z;
+        k->mergedPoints.push_back(R);
+        Point* root = k->mergedInto ? k->mergedInto : K;
+        moveTree(R, *K, root);
+        r->mergedInto = root;
+        ++record.stepCount;
+        if (updateLists) {
+            for (Side* s : r->sides) {
+                const SideRec* sr = srec(s);
+                if (sr && sr->bothPresent() && sideLength(s) >= NaEpsilon) k->sides.push_back(s);
+            }
+            for (Tri* t : r->triangles)
+                if (triangleArea(t) >= NaEpsilon) k->triangles.push_back(t);
+            std::vector<Side*>().swap(r->sides);
+            std::vector<Tri*>().swap(r->triangles);
+        }
+        return true;
+    }
+    --record.stepCount;
+    if (static_cast<size_t>(i) < record.removedPositions.size()) {
+        const Na3DPoint& before = record.removedPositions[static_cast<size_t>(i)];
+        R->x = before.x;
+        R->y = before.y;
+        R->z = before.z;
+    } else {
+        // K has not moved since step i: the later steps were undone first.
+        *static_cast<Na3DPoint*>(R) += record.offsets[i];
+    }
+    r->mergedInto = nullptr;
+    for (size_t j = k->mergedPoints.size(); j-- > 0;) {
+        if (k->mergedPoints[j] == R) {
+            k->mergedPoints.erase(k->mergedPoints.begin() + static_cast<std::ptrdiff_t>(j));
+            break;
+        }
+    }
+    if (k->mergedPoints.empty()) std::vector<Point*>().swap(k->mergedPoints);
+    moveTree(R, *R, R);
+    return true;
+}
+
+bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
+    const int steps = static_cast<int>(record.offsets.size());
+    if (n < 0 || n > steps) return false;
+    while (record.stepCount < n)
+        if (!stepReduction(record, true, false)) return false;
+    while (record.stepCount > n)
+        if (!stepReduction(record, false, false)) return false;
+    return true;
+}
+
+void NaTPolyMesh::deleteReductionVertexData() {
+    for (Point* p : m_points) {
+        delete p->addedData;
+        p->addedData = nullptr;
+    }
+}
+
+void NaTPolyMesh::collapseFlatTriangles(const std::vector<TriangleTag*>& triangles,
+                                        NaTPolyMesh_ReductionRecord& record) {
+    for (bool collapsed = true; collapsed;) {
+        collapsed = false;
+        for (Tri* t : triangles) {
+            Point* c[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
+            if (!pairwiseDifferent(*c[0], *c[1], *c[2])) continue;
+            // Corners c1, c2, c0 with the neighbours (u, w) of each.
+            static const int order[3][3] = {{1, 0, 2}, {2, 1, 0}, {0, 2, 1}};
+            for (const auto& o : order) {
+                Point* m = c[o[0]];
+                const Na3DPoint u = *c[o[1]] - *m;
+                const Na3DPoint w = *c[o[2]] - *m;
+                if (!(dotProduct(u, w) < 0)) continue;
+                Point* target = w.squaredLength() < u.squaredLength() ? c[o[2]] : c[o[1]];
+                Point* from = representative(m);
+                Point* to = representative(target);
+                if (from == to) break;
+                record.addStep(vrec(from)->index, vrec(to)->index);
+                stepReduction(record, true, false);
+                collapsed = true;
+                break;
+            }
+        }
+    }
+}
+
+void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
+    // A mesh that was never prepared for reduction gets vertex records for this call only.
+    bool temporaryRecords = false;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        if (m_points[i]->addedData) continue;
+        auto* r = new VertRec;
+        r->index = static_cast<int>(i);
+        m_points[i]->addedData = r;
+        temporaryRecords = true;
+    }
+    NaTPolyMesh_ReductionRecord repairs;
+    auto isFlat = [](const Tri* t) {
+        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+        return pairwiseDifferent(c0, c1, c2) && crossProduct(c1 - c0, c2 - c0) == Na3DPoint();
+    };
+    std::vector<Tri*> flat;
+    for (Tri* t : m_triangles)
+        if (isFlat(t)) flat.push_back(t);
+    collapseFlatTriangles(flat, repairs);
+
+    // The triangles' slots serve as visited marks below.
+    static NaTSolidBase_AddedData mark;
+    for (Tri* t : m_triangles) t->addedData = nullptr;
+
+    std::vector<Point*> stack;
+    std::vector<Tri*> recorded, good;
+    std::vector<TriangleIterator> fan;
+    for (Point* v : m_points) {
+        if (vrec(v)->mergedInto) continue;
+        // Gather the cluster's triangles; a cluster that leaves one plane is not repaired.
+        stack.assign(1, v);
+        recorded.clear();
+        good.clear();
+        bool planar = true;
+        Na3DPoint n, origin;
+        while (!stack.empty() && planar) {
+            Point* p = stack.back();
+            stack.pop_back();
+            fan.clear();
+            getTrianglesAroundPoint(fan, {p, this, -1});
+            for (const TriangleIterator& it : fan) {
+                Tri* t = it.tag;
+                if (t->addedData == &mark) continue;
+                t->addedData = &mark;
+                recorded.push_back(t);
+                const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+                if (!pairwiseDifferent(c0, c1, c2)) continue;
+                good.push_back(t);
+                if (good.size() == 1) {
+                    n = crossProduct(c2 - c1, c0 - c2).normalized();
+                    origin = c0;
+                    continue;
+                }
+                for (const Na3DPoint& c : {c0, c1, c2}) {
+                    if (std::fabs(dotProduct(c - origin, n)) > 1e-6) {
+                        planar = false;
+                        break;
+                    }
+                }
+                if (!planar) break;
+            }
+            for (Point* q : vrec(p)->mergedPoints) stack.push_back(q);
+        }
+        for (Tri* t : recorded) t->addedData = nullptr;
+        if (!planar || good.size() < 2) continue;
+
+        bool folded = false;
+        for (size_t i = 1; i < good.size() && !folded; ++i) {
+            const Na3DPoint c0 = *good[i]->getCorner(0), c1 = *good[i]->getCorner(1),
+                            c2 = *good[i]->getCorner(2);
+            folded = dotProduct(crossProduct(c1 - c0, c2 - c1), n) < 0;
+        }
+        if (!folded) continue;
+
+        // One more collapse: v onto the corner that lies most against the direction from v to
+        // the middle of the first triangle's side opposite v.
+        Point* g[3] = {good[0]->getCorner(0), good[0]->getCorner(1), good[0]->getCorner(2)};
+        Na3DPoint a, b;
+        if (representative(g[0]) == v) {
+            a = *g[1];
+            b = *g[2];
+        } else if (representative(g[1]) == v) {
+            a = *g[2];
+            b = *g[0];
+        } else {
+            a = *g[0];
+            b = *g[1];
+        }
+        const Na3DPoint q = a + b - *v * 2.0;
+        double bestScore = 1e9;
+        Point* target = nullptr;
+        for (Tri* t : good) {
+            for (int k = 0; k < 3; ++k) {
+                Point* c = t->getCorner(k);
+                if (representative(c) == v) continue;
+                const double score = dotProduct((*c - *v).normalized(), q);
+                if (score < bestScore) {
+                    bestScore = score;
+                    target = c;
+                }
+            }
+        }
+        if (!target) continue;
+        repairs.addStep(vrec(v)->index, vrec(target)->index);
+        stepReduction(repairs, true, false);
+        flat.clear();
+        for (Tri* t : good)
+            if (isFlat(t)) flat.push_back(t);
+        collapseFlatTriangles(flat, repairs);
+    }
+
+    for (const Tri* t : m_triangles) {
+        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+        if (pairwiseDifferent(c0, c1, c2)) out.addTriangle(Na3DTriangle(c0, c1, c2), 0);
+    }
+    setReductionStep(repairs, 0);
+    if (temporaryRecords) deleteReductionVertexData();
+}

@@ -1,0 +1,12 @@
+#include "modules/NaModules.h"
+
+#include "figures/NaFigureKinds.h"
+#include "materials/NaMaterialsRegistration.h"
+
+void registerAllModules() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    registerFigureKinds();
+    registerMaterialDialogs();
+}

@@ -1,0 +1,257 @@
+// The mesh's draw object on a real frame (Mesa under Xvfb): what each drawing method, pass and
+// option puts on the pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "MeshTestUtil.h"
+#include "figures/mesh/Na3DVTPMDrawObject.h"
+#include "foundation/NaBmp.h"
+#include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
+
+using namespace mesh_test;
+
+namespace {
+
+constexpr uint32_t kClear = 0x00003300;  // the frame's background
+
+// A frame looking down -z at the square |x|, |y| <= half.
+std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 200) {
+    auto f = std::make_unique<NaOpenGLFrame>();
+    EXPECT_TRUE(f->init(false));
+    f->setAutoFit(false);
+    f->resize(size, size);
+    f->setViewAngles(0, -90, -90);
+    const double box[6] = {half, -half, half, -half, half, -half};
+    f->fitToBox(box);
+    return f;
+}
+
+uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
+    uint8_t r = 0, g = 0, b = 0;
+    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
+    return r | (g << 8) | (b << 16);
+}
+
+bool near(uint32_t a, uint32_t b, int tol = 3) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+    return true;
+}
+
+// What the frame writes for a packed colour (each byte times 255/256).
+uint32_t drawn(uint32_t packed) {
+    uint32_t out = 0;
+    for (int s = 0; s < 24; s += 8) out |= (((packed >> s) & 0xFF) * 255 / 256) << s;
+    return out;
+}
+
+struct Scene {
+    std::unique_ptr<NaOpenGLFrame> frame;
+    NaBmp bmp;
+    explicit Scene(double half = 1.2) : frame(topFrame(half)) {}
+    void show(Na3DViewTPolyMesh& mesh, bool textures = true) {
+        NaOpenGLFrame_DrawObject* d = mesh.getDrawObjectWithMode(0, textures);
+        frame->clearFigureObjects();
+        frame->addFigureObjects({d});
+        std::vector<NaOpenGLFrame::FigureEntry> entries;
+        for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
+        frame->setFigureEntries(entries);
+        EXPECT_TRUE(frame->renderToBitmap(&bmp));
+    }
+    uint32_t at(const Na3DPoint& p) {
+        double x, y;
+        frame->worldToScreen(x, y, p);
+        return pixelAt(bmp, static_cast<int>(x), static_cast<int>(y));
+    }
+    bool anyAround(const Na3DPoint& p, uint32_t colour, int r = 1) {
+        double x, y;
+        frame->worldToScreen(x, y, p);
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (near(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y) + dy), colour))
+                    return true;
+        return false;
+    }
+};
+
+// Draws its elements one by one, as the drawing thread and the highlight pass do.
+class ElementByElement : public Na3DVTPMDrawObject {
+public:
+    using Na3DVTPMDrawObject::Na3DVTPMDrawObject;
+    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,
+                         bool secondPass, NaOpenGLFrame* frame) override {
+        NaOpenGLFrame_DrawObject::drawElementList(indices, wireframe, selected, secondPass, frame);
+    }
+};
+
+}  // namespace
+
+TEST(MeshDraw, WireframeEdgesAndPartOutlines) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x0000C0FF);
+    auto f = meshOf(gridTris(2, 2, 0.5, 0), &m);
+    f->m_drawingMethod = 1;
+    f->selectPart(0, true);
+    Scene s;
+    s.frame->m_partSelectionColor = 0x00FF0000;
+    s.show(*f);
+    const uint32_t edge = drawn(0x0000C0FF), part = drawn(0x00FF0000);
+    EXPECT_TRUE(s.anyAround({0.5, 0, 0}, edge)) << "the bottom edge";
+    EXPECT_TRUE(s.anyAround({0.5, 0.5, 0}, edge)) << "a diagonal";
+    EXPECT_TRUE(near(s.at({0.2, 0.85, 0}), kClear)) << "faces are not filled";
+    // Triangle 0 = (0,0), (0.5,0), (0.5,0.5): its outline is pulled in to 94% around its centroid.
+    const Na3DPoint c(1.0 / 3, 1.0 / 6, 0);
+    const Na3DPoint corner(0.5, 0, 0);
+    EXPECT_TRUE(s.anyAround(c + (corner - c) * 0.94, part));
+    s.frame->m_showSelection = false;
+    s.show(*f);
+    EXPECT_FALSE(s.anyAround(c + (corner - c) * 0.94, part)) << "no outlines without DrawSelection";
+}
+
+TEST(MeshDraw, BoxFrameIsOneElement) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x0000FF00);
+    auto f = meshOf(cubeTris(-0.5, -0.5, -0.5), &m);
+    f->m_drawingMethod = 2;
+    EXPECT_EQ(f->getDrawObject()->getElementCount(), 1);
+    EXPECT_EQ(f->getDisplayedTexture(0), nullptr);
+    Scene s;
+    s.show(*f);
+    EXPECT_TRUE(s.anyAround({0.5, 0, 0}, drawn(0x0000FF00))) << "a side of the box";
+    EXPECT_TRUE(near(s.at({0, 0, 0}), kClear)) << "the inside stays empty";
+    f->m_drawingMethod = 0;
+    EXPECT_EQ(f->getDrawObject()->getElementCount(), 12);
+}
+
+TEST(MeshDraw, OpaqueAndTransparentFacesAndTheirPasses) {
+    Na3DViewMaterial opaque(L"o"), glass(L"g"), nearly(L"n");
+    opaque.setBaseColor(0x00FFFFFF);
+    glass.setBaseColor(0x00FFFFFF);
+    glass.m_opacity = 0.5f;
+    nearly.setBaseColor(0x00FFFFFF);
+    nearly.m_opacity = 0.999f;  // held in single precision just above 0.999
+    auto f = meshOf(gridTris(1, 1, 1.0, 0), &opaque);
+    Scene s;
+    s.frame->setDrawTransparency(true);
+    s.show(*f);
+    const uint32_t solid = s.at({0.3, 0.6, 0});
+    EXPECT_FALSE(near(solid, kClear));
+    f->setMaterial(&nearly);
+    s.show(*f);
+    EXPECT_TRUE(near(s.at({0.3, 0.6, 0}), solid)) << "0.999 counts as opaque";
+    f->setMaterial(&glass);
+    s.show(*f);
+    const uint32_t blended = s.at({0.3, 0.6, 0});
+    EXPECT_FALSE(near(blended, solid));
+    EXPECT_FALSE(near(blended, kClear));
+    // The batch follows the figure material: an opaque figure draws its transparent
+    // sub-materials in the first pass, without blending.
+    f->setMaterial(&opaque);
+    f->setSubMaterial(1, &glass);
+    s.show(*f);
+    EXPECT_TRUE(near(s.at({0.3, 0.6, 0}), solid));
+}
+
+TEST(MeshDraw, TexturesShowOnlyWhenAskedFor) {
+    NaBmp image(2, 2);
+    image.fillRect(255, 0, 0, 0, 2, 0, 2);
+    NaOpenGLTexture red(image);
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00FF0000);  // blue
+    auto f = meshOf(gridTris(1, 1, 1.0, 0), &m);
+    f->setTexCoords(channel(&red, 2), 0);
+    EXPECT_EQ(f->getDisplayedTexture(1), &red);
+    Scene s;
+    s.show(*f, true);
+    uint32_t c = s.at({0.7, 0.3, 0});
+    EXPECT_GT(c & 0xFF, 0x60u) << "red from the texture";
+    EXPECT_LT((c >> 16) & 0xFF, 0x20u);
+    s.show(*f, false);
+    c = s.at({0.7, 0.3, 0});
+    EXPECT_LT(c & 0xFF, 0x20u) << "the material's blue";
+    EXPECT_GT((c >> 16) & 0xFF, 0x60u);
+    // Another channel displayed: no texture.
+    Na3DViewTPolyMesh::setDisplayedChannelSource([] { return 3; });
+    EXPECT_EQ(f->getDisplayedTexture(1), nullptr);
+    Na3DViewTPolyMesh::setDisplayedChannelSource({});
+}
+
+TEST(MeshDraw, SmoothShadingHidesTheFacets) {
+    // A shallow cap of a sphere seen from above: flat facets change colour in steps, smooth
+    // normals far less.
+    Tris cap;
+    const int n = 12;
+    auto at = [&](int i, int j) {
+        const double x = -0.9 + 1.8 * i / n, y = -0.9 + 1.8 * j / n;
+        return Na3DPoint(x, y, std::sqrt(4 - x * x - y * y));
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            cap.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            cap.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00E0E0E0);
+    auto f = meshOf(cap, &m);
+    Scene s;
+    auto jump = [&] {
+        int worst = 0;
+        double x0, y0, x1, y1;
+        s.frame->worldToScreen(x0, y0, {-0.8, 0.05, 2});
+        s.frame->worldToScreen(x1, y1, {0.8, 0.05, 2});
+        uint32_t prev = pixelAt(s.bmp, int(x0), int(y0));
+        for (int x = int(x0) + 1; x < int(x1); ++x) {
+            const uint32_t c = pixelAt(s.bmp, x, int(y0));
+            worst = std::max(worst, std::abs(int(c & 0xFF) - int(prev & 0xFF)));
+            prev = c;
+        }
+        return worst;
+    };
+    s.show(*f);
+    const int flat = jump();
+    f->setSmoothDrawing(true);
+    s.show(*f);
+    const int smooth = jump();
+    EXPECT_GT(flat, 2);
+    EXPECT_LT(smooth, flat);
+}
+
+TEST(MeshDraw, ElementByElementDrawsTheSameAsTheBatch) {
+    Na3DViewMaterial m(L"m"), sub(L"s");
+    m.setBaseColor(0x0080C0FF);
+    sub.setBaseColor(0x00FF8040);
+    for (int method : {0, 3}) {
+        auto f = meshOf(gridTris(3, 3, 0.6, 0), &m);
+        f->m_drawingMethod = method;
+        f->setSubMaterial(4, &sub);
+        f->selectPart(7, true);
+        f->setSelected(true);
+        Scene batch(1.0), single(1.0);
+        batch.show(*f);
+        auto* one = new ElementByElement(0, f.get(), true);
+        delete f->m_drawObject;
+        f->m_drawObject = one;
+        single.show(*f);
+        int differing = 0;
+        for (uint32_t y = 0; y < batch.bmp.height; ++y)
+            for (uint32_t x = 0; x < batch.bmp.width; ++x)
+                differing += !near(pixelAt(batch.bmp, x, y), pixelAt(single.bmp, x, y), 8);
+        EXPECT_LT(differing, 60) << "method " << method;
+    }
+}
+
+TEST(MeshDraw, ADegenerateTriangleHasNoNormal) {
+    // Collinear corners: the face normal is the zero vector, and nothing shows.
+    auto f = meshOf({{{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}}});
+    ASSERT_EQ(f->getTriangleCount(), 1);
+    f->setSmoothDrawing(true);
+    const float* n = nullptr;
+    ASSERT_TRUE(f->meshDrawObject()->getCornerNormals(0, n));
+    EXPECT_EQ(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 0.0f);
+    Scene s;
+    s.show(*f);
+    EXPECT_TRUE(near(s.at({0.5, 0.3, 0}), kClear));
+}

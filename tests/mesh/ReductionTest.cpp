@@ -1,0 +1,228 @@
+// The triangle-count reduction: building the collapse record, stepping it on the live mesh and
+// turning a step into a clean solid.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "MeshOpsTestUtil.h"
+#include "mesh/NaTPolyMeshOperations.h"
+
+using namespace mesh_ops;
+using namespace solid_shapes;
+
+namespace {
+
+struct Built {
+    NaTPolyMesh mesh;
+    NaTPolyMesh_ReductionRecord record;
+    std::vector<double> start;
+
+    explicit Built(const Tris& tris, std::vector<bool> selected = {}) {
+        build(mesh, tris);
+        start = positions(mesh);
+        if (selected.empty()) selected.assign(mesh.getTriangleCount(), true);
+        mesh.buildReductionRecord(record, selected, nullptr);
+    }
+    ~Built() { mesh.deleteReductionVertexData(); }
+    int steps() const { return static_cast<int>(record.offsets.size()); }
+};
+
+}  // namespace
+
+TEST(Reduction, SteppingToTheEndAndBackRestoresEveryPositionBitForBit) {
+    Built b(sphere({0.3, -0.2, 0.1}, 1.7, 10, 16));
+    ASSERT_GT(b.steps(), 50);
+    EXPECT_EQ(b.record.stepCount, 0);
+    EXPECT_TRUE(sameBits(positions(b.mesh), b.start)) << "the build leaves the mesh as it was";
+
+    EXPECT_TRUE(b.mesh.setReductionStep(b.record, b.steps()));
+    EXPECT_FALSE(sameBits(positions(b.mesh), b.start));
+    EXPECT_FALSE(b.mesh.stepReduction(b.record, true, false)) << "past the last step";
+    EXPECT_FALSE(b.mesh.setReductionStep(b.record, b.steps() + 1));
+    EXPECT_EQ(b.record.stepCount, b.steps());
+
+    EXPECT_TRUE(b.mesh.setReductionStep(b.record, b.steps() / 3));
+    EXPECT_TRUE(b.mesh.setReductionStep(b.record, b.steps() / 3)) << "the current step";
+    EXPECT_TRUE(b.mesh.setReductionStep(b.record, 0));
+    EXPECT_FALSE(b.mesh.stepReduction(b.record, false, false)) << "before the first step";
+    EXPECT_TRUE(sameBits(positions(b.mesh), b.start));
+    EXPECT_VALID(b.mesh);
+}
+
+TEST(Reduction, AStepCarriesThePointsMergedIntoItsRemovedPoint) {
+    Built b(sphere({0, 0, 0}, 1, 8, 12));
+    // Find a step whose removed point already has points merged into it.
+    for (int i = 0; i < b.steps(); ++i) {
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, i));
+        auto* r = static_cast<NaTPolyMesh_VertAddedDataForReduction*>(
+            b.mesh.getPoint(b.record.movedPoints[i])->addedData);
+        if (r->mergedPoints.empty()) continue;
+        const NaTSolidBase_PointTag_tag<char>* carried = r->mergedPoints.front();
+        const Na3DPoint before = *carried;
+        ASSERT_TRUE(b.mesh.stepReduction(b.record, true, false));
+        EXPECT_TRUE(*carried == *b.mesh.getPoint(b.record.targetPoints[i]));
+        ASSERT_TRUE(b.mesh.stepReduction(b.record, false, false));
+        EXPECT_TRUE(*carried == before);
+        return;
+    }
+    FAIL() << "no chained merge in the record";
+}
+
+TEST(Reduction, BordersAndUnselectedTrianglesNeverMove) {
+    // Open mesh: the border points are not collapsible.
+    {
+        Built b(grid(6));
+        ASSERT_GT(b.steps(), 0);
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, b.steps()));
+        for (int i = 0; i < b.mesh.getPointCount(); ++i) {
+            const double x = b.start[3 * i], y = b.start[3 * i + 1];
+            if (x == 0 || y == 0 || x == 6 || y == 6) {
+                EXPECT_TRUE(*b.mesh.getPoint(i) == Na3DPoint(x, y, 0)) << i;
+            }
+        }
+        b.mesh.setReductionStep(b.record, 0);
+    }
+    // Partial selection of a closed mesh: the unselected triangles keep their shape.
+    {
+        const Tris s = sphere({0, 0, 0}, 1, 10, 16);
+        std::vector<bool> selected(s.size());
+        for (size_t i = 0; i < s.size(); ++i) selected[i] = i < s.size() / 2;
+        Built b(s, selected);
+        ASSERT_GT(b.steps(), 0);
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, b.steps()));
+        for (int i = 0; i < b.mesh.getTriangleCount(); ++i) {
+            if (selected[i]) continue;
+            Na3DTriangle now;
+            b.mesh.getTriangle(now, i);
+            EXPECT_TRUE(now.getPoint0() == s[i].getPoint0() &&
+                        now.getPoint1() == s[i].getPoint1() && now.getPoint2() == s[i].getPoint2())
+                << i;
+        }
+        b.mesh.setReductionStep(b.record, 0);
+    }
+}
+
+TEST(Reduction, FlatAreasCollapseFirstAndTheShorterSideOfEqualCostWins) {
+    // A 2 x 1 x 1 box with every face made of unit squares: inside its faces collapses cost
+    // nothing, and among the sides of cost 0 the unit sides beat the diagonals.
+    Tris tris;
+    auto face = [&](Na3DPoint o, Na3DPoint u, Na3DPoint v, int nu, int nv) {
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                const Na3DPoint a = o + u * i + v * j, b = a + u, c = a + u + v, d = a + v;
+                tris.emplace_back(a, b, c);
+                tris.emplace_back(a, c, d);
+            }
+    };
+    face({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 1, 2);  // bottom, facing -z
+    face({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2, 1);  // top
+    face({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1);  // front, facing -y
+    face({0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1, 2);  // back
+    face({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1, 1);  // left, facing -x
+    face({2, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1);  // right
+    NaTPolyMesh check;
+    build(check, tris);
+    ASSERT_EQ(check.checkConsistency(true), "");
+    Built b(tris);
+    ASSERT_GT(b.steps(), 0);
+    const Na3DPoint removed = *b.mesh.getPoint(b.record.movedPoints[0]);
+    const Na3DPoint kept = *b.mesh.getPoint(b.record.targetPoints[0]);
+    EXPECT_NEAR((removed - kept).length(), 1.0, 1e-12);
+    // The removed point is a middle point of the long box (x = 1): a face-interior collapse.
+    EXPECT_NEAR(removed.x, 1.0, 1e-12);
+}
+
+TEST(Reduction, BadSelectionsAndHugeCostsGiveNoSteps) {
+    const Tris s = sphere({0, 0, 0}, 1, 6, 8);
+    {
+        NaTPolyMesh m;
+        build(m, s);
+        NaTPolyMesh_ReductionRecord record;
+        std::vector<bool> selected(s.size() + 1, true);
+        m.buildReductionRecord(record, selected, nullptr);
+        EXPECT_TRUE(record.offsets.empty());
+        selected.resize(s.size() - 1);
+        m.buildReductionRecord(record, selected, nullptr);
+        EXPECT_TRUE(record.offsets.empty());
+        EXPECT_EQ(m.getPoint(0)->addedData, nullptr);
+    }
+    // Far from the origin every collapse costs more than the queue's limit.
+    Built huge(sphere({0, 0, 0}, 1e6, 6, 8));
+    EXPECT_EQ(huge.steps(), 0);
+    Built small(s);
+    EXPECT_GT(small.steps(), 0);
+}
+
+TEST(Reduction, ApplyingCopiesTheSurvivorsAndLeavesTheLiveMeshAlone) {
+    Built b(sphere({0, 0, 0}, 1, 12, 20));
+    // Step 0 of a clean mesh: every triangle, in order.
+    {
+        NaTPolyMesh out;
+        b.mesh.applyReduction(out);
+        ASSERT_EQ(out.getTriangleCount(), b.mesh.getTriangleCount());
+        for (int i = 0; i < out.getTriangleCount(); ++i) {
+            Na3DTriangle x, y;
+            out.getTriangle(x, i);
+            b.mesh.getTriangle(y, i);
+            EXPECT_TRUE(x.getPoint0() == y.getPoint0() && x.getPoint2() == y.getPoint2());
+        }
+    }
+    // About a tenth of the triangles left; twice the same result, the live mesh untouched.
+    int n = 0;
+    for (; n < b.steps(); ++n) {
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, n));
+        int alive = 0;
+        for (const Na3DTriangle& t : triangles(b.mesh))
+            alive += !(t.getPoint0() == t.getPoint1() || t.getPoint1() == t.getPoint2() ||
+                       t.getPoint0() == t.getPoint2());
+        if (alive <= b.mesh.getTriangleCount() / 10) break;
+    }
+    const std::vector<double> live = positions(b.mesh);
+    NaTPolyMesh first, second;
+    b.mesh.applyReduction(first);
+    EXPECT_TRUE(sameBits(positions(b.mesh), live));
+    b.mesh.applyReduction(second);
+    EXPECT_TRUE(sameBits(positions(b.mesh), live));
+    first.lock();
+    second.lock();
+    EXPECT_GT(first.getTriangleCount(), 4);
+    EXPECT_LT(first.getTriangleCount(), b.mesh.getTriangleCount() / 5);
+    EXPECT_TRUE(sameBits(positions(first), positions(second)));
+    EXPECT_EQ(first.getTriangleCount(), second.getTriangleCount());
+    EXPECT_VALID(first);
+    b.mesh.setReductionStep(b.record, 0);
+    EXPECT_TRUE(sameBits(positions(b.mesh), b.start));
+}
+
+TEST(Reduction, ApplyingRepairsLinesAndFoldsWithCollapsesItTakesBack) {
+    // A triangle whose corners lie on one line: its middle point goes to the nearer end (here
+    // both are as near; the far neighbour wins) and the line vanishes from the copy.
+    {
+        const Na3DPoint A(0, 0, 0), B(2, 0, 0), C(1, 0, 0), D(1, 2, 0);
+        NaTPolyMesh m;
+        build(m, {{A, C, D}, {C, B, D}, {A, B, C}});
+        const std::vector<double> live = positions(m);
+        NaTPolyMesh out;
+        m.applyReduction(out);
+        EXPECT_TRUE(sameBits(positions(m), live));
+        ASSERT_EQ(out.getTriangleCount(), 1);
+        EXPECT_NEAR(area(out), 2.0, 1e-12);
+        EXPECT_EQ(m.getPoint(0)->addedData, nullptr) << "temporary records are gone";
+    }
+    // A planar fan whose centre lies outside its ring folds one triangle over: the centre is
+    // collapsed onto a corner of the ring for the copy only.
+    {
+        const Na3DPoint A(0, 0, 0), B(2, 0, 0), C(2, 2, 0), D(0, 2, 0), v(3, 1, 0);
+        NaTPolyMesh m;
+        build(m, {{A, B, v}, {B, C, v}, {C, D, v}, {D, A, v}});
+        const std::vector<double> live = positions(m);
+        NaTPolyMesh out;
+        m.applyReduction(out);
+        EXPECT_TRUE(sameBits(positions(m), live));
+        ASSERT_GT(out.getTriangleCount(), 0);
+        ASSERT_LT(out.getTriangleCount(), 4);
+        for (const Na3DTriangle& t : triangles(out)) EXPECT_GT(t.getNormal().z, 0);
+        out.lock();
+        EXPECT_VALID(out);
+    }
+}
