@@ -474,7 +474,7 @@ TEST(MutualCut, ATriangleCutByTrianglesOfANearbySurfaceKeepsItsArea) {
             delete c->getSideTag(i)->addedData;
             c->getSideTag(i)->addedData = nullptr;
         }
-    if (!ok) return;  // a reported failure is an answer too
+    ASSERT_TRUE(ok);
     EXPECT_GT(a.getTriangleCount(), 1);
     EXPECT_NEAR(area(a), area(*p), 1e-9 * area(*p));
     EXPECT_EQ(a.checkConsistency(), "");
