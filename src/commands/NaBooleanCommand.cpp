@@ -83,24 +83,38 @@ uint64_t edgeKey(int a, int b) {
 }
 
 // For each triangle of the piece, bit k set when its side k (corner k to corner k + 1) has no
-// triangle running it the other way. The sides are looked up in one sorted array: a hash table
-// of a few hundred thousand sides spent most of its time allocating nodes.
+// triangle running it the other way. The sides are sorted once by their undirected ends and
+// compared within each run: a hash table of a few hundred thousand sides spent most of its time
+// allocating nodes, and a search per side most of its time waiting for memory.
 std::vector<unsigned char> openSides(const Piece& piece) {
     const size_t n = piece.i0.size();
-    std::vector<uint64_t> directed;
-    directed.reserve(3 * n);
+    struct Side {
+        uint64_t ends;  // lower end, higher end
+        uint32_t slot;  // triangle * 3 + k
+        bool upward;    // runs from the lower end to the higher one
+    };
+    std::vector<Side> sides;
+    sides.reserve(3 * n);
     for (size_t t = 0; t < n; ++t) {
         const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
-        for (int k = 0; k < 3; ++k) directed.push_back(edgeKey(c[k], c[(k + 1) % 3]));
+        for (int k = 0; k < 3; ++k) {
+            const int a = c[k], b = c[(k + 1) % 3];
+            sides.push_back({edgeKey(std::min(a, b), std::max(a, b)),
+                             static_cast<uint32_t>(3 * t + static_cast<size_t>(k)), a < b});
+        }
     }
-    std::sort(directed.begin(), directed.end());
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& x, const Side& y) { return x.ends < y.ends; });
     std::vector<unsigned char> open(n, 0);
-    for (size_t t = 0; t < n; ++t) {
-        const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
-        for (int k = 0; k < 3; ++k)
-            if (!std::binary_search(directed.begin(), directed.end(),
-                                    edgeKey(c[(k + 1) % 3], c[k])))
-                open[t] |= 1u << k;
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i;
+        bool up = false, down = false;
+        for (; j < sides.size() && sides[j].ends == sides[i].ends; ++j)
+            (sides[j].upward ? up : down) = true;
+        for (size_t k = i; k < j; ++k)
+            if (!(sides[k].upward ? down : up))
+                open[sides[k].slot / 3] |= static_cast<unsigned char>(1u << (sides[k].slot % 3));
+        i = j;
     }
     return open;
 }
