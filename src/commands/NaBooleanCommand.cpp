@@ -464,15 +464,29 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
     // The kernel copies its inputs itself, so the meshes go to it as they are, moved into kernel
     // coordinates for the call; every point is then put back exactly as it was (a transform
     // back would leave rounding in the sources, which undo brings back).
-    NaTPolyMesh* sourcesToScale[2] = {solidA, solidB != solidA ? solidB : nullptr};
-    std::vector<Na3DPoint> kept[2];
+    // Puts the points back when the kernel returns, or when it throws.
+    struct Moved {
+        NaTPolyMesh* solids[2];
+        std::vector<Na3DPoint> kept[2];
+        void restore() {
+            for (int k = 0; k < 2; ++k) {
+                NaTPolyMesh* s = solids[k];
+                if (!s || kept[k].empty()) continue;
+                for (int i = 0; i < s->getPointCount(); ++i)
+                    *s->getPoint(i) = kept[k][static_cast<size_t>(i)];
+                s->recalcBoundingBox();
+                kept[k].clear();
+            }
+        }
+        ~Moved() { restore(); }
+    } moved{{solidA, solidB != solidA ? solidB : nullptr}, {}};
     for (int k = 0; k < 2; ++k) {
-        NaTPolyMesh* s = sourcesToScale[k];
+        NaTPolyMesh* s = moved.solids[k];
         if (!s) continue;
-        kept[k].reserve(static_cast<size_t>(s->getPointCount()));
+        moved.kept[k].reserve(static_cast<size_t>(s->getPointCount()));
         for (int i = 0; i < s->getPointCount(); ++i) {
             Na3DPoint& p = *s->getPoint(i);
-            kept[k].push_back(p);
+            moved.kept[k].push_back(p);
             p = Na3DPoint((p.x - map.centre.x) * map.scale, (p.y - map.centre.y) * map.scale,
                           (p.z - map.centre.z) * map.scale);
         }
@@ -482,13 +496,7 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
 
     std::vector<NaTSolidBase<char>*> outA, outB;
     const bool ok = booleanOperationOfSolids(outA, outB, *solidA, *solidB, kernelMode(choice));
-    for (int k = 0; k < 2; ++k) {
-        NaTPolyMesh* s = sourcesToScale[k];
-        if (!s) continue;
-        for (int i = 0; i < s->getPointCount(); ++i)
-            *s->getPoint(i) = kept[k][static_cast<size_t>(i)];
-        s->recalcBoundingBox();
-    }
+    moved.restore();
     lap(&StageTimes::kernel);
     if (!ok) {
         for (auto* s : outA) delete s;
