@@ -1,0 +1,37 @@
+#include "tools/add/NaAddCommands.h"
+
+#include "app/NaExtensions.h"
+#include "tools/add/ui/NaAddMeshDlgs.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+template <class Dialog>
+void addDialogCommand(unsigned id, bool endsTool = true) {
+    NaExtensions::addDocumentCommand(id, [endsTool](NaExtensionContext& c) {
+        Dialog dialog(c.document, c.manager);
+        if (dialog.exec() == QDialog::Accepted && endsTool && c.manager) c.manager->endTool();
+    });
+}
+
+}  // namespace
+
+void registerAddCommands() {
+    // 追加 > 二次元
+    addDialogCommand<NaAddPlaneDlg>(33004);
+    addDialogCommand<NaAddDiscDlg>(32967);
+    // 追加 > 三次元
+    addDialogCommand<NaAddSphereDlg>(32875);
+    addDialogCommand<NaAddTorusDlg>(32881);
+    addDialogCommand<NaAddRegularSolidDlg>(33204);
+    addDialogCommand<NaAddBoxDlg>(32877);
+    addDialogCommand<NaAddRoundBoxDlg>(32972);
+    addDialogCommand<NaAddCylinderDlg>(32878);
+    addDialogCommand<NaAddRoundCylinderDlg>(33121);
+    addDialogCommand<NaAddPipeDlg>(32952);
+    addDialogCommand<NaAddPyramidDlg>(32879);
+    addDialogCommand<NaAddConeDlg>(32880);
+    // A cone stage leaves the current tool running.
+    addDialogCommand<NaAddConeStageDlg>(32951, false);
+    addDialogCommand<NaAddRoundConeDlg>(33122);
+}

@@ -1,0 +1,108 @@
+#include "tools/add/NaAddFigureCommit.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "document/CTalvixDoc.h"
+#include "document/NaAddCommand.h"
+#include "document/NaDocumentViewHooks.h"
+#include "figures/mesh/Na3DVTPMDrawObject.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
+
+namespace {
+
+// Adds each triangle to the solid, keeping the supplied normals of the accepted ones as the
+// draw object's floats.
+class SolidSink : public NaTriangleSink {
+public:
+    SolidSink(NaTPolyMesh& solid, bool keepNormals) : m_solid(solid), m_keepNormals(keepNormals) {}
+
+    void triangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) override {
+        m_solid.addTriangle(Na3DTriangle(a, b, c), 0);
+    }
+    void triangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, const Na3DPoint& na,
+                  const Na3DPoint& nb, const Na3DPoint& nc) override {
+        if (!m_solid.addTriangle(Na3DTriangle(a, b, c), 0) || !m_keepNormals) return;
+        for (const Na3DPoint* n : {&na, &nb, &nc}) {
+            normals.push_back(static_cast<float>(n->x));
+            normals.push_back(static_cast<float>(n->y));
+            normals.push_back(static_cast<float>(n->z));
+        }
+    }
+
+    std::vector<float> normals;
+
+private:
+    NaTPolyMesh& m_solid;
+    bool m_keepNormals;
+};
+
+}  // namespace
+
+std::wstring naOutOfMemoryMessage() {
+    return L"メモリが不足しているため、図形を作成できませんでした。";
+}
+
+std::wstring naEmptyFigureMessage() {
+    return L"この値では図形を作成できません。値を確認して下さい。";
+}
+
+void naAppendAddedFigure(CTalvixDoc& document, Na3DViewFigureBase* figure,
+                         const std::wstring& undoName) {
+    NaDocumentViewHooks* hooks = document.getViewHooks();
+    if (hooks) hooks->beginUpdate();
+    document.m_figures.push_back(figure);
+    auto* command = new NaAddCommand(&document);
+    command->m_name = undoName;
+    command->addFigure(static_cast<int>(document.m_figures.size()) - 1);
+    document.AddCommand(command);
+    document.m_modified = true;
+    document.m_sceneChanged = true;
+    if (hooks) hooks->endUpdate();
+}
+
+Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                   const NaMeshAddOptions& options,
+                                   const std::function<void(NaTriangleSink&)>& generate,
+                                   std::wstring& message) {
+    std::unique_ptr<Na3DViewTPolyMesh> figure;
+    std::vector<float> normals;
+    try {
+        figure = std::make_unique<Na3DViewTPolyMesh>();
+        auto solid = std::make_unique<NaTPolyMesh>();
+        SolidSink sink(*solid, options.normals == NaMeshNormals::Supplied);
+        generate(sink);
+        solid->lock();
+        if (solid->getTriangleCount() == 0) {
+            message = naEmptyFigureMessage();
+            return nullptr;
+        }
+        normals = std::move(sink.normals);
+        figure->m_smoothingAngle = options.smoothingAngle;
+        figure->setMaterial(material);
+        figure->setGeometry(solid.release());
+        switch (options.normals) {
+            case NaMeshNormals::Supplied:
+                // Nine floats per accepted triangle; setSmoothDrawing keeps a cache that covers
+                // every triangle.
+                figure->meshDrawObject()->setNormalCache(std::move(normals));
+                figure->setSmoothDrawing(true);
+                break;
+            case NaMeshNormals::Computed:
+                figure->setSmoothDrawing(true);
+                break;
+            case NaMeshNormals::Flat:
+                figure->clearNormals();
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        message = naOutOfMemoryMessage();
+        return nullptr;
+    }
+    figure->setSelected(true);
+    Na3DViewTPolyMesh* added = figure.release();
+    naAppendAddedFigure(document, added, options.undoName);
+    return added;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tools/add/NaTriangleSink.h"
+
+class CTalvixDoc;
+class Na3DViewFigureBase;
+class Na3DViewMaterial;
+class Na3DViewTPolyMesh;
+
+// The last steps every add shares: the new figure goes to the end of the document's figure
+// list and one NaAddCommand named `undoName` records it (the history cuts its redo tail and
+// shows the name; the document is marked modified and its scene changed). The views' scenes are
+// locked around the change when the document has views. The document owns the figure after.
+void naAppendAddedFigure(CTalvixDoc& document, Na3DViewFigureBase* figure,
+                         const std::wstring& undoName);
+
+// How a new mesh gets its corner normals: the generator's exact ones, computed by the figure
+// within its smoothing angle, or none (flat shading).
+enum class NaMeshNormals { Supplied, Computed, Flat };
+
+struct NaMeshAddOptions {
+    std::wstring undoName;
+    NaMeshNormals normals = NaMeshNormals::Supplied;
+    // Faces meeting at this angle (degrees) or more keep a sharp edge.
+    double smoothingAngle = 90;
+};
+
+// The message of an add that ran out of memory, and of one whose values leave no triangle.
+std::wstring naOutOfMemoryMessage();
+std::wstring naEmptyFigureMessage();
+
+// Builds a triangle-mesh figure from the triangles `generate` sends, locks its solid, gives it
+// its normals and material, selects it and appends it as one undo step. Supplied normals stay
+// exact for the triangles the solid accepted (a degenerate triangle it refuses drops its own).
+// Returns the new figure; null with `message` set when memory ran out or no triangle was
+// accepted, in which case nothing was appended.
+Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                   const NaMeshAddOptions& options,
+                                   const std::function<void(NaTriangleSink&)>& generate,
+                                   std::wstring& message);
