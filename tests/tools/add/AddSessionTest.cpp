@@ -1,0 +1,116 @@
+// The add commands in the running application, driven through the menu bar and the dialogs with
+// mouse and key events only.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "document/NaCommandBase.h"
+#include "figures/NaAppSession.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "tools/ToolsDialogSupport.h"
+#include "view/Na3DCursorDObject.h"
+#include "view/Na3DView.h"
+
+using namespace tools_test;
+
+namespace {
+
+// Where a world point lands in a view's grabbed image.
+QPoint onScreen(Na3DView* view, const Na3DPoint& p) {
+    double x, y;
+    view->frame->worldToScreen(x, y, p);
+    const double scale = view->width() / static_cast<double>(view->clientWidth());
+    return QPoint(static_cast<int>(x * scale), static_cast<int>(y * scale));
+}
+
+std::vector<Na3DView*> shownViews(Na3DViewManager* m) {
+    std::vector<Na3DView*> out;
+    for (int i = 0; i < m->viewCount(); ++i)
+        if (m->getView(i)->isVisible()) out.push_back(m->getView(i));
+    return out;
+}
+
+int colourDistance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+// How many pixels of two images of one view differ noticeably.
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += colourDistance(a.pixel(x, y), b.pixel(x, y)) > 24;
+    return n;
+}
+
+}  // namespace
+
+TEST(AddSession, SphereFromTheMenuIsOneStepThatUndoRemoves) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const std::vector<Na3DView*> views = shownViews(manager);
+    ASSERT_FALSE(views.empty());
+    std::vector<QImage> before;
+    for (Na3DView* v : views) before.push_back(NaAppSession::grab(v));
+
+    // The dialog opens at the 3D cursor; radius and divisions are typed.
+    const Na3DPoint centre = manager->get3DCursor()->m_center;
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("球の追加"));
+        type(dlg, 1143, QStringLiteral("6"));
+        type(dlg, 1146, QStringLiteral("16"));
+        type(dlg, 1152, QStringLiteral("24"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("追加"), QStringLiteral("三次元"), QStringLiteral("球...")}));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    auto* sphere = dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures[0]);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_TRUE(sphere->isSelected());
+    EXPECT_EQ(sphere->getTriangleCount(), 2 * 24 * 15);
+    EXPECT_EQ(sphere->getSolid()->checkConsistency(true), "");
+    ASSERT_EQ(doc.m_history.size(), 1u);
+    std::wstring name;
+    doc.m_history[0]->getName(name);
+    EXPECT_EQ(name, L"球の追加");
+
+    // Inside the projected outline every view shows the sphere now.
+    NaAppSession::settle(200);
+    // Points of the ball off the cursor's axis lines.
+    const Na3DPoint inside[] = {centre + Na3DPoint(2, 2, 2), centre + Na3DPoint(-2, 2, -2),
+                                centre + Na3DPoint(2, -2, -2), centre + Na3DPoint(-2, -2, 2)};
+    QImage shot;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const QImage now = NaAppSession::grab(views[i]);
+        if (i == 0) shot = now;
+        for (const Na3DPoint& p : inside) {
+            const QPoint at = onScreen(views[i], p);
+            ASSERT_TRUE(now.rect().contains(at));
+            EXPECT_GT(colourDistance(now.pixel(at), before[i].pixel(at)), 24)
+                << "view " << i << " at " << at.x() << "," << at.y();
+        }
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("add_sphere.png"));
+
+    // Ctrl+Z removes the sphere, and the views show what they showed before.
+    // Without a window manager the frame does not get the focus back after a modal dialog; a
+    // user would click it first.
+    session.frame()->raise();
+    session.frame()->activateWindow();
+    QApplication::setActiveWindow(session.frame());
+    NaAppSession::settle();
+    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
+    NaAppSession::settle(200);
+    EXPECT_TRUE(doc.m_figures.empty());
+    for (size_t i = 0; i < views.size(); ++i) {
+        const QImage now = NaAppSession::grab(views[i]);
+        EXPECT_LT(differingPixels(now, before[i]), now.width() * now.height() / 1000)
+            << "view " << i;
+    }
+}
