@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/add/ui/NaAddMeshDlgs.h"
+#include "tools/add/ui/NaAddPolylineDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -18,6 +19,9 @@ void addDialogCommand(unsigned id, bool endsTool = true) {
 
 void registerAddCommands() {
     // 追加 > 二次元
+    addDialogCommand<NaAddRectangleDlg>(33072);
+    addDialogCommand<NaAddCircleDlg>(32898);
+    addDialogCommand<NaAddStarDlg>(33118);
     addDialogCommand<NaAddPlaneDlg>(33004);
     addDialogCommand<NaAddDiscDlg>(32967);
     // 追加 > 三次元
@@ -34,4 +38,5 @@ void registerAddCommands() {
     // A cone stage leaves the current tool running.
     addDialogCommand<NaAddConeStageDlg>(32951, false);
     addDialogCommand<NaAddRoundConeDlg>(33122);
+    addDialogCommand<NaAddSpiralDlg>(32994);
 }

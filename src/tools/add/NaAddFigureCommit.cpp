@@ -7,8 +7,10 @@
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaDocumentViewHooks.h"
+#include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 
 namespace {
@@ -104,5 +106,29 @@ Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* mater
     figure->setSelected(true);
     Na3DViewTPolyMesh* added = figure.release();
     naAppendAddedFigure(document, added, options.undoName);
+    return added;
+}
+
+Na3DViewPolyLine* naAddPolylineFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                      const std::vector<Na3DSegment>& segments,
+                                      const std::wstring& undoName, std::wstring& message) {
+    std::unique_ptr<Na3DViewPolyLine> figure;
+    try {
+        auto line = std::make_unique<NaPolyLine>();
+        for (const Na3DSegment& s : segments) line->addSegment(s, 0);
+        if (line->getSegmentCount() == 0) {
+            message = naEmptyFigureMessage();
+            return nullptr;
+        }
+        figure = std::make_unique<Na3DViewPolyLine>();
+        figure->setGeometry(line.release());
+        figure->setMaterial(material);
+    } catch (const std::bad_alloc&) {
+        message = naOutOfMemoryMessage();
+        return nullptr;
+    }
+    figure->setSelected(true);
+    Na3DViewPolyLine* added = figure.release();
+    naAppendAddedFigure(document, added, undoName);
     return added;
 }

@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "foundation/Na3DSegment.h"
 #include "tools/add/NaTriangleSink.h"
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
 class Na3DViewMaterial;
+class Na3DViewPolyLine;
 class Na3DViewTPolyMesh;
 
 // The last steps every add shares: the new figure goes to the end of the document's figure
@@ -41,3 +44,11 @@ Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* mater
                                    const NaMeshAddOptions& options,
                                    const std::function<void(NaTriangleSink&)>& generate,
                                    std::wstring& message);
+
+
+// Builds a polyline figure from the segments (joined where they meet; degenerate ones are
+// refused by the polyline), gives it the material, selects it and appends it as one undo step.
+// Null with `message` set when no segment was accepted; nothing is appended then.
+Na3DViewPolyLine* naAddPolylineFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                      const std::vector<Na3DSegment>& segments,
+                                      const std::wstring& undoName, std::wstring& message);

@@ -365,7 +365,8 @@ void NaAddDialog::showFields() {
     for (const Binding& b : m_edits) {
         switch (b.type) {
             case Binding::Float:
-                b.edit->setText(naFormatNumber(*static_cast<float*>(b.target), b.kind));
+                // A single-precision field shows the digits a float holds.
+                b.edit->setText(QString::asprintf("%.6g", double(*static_cast<float*>(b.target))));
                 break;
             case Binding::Double:
                 b.edit->setText(naFormatNumber(*static_cast<double*>(b.target), b.kind));
