@@ -1,6 +1,7 @@
 #include "tools/add/NaAddCommands.h"
 
 #include "app/NaExtensions.h"
+#include "tools/add/ui/NaAddFractalMountainDlg.h"
 #include "tools/add/ui/NaAddMeshDlgs.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -39,4 +40,5 @@ void registerAddCommands() {
     addDialogCommand<NaAddConeStageDlg>(32951, false);
     addDialogCommand<NaAddRoundConeDlg>(33122);
     addDialogCommand<NaAddSpiralDlg>(32994);
+    addDialogCommand<NaAddFractalMountainDlg>(32989);
 }
