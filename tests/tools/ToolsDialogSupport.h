@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
@@ -56,6 +59,24 @@ inline void click(QWidget* dialog, int id) {
 inline QString textOf(QWidget* dialog, int id) {
     QLineEdit* e = child<QLineEdit>(dialog, id);
     return e ? e->text() : QString();
+}
+
+}  // namespace tools_test
+
+namespace tools_test {
+
+// Runs `fill` on the next modal dialog that opens (for buttons that open one).
+inline void onNextModal(std::function<void(QDialog*)> fill) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fill] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fill(dlg);
+        }
+    });
+    timer->start();
 }
 
 }  // namespace tools_test

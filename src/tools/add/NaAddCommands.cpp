@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/add/ui/NaAddFractalMountainDlg.h"
+#include "tools/add/ui/NaAddLightDlg.h"
 #include "tools/add/ui/NaAddMeshDlgs.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -41,4 +42,6 @@ void registerAddCommands() {
     addDialogCommand<NaAddRoundConeDlg>(33122);
     addDialogCommand<NaAddSpiralDlg>(32994);
     addDialogCommand<NaAddFractalMountainDlg>(32989);
+    // 追加 > 光源
+    addDialogCommand<NaAddLightDlg>(32953);
 }
