@@ -23,7 +23,8 @@ NoiseTable makeTable() {
         return static_cast<int>((state >> 16) & 0x7FFF);
     };
     const uint8_t start[8] = {0, 144, 49, 207, 149, 122, 89, 229};
-    for (int i = 0; i < 256; ++i) t.index[i] = i < 8 ? start[i] : static_cast<uint8_t>(draw() & 0xFF);
+    for (int i = 0; i < 256; ++i)
+        t.index[i] = i < 8 ? start[i] : static_cast<uint8_t>(draw() & 0xFF);
     const float first[3][3] = {{-0.33350739f, 0.37464738f, 0.86510819f},
                                {-0.68294591f, 0.37650052f, 0.62596512f},
                                {0.93366390f, 0.30210942f, -0.19235817f}};

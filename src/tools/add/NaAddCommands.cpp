@@ -4,6 +4,7 @@
 #include "tools/add/ui/NaAddFractalMountainDlg.h"
 #include "tools/add/ui/NaAddLightDlg.h"
 #include "tools/add/ui/NaAddMeshDlgs.h"
+#include "tools/add/ui/NaAddNurbsDlgs.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -42,6 +43,15 @@ void registerAddCommands() {
     addDialogCommand<NaAddRoundConeDlg>(33122);
     addDialogCommand<NaAddSpiralDlg>(32994);
     addDialogCommand<NaAddFractalMountainDlg>(32989);
+    // 曲線/曲面 > 追加
+    addDialogCommand<NaAddNurbsCircleDlg>(33077);
+    addDialogCommand<NaAddNurbsPlaneDlg>(33233);
+    addDialogCommand<NaAddNurbsSphereDlg>(33078);
+    addDialogCommand<NaAddNurbsCylinderDlg>(33110);
+    addDialogCommand<NaAddNurbsConeDlg>(33111);
+    addDialogCommand<NaAddNurbsTorusDlg>(33081);
+    addDialogCommand<NaAddNurbsBoxDlg>(33109);
+    addDialogCommand<NaAddNurbsPyramidDlg>(33112);
     // 追加 > 光源
     addDialogCommand<NaAddLightDlg>(32953);
 }

@@ -10,8 +10,13 @@
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
+#include "tools/add/NaNurbsPrimitives.h"
 
 namespace {
 
@@ -129,6 +134,47 @@ Na3DViewPolyLine* naAddPolylineFigure(CTalvixDoc& document, Na3DViewMaterial* ma
     }
     figure->setSelected(true);
     Na3DViewPolyLine* added = figure.release();
+    naAppendAddedFigure(document, added, undoName);
+    return added;
+}
+
+Na3DViewNurbsSurface* naAddNurbsSurfaceFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                              const NaNurbsNet& net, const std::wstring& undoName,
+                                              std::wstring& message) {
+    std::unique_ptr<Na3DViewNurbsSurface> figure;
+    try {
+        auto surface = std::make_unique<Na3DNurbsSurface>(net.knotsU, net.knotsV, net.nu, net.nv,
+                                                          net.points, net.degreeU, net.degreeV,
+                                                          net.closedU, net.closedV, true, 0.1);
+        if (surface->isEmpty()) {
+            message = naEmptyFigureMessage();
+            return nullptr;
+        }
+        figure = std::make_unique<Na3DViewNurbsSurface>(surface.release(), material);
+    } catch (const std::bad_alloc&) {
+        message = naOutOfMemoryMessage();
+        return nullptr;
+    }
+    figure->setSelected(true);
+    Na3DViewNurbsSurface* added = figure.release();
+    naAppendAddedFigure(document, added, undoName);
+    return added;
+}
+
+Na3DViewNurbsCurve* naAddNurbsCircleFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                           const std::vector<Na3DHPoint>& points,
+                                           const Na3DPoint& centreWorld,
+                                           const std::wstring& undoName, std::wstring& message) {
+    auto curve = std::make_unique<Na3DNurbsCurve>(naClosedCubicKnots(), points, 3, true, true, 0.1);
+    if (curve->isEmpty()) {
+        message = naEmptyFigureMessage();
+        return nullptr;
+    }
+    auto figure = std::make_unique<Na3DViewNurbsCurve>(curve.release(), material);
+    figure->m_hasCentre = true;
+    figure->setCentre(centreWorld.x, centreWorld.y, centreWorld.z);
+    figure->setSelected(true);
+    Na3DViewNurbsCurve* added = figure.release();
     naAppendAddedFigure(document, added, undoName);
     return added;
 }

@@ -8,10 +8,14 @@
 #include "tools/add/NaTriangleSink.h"
 
 class CTalvixDoc;
+class Na3DHPoint;
 class Na3DViewFigureBase;
 class Na3DViewMaterial;
+class Na3DViewNurbsCurve;
+class Na3DViewNurbsSurface;
 class Na3DViewPolyLine;
 class Na3DViewTPolyMesh;
+struct NaNurbsNet;
 
 // The last steps every add shares: the new figure goes to the end of the document's figure
 // list and one NaAddCommand named `undoName` records it (the history cuts its redo tail and
@@ -45,10 +49,21 @@ Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* mater
                                    const std::function<void(NaTriangleSink&)>& generate,
                                    std::wstring& message);
 
-
 // Builds a polyline figure from the segments (joined where they meet; degenerate ones are
 // refused by the polyline), gives it the material, selects it and appends it as one undo step.
 // Null with `message` set when no segment was accepted; nothing is appended then.
 Na3DViewPolyLine* naAddPolylineFigure(CTalvixDoc& document, Na3DViewMaterial* material,
                                       const std::vector<Na3DSegment>& segments,
                                       const std::wstring& undoName, std::wstring& message);
+
+// Builds a NURBS surface figure from the net (the kernel keeps knot intervals of at least 0.1),
+// with the material, selected and appended as one undo step; null with `message` when the
+// kernel refused the net or memory ran out.
+Na3DViewNurbsSurface* naAddNurbsSurfaceFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                              const NaNurbsNet& net, const std::wstring& undoName,
+                                              std::wstring& message);
+// A closed cubic curve of the twelve control points with its centre marker at `centreWorld`.
+Na3DViewNurbsCurve* naAddNurbsCircleFigure(CTalvixDoc& document, Na3DViewMaterial* material,
+                                           const std::vector<Na3DHPoint>& points,
+                                           const Na3DPoint& centreWorld,
+                                           const std::wstring& undoName, std::wstring& message);

@@ -38,7 +38,8 @@ NaFractalGrid naFractalMountainGrid(const NaFractalMountainFields& f, NaRandom15
         for (int j = 0; j < n; ++j) {
             float* row = grid.heights.data() + static_cast<size_t>(j) * n;
             const float y = j * frequency + ry;
-            for (int k = 0; k < n; ++k) row[k] += signedNoise3D(k * frequency + rx, y, rz) * amplitude;
+            for (int k = 0; k < n; ++k)
+                row[k] += signedNoise3D(k * frequency + rx, y, rz) * amplitude;
         }
         amplitude *= 0.5f;
         frequency *= 2.17f;
@@ -64,14 +65,14 @@ void naGenerateFractalMesh(const NaFractalMountainFields& f, const NaFractalGrid
 }
 
 Na3DViewHField* naAddFractalHeightField(CTalvixDoc& document, Na3DViewMaterial* material,
-                                        const NaFractalMountainFields& f,
-                                        const NaFractalGrid& grid, const std::wstring& undoName,
-                                        std::wstring& message) {
+                                        const NaFractalMountainFields& f, const NaFractalGrid& grid,
+                                        const std::wstring& undoName, std::wstring& message) {
     const NaPlacement p = naPlacement(document.GetCurrentUCSMatrix(), f.place.x, f.place.y,
                                       f.place.z, f.place.ax, f.place.ay, f.place.az);
     std::unique_ptr<Na3DViewHField> figure;
     try {
-        const uint32_t columns = static_cast<uint32_t>(f.nx) + 1, rows = static_cast<uint32_t>(f.ny) + 1;
+        const uint32_t columns = static_cast<uint32_t>(f.nx) + 1,
+                       rows = static_cast<uint32_t>(f.ny) + 1;
         float** heights = naNewHeights(columns, rows);
         for (uint32_t j = 0; j < rows; ++j)
             for (uint32_t i = 0; i < columns; ++i) heights[j][i] = grid.at(int(i), int(j));

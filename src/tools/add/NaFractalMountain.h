@@ -41,8 +41,8 @@ private:
 
 // The summed grid and the window taken out of it.
 struct NaFractalGrid {
-    int octaves = 0;  // g
-    int size = 1;     // n = 2^g + 1
+    int octaves = 0;             // g
+    int size = 1;                // n = 2^g + 1
     std::vector<float> heights;  // n * n, row-major (rows along local Y)
     int ox = 0, oy = 0;          // the window's first column and row
     int nx = 0, ny = 0;
@@ -66,6 +66,5 @@ class Na3DViewMaterial;
 // into world angles. Selected and appended as one undo step named `undoName`; null with
 // `message` when memory ran out (nothing appended then).
 Na3DViewHField* naAddFractalHeightField(CTalvixDoc& document, Na3DViewMaterial* material,
-                                        const NaFractalMountainFields& f,
-                                        const NaFractalGrid& grid, const std::wstring& undoName,
-                                        std::wstring& message);
+                                        const NaFractalMountainFields& f, const NaFractalGrid& grid,
+                                        const std::wstring& undoName, std::wstring& message);

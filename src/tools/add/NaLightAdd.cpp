@@ -12,9 +12,9 @@ std::vector<std::wstring> naAddLightItems() {
 }
 
 int naAddLightKind(int item) {
-    static const int kinds[6] = {NaLightFigure::kPoint, NaLightFigure::kSpot,
+    static const int kinds[6] = {NaLightFigure::kPoint,    NaLightFigure::kSpot,
                                  NaLightFigure::kParallel, NaLightFigure::kBeam,
-                                 NaLightFigure::kLine, NaLightFigure::kArea};
+                                 NaLightFigure::kLine,     NaLightFigure::kArea};
     return item >= 0 && item < 6 ? kinds[item] : NaLightFigure::kPoint;
 }
 

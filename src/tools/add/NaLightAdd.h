@@ -10,8 +10,8 @@ class CTalvixDoc;
 class NaLightFigure;
 
 // The fields of the add-light dialog, in the current user coordinate system. The combo box
-// lists the kinds as "点光源", "スポットライト", "平行光源", "ビーム光源", "線光源", "面光源"; while
-// a line light is chosen the second triple shows its end point, for every other kind the
+// lists the kinds as "点光源", "スポットライト", "平行光源", "ビーム光源", "線光源", "面光源";
+// while a line light is chosen the second triple shows its end point, for every other kind the
 // direction.
 struct NaLightAddFields {
     int item = 0;  // combo index

@@ -42,8 +42,7 @@ protected:
 };
 
 Na3DViewTPolyMesh* lastMesh(CTalvixDoc& doc) {
-    return doc.m_figures.empty() ? nullptr
-                                 : dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures.back());
+    return doc.m_figures.empty() ? nullptr : dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures.back());
 }
 
 std::wstring lastStepName(CTalvixDoc& doc) {
@@ -134,8 +133,7 @@ TEST_F(AddDialogFrame, RefusalsKeepTheDialogOpenWithTheTypedValues) {
         QString message;
     };
     const Case cases[] = {
-        {"sphere latitude first",
-         [&] { return new NaAddSphereDlg(doc, nullptr); },
+        {"sphere latitude first", [&] { return new NaAddSphereDlg(doc, nullptr); },
          [](QWidget* d) {
              type(d, 1146, QStringLiteral("2"));
              type(d, 1152, QStringLiteral("2"));
@@ -145,19 +143,16 @@ TEST_F(AddDialogFrame, RefusalsKeepTheDialogOpenWithTheTypedValues) {
          [&] { return new NaAddCylinderDlg(doc, nullptr); },
          [](QWidget* d) { type(d, 1111, QStringLiteral("361")); },
          QStringLiteral("3 から 360 までの整数を入力してください。")},
-        {"torus with equal radii",
-         [&] { return new NaAddTorusDlg(doc, nullptr); },
+        {"torus with equal radii", [&] { return new NaAddTorusDlg(doc, nullptr); },
          [](QWidget* d) {
              type(d, 1169, QStringLiteral("10"));
              type(d, 1147, QStringLiteral("10"));
          },
          QStringLiteral("外径と内径には、異なる値を指定して下さい。")},
-        {"pyramid with an unreadable side",
-         [&] { return new NaAddPyramidDlg(doc, nullptr); },
+        {"pyramid with an unreadable side", [&] { return new NaAddPyramidDlg(doc, nullptr); },
          [](QWidget* d) { type(d, 1168, QStringLiteral("abc")); },
          QStringLiteral("数字を入力してください。")},
-        {"sphere over the triangle budget",
-         [&] { return new NaAddSphereDlg(doc, nullptr); },
+        {"sphere over the triangle budget", [&] { return new NaAddSphereDlg(doc, nullptr); },
          [](QWidget* d) {
              type(d, 1146, QStringLiteral("100000000"));
              type(d, 1152, QStringLiteral("100000000"));

@@ -140,5 +140,7 @@ TEST(FractalMountain, DialogBuildsAHeightFieldOrAMeshAtTheTypedPlace) {
     EXPECT_EQ(m->getTriangleCount(), 16);
     EXPECT_FALSE(m->isSmoothDrawing());
     EXPECT_TRUE(messages.texts.isEmpty());
-    NaAddFractalMountainDlg::seedSource() = [] { return static_cast<uint32_t>(std::time(nullptr)); };
+    NaAddFractalMountainDlg::seedSource() = [] {
+        return static_cast<uint32_t>(std::time(nullptr));
+    };
 }

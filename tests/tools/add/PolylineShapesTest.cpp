@@ -31,7 +31,8 @@ void expectChain(const std::vector<Na3DSegment>& segments, const std::vector<Na3
 TEST(PolylineShapes, CircleRectangleSpiralAndStarKnownSegments) {
     NaCircleFields circle;
     circle.radius = 1, circle.segments = 4;
-    expectChain(naCircleSegments(circle, kIdentity), {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}});
+    expectChain(naCircleSegments(circle, kIdentity),
+                {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}});
     // Turned 90 degrees about X at (10, 20, 30): the second point rises along Z.
     Na3DTMatrix world;
     setIdentityMatrix(world);

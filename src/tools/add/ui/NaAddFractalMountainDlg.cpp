@@ -24,8 +24,8 @@ std::function<uint32_t()>& NaAddFractalMountainDlg::seedSource() {
 
 NaAddFractalMountainDlg::NaAddFractalMountainDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                                  QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("フラクタル山の追加"),
-                        rememberedFields(), ColourRow::Material, true, parent) {
+    : NaAddFieldsDialog(document, manager, QStringLiteral("フラクタル山の追加"), rememberedFields(),
+                        ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
         fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
@@ -44,7 +44,8 @@ NaAddFractalMountainDlg::NaAddFractalMountainDlg(CTalvixDoc& document, Na3DViewM
     addRow(divisions, 1, QStringLiteral("縦："), intEdit(1339, fields.ny, 1));
     auto* rest = new QGridLayout(addGroup(QString()));
     addRow(rest, 0, QStringLiteral("底の高さ："), realEdit(1340, fields.bottom, 0));
-    rest->addWidget(checkBox(1743, QStringLiteral("三角形メッシュで作成"), fields.mesh), 1, 0, 1, 2);
+    rest->addWidget(checkBox(1743, QStringLiteral("三角形メッシュで作成"), fields.mesh), 1, 0, 1,
+                    2);
     finishLayout();
 }
 

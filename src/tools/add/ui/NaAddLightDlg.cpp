@@ -54,8 +54,8 @@ NaAddLightDlg::NaAddLightDlg(CTalvixDoc& document, Na3DViewManager* manager, QWi
     m_positionGroup = xyzGroup(QStringLiteral("位置"), 1020, 1022, 1024, fields.position[0],
                                fields.position[1], fields.position[2], 3, 1670);
     m_positionGroup->setObjectName(QStringLiteral("1342"));
-    m_secondGroup = xyzGroup(QStringLiteral("方向（ベクトル）"), 1275, 1276, 1277,
-                             fields.second[0], fields.second[1], fields.second[2], 3, 1673);
+    m_secondGroup = xyzGroup(QStringLiteral("方向（ベクトル）"), 1275, 1276, 1277, fields.second[0],
+                             fields.second[1], fields.second[2], 3, 1673);
     m_secondGroup->setObjectName(QStringLiteral("1278"));
     auto* rest = new QGridLayout(addGroup(QString()));
     m_attenuate = checkBox(1286, QStringLiteral("光を減衰させる"), fields.attenuate);

@@ -14,8 +14,8 @@ const QString kCentre = QStringLiteral("中心");
 
 bool addShape(NaAddDialog& dialog, const std::vector<Na3DSegment>& segments,
               const std::wstring& undoName, std::wstring& message) {
-    return naAddPolylineFigure(dialog.document(), dialog.material(), segments, undoName,
-                               message) != nullptr;
+    return naAddPolylineFigure(dialog.document(), dialog.material(), segments, undoName, message) !=
+           nullptr;
 }
 
 }  // namespace
@@ -88,8 +88,8 @@ std::wstring NaAddRectangleDlg::check() {
 }
 
 bool NaAddRectangleDlg::build(std::wstring& message) {
-    return addShape(*this, naRectangleSegments(fields, placementOf(fields.place)),
-                    L"長方形の追加", message);
+    return addShape(*this, naRectangleSegments(fields, placementOf(fields.place)), L"長方形の追加",
+                    message);
 }
 
 // ---- spiral ----------------------------------------------------------------------------------
@@ -111,8 +111,8 @@ NaAddSpiralDlg::NaAddSpiralDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
         Na3DPoint down(0, 0, -c.sizes[2] / 2);
         r.transformPoint(down, down);
         fields.place = {float(c.centre[0] + down.x), float(c.centre[1] + down.y),
-                        float(c.centre[2] + down.z), float(c.angles[0]), float(c.angles[1]),
-                        float(c.angles[2])};
+                        float(c.centre[2] + down.z), float(c.angles[0]),
+                        float(c.angles[1]),          float(c.angles[2])};
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
         fields.height = float(c.sizes[2]);
     }
@@ -185,6 +185,5 @@ std::wstring NaAddStarDlg::check() {
 }
 
 bool NaAddStarDlg::build(std::wstring& message) {
-    return addShape(*this, naStarSegments(fields, placementOf(fields.place)), L"星の追加",
-                    message);
+    return addShape(*this, naStarSegments(fields, placementOf(fields.place)), L"星の追加", message);
 }
