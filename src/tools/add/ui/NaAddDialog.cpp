@@ -1,393 +1,43 @@
 #include "tools/add/ui/NaAddDialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 
-#include "app/CTalvixApp.h"
-#include "app/NaAppSettings.h"
-#include "app/NaColorButton.h"
-#include "app/NaInputEdit.h"
-#include "app/NaMessageBox.h"
-#include "document/CTalvixDoc.h"
-#include "document/Na3DViewMaterial.h"
-#include "document/NaDocumentViewHooks.h"
-#include "figures/basic/ui/NaPropertyDialog.h"
-#include "tools/add/NaAddPlacement.h"
-#include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
-
-namespace {
-
-QString idName(int id) {
-    return QString::number(id);
-}
-
-// The C runtime's reading of a whole field: leading and trailing blanks allowed, nothing else.
-bool parseReal(const QString& text, double& out) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(bytes.constData(), &end);
-    if (end == bytes.constData() || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool parseInteger(const QString& text, long long& out) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(bytes.constData(), &end, 10);
-    if (end == bytes.constData() || *end != '\0' || errno == ERANGE) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
 
 NaAddDialog::NaAddDialog(CTalvixDoc& document, Na3DViewManager* manager, const QString& title,
                          ColourRow colourRow, bool rememberBox, QWidget* parent)
-    : QDialog(parent ? parent : (manager ? manager->window() : nullptr)),
-      m_document(document),
-      m_manager(manager),
-      m_colourRow(colourRow) {
-    setWindowTitle(title);
-    m_outer = new QVBoxLayout(this);
-    m_body = new QVBoxLayout;
-    if (colourRow == ColourRow::Material) setMaterial(document.GetCurrentMaterial());
+    : NaFieldDialog(document, manager, title, colourRow, parent) {
     if (rememberBox) {
         m_remember = new QCheckBox(QStringLiteral("設定の保存"), this);
-        m_remember->setObjectName(idName(1209));
+        m_remember->setObjectName(QStringLiteral("1209"));
         m_remember->setChecked(true);
     }
-}
-
-void NaAddDialog::setMaterial(Na3DViewMaterial* material) {
-    m_material = material;
-    if (material) setColour(material->m_diffuseColor);
-}
-
-void NaAddDialog::setColour(uint32_t colour) {
-    m_colour = colour;
-    if (m_swatch) m_swatch->showColour(colour, false);
 }
 
 bool NaAddDialog::rememberChecked() const {
     return m_remember && m_remember->isChecked();
 }
 
-QWidget* NaAddDialog::control(int id) const {
-    return findChild<QWidget*>(idName(id));
-}
-
-bool NaAddDialog::cursorShown() const {
-    return m_manager && m_manager->is3DCursorShown();
-}
-
-NaCursorPlacement NaAddDialog::cursorPlacement() const {
-    NaCursorPlacement c;
-    if (m_manager) m_manager->get3DCursorInUCS(c.centre, c.angles, c.sizes);
-    return c;
-}
-
-NaCursorPlacement NaAddDialog::cursorPlacementUnrounded() const {
-    NaCursorPlacement c;
-    Na3DCursorDObject* cursor = m_manager ? m_manager->get3DCursor() : nullptr;
-    if (!cursor) return c;
-    Na3DPoint centre = cursor->m_center;
-    m_document.PointWorldToUCS(centre);
-    double a[3];
-    cursor->getAngles(a[0], a[1], a[2]);
-    m_document.AnglesWorldToUCS(a[0], a[1], a[2]);
-    c.centre[0] = centre.x;
-    c.centre[1] = centre.y;
-    c.centre[2] = centre.z;
-    for (int k = 0; k < 3; ++k) c.angles[k] = a[k] * kNaRadToDeg;
-    c.sizes[0] = cursor->m_sizeX;
-    c.sizes[1] = cursor->m_sizeY;
-    c.sizes[2] = cursor->m_sizeZ;
-    return c;
-}
-
-// ---- controls ----
-
-QGroupBox* NaAddDialog::addGroup(const QString& title) {
-    auto* group = new QGroupBox(title, this);
-    m_body->addWidget(group);
-    return group;
-}
-
-Na3DViewInputEdit* NaAddDialog::realEdit(int id, float& value, int kind, bool hasMin, double min) {
-    auto* edit = new Na3DViewInputEdit(this);
-    edit->setObjectName(idName(id));
-    edit->setValueKind(kind);
-    if (hasMin)
-        edit->setRealRange(min, true, 0, false);
-    else if (kind == 4)
-        edit->setRealRange(0, true, 0, false);
-    edit->setMinimumWidth(70);
-    m_edits.push_back({edit, Binding::Float, &value, kind, 0, 0});
-    return edit;
-}
-
-Na3DViewInputEdit* NaAddDialog::doubleEdit(int id, double& value, int kind) {
-    auto* edit = new Na3DViewInputEdit(this);
-    edit->setObjectName(idName(id));
-    edit->setValueKind(kind);
-    if (kind == 4) edit->setRealRange(0, true, 0, false);
-    edit->setMinimumWidth(70);
-    m_edits.push_back({edit, Binding::Double, &value, kind, 0, 0});
-    return edit;
-}
-
-Na3DViewInputEdit* NaAddDialog::intEdit(int id, int& value, int min, int exchangeMin,
-                                        int exchangeMax) {
-    auto* edit = new Na3DViewInputEdit(this);
-    edit->setObjectName(idName(id));
-    edit->setValueKind(2);
-    edit->setIntRange(min, true, 100000000, true);
-    edit->setMinimumWidth(70);
-    m_edits.push_back({edit, Binding::Int, &value, 2, exchangeMin, exchangeMax});
-    return edit;
-}
-
-Na3DViewInputEdit* NaAddDialog::uintEdit(int id, unsigned& value, unsigned min,
-                                         unsigned exchangeMin, unsigned exchangeMax) {
-    auto* edit = new Na3DViewInputEdit(this);
-    edit->setObjectName(idName(id));
-    edit->setValueKind(2);
-    edit->setIntRange(static_cast<int>(min), true, 100000000, true);
-    edit->setMinimumWidth(70);
-    m_edits.push_back({edit, Binding::Unsigned, &value, 2, exchangeMin, exchangeMax});
-    return edit;
-}
-
-QCheckBox* NaAddDialog::checkBox(int id, const QString& text, int& value) {
-    auto* box = new QCheckBox(text, this);
-    box->setObjectName(idName(id));
-    m_checks.emplace_back(box, &value);
-    return box;
-}
-
-QComboBox* NaAddDialog::comboBox(int id, const QStringList& items, int& value) {
-    auto* box = new QComboBox(this);
-    box->setObjectName(idName(id));
-    box->addItems(items);
-    m_combos.emplace_back(box, &value);
-    return box;
-}
-
-QLineEdit* NaAddDialog::textEdit(int id, std::wstring& value) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(idName(id));
-    m_edits.push_back({edit, Binding::Text, &value, 0, 0, 0});
-    return edit;
-}
-
-QLabel* NaAddDialog::axisLabel(const QString& text, int axis, int id) {
-    auto* label = new QLabel(text, this);
-    if (id) label->setObjectName(idName(id));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    CTalvixApp* app = CTalvixApp::instance();
-    const NaApplicationPrefs defaults;
-    const uint32_t colours[3] = {app ? app->GetAxisColorX() : defaults.axisColorX,
-                                 app ? app->GetAxisColorY() : defaults.axisColorY,
-                                 app ? app->GetAxisColorZ() : defaults.axisColorZ};
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, naColorFromRef(colours[std::clamp(axis, 0, 2)]));
-    label->setPalette(p);
-    return label;
-}
-
-void NaAddDialog::addRow(QGridLayout* grid, int row, QLabel* label, QWidget* field) {
-    grid->addWidget(label, row, 0);
-    grid->addWidget(field, row, 1);
-}
-
-void NaAddDialog::addRow(QGridLayout* grid, int row, const QString& label, QWidget* field) {
-    auto* l = new QLabel(label, this);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    addRow(grid, row, l, field);
-}
-
-QGroupBox* NaAddDialog::xyzGroup(const QString& title, int idX, int idY, int idZ, float& x,
-                                 float& y, float& z, int kind, int labelBase) {
-    QGroupBox* group = addGroup(title);
-    auto* grid = new QGridLayout(group);
-    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
-                              QStringLiteral("Ｚ：")};
-    const int ids[3] = {idX, idY, idZ};
-    float* values[3] = {&x, &y, &z};
-    for (int a = 0; a < 3; ++a)
-        addRow(grid, a, axisLabel(names[a], a, labelBase ? labelBase + a : 0),
-               realEdit(ids[a], *values[a], kind));
-    return group;
-}
-
-QGroupBox* NaAddDialog::intXyzGroup(const QString& title, int idX, int idY, int idZ, int& x, int& y,
-                                    int& z, int labelBase) {
-    QGroupBox* group = addGroup(title);
-    auto* grid = new QGridLayout(group);
-    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
-                              QStringLiteral("Ｚ：")};
-    const int ids[3] = {idX, idY, idZ};
-    int* values[3] = {&x, &y, &z};
-    for (int a = 0; a < 3; ++a)
-        addRow(grid, a, axisLabel(names[a], a, labelBase ? labelBase + a : 0),
-               intEdit(ids[a], *values[a], 1));
-    return group;
-}
-
-QGroupBox* NaAddDialog::positionGroup(const QString& title, NaPlaceFields& place, int labelBase) {
-    return xyzGroup(title, 1140, 1141, 1142, place.x, place.y, place.z, 3, labelBase);
-}
-
-QGroupBox* NaAddDialog::rotationGroup(NaPlaceFields& place, int labelBase, const QString& title) {
-    QGroupBox* group = addGroup(title);
-    auto* grid = new QGridLayout(group);
-    const QString names[3] = {QStringLiteral("Ｘ軸："), QStringLiteral("Ｙ軸："),
-                              QStringLiteral("Ｚ軸：")};
-    const int ids[3] = {1181, 1183, 1184};
-    float* values[3] = {&place.ax, &place.ay, &place.az};
-    for (int a = 0; a < 3; ++a)
-        addRow(grid, a, axisLabel(names[a], a, labelBase ? labelBase + a : 0),
-               realEdit(ids[a], *values[a], 3));
-    return group;
-}
-
 void NaAddDialog::finishLayout() {
-    if (m_colourRow != ColourRow::None) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("色："), this));
-        m_swatch = new NaPropertySwatch(this);
-        m_swatch->setObjectName(idName(1034));
-        m_swatch->showColour(m_colour, false);
-        row->addWidget(m_swatch);
-        auto* change = new QPushButton(QStringLiteral("変更..."), this);
-        change->setObjectName(idName(1031));
-        row->addWidget(change);
-        connect(change, &QPushButton::clicked, this, &NaAddDialog::chooseColour);
-        if (m_colourRow == ColourRow::Material) {
-            auto* pick = new QPushButton(QStringLiteral("材質..."), this);
-            pick->setObjectName(idName(1036));
-            row->addWidget(pick);
-            connect(pick, &QPushButton::clicked, this, &NaAddDialog::chooseMaterial);
-        }
-        row->addStretch(1);
-        m_outer->addLayout(row);
-    }
-    m_outer->addLayout(m_body);
+    if (QBoxLayout* colourRow = makeColourRow()) outer()->addLayout(colourRow);
+    outer()->addLayout(body());
     auto* buttons = new QHBoxLayout;
     if (m_remember) buttons->addWidget(m_remember);
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(idName(1));
+    ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName(idName(2));
+    cancel->setObjectName(QStringLiteral("2"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    m_outer->addLayout(buttons);
+    outer()->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &NaAddDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &NaAddDialog::reject);
     showFields();
-}
-
-// ---- exchange ----
-
-bool NaAddDialog::readFields() {
-    for (Binding& b : m_edits) {
-        if (b.type == Binding::Text) {
-            *static_cast<std::wstring*>(b.target) = b.edit->text().toStdWString();
-            continue;
-        }
-        // The edit keeps its value inside its kind and range, also when OK is pressed with the
-        // keyboard before the field loses the focus.
-        if (auto* n = qobject_cast<NaInputEdit*>(b.edit)) n->normalizeText();
-        const QString text = b.edit->text();
-        if (b.type == Binding::Float || b.type == Binding::Double) {
-            double v = 0;
-            if (!parseReal(text, v)) {
-                showMessage(L"数字を入力してください。");
-                b.edit->setFocus();
-                return false;
-            }
-            if (b.type == Binding::Float)
-                *static_cast<float*>(b.target) = static_cast<float>(v);
-            else
-                *static_cast<double*>(b.target) = v;
-            continue;
-        }
-        long long v = 0;
-        const bool read = parseInteger(text, v);
-        if (b.type == Binding::Unsigned && (!read || v < 0 || v > UINT_MAX)) {
-            showMessage(L"正の整数を入力してください。");
-            b.edit->setFocus();
-            return false;
-        }
-        if (!read || v < INT_MIN || v > INT_MAX) {
-            showMessage(L"整数を入力してください。");
-            b.edit->setFocus();
-            return false;
-        }
-        if (b.exchangeMax != 0 && (v < b.exchangeMin || v > b.exchangeMax)) {
-            showMessage(QStringLiteral("%1 から %2 までの整数を入力してください。")
-                            .arg(b.exchangeMin)
-                            .arg(b.exchangeMax)
-                            .toStdWString());
-            b.edit->setFocus();
-            return false;
-        }
-        if (b.type == Binding::Unsigned)
-            *static_cast<unsigned*>(b.target) = static_cast<unsigned>(v);
-        else
-            *static_cast<int*>(b.target) = static_cast<int>(v);
-    }
-    for (auto& [box, value] : m_checks) *value = box->isChecked() ? 1 : 0;
-    for (auto& [box, value] : m_combos) *value = box->currentIndex();
-    return true;
-}
-
-void NaAddDialog::showFields() {
-    for (const Binding& b : m_edits) {
-        switch (b.type) {
-            case Binding::Float:
-                // A single-precision field shows the digits a float holds.
-                b.edit->setText(QString::asprintf("%.6g", double(*static_cast<float*>(b.target))));
-                break;
-            case Binding::Double:
-                b.edit->setText(naFormatNumber(*static_cast<double*>(b.target), b.kind));
-                break;
-            case Binding::Int:
-                b.edit->setText(QString::number(*static_cast<int*>(b.target)));
-                break;
-            case Binding::Unsigned:
-                b.edit->setText(QString::number(*static_cast<unsigned*>(b.target)));
-                break;
-            case Binding::Text:
-                b.edit->setText(QString::fromStdWString(*static_cast<std::wstring*>(b.target)));
-                break;
-        }
-    }
-    for (auto& [box, value] : m_checks) box->setChecked(*value != 0);
-    for (auto& [box, value] : m_combos) box->setCurrentIndex(*value);
-}
-
-void NaAddDialog::showMessage(const std::wstring& text) {
-    naMessage(QString::fromStdWString(text), QMessageBox::Warning, this);
 }
 
 void NaAddDialog::accept() {
@@ -403,29 +53,5 @@ void NaAddDialog::accept() {
         return;
     }
     QDialog::accept();
-    if (m_manager) m_manager->redrawViews(0);
-}
-
-// ---- colour and material ----
-
-void NaAddDialog::chooseColour() {
-    uint32_t colour = m_colour;
-    auto& chooser = NaPropertyDialog::colourChooser();
-    if (!chooser || !chooser(colour, this)) return;
-    if (m_colourRow == ColourRow::Material)
-        setMaterial(m_document.GetMaterialByColor(colour, true, true));
-    else
-        setColour(colour);
-}
-
-void NaAddDialog::chooseMaterial() {
-    NaDocumentViewHooks* hooks = m_document.getViewHooks();
-    if (!hooks) return;
-    int index = -1;
-    const auto& list = m_document.m_materials;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == m_material) index = static_cast<int>(i);
-    if (!hooks->selectMaterial(index)) return;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    setMaterial(list[static_cast<size_t>(index)]);
+    if (manager()) manager()->redrawViews(0);
 }
