@@ -178,3 +178,19 @@ Na3DViewNurbsCurve* naAddNurbsCircleFigure(CTalvixDoc& document, Na3DViewMateria
     naAppendAddedFigure(document, added, undoName);
     return added;
 }
+
+Na3DViewPolyLine* naAddToolPolyline(CTalvixDoc& document, const std::vector<Na3DPoint>& points,
+                                    bool closed, float renderRadius, Na3DViewMaterial* material) {
+    if (points.size() < 2) return nullptr;
+    auto line = std::make_unique<NaPolyLine>();
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        line->addSegment(Na3DSegment(points[i], points[i + 1]), 0);
+    if (closed) line->addSegment(Na3DSegment(points.back(), points.front()), 0);
+    if (line->getSegmentCount() == 0) return nullptr;
+    auto* figure = new Na3DViewPolyLine;
+    figure->setRadius(renderRadius);
+    figure->setMaterial(material);
+    figure->setGeometry(line.release());
+    naAppendAddedFigure(document, figure, L"ポリラインの追加");
+    return figure;
+}

@@ -67,3 +67,10 @@ Na3DViewNurbsCurve* naAddNurbsCircleFigure(CTalvixDoc& document, Na3DViewMateria
                                            const std::vector<Na3DHPoint>& points,
                                            const Na3DPoint& centreWorld,
                                            const std::wstring& undoName, std::wstring& message);
+
+// The polyline of the add-polyline tool: a segment from each point to the next and, when
+// closed, from the last point back to the first (the polyline refuses it when the points already
+// close), the render radius and the material. It is not selected. Null (nothing appended) with
+// fewer than two points or when every segment was degenerate.
+Na3DViewPolyLine* naAddToolPolyline(CTalvixDoc& document, const std::vector<Na3DPoint>& points,
+                                    bool closed, float renderRadius, Na3DViewMaterial* material);

@@ -1,0 +1,22 @@
+#include "tools/add/NaAddToolFactories.h"
+
+#include "app/NaExtensions.h"
+#include "tools/add/NaAddPolyLineHandler.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+template <class Handler>
+void factory(Na3DViewManager& manager, int mode) {
+    manager.registerToolFactory(mode, [](Na3DViewManager& m, const NaToolStartArgs&) {
+        return m.document() ? new Handler(m) : nullptr;
+    });
+}
+
+}  // namespace
+
+void registerAddToolFactories() {
+    NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        factory<NaAddPolyLineHandler>(manager, 21);
+    });
+}
