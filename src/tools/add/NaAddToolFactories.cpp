@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/add/NaAddPolyLineHandler.h"
+#include "tools/add/NaAddStepToolHandlers.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -17,6 +18,9 @@ void factory(Na3DViewManager& manager, int mode) {
 
 void registerAddToolFactories() {
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        factory<NaAddPointHandler>(manager, 18);
+        factory<NaAddSegmentHandler>(manager, 19);
+        factory<NaAddTriangleHandler>(manager, 20);
         factory<NaAddPolyLineHandler>(manager, 21);
     });
 }

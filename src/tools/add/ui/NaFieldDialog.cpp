@@ -288,7 +288,7 @@ QBoxLayout* NaFieldDialog::makeColourRow() {
     connect(change, &QPushButton::clicked, this, &NaFieldDialog::chooseColour);
     if (m_colourRow == ColourRow::Material) {
         auto* pick = new QPushButton(QStringLiteral("材質..."), this);
-        pick->setObjectName(idName(1036));
+        pick->setObjectName(idName(m_materialButtonId));
         row->addWidget(pick);
         connect(pick, &QPushButton::clicked, this, &NaFieldDialog::chooseMaterial);
     }

@@ -117,6 +117,8 @@ protected:
     // The colour row ("色：", swatch, "変更...", and "材質..." when the row has a material), or
     // null when the dialog has none.
     QBoxLayout* makeColourRow();
+    // The id of the "材質..." button (1036 unless set before makeColourRow).
+    void setMaterialButtonId(int id) { m_materialButtonId = id; }
     // The outer layout the derived dialog arranges its rows in.
     QVBoxLayout* outer() const { return m_outer; }
     // Runs after the colour or the material changed.
@@ -139,6 +141,7 @@ private:
     ColourRow m_colourRow;
     Na3DViewMaterial* m_material = nullptr;
     uint32_t m_colour = 0x00FFFFFF;
+    int m_materialButtonId = 1036;
     NaPropertySwatch* m_swatch = nullptr;
     QVBoxLayout* m_outer;
     QVBoxLayout* m_body;
