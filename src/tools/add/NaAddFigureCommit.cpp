@@ -108,7 +108,7 @@ Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* mater
         message = naOutOfMemoryMessage();
         return nullptr;
     }
-    figure->setSelected(true);
+    if (options.select) figure->setSelected(true);
     Na3DViewTPolyMesh* added = figure.release();
     naAppendAddedFigure(document, added, options.undoName);
     return added;

@@ -33,6 +33,8 @@ struct NaMeshAddOptions {
     NaMeshNormals normals = NaMeshNormals::Supplied;
     // Faces meeting at this angle (degrees) or more keep a sharp edge.
     double smoothingAngle = 90;
+    // Whether the new figure is selected (the modal adds select it, the mesh tool does not).
+    bool select = true;
 };
 
 // The message of an add that ran out of memory, and of one whose values leave no triangle.

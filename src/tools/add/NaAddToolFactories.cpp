@@ -3,6 +3,7 @@
 #include "app/NaExtensions.h"
 #include "tools/add/NaAddPolyLineHandler.h"
 #include "tools/add/NaAddStepToolHandlers.h"
+#include "tools/add/NaAddTPolyMeshHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -22,5 +23,6 @@ void registerAddToolFactories() {
         factory<NaAddSegmentHandler>(manager, 19);
         factory<NaAddTriangleHandler>(manager, 20);
         factory<NaAddPolyLineHandler>(manager, 21);
+        factory<NaAddTPolyMeshHandler>(manager, 22);
     });
 }

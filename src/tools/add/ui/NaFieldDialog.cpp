@@ -1,5 +1,6 @@
 #include "tools/add/ui/NaFieldDialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -181,6 +183,20 @@ QComboBox* NaFieldDialog::comboBox(int id, const QStringList& items, int& value)
     return box;
 }
 
+std::vector<QRadioButton*> NaFieldDialog::radioGroup(const std::vector<int>& ids,
+                                                     const QStringList& texts, int& value) {
+    auto* group = new QButtonGroup(this);
+    std::vector<QRadioButton*> buttons;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto* b = new QRadioButton(texts.value(static_cast<int>(i)), this);
+        b->setObjectName(idName(ids[i]));
+        group->addButton(b, static_cast<int>(i));
+        buttons.push_back(b);
+    }
+    m_radios.emplace_back(group, &value);
+    return buttons;
+}
+
 QLineEdit* NaFieldDialog::textEdit(int id, std::wstring& value) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(idName(id));
@@ -352,6 +368,8 @@ bool NaFieldDialog::readFields(bool quietly) {
     }
     for (auto& [box, value] : m_checks) *value = box->isChecked() ? 1 : 0;
     for (auto& [box, value] : m_combos) *value = box->currentIndex();
+    for (auto& [group, value] : m_radios)
+        if (group->checkedId() >= 0) *value = group->checkedId();
     return true;
 }
 
@@ -378,6 +396,8 @@ void NaFieldDialog::showFields() {
     }
     for (auto& [box, value] : m_checks) box->setChecked(*value != 0);
     for (auto& [box, value] : m_combos) box->setCurrentIndex(*value);
+    for (auto& [group, value] : m_radios)
+        if (QAbstractButton* b = group->button(*value)) b->setChecked(true);
 }
 
 void NaFieldDialog::showMessage(const std::wstring& text) {

@@ -20,6 +20,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QButtonGroup;
 class QVBoxLayout;
 
 // The 3D cursor as the add dialogs take it: centre and angles (degrees) in the current user
@@ -96,6 +98,9 @@ protected:
     QCheckBox* checkBox(int id, const QString& text, int& value);
     QComboBox* comboBox(int id, const QStringList& items, int& value);
     QLineEdit* textEdit(int id, std::wstring& value);
+    // Radio buttons bound to the index of the checked one (0 for the first id).
+    std::vector<QRadioButton*> radioGroup(const std::vector<int>& ids, const QStringList& texts,
+                                          int& value);
     // A label drawn in the colour of axis 0 (X), 1 (Y) or 2 (Z).
     QLabel* axisLabel(const QString& text, int axis, int id = 0);
     // "label field" rows in a grid.
@@ -148,4 +153,5 @@ private:
     std::vector<Binding> m_edits;
     std::vector<std::pair<QCheckBox*, int*>> m_checks;
     std::vector<std::pair<QComboBox*, int*>> m_combos;
+    std::vector<std::pair<QButtonGroup*, int*>> m_radios;
 };
