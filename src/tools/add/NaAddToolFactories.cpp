@@ -1,6 +1,7 @@
 #include "tools/add/NaAddToolFactories.h"
 
 #include "app/NaExtensions.h"
+#include "tools/add/NaAddArcHandler.h"
 #include "tools/add/NaAddPolyLineHandler.h"
 #include "tools/add/NaAddStepToolHandlers.h"
 #include "tools/add/NaAddTPolyMeshHandler.h"
@@ -24,5 +25,6 @@ void registerAddToolFactories() {
         factory<NaAddTriangleHandler>(manager, 20);
         factory<NaAddPolyLineHandler>(manager, 21);
         factory<NaAddTPolyMeshHandler>(manager, 22);
+        factory<NaAddArcHandler>(manager, 24);
     });
 }
