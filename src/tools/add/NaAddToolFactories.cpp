@@ -5,6 +5,7 @@
 #include "tools/add/NaAddPolyLineHandler.h"
 #include "tools/add/NaAddStepToolHandlers.h"
 #include "tools/add/NaAddTPolyMeshHandler.h"
+#include "tools/add/NaAddUserCoordSystemHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -26,5 +27,6 @@ void registerAddToolFactories() {
         factory<NaAddPolyLineHandler>(manager, 21);
         factory<NaAddTPolyMeshHandler>(manager, 22);
         factory<NaAddArcHandler>(manager, 24);
+        factory<NaAddUserCoordSystemHandler>(manager, 83);
     });
 }
