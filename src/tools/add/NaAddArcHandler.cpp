@@ -86,9 +86,10 @@ void NaAddArcHandler::finish() {
 }
 
 void NaAddArcHandler::getPrompt(std::wstring& text) {
-    text = m_dialog->state.mode == 0
-               ? L"左クリック：円弧の通る三点を指定します。右クリック：直前の点を解除します。"
-               : L"左クリック：円弧の通る中心と二点を指定します。右クリック：直前の点を解除します。";
+    text =
+        m_dialog->state.mode == 0
+            ? L"左クリック：円弧の通る三点を指定します。右クリック：直前の点を解除します。"
+            : L"左クリック：円弧の通る中心と二点を指定します。右クリック：直前の点を解除します。";
 }
 
 void NaAddArcHandler::onLButtonDown(const QPoint& point, Na3DView* view) {

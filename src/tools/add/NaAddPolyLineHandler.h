@@ -21,7 +21,8 @@ public:
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override {
-        text = L"左クリック：ポリラインの頂点を順番に指定します。右クリック：直前の点を解除します。";
+        text =
+            L"左クリック：ポリラインの頂点を順番に指定します。右クリック：直前の点を解除します。";
     }
     bool allowsHistory() override { return false; }
     bool enablesHistoryOnCommand() override { return false; }

@@ -27,7 +27,8 @@ void NaAddTPolyMeshHandler::finish() {
         if (naAddMeshFigure(
                 *m_manager.document(), m_dialog->material(), options,
                 [&](NaTriangleSink& sink) {
-                    for (const auto& t : triangles) sink.triangle(points[t[0]], points[t[1]], points[t[2]]);
+                    for (const auto& t : triangles)
+                        sink.triangle(points[t[0]], points[t[1]], points[t[2]]);
                 },
                 message))
             m_manager.redrawViews(0);

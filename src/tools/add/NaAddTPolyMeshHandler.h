@@ -18,7 +18,9 @@ public:
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override {
-        text = L"左クリック：三角形メッシュの頂点を順番に指定します。右クリック：直前の点を解除します。";
+        text =
+            L"左クリック：三角形メッシュの頂点を順番に指定します。右クリック：直前の点を解除します"
+            L"。";
     }
     bool allowsHistory() override { return false; }
     NaAddTPolyMeshDlg* dialog() const { return m_dialog; }

@@ -5,6 +5,7 @@
 #include "tools/add/NaAddPolyLineHandler.h"
 #include "tools/add/NaAddStepToolHandlers.h"
 #include "tools/add/NaAddTPolyMeshHandler.h"
+#include "tools/add/NaAddTextInteractiveHandler.h"
 #include "tools/add/NaAddUserCoordSystemHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -26,6 +27,7 @@ void registerAddToolFactories() {
         factory<NaAddTriangleHandler>(manager, 20);
         factory<NaAddPolyLineHandler>(manager, 21);
         factory<NaAddTPolyMeshHandler>(manager, 22);
+        factory<NaAddTextInteractiveHandler>(manager, 23);
         factory<NaAddArcHandler>(manager, 24);
         factory<NaAddUserCoordSystemHandler>(manager, 83);
     });

@@ -23,7 +23,9 @@ public:
     void onCaptureChanged(Na3DView*) override {}
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override {
-        text = L"左クリック：新しいユーザー座標系のＸＹ平面を三点で指定します。右クリック：直前の点を解除します。";
+        text =
+            L"左クリック：新しいユーザー座標系のＸＹ平面を三点で指定します。右クリック：直前の点を"
+            L"解除します。";
     }
     bool allowsHistory() override { return true; }
 

@@ -119,7 +119,8 @@ Na3DArc NaArcToolState::arc(const CTalvixDoc& document) {
     const double sweep = clampedSweep();
     Na3DPoint c(centre[0], centre[1], centre[2]);
     document.PointUCSToWorld(c);
-    const Na3DPoint x = startDir * double(radius), y = crossProduct(normal, startDir) * double(radius);
+    const Na3DPoint x = startDir * double(radius),
+                    y = crossProduct(normal, startDir) * double(radius);
     const double t0 = startAngle * kNaDegToRad;
     return Na3DArc(c, normal, x * std::cos(t0) + y * std::sin(t0), sweep * kNaDegToRad);
 }
@@ -128,7 +129,8 @@ std::vector<Na3DSegment> NaArcToolState::polylineSegments(const CTalvixDoc& docu
     const double sweep = clampedSweep();
     Na3DPoint c(centre[0], centre[1], centre[2]);
     document.PointUCSToWorld(c);
-    const Na3DPoint x = startDir * double(radius), y = crossProduct(normal, startDir) * double(radius);
+    const Na3DPoint x = startDir * double(radius),
+                    y = crossProduct(normal, startDir) * double(radius);
     int n = divisions;
     const int least = std::fabs(sweep - 360) < NaEpsilon ? 3 : 2;
     if (n < least) n = least;

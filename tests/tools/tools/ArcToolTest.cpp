@@ -96,7 +96,8 @@ TEST(ArcTool, UntouchedFieldsAreRefusedAndAPickedArcIsAddedWhenTheToolEnds) {
     ASSERT_TRUE(f.manager.startTool(24));
     NaAddArcDlg* dlg = f.handler<NaAddArcHandler>()->dialog();
     click(dlg, 1);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("半径は、０より大きな値を指定して下さい。")});
+    EXPECT_EQ(messages.texts,
+              QStringList{QStringLiteral("半径は、０より大きな値を指定して下さい。")});
     EXPECT_EQ(f.manager.getMode(), 24);
 
     // Three picks, then the polyline output and the command again.

@@ -60,8 +60,8 @@ TEST(ToolSession, PolylineByThreeClicksAndOk) {
     EXPECT_EQ(name, L"ポリラインの追加");
     // Each point lies on the view's drawing plane, where it was clicked.
     const Na3DTriangle& plane = view->getActiveDrawingPlane();
-    Na3DPoint normal = crossProduct(plane.getPoint1() - plane.getPoint0(),
-                                    plane.getPoint2() - plane.getPoint0());
+    Na3DPoint normal =
+        crossProduct(plane.getPoint1() - plane.getPoint0(), plane.getPoint2() - plane.getPoint0());
     normal.normalize();
     const double scale = view->width() / static_cast<double>(view->clientWidth());
     for (int i = 0; i < 3; ++i) {

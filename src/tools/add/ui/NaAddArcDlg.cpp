@@ -29,17 +29,17 @@ NaAddArcDlg::NaAddArcDlg(CTalvixDoc& document, Na3DViewManager* manager)
     upper()->addWidget(cancel);
 
     auto* modes = new QHBoxLayout;
-    for (QRadioButton* r : radioGroup({1749, 1815},
-                                      {QStringLiteral("三点で指定"), QStringLiteral("中心と二点")},
-                                      state.mode)) {
+    for (QRadioButton* r :
+         radioGroup({1749, 1815}, {QStringLiteral("三点で指定"), QStringLiteral("中心と二点")},
+                    state.mode)) {
         modes->addWidget(r);
         connect(r, &QRadioButton::clicked, this, &NaAddArcDlg::modeChanged);
     }
     outer()->addLayout(modes);
     auto* outputs = new QHBoxLayout;
-    for (QRadioButton* r : radioGroup({1767, 1816},
-                                      {QStringLiteral("円弧図形"), QStringLiteral("ポリライン")},
-                                      state.output)) {
+    for (QRadioButton* r :
+         radioGroup({1767, 1816}, {QStringLiteral("円弧図形"), QStringLiteral("ポリライン")},
+                    state.output)) {
         outputs->addWidget(r);
         connect(r, &QRadioButton::clicked, this, &NaAddArcDlg::outputChanged);
     }

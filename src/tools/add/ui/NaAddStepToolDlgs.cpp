@@ -83,8 +83,7 @@ NaAddSegmentDlg::NaAddSegmentDlg(CTalvixDoc& document, Na3DViewManager* manager)
     auto* grid = new QGridLayout;
     addRow(grid, 0, QStringLiteral("レンダリング時の半径："), realEdit(1669, renderRadius, 4));
     body()->addLayout(grid);
-    for (int id : {1035, 1038, 1039, 1025, 1026, 1027, 1669})
-        control(id)->installEventFilter(this);
+    for (int id : {1035, 1038, 1039, 1025, 1026, 1027, 1669}) control(id)->installEventFilter(this);
     finishToolLayout();
 }
 

@@ -123,7 +123,8 @@ QGroupBox* NaFieldDialog::addGroup(const QString& title) {
     return group;
 }
 
-Na3DViewInputEdit* NaFieldDialog::realEdit(int id, float& value, int kind, bool hasMin, double min) {
+Na3DViewInputEdit* NaFieldDialog::realEdit(int id, float& value, int kind, bool hasMin,
+                                           double min) {
     auto* edit = new Na3DViewInputEdit(this);
     edit->setObjectName(idName(id));
     edit->setValueKind(kind);
@@ -147,7 +148,7 @@ Na3DViewInputEdit* NaFieldDialog::doubleEdit(int id, double& value, int kind) {
 }
 
 Na3DViewInputEdit* NaFieldDialog::intEdit(int id, int& value, int min, int exchangeMin,
-                                        int exchangeMax) {
+                                          int exchangeMax) {
     auto* edit = new Na3DViewInputEdit(this);
     edit->setObjectName(idName(id));
     edit->setValueKind(2);
@@ -158,7 +159,7 @@ Na3DViewInputEdit* NaFieldDialog::intEdit(int id, int& value, int min, int excha
 }
 
 Na3DViewInputEdit* NaFieldDialog::uintEdit(int id, unsigned& value, unsigned min,
-                                         unsigned exchangeMin, unsigned exchangeMax) {
+                                           unsigned exchangeMin, unsigned exchangeMax) {
     auto* edit = new Na3DViewInputEdit(this);
     edit->setObjectName(idName(id));
     edit->setValueKind(2);
@@ -231,7 +232,7 @@ void NaFieldDialog::addRow(QGridLayout* grid, int row, const QString& label, QWi
 }
 
 QGroupBox* NaFieldDialog::xyzGroup(const QString& title, int idX, int idY, int idZ, float& x,
-                                 float& y, float& z, int kind, int labelBase) {
+                                   float& y, float& z, int kind, int labelBase) {
     QGroupBox* group = addGroup(title);
     auto* grid = new QGridLayout(group);
     const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
@@ -258,8 +259,8 @@ QGroupBox* NaFieldDialog::xyzGroup(const QString& title, int idX, int idY, int i
     return group;
 }
 
-QGroupBox* NaFieldDialog::intXyzGroup(const QString& title, int idX, int idY, int idZ, int& x, int& y,
-                                    int& z, int labelBase) {
+QGroupBox* NaFieldDialog::intXyzGroup(const QString& title, int idX, int idY, int idZ, int& x,
+                                      int& y, int& z, int labelBase) {
     QGroupBox* group = addGroup(title);
     auto* grid = new QGridLayout(group);
     const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
@@ -340,8 +341,9 @@ bool NaFieldDialog::readFields(bool quietly) {
         }
         long long v = 0;
         const bool read = parseInteger(text, v);
-        if (quietly && (!read || v < INT_MIN || v > INT_MAX || (b.type == Binding::Unsigned && v < 0) ||
-                        (b.exchangeMax != 0 && (v < b.exchangeMin || v > b.exchangeMax))))
+        if (quietly &&
+            (!read || v < INT_MIN || v > INT_MAX || (b.type == Binding::Unsigned && v < 0) ||
+             (b.exchangeMax != 0 && (v < b.exchangeMin || v > b.exchangeMax))))
             continue;
         if (b.type == Binding::Unsigned && (!read || v < 0 || v > UINT_MAX)) {
             showMessage(L"正の整数を入力してください。");
