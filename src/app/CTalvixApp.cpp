@@ -222,10 +222,14 @@ QString CTalvixApp::settingsFileFallback() {
 }
 
 QString CTalvixApp::settingsFileForReading() const {
+    // Saving falls back to the user's file when the executable's folder cannot be written, and
+    // the next start must read what was saved last: the user's file when it is the newer one.
+    // A newer file beside the executable wins: it was saved there later, or put there as a new
+    // default.
     const QString beside = settingsFileBesideExe();
-    if (QFileInfo(beside).isFile()) return beside;
     const QString fallback = settingsFileFallback();
-    if (QFileInfo(fallback).isFile()) return fallback;
+    const QFileInfo b(beside), f(fallback);
+    if (f.isFile() && (!b.isFile() || f.lastModified() > b.lastModified())) return fallback;
     return beside;
 }
 

@@ -65,7 +65,8 @@ public:
     void OnResetAllSettings();
 
     // Where the settings file is read from and written to: beside the executable, or in the
-    // user's configuration folder when the executable's folder cannot be written.
+    // user's configuration folder when the executable's folder cannot be written. Reading takes
+    // the newer of the two when both exist.
     static QString settingsFileBesideExe();
     static QString settingsFileFallback();
     QString settingsFileForReading() const;
