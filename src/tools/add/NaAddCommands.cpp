@@ -3,12 +3,23 @@
 #include "app/NaExtensions.h"
 #include "tools/add/ui/NaAddFractalMountainDlg.h"
 #include "tools/add/ui/NaAddLightDlg.h"
+#include "figures/metaball/NaMetaballFigures.h"
 #include "tools/add/ui/NaAddMeshDlgs.h"
+#include "tools/add/ui/NaAddMetaballDlgs.h"
 #include "tools/add/ui/NaAddNurbsDlgs.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
+
+// The metaball family registers the commands; it runs the dialog it is given.
+template <class Dialog>
+void metaballDialog(unsigned id) {
+    NaMetaballCommands::setAddDialog(id, [](CTalvixDoc& document, Na3DViewManager* manager) {
+        Dialog dialog(document, manager);
+        return dialog.exec() == QDialog::Accepted;
+    });
+}
 
 template <class Dialog>
 void addDialogCommand(unsigned id, bool endsTool = true) {
@@ -52,6 +63,15 @@ void registerAddCommands() {
     addDialogCommand<NaAddNurbsTorusDlg>(33081);
     addDialogCommand<NaAddNurbsBoxDlg>(33109);
     addDialogCommand<NaAddNurbsPyramidDlg>(33112);
+    // メタボール > 追加
+    metaballDialog<NaAddMetaBallDlg>(33042);
+    metaballDialog<NaAddSMetaBallDlg>(33046);
+    metaballDialog<NaAddMetaLineDlg>(33048);
+    metaballDialog<NaAddMetaBoxDlg>(33073);
+    metaballDialog<NaAddMetaTorusDlg>(33074);
+    metaballDialog<NaAddMetaCylinderDlg>(33119);
+    metaballDialog<NaAddMetaPyramidDlg>(33218);
+    metaballDialog<NaAddMetaConeDlg>(33219);
     // 追加 > 光源
     addDialogCommand<NaAddLightDlg>(32953);
 }
