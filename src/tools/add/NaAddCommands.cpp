@@ -1,6 +1,8 @@
 #include "tools/add/NaAddCommands.h"
 
 #include "app/NaExtensions.h"
+#include "document/CTalvixDoc.h"
+#include "tools/add/ui/NaAddBlockRefDlg.h"
 #include "tools/add/ui/NaAddFractalMountainDlg.h"
 #include "tools/add/ui/NaAddLightDlg.h"
 #include "figures/metaball/NaMetaballFigures.h"
@@ -74,4 +76,10 @@ void registerAddCommands() {
     metaballDialog<NaAddMetaConeDlg>(33219);
     // 追加 > 光源
     addDialogCommand<NaAddLightDlg>(32953);
+    // 操作 > パーツ図形の追加 (the document greys it while it has no part).
+    NaExtensions::addDocumentCommand(33245, [](NaExtensionContext& c) {
+        if (c.document.m_parts.empty()) return;
+        NaAddBlockRefDlg dialog(c.document, c.manager);
+        if (dialog.exec() == QDialog::Accepted && c.manager) c.manager->endTool();
+    });
 }
