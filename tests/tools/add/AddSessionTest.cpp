@@ -5,9 +5,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "document/Na3DViewFigureBlock.h"
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/parts/Na3DViewBlockRef.h"
+#include "foundation/Na3DTriangle.h"
 #include "tools/ToolsDialogSupport.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
@@ -113,4 +117,52 @@ TEST(AddSession, SphereFromTheMenuIsOneStepThatUndoRemoves) {
         EXPECT_LT(differingPixels(now, before[i]), now.width() * now.height() / 1000)
             << "view " << i;
     }
+}
+
+TEST(AddSession, PartReferenceFromTheOperationMenuShowsThePartWhereTyped) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    // A part of one triangle 10 wide in its XY plane (making parts has its own dialogs).
+    Na3DTriangle t;
+    t.setPoint0(Na3DPoint(0, 0, 0));
+    t.setPoint1(Na3DPoint(10, 0, 0));
+    t.setPoint2(Na3DPoint(0, 10, 0));
+    auto* part = new Na3DViewFigureBlock;
+    part->m_name = L"三角";
+    part->setFigures({new Na3DViewTriangle(t, doc.GetMaterialByColor(0x0000FF, true, false))},
+                     false);
+    doc.m_parts.push_back(part);
+    const std::vector<Na3DView*> views = shownViews(manager);
+    ASSERT_FALSE(views.empty());
+    std::vector<QImage> before;
+    for (Na3DView* v : views) before.push_back(NaAppSession::grab(v));
+
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("パーツ図形の追加"));
+        for (int id : {1740, 1741, 1742, 1181, 1183, 1184}) type(dlg, id, QStringLiteral("0"));
+        type(dlg, 1158, QStringLiteral("20"));
+        type(dlg, 1160, QStringLiteral("20"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("操作"), QStringLiteral("パーツ図形の追加...")}));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    auto* reference = dynamic_cast<Na3DViewBlockRef*>(doc.m_figures[0]);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->getBlock(), part);
+    ASSERT_EQ(doc.m_history.size(), 1u);
+
+    // Scaled twice: the triangle now covers (12, 4) in its plane, which it did not before.
+    NaAppSession::settle(200);
+    int showing = 0;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const QImage now = NaAppSession::grab(views[i]);
+        const QPoint at = onScreen(views[i], Na3DPoint(12, 4, 0));
+        if (now.rect().contains(at) && colourDistance(now.pixel(at), before[i].pixel(at)) > 24)
+            ++showing;
+    }
+    EXPECT_GE(showing, 1);
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("add_part_reference.png"));
 }
