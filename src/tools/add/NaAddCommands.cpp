@@ -10,6 +10,7 @@
 #include "tools/add/ui/NaAddMetaballDlgs.h"
 #include "tools/add/ui/NaAddNurbsDlgs.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
+#include "tools/add/ui/NaMakeHFieldFromBitmapDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -76,6 +77,8 @@ void registerAddCommands() {
     metaballDialog<NaAddMetaConeDlg>(33219);
     // 追加 > 光源
     addDialogCommand<NaAddLightDlg>(32953);
+    // 追加 > 画像から高さマップの作成: the current tool keeps running.
+    addDialogCommand<NaMakeHFieldFromBitmapDlg>(33205, false);
     // 操作 > パーツ図形の追加 (the document greys it while it has no part).
     NaExtensions::addDocumentCommand(33245, [](NaExtensionContext& c) {
         if (c.document.m_parts.empty()) return;
