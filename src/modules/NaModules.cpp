@@ -2,6 +2,7 @@
 
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
+#include "navigation/NaNavigation.h"
 #include "tools/NaToolsRegistration.h"
 
 void registerAllModules() {
@@ -11,4 +12,5 @@ void registerAllModules() {
     registerFigureKinds();
     registerMaterialDialogs();
     registerAddTools();
+    registerNavigation();
 }
