@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "document/Na3DViewFigureBlock.h"
@@ -12,6 +13,8 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaBmp.h"
+#include "foundation/NaImageFile.h"
 #include "tools/ToolsDialogSupport.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
@@ -165,4 +168,44 @@ TEST(AddSession, PartReferenceFromTheOperationMenuShowsThePartWhereTyped) {
     EXPECT_GE(showing, 1);
     NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
                                QStringLiteral("add_part_reference.png"));
+}
+
+TEST(AddSession, MetaballAndHeightMapFromTheirMenus) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("メタボールの追加"));
+        type(dlg, 1143, QStringLiteral("4"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("メタボール"), QStringLiteral("追加"), QStringLiteral("メタボール...")}));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0]->getType(), kFigMetaBall);
+    EXPECT_TRUE(doc.m_figures[0]->isSelected());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ridge.bmp"));
+    NaBmp bmp(8, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x) bmp.setPixel(x * 30, x * 30, x * 30, x, y);
+    writeImageFile(bmp, path.toStdWString(), false);
+    NaAppSession::onNextDialog([path](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("画像から高さマップの作成"));
+        type(dlg, 1744, path);
+        type(dlg, 1158, QStringLiteral("16"));
+        type(dlg, 1160, QStringLiteral("8"));
+        type(dlg, 1162, QStringLiteral("4"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("追加"), QStringLiteral("画像から高さマップの作成...")}));
+    ASSERT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.m_figures[1]->getType(), kFigHeightField);
+    EXPECT_EQ(doc.m_history.size(), 2u);
+    NaAppSession::settle(200);
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("add_metaball_height_map.png"));
 }
