@@ -76,3 +76,33 @@ TEST(ToolSession, PolylineByThreeClicksAndOk) {
     EXPECT_EQ(session.manager()->getMode(), 0);
     EXPECT_EQ(toolDialog(QStringLiteral("ポリラインの追加")), nullptr);
 }
+
+TEST(ToolSession, CoordinateSystemByThreeClicksFromTheOperationMenu) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    const size_t systems = doc.m_userCoordSystems.size();
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("操作"), QStringLiteral("ユーザー座標系追加...")}));
+    EXPECT_EQ(session.manager()->getMode(), 83);
+    QDialog* dlg = toolDialog(QStringLiteral("ユーザー座標系の追加"));
+    ASSERT_NE(dlg, nullptr);
+
+    Na3DView* view = session.manager()->getMainView();
+    const QPoint clicks[3] = {QPoint(view->width() / 2, view->height() / 2),
+                              QPoint(view->width() / 2 + 80, view->height() / 2),
+                              QPoint(view->width() / 2, view->height() / 2 - 60)};
+    for (const QPoint& p : clicks) {
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, Qt::LeftButton, {}, p);
+        NaAppSession::settle();
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("add_coordinate_system_tool.png"));
+    ASSERT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    NaAppSession::settle();
+    EXPECT_EQ(doc.m_userCoordSystems.size(), systems + 1);
+    EXPECT_EQ(doc.m_currentUCS, static_cast<int>(systems));
+    EXPECT_EQ(doc.m_history.size(), 1u);
+    EXPECT_EQ(session.manager()->getMode(), 0);
+}
