@@ -91,6 +91,18 @@ bool pickBlockRef(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& elem
 
 }  // namespace
 
+bool naResolveBlockRef(Na3DViewFigureBase* figure, Na3DViewFigureBlock*& definition,
+                       Na3DPoint& position, double* angles, Na3DPoint& scale) {
+    auto* reference = dynamic_cast<Na3DViewBlockRef*>(figure);
+    if (!reference || !reference->getBlock()) return false;
+    const NaBlockRef& r = *reference->blockRef();
+    definition = r.getBlock();
+    position = Na3DPoint(r.m_position[0], r.m_position[1], r.m_position[2]);
+    for (int k = 0; k < 3; ++k) angles[k] = r.m_angles[k];
+    scale = Na3DPoint(r.m_scales[0], r.m_scales[1], r.m_scales[2]);
+    return true;
+}
+
 void registerPartFigures() {
     Na3DView::registerFigurePicker(kFigPartReference, pickBlockRef);
 }

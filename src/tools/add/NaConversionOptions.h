@@ -7,5 +7,3 @@
 
 // Curves from polylines: "指定誤差内で作成" (mode 3) needs a tolerance of at least 1e-6.
 std::wstring naCheckCurveFromPLine(int mode, float tolerance);
-// A triangle mesh inside polylines: a typed normal (plane 4) must not be the zero vector.
-std::wstring naCheckFaceInPLine(int plane, const float normal[3]);

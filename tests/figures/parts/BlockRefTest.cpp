@@ -12,6 +12,7 @@
 #include "figures/parts/Na3DVBlockRefDrawObject.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/parts/Na3DViewBlockRefCPropCommand.h"
+#include "figures/parts/NaPartFigures.h"
 #include "foundation/NaConstants.h"
 #include "foundation/Na3DTriangle.h"
 
@@ -287,4 +288,26 @@ TEST(BlockRefDraw, PartFiguresUnderThePlacementOrOnlyTheBox) {
     ASSERT_TRUE(renderObjects(*f, {object}, bmp));
     EXPECT_FALSE(shows(bmp, Na3DPoint(5, 1, 0)));
     EXPECT_TRUE(colourNear(bmp, *f, Na3DPoint(4, -2, 0), drawnColour(f->m_figureFrameColor)));
+}
+
+TEST(BlockRef, TheRayTracerIsToldThePartAndThePlacement) {
+    Part part;
+    std::unique_ptr<Na3DViewBlockRef> r(reference(part.block));
+    r->blockRef()->setTransformParams(1, 2, 3, 0.1, 0.2, 0.3, 2, 3, 4);
+    Na3DViewFigureBlock* definition = nullptr;
+    Na3DPoint position, scale;
+    double angles[3] = {0, 0, 0};
+    ASSERT_TRUE(naResolveBlockRef(r.get(), definition, position, angles, scale));
+    EXPECT_EQ(definition, &part.block);
+    expectNear(position, Na3DPoint(1, 2, 3));
+    EXPECT_DOUBLE_EQ(angles[2], 0.3);
+    expectNear(scale, Na3DPoint(2, 3, 4));
+    // Other figures and references without a part are not references to render.
+    Na3DViewTriangle other(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), nullptr);
+    definition = nullptr;
+    EXPECT_FALSE(naResolveBlockRef(&other, definition, position, angles, scale));
+    Na3DViewBlockRef orphan;
+    orphan.setGeometry(new NaBlockRef(nullptr));
+    EXPECT_FALSE(naResolveBlockRef(&orphan, definition, position, angles, scale));
+    EXPECT_EQ(definition, nullptr);
 }

@@ -1,6 +1,6 @@
-// The option dialogs of the conversion commands: the tolerance and normal checks, the controls
-// that follow the radio choice, the 3D cursor's Z axis, values set by the command before the
-// dialog shows, and what is remembered after OK and after Cancel.
+// The option dialogs of the conversion commands: the tolerance check, the edit that follows the
+// radio choice, values set by the command before the dialog shows, and what is remembered after
+// OK and after Cancel.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -9,12 +9,10 @@
 #include "tools/ToolsDialogSupport.h"
 #include "tools/add/NaConversionOptions.h"
 #include "tools/add/ui/NaConversionOptionDlgs.h"
-#include "view/Na3DCursorDObject.h"
-#include "viewmanager/Na3DViewManager.h"
 
 using namespace tools_test;
 
-TEST(ConversionOptions, ToleranceAndNormalChecks) {
+TEST(ConversionOptions, ToleranceCheck) {
     const struct {
         int mode;
         float tolerance;
@@ -23,17 +21,6 @@ TEST(ConversionOptions, ToleranceAndNormalChecks) {
     for (const auto& c : curves)
         EXPECT_EQ(naCheckCurveFromPLine(c.mode, c.tolerance).empty(), c.accepted)
             << c.mode << " " << c.tolerance;
-    const struct {
-        int plane;
-        float normal[3];
-        bool accepted;
-    } faces[] = {{4, {0, 0, 0.0001f}, true},
-                 {4, {0.00001f, 0, 0}, false},
-                 {4, {0, 0, 0}, false},
-                 {0, {0, 0, 0}, true},
-                 {3, {0, 0, 0}, true}};
-    for (const auto& f : faces)
-        EXPECT_EQ(naCheckFaceInPLine(f.plane, f.normal).empty(), f.accepted) << f.plane;
     EXPECT_EQ(naCheckCurveFromPLine(3, 0), L"誤差は、0より大きな値を指定して下さい。");
 }
 
@@ -68,34 +55,6 @@ TEST(ConversionOptions, CurveDialogEnablesTheToleranceForItsModeAndRemembersTheM
     click(&again, 2);
     NaMakeCurveFromPLineDlg third(doc, nullptr);
     EXPECT_EQ(third.mode, 3);  // Cancel remembers nothing
-}
-
-TEST(ConversionOptions, FaceDialogTypedNormalAndTheCursorsZAxis) {
-    CTalvixDoc doc;
-    Na3DViewManager manager;
-    manager.setDocument(&doc);
-    Na3DCursorDObject* cursor = manager.get3DCursor();
-    cursor->m_angleX = 1.5707963267948966;  // Z turned onto -Y
-    MessageCatcher messages;
-    NaMakeFaceInPLineDlg dlg(doc, &manager);
-    dlg.show();
-    for (int id : {1020, 1473, 1472, 1380}) EXPECT_FALSE(dlg.control(id)->isEnabled()) << id;
-    click(&dlg, 1471);
-    for (int id : {1020, 1473, 1472, 1380}) EXPECT_TRUE(dlg.control(id)->isEnabled()) << id;
-    click(&dlg, 1380);
-    EXPECT_EQ(textOf(&dlg, 1022), QStringLiteral("-1"));
-    EXPECT_EQ(textOf(&dlg, 1024), QStringLiteral("0"));
-    for (int id : {1020, 1022, 1024}) type(&dlg, id, QStringLiteral("0"));
-    click(&dlg, 1);
-    EXPECT_TRUE(dlg.isVisible());
-    ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_EQ(messages.texts[0],
-              QStringLiteral("平面の法線方向は、長さが0でないベクトルで指定して下さい。"));
-    click(&dlg, 1468);
-    EXPECT_FALSE(dlg.control(1024)->isEnabled());
-    click(&dlg, 1);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.plane, 1);
 }
 
 TEST(ConversionOptions, DivisionDialogsShowTheCommandsValuesAndRememberOnOk) {

@@ -4,16 +4,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/NaInputEdit.h"
-#include "document/CTalvixDoc.h"
-#include "foundation/Na3DTMatrix.h"
 #include "tools/add/NaConversionOptions.h"
-#include "view/Na3DCursorDObject.h"
-#include "viewmanager/Na3DViewManager.h"
 
 namespace {
 
@@ -85,76 +80,6 @@ std::wstring NaMakeCurveFromPLineDlg::check() {
 
 void NaMakeCurveFromPLineDlg::rememberOnOk() {
     remembered().curveMode = mode;
-}
-
-// ---- a triangle mesh inside polylines ----
-
-NaMakeFaceInPLineDlg::NaMakeFaceInPLineDlg(CTalvixDoc& document, Na3DViewManager* manager,
-                                           QWidget* parent)
-    : NaConversionOptionDlg(document, manager, QStringLiteral("ポリライン内部に三角形メッシュ作成"),
-                            parent) {
-    body()->addWidget(
-        new QLabel(QStringLiteral("ポリラインを投影する平面を指定して下さい。"), this));
-    const std::vector<QRadioButton*> buttons =
-        radioGroup({1467, 1468, 1469, 1470, 1471},
-                   {QStringLiteral("自動決定"), QStringLiteral("XY平面"), QStringLiteral("YZ平面"),
-                    QStringLiteral("ZX平面"), QStringLiteral("指定")},
-                   plane);
-    auto* column = new QVBoxLayout;
-    stack(column, buttons);
-    body()->addLayout(column);
-    QGroupBox* group = addGroup(QStringLiteral("法線の方向"));
-    group->setObjectName(QStringLiteral("1472"));
-    auto* grid = new QGridLayout(group);
-    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
-                              QStringLiteral("Ｚ：")};
-    const int ids[3] = {1020, 1022, 1024};
-    m_normalControls.push_back(group);
-    for (int a = 0; a < 3; ++a) {
-        QLabel* label = axisLabel(names[a], a, 1473 + a);
-        Na3DViewInputEdit* edit = realEdit(ids[a], normal[a], 3);
-        addRow(grid, a, label, edit);
-        m_normalControls.push_back(label);
-        m_normalControls.push_back(edit);
-    }
-    auto* cursorZ = new QPushButton(QStringLiteral("三次元カーソルのＺ軸"), this);
-    cursorZ->setObjectName(QStringLiteral("1380"));
-    grid->addWidget(cursorZ, 3, 0, 1, 2);
-    m_normalControls.push_back(cursorZ);
-    finishLayout();
-    for (QRadioButton* b : buttons)
-        connect(b, &QRadioButton::clicked, this, [this] {
-            readFields(true);
-            updateEnabling();
-        });
-    connect(cursorZ, &QPushButton::clicked, this, &NaMakeFaceInPLineDlg::takeCursorZ);
-    updateEnabling();
-}
-
-void NaMakeFaceInPLineDlg::updateEnabling() {
-    for (QWidget* w : m_normalControls) w->setEnabled(plane == 4);
-}
-
-void NaMakeFaceInPLineDlg::takeCursorZ() {
-    readFields(true);
-    const Na3DCursorDObject* cursor = manager() ? manager()->get3DCursor() : nullptr;
-    if (cursor) {
-        Na3DTMatrix r;
-        setRotateXYZMatrix(r, cursor->m_angleX, cursor->m_angleY, cursor->m_angleZ);
-        Na3DHVector in(0, 0, 1, 0), out;
-        r.transformVector(out, in);
-        const double axis[3] = {out.x, out.y, out.z};
-        for (int k = 0; k < 3; ++k) {
-            double v = axis[k];
-            SnapToZero(v);  // a quarter turn leaves 6e-17 where 0 is meant
-            normal[k] = static_cast<float>(v);
-        }
-    }
-    showFields();
-}
-
-std::wstring NaMakeFaceInPLineDlg::check() {
-    return naCheckFaceInPLine(plane, normal);
 }
 
 // ---- polylines from curves ----

@@ -41,28 +41,6 @@ protected:
     void updateEnabling() override;
 };
 
-// "ポリライン内部に三角形メッシュ作成": the plane the polylines are projected on, decided
-// automatically, one of the three axis planes, or the plane of a typed normal (world
-// coordinates), which the 3D cursor's Z axis can fill in. Nothing is remembered.
-class NaMakeFaceInPLineDlg : public NaConversionOptionDlg {
-    Q_OBJECT
-public:
-    NaMakeFaceInPLineDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    int plane = 0;
-    float normal[3] = {0, 0, 1};
-
-public slots:
-    // "三次元カーソルのＺ軸".
-    void takeCursorZ();
-
-protected:
-    std::wstring check() override;
-    void updateEnabling() override;
-
-private:
-    std::vector<QWidget*> m_normalControls;
-};
-
 // "曲線からポリラインを作成": divisions per knot span, remembered; the command shows the first
 // selected curve's own divisions.
 class NaMakePolyLineFromNurbsCurveDlg : public NaConversionOptionDlg {
