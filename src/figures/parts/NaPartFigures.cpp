@@ -96,6 +96,9 @@ bool naResolveBlockRef(Na3DViewFigureBase* figure, Na3DViewFigureBlock*& definit
     auto* reference = dynamic_cast<Na3DViewBlockRef*>(figure);
     if (!reference || !reference->getBlock()) return false;
     const NaBlockRef& r = *reference->blockRef();
+    // Rays are taken into the part through the inverse placement, which a zero scale factor
+    // (the property dialog accepts one) does not have.
+    if (r.m_scales[0] == 0 || r.m_scales[1] == 0 || r.m_scales[2] == 0) return false;
     definition = r.getBlock();
     position = Na3DPoint(r.m_position[0], r.m_position[1], r.m_position[2]);
     for (int k = 0; k < 3; ++k) angles[k] = r.m_angles[k];

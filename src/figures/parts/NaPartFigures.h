@@ -10,6 +10,6 @@ class Na3DPoint;
 
 // What a part reference shows, for the ray tracer: its part and its placement (position,
 // rotation angles in radians, scale factors). False, with the outputs untouched, for any other
-// figure and for a reference without a part.
+// figure, a reference without a part and one flattened by a zero scale factor.
 bool naResolveBlockRef(Na3DViewFigureBase* figure, Na3DViewFigureBlock*& definition,
                        Na3DPoint& position, double* angles, Na3DPoint& scale);

@@ -309,5 +309,7 @@ TEST(BlockRef, TheRayTracerIsToldThePartAndThePlacement) {
     Na3DViewBlockRef orphan;
     orphan.setGeometry(new NaBlockRef(nullptr));
     EXPECT_FALSE(naResolveBlockRef(&orphan, definition, position, angles, scale));
+    r->blockRef()->setTransformParams(1, 2, 3, 0, 0, 0, 2, 0, 4);
+    EXPECT_FALSE(naResolveBlockRef(r.get(), definition, position, angles, scale));
     EXPECT_EQ(definition, nullptr);
 }
