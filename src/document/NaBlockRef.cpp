@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -18,7 +19,23 @@ Na3DPoint through(const Na3DTMatrix& m, double x, double y, double z) {
     return out;
 }
 
+// The parts being walked on this thread, innermost last.
+std::vector<const Na3DViewFigureBlock*>& partsInVisit() {
+    thread_local std::vector<const Na3DViewFigureBlock*> parts;
+    return parts;
+}
+
 }  // namespace
+
+NaPartVisitGuard::NaPartVisitGuard(const Na3DViewFigureBlock* part) : m_part(part) {
+    auto& parts = partsInVisit();
+    m_entered = std::find(parts.begin(), parts.end(), part) == parts.end();
+    if (m_entered) parts.push_back(part);
+}
+
+NaPartVisitGuard::~NaPartVisitGuard() {
+    if (m_entered) partsInVisit().pop_back();
+}
 
 NaBlockRef::NaBlockRef(Na3DViewFigureBlock* part) : m_part(part) {
     setIdentityMatrix(m_matrix);
@@ -70,6 +87,8 @@ Na3DTMatrix NaBlockRef::getInverseMatrix() const {
 void NaBlockRef::unionUnder(const Na3DTMatrix& m, double* box) const {
     box[0] = box[1] = box[2] = -NaHugeValue;
     box[3] = box[4] = box[5] = NaHugeValue;
+    const NaPartVisitGuard visit(m_part);
+    if (!visit.entered()) return;
     for (Na3DViewFigureBase* f : m_part->m_figures) {
         double b[6];
         f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);

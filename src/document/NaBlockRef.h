@@ -5,6 +5,22 @@
 
 class Na3DViewFigureBlock;
 
+// Marks a part as being walked on this thread for the lifetime of the guard. A part that refers
+// to itself, directly or through other parts, would otherwise send box updates, drawing and
+// picking round in circles; the inner visit sees `entered()` false and skips the part.
+class NaPartVisitGuard {
+public:
+    explicit NaPartVisitGuard(const Na3DViewFigureBlock* part);
+    ~NaPartVisitGuard();
+    NaPartVisitGuard(const NaPartVisitGuard&) = delete;
+    NaPartVisitGuard& operator=(const NaPartVisitGuard&) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    const Na3DViewFigureBlock* m_part;
+    bool m_entered;
+};
+
 // The geometry of a part reference: where one part definition appears in the scene. It points
 // to the part (never owned: the document keeps its parts, and a part outlives every reference
 // to it) and places it by nine parameters, a position, rotation angles in radians composed as

@@ -92,6 +92,8 @@ void Na3DVBlockRefDrawObject::drawPartFigure(int index, bool wireframe, bool sec
     if (m_figure->getDisplayMode() != Na3DViewBlockRef::kDrawFigures) return;
     Na3DViewFigureBlock* part = m_figure->getBlock();
     if (!part || index < 0 || index >= static_cast<int>(part->m_figures.size())) return;
+    const NaPartVisitGuard visit(part);
+    if (!visit.entered()) return;
     Na3DViewFigureBase* f = part->m_figures[index];
     if (!f->isShown()) return;
     NaOpenGLFrame_DrawObject* object = f->getDrawObject();
@@ -172,8 +174,10 @@ void Na3DVBlockRefDrawObject::drawElementBothPasses(int index, bool wireframe,
     if (!part) return;
     if (m_figure->getDisplayMode() == Na3DViewBlockRef::kDrawFigures && index >= 0 &&
         index < static_cast<int>(part->m_figures.size())) {
+        const NaPartVisitGuard visit(part);
         Na3DViewFigureBase* f = part->m_figures[index];
-        NaOpenGLFrame_DrawObject* object = f->isShown() ? f->getDrawObject() : nullptr;
+        NaOpenGLFrame_DrawObject* object =
+            visit.entered() && f->isShown() ? f->getDrawObject() : nullptr;
         if (object)
             for (int k = 0; k < object->getElementCount(); ++k)
                 object->drawElementBothPasses(k, wireframe, frame);

@@ -53,6 +53,8 @@ bool pickBlockRef(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& elem
     inverse.transformPoint(b, ray.getPoint1());
     const Na3DSegment local(a, b);
 
+    const NaPartVisitGuard visit(part);
+    if (!visit.entered()) return false;
     BlockRefSpot inner(&view, spot, placement);
     double best = std::numeric_limits<double>::infinity();
     Na3DPoint bestPoint, bestNormal;

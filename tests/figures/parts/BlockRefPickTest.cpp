@@ -79,5 +79,14 @@ TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) 
         view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({0, 0, 0}), spot));
     EXPECT_NEAR((point - Na3DPoint(3, 1, 0)).length(), 0, 1e-9);
     view->figurePointMode = 0;
+
+    // A part that refers to itself is searched once, not round in circles.
+    auto* self = new Na3DViewBlockRef;
+    self->setGeometry(new NaBlockRef(&block));
+    self->blockRef()->setTransformParams(0, 0, 5, 0, 0, 0, 1, 1, 1);
+    block.setFigures({block.m_figures[0], block.m_figures[1], self}, false);
+    r->updateBoundingBox();
+    EXPECT_TRUE(
+        view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({4, 2, 0}), spot));
     host.view = nullptr;
 }

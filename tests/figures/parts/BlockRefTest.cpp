@@ -313,3 +313,23 @@ TEST(BlockRef, TheRayTracerIsToldThePartAndThePlacement) {
     EXPECT_FALSE(naResolveBlockRef(r.get(), definition, position, angles, scale));
     EXPECT_EQ(definition, nullptr);
 }
+
+TEST(BlockRefDraw, APartThatRefersToItselfIsWalkedOnce) {
+    BasicDoc d;
+    Part part(triangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0}), d.red);
+    // The part gets a reference to itself, as replacing one part by another can leave it.
+    Na3DViewBlockRef* inner = reference(part.block);
+    inner->blockRef()->setTransformParams(5, 0, 0, 0, 0, 0, 1, 1, 1);
+    part.block.setFigures({part.block.m_figures[0], inner}, false);
+    std::unique_ptr<Na3DViewBlockRef> r(reference(part.block));
+    double box[6];
+    r->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_DOUBLE_EQ(box[0], 4);  // the triangle; the part met again inside itself adds nothing
+    auto f = topDownFrame(12, 240);
+    ASSERT_NE(f, nullptr);
+    NaBmp bmp;
+    ASSERT_TRUE(renderObjects(*f, {r->getDrawObject()}, bmp));
+    const uint32_t clear = pixelAt(bmp, 0, 0);
+    EXPECT_FALSE(colourNear(bmp, *f, Na3DPoint(1, 1, 0), clear, 0));
+    EXPECT_TRUE(colourNear(bmp, *f, Na3DPoint(6, 1, 0), clear, 0));
+}
