@@ -2,9 +2,12 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "tools/NaToolsRegistration.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -14,5 +17,8 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerMeshCommands();
     registerRenderPickers();
+    // The ray tracer places each part reference's part as the reference does.
+    setBlockReferenceResolver(naResolveBlockRef);
+    registerAddTools();
     registerNavigation();
 }
