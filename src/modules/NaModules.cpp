@@ -2,10 +2,13 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
 #include "render/ui/NaRenderWindowCommands.h"
+#include "tools/NaToolsRegistration.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -16,5 +19,8 @@ void registerAllModules() {
     registerMeshCommands();
     registerRenderPickers();
     registerRenderWindowCommands();
+    // The ray tracer places each part reference's part as the reference does.
+    setBlockReferenceResolver(naResolveBlockRef);
+    registerAddTools();
     registerNavigation();
 }
