@@ -618,7 +618,7 @@ bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
     m_abort = false;
     m_rect = rect;
     m_currentRow = rect.y0;
-    m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect);
+    m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
     return true;
 }
 
@@ -631,7 +631,7 @@ bool NaRenderDriver::renderNow(CTalvixDoc* document, const NaRenderViewSetup& se
     m_abort = false;
     m_rect = rect;
     m_currentRow = rect.y0;
-    threadMain(document, setup, rect);
+    threadMain(document, setup, rect, false);
     return true;
 }
 
@@ -643,9 +643,10 @@ int NaRenderDriver::liveThreadCount() {
     return s_liveThreads.load();
 }
 
-void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect) {
+void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect,
+                                bool notify) {
     const LiveThread live;
-    if (m_listener) m_listener->renderStarted();
+    if (notify && m_listener) m_listener->renderStarted();
     m_rendering = true;
     {
         std::lock_guard<std::mutex> lock(m_renderMutex);
@@ -654,7 +655,7 @@ void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, N
     m_rendering = false;
     // A pause pressed at the very end must not outlive the render.
     resume();
-    if (m_listener) m_listener->renderEnded();
+    if (notify && m_listener) m_listener->renderEnded();
     m_busy = false;
 }
 

@@ -91,8 +91,8 @@ public:
     // Starts a render of the rectangle on a thread of its own. Refused (false) while a render
     // runs, for a null document and for a rectangle that is empty once cut to the image.
     bool start(CTalvixDoc* document, const NaRenderViewSetup& setup, NaRenderRect rect);
-    // The whole render on the calling thread (the render thread runs this; tests call it too).
-    // False when refused as start is.
+    // The whole render on the calling thread, without telling the listener (which may live on
+    // this thread). False when refused as start is.
     bool renderNow(CTalvixDoc* document, const NaRenderViewSetup& setup, NaRenderRect rect);
     // Waits for the render thread to end and joins it.
     void wait();
@@ -132,7 +132,7 @@ private:
     struct Render;
     friend struct Render;
 
-    void threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect);
+    void threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect, bool notify);
     void run(CTalvixDoc* document, const NaRenderViewSetup& setup, NaRenderRect rect);
     bool clipRect(NaRenderRect& rect) const;
     void passGate();

@@ -1,10 +1,17 @@
 // The render view's mapping between the image and the client area: centring, zoom, the
-// rectangle of a partial-render drag (either direction, cut to the image, refused when empty).
+// rectangle of a partial-render drag (either direction, cut to the image, refused when empty);
+// the mask and depth files and the clipboard copy of the render window.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "document/CTalvixDoc.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "foundation/NaImageFile.h"
 #include "render/ui/NaRenderView.h"
 #include "render/ui/NaRenderWnd.h"
 
@@ -55,4 +62,53 @@ TEST(RenderView, CentringZoomAndDragRectangles) {
     EXPECT_LE(320 * v->zoom(), v->viewport()->width() - 1 + 1e-9);
     EXPECT_LE(240 * v->zoom(), v->viewport()->height() - 1 + 1e-9);
     EXPECT_EQ(v->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(RenderWindowFiles, MaskDepthAndClipboard) {
+    CTalvixDoc doc;
+    auto* ball =
+        new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.GetMaterialByColor(0xFF0000, true, false));
+    ball->setRadius(1.5f);
+    doc.m_figures.push_back(ball);
+    NaRenderSettings settings;
+    settings.antialiasing = false;
+    settings.preserveAlpha = settings.preserveDepth = true;
+    NaRenderWnd w(settings, nullptr);
+    w.driver().setImageSize(40, 30);
+    NaRenderViewSetup view;
+    view.camera.setViewport(40, 30);
+    view.camera.setTarget(Na3DPoint(0, 0, 0), 5, true);
+    ASSERT_TRUE(w.driver().renderNow(&doc, view, {0, 0, 40, 30}));
+
+    QTemporaryDir dir;
+    const QString mask = dir.path() + QStringLiteral("/mask.bmp");
+    const QString depth = dir.path() + QStringLiteral("/depth.bmp");
+    ASSERT_TRUE(w.saveMaskAs(mask));
+    ASSERT_TRUE(w.saveDepthAs(depth));
+    NaBmp m, d;
+    readImageFile(m, mask.toStdWString());
+    readImageFile(d, depth.toStdWString());
+    uint8_t r, g, b;
+    m.getPixel(r, g, b, 20, 15);
+    EXPECT_EQ(r, 255);  // the ball
+    m.getPixel(r, g, b, 0, 0);
+    EXPECT_EQ(r, 0);  // background
+    d.getPixel(r, g, b, 20, 15);
+    EXPECT_GT(r, 200);  // the nearest point of the ball
+    d.getPixel(r, g, b, 0, 0);
+    EXPECT_EQ(r, 0);
+
+    // A 3 x 2 image goes to the clipboard as a 40-byte header and two rows of 12 bytes.
+    w.driver().setImageSize(3, 2);
+    w.driver().image().setPixel(10, 20, 30, 0, 0);
+    w.copyImage();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray dib = data->data(QStringLiteral("image/bmp"));
+    ASSERT_EQ(dib.size(), 40 + 24);
+    EXPECT_EQ(uint8_t(dib[40]), 30);  // bottom row first, blue, green, red
+    EXPECT_EQ(uint8_t(dib[42]), 10);
+    const QImage image = QApplication::clipboard()->image();
+    EXPECT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(QColor(image.pixel(0, 1)), QColor(10, 20, 30));
 }
