@@ -31,8 +31,8 @@ class CTalvixDoc;
 
 // What a render takes from the views.
 struct NaRenderViewSetup {
-    NaViewCamera camera;  // with its viewport set
-    Na3DPoint editingLightDirection{1, 0, 0};
+    NaViewCamera camera;                        // with its viewport set
+    Na3DPoint editingLightDirection{-1, 0, 0};  // the way the editing light travels
     bool clipPlaneOn = false;
     double clipPlane[4] = {0, 0, 1, 0};
     bool backgroundFitToWindow = false;

@@ -275,3 +275,30 @@ TEST(RenderWindowSession, ImageSizeDialog) {
     EXPECT_EQ(w->driver().imageHeight(), 150);
     EXPECT_TRUE(s.document().m_modified);
 }
+
+TEST(RenderWindowSession, FrameOfAnAnimationLitByTheEditingLight) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    auto* ball =
+        new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.GetMaterialByColor(0xFFFFFF, true, false));
+    ball->setRadius(2.0f);
+    doc.m_figures.push_back(ball);
+    const double mx[3] = {4, 4, 4}, mn[3] = {-4, -4, -4};
+    s.manager()->setViewBox(mx, mn);
+    NaAppSession::settle(100);
+    NaRenderWnd* w = NaRenderWnd::instance();
+    ASSERT_NE(w, nullptr);
+    s.app()->settings().render.editingLight = true;
+    s.app()->settings().render.ambientStrength = 0;
+    NaBmp frame;
+    ASSERT_TRUE(w->renderFrame(frame, 64, 48, QStringLiteral("フレーム 1 ")));
+    ASSERT_EQ(frame.width, 64u);
+    ASSERT_EQ(frame.height, 48u);
+    // The editing light shines from the viewer's side, as in the views: the ball's middle is lit.
+    uint8_t r, g, b;
+    frame.getPixel(r, g, b, 32, 24);
+    EXPECT_GT(int(r), 80);
+    EXPECT_EQ(w->driver().imageWidth(), 64);
+    EXPECT_FALSE(w->driver().isBusy());
+}

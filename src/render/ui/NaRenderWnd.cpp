@@ -283,7 +283,9 @@ NaRenderViewSetup NaRenderWnd::viewSetup() const {
     Na3DView* main = m_manager ? m_manager->getMainView() : nullptr;
     if (!main || !main->frame) return v;
     v.camera = *main->frame->getCamera();
-    v.editingLightDirection = main->getEditLightVector();
+    // The view gives the direction toward its light (as OpenGL takes it); the light travels the
+    // other way.
+    v.editingLightDirection = -main->getEditLightVector();
     v.clipPlaneOn = main->getClipPlane(v.clipPlane);
     if (m_document) {
         v.backgroundFitToWindow = m_document->m_backgroundFitAspect;
