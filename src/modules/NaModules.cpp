@@ -2,6 +2,7 @@
 
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
+#include "tools/generate/NaGenerateTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -9,4 +10,5 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerGenerateTools();
 }

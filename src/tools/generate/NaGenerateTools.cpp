@@ -1,0 +1,18 @@
+#include "tools/generate/NaGenerateTools.h"
+
+#include "app/NaExtensions.h"
+#include "tools/generate/NaRevolutionHandler.h"
+#include "viewmanager/Na3DViewManager.h"
+
+void registerGenerateTools() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        manager.registerToolFactory(
+            NaRevolutionHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaRevolutionHandler(&m, args.positions);
+            });
+    });
+}
