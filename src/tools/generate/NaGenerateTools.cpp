@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/generate/NaRevolutionHandler.h"
+#include "tools/generate/NaSweepHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
 void registerGenerateTools() {
@@ -13,6 +14,11 @@ void registerGenerateTools() {
             NaRevolutionHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaRevolutionHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaSweepHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaSweepHandler(&m, args.positions);
             });
     });
 }
