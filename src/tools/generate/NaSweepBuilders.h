@@ -6,11 +6,10 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
-
-class Na3DNurbsCurve;
-class Na3DNurbsSurface;
-class NaPolyLine;
-class NaTPolyMesh;
+#include "mesh/NaPolyLine.h"
+#include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
 
 // How a section is carried along a path: moved onto the path's start first (align centre),
 // closed with end faces (segment sections), and scaled and turned about the path by amounts
