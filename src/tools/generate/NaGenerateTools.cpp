@@ -1,6 +1,7 @@
 #include "tools/generate/NaGenerateTools.h"
 
 #include "app/NaExtensions.h"
+#include "tools/generate/NaLinearSweepHandler.h"
 #include "tools/generate/NaRevolutionHandler.h"
 #include "tools/generate/NaSweepHandler.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -19,6 +20,11 @@ void registerGenerateTools() {
             NaSweepHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaSweepHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaLinearSweepHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaLinearSweepHandler(&m, args.positions);
             });
     });
 }
