@@ -2,6 +2,7 @@
 
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
+#include "navigation/NaNavigation.h"
 #include "tools/generate/NaGenerateTools.h"
 
 void registerAllModules() {
@@ -10,5 +11,6 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerNavigation();
     registerGenerateTools();
 }
