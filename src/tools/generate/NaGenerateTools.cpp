@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/generate/NaLinearSweepHandler.h"
+#include "tools/generate/NaLoftHandler.h"
 #include "tools/generate/NaRevolutionHandler.h"
 #include "tools/generate/NaSweepHandler.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -25,6 +26,11 @@ void registerGenerateTools() {
             NaLinearSweepHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaLinearSweepHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaLoftHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaLoftHandler(&m, args.positions);
             });
     });
 }
