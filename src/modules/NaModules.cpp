@@ -1,8 +1,10 @@
 #include "modules/NaModules.h"
 
+#include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/ui/NaRenderPickers.h"
 #include "tools/generate/NaGenerateTools.h"
 
 void registerAllModules() {
@@ -11,6 +13,8 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerMeshCommands();
+    registerRenderPickers();
     registerNavigation();
     registerGenerateTools();
 }
