@@ -1,8 +1,11 @@
 #include "tools/generate/NaGenerateTools.h"
 
 #include "app/NaExtensions.h"
+#include "tools/generate/NaEdgeFlipHandler.h"
 #include "tools/generate/NaLinearSweepHandler.h"
 #include "tools/generate/NaLoftHandler.h"
+#include "tools/generate/NaPolygonReductionHandler.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "tools/generate/NaRevolutionHandler.h"
 #include "tools/generate/NaSweepHandler.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -31,6 +34,19 @@ void registerGenerateTools() {
             NaLoftHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaLoftHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaEdgeFlipHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaEdgeFlipHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaPolygonReductionHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                auto* mesh = args.figures.empty()
+                                 ? nullptr
+                                 : dynamic_cast<Na3DViewTPolyMesh*>(args.figures.front());
+                return mesh ? new NaPolygonReductionHandler(&m, mesh) : nullptr;
             });
     });
 }
