@@ -2,6 +2,7 @@
 
 #include "app/NaExtensions.h"
 #include "tools/generate/NaEdgeFlipHandler.h"
+#include "tools/generate/NaGiveThicknessHandler.h"
 #include "tools/generate/NaLinearSweepHandler.h"
 #include "tools/generate/NaLoftHandler.h"
 #include "tools/generate/NaPolygonReductionHandler.h"
@@ -34,6 +35,16 @@ void registerGenerateTools() {
             NaLoftHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaLoftHandler(&m, args.positions);
+            });
+        manager.registerToolFactory(
+            NaGiveThicknessHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaGiveThicknessHandler(&m, args.figures);
+            });
+        manager.registerToolFactory(
+            NaPushPartHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaPushPartHandler(&m, args.figures);
             });
         manager.registerToolFactory(
             NaEdgeFlipHandler::kMode,
