@@ -1,6 +1,7 @@
 #include "tools/generate/NaGenerateTools.h"
 
 #include "app/NaExtensions.h"
+#include "tools/generate/NaCutHandler.h"
 #include "tools/generate/NaEdgeFlipHandler.h"
 #include "tools/generate/NaGiveThicknessHandler.h"
 #include "tools/generate/NaLinearSweepHandler.h"
@@ -45,6 +46,16 @@ void registerGenerateTools() {
             NaPushPartHandler::kMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaPushPartHandler(&m, args.figures);
+            });
+        manager.registerToolFactory(
+            NaCutHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaCutHandler(&m, args.positions, false);
+            });
+        manager.registerToolFactory(
+            NaCutHandler::kEdgeSlitMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaCutHandler(&m, args.positions, true);
             });
         manager.registerToolFactory(
             NaEdgeFlipHandler::kMode,
