@@ -36,9 +36,9 @@ TEST(ExtendLinesMath, ArcEndSweeps) {
         double sweep, expected;
     } cases[] = {
         {NaPi / 2, false, NaPi / 3, NaPi / 2},
-        {NaPi / 2, true, NaPi, 1.5 * NaPi},      // past half a turn on the far side
-        {NaPi / 2, true, -NaPi / 3, -NaPi / 2},  // a negative arc stays negative
-        {NaPi, false, 0.0, -NaPi},               // a tie takes the turn the other way
+        {NaPi / 2, true, NaPi, 1.5 * NaPi},                     // past half a turn on the far side
+        {NaPi / 2, true, -NaPi / 3, -NaPi / 2},                 // a negative arc stays negative
+        {NaPi / 4, false, -NaPi, NaPi / 4 - 6.28318530717959},  // the turn the other way
     };
     for (const Case& c : cases) {
         const double got = naArcEndSweep(c.a, c.negative, c.sweep);
