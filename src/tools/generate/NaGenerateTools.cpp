@@ -3,6 +3,7 @@
 #include "app/NaExtensions.h"
 #include "tools/generate/NaCutHandler.h"
 #include "tools/generate/NaEdgeFlipHandler.h"
+#include "tools/generate/NaExtendLinesHandler.h"
 #include "tools/generate/NaGiveThicknessHandler.h"
 #include "tools/generate/NaLinearSweepHandler.h"
 #include "tools/generate/NaLoftHandler.h"
@@ -56,6 +57,11 @@ void registerGenerateTools() {
             NaCutHandler::kEdgeSlitMode,
             [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaCutHandler(&m, args.positions, true);
+            });
+        manager.registerToolFactory(
+            NaExtendLinesHandler::kMode,
+            [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                return new NaExtendLinesHandler(&m, args.positions);
             });
         manager.registerToolFactory(
             NaEdgeFlipHandler::kMode,
