@@ -51,6 +51,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
     m_dialog = new NaExtendLinesDlg();
     m_dialog->apply = [this](double v) { applyValue(v); };
     m_dialog->close = [this] { m_manager->endTool(); };
+    m_dialog->modeChanged = [this] { m_manager->updatePrompt(); };
     m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
     m_dialog->show();
     m_white.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
@@ -130,10 +131,12 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
 }
 
 NaExtendLinesHandler::~NaExtendLinesHandler() {
+    removeRubberLine();
     if (m_dragging) m_manager->releaseMouseCapture();
     commitExtension();
     m_dialog->apply = nullptr;
     m_dialog->close = nullptr;
+    m_dialog->modeChanged = nullptr;
     m_dialog->hide();
     m_dialog->deleteLater();
     if (CTalvixDoc* doc = m_manager->document()) {
@@ -146,6 +149,12 @@ NaExtendLinesHandler::~NaExtendLinesHandler() {
 }
 
 void NaExtendLinesHandler::getPrompt(std::wstring& text) {
+    if (m_dialog && m_dialog->planeMode()) {
+        text =
+            L"左クリック、ドラッグ：動かす端点の上で左ボタンを押し、伸ばしたい平面の真上でボタン"
+            L"を離します。";
+        return;
+    }
     text =
         L"左クリック、ドラッグ：動かす端点の上で左ボタンを押し、ドラッグすることで延長する長さ"
         L"（角度）を指定します。";
@@ -199,20 +208,123 @@ void NaExtendLinesHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     m_manager->captureMouse(view);
 }
 
-void NaExtendLinesHandler::onLButtonUp(const QPoint&, Na3DView*) {
+void NaExtendLinesHandler::removeRubberLine() {
+    if (m_rubberLine && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberLine);
+    m_rubberLine = 0;
+    m_rubberView = nullptr;
+}
+
+void NaExtendLinesHandler::drawOverlay(Na3DView*) {
+    removeRubberLine();
+}
+
+void NaExtendLinesHandler::onLButtonUp(const QPoint& point, Na3DView* view) {
+    removeRubberLine();
     if (!m_dragging) return;
     m_dragging = false;
     m_manager->releaseMouseCapture();
+    if (m_dialog->planeMode() && m_grabbed >= 0 && view && point.x() >= 0 && point.y() >= 0) {
+        // Only a figure's surface counts as the target: the views take points on figures alone
+        // for this one question.
+        std::vector<std::pair<bool, bool>> saved;
+        for (int i = 0; i < m_manager->viewCount(); ++i) {
+            Na3DView* v = m_manager->getView(i);
+            saved.emplace_back(v->pickOnFigures, v->pickOnDrawingPlane);
+            v->pickOnFigures = true;
+            v->pickOnDrawingPlane = false;
+        }
+        Na3DPoint p, n;
+        int figure = -1, element = -1;
+        const bool hit =
+            view->Get3DPointByMouse(p, n, figure, element, static_cast<unsigned>(point.x()),
+                                    static_cast<unsigned>(point.y()));
+        for (int i = 0; i < m_manager->viewCount(); ++i) {
+            Na3DView* v = m_manager->getView(i);
+            v->pickOnFigures = saved[static_cast<size_t>(i)].first;
+            v->pickOnDrawingPlane = saved[static_cast<size_t>(i)].second;
+        }
+        if (hit && figure >= 0) extendToPlane(p, n);
+    }
     m_manager->redrawViews(0);
 }
 
-void NaExtendLinesHandler::onCaptureChanged(Na3DView* view) {
-    onLButtonUp(QPoint(0, 0), view);
+void NaExtendLinesHandler::extendToPlane(const Na3DPoint& p, const Na3DPoint& n) {
+    End& e = m_ends[static_cast<size_t>(m_grabbed)];
+    if (e.kind != Arc) {
+        Na3DPoint q;
+        if (!intersectLinePlane(q, Na3DSegment(m_origin, m_origin + e.direction), n, p)) return;
+        m_dialog->setValue(naExtensionValue(q, m_origin, e.direction));
+        moveGrabbedEnd(q);
+        return;
+    }
+    Na3DArc& arc = arcOf(e);
+    const Na3DPoint c = arc.getCenter(), axis = arc.getNormal().normalized();
+    Na3DSegment line;
+    if (!intersectPlanes(line, c, axis, p, n)) return;
+    Na3DPoint f;
+    if (!getFootOnLine(f, c, line)) return;
+    const Na3DPoint s = arc.getStartVector();
+    const double r = s.length(), h = (f - c).length();
+    Na3DPoint v = (f - c).normalized(), w = v;
+    if (r > h) {
+        const Na3DPoint dir =
+            (line.getPoint1() - line.getPoint0()).normalized() * std::sqrt(r * r - h * h);
+        v = (f + dir - c).normalized();
+        w = (f - dir - c).normalized();
+    }
+    const Na3DPoint su = s.normalized();
+    auto angleTo = [&](const Na3DPoint& x) {
+        const double a = std::acos(std::clamp(dotProduct(su, x), -1.0, 1.0));
+        return dotProduct(crossProduct(su, x), axis) < 0 ? -a : a;
+    };
+    double av = angleTo(v), aw = angleTo(w);
+    const double sweep = arc.getAngle();
+    auto intoRange = [](double a) {
+        if (a > kTwoPi) a -= kTwoPi;
+        if (a < -kTwoPi) a += kTwoPi;
+        return a;
+    };
+    if (e.vertex == 1) {
+        for (double* a : {&av, &aw}) {
+            if (sweep > 0 && *a < 0) *a += kTwoPi;
+            if (sweep <= 0 && *a > 0) *a -= kTwoPi;
+        }
+        const double pick = std::fabs(av - sweep) < std::fabs(aw - sweep) ? av : aw;
+        arc.setAngle(intoRange(pick));
+        m_dialog->setValue((arc.getAngle() - m_savedArc.getAngle()) * 57.2957795130823);
+    } else {
+        const double pick = std::fabs(av) < std::fabs(aw) ? av : aw;
+        Na3DTMatrix rot;
+        if (!setRotateAxisMatrix(rot, pick, axis)) return;
+        Na3DPoint rotated;
+        rot.transformPoint(rotated, s);
+        arc.setStartVector(rotated);
+        arc.setAngle(intoRange(sweep - pick));
+        m_dialog->setValue((m_savedArc.getAngle() - arc.getAngle()) * 57.2957795130823);
+    }
+    e.figure->invalidateDerivedData();
+    m_changed = true;
+    if (CTalvixDoc* doc = m_manager->document()) doc->m_sceneChanged = true;
+}
+
+void NaExtendLinesHandler::onCaptureChanged(Na3DView*) {
+    removeRubberLine();
+    if (!m_dragging) return;
+    m_dragging = false;
+    m_manager->releaseMouseCapture();
 }
 
 void NaExtendLinesHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_dragging || m_grabbed < 0) return;
     End& e = m_ends[static_cast<size_t>(m_grabbed)];
+    if (m_dialog->planeMode()) {
+        removeRubberLine();
+        double x, y;
+        view->frame->worldToScreen(x, y, m_dragStart);
+        m_rubberLine = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
+        m_rubberView = view;
+        return;
+    }
     if (e.kind != Arc) {
         double x0, y0, x1, y1;
         view->frame->worldToScreen(x0, y0, m_dragStart);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     void onRButtonUp(const QPoint& point, Na3DView* view) override { onLButtonUp(point, view); }
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void onCaptureChanged(Na3DView* view) override;
+    void drawOverlay(Na3DView* view) override;
     void afterUndo() override { refreshCurveEnds(); }
     void afterRedo() override { refreshCurveEnds(); }
     void getPrompt(std::wstring& text) override;
@@ -60,6 +62,9 @@ private:
     };
     void moveGrabbedEnd(const Na3DPoint& q);
     void refreshCurveEnds();
+    void removeRubberLine();
+    // The grabbed end moved onto the plane through p with normal n (the surface at the release).
+    void extendToPlane(const Na3DPoint& p, const Na3DPoint& n);
     Na3DArc& arcOf(const End& e) const;
 
     Na3DViewManager* m_manager;
@@ -72,4 +77,6 @@ private:
     bool m_changed = false;
     bool m_dragging = false;
     QPoint m_press;
+    uintptr_t m_rubberLine = 0;
+    Na3DView* m_rubberView = nullptr;
 };

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
 
 #include "GenerateSessionSupport.h"
 #include "app/NaInputEdit.h"
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewSegment.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "tools/generate/NaExtendLinesHandler.h"
@@ -78,4 +81,56 @@ TEST(ExtendLinesSession, ApplyTwiceFromTheGrabbedEnd) {
     EXPECT_EQ(curveFigure->curve()->getControlPointCount(), 3);
     doc.OnUndo();
     EXPECT_NEAR(seg->segment().getPoint1().x, 2, 1e-9);
+}
+
+TEST(ExtendLinesSession, EndReleasedOverASurfaceMeetsIt) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    auto* seg =
+        addFigure(doc, new Na3DViewSegment(Na3DSegment({0, 0, 0}, {2, 0, 0}), doc.m_materials[0]));
+    // A slanted wall x - z = 5, seen from above.
+    auto* solid = new NaTPolyMesh();
+    solid->addTriangle(Na3DTriangle({4, -2, -1}, {6, -2, 1}, {6, 2, 1}), 0);
+    solid->addTriangle(Na3DTriangle({4, -2, -1}, {6, 2, 1}, {4, 2, -1}), 0);
+    solid->lock();
+    auto* wall = new Na3DViewTPolyMesh();
+    wall->setGeometry(solid);
+    wall->setMaterial(doc.m_materials[0]);
+    addFigure(doc, wall);
+    seg->setSelected(true);
+    Na3DView* view = planView(manager, -1, 8, -3, 3, 1.0);
+    if (manager->isWireFrame()) {
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+    }
+    NaAppSession::settle(200);
+
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("延長...")}));
+    auto* tool = dynamic_cast<NaExtendLinesHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    tool->dialog()->planeRadio->setChecked(true);
+    std::wstring prompt;
+    tool->getPrompt(prompt);
+    EXPECT_NE(prompt.find(L"平面"), std::wstring::npos);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QPoint from = widgetPoint(view, {2, 0, 0});
+            const QPoint to = widgetPoint(view, {5, 1, 0});
+            QTest::mousePress(view, Qt::LeftButton, {}, from);
+            QTest::mouseMove(view, (from + to) / 2);
+            QTest::mouseMove(view, to);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+            NaAppSession::settle();
+            return std::fabs(seg->segment().getPoint1().x - 5) < 1e-6;
+        },
+        10000));
+    EXPECT_NEAR(seg->segment().getPoint1().y, 0, 1e-9);
+    EXPECT_EQ(tool->dialog()->valueEdit->text(), QStringLiteral("3"));
+    tool->dialog()->dragRadio->setChecked(true);
+    QTest::mouseClick(tool->dialog()->closeButton, Qt::LeftButton);
+    NaAppSession::settle();
+    EXPECT_EQ(lastStepName(doc), L"線の延長");
 }

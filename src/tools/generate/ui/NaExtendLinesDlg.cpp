@@ -4,11 +4,22 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "tools/generate/NaExtendLinesMath.h"
 #include "tools/generate/NaRevolutionValues.h"
+
+namespace {
+
+// The mode lasts for the rest of the run.
+bool& rememberedPlaneMode() {
+    static bool plane = false;
+    return plane;
+}
+
+}  // namespace
 
 NaExtendLinesDlg::NaExtendLinesDlg() : QDialog(nullptr, Qt::Tool) {
     setWindowTitle(QStringLiteral("線の延長"));
@@ -25,8 +36,16 @@ NaExtendLinesDlg::NaExtendLinesDlg() : QDialog(nullptr, Qt::Tool) {
     grid->addWidget(valueEdit, 0, 1);
     applyButton = new QPushButton(QStringLiteral("適用"), this);
     grid->addWidget(applyButton, 0, 2);
+    dragRadio = new QRadioButton(QStringLiteral("ドラッグ"), this);
+    planeRadio = new QRadioButton(QStringLiteral("延長先の面を指定"), this);
+    (rememberedPlaneMode() ? planeRadio : dragRadio)->setChecked(true);
+    grid->addWidget(dragRadio, 1, 0, 1, 2);
+    grid->addWidget(planeRadio, 2, 0, 1, 2);
     closeButton = new QPushButton(QStringLiteral("閉じる"), this);
-    grid->addWidget(closeButton, 1, 2);
+    grid->addWidget(closeButton, 2, 2);
+    connect(planeRadio, &QRadioButton::toggled, this, [this] {
+        if (modeChanged) modeChanged();
+    });
     valueEdit->setEnabled(false);
     applyButton->setEnabled(false);
     connect(closeButton, &QPushButton::clicked, this, &NaExtendLinesDlg::reject);
@@ -41,6 +60,14 @@ NaExtendLinesDlg::NaExtendLinesDlg() : QDialog(nullptr, Qt::Tool) {
         valueEdit->setText(QString::number(v, 'g', 7));
         if (apply) apply(v);
     });
+}
+
+NaExtendLinesDlg::~NaExtendLinesDlg() {
+    rememberedPlaneMode() = planeMode();
+}
+
+bool NaExtendLinesDlg::planeMode() const {
+    return planeRadio->isChecked();
 }
 
 void NaExtendLinesDlg::setValue(double v) {
