@@ -1,7 +1,8 @@
 // The render driver on the room of the ray tracer's benchmarks (640 x 480, a point light):
 // a whole render through the driver (progressive passes, anti-aliasing off) against the bare
 // pixel loop over the same ray tracer and camera, at one thread and at all cores; and the
-// render with anti-aliasing level 2, with the extra samples per pixel it traced.
+// render with anti-aliasing level 2, with the extra samples per pixel it traced. The driver's
+// scene set-up alone is BM_DriverRoomSetUp.
 //
 //   velmora_bench --benchmark_filter='Driver|BarePixelLoop'
 
@@ -74,6 +75,18 @@ void BM_DriverRoom(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_DriverRoom)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same render of one pixel: what the driver spends on the scene (conversion, acceleration,
+// clean-up) outside the pixel loop, to be taken off BM_DriverRoom when comparing.
+void BM_DriverRoomSetUp(benchmark::State& state) {
+    NaRenderSettings s = roomSettings(1);
+    NaRenderDriver driver(s);
+    driver.setImageSize(kWidth, kHeight);
+    NaRenderViewSetup view;
+    view.camera = roomViewCamera();
+    for (auto _ : state) driver.renderNow(&RoomDocument::get().doc, view, {0, 0, 1, 1});
+}
+BENCHMARK(BM_DriverRoomSetUp)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same scene, settings and camera traced pixel by pixel on plain threads, without the
 // driver's queues, passes and image writes (the ray tracer's own set-up is not timed).
