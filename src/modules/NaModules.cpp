@@ -5,6 +5,7 @@
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/ui/NaRenderPickers.h"
+#include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -15,4 +16,5 @@ void registerAllModules() {
     registerMeshCommands();
     registerRenderPickers();
     registerNavigation();
+    registerTransformTools();
 }

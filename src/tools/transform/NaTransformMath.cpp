@@ -1,0 +1,146 @@
+#include "tools/transform/NaTransformMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaRotationAngles.h"
+
+namespace NaTransformMath {
+
+double splineProfile(double s) {
+    if (s > 1.0) return 0.0;
+    return s * s * s * (s * (15.0 - 6.0 * s) - 10.0) + 1.0;
+}
+
+double wrapAngle(double a) {
+    if (!std::isfinite(a)) return 0.0;
+    const double turn = 2.0 * M_PI;
+    a = std::fmod(a, turn);
+    if (a > M_PI) a -= turn;
+    if (a < -M_PI) a += turn;
+    return a;
+}
+
+void composeDragRotation(double out[3], const double dragDegrees[3], const double start[3]) {
+    const double k = M_PI / 180.0;
+    Na3DTMatrix d, s;
+    setRotateXYZMatrix(d, dragDegrees[0] * k, dragDegrees[1] * k, dragDegrees[2] * k);
+    setRotateXYZMatrix(s, start[0], start[1], start[2]);
+    const Na3DTMatrix c = d * s;
+    const Na3DPoint xAxis(c.get(0, 0), c.get(1, 0), c.get(2, 0));
+    const Na3DPoint zAxis(c.get(0, 2), c.get(1, 2), c.get(2, 2));
+    double ax = 0, ay = 0, az = 0;
+    getRotateAnglesFromAxes(ax, ay, az, xAxis, zAxis);
+    out[0] = wrapAngle(ax);
+    out[1] = wrapAngle(ay);
+    out[2] = wrapAngle(az);
+}
+
+void Box::add(const Na3DPoint& p) {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+        max[k] = std::max(max[k], c[k]);
+        min[k] = std::min(min[k], c[k]);
+    }
+}
+
+Na3DPoint meanOfBoxCentres(const std::vector<Box>& boxes) {
+    if (boxes.empty()) return Na3DPoint(0, 0, 0);
+    double sum[3] = {0, 0, 0};
+    for (const Box& b : boxes)
+        for (int k = 0; k < 3; ++k) sum[k] += b.max[k] + b.min[k];
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+        c[k] = sum[k] / static_cast<double>(boxes.size()) * 0.5;
+        if (std::abs(c[k]) < NaEpsilon) c[k] = 0;
+    }
+    return Na3DPoint(c[0], c[1], c[2]);
+}
+
+Na3DPoint unionBoxCentre(const std::vector<Box>& boxes) {
+    Box u;
+    u.max[0] = u.max[1] = u.max[2] = -1e13;
+    u.min[0] = u.min[1] = u.min[2] = 1e13;
+    for (const Box& b : boxes)
+        for (int k = 0; k < 3; ++k) {
+            u.max[k] = std::max(u.max[k], b.max[k]);
+            u.min[k] = std::min(u.min[k], b.min[k]);
+        }
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+        c[k] = static_cast<float>((u.max[k] + u.min[k]) * 0.5);
+        if (std::abs(c[k]) < 1e-6) c[k] = 0;
+    }
+    return Na3DPoint(c[0], c[1], c[2]);
+}
+
+const std::array<double, 6>& MoveApplyRepeat::next(const std::array<double, 6>& fields) {
+    bool edited = false;
+    for (int i = 0; i < 6; ++i)
+        if (std::abs(fields[i] - last[i]) > NaEpsilon) edited = true;
+    if (edited) {
+        last = fields;
+        step = fields;
+    } else {
+        for (int i = 0; i < 6; ++i) last[i] += step[i];
+    }
+    return last;
+}
+
+const std::array<double, 3>& ScaleApplyRepeat::next(const std::array<double, 3>& fields) {
+    bool same = true;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(fields[i] - last[i]) > NaEpsilon) same = false;
+    if (same) {
+        for (int i = 0; i < 3; ++i) last[i] += step[i] - 1.0;
+    } else {
+        last = fields;
+        step = fields;
+    }
+    return last;
+}
+
+double clampScaleFactor(double f) {
+    if (!std::isfinite(f)) return 1.0;
+    if (std::abs(f) < NaEpsilon) return f < 0 ? -NaEpsilon : NaEpsilon;
+    return f;
+}
+
+Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b) {
+    auto snap = [](double v) { return std::abs(v) < 1e-8 ? 0.0 : v; };
+    Lengths r;
+    r.dx = snap(b.x - a.x);
+    r.dy = snap(b.y - a.y);
+    r.dz = snap(b.z - a.z);
+    r.length = snap(std::sqrt(r.dx * r.dx + r.dy * r.dy + r.dz * r.dz));
+    r.plane[0] = snap(std::sqrt(r.dx * r.dx + r.dy * r.dy));
+    r.plane[1] = snap(std::sqrt(r.dy * r.dy + r.dz * r.dz));
+    r.plane[2] = snap(std::sqrt(r.dx * r.dx + r.dz * r.dz));
+    return r;
+}
+
+namespace {
+
+std::wstring number(double v, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+    return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+}  // namespace
+
+std::wstring positionClipboardText(const std::wstring& name, const Na3DPoint& p) {
+    return name + L"," + number(p.x, 9) + L"," + number(p.y, 9) + L"," + number(p.z, 9);
+}
+
+std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, const Na3DPoint& b,
+                                 double length) {
+    std::wstring t = name;
+    for (double v : {a.x, a.y, a.z, b.x, b.y, b.z, length}) t += L"," + number(v, 10);
+    return t;
+}
+
+}  // namespace NaTransformMath

@@ -1,0 +1,24 @@
+#include "tools/transform/NaTransformTools.h"
+
+#include "app/NaExtensions.h"
+#include "tools/transform/NaObjectExRdHandler.h"
+#include "tools/transform/NaObjectMoveHandler.h"
+#include "viewmanager/Na3DViewManager.h"
+
+void registerTransformTools() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
+        manager.registerToolFactory(11, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            auto* h = new NaObjectMoveHandler(&m);
+            h->setFigures(args.positions);
+            return static_cast<Na3DViewHandler*>(h);
+        });
+        manager.registerToolFactory(17, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            auto* h = new NaObjectExRdHandler(&m);
+            h->setFigures(args.positions);
+            return static_cast<Na3DViewHandler*>(h);
+        });
+    });
+}
