@@ -1,0 +1,223 @@
+// The move/rotate and scale tools in the running application: a click selects a mesh, the
+// 図形編集 menu starts the tool, a drag in the front view moves the mesh by what the view makes of
+// the drag, ending the tool files one step and Ctrl+Z brings the mesh and its pixels back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/NaInputEdit.h"
+#include "document/NaAddCommand.h"
+#include "figures/NaAppSession.h"
+#include "figures/mesh/MeshTestUtil.h"
+#include "tools/transform/NaObjectExRdHandler.h"
+#include "tools/transform/NaObjectMoveHandler.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/NaSelectionBeforeCommandDlg.h"
+#include "viewmanager/NaSelectionBeforeCommandHandler.h"
+
+using namespace mesh_test;
+
+namespace {
+
+Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
+    Na3DViewTPolyMesh* f = mesh.release();
+    doc.m_figures.push_back(f);
+    auto* add = new NaAddCommand(&doc);
+    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
+    doc.AddCommand(add);
+    doc.m_sceneChanged = true;
+    return f;
+}
+
+QPoint onView(Na3DView* view, const Na3DPoint& p) {
+    double x, y;
+    view->frame->worldToScreen(x, y, p);
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+Na3DPoint boxCentre(Na3DViewFigureBase* f) {
+    double mx, my, mz, nx, ny, nz;
+    f->getBoundingBox(mx, my, mz, nx, ny, nz);
+    return Na3DPoint((mx + nx) / 2, (my + ny) / 2, (mz + nz) / 2);
+}
+
+void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
+    auto moveTo = [w, b](const QPoint& p) {
+        QTest::mouseMove(w, p);
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    QTest::mouseMove(w, from);
+    NaAppSession::settle();
+    QTest::mousePress(w, b, {}, from);
+    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+    NaAppSession::settle();
+    moveTo(to);
+    QTest::mouseRelease(w, b, {}, to);
+    NaAppSession::settle();
+}
+
+// Once the command's selection wait shows its dialog: clicks `at` in the view and confirms.
+void selectDuringWait(Na3DViewManager* manager, Na3DView* view, QPoint at) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* tool = dynamic_cast<NaSelectionBeforeCommandHandler*>(manager->currentHandler());
+        if (!manager->isWaitingForSelection() || !tool || !tool->figureDialog()->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        NaAppSession::settle();
+        EXPECT_TRUE(NaAppSession::clickButton(tool->figureDialog(), QStringLiteral("OK")));
+    });
+    timer->start();
+}
+
+std::wstring stepName(const CTalvixDoc& doc) {
+    std::wstring name;
+    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
+    return name;
+}
+
+// A session with one grey cube of side 30 about the origin, seen from the front with faces drawn.
+struct CubeScene {
+    explicit CubeScene(NaAppSession& session) : s(session) {
+        CTalvixDoc& doc = s.document();
+        Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
+        cube = addMesh(doc, meshOf(cubeTris(-15, -15, -15, 30), grey));
+        Na3DViewManager* manager = s.manager();
+        view = manager->getMainView();
+        if (manager->isWireFrame()) {
+            EXPECT_TRUE(
+                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {120, 120, 120}, mn[3] = {-120, -120, -120};
+        manager->setViewBox(mx, mn);
+        doc.m_sceneChanged = true;
+        manager->redrawViews(0);
+        NaAppSession::settle(200);
+        face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -10)));
+    }
+    // Whether the cube's face colour shows at p (the colour read where the cube first was).
+    bool drawn(const QImage& img, const Na3DPoint& p) const {
+        const QColor c = img.pixelColor(onView(view, p));
+        return std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                   std::abs(c.blue() - face.blue()) <
+               30;
+    }
+    QColor face;
+    void undoByKeys() {
+        s.frame()->activateWindow();
+        QApplication::setActiveWindow(s.frame());
+        NaAppSession::settle();
+        QWidget* w = QApplication::focusWidget();
+        if (!w || w->window() != s.frame()) w = s.frame();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        NaAppSession::settle(100);
+    }
+    NaAppSession& s;
+    Na3DViewTPolyMesh* cube = nullptr;
+    Na3DView* view = nullptr;
+};
+
+}  // namespace
+
+TEST(TransformSession, DragInTheFrontViewMovesTheSelectedMeshAsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+
+    const QImage before = NaAppSession::grab(view);
+    const Na3DPoint startCentre = boxCentre(scene.cube);
+
+    // Nothing is selected: the command waits for the selection, which a click makes.
+    selectDuringWait(manager, view, onView(view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    NaAppSession::settle(100);
+    ASSERT_TRUE(scene.cube->isSelected());
+    const int steps = doc.GetHistoryPosition();
+    ASSERT_EQ(manager->getMode(), 11);
+    auto* tool = dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaObjectMoveDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("図形の移動/回転"));
+
+    // What the view makes of a drag of 120 pixels to the right, for the figure centre.
+    Na3DPoint expected(0, 0, 0);
+    view->getMoveByMouse(expected, 120, 0, startCentre);
+    ASSERT_GT(expected.x, 31) << "the drag must take the cube clear of its old place";
+    const QPoint from = onView(view, Na3DPoint(-60, 0, -60));
+    dragOn(view, Qt::LeftButton, from, from + QPoint(120, 0));
+
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x - startCentre.x, expected.x, 1e-9);
+    EXPECT_NEAR(moved.y - startCentre.y, expected.y, 1e-9);
+    EXPECT_NEAR(moved.z - startCentre.z, expected.z, 1e-9);
+    EXPECT_NEAR(panel->moveEdit(0)->text().toDouble(), expected.x, 1e-9);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps) << "nothing is filed while the tool runs";
+
+    const QImage after = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(after, QStringLiteral("transform_move_drag.png"));
+    const Na3DPoint oldInside(-10, 0, -10), newInside = expected + oldInside;
+    EXPECT_TRUE(scene.drawn(before, oldInside));
+    EXPECT_FALSE(scene.drawn(after, oldInside)) << "the old place is empty";
+    EXPECT_TRUE(scene.drawn(after, newInside)) << "the cube shows at its new place";
+
+    // The command again ends the tool: one step.
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    EXPECT_NE(manager->getMode(), 11);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の移動／回転");
+
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, startCentre.x, 1e-9);
+    EXPECT_NEAR(back.z, startCentre.z, 1e-9);
+    const QImage undone = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(undone, QStringLiteral("transform_move_undone.png"));
+    EXPECT_TRUE(scene.drawn(undone, oldInside));
+    EXPECT_FALSE(scene.drawn(undone, newInside));
+}
+
+TEST(TransformSession, ScalePanelAppliesTypedFactorsAndRepeats) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    scene.cube->setSelected(true);
+    const int steps = doc.GetHistoryPosition();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("拡大/縮小...")}));
+    auto* tool = dynamic_cast<NaObjectExRdHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaObjectExRdDlg* panel = tool->panel();
+    // Factor 2 in X, typed and applied, then Apply again: 3.
+    panel->factorEdit(0)->selectAll();
+    QTest::keyClicks(panel->factorEdit(0), QStringLiteral("2"));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("適用")));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("適用")));
+    NaAppSession::settle();
+    double mx, my, mz, nx, ny, nz;
+    scene.cube->getBoundingBox(mx, my, mz, nx, ny, nz);
+    EXPECT_NEAR(mx - nx, 90, 1e-6);
+    EXPECT_NEAR(mz - nz, 30, 1e-6);
+    EXPECT_EQ(panel->factorEdit(0)->text(), QStringLiteral("3"));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("閉じる")));
+    NaAppSession::settle();
+    EXPECT_EQ(manager->getMode() == 17, false);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の拡大／縮小");
+    NaAppSession::saveArtifact(NaAppSession::grab(scene.view),
+                               QStringLiteral("transform_scale.png"));
+    scene.undoByKeys();
+    scene.cube->getBoundingBox(mx, my, mz, nx, ny, nz);
+    EXPECT_NEAR(mx - nx, 30, 1e-6);
+}
