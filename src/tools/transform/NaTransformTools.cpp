@@ -1,6 +1,7 @@
 #include "tools/transform/NaTransformTools.h"
 
 #include "app/NaExtensions.h"
+#include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -19,6 +20,9 @@ void registerTransformTools() {
             auto* h = new NaObjectExRdHandler(&m);
             h->setFigures(args.positions);
             return static_cast<Na3DViewHandler*>(h);
+        });
+        manager.registerToolFactory(27, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            return static_cast<Na3DViewHandler*>(new NaMoveCPointHandler(&m, args.positions));
         });
     });
 }
