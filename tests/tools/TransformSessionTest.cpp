@@ -9,6 +9,8 @@
 #include "document/NaAddCommand.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "document/NaVertexMarker.h"
+#include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
 #include "view/Na3DView.h"
@@ -220,4 +222,71 @@ TEST(TransformSession, ScalePanelAppliesTypedFactorsAndRepeats) {
     scene.undoByKeys();
     scene.cube->getBoundingBox(mx, my, mz, nx, ny, nz);
     EXPECT_NEAR(mx - nx, 30, 1e-6);
+}
+
+TEST(TransformSession, ControlPointsSelectedByARectangleAreDraggedAndUndone) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("すべて選択")}));
+    ASSERT_TRUE(scene.cube->isSelected());
+    std::vector<Na3DPoint> start;
+    scene.cube->getVertices(start);
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    ASSERT_EQ(manager->getMode(), 27);
+    auto* tool = dynamic_cast<NaMoveCPointHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    const int steps = doc.GetHistoryPosition();
+
+    // A rectangle from empty space around the top right edge seen from the front: its front
+    // and back corners.
+    const QPoint a = onView(view, Na3DPoint(0, 0, 32));
+    const QPoint b = onView(view, Na3DPoint(32, 0, 0));
+    dragOn(view, Qt::LeftButton, a, b);
+    const auto selection = tool->session().selection();
+    ASSERT_EQ(selection.size(), 2u);
+    for (int n : selection) {
+        const Na3DPoint p = tool->session().markers()[n]->getPosition();
+        EXPECT_EQ(p.x, 15);
+        EXPECT_EQ(p.z, 15);
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(view), QStringLiteral("cpoint_selected.png"));
+
+    // A drag from the selected corner, 60 pixels to the right.
+    Na3DPoint expected(0, 0, 0);
+    view->getMoveByMouse(expected, 60, 0, tool->session().anchorPosition());
+    const QPoint corner = onView(view, Na3DPoint(15, 0, 15));
+    dragOn(view, Qt::LeftButton, corner, corner + QPoint(60, 0));
+    std::vector<Na3DPoint> moved;
+    scene.cube->getVertices(moved);
+    int movedCount = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const Na3DPoint d = moved[i] - start[i];
+        if (d == Na3DPoint(0, 0, 0)) continue;
+        ++movedCount;
+        EXPECT_NEAR(d.x, expected.x, 1e-9);
+        EXPECT_NEAR(d.z, expected.z, 1e-9);
+    }
+    EXPECT_EQ(movedCount, 2);
+    const QImage dragged = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(dragged, QStringLiteral("cpoint_dragged.png"));
+    // The stretched top face now covers a point right of the old box.
+    const Na3DPoint beyond(15 + expected.x / 2, 0, 14);
+    EXPECT_TRUE(scene.drawn(dragged, beyond));
+
+    // Ending the tool files the move as one step; Ctrl+Z takes it back.
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    EXPECT_NE(manager->getMode(), 27);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"制御点の移動");
+    scene.undoByKeys();
+    std::vector<Na3DPoint> back;
+    scene.cube->getVertices(back);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], start[i]) << i;
+    const QImage undone = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(undone, QStringLiteral("cpoint_undone.png"));
+    EXPECT_FALSE(scene.drawn(undone, beyond));
 }
