@@ -2,9 +2,12 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "tools/NaToolsRegistration.h"
 #include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
@@ -15,6 +18,9 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerMeshCommands();
     registerRenderPickers();
+    // The ray tracer places each part reference's part as the reference does.
+    setBlockReferenceResolver(naResolveBlockRef);
+    registerAddTools();
     registerNavigation();
     registerTransformTools();
 }
