@@ -3,13 +3,17 @@
 // the drag, ending the tool files one step and Ctrl+Z brings the mesh and its pixels back.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QLineEdit>
 #include <cmath>
 
 #include "app/NaInputEdit.h"
+#include "app/NaInputStringDlg.h"
 #include "document/NaAddCommand.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "document/NaVertexMarker.h"
+#include "tools/transform/NaMeasureHandlers.h"
 #include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
@@ -289,4 +293,60 @@ TEST(TransformSession, ControlPointsSelectedByARectangleAreDraggedAndUndone) {
     const QImage undone = NaAppSession::grab(view);
     NaAppSession::saveArtifact(undone, QStringLiteral("cpoint_undone.png"));
     EXPECT_FALSE(scene.drawn(undone, beyond));
+}
+
+TEST(TransformSession, MeasuringPositionAndLengthCopiesNamedLines) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    const int steps = session.document().GetHistoryPosition();
+
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("位置の測定...")}));
+    ASSERT_EQ(manager->getMode(), 59);
+    auto* position = dynamic_cast<NaMeasurePositionHandler*>(manager->currentHandler());
+    ASSERT_NE(position, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-8, 0, -8)));
+    NaAppSession::settle();
+    const Na3DPoint p = position->panel()->position();
+    EXPECT_NEAR(p.x, -8, 1.5);
+    EXPECT_NEAR(p.z, -8, 1.5);
+    EXPECT_NEAR(std::abs(p.y), 15, 1e-6) << "on the cube's face";
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("名前の入力"));
+        auto* ask = qobject_cast<NaInputStringDlg*>(d);
+        ASSERT_NE(ask, nullptr);
+        QLineEdit* edit = ask->edit();
+        EXPECT_EQ(edit->text(), QStringLiteral("点1"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("P1"));
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(
+        NaAppSession::clickButton(position->panel(), QStringLiteral("クリップボードに\nコピー")));
+    NaAppSession::settle();
+    const QString expectedLine =
+        QString::fromStdWString(NaTransformMath::positionClipboardText(L"P1", p));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expectedLine);
+    EXPECT_TRUE(expectedLine.startsWith(QStringLiteral("P1,")));
+
+    // The length between two picked points, within the XY plane and in space.
+    ASSERT_TRUE(NaAppSession::clickButton(position->panel(), QStringLiteral("閉じる")));
+    NaAppSession::settle();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("長さの測定...")}));
+    auto* length = dynamic_cast<NaMeasureLengthHandler*>(manager->currentHandler());
+    ASSERT_NE(length, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    NaAppSession::settle();
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(10, 0, 10)));
+    NaAppSession::settle();
+    const NaTransformMath::Lengths& l = length->panel()->lengths();
+    EXPECT_NEAR(l.dx, 20, 3);
+    EXPECT_NEAR(l.dz, 20, 3);
+    EXPECT_NEAR(l.length, std::sqrt(l.dx * l.dx + l.dy * l.dy + l.dz * l.dz), 1e-9);
+    EXPECT_NEAR(length->panel()->lengthEdit()->text().toDouble(), l.length, 1e-9);
+    EXPECT_EQ(session.document().GetHistoryPosition(), steps) << "measuring changes nothing";
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("measure_length.png"));
 }

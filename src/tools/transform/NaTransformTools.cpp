@@ -1,6 +1,7 @@
 #include "tools/transform/NaTransformTools.h"
 
 #include "app/NaExtensions.h"
+#include "tools/transform/NaMeasureHandlers.h"
 #include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
@@ -23,6 +24,12 @@ void registerTransformTools() {
         });
         manager.registerToolFactory(27, [](Na3DViewManager& m, const NaToolStartArgs& args) {
             return static_cast<Na3DViewHandler*>(new NaMoveCPointHandler(&m, args.positions));
+        });
+        manager.registerToolFactory(59, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return static_cast<Na3DViewHandler*>(new NaMeasurePositionHandler(&m));
+        });
+        manager.registerToolFactory(60, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return static_cast<Na3DViewHandler*>(new NaMeasureLengthHandler(&m));
         });
     });
 }
