@@ -135,3 +135,17 @@ TEST(Measure, LengthsAndClipboardLines) {
     EXPECT_EQ(lengthClipboardText(L"長さ1", Na3DPoint(0, 0, 0), Na3DPoint(3, 4, 12), 13),
               L"長さ1,0,0,0,3,4,12,13");
 }
+
+TEST(Measure, AnglesAtTheFirstPoint) {
+    struct Case {
+        Na3DPoint a, b;
+        double degrees;
+    };
+    const Case cases[] = {{{1, 0, 0}, {0, 1, 0}, 90},
+                          {{0, 0, 0}, {0, 1, 0}, 0},  // second point on the vertex
+                          {{1, 0, 0}, {-1, 0, 0}, 180},
+                          {{2, 0, 0}, {3, 0, 0}, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(angleAt(Na3DPoint(0, 0, 0), c.a, c.b) * 180 / M_PI, c.degrees, 1e-9);
+    EXPECT_EQ(angleClipboardText(L"A1", 90, M_PI / 2), L"A1,90,1.570796327");
+}

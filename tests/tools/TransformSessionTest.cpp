@@ -11,6 +11,7 @@
 #include "app/NaInputStringDlg.h"
 #include "document/NaAddCommand.h"
 #include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewPoint.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "document/NaVertexMarker.h"
 #include "tools/transform/NaMeasureHandlers.h"
@@ -349,4 +350,41 @@ TEST(TransformSession, MeasuringPositionAndLengthCopiesNamedLines) {
     EXPECT_EQ(session.document().GetHistoryPosition(), steps) << "measuring changes nothing";
     NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
                                QStringLiteral("measure_length.png"));
+}
+
+TEST(TransformSession, CoordinateRangeOfAPointAndACube) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    auto* point = new Na3DViewPoint(Na3DPoint(1, 2, 3), nullptr);
+    doc.m_figures.push_back(point);
+    point->setSelected(true);
+    struct Expect {
+        double min[3], max[3];
+        double tolerance;
+    };
+    auto check = [&session](const Expect& e) {
+        bool seen = false;
+        NaAppSession::onNextDialog([&](QDialog* d) {
+            auto* range = qobject_cast<NaMeasureCoordRangeDlg*>(d);
+            ASSERT_NE(range, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("座標範囲の測定"));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(range->minEdit(k)->text().toDouble(), e.min[k], e.tolerance) << k;
+                EXPECT_NEAR(range->maxEdit(k)->text().toDouble(), e.max[k], e.tolerance) << k;
+                EXPECT_NEAR(range->widthEdit(k)->text().toDouble(), e.max[k] - e.min[k],
+                            2 * e.tolerance);
+            }
+            seen = true;
+            EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("閉じる")));
+        });
+        ASSERT_TRUE(
+            session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("座標範囲の測定...")}));
+        EXPECT_TRUE(seen);
+    };
+    // The point's draw object pads its box by NaEpsilon so that it can be fitted and picked.
+    check({{1, 2, 3}, {1, 2, 3}, 5e-05 + 1e-9});
+    scene.cube->setSelected(true);
+    check({{-15, -15, -15}, {15, 15, 15}, 5e-05 + 1e-9});
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/NaInputEdit.h"
 #include "app/NaInputStringDlg.h"
@@ -19,6 +20,7 @@ namespace {
 
 std::wstring g_positionName = L"点1";
 std::wstring g_lengthName = L"長さ1";
+std::wstring g_angleName = L"角度1";
 int g_plane = 0;
 
 const char* kAxes[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
@@ -205,4 +207,91 @@ void NaMeasureLengthDlg::copy() {
                        [a, b, length](const std::wstring& name) {
                            return NaTransformMath::lengthClipboardText(name, a, b, length);
                        });
+}
+
+NaMeasureAngleDlg::NaMeasureAngleDlg(Na3DViewManager* manager)
+    : NaToolDialog(manager, QStringLiteral("角度の測定")) {
+    setObjectName(QStringLiteral("289"));
+    auto* outer = new QHBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("角度"), this);
+    auto* grid = new QGridLayout(box);
+    m_edits[0] = makeEdit(box, 1429, 3);
+    m_edits[1] = makeEdit(box, 1430, 3);
+    grid->addWidget(m_edits[0], 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("度"), box), 0, 1);
+    grid->addWidget(m_edits[1], 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("ラジアン"), box), 1, 1);
+    outer->addWidget(box);
+    auto* buttons = new QVBoxLayout;
+    auto* copyB = copyButton(this);
+    auto* close = closeButton(this);
+    buttons->addWidget(copyB);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    connect(copyB, &QPushButton::clicked, this, &NaMeasureAngleDlg::copy);
+    connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    onOk = onCancel = [this] {
+        if (m_manager) m_manager->endTool();
+    };
+    setAngle(0);
+}
+
+void NaMeasureAngleDlg::setAngle(double radians) {
+    m_radians = radians;
+    m_degrees = radians * 180.0 / M_PI;
+    setPreciseValue(m_edits[0], m_degrees);
+    setPreciseValue(m_edits[1], m_radians);
+}
+
+void NaMeasureAngleDlg::copy() {
+    const double d = m_degrees, r = m_radians;
+    naCopyMeasuredText(this, QStringLiteral("測定した角度の名前を入力して下さい。"), g_angleName,
+                       [d, r](const std::wstring& name) {
+                           return NaTransformMath::angleClipboardText(name, d, r);
+                       });
+}
+
+NaMeasureCoordRangeDlg::NaMeasureCoordRangeDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("334"));
+    setWindowTitle(QStringLiteral("座標範囲の測定"));
+    auto* outer = new QVBoxLayout(this);
+    auto* range = new QGroupBox(QStringLiteral("選択されている図形の座標範囲"), this);
+    auto* rangeGrid = new QGridLayout(range);
+    auto* widths = new QGroupBox(QStringLiteral("幅"), this);
+    auto* widthGrid = new QGridLayout(widths);
+    const int maxIds[3] = {1025, 1026, 1027}, minIds[3] = {1035, 1038, 1039},
+              widthIds[3] = {1044, 1047, 1050};
+    for (int k = 0; k < 3; ++k) {
+        auto* l = NaToolDialog::makeLabel(range, 1670 + k, QString::fromUtf8(kAxes[k]));
+        m_edits[3 + k] = NaToolDialog::makeEdit(range, minIds[k], 3);
+        m_edits[k] = NaToolDialog::makeEdit(range, maxIds[k], 3);
+        NaToolDialog::colourAxis(l, m_edits[3 + k], k);
+        NaToolDialog::colourAxis(nullptr, m_edits[k], k);
+        rangeGrid->addWidget(l, k, 0);
+        rangeGrid->addWidget(m_edits[3 + k], k, 1);
+        rangeGrid->addWidget(new QLabel(QStringLiteral("から"), range), k, 2);
+        rangeGrid->addWidget(m_edits[k], k, 3);
+        rangeGrid->addWidget(new QLabel(QStringLiteral("まで"), range), k, 4);
+        auto* w = NaToolDialog::makeLabel(widths, 1673 + k, QString::fromUtf8(kAxes[k]));
+        m_edits[6 + k] = NaToolDialog::makeEdit(widths, widthIds[k], 3);
+        NaToolDialog::colourAxis(w, m_edits[6 + k], k);
+        widthGrid->addWidget(w, k, 0);
+        widthGrid->addWidget(m_edits[6 + k], k, 1);
+    }
+    for (Na3DViewInputEdit* e : m_edits) e->setReadOnly(true);
+    outer->addWidget(range);
+    outer->addWidget(widths);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("1"));
+    close->setDefault(true);
+    outer->addWidget(close, 0, Qt::AlignRight);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void NaMeasureCoordRangeDlg::setRange(const double min[3], const double max[3]) {
+    for (int k = 0; k < 3; ++k) {
+        NaToolDialog::setPreciseValue(m_edits[k], max[k]);
+        NaToolDialog::setPreciseValue(m_edits[3 + k], min[k]);
+        NaToolDialog::setPreciseValue(m_edits[6 + k], max[k] - min[k]);
+    }
 }

@@ -61,3 +61,34 @@ private:
     Na3DViewInputEdit* m_planeDistance = nullptr;
     QComboBox* m_planes = nullptr;
 };
+
+// The panel of the angle tool ("角度の測定"): the angle in degrees and radians, and its copy.
+class NaMeasureAngleDlg : public NaToolDialog {
+    Q_OBJECT
+public:
+    explicit NaMeasureAngleDlg(Na3DViewManager* manager);
+    void setAngle(double radians);
+    void copy();
+    double degrees() const { return m_degrees; }
+    double radians() const { return m_radians; }
+    Na3DViewInputEdit* degreeEdit() const { return m_edits[0]; }
+
+private:
+    double m_degrees = 0, m_radians = 0;
+    Na3DViewInputEdit* m_edits[2];
+};
+
+// The extent of the selected figures along each axis of the current user coordinate system
+// ("座標範囲の測定"), shown modally; it changes nothing.
+class NaMeasureCoordRangeDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit NaMeasureCoordRangeDlg(QWidget* parent = nullptr);
+    void setRange(const double min[3], const double max[3]);
+    Na3DViewInputEdit* minEdit(int axis) const { return m_edits[3 + axis]; }
+    Na3DViewInputEdit* maxEdit(int axis) const { return m_edits[axis]; }
+    Na3DViewInputEdit* widthEdit(int axis) const { return m_edits[6 + axis]; }
+
+private:
+    Na3DViewInputEdit* m_edits[9];
+};

@@ -6,6 +6,7 @@
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace NaTransformMath {
@@ -122,6 +123,14 @@ Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b) {
     return r;
 }
 
+double angleAt(const Na3DPoint& vertex, const Na3DPoint& a, const Na3DPoint& b) {
+    const Na3DPoint u = a - vertex, v = b - vertex;
+    if (u == Na3DPoint(0, 0, 0) || v == Na3DPoint(0, 0, 0)) return 0;
+    double angle = 0;
+    if (!getAngleBetween(angle, u, v) || !std::isfinite(angle)) return 0;
+    return angle;
+}
+
 namespace {
 
 std::wstring number(double v, int digits) {
@@ -141,6 +150,10 @@ std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, c
     std::wstring t = name;
     for (double v : {a.x, a.y, a.z, b.x, b.y, b.z, length}) t += L"," + number(v, 10);
     return t;
+}
+
+std::wstring angleClipboardText(const std::wstring& name, double degrees, double radians) {
+    return name + L"," + number(degrees, 10) + L"," + number(radians, 10);
 }
 
 }  // namespace NaTransformMath

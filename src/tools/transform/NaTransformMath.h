@@ -61,9 +61,14 @@ struct Lengths {
 };
 Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b);
 
+// The angle at `vertex` between the directions to `a` and `b`, in radians (0..pi); 0 when either
+// direction is the zero vector.
+double angleAt(const Na3DPoint& vertex, const Na3DPoint& a, const Na3DPoint& b);
+
 // The clipboard lines of the measure tools.
 std::wstring positionClipboardText(const std::wstring& name, const Na3DPoint& p);
 std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, const Na3DPoint& b,
                                  double length);
+std::wstring angleClipboardText(const std::wstring& name, double degrees, double radians);
 
 }  // namespace NaTransformMath

@@ -31,5 +31,14 @@ void registerTransformTools() {
         manager.registerToolFactory(60, [](Na3DViewManager& m, const NaToolStartArgs&) {
             return static_cast<Na3DViewHandler*>(new NaMeasureLengthHandler(&m));
         });
+        manager.registerToolFactory(61, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return static_cast<Na3DViewHandler*>(new NaMeasureAngleHandler(&m));
+        });
+        Na3DViewManager* host = &manager;
+        manager.coordRangeHook = [host](const double min[3], const double max[3]) {
+            NaMeasureCoordRangeDlg dialog(host->window());
+            dialog.setRange(min, max);
+            dialog.exec();
+        };
     });
 }
