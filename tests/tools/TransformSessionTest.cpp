@@ -18,6 +18,7 @@
 #include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
@@ -387,4 +388,39 @@ TEST(TransformSession, CoordinateRangeOfAPointAndACube) {
     check({{1, 2, 3}, {1, 2, 3}, 5e-05 + 1e-9});
     scene.cube->setSelected(true);
     check({{-15, -15, -15}, {15, 15, 15}, 5e-05 + 1e-9});
+}
+
+TEST(TransformSession, RotationAxisRefusesAZeroVectorAndStoresATypedOne) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Na3DViewManager* manager = session.manager();
+    Na3DView* main = manager->getMainView();
+    const Na3DPoint before = main->rotateAxis;
+    const QStringList path = {QStringLiteral("編集"), QStringLiteral("マウスによる回転"),
+                              QStringLiteral("「指定の回転軸」の設定")};
+    ASSERT_TRUE(session.clickMenu(path));
+    ASSERT_EQ(manager->getMode(), 56);
+    auto* tool = dynamic_cast<NaRotateByMouseIndicateHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaRotateByMouseIndicateDlg* panel = tool->panel();
+    auto type = [panel](const Na3DPoint& v) {
+        const double c[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            panel->edit(k)->selectAll();
+            QTest::keyClicks(panel->edit(k), QString::number(c[k]));
+        }
+    };
+    type(Na3DPoint(0, 0, 0));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転軸には、長さが０より大きいベクトルを指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 56) << "the panel stays for a usable axis";
+    EXPECT_EQ(main->rotateAxis, before);
+    type(Na3DPoint(1, 0, 0));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    EXPECT_NE(manager->getMode(), 56);
+    EXPECT_EQ(main->rotateAxis, Na3DPoint(1, 0, 0));
 }

@@ -5,6 +5,7 @@
 #include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
 void registerTransformTools() {
@@ -33,6 +34,9 @@ void registerTransformTools() {
         });
         manager.registerToolFactory(61, [](Na3DViewManager& m, const NaToolStartArgs&) {
             return static_cast<Na3DViewHandler*>(new NaMeasureAngleHandler(&m));
+        });
+        manager.registerToolFactory(56, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return static_cast<Na3DViewHandler*>(new NaRotateByMouseIndicateHandler(&m));
         });
         Na3DViewManager* host = &manager;
         manager.coordRangeHook = [host](const double min[3], const double max[3]) {
