@@ -424,3 +424,50 @@ TEST(TransformSession, RotationAxisRefusesAZeroVectorAndStoresATypedOne) {
     EXPECT_NE(manager->getMode(), 56);
     EXPECT_EQ(main->rotateAxis, Na3DPoint(1, 0, 0));
 }
+
+TEST(TransformSession, EndingTheMoveToolMidDragClosesTheChangeAndFilesOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    scene.cube->setSelected(true);
+    // Mid-drag the mesh's box waits for the end of the change: read the vertices.
+    auto firstX = [&scene] {
+        std::vector<Na3DPoint> v;
+        scene.cube->getVertices(v);
+        return v.front().x;
+    };
+    const double start = firstX();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    auto* tool = dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    const int steps = doc.GetHistoryPosition();
+    const QPoint from = onView(view, Na3DPoint(-60, 0, -60));
+    QTest::mouseMove(view, from);
+    NaAppSession::settle();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(40, 0));
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0),
+                     view->mapToGlobal(from + QPoint(40, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    NaAppSession::settle();
+    // The other button mid-drag is ignored: the drag goes on.
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, from + QPoint(40, 0));
+    EXPECT_TRUE(tool->dragging());
+    const double moved = firstX();
+    EXPECT_GT(moved, start);
+    // The command ends the tool while the button is still down.
+    manager->routeCommand(32819);
+    NaAppSession::settle();
+    EXPECT_NE(manager->getMode(), 11);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(40, 0));
+    QTest::mouseRelease(view, Qt::RightButton, {}, from + QPoint(40, 0));
+    NaAppSession::settle();
+    EXPECT_NEAR(firstX(), moved, 1e-9);
+    doc.OnUndo();
+    EXPECT_NEAR(firstX(), start, 1e-9);
+}
