@@ -149,3 +149,22 @@ TEST(Measure, AnglesAtTheFirstPoint) {
         EXPECT_NEAR(angleAt(Na3DPoint(0, 0, 0), c.a, c.b) * 180 / M_PI, c.degrees, 1e-9);
     EXPECT_EQ(angleClipboardText(L"A1", 90, M_PI / 2), L"A1,90,1.570796327");
 }
+
+TEST(ArrangeOnLine, FitGivesTheOuterFeetAndPointsMoveOntoTheLine) {
+    Na3DPoint first(9, 9, 9), second(9, 9, 9);
+    ASSERT_TRUE(fitLine({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}, first, second));
+    for (auto [got, want] : {std::pair{first, Na3DPoint(2, 2, 0)}, {second, Na3DPoint(0, 0, 0)}}) {
+        EXPECT_NEAR(got.x, want.x, 1e-9);
+        EXPECT_NEAR(got.y, want.y, 1e-9);
+        EXPECT_NEAR(got.z, want.z, 1e-9);
+    }
+    // One point, or one position repeated: no line, nothing changes.
+    first = Na3DPoint(9, 9, 9);
+    EXPECT_FALSE(fitLine({{1, 1, 1}, {1, 1, 1}}, first, second));
+    EXPECT_EQ(first, Na3DPoint(9, 9, 9));
+    // Off-line points move to their feet; a degenerate line moves nothing.
+    const auto offsets = offsetsOntoLine({{1, 1, 0}, {3, -2, 5}}, {0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(offsets[0], Na3DPoint(0, -1, 0));
+    EXPECT_EQ(offsets[1], Na3DPoint(0, 2, -5));
+    EXPECT_EQ(offsetsOntoLine({{1, 1, 0}}, {2, 2, 2}, {2, 2, 2})[0], Na3DPoint(0, 0, 0));
+}

@@ -133,6 +133,121 @@ double angleAt(const Na3DPoint& vertex, const Na3DPoint& a, const Na3DPoint& b) 
 
 namespace {
 
+struct Regression {
+    bool exists = false;
+    double slope = 0, residual = 9999999999.0;
+};
+
+// v on u over the points (coordinates picked by index 0..2).
+Regression regress(const std::vector<Na3DPoint>& p, int u, int v) {
+    auto c = [](const Na3DPoint& q, int k) { return k == 0 ? q.x : k == 1 ? q.y : q.z; };
+    const double n = static_cast<double>(p.size());
+    double su = 0, sv = 0, suu = 0, suv = 0;
+    for (const Na3DPoint& q : p) {
+        su += c(q, u);
+        sv += c(q, v);
+        suu += c(q, u) * c(q, u);
+        suv += c(q, u) * c(q, v);
+    }
+    Regression r;
+    const double d = n * suu - su * su;
+    if (std::abs(d) <= NaEpsilon) return r;
+    r.exists = true;
+    r.slope = (n * suv - su * sv) / d;
+    const double b = (suu * sv - suv * su) / d;
+    r.residual = 0;
+    for (const Na3DPoint& q : p) {
+        const double e = r.slope * c(q, u) + b - c(q, v);
+        r.residual += e * e;
+    }
+    return r;
+}
+
+Na3DPoint footOnLine(const Na3DPoint& p, const Na3DPoint& c, const Na3DPoint& v) {
+    const double vv = dotProduct(v, v);
+    if (vv <= 0) return c;
+    return c + v * (dotProduct(p - c, v) / vv);
+}
+
+}  // namespace
+
+bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& second) {
+    if (points.empty()) return false;
+    Na3DPoint c(0, 0, 0);
+    for (const Na3DPoint& p : points) c = c + p;
+    c = c * (1.0 / static_cast<double>(points.size()));
+    // Per candidate plane: the regressions (u, v) and the normal each gives from its slope.
+    struct Candidate {
+        double residual = 9999999999.0;
+        Na3DPoint normal{0, 0, 0};
+    } cand[3];
+    const int pairs[3][2][2] = {{{0, 1}, {1, 0}}, {{1, 2}, {2, 1}}, {{2, 0}, {0, 2}}};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 2; ++j) {
+            const Regression r = regress(points, pairs[k][j][0], pairs[k][j][1]);
+            if (!r.exists || !(r.residual < cand[k].residual)) continue;
+            cand[k].residual = r.residual;
+            double n[3] = {0, 0, 0};
+            n[pairs[k][j][0]] = r.slope;
+            n[pairs[k][j][1]] = -1;
+            cand[k].normal = Na3DPoint(n[0], n[1], n[2]);
+        }
+    const double huge = 9999999999.0, eps = NaEpsilon;
+    const double r0 = cand[0].residual, r1 = cand[1].residual, r2 = cand[2].residual;
+    if (r0 == huge && r1 == huge && r2 == huge) return false;
+    int f, s, t;
+    if (r0 > r1 && r0 > r2) {
+        if (r1 < eps && r2 < eps && r0 != huge)
+            f = 0, s = 1, t = 2;
+        else
+            f = 1, s = 2, t = 0;
+    } else if (r1 > r2) {
+        if (r2 < eps && r0 < eps && r1 != huge)
+            f = 1, s = 2, t = 0;
+        else
+            f = 2, s = 0, t = 1;
+    } else {
+        if (r0 < eps && r1 < eps && r2 != huge)
+            f = 2, s = 0, t = 1;
+        else
+            f = 0, s = 1, t = 2;
+    }
+    Na3DPoint v = crossProduct(cand[f].normal, cand[s].normal);
+    if (std::abs(v.x) <= 1e-7 && std::abs(v.y) <= 1e-7 && std::abs(v.z) <= 1e-7)
+        v = crossProduct(cand[f].normal, cand[t].normal);
+    const double len = std::sqrt(dotProduct(v, v));
+    if (len >= 1e-9) v = v * (1.0 / len);
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const Na3DPoint& p : points) {
+        const Na3DPoint foot = footOnLine(p, c, v);
+        const Na3DPoint d = foot - c;
+        double dist = std::sqrt(dotProduct(d, d));
+        if (dotProduct(d, v) < 0) dist = -dist;
+        if (!any || dist < lo) {
+            lo = dist;
+            first = foot;
+        }
+        if (!any || dist > hi) {
+            hi = dist;
+            second = foot;
+        }
+        any = true;
+    }
+    return true;
+}
+
+std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
+                                       const Na3DPoint& b) {
+    std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
+    const Na3DPoint v = b - a;
+    if (dotProduct(v, v) < NaEpsilon * NaEpsilon) return out;
+    for (size_t i = 0; i < points.size(); ++i) out[i] = footOnLine(points[i], a, v) - points[i];
+    return out;
+}
+
+namespace {
+
 std::wstring number(double v, int digits) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);

@@ -65,6 +65,16 @@ Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b);
 // direction is the zero vector.
 double angleAt(const Na3DPoint& vertex, const Na3DPoint& a, const Na3DPoint& b);
 
+// The automatic line fit of the arrange-on-a-line step: a direction from least-squares
+// regressions of one coordinate on another, through the mean of the points; `first` and `second`
+// are the outermost feet of the points on that line. False (outputs untouched) when no regression
+// exists (fewer than two distinct points).
+bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& second);
+// The offsets that move each point to the foot of its perpendicular on the line through a and b;
+// all zero when a and b coincide.
+std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
+                                       const Na3DPoint& b);
+
 // The clipboard lines of the measure tools.
 std::wstring positionClipboardText(const std::wstring& name, const Na3DPoint& p);
 std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, const Na3DPoint& b,
