@@ -9,6 +9,7 @@
 #include "render/ui/NaRenderPickers.h"
 #include "tools/NaToolsRegistration.h"
 #include "tools/generate/NaGenerateTools.h"
+#include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -23,4 +24,5 @@ void registerAllModules() {
     registerAddTools();
     registerNavigation();
     registerGenerateTools();
+    registerTransformTools();
 }
