@@ -10,6 +10,7 @@
 #include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
 #include "tools/generate/NaGenerateTools.h"
+#include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -25,4 +26,5 @@ void registerAllModules() {
     registerAddTools();
     registerNavigation();
     registerGenerateTools();
+    registerTransformTools();
 }
