@@ -189,6 +189,7 @@ public:
     void afterRedo() override;
     bool toolEnablesHistoryOnCommand() override;
     void setWaitCursor(bool wait) override;
+    void animationTimeChanging() override { notifyAnimationTimeChanging(); }
     int materialListPaneIndex() override { return -1; }
     void selectUCSInPane(int index) override { (void)index; }
     void updateBackgroundImages() override;
