@@ -200,8 +200,7 @@ void NaBqtFileIO::endChunk() {
 
 // ---- writing: compressing into the target -----------------------------------------------------
 
-void NaBqtFileIO::finishStream(const std::wstring& path, const char* openMessage) {
-    (void)openMessage;
+void NaBqtFileIO::finishStream(const std::wstring& path) {
     flushBuffer();
     m_buffer.clear();
     m_buffer.shrink_to_fit();

@@ -84,6 +84,13 @@ public:
     // cannot be opened or is not a native document. Never throws.
     static bool readPreview(const std::wstring& path, NaBmp*& preview, std::wstring*& memo);
 
+    // A chunk stream of the caller's own (tests, tools): `openChunkFile`, then the put
+    // operations, then `finishStream` compresses it into `path` as write does. `openForReading`
+    // checks the header and block chain of a file and makes its chunk stream readable.
+    void openChunkFile();
+    void finishStream(const std::wstring& path);
+    void openForReading(const std::wstring& path);
+
     // Worker threads that compress blocks while writing (at least 1); tests and benchmarks set it.
     static void setCompressionThreads(int threads);
     static int compressionThreads();
@@ -214,13 +221,9 @@ public:
 
 private:
     // ---- container ----
-    void openChunkFile();
     void putBytesSlow(const void* bytes, size_t n);
     void flushBuffer();
     void writeChunkFileAt(uint64_t offset, const void* bytes, size_t n);
-    // Compresses the chunk stream into `path`; the temporary file goes in every case.
-    void finishStream(const std::wstring& path, const char* openMessage);
-    void openForReading(const std::wstring& path);
     bool readBlock();
     bool readBytesSlow(void* destination, size_t n);
     void releaseBlockBuffer();

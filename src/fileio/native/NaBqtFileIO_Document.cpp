@@ -180,7 +180,7 @@ void NaBqtFileIO::write(const std::wstring& path, CTalvixDoc& doc, const NaNativ
     if (doc.m_userCoordSystems.size() > 1) writeUserCoordSystems(doc.m_userCoordSystems);
     if (hasNonJointFigure(doc.m_figures)) writeFigureSection(doc.m_figures);
     if (!doc.m_eyePositions.empty()) writeEyePositions(doc.m_eyePositions);
-    finishStream(path, "can't open file");
+    finishStream(path);
 }
 
 void NaBqtFileIO::writeFigures(const std::wstring& path,
@@ -259,7 +259,7 @@ void NaBqtFileIO::writeFigures(const std::wstring& path,
     for (size_t i = 0; i < parts.size(); ++i) m_partNumbers[parts[i]] = static_cast<uint32_t>(i + 1);
     if (!parts.empty()) writeParts(parts);
     if (hasNonJointFigure(figures)) writeFigureSection(figures);
-    finishStream(path, "NaBqtFileIO::write; can't open file");
+    finishStream(path);
 }
 
 void NaBqtFileIO::putPreview(NaPreviewSource* preview) {
@@ -300,7 +300,7 @@ void NaBqtFileIO::read(const std::wstring& path, NaNativeReadTarget& target,
         releaseBlockBuffer();
         if (cancel && cancel->load()) throw NaException<int>(L"", 5);
         throwBroken();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         releaseBlockBuffer();
         throwBroken();
     }

@@ -73,7 +73,8 @@ NaNativeReadResult naReadNativeFile(const std::wstring& path, NaNativeReadTarget
     } catch (const NaException<int>& e) {
         e.getCode(result.code);
         e.getMessage(result.message);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Memory that could not be had for what the file claims: the file is broken.
         result.code = 1;
         result.message = L"ファイルが壊れています。";
     }
@@ -111,17 +112,13 @@ void naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     doc.ClearContents();
     NaNativeSettings& s = t.settings;
 
-    // Material 0 stays the document's default object; it takes the values of the file's default
-    // material, and the figures that use that material use it.
+    // The file's default material (or a fresh one) becomes material 0. Nothing refers to the
+    // present material 0 any more once the contents are cleared.
     Na3DViewMaterial* def = t.defaultMaterial;
-    Na3DViewMaterial* zero = doc.m_materials.front();
     t.materials.erase(std::remove(t.materials.begin(), t.materials.end(), def), t.materials.end());
     if (def) {
-        *zero = *def;
-        for (Na3DViewFigureBase* f : t.figures) f->replaceMaterial(def, zero);
-        for (Na3DViewFigureBlock* p : t.parts)
-            for (Na3DViewFigureBase* f : p->m_figures) f->replaceMaterial(def, zero);
-        delete def;
+        delete doc.m_materials.front();
+        doc.m_materials.front() = def;
         t.defaultMaterial = nullptr;
     }
     moveAll(t.materials, doc.m_materials);
