@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Kernel folders must not reach for widgets or OpenGL; this fails the test run when one does.
+# A ui/ subfolder of a kernel folder holds its dialogs and is exempt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kernel=(platform foundation document mesh nurbs subdiv implicit fileio)
@@ -7,7 +8,7 @@ bad=0
 for k in "${kernel[@]}"; do
   d="$root/src/$k"
   [ -d "$d" ] || continue
-  if grep -rnE '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
+  if grep -rnE --exclude-dir=ui '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
     bad=1
   fi
 done

@@ -1,6 +1,7 @@
 #include "modules/NaModules.h"
 
 #include "figures/NaFigureKinds.h"
+#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "materials/NaMaterialsRegistration.h"
 
 void registerAllModules() {
@@ -9,4 +10,5 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerNativeFormat();
 }
