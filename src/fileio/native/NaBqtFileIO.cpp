@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QFile>
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -378,8 +381,8 @@ void NaBqtFileIO::putImage(const NaBmp& image) {
 // ---- reading: the container -------------------------------------------------------------------
 
 void NaBqtFileIO::openForReading(const std::wstring& path) {
-    const std::string p = std::filesystem::path(path).string();
-    m_fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    const QByteArray p = QFile::encodeName(QString::fromStdWString(path));
+    m_fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
         throwCode(L"ファイルが開けません。", 2);

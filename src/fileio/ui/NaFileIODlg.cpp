@@ -72,6 +72,7 @@ NaFileIODlg::NaFileIODlg(bool open, const QString& defaultExtension, const QStri
     setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
     setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
     if (!fileName.isEmpty()) {
         if (fileName.endsWith(QLatin1Char('/')))
             setDirectory(fileName);
