@@ -105,11 +105,6 @@ uint32_t getLE32(const uint8_t* p) {
 
 NaBqtFileIO::NaBqtFileIO() = default;
 
-NaBqtFileIO::~NaBqtFileIO() {
-    if (m_chunkFd >= 0) ::close(m_chunkFd);
-    if (m_fd >= 0) ::close(m_fd);
-}
-
 void NaBqtFileIO::setCompressionThreads(int threads) {
     g_compressionThreads = std::max(1, threads);
 }
@@ -124,6 +119,110 @@ void NaBqtFileIO::throwBroken() {
 
 void NaBqtFileIO::throwCancelled() {
     throwCode(L"", 5);
+}
+
+// ---- writing: the compressor ------------------------------------------------------------------
+
+// Compresses blocks of the chunk file on worker threads as the writer hands them over, and
+// appends each compressed block to an anonymous file of its own, remembering where it went.
+// Every worker holds one block and its compressed form; nothing else of the stream is in memory.
+struct NaBqtFileIO::Compressor {
+    explicit Compressor(int chunkFd) : chunkFd(chunkFd) {}
+    ~Compressor() { stop(); if (outFd >= 0) ::close(outFd); }
+
+    int chunkFd;
+    int outFd = -1;
+    uint64_t outSize = 0;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<std::pair<uint64_t, size_t>> queue;  // block, byte count
+    std::vector<std::pair<uint64_t, uint32_t>> placed;  // per block: offset, length
+    std::vector<std::thread> workers;
+    int busy = 0;
+    int error = 0;  // 0 none, 1 compression, 2 file
+    bool stopping = false;
+
+    void open(const std::string& folder) {
+        outFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (outFd < 0) {
+            std::string pattern = folder + "/velmora-blocks-XXXXXX";
+            outFd = ::mkstemp(pattern.data());
+            if (outFd >= 0) ::unlink(pattern.c_str());
+        }
+        if (outFd < 0) throwCode(L"can't open file", 2);
+    }
+
+    // Compresses one block and appends it; returns the failure (0 none).
+    int compressBlock(uint64_t block, size_t n, std::vector<uint8_t>& in,
+                      std::vector<uint8_t>& out) {
+        if (!preadAll(chunkFd, in.data(), n, block * kBlockSize)) return 2;
+        uLongf length = static_cast<uLongf>(out.size());
+        if (compress2(out.data(), &length, in.data(), n, Z_DEFAULT_COMPRESSION) != Z_OK) return 1;
+        uint64_t at;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            at = outSize;
+            outSize += length;
+            if (placed.size() <= block) placed.resize(block + 1, {0, 0});
+            placed[block] = {at, static_cast<uint32_t>(length)};
+        }
+        return pwriteAll(outFd, out.data(), length, at) ? 0 : 2;
+    }
+
+    void start(int threads) {
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([this] {
+                std::vector<uint8_t> in(kBlockSize), out(compressBound(kBlockSize));
+                std::unique_lock<std::mutex> lock(mutex);
+                for (;;) {
+                    wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                    if (queue.empty()) return;
+                    const auto job = queue.front();
+                    queue.pop_front();
+                    ++busy;
+                    lock.unlock();
+                    const int failure = error ? 0 : compressBlock(job.first, job.second, in, out);
+                    lock.lock();
+                    if (failure && !error) error = failure;
+                    --busy;
+                    if (queue.empty() && busy == 0) idle.notify_all();
+                }
+            });
+    }
+
+    void submit(uint64_t block, size_t n) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (placed.size() <= block) placed.resize(block + 1, {0, 0});
+            queue.emplace_back(block, n);
+        }
+        wake.notify_one();
+    }
+
+    // Waits until every submitted block is compressed; the failure (0 none).
+    int finish() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return queue.empty() && busy == 0; });
+        return error;
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            queue.clear();
+        }
+        wake.notify_all();
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+    }
+};
+
+NaBqtFileIO::~NaBqtFileIO() {
+    // The workers read the chunk file: they stop before it closes.
+    m_compressor.reset();
+    if (m_chunkFd >= 0) ::close(m_chunkFd);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 // ---- writing: the temporary chunk file --------------------------------------------------------
@@ -143,12 +242,46 @@ void NaBqtFileIO::openChunkFile() {
     m_buffer.assign(kBlockSize, 0);
     m_bufferPos = 0;
     m_chunkStack.clear();
+    m_deferredBlocks.clear();
+    m_compressor = std::make_unique<Compressor>(fd);
+    m_compressor->open(folder);
+}
+
+bool NaBqtFileIO::blockHasPendingField(uint64_t block) const {
+    const uint64_t begin = block * kBlockSize, end = begin + kBlockSize;
+    for (uint64_t p : m_chunkStack)
+        if (p < end && p + 4 > begin) return true;
+    return false;
+}
+
+void NaBqtFileIO::blockWritten(uint64_t block) {
+    if (blockHasPendingField(block)) {
+        m_deferredBlocks.push_back(block);
+        return;
+    }
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(kBlockSize, m_streamSize - block * kBlockSize));
+    // Workers start with the first whole block, so a document of one block makes no thread.
+    const bool last = n < kBlockSize;
+    if (m_compressor->workers.empty() && !last && compressionThreads() > 1)
+        m_compressor->start(compressionThreads());
+    if (!m_compressor->workers.empty()) {
+        m_compressor->submit(block, n);
+        return;
+    }
+    // No worker threads: compress here.
+    std::vector<uint8_t> in(kBlockSize), out(compressBound(kBlockSize));
+    if (const int failure = m_compressor->compressBlock(block, n, in, out))
+        throwCode(failure == 1 ? L"zlib Error" : L"can't write file", failure == 1 ? 0 : 2);
 }
 
 void NaBqtFileIO::flushBuffer() {
     if (m_bufferPos == 0) return;
-    writeChunkFileAt(m_streamSize - m_bufferPos, m_buffer.data(), m_bufferPos);
+    const uint64_t at = m_streamSize - m_bufferPos;
+    writeChunkFileAt(at, m_buffer.data(), m_bufferPos);
     m_bufferPos = 0;
+    // Only whole blocks go now; the last, partial block goes when the stream is finished.
+    if (m_streamSize - at == kBlockSize) blockWritten(at / kBlockSize);
 }
 
 void NaBqtFileIO::writeChunkFileAt(uint64_t offset, const void* bytes, size_t n) {
@@ -169,6 +302,7 @@ void NaBqtFileIO::putBytesSlow(const void* bytes, size_t n) {
     while (n >= kBlockSize) {
         writeChunkFileAt(m_streamSize, p, kBlockSize);
         m_streamSize += kBlockSize;
+        blockWritten(m_streamSize / kBlockSize - 1);
         p += kBlockSize;
         n -= kBlockSize;
     }
@@ -195,20 +329,39 @@ void NaBqtFileIO::endChunk() {
         std::memcpy(m_buffer.data() + (p - s), field, 4);
         return;
     }
-    // Some of the field has gone to the file already.
+    // Some of the field has gone to the file already, in blocks that have waited for it.
     const size_t k = static_cast<size_t>(std::min<uint64_t>(4, s - p));
     writeChunkFileAt(p, field, k);
     if (k < 4) std::memcpy(m_buffer.data(), field + k, 4 - k);
+    for (size_t i = 0; i < m_deferredBlocks.size();) {
+        const uint64_t b = m_deferredBlocks[i];
+        if (!blockHasPendingField(b)) {
+            m_deferredBlocks.erase(m_deferredBlocks.begin() + static_cast<long>(i));
+            blockWritten(b);
+        } else {
+            ++i;
+        }
+    }
 }
 
 // ---- writing: compressing into the target -----------------------------------------------------
 
 void NaBqtFileIO::finishStream(const std::wstring& path) {
-    flushBuffer();
+    // The last, partial block (or nothing when the stream is a whole number of blocks).
+    if (m_bufferPos > 0) {
+        const uint64_t at = m_streamSize - m_bufferPos;
+        writeChunkFileAt(at, m_buffer.data(), m_bufferPos);
+        m_bufferPos = 0;
+        blockWritten(at / kBlockSize);
+    }
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    const uint64_t total = m_streamSize;
-    const uint64_t blocks = (total + kBlockSize - 1) / kBlockSize;
+    const uint64_t blocks = (m_streamSize + kBlockSize - 1) / kBlockSize;
+    const int error = m_compressor->finish();
+    m_compressor->stop();
+    if (error) throwCode(error == 1 ? L"zlib Error" : L"can't write file", error == 1 ? 0 : 2);
+    if (!m_deferredBlocks.empty() || m_compressor->placed.size() < blocks)
+        throwCode(L"can't write file", 2);
 
     NaNativeTargetFile target(path);
     if (!target.open()) throwCode(L"can't open file", 2);
@@ -216,65 +369,20 @@ void NaBqtFileIO::finishStream(const std::wstring& path) {
     putLE32(header + 4, randomWord());
     putLE32(header + 8, kBlockSize);
     target.write(header, sizeof header);
-
-    const uLong bound = compressBound(kBlockSize);
-    const int threads = static_cast<int>(std::min<uint64_t>(
-        static_cast<uint64_t>(std::max(1, compressionThreads())), std::max<uint64_t>(blocks, 1)));
-
-    // Blocks are independent zlib streams: each thread compresses the next free block into its
-    // own buffers and waits for its turn to append it, so the file keeps block order and at most
-    // one block per thread is in memory.
-    std::mutex mutex;
-    std::condition_variable turn;
-    uint64_t nextToWrite = 0;
-    std::atomic<uint64_t> nextBlock{0};
-    int error = 0;  // 0 none, 1 compression, 2 file
-    auto worker = [&] {
-        std::vector<uint8_t> in(kBlockSize);
-        std::vector<uint8_t> out(bound + 4);
-        for (;;) {
-            const uint64_t k = nextBlock.fetch_add(1);
-            if (k >= blocks) return;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (error) return;
-            }
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockSize, total - k * kBlockSize));
-            int failure = 0;
-            uLongf length = bound;
-            if (!preadAll(m_chunkFd, in.data(), n, k * kBlockSize))
-                failure = 2;
-            else if (compress2(out.data() + 4, &length, in.data(), n, Z_DEFAULT_COMPRESSION) != Z_OK)
-                failure = 1;
-            std::unique_lock<std::mutex> lock(mutex);
-            turn.wait(lock, [&] { return error || nextToWrite == k; });
-            if (error) return;
-            if (!failure) {
-                putLE32(out.data(), static_cast<uint32_t>(length));
-                if (!target.write(out.data(), length + 4)) failure = 2;
-            }
-            if (failure)
-                error = failure;
-            else
-                ++nextToWrite;
-            turn.notify_all();
-            if (failure) return;
+    std::vector<uint8_t> copy(compressBound(kBlockSize) + 4);
+    for (uint64_t k = 0; k < blocks; ++k) {
+        const auto [at, length] = m_compressor->placed[k];
+        putLE32(copy.data(), length);
+        if (!preadAll(m_compressor->outFd, copy.data() + 4, length, at)) {
+            target.cancel();
+            throwCode(L"can't write file", 2);
         }
-    };
-    if (threads <= 1) {
-        worker();
-    } else {
-        std::vector<std::thread> pool;
-        for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
-        for (std::thread& t : pool) t.join();
+        if (!target.write(copy.data(), length + 4)) break;
     }
+    m_compressor.reset();
     ::close(m_chunkFd);
     m_chunkFd = -1;
-    if (error == 1) {
-        target.cancel();
-        throwCode(L"zlib Error", 0);
-    }
-    if (error || !target.commit()) throwCode(L"can't write file", 2);
+    if (!target.commit()) throwCode(L"can't write file", 2);
 }
 
 // ---- writing: values -------------------------------------------------------------------------

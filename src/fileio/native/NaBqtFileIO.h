@@ -39,9 +39,11 @@ struct NaFigureReadState;
 // little-endian.
 //
 // Writing: the chunk stream goes through a 0x8FFFF-byte buffer into an anonymous temporary file
-// (so chunk sizes can be patched after their payload), then its blocks are compressed on several
-// threads at once, each thread holding one block, and written in order into a temporary file
-// beside the target that replaces the target only when complete. A failure throws
+// (so chunk sizes can be patched after their payload). Each block is compressed as soon as it is
+// written and holds no size field still to be patched, on worker threads that each hold one block,
+// while the stream goes on; a block with a pending size field waits for its chunk's end. The
+// compressed blocks collect in a second anonymous file and are copied in order into a temporary
+// file beside the target, which replaces the target only when complete. A failure throws
 // NaException<int> (code 0 compression, 2 a file that cannot be written) and leaves the previous
 // target untouched; no temporary file stays behind.
 //
@@ -224,6 +226,10 @@ private:
     void putBytesSlow(const void* bytes, size_t n);
     void flushBuffer();
     void writeChunkFileAt(uint64_t offset, const void* bytes, size_t n);
+    // A block of the stream is in the chunk file: compress it now, or when its last pending size
+    // field is patched.
+    void blockWritten(uint64_t block);
+    bool blockHasPendingField(uint64_t block) const;
     bool readBlock();
     bool readBytesSlow(void* destination, size_t n);
     void releaseBlockBuffer();
@@ -283,6 +289,9 @@ public:
 private:
     // ---- writing state ----
     int m_chunkFd = -1;
+    struct Compressor;
+    std::unique_ptr<Compressor> m_compressor;
+    std::vector<uint64_t> m_deferredBlocks;
     std::vector<uint8_t> m_buffer;
     size_t m_bufferPos = 0;
     uint64_t m_streamSize = 0;

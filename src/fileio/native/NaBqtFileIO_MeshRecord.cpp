@@ -45,16 +45,40 @@ void writeMesh(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     }
     io.endChunk();
 
-    std::vector<int> i0, i1, i2;
-    solid.GetTriangleIndices(i0, i1, i2);
-    const int triangles = static_cast<int>(i0.size());
+    // The corners' point numbers, in the order the points were written: each point tag is given
+    // its number in one array for the time of the record.
+    struct Number : NaTSolidBase_AddedData {
+        uint32_t value = 0;
+    };
+    std::vector<Number> numbers(static_cast<size_t>(points));
+    // The numbers go from the tags on every way out, a failed write included.
+    struct Clear {
+        const NaTPolyMesh& solid;
+        ~Clear() {
+            for (int i = 0; i < solid.getPointCount(); ++i) solid.getPoint(i)->addedData = nullptr;
+        }
+    } clear{solid};
+    for (int i = 0; i < points; ++i) {
+        numbers[static_cast<size_t>(i)].value = static_cast<uint32_t>(i);
+        solid.getPoint(i)->addedData = &numbers[static_cast<size_t>(i)];
+    }
+    auto numberOf = [](const NaTPolyMesh::PointTag* p) {
+        return static_cast<const Number*>(p->addedData)->value;
+    };
+    const bool plainOnly = !mesh.hasAnyTexCoords() && !mesh.hasSubMaterials();
+    const int triangles = solid.getTriangleCount();
     io.beginChunk(0x5360);
     io.putInt(static_cast<uint32_t>(triangles));
     for (int t = 0; t < triangles; ++t) {
-        bool extra = mesh.getSubMaterial(t) != nullptr;
-        for (int c = 0; c < kChannels && !extra; ++c) extra = mesh.getTexCoords(t, c) != nullptr;
-        const uint32_t corners[3] = {static_cast<uint32_t>(i0[t]), static_cast<uint32_t>(i1[t]),
-                                     static_cast<uint32_t>(i2[t])};
+        const auto* tag = solid.getTriangleTag(t);
+        const uint32_t corners[3] = {numberOf(tag->getCorner(0)), numberOf(tag->getCorner(1)),
+                                     numberOf(tag->getCorner(2))};
+        bool extra = false;
+        if (!plainOnly) {
+            extra = mesh.getSubMaterial(t) != nullptr;
+            for (int c = 0; c < kChannels && !extra; ++c)
+                extra = mesh.getTexCoords(t, c) != nullptr;
+        }
         if (!extra) {
             // The plain triangle entry: tag, size 12, three corner numbers.
             uint8_t plain[18] = {0x61, 0x53, 12, 0, 0, 0};
