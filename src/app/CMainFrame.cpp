@@ -22,6 +22,7 @@
 
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewVisualManager.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
 #include "app/NaToolBarsCustomizeDialog.h"
@@ -125,6 +126,9 @@ QAction* CMainFrame::commandAction(unsigned id) {
     a->setIconText(label);
     a->setStatusTip(promptPart(id, false));
     a->setToolTip(promptPart(id, true).isEmpty() ? label : promptPart(id, true));
+    // The same image on the tool bars and in the menus.
+    const QIcon icon = naCommandIcon(id);
+    if (!icon.isNull()) a->setIcon(icon);
     a->setData(id);
     for (const NaAccelerator& acc : NaFrameTables::accelerators()) {
         if (acc.id != id) continue;
@@ -192,8 +196,15 @@ void CMainFrame::rebuildHistoryBar() {
         auto* a = new QAction(shortLabel(id), bar);
         a->setData(id);
         a->setToolTip(shortLabel(id));
+        // A command with an image gets an image button; the others a text button twice as
+        // wide as an image button.
+        const QIcon icon = naCommandIcon(id);
+        if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
+        if (icon.isNull())
+            if (QWidget* button = bar->widgetForAction(a))
+                button->setMinimumWidth(2 * bar->iconSize().width() + 8);
     }
 }
 
@@ -319,7 +330,10 @@ void CMainFrame::buildToolBars() {
         const NaToolBarSpec& s = specs[i];
         auto* bar = new QToolBar(str(s.titleString), this);
         bar->setObjectName(QStringLiteral("ToolBar_%1").arg(s.controlId));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Images with the command text as the tooltip (a button without an image shows the
+        // text instead: history buttons of commands without one).
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(24, 24));
         for (unsigned id : s.buttons) {
             if (id == 0) {
                 bar->addSeparator();
@@ -341,7 +355,7 @@ void CMainFrame::buildToolBars() {
     }
     // History buttons are text buttons in a grey frame.
     toolBars_[7]->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); min-width: 48px; }"));
+        QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); }"));
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);
@@ -516,10 +530,12 @@ QString CMainFrame::contextHelpUrl(unsigned data) {
 
 void CMainFrame::openUrl(const QString& url) {
     if (url.isEmpty()) return;
-    if (openUrl_)
-        openUrl_(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
+    const bool opened = openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(QUrl(url));
+    // Without a browser (or without a handler for web addresses) the user would otherwise be
+    // left wondering why nothing happened.
+    if (!opened)
+        naMessage(QStringLiteral("ヘルプのページを開くことができませんでした。\n") + url,
+                  QMessageBox::Warning, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,18 +562,23 @@ void CMainFrame::rebuildPluginMenu() {
 
 void CMainFrame::OnEnvironmentSettings() {
     if (!app_) return;
+    // The sheet shows what the views and the document hold now.
+    app_->collectFromOwners();
     NaEnvSheet sheet(NaEnvFields::fromSettings(app_->settings()), this);
     if (sheet.exec() != QDialog::Accepted) return;
     const NaEnvFields& f = sheet.fields();
     NaAppSettings& s = app_->settings();
     const bool autoSave = f.autoSave;
+    const bool wasOn = s.app.autoSave;
     f.applyTo(s);
     // The auto-save switch and interval go through their setters, which restart the count.
-    s.app.autoSave = !autoSave;
+    s.app.autoSave = wasOn;
     app_->SetAutoSaveInterval(f.autoSaveInterval);
     app_->SetAutoSave(autoSave);
     app_->SetAutoSaveFileCount(f.autoSaveFileCount);
-    app_->applyToOwners();
+    // Only the sheet's own fields reach the views and the document: the layout, the move mode
+    // and everything else the user changed since start-up stay as they are.
+    app_->applyEnvironmentToOwners();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,7 +627,7 @@ void CMainFrame::OnAutoSaveTimer() {
 bool CMainFrame::OnClose() {
     if (endTool_) endTool_();
     NaDocumentLink* doc = app_ ? app_->document() : nullptr;
-    if (doc && doc->isModified()) {
+    if (doc && doc->isModified() && !terminating_) {
         const QString name = doc->pathName().isEmpty() ? QStringLiteral("無題") : doc->pathName();
         NaMessageRequest q;
         q.text = name + QStringLiteral("への変更を保存しますか？");
@@ -649,6 +670,11 @@ bool CMainFrame::OnClose() {
     reg.setValue(QStringLiteral("Workspace/Geometry"), saveGeometry());
     reg.setValue(QStringLiteral("Workspace/State"), saveState());
     return true;
+}
+
+void CMainFrame::closeWithoutQuestion() {
+    terminating_ = true;
+    close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -86,6 +86,9 @@ public:
     // auto-save timer, saves the settings and the pane entries. False when the user cancelled
     // (or a save failed) and the frame stays open.
     bool OnClose();
+    // A termination request of the system (SIGTERM at logout or shutdown): the frame closes
+    // without the save question, which nobody would be there to answer.
+    void closeWithoutQuestion();
 
     // ---- auto-save ----
     // The timer that ticks once a minute while auto-save is on; every tick counts a minute and,
@@ -110,7 +113,8 @@ public:
     static QString helpStartUrl();
     // The context page for a help request (0x10000 + command or 0x20000 + resource), or empty.
     static QString contextHelpUrl(unsigned data);
-    void setUrlOpener(std::function<void(const QString&)> opener) { openUrl_ = std::move(opener); }
+    // Opens an address in the browser; false when it could not be opened. Tests replace it.
+    void setUrlOpener(std::function<bool(const QString&)> opener) { openUrl_ = std::move(opener); }
 
     // Command 33150: the environment settings sheet; on OK its values become the preferences.
     void OnEnvironmentSettings();
@@ -161,6 +165,7 @@ private:
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;
     SaveDialogHook saveDialog_;
-    std::function<void(const QString&)> openUrl_;
+    std::function<bool(const QString&)> openUrl_;
     bool closing_ = false;
+    bool terminating_ = false;
 };

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTranslator>
 #include <algorithm>
 
 #include "app/CAboutDlg.h"
@@ -35,6 +37,18 @@ int processorCount() {
     return std::max(1, QThread::idealThreadCount());
 }
 
+// Qt's own texts (the buttons of questions, the file, colour and font dialogs) in Japanese, as
+// the rest of the program speaks. Installed once per process; a missing translation file leaves
+// Qt's English texts.
+void installQtTranslation() {
+    static QTranslator* translator = nullptr;
+    if (translator || !QCoreApplication::instance()) return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 // The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
 void removeStaleDump() {
     QFile::remove(QString::fromStdWString(getExeFolder()) + QStringLiteral("/na_dump.txt"));
@@ -58,7 +72,6 @@ CTalvixApp::~CTalvixApp() {
 CTalvixApp* CTalvixApp::instance() {
     return g_app;
 }
-
 
 void CTalvixApp::registerCommands() {
     commands_.on(NaCmd::ResetAllSettings, [this](unsigned) { OnResetAllSettings(); });
@@ -95,6 +108,7 @@ bool CTalvixApp::checkProductVersion() {
 
 bool CTalvixApp::InitInstance(const QStringList& args) {
     removeStaleDump();
+    installQtTranslation();
 
     // Colour depth: the views need at least 16 bits per pixel.
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 16) {
@@ -208,10 +222,14 @@ QString CTalvixApp::settingsFileFallback() {
 }
 
 QString CTalvixApp::settingsFileForReading() const {
+    // Saving falls back to the user's file when the executable's folder cannot be written, and
+    // the next start must read what was saved last: the user's file when it is the newer one.
+    // A newer file beside the executable wins: it was saved there later, or put there as a new
+    // default.
     const QString beside = settingsFileBesideExe();
-    if (QFileInfo(beside).isFile()) return beside;
     const QString fallback = settingsFileFallback();
-    if (QFileInfo(fallback).isFile()) return fallback;
+    const QFileInfo b(beside), f(fallback);
+    if (f.isFile() && (!b.isFile() || f.lastModified() > b.lastModified())) return fallback;
     return beside;
 }
 
@@ -227,6 +245,14 @@ void CTalvixApp::applyToOwners() {
     for (NaSettingsOwner* o : owners_) o->applySettings(settings_);
 }
 
+void CTalvixApp::collectFromOwners() {
+    for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
+}
+
+void CTalvixApp::applyEnvironmentToOwners() {
+    for (NaSettingsOwner* o : owners_) o->applyEnvironmentSettings(settings_);
+}
+
 void CTalvixApp::LoadSettings() {
     settings_.resetToDefaults(processorCount());
     // A missing, empty or broken file leaves the defaults; start-up goes on in every case.
@@ -237,7 +263,7 @@ void CTalvixApp::LoadSettings() {
 
 void CTalvixApp::SaveSettings() {
     recentFiles_.save();
-    for (NaSettingsOwner* o : owners_) o->collectSettings(settings_);
+    collectFromOwners();
     // Beside the executable when that folder can be written, else in the user's configuration.
     const QString beside = settingsFileBesideExe();
     if (QFileInfo(QFileInfo(beside).absolutePath()).isWritable() &&

@@ -54,13 +54,19 @@ public:
     void SaveSettings();
     // Hands the current snapshot to every owner (after a dialog changed it).
     void applyToOwners();
+    // Brings the snapshot up to date with what the owners hold now (layouts and modes the user
+    // changed since start-up).
+    void collectFromOwners();
+    // Hands the owners only what the environment settings sheet edits.
+    void applyEnvironmentToOwners();
     // Gives every preference its default and applies it.
     void ResetAllSettings();
     // Command 33061: asks first.
     void OnResetAllSettings();
 
     // Where the settings file is read from and written to: beside the executable, or in the
-    // user's configuration folder when the executable's folder cannot be written.
+    // user's configuration folder when the executable's folder cannot be written. Reading takes
+    // the newer of the two when both exist.
     static QString settingsFileBesideExe();
     static QString settingsFileFallback();
     QString settingsFileForReading() const;

@@ -111,9 +111,19 @@ NaAppWorkspace::NaAppWorkspace(CMainFrame& frame, CTalvixApp* app)
                      [f = &frame](const QString& x, const QString& y, const QString& z) {
                          f->setCoordinateTexts(x, y, z);
                      });
-    // Context-menu commands of the views take the frame's way like menu commands.
+    // Context-menu commands of the views take the frame's way like menu commands, and their
+    // items show the states the frame's route gives the main menus.
     QObject::connect(manager, &Na3DViewManager::commandRequested, &frame,
                      [f = &frame](unsigned id) { f->OnCommand(id); });
+    manager->commandStateSource = [f = QPointer<CMainFrame>(&frame)](unsigned id) {
+        NaViewCommandState st;
+        if (!f) return st;
+        const NaCommandState route = f->route().queryState(id);
+        st.enabled = route.enabled;
+        st.checkable = route.checkable;
+        st.checked = route.checked;
+        return st;
+    };
     link_.setTitleListener([f = &frame](const QString& title) {
         f->setWindowTitle(title + QStringLiteral(" - Velmora"));
     });

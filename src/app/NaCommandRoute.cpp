@@ -28,12 +28,17 @@ NaCommandState NaCommandRoute::queryState(unsigned id) const {
         state.enabled = false;
         return state;
     }
+    // A rule cannot make an item without a handler useful: such an item stays disabled until the
+    // part that handles it registers.
+    if (!handlerOf(id)) {
+        state.enabled = false;
+        return state;
+    }
     // The first stop with an update rule decides; a handler without a rule leaves the item
     // enabled. An update rule earlier on the route than the handler still applies, as a view
     // manager rule does for a command the document handles.
     for (NaCommandTarget* t : targets_)
         if (t && t->updateCommand(id, state)) return state;
-    state.enabled = handlerOf(id) != nullptr;
     return state;
 }
 

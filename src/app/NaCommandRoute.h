@@ -44,9 +44,14 @@ public:
         executed_ = std::move(listener);
     }
 
-    // The state of a command's item: the frame's locks first, then the first target with an
-    // update rule; a command without a handler anywhere is disabled.
+    // The state of a command's item: the frame's locks first; a command without a handler
+    // anywhere is disabled whatever a rule says (an item that does nothing is never offered);
+    // otherwise the first target with an update rule decides.
     NaCommandState queryState(unsigned id) const;
+
+    // Whether some stop on the route has a handler for the command now. Handlers come and go as
+    // the parts of the program register them, so this is asked each time.
+    bool hasHandler(unsigned id) const { return handlerOf(id) != nullptr; }
 
     // Runs a command: a pending selection wait is cancelled and the command posted again;
     // locked or disabled commands do nothing; otherwise the first target with a handler runs it.

@@ -8,6 +8,12 @@ QWidget* NaFramePaneHost::pane(int index) const {
     return frame_->toolPane(index);
 }
 
+bool NaFramePaneHost::hasToolPaneContent(int index) const {
+    if (!frame_ || index < 0 || index >= NaFrameTables::ToolPaneCount) return false;
+    const Na3DViewFramePane* p = frame_->toolPane(index);
+    return p && p->hostedWindow() != nullptr;
+}
+
 bool NaFramePaneHost::isToolPaneVisible(int index) {
     const QWidget* p = pane(index);
     return p && p->isVisible();

@@ -13,6 +13,7 @@ public:
     explicit NaFramePaneHost(CMainFrame* frame) : frame_(frame) {}
 
     bool isToolPaneVisible(int index) override;
+    bool hasToolPaneContent(int index) const override;
     void setToolPaneVisible(int index, bool visible) override;
     void refreshToolPane(int index) override { (void)index; }
     void stopAnimationPlayback() override {}

@@ -126,14 +126,15 @@ QString NaInputEditLogic::stepped(const QString& text, double notches, Step m,
     }
     if (real) {
         double v = clampReal(parseReal(text) + notches * step);
-        v = std::clamp(v, -kLimit, kLimit);
+        v = std::isnan(v) ? 0.0 : std::clamp(v, -kLimit, kLimit);
         if (valueKind == UnsignedReal && v < 0) v = 0;
         QString s = QString::asprintf("%-.9g", v);
         if (fromWheel && s == QLatin1String("-0")) s = QStringLiteral("0");
         return s;
     }
-    long long v =
-        clampInt(static_cast<long long>(parseInt(text)) + static_cast<long long>(notches * step));
+    const double delta = std::clamp(notches * step, -2 * kLimit, 2 * kLimit);
+    long long v = clampInt(static_cast<long long>(parseInt(text)) +
+                           static_cast<long long>(std::isnan(delta) ? 0.0 : delta));
     v = std::clamp<long long>(v, -100000000LL, 100000000LL);
     if (valueKind == UnsignedInt && v < 0) v = 0;
     return QString::number(v);
@@ -147,6 +148,10 @@ bool NaInputEditLogic::arithmetic(const QString& text, QChar op, int digit, QStr
         if (digit == 0) return false;
         v /= digit;
     }
+    // The text may hold any number (pasted, or set by a dialog): bring it into the edit's range
+    // before any conversion to an integer, which is undefined outside the integer's range. Not a
+    // number (infinity times 0) reads as 0.
+    v = std::isnan(v) ? 0.0 : std::clamp(v, -kLimit, kLimit);
     switch (valueKind) {
         case SignedInt: {
             long long i = clampInt(static_cast<long long>(std::ceil(v)));

@@ -2,7 +2,7 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include "platform/NaSafeFileWriter.h"
 
 namespace {
 
@@ -63,11 +65,12 @@ void readReal(const QDomElement& parent, const char* name, double& out, double l
     if (std::isfinite(v)) out = std::clamp(v, lo, hi);
 }
 
+// A missing coordinate, and one that is not a finite number ("1e999"), takes the fallback.
 void readPoint(const QDomElement& e, NaSettingsPoint& p, NaSettingsPoint fallback) {
     auto coord = [&](const char* n, double fb) {
-        return e.hasAttribute(QLatin1String(n))
-                   ? NaSettingsFile::toReal(e.attribute(QLatin1String(n)))
-                   : fb;
+        if (!e.hasAttribute(QLatin1String(n))) return fb;
+        const double v = NaSettingsFile::toReal(e.attribute(QLatin1String(n)));
+        return std::isfinite(v) ? v : fb;
     };
     p.x = coord("x", fallback.x);
     p.y = coord("y", fallback.y);
@@ -224,9 +227,133 @@ NaSettingsFile::LoadResult NaSettingsFile::load(const QString& path, NaAppSettin
     }
     if (!f.open(QIODevice::ReadOnly)) return LoadResult::Unreadable;
     QDomDocument doc;
-    if (!doc.setContent(&f) || doc.documentElement().isNull()) return LoadResult::Unreadable;
+    if (!parse(f, doc)) return LoadResult::Unreadable;
     apply(doc, s, versionChanged);
     return LoadResult::Loaded;
+}
+
+namespace {
+
+// The real file is about 230 elements, 7 deep. A file far beyond that is not one we wrote: it
+// counts as broken before it can hold the start-up (the DOM's own parser takes time quadratic in
+// the depth) or fill the memory.
+constexpr int kMaxDepth = 16;
+constexpr int kMaxNodes = 20000;
+
+// The ID of a CameraWindowState element as the reader takes it (0: the entry is skipped).
+int cameraEntryId(const QDomElement& entry) {
+    const QDomElement id = entry.firstChildElement(QStringLiteral("ID"));
+    return id.isNull() ? 0 : NaSettingsFile::toInt(id.text());
+}
+
+}  // namespace
+
+bool NaSettingsFile::parse(QIODevice& in, QDomDocument& doc) {
+    doc = QDomDocument();
+    QXmlStreamReader xml(&in);
+    xml.setNamespaceProcessing(false);
+    QDomNode current;
+    int depth = 0, nodes = 0;
+    // Mini-view entries are many only in a damaged file: only those the reader can use are kept
+    // (a non-zero ID, the last entry of each ID, no more than there can be mini views), so that
+    // such a file neither fills the memory nor gets written back.
+    struct KeptEntry {
+        int id;
+        QDomElement element;
+        int nodes;  // what the entry adds to the node count
+    };
+    QDomElement cameraList;
+    std::vector<KeptEntry> keptCameras;
+    int nodesBeforeEntry = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                if (++depth > kMaxDepth || ++nodes > kMaxNodes) return false;
+                QDomElement e = doc.createElement(xml.qualifiedName().toString());
+                // The document exists from its first node on (a new one is null until then).
+                if (depth == 1) current = doc;
+                const QXmlStreamAttributes attrs = xml.attributes();
+                nodes += int(attrs.size());
+                if (nodes > kMaxNodes) return false;
+                for (const QXmlStreamAttribute& a : attrs)
+                    e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+                // A mini-view entry is judged when it is complete (its ID decides).
+                if (!cameraList.isNull() && current == cameraList &&
+                    e.tagName() == QLatin1String("CameraWindowState"))
+                    nodesBeforeEntry = nodes - 1 - int(attrs.size());
+                current.appendChild(e);
+                if (depth == 2 && e.tagName() == QLatin1String("CameraWindows") &&
+                    cameraList.isNull())
+                    cameraList = e;
+                current = e;
+                break;
+            }
+            case QXmlStreamReader::EndElement: {
+                --depth;
+                QDomElement done = current.toElement();
+                QDomNode parent = done.parentNode();
+                // The first ID of an entry decides at once whether the rest of it is needed: a
+                // file of many entries is then read through without building them.
+                if (!cameraList.isNull() && done.tagName() == QLatin1String("ID") &&
+                    parent.parentNode() == cameraList &&
+                    parent.toElement().tagName() == QLatin1String("CameraWindowState") &&
+                    parent.firstChildElement(QStringLiteral("ID")) == done) {
+                    const int id = toInt(done.text());
+                    const bool known = std::any_of(keptCameras.begin(), keptCameras.end(),
+                                                   [&](const KeptEntry& k) { return k.id == id; });
+                    if (id == 0 || (!known && keptCameras.size() >=
+                                                  std::size_t(NaSettingsRange::MiniViewMax))) {
+                        cameraList.removeChild(parent);
+                        nodes = nodesBeforeEntry;
+                        for (int inner = 1; inner > 0 && !xml.atEnd();) {
+                            const QXmlStreamReader::TokenType t = xml.readNext();
+                            if (t == QXmlStreamReader::StartElement) {
+                                if (++depth > kMaxDepth) return false;
+                                ++inner;
+                            } else if (t == QXmlStreamReader::EndElement) {
+                                --depth;
+                                --inner;
+                            }
+                        }
+                        current = cameraList;
+                        break;
+                    }
+                }
+                if (!cameraList.isNull() && parent == cameraList &&
+                    done.tagName() == QLatin1String("CameraWindowState")) {
+                    // Keep the entry, let it replace the earlier one of its pane, or drop it.
+                    const int entryNodes = nodes - nodesBeforeEntry;
+                    nodes = nodesBeforeEntry;
+                    const int id = cameraEntryId(done);
+                    auto same = std::find_if(keptCameras.begin(), keptCameras.end(),
+                                             [&](const KeptEntry& k) { return k.id == id; });
+                    if (id != 0 && same != keptCameras.end()) {
+                        cameraList.removeChild(done);
+                        cameraList.replaceChild(done, same->element);
+                        nodes += entryNodes - same->nodes;
+                        *same = {id, done, entryNodes};
+                    } else if (id != 0 &&
+                               keptCameras.size() < std::size_t(NaSettingsRange::MiniViewMax)) {
+                        nodes += entryNodes;
+                        keptCameras.push_back({id, done, entryNodes});
+                    } else {
+                        cameraList.removeChild(done);
+                    }
+                }
+                current = parent;
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (xml.isWhitespace() && !xml.isCDATA()) break;
+                if (++nodes > kMaxNodes) return false;
+                current.appendChild(doc.createTextNode(xml.text().toString()));
+                break;
+            default:
+                break;  // declaration, comments, processing instructions, DTD
+        }
+    }
+    if (xml.hasError()) return false;
+    return !doc.documentElement().isNull();
 }
 
 void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versionChanged) {
@@ -245,14 +372,19 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
         if (type == QLatin1String("default") && !pos.isNull()) {
             s.windows.renderWindowMaximized = false;
             s.windows.hasRenderWindowRect = true;
-            auto coord = [&](const char* n, int fb) {
-                return pos.hasAttribute(QLatin1String(n)) ? toInt(pos.attribute(QLatin1String(n)))
-                                                          : fb;
+            // A missing right or bottom edge gives the default size from the left or top edge,
+            // which may be any int: the sum is taken in 64 bits and clamped.
+            auto coord = [&](const char* n, int from, int extent) {
+                if (pos.hasAttribute(QLatin1String(n)))
+                    return toInt(pos.attribute(QLatin1String(n)));
+                return static_cast<int>(std::clamp<long long>(static_cast<long long>(from) + extent,
+                                                              std::numeric_limits<int>::min(),
+                                                              kIntMax));
             };
-            s.windows.renderLeft = coord("left", 0);
-            s.windows.renderTop = coord("top", 0);
-            s.windows.renderRight = coord("right", s.windows.renderLeft + 320);
-            s.windows.renderBottom = coord("bottom", s.windows.renderTop + 240);
+            s.windows.renderLeft = coord("left", 0, 0);
+            s.windows.renderTop = coord("top", 0, 0);
+            s.windows.renderRight = coord("right", s.windows.renderLeft, 320);
+            s.windows.renderBottom = coord("bottom", s.windows.renderTop, 240);
         } else {
             s.windows.renderWindowMaximized = true;
         }
@@ -279,6 +411,14 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
             if (rel == 0) continue;
             NaCameraWindowState c;
             c.paneId = static_cast<int>(static_cast<std::uint32_t>(rel) + kCameraIdBase);
+            // Entries are applied in order, so a later entry of the same pane wins. No more
+            // panes than the most mini views there can be are kept.
+            auto same =
+                std::find_if(s.cameraWindows.begin(), s.cameraWindows.end(),
+                             [&](const NaCameraWindowState& k) { return k.paneId == c.paneId; });
+            if (same == s.cameraWindows.end() &&
+                s.cameraWindows.size() >= std::size_t(NaSettingsRange::MiniViewMax))
+                continue;
             if (QDomElement d = child(e, "EyeDirection"); !d.isNull()) {
                 NaSettingsPoint p;
                 readPoint(d, p, {0, 0, 0});
@@ -292,7 +432,10 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
             c.drawSelection = ds.isNull() || flagText(ds);
             QDomElement pe = child(e, "Perspective");
             c.perspective = !pe.isNull() && flagText(pe);
-            s.cameraWindows.push_back(c);
+            if (same != s.cameraWindows.end())
+                *same = c;
+            else
+                s.cameraWindows.push_back(c);
         }
     }
 
@@ -611,7 +754,10 @@ QByteArray NaSettingsFile::build(const NaAppSettings& s) {
         .setAttribute(QStringLiteral("expand"), flag(s.windows.fullAnimationExpanded));
     if (!s.cameraWindows.empty()) {
         XElem cw = add(doc, root, "CameraWindows");
-        for (const NaCameraWindowState& c : s.cameraWindows) {
+        const std::size_t count =
+            std::min(s.cameraWindows.size(), std::size_t(NaSettingsRange::MiniViewMax));
+        for (std::size_t i = 0; i < count; ++i) {
+            const NaCameraWindowState& c = s.cameraWindows[i];
             XElem e = add(doc, cw, "CameraWindowState");
             const auto rel =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(c.paneId) - kCameraIdBase);
@@ -833,12 +979,5 @@ QByteArray NaSettingsFile::build(const NaAppSettings& s) {
 }
 
 bool NaSettingsFile::save(const QString& path, const NaAppSettings& settings) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = build(settings);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return NaSafeFileWriter::writeWholeFile(path, build(settings));
 }

@@ -5,6 +5,7 @@
 #include "app/NaAppSettings.h"
 
 class QDomDocument;
+class QIODevice;
 
 // The settings file "Velmora.xml": one "ApplicationState" element tree holding a complete
 // snapshot of NaAppSettings. Reading applies whatever elements are present on top of the values
@@ -18,6 +19,13 @@ enum class LoadResult { Loaded, NoFile, Unreadable };
 // the animation pane; an unreadable or malformed file leaves everything as it is. After a version
 // upgrade (`versionChanged`) the three pane states are forced to their first-run values.
 LoadResult load(const QString& path, NaAppSettings& settings, bool versionChanged);
+
+// Reads the file's element tree into `doc` in one streaming pass. false for a file that is not
+// well-formed XML, has no root element, nests deeper than the real file ever does or holds far
+// more elements than it; such a file counts as broken. Of the "CameraWindowState" entries only
+// those the reader can use are kept: a non-zero ID, the last entry of each ID, and no more than
+// there can be mini views.
+bool parse(QIODevice& in, QDomDocument& doc);
 
 // Applies an already parsed document (the same rules as load).
 void apply(const QDomDocument& doc, NaAppSettings& settings, bool versionChanged);

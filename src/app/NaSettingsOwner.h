@@ -11,4 +11,7 @@ public:
     virtual ~NaSettingsOwner() = default;
     virtual void applySettings(const NaAppSettings& settings) = 0;
     virtual void collectSettings(NaAppSettings& settings) const = 0;
+    // Applies only what the environment settings sheet edits (colours, sizes, the history
+    // limit, ...): its OK must not bring back layouts or modes the user changed since start-up.
+    virtual void applyEnvironmentSettings(const NaAppSettings& settings) { (void)settings; }
 };

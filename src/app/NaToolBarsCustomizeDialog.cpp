@@ -26,8 +26,12 @@ NaToolBarsCustomizeDialog::NaToolBarsCustomizeDialog(CMainFrame* frame)
     // Toolbars: a check per bar shows or hides it.
     auto* barPage = new QWidget;
     auto* barLayout = new QVBoxLayout(barPage);
-    barLayout->addWidget(new QLabel(QStringLiteral("ツールバー(&A):"), barPage));
+    auto* barLabel = new QLabel(QStringLiteral("ツールバー(&A):"), barPage);
+    barLayout->addWidget(barLabel);
     bars_ = new QListWidget(barPage);
+    // A label with a buddy shows its mnemonic as an underline (and Alt+key focuses the list)
+    // instead of a literal "&".
+    barLabel->setBuddy(bars_);
     for (QToolBar* bar : frame_->toolBars()) {
         auto* item = new QListWidgetItem(bar->windowTitle(), bars_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -61,10 +65,13 @@ NaToolBarsCustomizeDialog::NaToolBarsCustomizeDialog(CMainFrame* frame)
             frame_->commandAction(item->data(Qt::UserRole).toUInt())->shortcut();
         if (!keys.isEmpty()) keys_->addItem(keys.toString(QKeySequence::NativeText));
     });
-    keyLayout->addWidget(new QLabel(QStringLiteral("コマンド(&D):"), keyPage), 0, 0);
+    auto* commandLabel = new QLabel(QStringLiteral("コマンド(&D):"), keyPage);
+    commandLabel->setBuddy(commands_);
+    keyLayout->addWidget(commandLabel, 0, 0);
     keyLayout->addWidget(commands_, 1, 0);
-    keyLayout->addWidget(new QLabel(QStringLiteral("現在のショートカット キー(&U):"), keyPage), 0,
-                         1);
+    auto* keysLabel = new QLabel(QStringLiteral("現在のショートカット キー(&U):"), keyPage);
+    keysLabel->setBuddy(keys_);
+    keyLayout->addWidget(keysLabel, 0, 1);
     keyLayout->addWidget(keys_, 1, 1);
     tabs_->addTab(keyPage, QStringLiteral("キーボード"));
 

@@ -6,11 +6,50 @@
 #include "document/CTalvixDoc.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaViewDisplaySettings.h"
 #include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+// The colours and marker options of the preferences that the views' own draw objects read (the
+// grid of the drawing plane, the coordinate axes, control points), the five view colours, the
+// rendering-range colour and the control-point size. Written while the scenes are locked, so a
+// drawing thread never sees half of them.
+void applyViewColours(Na3DViewManager* m, const NaAppSettings& s) {
+    m->beginUpdate();
+    NaViewDisplaySettings& d = naViewDisplaySettings();
+    d.drawingPlaneColor = s.app.drawingPlaneColor;
+    d.axisColors[0] = s.app.axisColorX;
+    d.axisColors[1] = s.app.axisColorY;
+    d.axisColors[2] = s.app.axisColorZ;
+    d.controlPointAnimationColor = s.app.animatedControlPointColor;
+    d.controlPointThisSide = s.app.controlPointThisSide;
+    d.controlPointCube = s.app.controlPointCube;
+    const NaViewEditSettings& e = s.edit;
+    m->setControlPointSize(e.controlPointSize);
+    m->setSelectionColor(e.selectionColor);
+    m->setPartSelectionColor(e.partSelectionColor);
+    m->setControlPointColor(e.controlPointColor);
+    m->setSelectedControlPointColor(e.selectedControlPointColor);
+    m->setFigureFrameColor(e.figureFrameColor);
+    for (int i = 0; i < m->viewCount(); ++i) m->getView(i)->renderRangeColor = e.renderingRectColor;
+    if (CTalvixDoc* doc = m->document()) doc->m_sceneChanged = true;
+    m->endUpdate();
+}
+
+}  // namespace
+
+void NaViewManagerSettings::applyEnvironmentSettings(const NaAppSettings& s) {
+    Na3DViewManager* m = manager_;
+    if (!m) return;
+    applyViewColours(m, s);
+    m->redrawViews(0);
+}
 
 void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     Na3DViewManager* m = manager_;
     if (!m) return;
+    applyViewColours(m, s);
     const NaDisplaySettings& d = s.display;
     m->setDrawBackFaces(d.drawBackFace);
     m->setWireframe(d.wireFrame);
@@ -36,12 +75,6 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     m->setRotateMode(e.rotateMode);
     m->setSynchronousDrawing(e.synchronousDrawing);
     m->setElementsPerPass(e.elementsPerPass);
-    m->setControlPointSize(e.controlPointSize);
-    m->setSelectionColor(e.selectionColor);
-    m->setPartSelectionColor(e.partSelectionColor);
-    m->setControlPointColor(e.controlPointColor);
-    m->setSelectedControlPointColor(e.selectedControlPointColor);
-    m->setFigureFrameColor(e.figureFrameColor);
 
     // The layout last: a different one switches, the same one only redraws.
     if (d.viewMode != m->getLayout())
@@ -80,6 +113,8 @@ void NaViewManagerSettings::collectSettings(NaAppSettings& s) const {
     s.edit.controlPointColor = f->m_controlPointColor;
     s.edit.selectedControlPointColor = f->m_selectedControlPointColor;
     s.edit.figureFrameColor = f->m_figureFrameColor;
+    s.edit.controlPointSize = static_cast<int>(f->pointSize());
+    s.edit.renderingRectColor = main->renderRangeColor;
 }
 
 void NaDocumentSettings::applySettings(const NaAppSettings& s) {
@@ -89,6 +124,12 @@ void NaDocumentSettings::applySettings(const NaAppSettings& s) {
     document_.m_savePreview = s.document.savePreview;
     document_.m_updateFiguresAfterMove = s.app.updateAfterMoving;
     document_.m_autoSaveFileCount = std::max(1, s.app.autoSaveFileCount);
+}
+
+void NaDocumentSettings::applyEnvironmentSettings(const NaAppSettings& s) {
+    document_.SetHistoryLimit(s.document.historyUnlimited,
+                              static_cast<unsigned>(std::max(1, s.document.historyMax)));
+    document_.m_updateFiguresAfterMove = s.app.updateAfterMoving;
 }
 
 void NaDocumentSettings::collectSettings(NaAppSettings& s) const {

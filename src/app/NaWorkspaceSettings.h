@@ -14,6 +14,7 @@ public:
     explicit NaViewManagerSettings(Na3DViewManager* manager) : manager_(manager) {}
     void applySettings(const NaAppSettings& settings) override;
     void collectSettings(NaAppSettings& settings) const override;
+    void applyEnvironmentSettings(const NaAppSettings& settings) override;
 
 private:
     QPointer<Na3DViewManager> manager_;
@@ -25,6 +26,7 @@ public:
     explicit NaDocumentSettings(CTalvixDoc& document) : document_(document) {}
     void applySettings(const NaAppSettings& settings) override;
     void collectSettings(NaAppSettings& settings) const override;
+    void applyEnvironmentSettings(const NaAppSettings& settings) override;
 
 private:
     CTalvixDoc& document_;

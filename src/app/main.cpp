@@ -20,6 +20,16 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A termination request (session logout, kill) closes the main frame the normal way, so the
+    // settings and the window layout are saved. The handler comes first, so that a request during
+    // start-up is kept (in the socket) instead of killing the process; it is served once the
+    // event loop runs.
+    const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
+    if (signalPipe) {
+        std::signal(SIGTERM, onTerminate);
+        std::signal(SIGINT, onTerminate);
+    }
+
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -28,23 +38,19 @@ int main(int argc, char** argv) {
 
     CTalvixApp app;
 
-    // A termination request (session logout, kill) closes the main frame the normal way, so the
-    // settings and the window layout are saved. The handler is in place before start-up, and the
-    // request is served once the event loop runs.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args)) return 1;
+
+    // Served from here on, when the main frame is up.
+    if (signalPipe) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &qapp);
         QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [&app] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-            if (app.mainFrame()) app.mainFrame()->close();
+            if (app.mainFrame()) app.mainFrame()->closeWithoutQuestion();
         });
-        std::signal(SIGTERM, onTerminate);
-        std::signal(SIGINT, onTerminate);
     }
-
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    if (!app.InitInstance(args)) return 1;
 
     QApplication::setQuitOnLastWindowClosed(true);
     const int rc = QApplication::exec();

@@ -450,7 +450,12 @@ Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const
     for (int i : indices) {
         if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
         Na3DViewFigureBase* c = m_figures[i]->clone();
-        if (c->getType() == kFigText) m_textureListChanged = true;
+        // The part selection belongs to the figure being edited, not to the part made of it.
+        const int type = c->getType();
+        if (type == kFigTriangleMesh || type == kFigSubdivisionSurface || type == kFigPolyline ||
+            type == kFigNurbsCurve || type == kFigNurbsSurface)
+            for (int p = c->getPartCount() - 1; p >= 0; --p) c->setPartSelected(p, false);
+        if (type == kFigText) m_textureListChanged = true;
         c->setGroup(nullptr);
         c->transform(toBase);
         copies.push_back(c);

@@ -1,9 +1,42 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class NaOpenGLFrame;
 class Na3DTMatrix;
+
+// An object's triangles as arrays, for the frame's array path: the frame draws a run of the
+// object's elements with one call instead of one call per element, and checks the arrays once
+// for each `version`. The object owns the arrays, keeps them until its figure changes, and then
+// rebuilds them and takes a new `version`.
+struct NaDrawArrays {
+    std::vector<float> vertices;         // x, y, z per vertex
+    std::vector<float> normals;          // empty, or x, y, z per vertex
+    std::vector<uint32_t> indices;       // three vertex numbers per triangle
+    std::vector<uint32_t> elementStart;  // element e: indices[elementStart[e]..elementStart[e+1])
+    uint64_t version = 0;
+
+    // A version no other arrays had: a frame that checked the arrays of an object that is gone
+    // never takes the arrays of a new object at the same address for them.
+    static uint64_t newVersion() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+
+    // Element count the arrays describe (elementStart holds one entry more).
+    int elementCount() const {
+        return elementStart.empty() ? 0 : static_cast<int>(elementStart.size()) - 1;
+    }
+};
+
+// How an object wants one pass drawn when it has arrays.
+enum class NaArrayPass {
+    Elements,  // element by element, as without arrays
+    Arrays,    // the arrays, with the state set by beginArrayPass
+    Nothing,   // nothing to draw in this pass
+};
 
 // Everything an OpenGL frame can draw and pick. A frame keeps draw objects in lists and never
 // looks inside them: it asks for the element count and then calls the object element by element,
@@ -71,6 +104,23 @@ public:
     // 10: the own box.
     virtual void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
                                 double* minY, double* minZ) = 0;
+
+    // 11 (optional): the object's triangles as arrays, or null (the default) to be drawn element
+    // by element. The arrays must describe exactly getElementCount() elements.
+    virtual const NaDrawArrays* getDrawArrays() { return nullptr; }
+
+    // 12 (optional): before a pass draws the arrays, the object sets what drawElement would set
+    // for every element of the pass (colour, material, lighting, polygon mode) and says how the
+    // pass is drawn; endArrayPass restores the state afterwards.
+    virtual NaArrayPass beginArrayPass(bool wireframe, bool selected, bool secondPass,
+                                       NaOpenGLFrame* frame) {
+        (void)wireframe;
+        (void)selected;
+        (void)secondPass;
+        (void)frame;
+        return NaArrayPass::Elements;
+    }
+    virtual void endArrayPass(NaOpenGLFrame* frame) { (void)frame; }
 
 protected:
     int m_mode = 0;

@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaColorQuantizer.h"
 #include "foundation/NaException.h"
+#include "platform/NaSafeFileWriter.h"
 
 namespace {
 
@@ -54,12 +55,9 @@ QString toQString(const std::wstring& s) {
 
 // Writes bytes through a temporary file that replaces the target only when complete.
 bool saveBytes(const std::wstring& path, const char* data, size_t size) {
-    QSaveFile file(toQString(path));
+    NaSafeFileWriter file(toQString(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data, qint64(size)) != qint64(size)) {
-        file.cancelWriting();
-        return false;
-    }
+    if (file.write(data, qint64(size)) != qint64(size)) return false;
     return file.commit();
 }
 
@@ -79,8 +77,8 @@ inline void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// The largest picture a BMP file may give us, in pixels (768 MB as a 24-bit buffer).
-constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 28;
+// The largest picture a file may give us, in pixels (768 MB as a 24-bit buffer).
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 // One channel of a bit-field pixel: mask position and width, and the scaling to 0..255.
 struct MaskChannel {
@@ -158,7 +156,7 @@ void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     if (width <= 0 || heightField == 0 || heightField == INT32_MIN) fail(kWrongFormat);
     const bool topDown = heightField < 0;
     const uint32_t height = uint32_t(topDown ? -heightField : heightField);
-    if (uint64_t(width) * height > kMaxBmpPixels) fail(kWrongFormat);
+    if (uint64_t(width) * height > kMaxPixels) fail(kWrongFormat);
     const bool bitFields = compression == 3;
     if (compression != 0 && !(bitFields && (bits == 16 || bits == 32))) fail(kWrongFormat);
 
@@ -282,6 +280,46 @@ bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
 
 namespace {
 
+// Qt's own allocation limit (128 MB by default) would refuse pictures well inside our cap, such
+// as 7000 x 7000. The limit is the decoder's image in its own format, up to 8 bytes a pixel
+// (16-bit channels); the pixel count itself is checked against the cap separately.
+void allowPicturesUpToTheCap() {
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixels * 8 / (1024 * 1024)));
+        return true;
+    }();
+    (void)done;
+}
+
+// How many pixels one byte of a file can describe at most, by format: a small file that claims a
+// huge picture would only make the decoder allocate it and then make up (or look for) data that
+// is not there. JPEG needs at least a bit for each 8 x 8 block (512 pixels a byte); deflate
+// compresses at most 1032:1, so a 1-bit PNG gives at most 8256; LZW gives a few thousand; TIFF also
+// has fax compressions, so it gets the most room. Any file may hold a picture of a megapixel.
+uint64_t pixelsPerByte(const QByteArray& format) {
+    if (format == "jpeg") return 1024;
+    if (format == "png") return 16384;
+    if (format == "gif") return 8192;
+    return 65536;
+}
+constexpr uint64_t kPixelsForAnyFile = 1u << 20;
+
+// A PNG file is a signature and a chain of chunks (length, type, data, CRC) ending with IEND.
+// Every length is checked against what remains of the file.
+bool pngChunksFit(const QByteArray& bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const uint64_t n = uint64_t(bytes.size());
+    uint64_t pos = 8;
+    while (pos + 12 <= n) {
+        const uint64_t length = (uint64_t(d[pos]) << 24) | (uint64_t(d[pos + 1]) << 16) |
+                                (uint64_t(d[pos + 2]) << 8) | uint64_t(d[pos + 3]);
+        if (length > 0x7FFFFFFFu || length > n - pos - 12) return false;
+        if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + length;
+    }
+    return false;
+}
+
 // The JPEG decoder fills a picture whose data ends early with grey and reports success. Such a
 // file lacks the end-of-image marker after its scan data (FF D9 cannot occur inside the scan,
 // where every FF byte is followed by 00 or a restart marker).
@@ -292,12 +330,17 @@ bool jpegIsComplete(const QByteArray& bytes) {
 }
 
 // The GIF decoder likewise returns what it decoded of a file that ends early. Walk the block
-// structure up to the trailer; every length is checked against the data.
-bool gifIsComplete(const QByteArray& bytes) {
+// structure up to the trailer; every length is checked against the data. `canvasPixels` receives
+// the largest picture the decoder may make of the file's first image: the logical screen, or the
+// frame's extent (its offset plus its size) when that is larger.
+bool gifIsComplete(const QByteArray& bytes, uint64_t& canvasPixels) {
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const size_t n = size_t(bytes.size());
     size_t pos = 13;  // signature and logical screen descriptor
     if (n < pos) return false;
+    auto u16le = [&](size_t at) { return uint64_t(d[at] | (d[at + 1] << 8)); };
+    uint64_t width = u16le(6), height = u16le(8);
+    bool framed = false;
     auto tableBytes = [](unsigned char flags) -> size_t {
         return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0u;
     };
@@ -312,11 +355,19 @@ bool gifIsComplete(const QByteArray& bytes) {
     };
     while (pos < n) {
         const unsigned char kind = d[pos++];
-        if (kind == 0x3B) return true;  // trailer
-        if (kind == 0x21) {             // extension: label, sub-blocks
+        if (kind == 0x3B) {  // trailer
+            canvasPixels = width * height;
+            return true;
+        }
+        if (kind == 0x21) {  // extension: label, sub-blocks
             if (++pos > n || !skipSubBlocks()) return false;
         } else if (kind == 0x2C) {  // image: descriptor, local table, code size, sub-blocks
             if (pos + 9 > n) return false;
+            if (!framed) {
+                width = std::max(width, u16le(pos) + u16le(pos + 4));
+                height = std::max(height, u16le(pos + 2) + u16le(pos + 6));
+                framed = true;
+            }
             const unsigned char flags = d[pos + 8];
             pos += 9 + tableBytes(flags) + 1;
             if (pos > n || !skipSubBlocks()) return false;
@@ -330,28 +381,66 @@ bool gifIsComplete(const QByteArray& bytes) {
 }  // namespace
 
 void readImageByCodec(NaBmp& target, const std::wstring& path) {
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::ReadOnly)) fail(kCannotOpen);
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);
-    if (format == "jpeg" && !jpegIsComplete(bytes)) fail(kCannotOpen);
-    if (format == "gif" && !gifIsComplete(bytes)) fail(kCannotOpen);
+    allowPicturesUpToTheCap();
     try {
-        // Non-premultiplied colours, so that a transparent pixel keeps its stored colour.
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        if (argb.isNull()) fail(kCannotOpen);
-        const uint32_t w = uint32_t(argb.width()), h = uint32_t(argb.height());
+        QFile file(toQString(path));
+        if (!file.open(QIODevice::ReadOnly)) fail(kCannotOpen);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) fail(kCannotOpen);
+        file.close();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QByteArray format = reader.format();
+        // A BMP file under another name is still read by our own decoder, which checks every
+        // size of the header against the file.
+        if (format == "bmp") {
+            try {
+                decodeBmp(target, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          size_t(bytes.size()));
+            } catch (const NaException<int>&) {
+                fail(kCannotOpen);
+            }
+            return;
+        }
+        // The content decides which of our formats a file is (a PNG named ".jpg" reads), but the
+        // platform's other decoders (animations, icons, camera formats) never see a file.
+        if (format != "png" && format != "jpeg" && format != "gif" && format != "tiff")
+            fail(kCannotOpen);
+        // Before the decoder sees a size from the file: a chunk that claims more than the file
+        // holds would make it allocate (and wait for) data that never comes.
+        if (format == "png" && !pngChunksFit(bytes)) fail(kCannotOpen);
+        // The picture's size, before anything is allocated for it: within the cap, and no more
+        // than its file can describe.
+        const QSize size = reader.size();
+        if (!size.isValid()) fail(kCannotOpen);
+        uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
+        // The GIF decoder's picture can be larger than the size it reports (a frame placed far
+        // off the screen); and a GIF that ends early is refused before it is decoded.
+        if (format == "gif") {
+            uint64_t canvas = 0;
+            if (!gifIsComplete(bytes, canvas)) fail(kCannotOpen);
+            pixels = std::max(pixels, canvas);
+        }
+        if (pixels > kMaxPixels ||
+            pixels > std::max<uint64_t>(kPixelsForAnyFile,
+                                        uint64_t(bytes.size()) * pixelsPerByte(format)))
+            fail(kCannotOpen);
+        QImage image;
+        if (!reader.read(&image) || image.isNull()) fail(kCannotOpen);
+        if (uint64_t(image.width()) * uint64_t(image.height()) > kMaxPixels) fail(kCannotOpen);
+        if (format == "jpeg" && !jpegIsComplete(bytes)) fail(kCannotOpen);
+        // Non-premultiplied colours, so that a transparent pixel keeps its stored colour. The
+        // usual decoded formats are read as they are, without a second copy of the picture.
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull()) fail(kCannotOpen);
+        const uint32_t w = uint32_t(image.width()), h = uint32_t(image.height());
         const uint32_t row = NaBmp::rowBytesFor(w);
         std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(row) * h]);
         for (uint32_t y = 0; y < h; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(int(y)));
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(int(y)));
             uint8_t* out = block.get() + size_t(h - 1 - y) * row;
             std::memset(out + 3u * w, 0, row - 3u * w);
             for (uint32_t x = 0; x < w; ++x, out += 3) {
@@ -436,15 +525,17 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
             out[2] = in[0];
         }
     }
-    QSaveFile file(toQString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, format);
+    // Encoded in memory first, as BMP and GIF are: the codecs handle failing writes poorly
+    // (libtiff ignores an error at close, libpng's error path loses memory), so every failure of
+    // the file itself is left to the one writer that replaces it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (std::strcmp(format, "jpeg") == 0) writer.setQuality(90);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (!writer.write(image)) return false;
+    buffer.close();
+    return saveBytes(path, bytes.constData(), size_t(bytes.size()));
 }
 
 void readImageFile(NaBmp& target, const std::wstring& path) {

@@ -169,12 +169,17 @@ void Na3DView::paintScene() {
         return;
     }
     if (!m_created) return;
-    if (m_pendingShows > 0) {
+    // A present of the drawing thread only needs showing, unless the pass it came from was
+    // stopped (a camera change, a pick, a lock): then the image is a part of the picture, and
+    // this paint draws anew so that the next pass always runs and is shown.
+    const bool stalePicture = frame->isPassFinished() && frame->lastPassAborted();
+    if (m_pendingShows > 0 && !stalePicture) {
         m_pendingShows = 0;
         showPresentedImage();
         if (viewManager) viewManager->forwardDrawOverlay(this);
         return;
     }
+    m_pendingShows = 0;
     frame->abortDraw();
     if (frame->getCamera()->viewportWidth != clientWidth() ||
         frame->getCamera()->viewportHeight != clientHeight())

@@ -3,6 +3,7 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <algorithm>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -190,6 +191,11 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     NaOpenGLTextureBase::setMaxTextureSize(maxSize);
+    // The image is a texture-backed framebuffer with a depth renderbuffer: both limits apply.
+    GLint maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    m_maxBufferSide =
+        std::max(1, std::min(maxSize, maxRenderbuffer > 0 ? maxRenderbuffer : maxSize));
 
     glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
     glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
@@ -228,8 +234,18 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
     return true;
 }
 
-void NaOpenGLFrame::resize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+NaOpenGLFrame::BufferSize NaOpenGLFrame::checkBufferSize(int width, int height) const {
+    if (width > m_maxBufferSide || height > m_maxBufferSide) return BufferSize::BeyondGL;
+    // Four bytes a pixel for the image, its depth and the presented copy.
+    const uint64_t bytes = uint64_t(std::max(width, 1)) * uint64_t(std::max(height, 1)) * 12;
+    return bytes > kBufferBudgetBytes ? BufferSize::BeyondMemory : BufferSize::Fits;
+}
+
+bool NaOpenGLFrame::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    // A huge size would take minutes and gigabytes (or fail inside the driver); it is refused
+    // before anything changes.
+    if (checkBufferSize(width, height) != BufferSize::Fits) return false;
     abortDraw();
     lockScene();
     if (!m_toWindow) {
@@ -246,6 +262,7 @@ void NaOpenGLFrame::resize(int width, int height) {
         m_camera->setViewport(static_cast<unsigned>(width), static_cast<unsigned>(height));
     }
     unlockScene();
+    return true;
 }
 
 void NaOpenGLFrame::setDrawBackFaces(bool on) {

@@ -3,8 +3,10 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -69,11 +71,21 @@ public:
     // Whether the frame's context is current on the calling thread.
     bool isCurrent() const;
 
-    void resize(int width, int height);
+    // Whether buffers of a size can be made: the GL's largest renderbuffer and texture bound
+    // each side, and the three buffers of the frame (image, depth, presented image) must stay
+    // within kBufferBudgetBytes.
+    enum class BufferSize { Fits, BeyondGL, BeyondMemory };
+    static constexpr uint64_t kBufferBudgetBytes = uint64_t{1} << 30;
+    BufferSize checkBufferSize(int width, int height) const;
+
+    // A new viewport and image size. A size beyond checkBufferSize is refused: false, and the
+    // frame keeps its size (a view bitmap asked at that size cannot be drawn).
+    bool resize(int width, int height);
     void setWireframe(bool on) { m_wireframe = on; }
     void setDrawBackFaces(bool on);
     void setDrawTransparency(bool on) { m_drawTransparency = on; }
     void setPointSize(float size);
+    float pointSize() const { return m_pointSize; }
     bool setElementsPerPass(int n);
     void setBackgroundColor(float r, float g, float b);
     void getBackgroundColor(float& r, float& g, float& b) const;
@@ -113,6 +125,9 @@ public:
     void addHighlightObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
     void drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
                          const std::vector<int>& elements);
+
+    // The drawing thread shows its partial image at most this often.
+    static constexpr std::chrono::milliseconds kPresentInterval{30};
 
     int lockCount() const { return m_lockCount; }
     bool isPassFinished() const { return m_passFinished; }
@@ -250,6 +265,12 @@ private:
                   std::atomic<bool>& onlyFlag);
     void prepareSelectBuffer(size_t records);
     void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
+    // The array path: draws the listed elements of one object from its arrays when it has
+    // them; false when the object wants the pass drawn element by element.
+    bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run, bool wire,
+                           bool selected, bool second);
+    // After a complete pass: the checks of arrays no pass used any more are forgotten.
+    void forgetUnusedArrays();
     void threadMain();
     void threadCycle();
     void clearForPass();
@@ -273,6 +294,13 @@ private:
     void bindDrawBuffer();
     void notifyOwner();
 
+    // Objects' arrays checked for consistency, by arrays version (see NaDrawArrays).
+    struct CheckedArrays {
+        bool valid = false;  // no index reaches outside the arrays
+        bool used = false;   // used since the last cleanup
+    };
+    std::map<uint64_t, CheckedArrays> m_checkedArrays;
+
     // Lists (guarded by the scene mutex).
     std::vector<NaOpenGLFrame_DrawObject*> m_figureObjects;
     std::vector<NaOpenGLFrame_DrawObject*> m_toolObjects;
@@ -289,6 +317,7 @@ private:
     QOpenGLFramebufferObject* m_presentFbo = nullptr;
     bool m_toWindow = false;
     int m_dibWidth = 100, m_dibHeight = 100;
+    int m_maxBufferSide = 4096;  // the GL's limit, read at initialisation
     std::mutex m_contextLock;
     std::mutex m_presentLock;
 

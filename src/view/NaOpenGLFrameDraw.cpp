@@ -291,14 +291,23 @@ void NaOpenGLFrame::threadCycle() {
             }
         }
     } else {
+        // Each budget of draw cost is a point where an abort takes effect. A partial image is
+        // shown at such a point only when kPresentInterval has passed since the last one: a
+        // present waits for the GPU and copies the image, and doing that every budget made a
+        // large threaded pass many times slower than the same pass drawn at once.
         int budget = 0;
         const int perPresent = m_elementsPerPresent;
+        auto lastPresent = std::chrono::steady_clock::now();
         auto budgetStep = [&](int cost) {
             budget += cost;
             if (budget >= perPresent) {
                 if (m_abortRequested) return false;
-                present(true);
-                budget -= perPresent;
+                budget %= perPresent;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPresent >= kPresentInterval) {
+                    present(true);
+                    lastPresent = std::chrono::steady_clock::now();
+                }
             }
             return true;
         };
@@ -315,7 +324,7 @@ void NaOpenGLFrame::threadCycle() {
                     for (int e = 0; e < n && !aborted; ++e) {
                         int cost = 1;
                         o->drawElement(&cost, e, wire, sel, second, this);
-                        if (!budgetStep(cost)) aborted = true;
+                        if (m_abortRequested || !budgetStep(cost)) aborted = true;
                     }
                     if (aborted) break;
                 }
@@ -323,18 +332,38 @@ void NaOpenGLFrame::threadCycle() {
             }
             if (aborted) break;
             if (!m_figureEntries.empty() && m_clipPlaneOn) glEnable(GL_CLIP_PLANE0);
-            for (const auto& entry : m_figureEntries) {
+            // Runs of one object, at most one budget long: an object with arrays draws a run in
+            // one call, the others element by element.
+            const size_t total = m_figureEntries.size();
+            const size_t chunk = static_cast<size_t>(std::max(1, perPresent));
+            std::vector<int> run;
+            for (size_t i = 0; i < total && !aborted;) {
                 if (m_lockCount != 0) {
                     aborted = true;
                     break;
                 }
-                auto* o = m_figureObjects[entry.first];
-                int cost = 1;
-                o->drawElement(&cost, entry.second, wire, m_showSelection && o->isSelected(),
-                               second, this);
-                if (!budgetStep(cost)) {
-                    aborted = true;
-                    break;
+                const int object = m_figureEntries[i].first;
+                auto* o = m_figureObjects[object];
+                size_t j = i;
+                run.clear();
+                while (j < total && m_figureEntries[j].first == object && run.size() < chunk)
+                    run.push_back(m_figureEntries[j++].second);
+                const bool sel = m_showSelection && o->isSelected();
+                if (drawRunFromArrays(o, run, wire, sel, second)) {
+                    if (m_abortRequested || !budgetStep(static_cast<int>(run.size())))
+                        aborted = true;
+                    i = j;
+                    continue;
+                }
+                for (; i < j; ++i) {
+                    int cost = 1;
+                    o->drawElement(&cost, m_figureEntries[i].second, wire, sel, second, this);
+                    // An abort takes effect after the element in hand, however heavy the
+                    // elements are against the budget.
+                    if (m_abortRequested || !budgetStep(cost)) {
+                        aborted = true;
+                        break;
+                    }
                 }
             }
             glDisable(GL_CLIP_PLANE0);
@@ -344,6 +373,7 @@ void NaOpenGLFrame::threadCycle() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glFinish();
+    if (!quick && !aborted) forgetUnusedArrays();
     present(true);
     m_passFinished = true;
     finishPassState();
@@ -390,7 +420,9 @@ void NaOpenGLFrame::drawScene() {
                                   m_figureEntries[i + 1].first != m_figureEntries[i].first;
                 if (last) {
                     auto* o = m_figureObjects[m_figureEntries[i].first];
-                    o->drawElementList(run, wire, m_showSelection && o->isSelected(), second, this);
+                    const bool sel = m_showSelection && o->isSelected();
+                    if (!drawRunFromArrays(o, run, wire, sel, second))
+                        o->drawElementList(run, wire, sel, second, this);
                     run.clear();
                 }
             }
@@ -415,6 +447,8 @@ void NaOpenGLFrame::drawScene() {
     glFinish();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    // Every figure was drawn: checks of arrays that left the lists go.
+    forgetUnusedArrays();
     if (m_captureTarget) readCaptureImage();
     present(false);
     finishPassState();

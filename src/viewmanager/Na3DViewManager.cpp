@@ -10,6 +10,7 @@
 #include "document/CTalvixDoc.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
+#include "view/NaCoordSystemDObject.h"
 #include "viewmanager/NaMarkerDrawObject.h"
 #include "viewmanager/NaMouseValueTools.h"
 #include "viewmanager/NaNormalHandler.h"
@@ -21,6 +22,7 @@
 Na3DViewManager::Na3DViewManager(QWidget* parent) : QWidget(parent) {
     m_handler = new NaNormalHandler(this);
     m_cursor = new Na3DCursorDObject(Na3DPoint(0, 0, 0), 20, 20, 20, 0);
+    m_axes = new NaCoordSystemDObject(0, this);
     // Initial cameras: view 0 plan-like, view 1 the free view, views 2 and 3 fixed views.
     const int kinds[4] = {4, 6, 3, 0};
     const double angles[4][3] = {{0, -90, -90}, {0, -45, -45}, {0, 0, -90}, {0, 0, 0}};
@@ -48,6 +50,7 @@ Na3DViewManager::~Na3DViewManager() {
     for (Na3DView* v : m_views) v->frame->clearAll();
     for (NaMarkerDrawObject* m : m_markers) delete m;
     delete m_cursor;
+    delete m_axes;
 }
 
 void Na3DViewManager::setDocument(CTalvixDoc* document) {
@@ -190,8 +193,7 @@ bool Na3DViewManager::installTool(int mode, const NaToolStartArgs& args) {
 
 bool Na3DViewManager::hasToolFactory(int mode) const {
     return mode == 0 || mode == NaToolModes::kSelection || mode == NaToolModes::kPartSelection ||
-           (mode >= 53 && mode <= 55) ||
-           m_factories.count(mode) != 0;
+           (mode >= 53 && mode <= 55) || m_factories.count(mode) != 0;
 }
 
 Na3DViewHandler* Na3DViewManager::createHandler(int mode, const NaToolStartArgs& args) {

@@ -135,11 +135,17 @@ public:
     static std::wstring selectionCaption(unsigned commandId);
 
     // ---- commands ----
+    // Whether the manager handles the command now: a tool start only while its tool can be made,
+    // a pane command only while its pane holds a dialog.
     bool hasCommand(unsigned id) const;
     // Runs a command of the view manager; false when it is not one.
     bool onCommand(unsigned id);
     // Fills the state by the command's update rule; false when the command has none.
     bool onUpdateCommand(unsigned id, NaViewCommandState& state) const;
+    // The state a menu item of the command shows: the command route's answer when the
+    // application set it as the source, else the manager's own claim and rule.
+    NaViewCommandState commandState(unsigned id) const;
+    std::function<NaViewCommandState(unsigned id)> commandStateSource;
     NaCommandContext commandContext() const;
 
     // ---- Na3DViewHost ----
@@ -348,6 +354,7 @@ private:
     QPoint clampSplitterPoint(const QPoint& p) const;
     void storeSplitRatio(const QPoint& p, int divider);
     void centreSplitRatio(int divider);
+    bool canRunCommand(unsigned id) const;
     bool commandStartsTool(unsigned id);
     bool runDisplayCommand(unsigned id);
     bool runOptionCommand(unsigned id);

@@ -9,8 +9,42 @@
 #include "viewmanager/NaCommandRules.h"
 #include "viewmanager/NaViewCommandIds.h"
 #include "viewmanager/NaToolModes.h"
+#include "viewmanager/NaToolPaneHost.h"
 
 namespace {
+
+// The tool pane a pane command shows or hides, or -1.
+int paneOfCommand(unsigned id) {
+    switch (id) {
+        case 32772:
+            return 0;
+        case 32861:
+            return 1;
+        case 33068:
+            return 2;
+        case 32965:
+        case 33171:
+            return 3;
+        case 33575:
+            return 4;
+        case 32997:
+            return 5;
+        case 32998:
+            return 6;
+        case 33223:
+            return 7;
+        case 33563:
+        case 33565:
+            return 8;
+        default:
+            return -1;
+    }
+}
+
+// The deformation starts run their tool's start dialog first.
+bool needsPreparation(int mode) {
+    return (mode >= 33 && mode <= 40) || (mode >= 75 && mode <= 82);
+}
 
 // Commands that start a tool besides the one named in the mode table.
 int modeOfToolCommand(unsigned id) {
@@ -35,9 +69,25 @@ bool Na3DViewManager::hasCommand(unsigned id) const {
     if (std::find(std::begin(kNotHandledHere), std::end(kNotHandledHere), id) !=
         std::end(kNotHandledHere))
         return false;
-    if (NaCommandRules::find(id)) return true;
     const auto without = NaCommandRules::commandsWithoutRule();
-    return std::find(without.begin(), without.end(), id) != without.end();
+    if (!NaCommandRules::find(id) && std::find(without.begin(), without.end(), id) == without.end())
+        return false;
+    return canRunCommand(id);
+}
+
+bool Na3DViewManager::canRunCommand(unsigned id) const {
+    // A tool start is claimed only while its tool can be made: the tools of later parts of the
+    // program register their factories (and start dialogs) when they land, and until then the
+    // command stays disabled rather than doing nothing.
+    const int mode = modeOfToolCommand(id);
+    if (mode >= 0 && mode != NaToolModes::kSelectionBeforeCommand) {
+        if (!hasToolFactory(mode)) return false;
+        if (needsPreparation(mode) && m_preparations.count(mode) == 0) return false;
+    }
+    // A pane command is claimed only while its pane holds its dialog.
+    const int pane = paneOfCommand(id);
+    if (pane >= 0) return m_paneHost && m_paneHost->hasToolPaneContent(pane);
+    return true;
 }
 
 bool Na3DViewManager::onCommand(unsigned id) {
@@ -238,6 +288,14 @@ NaCommandContext Na3DViewManager::commandContext() const {
     }
     for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneVisible(i);
     return c;
+}
+
+NaViewCommandState Na3DViewManager::commandState(unsigned id) const {
+    if (commandStateSource) return commandStateSource(id);
+    NaViewCommandState state;
+    state.enabled = hasCommand(id);
+    if (state.enabled) onUpdateCommand(id, state);
+    return state;
 }
 
 bool Na3DViewManager::onUpdateCommand(unsigned id, NaViewCommandState& state) const {

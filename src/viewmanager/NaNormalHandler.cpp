@@ -83,8 +83,15 @@ void NaNormalHandler::onRButtonUp(const QPoint& point, Na3DView* view) {
         }
         const unsigned id = kContextMenu[i];
         Na3DViewManager* manager = m_manager;
-        menu->addAction(QString::fromUtf8(kContextTexts[i]),
-                        [manager, id] { manager->routeCommand(id); });
+        QAction* a = menu->addAction(QString::fromUtf8(kContextTexts[i]),
+                                     [manager, id] { manager->routeCommand(id); });
+        // The items show what the main menus show: greyed while the command cannot run, marked
+        // while its tool or option is on.
+        const NaViewCommandState st = manager->commandState(id);
+        a->setEnabled(st.enabled);
+        a->setCheckable(st.checkable);
+        a->setChecked(st.checkable && st.checked);
+        a->setData(id);
     }
     menu->popup(view->mapToGlobal(point));
 }

@@ -1,6 +1,7 @@
 #include "viewmanager/NaNumberDlg.h"
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,7 @@ NaNumberDlg::NaNumberDlg(NaNumberQuery& query, QWidget* parent) : QDialog(parent
                                 : QString::number(query.value, 'g', 9));
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &NaNumberDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &NaNumberDlg::reject);
     layout->addWidget(buttons);

@@ -17,6 +17,12 @@ public:
     virtual ~NaToolPaneHost() = default;
 
     virtual bool isToolPaneVisible(int index) = 0;
+    // Whether the pane holds its dialog (the dialogs come with later parts of the program; an
+    // empty pane is not offered).
+    virtual bool hasToolPaneContent(int index) const {
+        (void)index;
+        return true;
+    }
     // Shows or hides the pane (delayed layout, no activation) and gives it the keyboard focus.
     virtual void setToolPaneVisible(int index, bool visible) = 0;
     // Brings the pane's dialog up to date before it is shown (pane 1 has nothing to refresh).

@@ -98,9 +98,18 @@ TEST(InputEditLogic, QuickArithmetic) {
         const char* expected;
     } cases[] = {
         {1, "7", '/', 2, true, "4"},  // ceiling of 3.5
-        {1, "-7", '/', 2, true, "-3"}, {3, "2.5", '*', 3, true, "7.5"},
+        {1, "-7", '/', 2, true, "-3"},
+        {3, "2.5", '*', 3, true, "7.5"},
         {3, "2.5", '/', 0, false, ""},  // division by 0 is ignored
-        {4, "3", '*', 0, true, "0"},   {2, "60000000", '*', 9, true, "100000000"},
+        {4, "3", '*', 0, true, "0"},
+        {2, "60000000", '*', 9, true, "100000000"},
+        // Any number the text may hold stays in the edit's range, never beyond an integer's.
+        {1, "1e35", '*', 9, true, "100000000"},
+        {1, "-1e35", '/', 1, true, "-100000000"},
+        {2, "1e999", '*', 2, true, "100000000"},
+        {1, "1e999", '*', 0, true, "0"},
+        {3, "1e999", '*', 2, true, "1e+08"},
+        {4, "-1e300", '*', 9, true, "0"},
     };
     for (const Case& c : cases) {
         NaInputEditLogic l = kind(c.kind);

@@ -64,8 +64,9 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
         QStringLiteral("ファイル(&F)"),   QStringLiteral("編集(&E)"),
         QStringLiteral("表示(&V)"),       QStringLiteral("追加(&A)"),
         QStringLiteral("図形編集(&Z)"),   QStringLiteral("曲線/曲面(&C)"),
-        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"),
-        QStringLiteral("設定(&S)"),       QStringLiteral("ヘルプ(&H)")};
+        QStringLiteral("細分割曲面(&D)"), QStringLiteral("メタボール(&M)"),
+        QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
+        QStringLiteral("ヘルプ(&H)")};
     EXPECT_EQ(menus, expected);
 
     // Accelerators from the table.
@@ -348,7 +349,10 @@ TEST(MainFrame, HelpPages) {
     // F1 opens the start page; context help sends the next command's page instead of running it.
     CMainFrame frame;
     QStringList opened;
-    frame.setUrlOpener([&](const QString& u) { opened.append(u); });
+    frame.setUrlOpener([&](const QString& u) {
+        opened.append(u);
+        return true;
+    });
     NaCommandMap document;
     int runs = 0;
     document.on(32814, [&](unsigned) { ++runs; });
@@ -361,6 +365,15 @@ TEST(MainFrame, HelpPages) {
     EXPECT_TRUE(opened[1].endsWith(QStringLiteral("?command=32814")));
     frame.OnCommand(32814);
     EXPECT_EQ(runs, 1);
+
+    // Without a browser the user is told, instead of nothing happening.
+    MessageCatcher catcher;
+    frame.setUrlOpener([](const QString&) { return false; });
+    frame.OnCommand(33136);
+    ASSERT_EQ(catcher.texts.size(), 1);
+    EXPECT_TRUE(catcher.texts[0].startsWith(
+        QStringLiteral("ヘルプのページを開くことができませんでした。")));
+    EXPECT_TRUE(catcher.texts[0].endsWith(CMainFrame::helpStartUrl()));
 }
 
 // Closing: the save question and its answers, with the document writing a real file.
@@ -572,6 +585,17 @@ TEST(MainFrame, CustomizeDialogShowsBarsAndShortcuts) {
     for (QLabel* l : dlg->findChildren<QLabel*>()) labels.append(l->text());
     for (const char* t : {"現在のショートカット キー(&U):", "メニューの表示", "その他メニュー"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
+    // A mnemonic is shown as one (never as a literal "&"): every such label has a buddy, and
+    // Alt with the letter takes the keyboard to it.
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1Char('&'))) {
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+        }
+    dlg->tabs()->setCurrentIndex(1);
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    QTest::keyClick(dlg, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(dlg->commandList()->hasFocus());
 
     // Unchecking a bar hides it.
     dlg->toolBarList()->item(2)->setCheckState(Qt::Unchecked);

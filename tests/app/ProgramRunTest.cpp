@@ -1,18 +1,96 @@
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <functional>
 
 // Runs the real program, as a user would start it twice: it reads its settings at start-up and
 // writes them when its main window closes. Each run gets its own HOME and configuration folder
 // and a copy of the executable in a folder of its own.
 namespace {
+
+// Asks the X server (the one the tests run on) whether a top-level window of process `pid` with
+// the main frame's title (ending in " - Velmora") is mapped.
+class MainWindowWatch {
+public:
+    MainWindowWatch() : conn_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(conn_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        pidAtom_ = atom("_NET_WM_PID");
+        nameAtom_ = atom("_NET_WM_NAME");
+        utf8Atom_ = atom("UTF8_STRING");
+    }
+    ~MainWindowWatch() { xcb_disconnect(conn_); }
+    MainWindowWatch(const MainWindowWatch&) = delete;
+    MainWindowWatch& operator=(const MainWindowWatch&) = delete;
+
+    bool connected() const { return root_ != 0; }
+
+    bool shown(qint64 pid) {
+        if (!connected()) return false;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        bool found = false;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const xcb_window_t w = children[i];
+            xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
+                conn_, xcb_get_window_attributes(conn_, w), nullptr);
+            const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attrs);
+            if (!viewable) continue;
+            const QByteArray pidBytes = property(w, pidAtom_, XCB_ATOM_CARDINAL);
+            if (pidBytes.size() != 4 || *reinterpret_cast<const quint32*>(pidBytes.data()) != pid)
+                continue;
+            found = property(w, nameAtom_, utf8Atom_).endsWith(" - Velmora");
+        }
+        free(tree);
+        return found;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+    QByteArray property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, w, name, type, 0, 1024), nullptr);
+        QByteArray value;
+        if (r)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                               xcb_get_property_value_length(r));
+        free(r);
+        return value;
+    }
+
+    xcb_connection_t* conn_;
+    xcb_window_t root_ = 0;
+    xcb_atom_t pidAtom_ = 0, nameAtom_ = 0, utf8Atom_ = 0;
+};
+
+struct RunResult {
+    int exitCode = -1;  // negative: see runOnce
+    qint64 msToWindow = -1;
+};
 
 struct Sandbox {
     QTemporaryDir root;
@@ -27,14 +105,17 @@ struct Sandbox {
         QFile::copy(QStringLiteral(VELMORA_BINARY), exe);
         QFile::setPermissions(exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
     }
+    ~Sandbox() { ::chmod(QFile::encodeName(exeDir).constData(), 0755); }
 
     QString registryFile() const { return config + QStringLiteral("/Tarnwick/Velmora.conf"); }
     QString besideExe() const { return exeDir + QStringLiteral("/Velmora.xml"); }
     QString fallback() const { return config + QStringLiteral("/Tarnwick/Velmora.xml"); }
 
-    // Starts the program, waits until its main window is up, then asks it to close the way the
-    // desktop does (SIGTERM) and waits for the exit code.
-    int runOnce() {
+    // Starts the program, waits until its main window shows, then asks it to close the way the
+    // desktop does (SIGTERM) and waits for the exit code. `inChild` runs in the new process
+    // before the program starts (limits, privileges).
+    RunResult runOnce(std::function<void()> inChild = {}) {
+        RunResult run;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root.path());
@@ -42,28 +123,49 @@ struct Sandbox {
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (inChild) p.setChildProcessModifier(inChild);
+        QElapsedTimer clock;
+        clock.start();
         p.start(exe, {});
-        if (!p.waitForStarted(10000)) return -100;
-        // The registry's version entry is written at start-up before the window shows.
-        for (int i = 0; i < 100 && !QFileInfo::exists(registryFile()); ++i) QThread::msleep(100);
-        QThread::msleep(500);
-        if (p.state() != QProcess::Running) return -101;
-        p.terminate();
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            return -102;
+        if (!p.waitForStarted(10000)) {
+            run.exitCode = -100;
+            return run;
         }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -103;
+        // Readiness is the main window on the screen, however long a busy machine takes.
+        MainWindowWatch watch;
+        while (p.state() == QProcess::Running && !watch.shown(p.processId()) &&
+               clock.elapsed() < 120000)
+            QThread::msleep(20);
+        run.msToWindow = clock.elapsed();
+        if (p.state() != QProcess::Running || !watch.shown(p.processId())) {
+            p.kill();
+            p.waitForFinished(10000);
+            run.exitCode = -101;
+            return run;
+        }
+        p.terminate();
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished(10000);
+            run.exitCode = -102;
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -103;
+        return run;
     }
 };
 
-QString pointSizeIn(const QString& path) {
+QDomElement settingsRoot(const QString& path, QDomDocument& doc) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<no file>");
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f)) return QDomElement();
+    return doc.documentElement();
+}
+
+QString pointSizeIn(const QString& path) {
     QDomDocument doc;
-    if (!doc.setContent(&f)) return QStringLiteral("<broken>");
-    return doc.documentElement()
-        .firstChildElement(QStringLiteral("EditSetting"))
+    const QDomElement root = settingsRoot(path, doc);
+    if (root.isNull()) return QStringLiteral("<no file or broken>");
+    return root.firstChildElement(QStringLiteral("EditSetting"))
         .firstChildElement(QStringLiteral("Point"))
         .firstChildElement(QStringLiteral("Size"))
         .text();
@@ -82,11 +184,30 @@ void setPointSize(const QString& path, const QString& value) {
     f.write(bytes);
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The deepest element of a file's tree.
+int depthOf(const QDomNode& n) {
+    int deepest = 0;
+    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (c.isElement()) deepest = std::max(deepest, depthOf(c));
+    return deepest + 1;
+}
+
 }  // namespace
 
 TEST(ProgramRun, SettingsWrittenAtExitAreReadAtTheNextStart) {
     Sandbox box;
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     ASSERT_TRUE(QFileInfo::exists(box.besideExe()));
     EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("5"));  // the default
     QSettings reg(box.registryFile(), QSettings::IniFormat);
@@ -95,7 +216,7 @@ TEST(ProgramRun, SettingsWrittenAtExitAreReadAtTheNextStart) {
 
     // A preference changed in the file comes back in the next run and is written again at exit.
     setPointSize(box.besideExe(), QStringLiteral("9"));
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("9"));
 }
 
@@ -105,21 +226,135 @@ TEST(ProgramRun, BrokenOrOutOfRangeSettingsFileNeverStopsTheStart) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\"?><ApplicationState><EditSetting><Point><Size>");
     f.close();
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("5"));
 
     setPointSize(box.besideExe(), QStringLiteral("-70000"));
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("1"));
+}
+
+TEST(ProgramRun, HostileSettingsFilesShowTheWindowAtOnceAndAreWrittenBackSane) {
+    Sandbox box;
+    const RunResult plain = box.runOnce();
+    ASSERT_EQ(plain.exitCode, 0);
+    const QByteArray sane = contentOf(box.besideExe());
+    ASSERT_FALSE(sane.isEmpty());
+
+    QByteArray deep = "<?xml version=\"1.0\"?><ApplicationState>";
+    for (int i = 0; i < 100000; ++i) deep += "<ApplicationState>";
+    for (int i = 0; i < 100000; ++i) deep += "</ApplicationState>";
+    deep += "</ApplicationState>";
+    QByteArray cameras = "<?xml version=\"1.0\"?><ApplicationState><CameraWindows>";
+    for (int i = 1; i <= 100000; ++i)
+        cameras += "<CameraWindowState><ID>" + QByteArray::number(i) +
+                   "</ID><EyeDirection x=\"1\" y=\"2\" z=\"3\"/></CameraWindowState>";
+    cameras += "</CameraWindows></ApplicationState>";
+    const QByteArray numbers =
+        "<?xml version=\"1.0\"?><ApplicationState><RenderingWindowState show=\"true\" "
+        "type=\"default\"><Position left=\"2147483647\" top=\"99999999999999999999\"/>"
+        "</RenderingWindowState><CameraWindows><CameraWindowState><ID>1</ID><EyeDirection "
+        "x=\"1e999\" y=\"-1e999\" z=\"0\"/></CameraWindowState></CameraWindows><EditSetting>"
+        "<MoveDirectionByMouse><Mode>99999999999999999999</Mode><IndicateDirection x=\"1e999\" "
+        "y=\"0\" z=\"1\"/><ArroundPivot><Start x=\"1e999\" y=\"0\" z=\"0\"/></ArroundPivot>"
+        "<ArroundPoint x=\"-1e999\" y=\"0\" z=\"0\"/></MoveDirectionByMouse><Point><Size>"
+        "-99999999999999999999</Size></Point></EditSetting></ApplicationState>";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated", sane.left(sane.size() / 2)},
+        {"garbage", QByteArray(5000, '\x9C')},
+        {"deep nesting", deep},
+        {"huge counts", cameras},
+        {"extreme numbers", numbers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(box.besideExe(), c.bytes);
+        const RunResult run = box.runOnce();
+        ASSERT_EQ(run.exitCode, 0);
+        // No longer than a plain start, give or take five seconds of a busy machine.
+        EXPECT_LT(run.msToWindow, plain.msToWindow + 5000);
+        QDomDocument doc;
+        const QDomElement root = settingsRoot(box.besideExe(), doc);
+        ASSERT_FALSE(root.isNull());
+        EXPECT_LT(depthOf(root), 10);
+        const QByteArray written = contentOf(box.besideExe());
+        EXPECT_LE(written.count("<CameraWindowState>"), 10);
+        EXPECT_FALSE(written.contains("inf\"") || written.contains("nan\""));
+        const int pointSize = pointSizeIn(box.besideExe()).toInt();
+        EXPECT_TRUE(pointSize >= 1 && pointSize <= 20) << pointSize;
+    }
 }
 
 TEST(ProgramRun, UnwritableExeFolderFallsBackToTheUserConfiguration) {
     Sandbox box;
     // A directory where the file should be: the folder beside the executable cannot take it.
     ASSERT_TRUE(QDir().mkpath(box.besideExe()));
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     ASSERT_TRUE(QFileInfo(box.fallback()).isFile());
     setPointSize(box.fallback(), QStringLiteral("12"));
-    ASSERT_EQ(box.runOnce(), 0);
+    ASSERT_EQ(box.runOnce().exitCode, 0);
     EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("12"));
+}
+
+namespace {
+
+// In the started program: permission checks apply even to root, whose capabilities to bypass
+// them are dropped for good (from the bounding set, so that they do not come back at exec).
+void withoutPermissionOverride() {
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+}
+
+}  // namespace
+
+TEST(ProgramRun, ReadOnlyExeFolderKeepsEveryChangeAcrossRestarts) {
+    Sandbox box;
+    // The file installed beside the executable, then the folder made read-only.
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    setPointSize(box.besideExe(), QStringLiteral("7"));
+    const QByteArray installed = contentOf(box.besideExe());
+    ASSERT_EQ(::chmod(QFile::encodeName(box.exeDir).constData(), 0555), 0);
+
+    // The first run reads the installed file and saves to the user's file.
+    ASSERT_EQ(box.runOnce(withoutPermissionOverride).exitCode, 0);
+    EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("7"));
+    // A change the user made lands in the user's file; two restarts keep it.
+    QThread::msleep(20);
+    setPointSize(box.fallback(), QStringLiteral("12"));
+    for (int restart = 0; restart < 2; ++restart) {
+        ASSERT_EQ(box.runOnce(withoutPermissionOverride).exitCode, 0);
+        EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("12")) << "restart " << restart;
+    }
+    EXPECT_EQ(contentOf(box.besideExe()), installed);
+}
+
+TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
+    Sandbox box;
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    setPointSize(box.besideExe(), QStringLiteral("9"));
+    const QByteArray before = contentOf(box.besideExe());
+
+    // No file may grow beyond 1 KB: the settings file (about 6 KB) cannot be written at exit.
+    const RunResult run = box.runOnce([] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(contentOf(box.besideExe()), before);
+    // No temporary file is left beside it.
+    QStringList names =
+        QDir(box.exeDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Velmora.xml"), QStringLiteral("velmora")}));
+    EXPECT_FALSE(QFileInfo::exists(box.fallback()));
+
+    // With space again, the next start reads the preserved file.
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("9"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -333,4 +334,145 @@ TEST(SettingsFile, ResetKeepsLayoutDoubleBufferAndNormalDirectIllumination) {
     EXPECT_TRUE(s.edit.positionOnFigure && s.edit.positionOnPlane && !s.edit.positionOnCursor);
     EXPECT_EQ(s.edit.positionOnCursorOption, 1);
     EXPECT_TRUE(s.app.autoSave);
+}
+
+namespace {
+
+QByteArray fileWith(const QByteArray& body) {
+    return "<?xml version=\"1.0\"?><ApplicationState>" + body + "</ApplicationState>";
+}
+
+QByteArray cameraEntry(const QByteArray& id, const char* wire = "false") {
+    return "<CameraWindowState><ID>" + id + "</ID><EyeDirection x=\"1\" y=\"2\" z=\"3\"/>" +
+           "<WireFrame>" + wire + "</WireFrame></CameraWindowState>";
+}
+
+}  // namespace
+
+// Files nobody wrote by hand: refused as broken, or trimmed to what can be used, at once.
+TEST(SettingsFile, HostileFilesAreRefusedOrTrimmedAtOnce) {
+    QByteArray deep = "<?xml version=\"1.0\"?><ApplicationState>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "</a>";
+    deep += "</ApplicationState>";
+    QByteArray wide;
+    for (int i = 0; i < 100000; ++i) wide += "<Unknown/>";
+    QByteArray manyCameras;
+    for (int i = 1; i <= 100000; ++i) manyCameras += cameraEntry(QByteArray::number(i));
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        NaSettingsFile::LoadResult result;
+        size_t cameras;
+    } cases[] = {
+        {"100000 nested elements", deep, NaSettingsFile::LoadResult::Unreadable, 0},
+        {"100000 elements side by side", fileWith(wide), NaSettingsFile::LoadResult::Unreadable, 0},
+        {"100000 mini-view entries", fileWith("<CameraWindows>" + manyCameras + "</CameraWindows>"),
+         NaSettingsFile::LoadResult::Loaded, 10},
+        {"garbage after the root", fileWith("") + "<Second/>",
+         NaSettingsFile::LoadResult::Unreadable, 0},
+        {"undeclared entity", fileWith("<EditSetting>&bomb;</EditSetting>"),
+         NaSettingsFile::LoadResult::Unreadable, 0},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("hostile.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        NaAppSettings s = defaults();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(NaSettingsFile::load(path, s, false), c.result) << c.what;
+        // The DOM alone takes minutes over the nested file; a start-up must not wait. (A few
+        // seconds of room for sanitizer builds on a busy machine.)
+        EXPECT_LT(clock.elapsed(), 10000) << c.what;
+        EXPECT_EQ(s.cameraWindows.size(), c.cameras) << c.what;
+        if (c.result == NaSettingsFile::LoadResult::Unreadable) {
+            EXPECT_TRUE(s == defaults()) << c.what;
+        }
+        // What is written back holds no more than was kept.
+        EXPECT_EQ(NaSettingsFile::build(s).count("<CameraWindowState>"), qsizetype(c.cameras))
+            << c.what;
+    }
+}
+
+TEST(SettingsFile, OnlyUsableMiniViewEntriesAreKept) {
+    // ID 0 is skipped, a later entry of the same pane replaces the earlier one, and no more
+    // entries than mini views are kept; the streaming reader and the DOM rules agree.
+    QByteArray entries = cameraEntry("0") + cameraEntry("3") + cameraEntry("x");
+    for (int i = 4; i <= 14; ++i) entries += cameraEntry(QByteArray::number(i));
+    entries += cameraEntry("3", "true");
+    const QByteArray bytes = fileWith("<CameraWindows>" + entries + "</CameraWindows>");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cameras.xml"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    NaAppSettings streamed = defaults();
+    ASSERT_EQ(NaSettingsFile::load(path, streamed, false), NaSettingsFile::LoadResult::Loaded);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(bytes));
+    NaAppSettings direct = defaults();
+    NaSettingsFile::apply(doc, direct, false);
+
+    for (const NaAppSettings* s : {&streamed, &direct}) {
+        ASSERT_EQ(s->cameraWindows.size(), 10u);
+        EXPECT_EQ(s->cameraWindows[0].paneId, 0x0FFFFC16 + 3);
+        EXPECT_TRUE(s->cameraWindows[0].wireFrame);  // the later entry of pane 3
+        EXPECT_EQ(s->cameraWindows[9].paneId, 0x0FFFFC16 + 12);
+        EXPECT_DOUBLE_EQ(s->cameraWindows[9].eyeDirection[2], 3);
+    }
+    EXPECT_TRUE(streamed.cameraWindows == direct.cameraWindows);
+
+    // A snapshot that somehow holds more is written with no more than mini views.
+    NaAppSettings many = defaults();
+    many.cameraWindows.resize(25);
+    for (int i = 0; i < 25; ++i) many.cameraWindows[size_t(i)].paneId = 0x0FFFFC16 + 1 + i;
+    EXPECT_EQ(NaSettingsFile::build(many).count("<CameraWindowState>"), 10);
+}
+
+TEST(SettingsFile, ExtremeNumbersNeitherOverflowNorComeBackInfinite) {
+    // The default size applies only to a missing edge, and cannot overflow from any left or top.
+    NaAppSettings s = applyXml(
+        QStringLiteral("<RenderingWindowState type=\"default\"><Position left=\"2147483647\" "
+                       "top=\"-99999999999999999999\"/></RenderingWindowState>"));
+    EXPECT_EQ(s.windows.renderLeft, 2147483647);
+    EXPECT_EQ(s.windows.renderRight, 2147483647);
+    EXPECT_EQ(s.windows.renderTop, -2147483647 - 1);
+    EXPECT_EQ(s.windows.renderBottom, -2147483647 - 1 + 240);
+    s = applyXml(QStringLiteral(
+        "<RenderingWindowState type=\"default\"><Position left=\"99999999999999999999\" "
+        "right=\"500\" top=\"2147483647\" bottom=\"-3\"/></RenderingWindowState>"));
+    EXPECT_EQ(s.windows.renderRight, 500);
+    EXPECT_EQ(s.windows.renderBottom, -3);
+
+    // Reals that are no finite number keep the fallback of a missing coordinate.
+    s = applyXml(QStringLiteral(
+        "<CameraWindows><CameraWindowState><ID>1</ID><EyeDirection x=\"1e999\" y=\"-1e999\" "
+        "z=\"4\"/></CameraWindowState></CameraWindows>"
+        "<EditSetting><MoveDirectionByMouse><IndicateDirection x=\"1e999\" y=\"nan\" "
+        "z=\"-1e400\"/><ArroundPivot><Start x=\"inf\" y=\"1\" z=\"2\"/><End x=\"5\" y=\"6\" "
+        "z=\"1e999\"/></ArroundPivot><ArroundPoint x=\"1e999\" y=\"7\" z=\"8\"/>"
+        "</MoveDirectionByMouse><RotateDirectionByMouse><IndicateDirection x=\"0\" y=\"0\" "
+        "z=\"1e999\"/></RotateDirectionByMouse></EditSetting>"));
+    ASSERT_EQ(s.cameraWindows.size(), 1u);
+    EXPECT_EQ(s.cameraWindows[0].eyeDirection[0], 0);
+    EXPECT_EQ(s.cameraWindows[0].eyeDirection[1], 0);
+    EXPECT_EQ(s.cameraWindows[0].eyeDirection[2], 4);
+    EXPECT_EQ(s.edit.moveIndicateDirection.x, 0);
+    EXPECT_EQ(s.edit.moveIndicateDirection.y, 0);
+    EXPECT_EQ(s.edit.moveIndicateDirection.z, 1);
+    EXPECT_EQ(s.edit.pivotStart.x, 0);
+    EXPECT_EQ(s.edit.pivotStart.y, 1);
+    EXPECT_EQ(s.edit.pivotEnd.z, 10);
+    EXPECT_EQ(s.edit.pivotPoint.x, 0);
+    EXPECT_EQ(s.edit.rotateIndicateDirection.z, 1);
+    const QByteArray written = NaSettingsFile::build(s);
+    EXPECT_FALSE(written.contains("inf\"")) << written.constData();
+    EXPECT_FALSE(written.contains("nan\"")) << written.constData();
 }

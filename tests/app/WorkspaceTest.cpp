@@ -30,7 +30,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/VmTestFigures.h"
+#include "common/NaTestQuad.h"
 
 namespace {
 
@@ -257,6 +257,15 @@ TEST_F(Workspace, PaneCommandsShowTheFramesDockingPanes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_FALSE(frame->toolPane(c.pane)->isVisible());
+        // An empty pane is not offered: its dialog comes with a later part of the program.
+        frame->updateCommandUI();
+        EXPECT_FALSE(frame->commandAction(c.command)->isEnabled());
+        EXPECT_EQ(frame->OnCommand(c.command), NaCommandRoute::Result::Disabled);
+        EXPECT_FALSE(frame->toolPane(c.pane)->isVisible());
+        // Once the pane holds its dialog the command shows and hides it.
+        frame->toolPane(c.pane)->setHostedDialog(new QWidget, false);
+        frame->updateCommandUI();
+        EXPECT_TRUE(frame->commandAction(c.command)->isEnabled());
         EXPECT_EQ(frame->OnCommand(c.command), NaCommandRoute::Result::Executed);
         EXPECT_TRUE(frame->toolPane(c.pane)->isVisible());
         frame->updateCommandUI();

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "RecordingViewHooks.h"
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaEraseCommand.h"

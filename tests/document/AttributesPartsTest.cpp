@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingViewHooks.h"
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/Na3DViewUserCoordSystemData.h"
@@ -166,10 +166,36 @@ public:
         r->after = kept;
         return r;
     }
+    Na3DViewFigureBase* clone() override {
+        auto* c = new PartPointsFigure(pts());
+        copyBaseTo(c);
+        c->selected = selected;
+        return c;
+    }
     std::vector<bool> selected;
 };
 
 }  // namespace
+
+// A part is a clean copy: the part selection of a figure it is made from stays with the figure,
+// the copy in the part has none (a part reference would otherwise show and act on it).
+TEST(Parts, CopiesInAPartKeepNoPartSelection) {
+    RecordingViewHooks hooks;
+    CTalvixDoc doc;
+    doc.setViewHooks(&hooks);
+    auto* line = new PartPointsFigure({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    doc.m_figures = {line};
+    line->setSelected(true);
+    line->setPartSelected(1, true);
+    hooks.selection = {0};
+    doc.OnMakePart();
+    ASSERT_EQ(doc.m_parts.size(), 1u);
+    ASSERT_EQ(doc.m_parts[0]->m_figures.size(), 1u);
+    auto* copy = static_cast<PartPointsFigure*>(doc.m_parts[0]->m_figures[0]);
+    EXPECT_FALSE(copy->hasPartSelection());
+    EXPECT_EQ(copy->selected, std::vector<bool>(3, false));
+    EXPECT_TRUE(line->isPartSelected(1));
+}
 
 // Delete: a figure with some parts selected loses those parts; one with all parts selected goes
 // whole although it is not selected as a figure; one undo step restores both.

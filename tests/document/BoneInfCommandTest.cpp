@@ -1,7 +1,7 @@
 // The swap record of one member figure's bone influences.
 #include <gtest/gtest.h>
 
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/NaChangeFigureBoneInfCommand.h"
 
 namespace {

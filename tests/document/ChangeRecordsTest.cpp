@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeFigureAllCommand.h"
 #include "document/NaChangeFigureCommand.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeFigureAllCommand.h"
 #include "document/NaCommandComposite.h"

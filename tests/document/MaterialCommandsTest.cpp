@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingViewHooks.h"
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaAddFileCommand.h"
 #include "foundation/NaBmp.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingViewHooks.h"
-#include "TestFigure.h"
+#include "common/NaTestFigure.h"
 
 namespace {
 // Textures are view objects; the tests use opaque handles and count their deletions.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QImage>
@@ -40,6 +41,10 @@ public:
             messages.append(r.text);
             return answer;
         });
+        // Each session starts from the default settings: what an earlier session of the same
+        // test process saved at its close must not carry over.
+        QFile::remove(CTalvixApp::settingsFileBesideExe());
+        QFile::remove(CTalvixApp::settingsFileFallback());
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {
@@ -63,6 +68,7 @@ public:
 
     bool started() const { return started_; }
     CMainFrame* frame() const { return app_->mainFrame(); }
+    CTalvixApp* app() const { return app_.get(); }
     CTalvixDoc& document() const { return app_->workspace()->document(); }
     Na3DViewManager* manager() const { return app_->workspace()->viewManager(); }
 
@@ -128,6 +134,8 @@ public:
         for (int i = 1; i < path.size(); ++i) {
             QAction* a = findAction(menu->actions(), path[i]);
             if (!a || !a->isEnabled()) {
+                // Every open menu of the chain closes, as when the user presses Escape enough.
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
                 menu->close();
                 return false;
             }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -465,6 +468,9 @@ TEST(NaImageFileTest, BrokenCodecFilesAreRefused) {
         {"half.gif", gif.substr(0, gif.size() / 2)},
         {"half.tif", tif.substr(0, tif.size() / 2)},
         {"wrong-type.png", "GIF89a" + std::string(20, '\0')},
+        // A picture the platform could decode, but not of a format we read.
+        {"netpbm.png", std::string("P6\n1 1\n255\n\x01\x02\x03", 14)},
+        {"xpm.jpg", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"},
     };
     for (const Case& c : cases) {
         writeAll(dir.narrow(c.name), c.bytes);
@@ -544,4 +550,152 @@ TEST(NaImageFileTest, MutatedBmpHeadersNeverReadOutside) {
     }
     EXPECT_GT(decoded, 100);
     EXPECT_GT(refused, 100);
+}
+
+namespace {
+
+void putBe32(std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// One PNG chunk: length, type, data and its CRC.
+std::string pngChunk(const char* type, const std::string& data, uint32_t claimedLength) {
+    std::string c;
+    putBe32(c, claimedLength);
+    std::string body = std::string(type, 4) + data;
+    c += body;
+    putBe32(c, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return c;
+}
+
+std::string pngHeader(uint32_t w, uint32_t h) {
+    std::string ihdr;
+    putBe32(ihdr, w);
+    putBe32(ihdr, h);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr, 13);
+}
+
+// A genuine RGB PNG of w x h black pixels, compressed row by row (the rows are never all held).
+std::string blackPng(uint32_t w, uint32_t h) {
+    z_stream z{};
+    deflateInit(&z, 1);
+    const std::string row(1 + 3 * size_t(w), '\0');  // filter byte 0, then the pixels
+    std::string idat;
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y < h; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            idat.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return pngHeader(w, h) + pngChunk("IDAT", idat, uint32_t(idat.size())) +
+           pngChunk("IEND", "", 0);
+}
+
+}  // namespace
+
+TEST(NaImageFileTest, PngChunkLengthsAreCheckedBeforeDecoding) {
+    // A text chunk that claims 2 GB in a file of 73 bytes: refused at once, without the decoder
+    // waiting for (and allocating) data that never comes.
+    TempDir dir;
+    const std::string header = pngHeader(1, 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"huge-text.png", header + pngChunk("tEXt", "Comment\0x", 0x7FFFFFFF)},
+        {"over-2g.png", header + pngChunk("tEXt", "a", 0x80000001)},
+        {"cut-short.png", header + pngChunk("tEXt", "0123456789", 100)},
+        {"no-end.png", header},
+    };
+    for (const Case& c : cases) {
+        writeAll(dir.narrow(c.name), c.bytes);
+        NaBmp target;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(thrownMessage([&] { readImageFile(target, dir.file(c.name)); }), kCannotOpen)
+            << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+    }
+
+    // The same walk accepts a written file.
+    NaBmp back;
+    writeImageFile(testImage(5, 3), dir.file("fine.png"), false);
+    EXPECT_NO_THROW(readImageFile(back, dir.file("fine.png")));
+}
+
+TEST(NaImageFileTest, LargeGenuinePicturesWithinTheCapAreRead) {
+    // 6000 x 6000 decodes to 144 MB, beyond the codec's own default limit of 128 MB but well
+    // inside our cap of 2^28 pixels. A header that claims more than the cap is refused.
+    TempDir dir;
+    writeAll(dir.narrow("large.png"), blackPng(6000, 6000));
+    NaBmp big;
+    ASSERT_NO_THROW(readImageFile(big, dir.file("large.png")));
+    EXPECT_EQ(big.width, 6000u);
+    EXPECT_EQ(big.height, 6000u);
+    EXPECT_EQ(at(big, 5999, 5999), (Rgb{0, 0, 0}));
+
+    // Flat pictures compress the most: our own files of one colour still read in every format.
+    const NaBmp flat(2000, 2000);
+    for (const char* name : {"flat.png", "flat.jpg", "flat.gif", "flat.tif"}) {
+        writeImageFile(flat, dir.file(name), false);
+        NaBmp back;
+        EXPECT_NO_THROW(readImageFile(back, dir.file(name))) << name;
+        EXPECT_EQ(back.width, 2000u) << name;
+    }
+
+    // Beyond the cap; and within it, but far more than a file of 600 bytes can describe: the
+    // JPEG decoder would make up 16000 x 16000 grey pixels for seconds and call it a success.
+    const std::string smallIdat = blackPng(16000, 1).substr(33);  // IDAT and IEND of one row
+    writeAll(dir.narrow("beyond.png"), pngHeader(20000, 20000) + smallIdat);
+    writeImageFile(testImage(16, 16), dir.file("small.jpg"), false);
+    std::string claims = readAll(dir.narrow("small.jpg"));
+    const size_t sof = claims.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {  // height, width: big-endian 16000
+        claims[at] = char(16000 >> 8);
+        claims[at + 1] = char(16000 & 0xFF);
+    }
+    writeAll(dir.narrow("claims.jpg"), claims);
+    // A GIF frame of 7 x 5 placed at (16000, 16000): the decoder's picture would cover the offset.
+    writeImageFile(testImage(7, 5), dir.file("small.gif"), false);
+    std::string offside = readAll(dir.narrow("small.gif"));
+    const size_t frame = 13 + ((offside[10] & 0x80) ? 3u * (2u << (offside[10] & 7)) : 0u);
+    ASSERT_EQ(offside[frame], '\x2C');
+    for (size_t at : {frame + 1, frame + 3}) {  // left, top: little-endian 16000
+        offside[at] = char(16000 & 0xFF);
+        offside[at + 1] = char(16000 >> 8);
+    }
+    writeAll(dir.narrow("offside.gif"), offside);
+    for (const char* name : {"beyond.png", "claims.jpg", "offside.gif"}) {
+        NaBmp kept(1, 1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file(name)); }), kCannotOpen) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        EXPECT_EQ(kept.width, 1u) << name;
+    }
+}
+
+TEST(NaImageFileTest, BmpUnderACodecNameIsReadByOurOwnDecoder) {
+    // A BMP file named ".jpg" reads as the BMP it is; a damaged one claiming 16 million rows is
+    // refused at once instead of being handed to a decoder that believes it.
+    TempDir dir;
+    const NaBmp src = testImage(5, 4);
+    writeAll(dir.narrow("really-bmp.jpg"), encodeBmp(src, false));
+    NaBmp back;
+    ASSERT_NO_THROW(readImageFile(back, dir.file("really-bmp.jpg")));
+    expectSamePixels(src, back);
+
+    std::string lying = encodeBmp(src, false);
+    put32(lying, 22, uint32_t(-16186889));
+    writeAll(dir.narrow("lying.jpg"), lying);
+    NaBmp kept(1, 1);
+    EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file("lying.jpg")); }), kCannotOpen);
+    EXPECT_EQ(kept.width, 1u);
 }

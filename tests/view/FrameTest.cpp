@@ -514,3 +514,133 @@ TEST(FrameTest, DrawElementsNowDrawsExactlyTheGivenElements) {
     project(*f, Na3DPoint(0, -0.7, -0.7), x, y);  // element 0 was not drawn
     EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kClear));
 }
+
+namespace {
+
+// Flat triangles that also hand their geometry over as arrays (one triangle per element).
+class ArrayTriangles : public TestTriangles {
+public:
+    ArrayTriangles() : TestTriangles(0, kRed) {}
+    void rebuild() {
+        arrays.vertices.clear();
+        arrays.indices.clear();
+        arrays.elementStart = {0};
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (double c : {points[i].x, points[i].y, points[i].z})
+                arrays.vertices.push_back(static_cast<float>(c));
+            arrays.indices.push_back(static_cast<uint32_t>(i));
+            if (i % 3 == 2) arrays.elementStart.push_back(static_cast<uint32_t>(i + 1));
+        }
+        arrays.version = NaDrawArrays::newVersion();
+    }
+    const NaDrawArrays* getDrawArrays() override { return &arrays; }
+    NaArrayPass beginArrayPass(bool, bool, bool secondPass, NaOpenGLFrame* frame) override {
+        if (secondPass) return NaArrayPass::Nothing;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        frame->setColor(color);
+        return NaArrayPass::Arrays;
+    }
+    void endArrayPass(NaOpenGLFrame*) override {
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_LIGHTING);
+    }
+    NaDrawArrays arrays;
+};
+
+}  // namespace
+
+// The array path: a whole object comes from its arrays without a call per element, a partial
+// run draws only its elements, new arrays are drawn as they are now, inconsistent arrays fall
+// back to the elements, and the drawing thread uses them too.
+TEST(FrameTest, ObjectsWithArraysAreDrawnFromTheirArrays) {
+    ArrayTriangles tris;
+    tris.add(Na3DPoint(0, -1, -1), Na3DPoint(0, 0, -1), Na3DPoint(0, -1, 0));  // lower left
+    tris.add(Na3DPoint(0, 1, 1), Na3DPoint(0, 0, 1), Na3DPoint(0, 1, 0));      // upper right
+    tris.rebuild();
+    auto f = makeFrame();
+    f->addFigureObjects({&tris});
+    ASSERT_TRUE(f->setFigureEntries({{0, 0}, {0, 1}}));
+    int lx, ly, ux, uy;
+    project(*f, Na3DPoint(0, -0.8, -0.8), lx, ly);
+    project(*f, Na3DPoint(0, 0.8, 0.8), ux, uy);
+    auto render = [&] {
+        NaBmp bmp;
+        EXPECT_TRUE(f->renderToBitmap(&bmp));
+        return bmp;
+    };
+    for (int round = 0; round < 2; ++round) {
+        const NaBmp bmp = render();
+        EXPECT_TRUE(colorNear(pixelAt(bmp, lx, ly), kDrawnRed)) << round;
+        EXPECT_TRUE(colorNear(pixelAt(bmp, ux, uy), kDrawnRed)) << round;
+    }
+    EXPECT_EQ(tris.calls, 0);
+
+    // Only the upper element in the entries.
+    f->lockScene();
+    ASSERT_TRUE(f->setFigureEntries({{0, 1}, {0, 1}}));
+    f->unlockScene();
+    NaBmp part = render();
+    EXPECT_TRUE(colorNear(pixelAt(part, lx, ly), kClear));
+    EXPECT_TRUE(colorNear(pixelAt(part, ux, uy), kDrawnRed));
+    f->lockScene();
+    ASSERT_TRUE(f->setFigureEntries({{0, 0}, {0, 1}}));
+    f->unlockScene();
+
+    // The figure changes: the lower triangle moves right; the new arrays are drawn.
+    for (int k = 0; k < 3; ++k) tris.points[k].y += 1;
+    tris.rebuild();
+    NaBmp moved = render();
+    EXPECT_TRUE(colorNear(pixelAt(moved, lx, ly), kClear));
+    int mx, my;
+    project(*f, Na3DPoint(0, 0.2, -0.8), mx, my);
+    EXPECT_TRUE(colorNear(pixelAt(moved, mx, my), kDrawnRed));
+    EXPECT_EQ(tris.calls, 0);
+
+    // An index beyond the vertices: the frame draws the elements instead.
+    tris.arrays.indices[4] = 99;
+    tris.arrays.version = NaDrawArrays::newVersion();
+    NaBmp broken = render();
+    EXPECT_TRUE(colorNear(pixelAt(broken, ux, uy), kDrawnRed));
+    EXPECT_GT(tris.calls, 0);
+    tris.rebuild();
+
+    // The drawing thread takes the arrays as well.
+    tris.calls = 0;
+    const int passes = f->threadPassCount();
+    f->requestDraw();
+    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() > passes && f->isPassFinished(); }));
+    f->waitForDraw();
+    NaBmp shown;
+    ASSERT_TRUE(f->readPresentedImage(shown));
+    EXPECT_TRUE(colorNear(pixelAt(shown, ux, uy), kDrawnRed));
+    EXPECT_TRUE(colorNear(pixelAt(shown, mx, my), kDrawnRed));
+    EXPECT_EQ(tris.calls, 0);
+    f->clearFigureObjects();
+}
+
+// Sizes the GL cannot make, or that would take gigabytes, are refused at once and the frame
+// keeps drawing at its size; a large but sensible size works.
+TEST(FrameTest, HugeBufferSizesAreRefusedBeforeAnythingIsMade) {
+    auto f = makeFrame(120, 80);
+    EXPECT_EQ(f->checkBufferSize(1 << 20, 10), NaOpenGLFrame::BufferSize::BeyondGL);
+    EXPECT_NE(f->checkBufferSize(16000, 16000), NaOpenGLFrame::BufferSize::Fits);
+    EXPECT_EQ(f->checkBufferSize(4000, 3000), NaOpenGLFrame::BufferSize::Fits);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(f->resize(16000, 16000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(f->getCamera()->viewportWidth, 120u);
+    std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
+    f->addFigureObjects({tri.get()});
+    NaBmp bmp;
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(bmp.width, 120u);
+    EXPECT_EQ(bmp.height, 80u);
+    EXPECT_TRUE(f->resize(2000, 1500));
+    ASSERT_TRUE(f->renderToBitmap(&bmp));
+    EXPECT_EQ(bmp.width, 2000u);
+    int x, y;
+    project(*f, Na3DPoint(0, -0.7, -0.7), x, y);
+    EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed));
+    f->clearFigureObjects();
+}

@@ -722,3 +722,68 @@ TEST(ViewTest, ReparentedViewDrawsAgain) {
     host.view = nullptr;
     delete view;
 }
+
+// Threaded drawing: a wheel notch early in a long pass aborts it, and the next pass runs and is
+// shown in full (the view never keeps the aborted pass's partial image).
+TEST(ViewTest, ThreadedPassAbortedByTheWheelIsFollowedByAFullPass) {
+    ViewFixture f(400, 300);
+    f.sideView(1);
+    // 100352 elements: each cell of a 224 x 224 grid over the square -1..1 in two triangles.
+    TestTriangles cells(0, 0x000000FF);
+    const int n = 224;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double y0 = -1 + 2.0 * i / n, y1 = -1 + 2.0 * (i + 1) / n;
+            const double z0 = -1 + 2.0 * j / n, z1 = -1 + 2.0 * (j + 1) / n;
+            cells.add({0, y0, z0}, {0, y1, z0}, {0, y1, z1});
+            cells.add({0, y0, z0}, {0, y1, z1}, {0, y0, z1});
+        }
+    f.view->frame->lockScene();
+    f.view->frame->addFigureObjects({&cells});
+    std::vector<NaOpenGLFrame::FigureEntry> entries;
+    for (int e = 0; e < cells.getElementCount(); ++e) entries.emplace_back(0, e);
+    ASSERT_TRUE(f.view->frame->setFigureEntries(entries));
+    f.view->frame->unlockScene();
+    f.view->frame->setElementsPerPass(700);
+    f.view->synchronousDrawing = false;
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const int passesBefore = f.view->frame->threadPassCount();
+        f.view->redraw();
+        // 60 ms into the pass (or a little later on a slow machine, but well before its end).
+        QElapsedTimer t;
+        t.start();
+        processUntil([&] { return t.elapsed() >= 60; }, 1000);
+        sendWheel(*f.view, QPoint(200, 150), -120);
+        // The passes settle: the last one ran to its end and its image is on the screen.
+        processUntil(
+            [&] {
+                return f.view->frame->threadPassCount() > passesBefore &&
+                       f.view->frame->isPassFinished() && !f.view->frame->lastPassAborted();
+            },
+            20000);
+        EXPECT_FALSE(f.view->frame->lastPassAborted());
+        QApplication::processEvents();
+        NaBmp shown;
+        ASSERT_TRUE(f.view->frame->readPresentedImage(shown));
+        // Every pixel inside the square's picture is red.
+        double x0, y0, x1, y1;
+        f.view->frame->getCamera()->setViewport(400, 300);
+        f.view->frame->worldToScreen(x0, y0, {0, -0.95, 0.95});
+        f.view->frame->worldToScreen(x1, y1, {0, 0.95, -0.95});
+        int inside = 0, red = 0;
+        for (int y = std::max(0, static_cast<int>(y0)); y < std::min(300, static_cast<int>(y1));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(x0)); x < std::min(400, static_cast<int>(x1));
+                 ++x) {
+                ++inside;
+                if (colorNear(pixelAt(shown, x, y), kDrawnRed)) ++red;
+            }
+        ASSERT_GT(inside, 10000);
+        EXPECT_EQ(red, inside);
+        f.view->frame->setScaleAndShift(1, 0, 0);
+    }
+    f.view->synchronousDrawing = true;
+    f.view->frame->clearFigureObjects();
+}

@@ -15,7 +15,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "viewmanager/NaToolModes.h"
 #include "viewmanager/NaToolPaneHost.h"
-#include "viewmanager/VmPartFigure.h"
+#include "common/NaTestPartFigure.h"
 #include "viewmanager/VmViewFixture.h"
 
 namespace {

@@ -180,6 +180,10 @@ TEST_F(StartCommandsTest, DeformationChecksBeforeItsDialogAndConvertsDirections)
     EXPECT_NEAR(started.args.directions[0].y, 1, 1e-9);
     // The animated twist takes only figures of non-bone joints: M5 before any dialog.
     manager->setMode(0);
+    manager->registerToolPreparation(76, [&](Na3DViewManager&, NaToolStartArgs&) {
+        ++dialogs;
+        return true;
+    });
     ASSERT_TRUE(manager->onCommand(33605));
     EXPECT_EQ(messages.back(), NaViewMessages::kM5);
     EXPECT_EQ(dialogs, 1);

@@ -10,7 +10,7 @@
 #include "viewmanager/NaNormalHandler.h"
 #include "viewmanager/NaSelectionHandler.h"
 #include "viewmanager/NaToolModes.h"
-#include "viewmanager/VmTestFigures.h"
+#include "common/NaTestQuad.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "document/CTalvixDoc.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/VmTestFigures.h"
+#include "common/NaTestQuad.h"
 
 class VmViewFixture : public ::testing::Test {
 protected:

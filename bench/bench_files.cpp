@@ -1,0 +1,90 @@
+// File costs: what the safe replacement of a file adds (the syncs), the image writers and readers
+// through it, and the settings file's streaming reader on a real file and on a damaged one.
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QDomDocument>
+#include <QTemporaryDir>
+
+#include "app/NaAppSettings.h"
+#include "app/NaSettingsFile.h"
+#include "foundation/NaBmp.h"
+#include "foundation/NaImageFile.h"
+#include "platform/NaSafeFileWriter.h"
+
+namespace {
+
+NaBmp benchPicture(uint32_t w, uint32_t h) {
+    NaBmp bmp(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            bmp.setPixel(int((x * 7) & 0xFF), int((y * 3) & 0xFF), int((x ^ y) & 0xFF), x, y);
+    return bmp;
+}
+
+// Replacing a file of the given size in one piece: write, sync, rename, sync the folder.
+void BM_SafeWriteWholeFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    const QByteArray bytes(qsizetype(state.range(0)), 'x');
+    for (auto _ : state)
+        if (!NaSafeFileWriter::writeWholeFile(path, bytes)) state.SkipWithError("write failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SafeWriteWholeFile)
+    ->Arg(6 << 10)
+    ->Arg(1 << 20)
+    ->Arg(16 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+// A 1024 x 768 picture written and read in each format.
+void BM_ImageWriteRead(benchmark::State& state) {
+    static const char* const names[] = {"p.bmp", "p.png", "p.jpg", "p.gif", "p.tif"};
+    const char* name = names[state.range(0)];
+    QTemporaryDir dir;
+    const std::wstring path = dir.filePath(QString::fromLatin1(name)).toStdWString();
+    const NaBmp picture = benchPicture(1024, 768);
+    NaBmp back;
+    for (auto _ : state) {
+        writeImageFile(picture, path, false);
+        readImageFile(back, path);
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_ImageWriteRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsParseRealFile(benchmark::State& state) {
+    NaAppSettings s;
+    s.resetToDefaults(4);
+    QByteArray bytes = NaSettingsFile::build(s);
+    for (auto _ : state) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QDomDocument doc;
+        benchmark::DoNotOptimize(NaSettingsFile::parse(in, doc));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_SettingsParseRealFile)->Unit(benchmark::kMicrosecond);
+
+// A damaged file of 100,000 mini-view entries: read through, ten kept.
+void BM_SettingsParseManyCameraEntries(benchmark::State& state) {
+    QByteArray bytes = "<?xml version=\"1.0\"?><ApplicationState><CameraWindows>";
+    for (int i = 1; i <= 100000; ++i)
+        bytes += "<CameraWindowState><ID>" + QByteArray::number(i) +
+                 "</ID><EyeDirection x=\"1\" y=\"2\" z=\"3\"/></CameraWindowState>";
+    bytes += "</CameraWindows></ApplicationState>";
+    for (auto _ : state) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QDomDocument doc;
+        benchmark::DoNotOptimize(NaSettingsFile::parse(in, doc));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_SettingsParseManyCameraEntries)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "platform/NaSafeFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString describe(int errnoValue) {
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
+
+// The folder part of an encoded path ("." for a bare name).
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    if (slash == 0) return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+// The name of the temporary file: hidden, beside the target, sharing the start of its name so
+// that a left-over file (after a crash) shows what it belonged to. The name part is cut short
+// enough that the temporary name stays within the file system's name length wherever the
+// target's name does.
+QByteArray temporaryNameFor(const QByteArray& target) {
+    const QByteArray folder = folderOf(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    if (base.size() > 64) base.truncate(64);
+    const quint64 r = QRandomGenerator::global()->generate64();
+    return folder + '/' + '.' + base + '.' + QByteArray::number(r & 0xFFFFFFFFFFull, 36) + ".tmp";
+}
+
+}  // namespace
+
+NaSafeFileWriter::NaSafeFileWriter(const QString& path) : target_(path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        target_ = canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    }
+}
+
+NaSafeFileWriter::~NaSafeFileWriter() {
+    cancelWriting();
+}
+
+bool NaSafeFileWriter::fail(int errnoValue, const QString& what) {
+    if (error_ == 0) {
+        error_ = errnoValue ? errnoValue : EIO;
+        setErrorString(what + QStringLiteral(": ") + describe(error_));
+    }
+    return false;
+}
+
+void NaSafeFileWriter::removeTemporary() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempName_.isEmpty()) {
+        ::unlink(tempName_.constData());
+        tempName_.clear();
+    }
+}
+
+bool NaSafeFileWriter::open(OpenMode mode) {
+    if (isOpen() || fd_ >= 0) return fail(EBUSY, QStringLiteral("already open"));
+    if (!(mode & WriteOnly)) return fail(EINVAL, QStringLiteral("not opened for writing"));
+    error_ = 0;
+    offset_ = 0;
+    const QByteArray target = QFile::encodeName(target_);
+    if (target.isEmpty()) return fail(ENOENT, QStringLiteral("no file name"));
+
+    // The permission bits of the file being replaced; a directory cannot be replaced by a file.
+    struct stat st {};
+    mode_t perms = 0666;  // less the umask, which open() applies
+    bool keepPerms = false;
+    if (::stat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR, target_);
+        // A device or a pipe would be replaced by a plain file; only files are replaced.
+        if (!S_ISREG(st.st_mode)) return fail(EINVAL, target_);
+        perms = st.st_mode & 07777;
+        keepPerms = true;
+    } else if (errno != ENOENT) {
+        return fail(errno, target_);  // a name too long, a folder that cannot be searched, ...
+    }
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryNameFor(target);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            tempName_ = name;
+            break;
+        }
+        if (errno != EEXIST) return fail(errno, target_);
+    }
+    if (fd_ < 0) return fail(EEXIST, target_);
+    if (keepPerms) {
+        // Best effort for the owner: only a privileged process may give the file away.
+        [[maybe_unused]] const int ownerKept = ::fchown(fd_, st.st_uid, st.st_gid);
+        if (::fchmod(fd_, perms) != 0) {
+            const int e = errno;
+            removeTemporary();
+            return fail(e, target_);
+        }
+    }
+    // Unbuffered: every write reaches the descriptor at once and reports its own failure.
+    QIODevice::open((mode & ReadWrite) | Unbuffered);
+    return true;
+}
+
+qint64 NaSafeFileWriter::writeData(const char* data, qint64 size) {
+    if (fd_ < 0 || error_ != 0) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, data + done, size_t(size - done), off_t(offset_ + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, target_);
+            return -1;
+        }
+        if (n == 0) {
+            fail(ENOSPC, target_);
+            return -1;
+        }
+        done += n;
+    }
+    offset_ += done;
+    return done;
+}
+
+qint64 NaSafeFileWriter::readData(char* data, qint64 maxSize) {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::pread(fd_, data, size_t(maxSize), off_t(offset_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            setErrorString(describe(errno));
+            return -1;
+        }
+        offset_ += n;
+        return n;
+    }
+}
+
+bool NaSafeFileWriter::seek(qint64 pos) {
+    if (fd_ < 0 || pos < 0) return false;
+    QIODevice::seek(pos);
+    offset_ = pos;
+    return true;
+}
+
+qint64 NaSafeFileWriter::size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+    return qint64(st.st_size);
+}
+
+bool NaSafeFileWriter::commit() {
+    if (fd_ < 0) {
+        QIODevice::close();
+        return fail(EBADF, QStringLiteral("not open"));
+    }
+    if (error_ != 0) {
+        cancelWriting();
+        return false;
+    }
+    // The data must be on the disk before the name points to it, or a crash right after the
+    // rename could leave an empty file where the old one was.
+    if (::fsync(fd_) != 0) {
+        const int e = errno;
+        cancelWriting();
+        return fail(e, target_);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int e = errno;
+        cancelWriting();
+        return fail(e, target_);
+    }
+    const QByteArray target = QFile::encodeName(target_);
+    if (::rename(tempName_.constData(), target.constData()) != 0) {
+        const int e = errno;
+        cancelWriting();
+        return fail(e, target_);
+    }
+    tempName_.clear();
+    QIODevice::close();
+    // The rename itself becomes durable with the folder.
+    const int dir = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail(errno, target_);
+    const int synced = ::fsync(dir) == 0 ? 0 : errno;
+    ::close(dir);
+    if (synced != 0 && synced != EINVAL) return fail(synced, target_);  // EINVAL: cannot sync
+    return true;
+}
+
+void NaSafeFileWriter::cancelWriting() {
+    removeTemporary();
+    if (isOpen()) QIODevice::close();
+}
+
+void NaSafeFileWriter::close() {
+    cancelWriting();
+}
+
+bool NaSafeFileWriter::writeWholeFile(const QString& path, const QByteArray& bytes,
+                                      QString* errorText) {
+    NaSafeFileWriter file(path);
+    const bool ok = file.open(WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && errorText) *errorText = file.errorString();
+    return ok;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Replaces a file so that the previous file survives every failure: the data goes into a new
+// temporary file in the target's folder, and only a complete, synced file is renamed over the
+// target. Every writer of the system (images, settings, documents, auto-save, exporters) goes
+// through it.
+//
+// Contract:
+// - open() creates the temporary file (in the target's folder, so that the final rename stays on
+//   one file system). Nothing at the target path changes before commit().
+// - write() may be called any number of times, in pieces of any size; writes go straight to the
+//   file descriptor (no buffer that could fail later). The device is random access: a codec may
+//   seek back and patch what it wrote (as a TIFF encoder does), and read it again.
+// - The first failure (no space, file-size limit, I/O error) is remembered: every later write
+//   fails at once, and commit() refuses. Callers may check only commit()'s result.
+// - commit() syncs the file to disk, closes it and checks the close, renames it over the target
+//   and syncs the folder. true only when every step succeeded. When commit() fails before the
+//   rename, the target is exactly as it was; when only the folder sync after the rename fails,
+//   the new file is complete in place but its survival of a power loss is not assured, and
+//   commit() still reports the failure.
+// - On any failure, on cancelWriting(), on close() and in the destructor without a commit, the
+//   temporary file is removed.
+// - Only a regular file (or nothing) is replaced: a folder, device or pipe at the path is refused
+//   at open().
+// - A target that is a symbolic link is replaced at the link's destination; the link stays. An
+//   existing target's permission bits carry over to the new file; a new file gets 0666 less the
+//   umask.
+// - error() is the errno value of the first failure (0 while none), errorString() its text.
+//
+// One object writes one file once, from one thread at a time.
+class NaSafeFileWriter : public QIODevice {
+public:
+    explicit NaSafeFileWriter(const QString& path);
+    ~NaSafeFileWriter() override;
+    NaSafeFileWriter(const NaSafeFileWriter&) = delete;
+    NaSafeFileWriter& operator=(const NaSafeFileWriter&) = delete;
+
+    // Creates the temporary file. `mode` must include WriteOnly; ReadWrite lets a codec read back
+    // what it wrote. Truncate, Append and Text are ignored (the file always starts empty).
+    bool open(OpenMode mode = WriteOnly) override;
+    // Replaces the target with what was written (see the contract above).
+    bool commit();
+    // Abandons the writing: the temporary file is removed and the target stays as it was.
+    void cancelWriting();
+    // The same as cancelWriting(): only commit() may replace the target.
+    void close() override;
+
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override;
+    qint64 size() const override;
+
+    int error() const { return error_; }
+    bool hasFailed() const { return error_ != 0; }
+    // The path that commit() replaces (the destination of a symbolic link).
+    const QString& targetPath() const { return target_; }
+
+    // Writes `bytes` as the whole new content of `path`. On failure `errorText` (when given)
+    // receives the reason.
+    static bool writeWholeFile(const QString& path, const QByteArray& bytes,
+                               QString* errorText = nullptr);
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    bool fail(int errnoValue, const QString& what);
+    void removeTemporary();
+
+    QString target_;
+    QByteArray tempName_;  // encoded path of the temporary file, empty when none exists
+    int fd_ = -1;
+    qint64 offset_ = 0;
+    int error_ = 0;
+};

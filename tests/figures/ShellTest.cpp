@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "app/CMainFrame.h"
+#include "app/NaColorFrameCtrl.h"
+#include "figures/NaAppSession.h"
+#include "resources/NaCommandIds.h"
+#include "view/Na3DView.h"
+#include "viewmanager/NaNormalHandler.h"
+#include "viewmanager/NaToolModes.h"
+
+// The shell as a user meets it: what the menus and tool bars offer, the view's context menu.
+namespace {
+
+// Every command item of the menu bar (submenus included) and of the tool bars.
+std::vector<QAction*> commandItems(CMainFrame* frame) {
+    std::vector<QAction*> items;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            else if (!a->isSeparator() && a->data().toUInt() != 0)
+                items.push_back(a);
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu()) walk(top->menu());
+    for (QToolBar* bar : frame->toolBars())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && a->data().toUInt() != 0) items.push_back(a);
+    return items;
+}
+
+// Fails on an enabled item that nothing would run, or whose tool cannot be made.
+void expectEveryEnabledItemRuns(NaAppSession& session) {
+    CMainFrame* frame = session.frame();
+    frame->updateCommandUI();
+    Na3DViewManager* manager = session.manager();
+    int enabled = 0;
+    for (QAction* a : commandItems(frame)) {
+        const unsigned id = a->data().toUInt();
+        if (!a->isEnabled()) continue;
+        ++enabled;
+        EXPECT_TRUE(frame->route().hasHandler(id))
+            << id << " " << a->text().toStdString() << " is enabled without a handler";
+        const int mode = NaToolModes::modeOfStartCommand(id);
+        if (mode >= 0 && manager->hasCommand(id)) {
+            EXPECT_TRUE(manager->hasToolFactory(mode))
+                << id << " " << a->text().toStdString() << " starts a tool that cannot be made";
+        }
+    }
+    EXPECT_GT(enabled, 50);
+}
+
+// A stand-in for a tool of a part not built yet; like the default tool it opens the context
+// menu on a right click.
+class FixedTool : public NaNormalHandler {
+public:
+    explicit FixedTool(Na3DViewManager* m) : NaNormalHandler(m) {}
+};
+
+}  // namespace
+
+TEST(Shell, EveryEnabledMenuAndToolBarItemDoesSomething) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    expectEveryEnabledItemRuns(session);
+
+    // A tool is offered only while its part has registered it: the editing light's direction
+    // tool (mode 26) of the settings menu, taken away here whoever registered it.
+    session.manager()->registerToolFactory(26, {});
+    frame->updateCommandUI();
+    EXPECT_FALSE(frame->commandAction(32839)->isEnabled());
+    EXPECT_FALSE(session.clickMenu(
+        {QStringLiteral("設定"), QStringLiteral("編集用光源"), QStringLiteral("方向(&L)...")}));
+    EXPECT_EQ(frame->OnCommand(32839), NaCommandRoute::Result::Disabled);
+    // A command that did nothing files no button on the history bar.
+    EXPECT_TRUE(frame->historyBar().commands().empty());
+
+    session.manager()->registerToolFactory(
+        26, [](Na3DViewManager& m, const NaToolStartArgs&) { return new FixedTool(&m); });
+    frame->updateCommandUI();
+    EXPECT_TRUE(frame->commandAction(32839)->isEnabled());
+    EXPECT_TRUE(session.clickMenu(
+        {QStringLiteral("設定"), QStringLiteral("編集用光源"), QStringLiteral("方向(&L)...")}));
+    EXPECT_EQ(session.manager()->getMode(), 26);
+    ASSERT_FALSE(frame->historyBar().commands().empty());
+    EXPECT_EQ(frame->historyBar().commands().front(), 32839u);
+    expectEveryEnabledItemRuns(session);
+    session.manager()->setMode(0);
+    session.manager()->registerToolFactory(26, {});
+}
+
+TEST(Shell, ViewContextMenuGreysAndMarksLikeTheMainMenus) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    // The zoom and pan tools are taken away here, whoever registered them.
+    session.manager()->registerToolFactory(2, {});
+    session.manager()->registerToolFactory(5, {});
+    Na3DView* view = session.manager()->getMainView();
+    ASSERT_NE(view, nullptr);
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::RightButton, {}, at);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000));
+    std::map<unsigned, QAction*> items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items[a->data().toUInt()] = a;
+    menu->close();
+    ASSERT_EQ(items.size(), 10u);
+    // An empty document: nothing to fit to or to edit; no zoom or pan tool; the standard views
+    // and "フィット" always work. Every item shows what the main menus show.
+    struct Case {
+        unsigned id;
+        bool enabled;
+    } cases[] = {{32858, false}, {32835, false}, {32892, false}, {32788, false},
+                 {33092, true},  {33090, true},  {33091, true},  {32824, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(items.count(c.id)) << c.id;
+        EXPECT_EQ(items[c.id]->isEnabled(), c.enabled) << c.id;
+    }
+    for (auto& [id, a] : items)
+        EXPECT_EQ(a->isEnabled(), session.frame()->route().queryState(id).enabled) << id;
+    // The zoom-by-drag tool, once registered and running, shows its check mark there too.
+    session.manager()->registerToolFactory(
+        2, [](Na3DViewManager& m, const NaToolStartArgs&) { return new FixedTool(&m); });
+    ASSERT_EQ(session.frame()->OnCommand(32892), NaCommandRoute::Result::Executed);
+    QTest::mouseClick(view, Qt::RightButton, {}, at);
+    menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000));
+    QAction* zoom = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toUInt() == 32892) zoom = a;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->isEnabled());
+    EXPECT_TRUE(zoom->isChecked());
+    menu->close();
+    session.manager()->setMode(0);
+    session.manager()->registerToolFactory(2, {});
+}
+
+namespace {
+
+// Pixels of `image` within `tolerance` of `colour` on every channel.
+int countNear(const QImage& image, QColor colour, int tolerance = 3) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The view's own picture (a screen grab would show any window that lies over it).
+QImage viewImage(Na3DView* view) {
+    NaAppSession::settle();
+    return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+// Opens the environment sheet from the menu and lets `edit` work on it before OK.
+void runEnvironmentSheet(NaAppSession& session, std::function<void(QDialog*)> edit) {
+    NaAppSession::onNextDialog([edit](QDialog* dlg) {
+        edit(dlg);
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    EXPECT_TRUE(
+        session.clickMenu({QStringLiteral("設定"), QStringLiteral("編集画面の環境設定...")}));
+}
+
+}  // namespace
+
+TEST(Shell, EnvironmentSheetAppliesItsOwnFieldsAndItsColoursReachTheViews) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Na3DViewManager* manager = session.manager();
+    // The colours an earlier session may have saved give way to the defaults.
+    session.app()->ResetAllSettings();
+    // The user changes the layout and the move constraint after start-up.
+    const int layout = manager->getLayout();
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("表示"), QStringLiteral("ー面図/四面図の切り替え")}));
+    const int changedLayout = manager->getLayout();
+    ASSERT_NE(changedLayout, layout);
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("編集"), QStringLiteral("マウスによる移動"), QStringLiteral("ZX方向")}));
+    ASSERT_EQ(manager->getMainView()->moveMode, 1);
+
+    // The grid of the drawing plane is drawn in the drawing-plane colour (grey 70) and the axes in
+    // the axis colours (X red 200), not in fixed colours of the views.
+    QImage before = viewImage(manager->getMainView());
+    NaAppSession::saveArtifact(before, QStringLiteral("shell_view_default_colours.png"));
+    EXPECT_GT(countNear(before, QColor(70, 70, 70)), 200);
+    EXPECT_EQ(countNear(before, QColor(128, 128, 128)), 0);
+    EXPECT_GT(countNear(before, QColor(199, 0, 0), 4), 3);
+
+    // An untouched sheet's OK keeps the layout and the constraint.
+    runEnvironmentSheet(session, [](QDialog*) {});
+    EXPECT_EQ(manager->getLayout(), changedLayout);
+    EXPECT_EQ(manager->getMainView()->moveMode, 1);
+
+    // New colours for the drawing plane and the X axis on the 色 page.
+    std::vector<QColor> picks = {QColor(255, 0, 255), QColor(0, 160, 0)};
+    NaColorFrameCtrl::setPicker([&picks](const QColor&) {
+        const QColor c = picks.front();
+        picks.erase(picks.begin());
+        return c;
+    });
+    runEnvironmentSheet(session, [](QDialog* dlg) {
+        auto* tabs = dlg->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("色"))
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(i).center());
+        const auto frames = tabs->currentWidget()->findChildren<NaColorFrameCtrl*>();
+        ASSERT_EQ(frames.size(), 12);
+        QTest::mouseClick(frames[5], Qt::LeftButton);   // ウインドウのＸ：
+        QTest::mouseClick(frames[11], Qt::LeftButton);  // 描画平面：
+    });
+    NaColorFrameCtrl::setPicker({});
+    EXPECT_EQ(manager->getLayout(), changedLayout);
+    QImage after = viewImage(manager->getMainView());
+    NaAppSession::saveArtifact(after, QStringLiteral("shell_view_sheet_colours.png"));
+    EXPECT_EQ(countNear(after, QColor(70, 70, 70)), 0);
+    EXPECT_GT(countNear(after, QColor(0, 159, 0), 4), 200);
+    EXPECT_GT(countNear(after, QColor(254, 0, 254), 4), 3);
+    EXPECT_EQ(session.app()->settings().app.drawingPlaneColor, 0x0000A000u);
+    // The sessions after this one start from the defaults again (the settings are saved at
+    // close).
+    session.app()->ResetAllSettings();
+    manager->setLayout(layout);
+}
+
+TEST(Shell, QtDialogsSpeakJapanese) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    // The standard buttons of a question.
+    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::Yes)->text()),
+              QStringLiteral("はい"));
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::No)->text()),
+              QStringLiteral("いいえ"));
+    EXPECT_EQ(NaAppSession::plainText(box.button(QMessageBox::Cancel)->text()),
+              QStringLiteral("キャンセル"));
+
+    // The save dialog of the close question: answered Yes for a modified, never saved document.
+    session.document().m_modified = true;
+    session.answer = QMessageBox::Yes;
+    QStringList buttons;
+    NaAppSession::onNextDialog([&buttons](QDialog* dlg) {
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().isEmpty()) buttons.append(b->text());
+        QImage shot = dlg->grab().toImage();
+        NaAppSession::saveArtifact(shot, QStringLiteral("shell_save_dialog_japanese.png"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("キャンセル")));
+    });
+    session.frame()->close();
+    NaAppSession::settle();
+    EXPECT_TRUE(session.frame()->isVisible());
+    for (QString& b : buttons) b = NaAppSession::plainText(b);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(',').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("保存"))) << buttons.join(',').toStdString();
+    session.document().m_modified = false;
+}
+
+TEST(Shell, TerminationClosesWithoutTheSaveQuestion) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    session.document().m_modified = true;
+    session.answer = QMessageBox::Cancel;  // a question would keep the program open
+    session.frame()->closeWithoutQuestion();
+    NaAppSession::settle();
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('|').toStdString();
+    EXPECT_FALSE(session.frame()->isVisible());
+}
+
+// At 1600 x 1200 every tool bar shows all its buttons as images, none in an overflow menu, and
+// the history bar has room for its ten buttons beside the main tool bar.
+TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    // Maximised on the 1600 x 1200 screen (Xvfb has no window manager to maximise it).
+    const QRect before = frame->geometry();
+    frame->setGeometry(frame->screen()->availableGeometry());
+    NaAppSession::settle(200);
+    ASSERT_GE(frame->width(), 1590);
+
+    for (QToolBar* bar : frame->toolBars()) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || a->data().toUInt() == 0) continue;
+            const unsigned id = a->data().toUInt();
+            ASSERT_FALSE(a->icon().isNull()) << id;
+            // The drawing is there and has pixels (the SVG support is installed).
+            const QImage img = a->icon().pixmap(24, 24).toImage();
+            int opaque = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) > 0;
+            EXPECT_GT(opaque, 20) << id;
+            // The command text stays as the tooltip.
+            EXPECT_FALSE(a->toolTip().isEmpty()) << id;
+        }
+    }
+    // The menus show the same images.
+    EXPECT_FALSE(frame->commandAction(32875)->icon().isNull());
+
+    // Ten different commands fill the history bar (commands that change no saved preference;
+    // the top view last, as the main view started).
+    for (unsigned id :
+         {33090u, 33091u, 32824u, 32786u, 32836u, 33105u, 33144u, 33027u, 33104u, 33092u})
+        EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
+    NaAppSession::settle(200);
+    ASSERT_EQ(frame->historyBar().commands().size(), 10u);
+    QToolBar* history = frame->historyToolBar();
+    for (QAction* a : history->actions()) {
+        QWidget* button = history->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
+    }
+    for (QToolBar* bar : frame->toolBars()) {
+        auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << bar->windowTitle().toStdString();
+    }
+    QImage shot = NaAppSession::grab(frame);
+    NaAppSession::saveArtifact(shot, QStringLiteral("shell_main_window_1600.png"));
+    // The window layout is saved at close: later sessions find the window as it was.
+    frame->setGeometry(before);
+}
