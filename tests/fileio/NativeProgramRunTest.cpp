@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
 #include "figures/NaAppSession.h"
 
@@ -17,14 +18,7 @@ using namespace nt;
 namespace {
 
 void saveThroughMenu(NaAppSession& s, const QString& path) {
-    NaAppSession::onNextDialog([&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(fd, nullptr);
-        auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClicks(edit, path);
-        EXPECT_TRUE(NaAppSession::clickButton(fd, QStringLiteral("保存")));
-    });
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, path); });
     ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
 }
 
@@ -68,7 +62,8 @@ TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
     program.start(exe, {scene});
     ASSERT_TRUE(program.waitForStarted(10000));
     const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
-    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running; ++i)
+    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+         ++i)
         QTest::qWait(100);
     ASSERT_TRUE(QFileInfo::exists(copy)) << "the program wrote no auto-save copy";
     // Copies appear whole (written beside and renamed), so it can be taken at once.

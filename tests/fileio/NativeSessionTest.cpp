@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
 #include "app/NaRecentFiles.h"
 #include "figures/NaAppSession.h"
@@ -22,19 +23,6 @@
 using namespace nt;
 
 namespace {
-
-// Types `path` into a file dialog and presses its button.
-void acceptFileDialog(QDialog* dialog, const QString& path) {
-    auto* fd = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(fd, nullptr);
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, path);
-    const bool save = fd->acceptMode() == QFileDialog::AcceptSave;
-    EXPECT_TRUE(NaAppSession::clickButton(fd, save ? QStringLiteral("保存")
-                                                     : QStringLiteral("開く")));
-}
 
 QString folderPath(const Folder& folder, const char* name) {
     return QString::fromStdWString(folder.file(name));
@@ -101,7 +89,8 @@ TEST(NativeSession, ASceneSavedThroughTheMenusOpensAgainAsItWas) {
         dlg->OnFileNameChange(path);
         EXPECT_TRUE(dlg->isPreviewShown());
         EXPECT_EQ(dlg->memoText(), QStringLiteral("second"));
-        NaAppSession::saveArtifact(NaAppSession::grab(dlg), QStringLiteral("native-open-dialog.png"));
+        NaAppSession::saveArtifact(NaAppSession::grab(dlg),
+                                   QStringLiteral("native-open-dialog.png"));
         acceptFileDialog(d, path);
     });
     ASSERT_TRUE(s.clickMenu({"ファイル", "開く.."}));
@@ -160,9 +149,7 @@ TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
                      [&statusTexts](const QString& t) { statusTexts.append(t); });
     CTalvixDoc& doc = s.document();
     const QString folder = QString::fromStdWString(CTalvixDoc::AutoSaveFolder());
-    auto copy = [&folder](int n) {
-        return folder + QStringLiteral("/無題~%1.vlm").arg(n);
-    };
+    auto copy = [&folder](int n) { return folder + QStringLiteral("/無題~%1.vlm").arg(n); };
     for (int n = 1; n <= 3; ++n) QFile::remove(copy(n));
     // The document has n points at the n-th save.
     auto pointsIn = [](const QString& path) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include "figures/NaAppSession.h"
+
+namespace nt {
+
+// Types `path` into a file dialog and presses its button.
+inline void acceptFileDialog(QDialog* dialog, const QString& path) {
+    auto* fd = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(fd, nullptr);
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    // The completer's list opens when the file model has read a folder, which under load can be
+    // after the typing, and then takes the click meant for the button: the test types without it.
+    edit->setCompleter(nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, path);
+    const bool save = fd->acceptMode() == QFileDialog::AcceptSave;
+    const QString button = save ? QStringLiteral("保存") : QStringLiteral("開く");
+    // While the file model loads a folder the accept button may carry another text for a moment.
+    const bool clicked =
+        QTest::qWaitFor([&] { return NaAppSession::clickButton(fd, button); }, 5000);
+    const bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+    if (!closed)
+        for (QAbstractButton* b : fd->findChildren<QAbstractButton*>())
+            ADD_FAILURE() << "button " << b->text().toStdString() << " shown " << b->isVisible()
+                          << " enabled " << b->isEnabled();
+    EXPECT_TRUE(closed) << "the file dialog did not take " << path.toStdString() << " (edit "
+                        << edit->text().toStdString() << ")";
+    // A dialog left open would hold the test in its event loop.
+    if (!closed) fd->reject();
+}
+
+}  // namespace nt
