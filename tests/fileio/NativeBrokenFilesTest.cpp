@@ -23,25 +23,26 @@ Bytes material(const std::u16string& name) {
 // A valid document: one material, one group, one texture and a point in the group.
 Bytes validStream() {
     const Bytes image = deflate({1, 2, 3});
-    return cat({headerChunks(), chunk(0x2000, material(u"デフォルト")),
-                chunk(0x3000, chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
-                                                 chunk(0x3120, cat({u32b(1), u32b(1),
-                                                                    u32b(uint32_t(image.size())),
-                                                                    image}))}))),
-                chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))),
-                chunk(0x5000, chunk(0x5110, cat({chunk(0x5010, u32b(1)), chunk(0x5020, u32b(1)),
-                                                 pointb(1, 2, 3)})))});
+    return cat(
+        {headerChunks(), chunk(0x2000, material(u"デフォルト")),
+         chunk(0x3000,
+               chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
+                                  chunk(0x3120, cat({u32b(1), u32b(1), u32b(uint32_t(image.size())),
+                                                     image}))}))),
+         chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))),
+         chunk(0x5000, chunk(0x5110, cat({chunk(0x5010, u32b(1)), chunk(0x5020, u32b(1)),
+                                          pointb(1, 2, 3)})))});
 }
 
 Bytes withFigures(const Bytes& records) {
     const Bytes image = deflate({1, 2, 3});
-    return cat({headerChunks(), chunk(0x2000, material(u"デフォルト")),
-                chunk(0x3000, chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
-                                                 chunk(0x3120, cat({u32b(1), u32b(1),
-                                                                    u32b(uint32_t(image.size())),
-                                                                    image}))}))),
-                chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))),
-                chunk(0x5000, records)});
+    return cat(
+        {headerChunks(), chunk(0x2000, material(u"デフォルト")),
+         chunk(0x3000,
+               chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
+                                  chunk(0x3120, cat({u32b(1), u32b(1), u32b(uint32_t(image.size())),
+                                                     image}))}))),
+         chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))), chunk(0x5000, records)});
 }
 
 Bytes corrupted(Bytes file, size_t at, uint8_t value) {
@@ -86,6 +87,16 @@ TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
         return f;
     }();
 
+    // A subdivision record of three vertices and the one face entry given.
+    auto triangleSubdiv = [](const Bytes& faceEntry) {
+        Bytes vertices = u32b(3);
+        for (float x : {0.f, 1.f, 2.f})
+            vertices = cat({vertices, chunk(0x6210, pointb(x, x * x, 0))});
+        return fileWith(withFigures(
+            chunk(0x51A8, cat({chunk(0x6200, vertices),
+                               chunk(0x6300, cat({u32b(1), chunk(0x6310, faceEntry)}))}))));
+    };
+
     struct Case {
         const char* what;
         Bytes file;
@@ -122,8 +133,8 @@ TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
                                                                       u32b(8), deflate({0})}))))})),
          kBroken},
         {"grid larger than its chunk",
-         fileWith(withFigures(chunk(0x51B0, chunk(0x6500, cat({u32b(0x10000), u32b(0x10000),
-                                                               f32b(1)}))))),
+         fileWith(withFigures(
+             chunk(0x51B0, chunk(0x6500, cat({u32b(0x10000), u32b(0x10000), f32b(1)}))))),
          kBroken},
         {"grid of no columns",
          fileWith(withFigures(chunk(0x51B0, chunk(0x6500, cat({u32b(0), u32b(3)}))))), kBroken},
@@ -148,10 +159,36 @@ TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
         {"a point that is not a number",
          fileWith(withFigures(chunk(0x5110, pointb(1, std::nanf(""), 0)))), kBroken},
         {"a typed value of another type",
-         fileWith(withFigures(chunk(0x5118, chunk(0x5311, cat({Bytes{0x30, 0x00},
-                                                                Bytes(12, 0)}))))),
+         fileWith(
+             withFigures(chunk(0x5118, chunk(0x5311, cat({Bytes{0x30, 0x00}, Bytes(12, 0)}))))),
          kBroken},
         {"an unknown light kind", fileWith(withFigures(chunk(0x5190, chunk(0x5800, u32b(9))))),
+         kBroken},
+        {"a warp triple cut short",
+         fileWith(
+             withFigures(chunk(0x5150, chunk(0x0600, chunk(0x0610, cat({f32b(1), f32b(2)})))))),
+         kBroken},
+        {"a metaball centre of another type",
+         fileWith(
+             withFigures(chunk(0x5150, chunk(0x5500, cat({Bytes{0x30, 0x00}, Bytes(12, 0)}))))),
+         kBroken},
+        {"a metaball cut inside its record",
+         fileWith(
+             cut(withFigures(chunk(0x5168, cat({chunk(0x5570, pointb(1, 2, 3)),
+                                                chunk(0x5580, cat({f32b(1), f32b(2), f32b(3)}))}))),
+                 withFigures({}).size() + 6 + 20 + 10)),
+         kBroken},
+        {"subdivision vertex count larger than its chunk",
+         fileWith(withFigures(chunk(0x51A8, chunk(0x6200, u32b(1000))))), kBroken},
+        {"subdivision corner count larger than its chunk",
+         fileWith(withFigures(
+             chunk(0x51A8, chunk(0x6300, cat({u32b(1), chunk(0x6310, u32b(0x40000000))}))))),
+         kBroken},
+        {"subdivision corner naming no vertex",
+         triangleSubdiv(cat({u32b(3), u32b(0), u32b(1), u32b(7)})), kBroken},
+        {"subdivision texture number out of range",
+         triangleSubdiv(cat(
+             {u32b(3), u32b(0), u32b(1), u32b(2), chunk(0x6410, cat({u32b(2), Bytes(30, 0)}))})),
          kBroken},
     };
     const std::wstring path = folder.file("lie.vlm");

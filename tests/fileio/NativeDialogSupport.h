@@ -20,6 +20,13 @@ inline void acceptFileDialog(QDialog* dialog, const QString& path) {
     // The completer's list opens when the file model has read a folder, which under load can be
     // after the typing, and then takes the click meant for the button: the test types without it.
     edit->setCompleter(nullptr);
+    // The user clicks into the field first. Without the focus the dialog keeps a folder it matched
+    // on the way (typing "/tmp/a" selects the folder a in its list) selected after the rest of
+    // the name is typed, and its button then opens that folder instead of saving.
+    fd->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(fd, 2000);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setFocus(Qt::MouseFocusReason);
     edit->clear();
     QTest::keyClicks(edit, path);
     const bool save = fd->acceptMode() == QFileDialog::AcceptSave;

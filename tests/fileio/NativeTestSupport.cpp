@@ -37,6 +37,136 @@ void expectSameCurve(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
             EXPECT_EQ(a.getHControlPoints()[i][k], f32(b.getHControlPoints()[i][k]));
 }
 
+void expectSameWarp(const Na3DVImplicitWarp* a, const Na3DVImplicitWarp* b) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a) return;
+    using Getter = void (Na3DVImplicitWarp::*)(float&, float&, float&) const;
+    for (Getter g : {&Na3DVImplicitWarp::getTranslation, &Na3DVImplicitWarp::getRotation,
+                     &Na3DVImplicitWarp::getScale, &Na3DVImplicitWarp::getShear,
+                     &Na3DVImplicitWarp::getTaper, &Na3DVImplicitWarp::getTwist,
+                     &Na3DVImplicitWarp::getBend, &Na3DVImplicitWarp::getWring}) {
+        float ax, ay, az, bx, by, bz;
+        (a->*g)(ax, ay, az);
+        (b->*g)(bx, by, bz);
+        EXPECT_EQ(ax, bx);
+        EXPECT_EQ(ay, by);
+        EXPECT_EQ(az, bz);
+    }
+}
+
+void expectSameAngles(const NaMetaShapedFactor& a, const NaMetaShapedFactor& b) {
+    double a0, a1, a2, b0, b1, b2;
+    a.getAngles(a0, a1, a2);
+    b.getAngles(b0, b1, b2);
+    EXPECT_EQ(a0, f32(b0));
+    EXPECT_EQ(a1, f32(b1));
+    EXPECT_EQ(a2, f32(b2));
+}
+
+// Weight, softness, shape and warp chain of two metaballs of one kind, to float32.
+void expectSameMetaball(Na3DViewMetaFigure* ga, Na3DViewMetaFigure* gb) {
+    const Na3DVImplicitFactorBase* fa = ga->factor();
+    const Na3DVImplicitFactorBase* fb = gb->factor();
+    ASSERT_TRUE(fa && fb);
+    EXPECT_EQ(fa->m_weight, f32(fb->m_weight));
+    EXPECT_EQ(fa->m_softness, f32(fb->m_softness));
+    expectSameWarp(ga->getWarp(), gb->getWarp());
+    if (auto* a = dynamic_cast<const NaMetaBallFigure*>(fa)) {
+        auto* b = dynamic_cast<const NaMetaBallFigure*>(fb);
+        expectPoint(a->getCentrePoint(), b->getCentrePoint());
+        EXPECT_EQ(a->getRadius(), f32(b->getRadius()));
+    } else if (auto* a = dynamic_cast<const NaMetaLineFigure*>(fa)) {
+        auto* b = dynamic_cast<const NaMetaLineFigure*>(fb);
+        expectPoint(a->getSegment().getPoint0(), b->getSegment().getPoint0());
+        expectPoint(a->getSegment().getPoint1(), b->getSegment().getPoint1());
+        EXPECT_EQ(a->m_startRadius, f32(b->m_startRadius));
+        EXPECT_EQ(a->m_endRadius, f32(b->m_endRadius));
+    } else {
+        auto* sa = dynamic_cast<const NaMetaShapedFactor*>(fa);
+        auto* sb = dynamic_cast<const NaMetaShapedFactor*>(fb);
+        ASSERT_TRUE(sa && sb);
+        expectPoint(sa->getCentrePoint(), sb->getCentrePoint());
+        expectSameAngles(*sa, *sb);
+        if (auto* a = dynamic_cast<const NaSMetaBallFigure*>(fa)) {
+            auto* b = dynamic_cast<const NaSMetaBallFigure*>(fb);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(a->getRadius(k), f32(b->getRadius(k)));
+                EXPECT_EQ(a->getRoundness(k), b->getRoundness(k));
+            }
+        } else if (auto* a = dynamic_cast<const NaMetaBoxFigure*>(fa)) {
+            auto* b = dynamic_cast<const NaMetaBoxFigure*>(fb);
+            EXPECT_EQ(a->getSizeX(), f32(b->getSizeX()));
+            EXPECT_EQ(a->getSizeY(), f32(b->getSizeY()));
+            EXPECT_EQ(a->getSizeZ(), f32(b->getSizeZ()));
+            EXPECT_EQ(a->getRoundness(), f32(b->getRoundness()));
+        } else if (auto* a = dynamic_cast<const NaMetaTorusFigure*>(fa)) {
+            auto* b = dynamic_cast<const NaMetaTorusFigure*>(fb);
+            EXPECT_EQ(a->getOuterRadius(), f32(b->getOuterRadius()));
+            EXPECT_EQ(a->getInnerRadius(), f32(b->getInnerRadius()));
+        } else if (auto* a = dynamic_cast<const NaMetaCylinderFigure*>(fa)) {
+            auto* b = dynamic_cast<const NaMetaCylinderFigure*>(fb);
+            EXPECT_EQ(a->getRadius(), f32(b->getRadius()));
+            EXPECT_EQ(a->getHeight(), f32(b->getHeight()));
+            EXPECT_EQ(a->getRoundness(), f32(b->getRoundness()));
+            EXPECT_EQ(a->m_topClosed, b->m_topClosed);
+            EXPECT_EQ(a->m_bottomClosed, b->m_bottomClosed);
+        } else if (auto* a = dynamic_cast<const NaMetaConeFigure*>(fa)) {
+            auto* b = dynamic_cast<const NaMetaConeFigure*>(fb);
+            EXPECT_EQ(a->getRadius(), f32(b->getRadius()));
+            EXPECT_EQ(a->getHeight(), f32(b->getHeight()));
+            EXPECT_EQ(a->getRoundness(), f32(b->getRoundness()));
+        } else {
+            ADD_FAILURE() << "no comparison for this metaball factor";
+        }
+    }
+}
+
+// Display settings and the whole control mesh: positions, faces, cusps, creases, texture data
+// and sub-materials (compared by their place in the documents' lists).
+void expectSameSubdiv(CTalvixDoc& gd, Na3DViewSDivSurf* a, CTalvixDoc& wd, Na3DViewSDivSurf* b) {
+    EXPECT_EQ(a->smoothDrawing(), b->smoothDrawing());
+    EXPECT_EQ(a->displayMode(), b->displayMode());
+    EXPECT_EQ(a->level(), b->level());
+    const NaSDivSurfFigure& ma = *a->controlMesh();
+    const NaSDivSurfFigure& mb = *b->controlMesh();
+    std::vector<Na3DPoint> pa, pb;
+    ma.getVertexPositions(pa);
+    mb.getVertexPositions(pb);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) expectPoint(pa[i], pb[i]);
+    std::vector<bool> ca, cb;
+    ma.getCuspFlags(ca);
+    mb.getCuspFlags(cb);
+    EXPECT_EQ(ca, cb);
+    std::vector<std::vector<int>> ia, ib;
+    std::vector<NaSubdivTexArray> ta, tb;
+    std::vector<int64_t> sa, sb;
+    ma.getFaceData(ia, ta, sa);
+    mb.getFaceData(ib, tb, sb);
+    ASSERT_EQ(ia, ib);
+    std::vector<std::vector<unsigned char>> ra, rb;
+    ma.getFaceCreaseFlags(ra);
+    mb.getFaceCreaseFlags(rb);
+    EXPECT_EQ(ra, rb);
+    for (size_t i = 0; i < ia.size(); ++i) {
+        EXPECT_EQ(indexIn(gd.m_materials, Na3DViewSDivSurf::materialOf(sa[i])),
+                  indexIn(wd.m_materials, Na3DViewSDivSurf::materialOf(sb[i])));
+        ASSERT_EQ(naTexArrayHasData(ta[i]), naTexArrayHasData(tb[i])) << "face " << i;
+        if (!naTexArrayHasData(ta[i])) continue;
+        for (size_t c = 0; c < ta[i].size(); ++c) {
+            const auto* x = ta[i][c].get();
+            const auto* y = c < tb[i].size() ? tb[i][c].get() : nullptr;
+            ASSERT_EQ(x == nullptr, y == nullptr) << "face " << i << " channel " << c;
+            if (!x) continue;
+            EXPECT_EQ(x->u, y->u);
+            EXPECT_EQ(x->v, y->v);
+            EXPECT_EQ(indexIn(gd.m_textures, Na3DViewSDivSurf::textureOf(x->texture)),
+                      indexIn(wd.m_textures, Na3DViewSDivSurf::textureOf(y->texture)));
+        }
+    }
+    EXPECT_GT(a->getTriangleCount(), 0) << "the display mesh is rebuilt";
+}
+
 }  // namespace
 
 void expectSameFigure(CTalvixDoc& gd, Na3DViewFigureBase* got, CTalvixDoc& wd,
@@ -213,6 +343,21 @@ void expectSameFigure(CTalvixDoc& gd, Na3DViewFigureBase* got, CTalvixDoc& wd,
                 expectSamePlacement(gd, a->getTexture(c), wd, b->getTexture(c));
             break;
         }
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigBoxMetaBall:
+        case kFigPyramidMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigConeMetaBall:
+            expectSameMetaball(static_cast<Na3DViewMetaFigure*>(got),
+                               static_cast<Na3DViewMetaFigure*>(want));
+            break;
+        case kFigSubdivisionSurface:
+            expectSameSubdiv(gd, static_cast<Na3DViewSDivSurf*>(got), wd,
+                             static_cast<Na3DViewSDivSurf*>(want));
+            break;
         default:
             ADD_FAILURE() << "no comparison for figure type " << got->getType();
     }

@@ -40,12 +40,28 @@
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/basic/NaHField.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/metaball/Na3DViewMetaBall.h"
+#include "figures/metaball/Na3DViewMetaBox.h"
+#include "figures/metaball/Na3DViewMetaCone.h"
+#include "figures/metaball/Na3DViewMetaLine.h"
+#include "figures/metaball/Na3DViewMetaTorus.h"
+#include "figures/metaball/Na3DViewSMetaBall.h"
+#include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "implicit/Na3DVImplicitWarp.h"
+#include "implicit/NaMetaBallFigure.h"
+#include "implicit/NaMetaBoxFigure.h"
+#include "implicit/NaMetaConeFigure.h"
+#include "implicit/NaMetaCylinderFigure.h"
+#include "implicit/NaMetaLineFigure.h"
+#include "implicit/NaMetaTorusFigure.h"
+#include "implicit/NaSMetaBallFigure.h"
 #include "nurbs/Na2DNurbsCurve.h"
+#include "subdiv/edit/NaSDivSurfFigure.h"
 #include "view/NaOpenGLTexture.h"
 
 namespace nt {
@@ -113,8 +129,8 @@ inline Bytes container(const std::vector<Bytes>& blocks, uint32_t blockSize = 0x
 inline Bytes fileOfStream(const Bytes& stream, uint32_t blockSize = 0x8FFFF) {
     std::vector<Bytes> blocks;
     for (size_t at = 0; at < stream.size(); at += blockSize)
-        blocks.push_back(deflate(Bytes(stream.begin() + at,
-                                       stream.begin() + std::min(stream.size(), at + blockSize))));
+        blocks.push_back(deflate(
+            Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + blockSize))));
     return container(blocks, blockSize);
 }
 
@@ -223,7 +239,8 @@ inline NaOpenGLTexture* texture(const wchar_t* name, uint32_t w, uint32_t h, uin
     NaBmp image(w, h);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
-            image.setPixel((x * 7 + seed) & 0xFF, (y * 13 + seed) & 0xFF, (x * y + seed) & 0xFF, x, y);
+            image.setPixel((x * 7 + seed) & 0xFF, (y * 13 + seed) & 0xFF, (x * y + seed) & 0xFF, x,
+                           y);
     auto* t = new NaOpenGLTexture(image);
     t->m_name = name;
     return t;
@@ -244,6 +261,92 @@ inline Na3DViewTPolyMesh* cubeMesh(Na3DViewMaterial* material, double x = 0) {
     mesh->setGeometry(solid);
     mesh->setMaterial(material);
     return mesh;
+}
+
+// A subdivision surface over a cube of side 1 at x: vertex 6 is a cusp, the edges of face 1
+// are creases, face 2 has coordinates of `texture` in channels 0 and 4 and face 3 the
+// sub-material `sub` (either may be null: then none).
+inline Na3DViewSDivSurf* subdivCube(Na3DViewMaterial* material, double x, NaOpenGLTexture* texture,
+                                    Na3DViewMaterial* sub) {
+    const std::vector<Na3DPoint> points = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0},
+                                           {x, 0, 1}, {x + 1, 0, 1}, {x + 1, 1, 1}, {x, 1, 1}};
+    const std::vector<std::vector<int>> faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                 {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    std::vector<NaSubdivTexArray> tex(faces.size());
+    if (texture) {
+        tex[2].resize(7);
+        const int64_t ref = Na3DViewSDivSurf::referenceOf(texture);
+        tex[2][0] = std::make_unique<Na3DSubdivSurface_TexData>(ref, std::vector<float>{0, 1, 1, 0},
+                                                                std::vector<float>{0, 0, 1, 1});
+        tex[2][4] = std::make_unique<Na3DSubdivSurface_TexData>(
+            ref, std::vector<float>{0.25f, 0.5f, 0.75f, 1}, std::vector<float>{1, 2, 3, 4});
+    }
+    std::vector<int64_t> subs(faces.size(), 0);
+    subs[3] = Na3DViewSDivSurf::subMaterialOf(sub);
+    auto* mesh = new NaSDivSurfFigure(7);
+    EXPECT_TRUE(mesh->setFaceData(points, faces, std::move(tex), subs));
+    mesh->rebuildIndexTables();
+    mesh->setCusp(true, 6);
+    mesh->setFaceCreaseFlags({true, true, true, true}, 1);
+    auto* figure = new Na3DViewSDivSurf;
+    figure->setLevel(1);
+    figure->setDisplayMode(3);
+    figure->setSmoothDrawing(false);
+    figure->setGeometry(mesh);
+    figure->setMaterial(material);
+    return figure;
+}
+
+// A warp chain with every parameter set (extent as the figure gives it after reading does not
+// matter: it is not stored).
+inline Na3DVImplicitWarp* fullWarp() {
+    auto* w = new Na3DVImplicitWarp;
+    w->setTranslation(0.5f, -0.25f, 0.125f);
+    w->setRotation(10, 20, 30);
+    w->setScale(1.5f, 1, 0.75f);
+    w->setShear(0.1f, 0, 0.2f);
+    w->setTaper(0.3f, 0, 0);
+    w->setTwist(0, 0, 45);
+    w->setBend(0, 15, 0);
+    w->setWring(0, 0, 0.4f);
+    return w;
+}
+
+// One metaball of each of the eight kinds, with values that are not float32-exact (softness,
+// angles and the cylinder's caps vary), the ball with a warp chain.
+inline std::vector<Na3DViewMetaFigure*> allMetaballs(Na3DViewMaterial* material) {
+    std::vector<Na3DViewMetaFigure*> list;
+    auto take = [&](Na3DViewMetaFigure* f, Na3DFigure* factor) {
+        f->setGeometry(factor);
+        f->setMaterial(material);
+        list.push_back(f);
+    };
+    auto* ball = new Na3DViewMetaBall;
+    take(ball, new NaMetaBallFigure(1.1, 2.3, 0.7, Na3DPoint(1.1, 2.2, 3.3), 0, 0, 0, ball));
+    ball->setWarp(fullWarp());
+    auto* ell = new Na3DViewSMetaBall;
+    take(ell, new NaSMetaBallFigure(0.9, 1.1, 2.2, 3.3, 2, 4, 6, 10.5, 20.25, 30.1, 0.6,
+                                    Na3DPoint(-1, 0, 1), 0, 0, 0, ell));
+    auto* line = new Na3DViewMetaLine;
+    take(line, new NaMetaLineFigure(1.3, 0.7, 1.9, 0.45,
+                                    Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3.3, 1.1, -2.2)), 0,
+                                    0, 0, line));
+    auto* box = new Na3DViewMetaBox;
+    take(box, new NaMetaBoxFigure(-1, 2.1, 3.2, 4.3, 0.3, 5, 15, 25, 1, Na3DPoint(7, 8, 9), 0, 0, 0,
+                                  box));
+    auto* pyr = new Na3DViewMetaPyramid;
+    take(pyr, new NaMetaPyramidFigure(1, 3.3, 2.2, 4.4, 0.5, 0, 45, 0, 0.8, Na3DPoint(-7, 1, 0), 0,
+                                      0, 0, pyr));
+    auto* torus = new Na3DViewMetaTorus;
+    take(torus, new NaMetaTorusFigure(1.2, 3.3, 1.1, 90, 0, 12.5, 0.9, Na3DPoint(0, -5, 0), 0, 0, 0,
+                                      torus));
+    auto* cyl = new Na3DViewMetaCylinder;
+    take(cyl, new NaMetaCylinderFigure(1, 1.7, 4.1, 0.4, 0, 0, 33, 0.5, Na3DPoint(2, 2, 2), true,
+                                       false, 0, 0, 0, cyl));
+    auto* cone = new Na3DViewMetaCone;
+    take(cone, new NaMetaConeFigure(0.8, 2.6, 3.7, 0.6, 12, 24, 36, 0.3, Na3DPoint(-3, -3, 3), 0, 0,
+                                    0, cone));
+    return list;
 }
 
 inline Na3DHPoint H(double x, double y, double z, double w = 1) {
@@ -391,9 +494,9 @@ inline void buildRichDocument(CTalvixDoc& doc) {
         def);
     surface->m_divisions = 5;
     surface->m_controlPolygonDisplay = true;
-    surface->addTrimCurve(nullptr, new Na2DNurbsCurve({0, 0, 1, 1}, {Na2DHPoint(0.2, 0.2, 1),
-                                                                       Na2DHPoint(0.8, 0.8, 1)},
-                                                      1, false));
+    surface->addTrimCurve(
+        nullptr, new Na2DNurbsCurve({0, 0, 1, 1},
+                                    {Na2DHPoint(0.2, 0.2, 1), Na2DHPoint(0.8, 0.8, 1)}, 1, false));
     auto* sm = new NaSurfaceTexMapping;
     sm->texture = wood;
     sm->offsetU = 0.5f;
@@ -401,9 +504,25 @@ inline void buildRichDocument(CTalvixDoc& doc) {
     surface->updateDisplayData();
     add(surface);
 
+    // A subdivision surface in a group, a warped ball and a hidden cone.
+    g2->addFigure(add(subdivCube(def, 4, stone, red)), nullptr);
+    auto* ball = new Na3DViewMetaBall;
+    ball->setGeometry(new NaMetaBallFigure(1.1, 2.3, 0.7, Na3DPoint(1.1, 2.2, 3.3), 0, 0, 0, ball));
+    ball->setMaterial(red);
+    ball->setWarp(fullWarp());
+    add(ball);
+    auto* cone = new Na3DViewMetaCone;
+    cone->setGeometry(
+        new NaMetaConeFigure(1, 2, 3, 0.5, 0, 90, 0, 1, Na3DPoint(0, 0, -4), 0, 0, 0, cone));
+    cone->setMaterial(def);
+    cone->m_shown = false;
+    add(cone);
+
     auto* p1 = new Na3DViewFigureBlock();
     p1->m_name = L"部品A";
-    p1->setFigures({new Na3DViewPoint(Na3DPoint(7, 8, 9), twinB), cubeMesh(def, 3)}, false);
+    p1->setFigures({new Na3DViewPoint(Na3DPoint(7, 8, 9), twinB), cubeMesh(def, 3),
+                    subdivCube(twinA, -2, nullptr, nullptr)},
+                   false);
     auto* p2 = new Na3DViewFigureBlock();
     p2->m_name = L"空";
     doc.m_parts = {p1, p2};
@@ -472,7 +591,8 @@ inline void expectSameImage(const NaBmp& a, const NaBmp& b) {
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     for (uint32_t y = 0; y < a.height; ++y)
-        EXPECT_EQ(std::memcmp(a.pixels + y * a.rowBytes, b.pixels + y * b.rowBytes, 3 * a.width), 0);
+        EXPECT_EQ(std::memcmp(a.pixels + y * a.rowBytes, b.pixels + y * b.rowBytes, 3 * a.width),
+                  0);
 }
 
 // The figure `got` (of document `gd`) is `want` (of `wd`) as written and read back: same kind,
@@ -556,8 +676,7 @@ inline bool openInto(CTalvixDoc& doc, const std::wstring& path, std::wstring* me
     return true;
 }
 
-inline bool insertInto(CTalvixDoc& doc, const std::wstring& path,
-                       std::wstring* message = nullptr) {
+inline bool insertInto(CTalvixDoc& doc, const std::wstring& path, std::wstring* message = nullptr) {
     NaNativeReadTarget target;
     naPrepareInsert(doc, target);
     const NaNativeReadResult r = naReadNativeFile(path, target);

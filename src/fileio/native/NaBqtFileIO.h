@@ -58,7 +58,8 @@ struct NaFigureReadState;
 // (top level, numbering, preview), NaBqtFileIO_Settings.cpp, NaBqtFileIO_Materials.cpp,
 // NaBqtFileIO_Groups.cpp (groups, parts, coordinate systems, eye positions),
 // NaBqtFileIO_Figures.cpp (figure section and common fields), NaBqtFileIO_BasicRecords.cpp,
-// NaBqtFileIO_MeshRecord.cpp, NaBqtFileIO_NurbsRecords.cpp.
+// NaBqtFileIO_MeshRecord.cpp, NaBqtFileIO_NurbsRecords.cpp, NaBqtFileIO_MetaballRecords.cpp,
+// NaBqtFileIO_SubdivRecord.cpp.
 class NaBqtFileIO {
 public:
     static constexpr uint32_t kBlockSize = 0x8FFFF;

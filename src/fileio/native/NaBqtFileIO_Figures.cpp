@@ -17,6 +17,8 @@ std::vector<NaFigureRecordKind>& table() {
         NaFigureRecords::appendBasicKinds(v);
         NaFigureRecords::appendMeshKind(v);
         NaFigureRecords::appendNurbsKinds(v);
+        NaFigureRecords::appendMetaballKinds(v);
+        NaFigureRecords::appendSubdivKind(v);
         return v;
     }();
     return kinds;
