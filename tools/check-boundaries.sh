@@ -3,11 +3,12 @@
 # A ui/ subfolder of a kernel folder holds its dialogs and is exempt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kernel=(platform foundation document mesh nurbs subdiv implicit fileio)
+kernel=(platform foundation document mesh nurbs subdiv implicit render fileio)
 bad=0
 for k in "${kernel[@]}"; do
   d="$root/src/$k"
   [ -d "$d" ] || continue
+  # A ui/ subfolder (the render window and its sheets) is a user-interface folder of its own.
   if grep -rnE --exclude-dir=ui '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
     bad=1
   fi

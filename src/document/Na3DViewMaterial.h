@@ -6,6 +6,7 @@
 
 #include "document/NaOpenGLMaterial.h"
 
+class NaRTMaterial;
 class NaZ3iManager;
 
 // A material of the document's material list. Materials are identified by pointer: two
@@ -42,4 +43,8 @@ public:
     bool m_castsShadows = true;
     float m_previewRadius = 10.0f;
     std::vector<NaZ3iManager*>* m_functionalMaterials = nullptr;
+    // The render-time values of this material: set by the render driver when a render starts,
+    // read by the ray-tracing parts while it runs, cleared when it ends; null outside a render.
+    // Neither copied nor owned.
+    NaRTMaterial* m_renderMaterial = nullptr;
 };
