@@ -62,8 +62,9 @@ Piece pieceOf(const NaTSolidBase<char>& solid) {
     return piece;
 }
 
-// Vertices on straight stretches of the piece's open border go.
-void reduceBorder(Piece& piece) {
+// Vertices on straight stretches of the piece's open border go (the whole piece handed to the
+// vertex-removal solid).
+void reduceWhole(Piece& piece) {
     if (piece.i0.empty()) return;
     NaTPolyMesh_ForTReduction solid;
     std::vector<bool> accepted;
@@ -82,26 +83,144 @@ uint64_t edgeKey(int a, int b) {
 }
 
 // For each triangle of the piece, bit k set when its side k (corner k to corner k + 1) has no
-// triangle running it the other way. The sides are looked up in one sorted array: a hash table
-// of a few hundred thousand sides spent most of its time allocating nodes.
+// triangle running it the other way. The sides are sorted once by their undirected ends and
+// compared within each run: a hash table of a few hundred thousand sides spent most of its time
+// allocating nodes, and a search per side most of its time waiting for memory.
 std::vector<unsigned char> openSides(const Piece& piece) {
     const size_t n = piece.i0.size();
-    std::vector<uint64_t> directed;
-    directed.reserve(3 * n);
+    struct Side {
+        uint64_t ends;  // lower end, higher end
+        uint32_t slot;  // triangle * 3 + k
+        bool upward;    // runs from the lower end to the higher one
+    };
+    std::vector<Side> sides;
+    sides.reserve(3 * n);
     for (size_t t = 0; t < n; ++t) {
         const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
-        for (int k = 0; k < 3; ++k) directed.push_back(edgeKey(c[k], c[(k + 1) % 3]));
+        for (int k = 0; k < 3; ++k) {
+            const int a = c[k], b = c[(k + 1) % 3];
+            sides.push_back({edgeKey(std::min(a, b), std::max(a, b)),
+                             static_cast<uint32_t>(3 * t + static_cast<size_t>(k)), a < b});
+        }
     }
-    std::sort(directed.begin(), directed.end());
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& x, const Side& y) { return x.ends < y.ends; });
     std::vector<unsigned char> open(n, 0);
-    for (size_t t = 0; t < n; ++t) {
-        const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
-        for (int k = 0; k < 3; ++k)
-            if (!std::binary_search(directed.begin(), directed.end(),
-                                    edgeKey(c[(k + 1) % 3], c[k])))
-                open[t] |= 1u << k;
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i;
+        bool up = false, down = false;
+        for (; j < sides.size() && sides[j].ends == sides[i].ends; ++j)
+            (sides[j].upward ? up : down) = true;
+        for (size_t k = i; k < j; ++k)
+            if (!(sides[k].upward ? down : up))
+                open[sides[k].slot / 3] |= static_cast<unsigned char>(1u << (sides[k].slot % 3));
+        i = j;
     }
     return open;
+}
+
+// Vertices on straight stretches of the piece's open border go. Only the triangles around the
+// border can change: a removed border vertex takes its fan with it, and every triangle of that
+// fan touches the border. So the vertex-removal solid gets those triangles alone (a piece of a
+// dense model has a hundred times more), and the result is spliced back. Their band has an open
+// edge of its own towards the rest; should the removal take a vertex there, or the band not be
+// much smaller than the piece, the whole piece is reduced instead.
+void reduceBorder(Piece& piece) {
+    const size_t n = piece.i0.size();
+    if (n == 0) return;
+    const std::vector<unsigned char> open = openSides(piece);
+    std::vector<char> onBorder(piece.points.size(), 0);
+    for (size_t t = 0; t < n; ++t) {
+        if (!open[t]) continue;
+        const int c[3] = {piece.i0[t], piece.i1[t], piece.i2[t]};
+        for (int k = 0; k < 3; ++k)
+            if (open[t] & (1u << k))
+                onBorder[static_cast<size_t>(c[k])] =
+                    onBorder[static_cast<size_t>(c[(k + 1) % 3])] = 1;
+    }
+    std::vector<size_t> band;
+    for (size_t t = 0; t < n; ++t)
+        if (onBorder[static_cast<size_t>(piece.i0[t])] ||
+            onBorder[static_cast<size_t>(piece.i1[t])] ||
+            onBorder[static_cast<size_t>(piece.i2[t])])
+            band.push_back(t);
+    if (band.empty()) return;  // closed: nothing to remove
+    if (band.size() * 4 > n) {
+        reduceWhole(piece);
+        return;
+    }
+
+    // The band with its own point numbering; each point found again by its exact position.
+    Piece sub;
+    std::vector<int> local(piece.points.size(), -1);
+    std::vector<int> global;
+    std::map<std::tuple<double, double, double>, int> byPosition;
+    auto localOf = [&](int g) {
+        int& l = local[static_cast<size_t>(g)];
+        if (l < 0) {
+            l = static_cast<int>(global.size());
+            global.push_back(g);
+            const Na3DPoint& p = piece.points[static_cast<size_t>(g)];
+            sub.points.push_back(p);
+            byPosition.emplace(std::make_tuple(p.x, p.y, p.z), g);
+        }
+        return l;
+    };
+    for (size_t t : band) {
+        sub.i0.push_back(localOf(piece.i0[t]));
+        sub.i1.push_back(localOf(piece.i1[t]));
+        sub.i2.push_back(localOf(piece.i2[t]));
+    }
+    if (byPosition.size() != global.size()) {  // two points at one place: positions are no key
+        reduceWhole(piece);
+        return;
+    }
+    reduceWhole(sub);
+
+    // Back to the piece's numbering; every point of the band that is gone must have been on the
+    // border.
+    std::vector<int> mapped(sub.points.size(), -1);
+    std::vector<char> kept(global.size(), 0);
+    for (size_t i = 0; i < sub.points.size(); ++i) {
+        const Na3DPoint& p = sub.points[i];
+        auto it = byPosition.find(std::make_tuple(p.x, p.y, p.z));
+        if (it == byPosition.end()) {
+            reduceWhole(piece);
+            return;
+        }
+        mapped[i] = it->second;
+        kept[static_cast<size_t>(local[static_cast<size_t>(it->second)])] = 1;
+    }
+    for (size_t l = 0; l < global.size(); ++l)
+        if (!kept[l] && !onBorder[static_cast<size_t>(global[l])]) {
+            reduceWhole(piece);
+            return;
+        }
+
+    // The triangles off the band as they were, then the band's; points no triangle uses go.
+    Piece out;
+    std::vector<char> inBand(n, 0);
+    for (size_t t : band) inBand[t] = 1;
+    std::vector<int> renumber(piece.points.size(), -1);
+    auto use = [&](int g) {
+        int& r = renumber[static_cast<size_t>(g)];
+        if (r < 0) {
+            r = static_cast<int>(out.points.size());
+            out.points.push_back(piece.points[static_cast<size_t>(g)]);
+        }
+        return r;
+    };
+    auto emit = [&](int a, int b, int c) {
+        out.i0.push_back(use(a));
+        out.i1.push_back(use(b));
+        out.i2.push_back(use(c));
+    };
+    for (size_t t = 0; t < n; ++t)
+        if (!inBand[t]) emit(piece.i0[t], piece.i1[t], piece.i2[t]);
+    for (size_t t = 0; t < sub.i0.size(); ++t)
+        emit(mapped[static_cast<size_t>(sub.i0[t])], mapped[static_cast<size_t>(sub.i1[t])],
+             mapped[static_cast<size_t>(sub.i2[t])]);
+    piece = std::move(out);
 }
 
 // Puts back into the border sides of every piece the border vertices of the other pieces that
@@ -345,15 +464,29 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
     // The kernel copies its inputs itself, so the meshes go to it as they are, moved into kernel
     // coordinates for the call; every point is then put back exactly as it was (a transform
     // back would leave rounding in the sources, which undo brings back).
-    NaTPolyMesh* sourcesToScale[2] = {solidA, solidB != solidA ? solidB : nullptr};
-    std::vector<Na3DPoint> kept[2];
+    // Puts the points back when the kernel returns, or when it throws.
+    struct Moved {
+        NaTPolyMesh* solids[2];
+        std::vector<Na3DPoint> kept[2];
+        void restore() {
+            for (int k = 0; k < 2; ++k) {
+                NaTPolyMesh* s = solids[k];
+                if (!s || kept[k].empty()) continue;
+                for (int i = 0; i < s->getPointCount(); ++i)
+                    *s->getPoint(i) = kept[k][static_cast<size_t>(i)];
+                s->recalcBoundingBox();
+                kept[k].clear();
+            }
+        }
+        ~Moved() { restore(); }
+    } moved{{solidA, solidB != solidA ? solidB : nullptr}, {}};
     for (int k = 0; k < 2; ++k) {
-        NaTPolyMesh* s = sourcesToScale[k];
+        NaTPolyMesh* s = moved.solids[k];
         if (!s) continue;
-        kept[k].reserve(static_cast<size_t>(s->getPointCount()));
+        moved.kept[k].reserve(static_cast<size_t>(s->getPointCount()));
         for (int i = 0; i < s->getPointCount(); ++i) {
             Na3DPoint& p = *s->getPoint(i);
-            kept[k].push_back(p);
+            moved.kept[k].push_back(p);
             p = Na3DPoint((p.x - map.centre.x) * map.scale, (p.y - map.centre.y) * map.scale,
                           (p.z - map.centre.z) * map.scale);
         }
@@ -363,13 +496,7 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
 
     std::vector<NaTSolidBase<char>*> outA, outB;
     const bool ok = booleanOperationOfSolids(outA, outB, *solidA, *solidB, kernelMode(choice));
-    for (int k = 0; k < 2; ++k) {
-        NaTPolyMesh* s = sourcesToScale[k];
-        if (!s) continue;
-        for (int i = 0; i < s->getPointCount(); ++i)
-            *s->getPoint(i) = kept[k][static_cast<size_t>(i)];
-        s->recalcBoundingBox();
-    }
+    moved.restore();
     lap(&StageTimes::kernel);
     if (!ok) {
         for (auto* s : outA) delete s;

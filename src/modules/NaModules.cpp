@@ -3,9 +3,12 @@
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "fileio/ui/NaNativeFormatRegistration.h"
+#include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
+#include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "tools/NaToolsRegistration.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -16,5 +19,8 @@ void registerAllModules() {
     registerNativeFormat();
     registerMeshCommands();
     registerRenderPickers();
+    // The ray tracer places each part reference's part as the reference does.
+    setBlockReferenceResolver(naResolveBlockRef);
+    registerAddTools();
     registerNavigation();
 }

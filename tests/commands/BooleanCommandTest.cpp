@@ -5,6 +5,7 @@
 #include "CommandTestSupport.h"
 #include "commands/NaBooleanCommand.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
 
 using namespace cmd_test;
@@ -281,6 +282,128 @@ TEST(BooleanCleanUp, SharedCurveKeepsTheSameVerticesOnBothSides) {
             ++openOnLine;
     }
     EXPECT_EQ(openOnLine, 0);
+}
+
+// Latitude-longitude sphere of radius 500 (the kernel's scale), outward.
+void sphere(NaTSolidBase<char>& s, const Na3DPoint& c, int n) {
+    auto at = [&](int i, int j) {
+        const double th = M_PI * i / n, ph = 2 * M_PI * (j % n) / n;
+        return Na3DPoint(c.x + 500 * std::sin(th) * std::cos(ph),
+                         c.y + 500 * std::sin(th) * std::sin(ph), c.z + 500 * std::cos(th));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i != 0) s.addTriangle(Na3DTriangle(at(i, j), at(i + 1, j), at(i, j + 1)), 0);
+            if (i != n - 1)
+                s.addTriangle(Na3DTriangle(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)), 0);
+        }
+    s.lock();
+}
+
+double volumeOfPieces(const std::vector<NaBooleanCommand::Piece>& pieces) {
+    double v = 0;
+    for (const auto& p : pieces)
+        for (size_t t = 0; t < p.i0.size(); ++t) {
+            const Na3DPoint& a = p.points[static_cast<size_t>(p.i0[t])];
+            v += dotProduct(crossProduct(p.points[static_cast<size_t>(p.i1[t])] - a,
+                                         p.points[static_cast<size_t>(p.i2[t])] - a),
+                            a);
+        }
+    return v / 6;
+}
+
+// A box from `lo` with sides `size`, each face a k x k grid of squares, outward.
+void gridBox(NaTSolidBase<char>& s, const Na3DPoint& lo, double size, int k) {
+    const double h = size / k;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            auto at = [&](int i, int j) {
+                double c[3];
+                c[axis] = side * size;
+                c[u] = i * h;
+                c[v] = j * h;
+                return lo + Na3DPoint(c[0], c[1], c[2]);
+            };
+            for (int i = 0; i < k; ++i)
+                for (int j = 0; j < k; ++j) {
+                    Na3DPoint p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                    if (side == 0) std::swap(p[1], p[3]);
+                    s.addTriangle(Na3DTriangle(p[0], p[1], p[2]), 0);
+                    s.addTriangle(Na3DTriangle(p[0], p[2], p[3]), 0);
+                }
+        }
+    s.lock();
+}
+
+TEST(BooleanCleanUp, DenseMeshesLoseCutVerticesAndStillCloseUp) {
+    // On fine meshes only a thin band around each cut curve can change; what comes back must be
+    // the same solid with fewer cut vertices, and the pieces must still join without a gap. The
+    // boxes' faces are flat grids, where vertices off the cut lie on straight lines too and must
+    // stay.
+    struct Case {
+        const char* what;
+        std::function<void(NaTPolyMesh&, NaTPolyMesh&)> make;
+    } cases[] = {{"spheres",
+                  [](NaTPolyMesh& a, NaTPolyMesh& b) {
+                      sphere(a, {0, 0, 0}, 40);
+                      sphere(b, {300, 37.1, 11.3}, 40);
+                  }},
+                 {"grid boxes", [](NaTPolyMesh& a, NaTPolyMesh& b) {
+                      gridBox(a, {-200, -200, -200}, 400, 12);
+                      gridBox(b, {-70, -30, -110}, 400, 12);
+                  }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NaTPolyMesh a, b;
+        c.make(a, b);
+        std::vector<NaTSolidBase<char>*> outA, outB;
+        ASSERT_TRUE(booleanOperationOfSolids(outA, outB, a, b, 2));
+        std::vector<NaBooleanCommand::Piece> pieces;
+        for (auto* list : {&outA, &outB})
+            for (NaTSolidBase<char>* s : *list) {
+                NaBooleanCommand::Piece p;
+                for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
+                s->GetTriangleIndices(p.i0, p.i1, p.i2);
+                pieces.push_back(std::move(p));
+                delete s;
+            }
+        ASSERT_EQ(pieces.size(), 2u);
+        const double volume = volumeOfPieces(pieces);
+        size_t points = 0, triangles = 0;
+        for (const auto& p : pieces) {
+            points += p.points.size();
+            triangles += p.i0.size();
+        }
+
+        NaBooleanCommand::cleanUpPieces(pieces);
+        EXPECT_NEAR(volumeOfPieces(pieces), volume, 1e-9 * volume);
+        size_t pointsAfter = 0, trianglesAfter = 0;
+        for (const auto& p : pieces) {
+            pointsAfter += p.points.size();
+            trianglesAfter += p.i0.size();
+        }
+        EXPECT_LT(pointsAfter, points);
+        EXPECT_LT(trianglesAfter, triangles);
+        NaTPolyMesh both;
+        for (const auto& p : pieces)
+            for (size_t t = 0; t < p.i0.size(); ++t)
+                both.addTriangle(Na3DTriangle(p.points[static_cast<size_t>(p.i0[t])],
+                                              p.points[static_cast<size_t>(p.i1[t])],
+                                              p.points[static_cast<size_t>(p.i2[t])]),
+                                 0);
+        both.lock();
+        EXPECT_TRUE(both.isClosed());
+        EXPECT_EQ(both.checkConsistency(true), "");
+        // Every point is used by some triangle.
+        for (const auto& p : pieces) {
+            std::vector<char> used(p.points.size(), 0);
+            for (size_t t = 0; t < p.i0.size(); ++t)
+                used[static_cast<size_t>(p.i0[t])] = used[static_cast<size_t>(p.i1[t])] =
+                    used[static_cast<size_t>(p.i2[t])] = 1;
+            EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0);
+        }
+    }
 }
 
 }  // namespace
