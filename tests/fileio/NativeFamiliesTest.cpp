@@ -269,3 +269,52 @@ TEST(NativeFamilies, ASubdivisionRecordOfAnotherWriterGetsTheDefaults) {
     EXPECT_EQ(cusps, std::vector<bool>(4, false));
     EXPECT_GT(s->getTriangleCount(), 0);
 }
+
+TEST(NativeFamilies, PartReferencesNameTheirPartsByNumberAlsoWhenMerged) {
+    Folder folder;
+    CTalvixDoc doc;
+    auto part = [&doc](const wchar_t* name, double x) {
+        auto* p = new Na3DViewFigureBlock();
+        p->m_name = name;
+        p->setFigures({new Na3DViewPoint(Na3DPoint(x, 0, 0), doc.m_materials[0])}, false);
+        doc.m_parts.push_back(p);
+        return p;
+    };
+    Na3DViewFigureBlock* a = part(L"A", 1);
+    Na3DViewFigureBlock* b = part(L"B", 2);
+    auto reference = [](Na3DViewFigureBlock* p, int mode) {
+        auto* r = new Na3DViewBlockRef;
+        r->setGeometry(new NaBlockRef(p));
+        r->setDisplayMode(mode);
+        r->blockRef()->setTransformParams(1.1, 2.2, 3.3, 0.1, 0.2, 0.3, 1.5, 2, 0.5);
+        return r;
+    };
+    doc.m_figures.push_back(reference(b, Na3DViewBlockRef::kDrawBoxOnly));
+    doc.m_figures.push_back(reference(a, Na3DViewBlockRef::kDrawFigures));
+    // Part A holds a reference to part B, which comes after it in the file.
+    a->m_figures.push_back(reference(b, Na3DViewBlockRef::kDrawFigures));
+    save(doc, folder.file("p.vlm"));
+
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, folder.file("p.vlm")));
+    expectSameDocument(back, doc);
+    ASSERT_EQ(back.m_parts.size(), 2u);
+    ASSERT_EQ(back.m_parts[0]->m_figures.size(), 2u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(back.m_parts[0]->m_figures[1])->getBlock(),
+              back.m_parts[1]);
+
+    // Merged into a document that has parts of its own: the numbers name the file's parts.
+    CTalvixDoc host;
+    for (int i = 0; i < 3; ++i) host.m_parts.push_back(new Na3DViewFigureBlock());
+    ASSERT_TRUE(insertInto(host, folder.file("p.vlm")));
+    ASSERT_EQ(host.m_parts.size(), 5u);
+    ASSERT_EQ(host.m_figures.size(), 2u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(host.m_figures[0])->getBlock(), host.m_parts[4]);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(host.m_figures[1])->getBlock(), host.m_parts[3]);
+
+    // A number that names no part gives a reference without a part.
+    const Bytes record = chunk(0x51B8, cat({chunk(0x6600, u32b(3)), floats(0x6612, {2, 2, 2})}));
+    auto other = openBytes(folder, documentWithFigures(record));
+    ASSERT_EQ(other->m_figures.size(), 1u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(other->m_figures[0])->getBlock(), nullptr);
+}

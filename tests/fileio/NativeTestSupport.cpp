@@ -354,6 +354,17 @@ void expectSameFigure(CTalvixDoc& gd, Na3DViewFigureBase* got, CTalvixDoc& wd,
             expectSameMetaball(static_cast<Na3DViewMetaFigure*>(got),
                                static_cast<Na3DViewMetaFigure*>(want));
             break;
+        case kFigPartReference: {
+            auto* a = static_cast<Na3DViewBlockRef*>(got);
+            auto* b = static_cast<Na3DViewBlockRef*>(want);
+            EXPECT_EQ(indexIn(gd.m_parts, a->getBlock()), indexIn(wd.m_parts, b->getBlock()));
+            EXPECT_EQ(a->getDisplayMode(), b->getDisplayMode());
+            double pa[9], pb[9];
+            a->blockRef()->getTransformParams(pa);
+            b->blockRef()->getTransformParams(pb);
+            for (int k = 0; k < 9; ++k) EXPECT_EQ(pa[k], f32(pb[k])) << "parameter " << k;
+            break;
+        }
         case kFigSubdivisionSurface:
             expectSameSubdiv(gd, static_cast<Na3DViewSDivSurf*>(got), wd,
                              static_cast<Na3DViewSDivSurf*>(want));

@@ -46,6 +46,7 @@
 #include "figures/metaball/Na3DViewMetaLine.h"
 #include "figures/metaball/Na3DViewMetaTorus.h"
 #include "figures/metaball/Na3DViewSMetaBall.h"
+#include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"

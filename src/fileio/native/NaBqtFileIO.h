@@ -59,7 +59,7 @@ struct NaFigureReadState;
 // NaBqtFileIO_Groups.cpp (groups, parts, coordinate systems, eye positions),
 // NaBqtFileIO_Figures.cpp (figure section and common fields), NaBqtFileIO_BasicRecords.cpp,
 // NaBqtFileIO_MeshRecord.cpp, NaBqtFileIO_NurbsRecords.cpp, NaBqtFileIO_MetaballRecords.cpp,
-// NaBqtFileIO_SubdivRecord.cpp.
+// NaBqtFileIO_SubdivRecord.cpp, NaBqtFileIO_PartRefRecord.cpp.
 class NaBqtFileIO {
 public:
     static constexpr uint32_t kBlockSize = 0x8FFFF;

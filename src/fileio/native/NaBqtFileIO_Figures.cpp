@@ -19,6 +19,7 @@ std::vector<NaFigureRecordKind>& table() {
         NaFigureRecords::appendNurbsKinds(v);
         NaFigureRecords::appendMetaballKinds(v);
         NaFigureRecords::appendSubdivKind(v);
+        NaFigureRecords::appendPartRefKind(v);
         return v;
     }();
     return kinds;
