@@ -2,6 +2,7 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "fileio/ui/NaExchangeFormats.h"
 #include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
@@ -21,4 +22,5 @@ void registerAllModules() {
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();
     registerNavigation();
+    registerExchangeFormats();
 }
