@@ -94,3 +94,39 @@ TEST(ExchangeImport, NothingReadLeavesTheDocumentAndHistoryAsTheyWere) {
     EXPECT_FALSE(doc.m_modified);
     EXPECT_EQ(messages.texts.size(), 1);
 }
+
+TEST(ExchangeLoad, CsvLinesBecomePointSegmentOrTriangleFigures) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray text;
+        int type;
+        size_t count;
+    } cases[] = {
+        {"p.csv", "1.5,-2,0.25\r\n1,1,1\r\n", kFigPoint, 2},
+        {"s.CSV", "0,0,0,1,1,1\r\n", kFigSegment, 1},
+        {"t.csv", "0,0,0,1,0,0,0,1,0\r\n0,0,1,1,0,1,0,1,1\r\n\r\n0,0,0,1,0,0,0,1,0\r\n",
+         kFigTriangle, 2},
+    };
+    for (const auto& c : cases) {
+        CTalvixDoc doc;
+        Messages messages;
+        std::vector<Na3DViewFigureBase*> list;
+        const QString path = writeFile(dir, c.name, c.text);
+        ASSERT_EQ(naLoadFileToList(doc, path, list, true, nullptr), NaLoadOutcome::Read) << c.name;
+        ASSERT_EQ(list.size(), c.count) << c.name;
+        for (Na3DViewFigureBase* f : list) {
+            EXPECT_EQ(f->getType(), c.type) << c.name;
+            EXPECT_EQ(f->getMaterial(), doc.m_materials.front());
+        }
+        EXPECT_TRUE(messages.texts.isEmpty());
+        for (Na3DViewFigureBase* f : list) delete f;
+    }
+    // A file of four numbers a line reads nothing and says nothing.
+    CTalvixDoc doc;
+    Messages messages;
+    std::vector<Na3DViewFigureBase*> list;
+    EXPECT_EQ(naLoadFileToList(doc, writeFile(dir, "four.csv", "1,2,3,4\n"), list, true, nullptr),
+              NaLoadOutcome::NothingRead);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
