@@ -8,7 +8,10 @@
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
+#include "tools/generate/NaGenerateTools.h"
+#include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -18,9 +21,12 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerMeshCommands();
     registerRenderPickers();
+    registerRenderWindowCommands();
     // The ray tracer places each part reference's part as the reference does.
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();
     registerNavigation();
+    registerGenerateTools();
+    registerTransformTools();
     registerExchangeFormats();
 }
