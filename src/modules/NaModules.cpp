@@ -2,8 +2,9 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
-#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "figures/parts/NaPartFigures.h"
+#include "fileio/ui/NaExchangeFormats.h"
+#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
@@ -29,4 +30,5 @@ void registerAllModules() {
     registerNavigation();
     registerGenerateTools();
     registerTransformTools();
+    registerExchangeFormats();
 }

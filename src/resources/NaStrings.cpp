@@ -46,6 +46,7 @@ constexpr Entry kStrings[] = {
 // Command strings: the status-bar prompt, a line break, then the tooltip. Sorted by id.
 constexpr Entry kCommandStrings[] = {
     {32774, "図形を指定の名前のファイルに保存します。"},
+    {32776, "ファイルを読み込み，現在の図形に付け加えます．"},
     {32799, "現在のすべての図形データに対する各種情報の表示を行います。\n各種情報の表示"},
     {32862,
      "選択された三角形と三角形メッシュを一つにまとめた新しい三角形メッシュを作成します。\n三角形メ"

@@ -3,72 +3,55 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-int g_placement = 1;
-int g_sizing = 0;
-}  // namespace
-
 NaFileOpenAndAddSizeDlg::NaFileOpenAndAddSizeDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("NaFileOpenAndAddSizeDlg"));
     setWindowTitle(QStringLiteral("読み込む場所を指定"));
     auto* layout = new QVBoxLayout(this);
     auto* where = new QButtonGroup(this);
-    placements_[0] = new QRadioButton(QStringLiteral("三次元カーソルの位置にあわせる"), this);
-    placements_[1] = new QRadioButton(QStringLiteral("ファイルの位置を変更しない"), this);
-    auto* how = new QButtonGroup(this);
-    sizings_[0] = new QRadioButton(QStringLiteral("カーソルのサイズに合わせる"), this);
-    sizings_[1] = new QRadioButton(QStringLiteral("位置のみを合わせる"), this);
-    sizings_[2] = new QRadioButton(QStringLiteral("比率を変更しない"), this);
-    for (int i = 0; i < 2; ++i) where->addButton(placements_[i], i);
-    for (int i = 0; i < 3; ++i) how->addButton(sizings_[i], i);
-    layout->addWidget(placements_[0]);
-    for (QRadioButton* b : sizings_) {
-        b->setContentsMargins(20, 0, 0, 0);
-        layout->addWidget(b);
+    m_atCursor = new QRadioButton(QStringLiteral("三次元カーソルの位置にあわせる"), this);
+    m_keepPosition = new QRadioButton(QStringLiteral("ファイルの位置を変更しない"), this);
+    where->addButton(m_atCursor);
+    where->addButton(m_keepPosition);
+    layout->addWidget(m_atCursor);
+    auto* sizeBox = new QGroupBox(this);
+    auto* sizeLayout = new QVBoxLayout(sizeBox);
+    auto* sizes = new QButtonGroup(this);
+    const QString texts[3] = {QStringLiteral("カーソルのサイズに合わせる"),
+                              QStringLiteral("位置のみを合わせる"),
+                              QStringLiteral("比率を変更しない")};
+    for (int i = 0; i < 3; ++i) {
+        m_sizes[i] = new QRadioButton(texts[i], sizeBox);
+        sizes->addButton(m_sizes[i], i);
+        sizeLayout->addWidget(m_sizes[i]);
     }
-    layout->addWidget(placements_[1]);
+    layout->addWidget(sizeBox);
+    layout->addWidget(m_keepPosition);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    placements_[g_placement == 0 ? 0 : 1]->setChecked(true);
-    sizings_[g_sizing >= 0 && g_sizing <= 2 ? g_sizing : 0]->setChecked(true);
-    connect(placements_[0], &QRadioButton::toggled, this, [this] { updateSizingButtons(); });
-    updateSizingButtons();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    const NaImportPlacementChoice& c = naImportPlacementChoice();
+    (c.atCursor ? m_atCursor : m_keepPosition)->setChecked(true);
+    m_sizes[c.sizeMode >= 0 && c.sizeMode < 3 ? c.sizeMode : 0]->setChecked(true);
+    updateSizeButtons();
+    connect(m_atCursor, &QRadioButton::toggled, this, [this] { updateSizeButtons(); });
 }
 
 NaFileOpenAndAddSizeDlg::~NaFileOpenAndAddSizeDlg() {
-    // The choices shown when the dialog closes are offered again next time.
-    g_placement = placement();
-    g_sizing = sizing();
+    naImportPlacementChoice() = choice();
 }
 
-int NaFileOpenAndAddSizeDlg::placement() const {
-    return placements_[0]->isChecked() ? 0 : 1;
-}
-
-int NaFileOpenAndAddSizeDlg::sizing() const {
+NaImportPlacementChoice NaFileOpenAndAddSizeDlg::choice() const {
+    NaImportPlacementChoice c;
+    c.atCursor = m_atCursor->isChecked();
     for (int i = 0; i < 3; ++i)
-        if (sizings_[i]->isChecked()) return i;
-    return 0;
+        if (m_sizes[i]->isChecked()) c.sizeMode = i;
+    return c;
 }
 
-bool NaFileOpenAndAddSizeDlg::sizingEnabled() const {
-    return sizings_[0]->isEnabled();
-}
-
-int NaFileOpenAndAddSizeDlg::lastPlacement() {
-    return g_placement;
-}
-
-int NaFileOpenAndAddSizeDlg::lastSizing() {
-    return g_sizing;
-}
-
-void NaFileOpenAndAddSizeDlg::updateSizingButtons() {
-    for (QRadioButton* b : sizings_) b->setEnabled(placements_[0]->isChecked());
+void NaFileOpenAndAddSizeDlg::updateSizeButtons() {
+    for (QRadioButton* b : m_sizes) b->setEnabled(m_atCursor->isChecked());
 }

@@ -2,27 +2,25 @@
 
 #include <QDialog>
 
+#include "fileio/NaImportPlacement.h"
+
 class QRadioButton;
 
-// "読み込む場所を指定": where imported figures go. Placement 0 at the 3D cursor, 1 where the file
-// puts them; sizing 0 fitted to the cursor's size, 1 position only, 2 keeping the proportions.
-// The choices live for the rest of the run (placement 1 and sizing 0 at program start); with
-// placement 1 the sizing buttons are disabled.
+// Dialog 230 "読み込む場所を指定": keep the file's position, or set the figures into the 3D
+// cursor by one of three size modes. It starts from the choice of the last import and stores its
+// choice back when it closes. OK only.
 class NaFileOpenAndAddSizeDlg : public QDialog {
     Q_OBJECT
 public:
     explicit NaFileOpenAndAddSizeDlg(QWidget* parent = nullptr);
     ~NaFileOpenAndAddSizeDlg() override;
 
-    int placement() const;
-    int sizing() const;
-    bool sizingEnabled() const;
-    static int lastPlacement();
-    static int lastSizing();
+    NaImportPlacementChoice choice() const;
+
+    QRadioButton* m_atCursor;
+    QRadioButton* m_keepPosition;
+    QRadioButton* m_sizes[3];
 
 private:
-    void updateSizingButtons();
-
-    QRadioButton* placements_[2];
-    QRadioButton* sizings_[3];
+    void updateSizeButtons();
 };
