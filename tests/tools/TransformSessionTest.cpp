@@ -16,6 +16,8 @@
 #include "document/NaVertexMarker.h"
 #include "tools/transform/NaMeasureHandlers.h"
 #include "tools/transform/NaMoveCPointHandler.h"
+#include "tools/transform/NaMoveObjectsByTwoPointsHandler.h"
+#include "view/NaArrowDrawObject.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
 #include "tools/transform/NaRotateByMouseIndicateHandler.h"
@@ -470,4 +472,89 @@ TEST(TransformSession, EndingTheMoveToolMidDragClosesTheChangeAndFilesOneStep) {
     EXPECT_NEAR(firstX(), moved, 1e-9);
     doc.OnUndo();
     EXPECT_NEAR(firstX(), start, 1e-9);
+}
+
+// Two clicks on the cube's front face give the base point and its target; an arrow shows the
+// move, nothing moves until OK, which files one step that Ctrl+Z takes back. A target equal to
+// the base is refused first and the panel stays.
+TEST(TransformSession, TwoPointMoveClickedInTheFrontViewIsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("移動（二点で指定）...")};
+    const Na3DPoint startCentre = boxCentre(scene.cube);
+
+    selectDuringWait(manager, view, onView(view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    ASSERT_TRUE(scene.cube->isSelected());
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaMoveObjectsByTwoPointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaMoveObjectsByTwoPointsDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("選択された図形の移動（二点で指定）"));
+
+    // The same point twice: OK refuses it.
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    NaAppSession::settle();
+    ASSERT_FALSE(panel->baseNext) << "the click on the cube gave the base point";
+    const Na3DPoint base = panel->getBasePoint();
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("第１点と第２点には違う点を指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 15);
+
+    // A right click lets the base be given again; then the target.
+    QTest::mouseClick(view, Qt::RightButton, {}, onView(view, Na3DPoint(0, 0, 0)));
+    NaAppSession::settle();
+    EXPECT_TRUE(panel->baseNext);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    QTest::mouseMove(view, onView(view, Na3DPoint(5, 0, 5)));
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(10, 0, 10)));
+    NaAppSession::settle(100);
+    const Na3DPoint target = panel->getTargetPoint();
+    const Na3DPoint d = target - panel->getBasePoint();
+    EXPECT_NEAR(panel->getBasePoint().x, base.x, 1e-9);
+    EXPECT_GT(d.x, 15);
+    EXPECT_GT(d.z, 15);
+    EXPECT_NEAR(d.y, 0, 1e-9) << "both points lie on the front face";
+    EXPECT_EQ(tool->arrow()->m_segment.getPoint1(), target);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre) << "nothing moves before the tool ends";
+    NaAppSession::saveArtifact(NaAppSession::grab(view), QStringLiteral("two_point_arrow.png"));
+
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 15);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の移動（二点で指定）");
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x - startCentre.x, d.x, 1e-9);
+    EXPECT_NEAR(moved.y - startCentre.y, d.y, 1e-9);
+    EXPECT_NEAR(moved.z - startCentre.z, d.z, 1e-9);
+    const QImage after = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(after, QStringLiteral("two_point_moved.png"));
+    EXPECT_TRUE(scene.drawn(after, Na3DPoint(14, 0, 14) + d * 0.5));
+
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre);
+
+    // Ending the tool by its command before any click changes nothing and files nothing.
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    const bool modified = doc.m_modified;
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 15);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_EQ(doc.m_modified, modified);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre);
 }
