@@ -7,6 +7,7 @@
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
@@ -19,6 +20,7 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerMeshCommands();
     registerRenderPickers();
+    registerRenderWindowCommands();
     // The ray tracer places each part reference's part as the reference does.
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();
