@@ -3,6 +3,7 @@
 // the drag, ending the tool files one step and Ctrl+Z brings the mesh and its pixels back.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <cmath>
@@ -557,4 +558,48 @@ TEST(TransformSession, TwoPointMoveClickedInTheFrontViewIsOneStep) {
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
     EXPECT_EQ(doc.m_modified, modified);
     EXPECT_EQ(boxCentre(scene.cube), startCentre);
+}
+
+// With "法線方向を合わせる。" the figure turns about the base point so that the picked base normal
+// becomes the opposite of the target normal, then travels to the target; ending the tool by its
+// command applies it, and undo takes back both the turn and the move.
+TEST(TransformSession, TwoPointMoveLaysTheBaseNormalOntoTheTargetSurface) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("移動（二点で指定）...")};
+    const Na3DPoint c0 = boxCentre(scene.cube);
+    selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaMoveObjectsByTwoPointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaMoveObjectsByTwoPointsDlg* panel = tool->panel();
+    const Na3DPoint b(-10, -15, -10), t(40, 0, 5);
+    panel->setBasePoint(b);
+    panel->setTargetPoint(t);
+    panel->baseNormal = Na3DPoint(0, -1, 0);
+    panel->targetNormal = Na3DPoint(1, 0, 0);
+    panel->baseNormalPicked = panel->targetNormalPicked = true;
+    QTest::mouseClick(panel->alignBox(), Qt::LeftButton);
+    ASSERT_TRUE(panel->alignNormals());
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    // (0, -1, 0) onto (-1, 0, 0): a quarter turn about Z, (x, y) -> (y, -x), about the base.
+    const Na3DPoint r = c0 - b;
+    const Na3DPoint expected = t + Na3DPoint(r.y, -r.x, r.z);
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x, expected.x, 1e-9);
+    EXPECT_NEAR(moved.y, expected.y, 1e-9);
+    EXPECT_NEAR(moved.z, expected.z, 1e-9);
+    doc.OnUndo();
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, c0.x, 1e-9);
+    EXPECT_NEAR(back.y, c0.y, 1e-9);
+    EXPECT_NEAR(back.z, c0.z, 1e-9);
 }
