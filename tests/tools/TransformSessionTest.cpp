@@ -21,6 +21,7 @@
 #include "view/NaArrowDrawObject.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotObjectsBy3PointsHandler.h"
 #include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -602,4 +603,70 @@ TEST(TransformSession, TwoPointMoveLaysTheBaseNormalOntoTheTargetSurface) {
     EXPECT_NEAR(back.x, c0.x, 1e-9);
     EXPECT_NEAR(back.y, c0.y, 1e-9);
     EXPECT_NEAR(back.z, c0.z, 1e-9);
+}
+
+// Typed values: a zero axis and a zero angle are refused with their messages and the panel
+// stays; a quarter turn about Z through a typed centre turns the cube once, as one step.
+TEST(TransformSession, ThreePointRotationRefusesNoTurnAndFilesOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("回転（三点で指定）(3)...")};
+    const Na3DPoint c0 = boxCentre(scene.cube);
+    selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 16);
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaRotObjectsBy3PointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaRotObjectsBy3PointsDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto type = [](Na3DViewInputEdit* e, double v) {
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(v));
+    };
+    const Na3DPoint centre(20, 0, 0);
+    type(panel->centreEdit(0), centre.x);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転軸には、長さが０より大きいベクトルを指定して下さい。"));
+    type(panel->axisEdit(2), 1);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 2);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転角度には、０でない値を指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 16);
+    EXPECT_EQ(boxCentre(scene.cube), c0);
+
+    type(panel->angleEdit(), 90);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 16);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の回転（三点で指定）");
+    // A quarter turn about +Z through (20, 0, 0): (x, y) -> (20 - y, x - 20).
+    const Na3DPoint turned = boxCentre(scene.cube);
+    EXPECT_NEAR(turned.x, centre.x - (c0.y - centre.y), 1e-9);
+    EXPECT_NEAR(turned.y, c0.x - centre.x, 1e-9);
+    EXPECT_NEAR(turned.z, c0.z, 1e-9);
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, c0.x, 1e-9);
+    EXPECT_NEAR(back.y, c0.y, 1e-9);
+
+    // Ending by the command before any point was given files nothing.
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 16);
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 16);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
 }

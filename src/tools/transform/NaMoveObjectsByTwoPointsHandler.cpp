@@ -1,14 +1,9 @@
 #include "tools/transform/NaMoveObjectsByTwoPointsHandler.h"
 
 #include "document/CTalvixDoc.h"
-#include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewMaterial.h"
-#include "document/NaCommandComposite.h"
-#include "document/NaFigureMoveCommand.h"
-#include "document/NaMoveCPointCommand.h"
-#include "document/NaVertexMarker.h"
-#include "foundation/Na3DTMatrix.h"
 #include "navigation/NaNavCursors.h"
+#include "tools/transform/NaRigidMoveStep.h"
 #include "tools/transform/NaTransformMath.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
@@ -52,64 +47,12 @@ bool NaMoveObjectsByTwoPointsHandler::commit() {
             m_panel->baseNormalPicked && m_panel->targetNormalPicked);
     const Na3DPoint b = m_panel->getBasePoint(), t = m_panel->getTargetPoint();
     const Na3DPoint d = t - b;
-    const bool turn = a[0] != 0 || a[1] != 0 || a[2] != 0;
-    // Ending the tool before the points were given would file a step that changes nothing.
-    if (!turn && d.x == 0 && d.y == 0 && d.z == 0) return false;
-
     m_manager->beginUpdate();
-    doc->DeferImplicitSurfaceUpdate();
-    Na3DTMatrix M, tr, r, back;
-    setTranslateMatrix(tr, t.x, t.y, t.z);
-    setRotateXYZMatrix(r, a[0], a[1], a[2]);
-    setTranslateMatrix(back, -b.x, -b.y, -b.z);
-    M = tr * r * back;
-    auto* composite = new NaCommandComposite(L"図形の移動（二点で指定）");
-    NaMoveCPointCommand* points = nullptr;
-    NaFigureMoveCommand* moves = nullptr;
-    for (int index : m_figures) {
-        Na3DViewFigureBase* f = doc->m_figures[index];
-        if (f->hasPartSelection()) {
-            if (!points) {
-                points = new NaMoveCPointCommand;
-                composite->add(points);
-            }
-            NaVertexMarkerList markers;
-            f->appendVertexDrawObjectsIfSelected(markers, false);
-            std::vector<Na3DPoint> offsets;
-            std::vector<int> indices;
-            for (NaVertexMarker* m : markers) {
-                const Na3DPoint p = m->getPosition();
-                Na3DPoint q = p + d;
-                if (turn) M.transformPoint(q, p);
-                offsets.push_back(q - p);
-                indices.push_back(m->getVertexIndex());
-                delete m;
-            }
-            if (indices.empty()) continue;
-            f->moveControlPoints(offsets, indices, true);
-            points->addMove(f, offsets, indices);
-            continue;
-        }
-        if (!moves) {
-            moves = new NaFigureMoveCommand(doc);
-            composite->add(moves);
-        }
-        f->beginChange();
-        if (turn) {
-            f->rotate(a[0], a[1], a[2], b);
-            moves->addRotation(index, &a[0], &a[1], &a[2], &b);
-        }
-        f->translate(d);
-        f->endChange();
-        moves->addTranslation(index, &d.x, &d.y, &d.z);
-    }
-    doc->AddCommand(composite);
-    doc->m_modified = true;
-    doc->m_sceneChanged = true;
-    doc->FlushImplicitSurfaceUpdate();
+    // Ending the tool before the points were given moves nothing and files nothing.
+    const bool moved = naApplyRigidMoveStep(doc, m_figures, a, b, d, L"図形の移動（二点で指定）");
     m_manager->endUpdate();
     m_manager->redrawViews(0);
-    return true;
+    return moved;
 }
 
 void NaMoveObjectsByTwoPointsHandler::removeBand() {

@@ -304,4 +304,23 @@ bool twoPointsDiffer(const double base[3], const double second[3], int display) 
     return false;
 }
 
+void threePointRotation(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                        Na3DPoint& axis, double& degrees) {
+    Na3DPoint a = p1 - p0, b = p2 - p0;
+    Na3DPoint n = crossProduct(a, b);
+    const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(ln > NaEpsilon)) {
+        axis = Na3DPoint(0, 0, 0);
+        degrees = 0;
+        return;
+    }
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    a = a * (1.0 / la);
+    b = b * (1.0 / lb);
+    axis = n * (1.0 / ln);
+    const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    degrees = std::acos(c) * 180.0 / M_PI;
+}
+
 }  // namespace NaTransformMath

@@ -87,6 +87,12 @@ std::array<double, 3> alignNormalsAngles(const Na3DPoint& base, const Na3DPoint&
 // (display 0) or a move other than zero (display 1), compared exactly as typed.
 bool twoPointsDiffer(const double base[3], const double second[3], int display);
 
+// The rotation given by three points: about the normal of the arms p1 - p0 and p2 - p0 (unit),
+// by the angle between them in degrees (0..180). A zero axis and angle 0 when the arms are
+// parallel or one has no length.
+void threePointRotation(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                        Na3DPoint& axis, double& degrees);
+
 // The clipboard lines of the measure tools.
 std::wstring positionClipboardText(const std::wstring& name, const Na3DPoint& p);
 std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, const Na3DPoint& b,

@@ -6,6 +6,7 @@
 #include "tools/transform/NaMoveObjectsByTwoPointsHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotObjectsBy3PointsHandler.h"
 #include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -26,6 +27,11 @@ void registerTransformTools() {
         });
         manager.registerToolFactory(15, [](Na3DViewManager& m, const NaToolStartArgs& args) {
             auto* h = new NaMoveObjectsByTwoPointsHandler(&m);
+            h->setFigures(args.positions);
+            return static_cast<Na3DViewHandler*>(h);
+        });
+        manager.registerToolFactory(16, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            auto* h = new NaRotObjectsBy3PointsHandler(&m);
             h->setFigures(args.positions);
             return static_cast<Na3DViewHandler*>(h);
         });
