@@ -2,6 +2,7 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
@@ -18,6 +19,7 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerNativeFormat();
     registerMeshCommands();
     registerRenderPickers();
     registerRenderWindowCommands();
