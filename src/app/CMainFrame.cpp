@@ -678,6 +678,8 @@ bool CMainFrame::OnClose() {
             }
         }
     }
+    // Ended without the question: the changes survive as an auto-save copy instead.
+    if (doc && doc->isModified() && terminating_) doc->keepRecoveryCopy();
     StopAutoSaveTimer();
     if (app_) app_->SaveSettings();
     savePaneRegistry();

@@ -20,4 +20,8 @@ public:
     // Writes the next numbered auto-save copy of the document; the document's path and modified
     // flag stay. False when it could not be written (or there is no format to write it in).
     virtual bool writeAutoSaveCopy() { return false; }
+    // The program is being ended without the save question (the desktop session is ending):
+    // writes one more auto-save copy and keeps the copies when the document goes, so that the
+    // unsaved changes can be recovered. False when no copy could be written.
+    virtual bool keepRecoveryCopy() { return false; }
 };

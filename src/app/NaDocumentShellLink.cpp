@@ -76,3 +76,10 @@ bool NaDocumentShellLink::writeAutoSaveCopy() {
     QString error;
     return files->write(document_, QString::fromStdWString(path), error);
 }
+
+bool NaDocumentShellLink::keepRecoveryCopy() {
+    if (!writeAutoSaveCopy()) return false;
+    // A document that goes removes the copies of its title; these must outlive the program.
+    document_.m_autoSaveUsed = false;
+    return true;
+}

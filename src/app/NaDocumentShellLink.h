@@ -35,6 +35,7 @@ public:
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
     bool writeAutoSaveCopy() override;
+    bool keepRecoveryCopy() override;
 
     // "無題" for a new document, else the file name.
     QString title() const;

@@ -177,6 +177,33 @@ TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
     EXPECT_FALSE(s.frame()->isAutoSaveTimerRunning());
 }
 
+// Ended by the desktop (no save question), a changed document survives as an auto-save copy
+// that outlives the program.
+TEST(NativeSession, TerminationKeepsTheChangesAsARecoveryCopy) {
+    const QString folder = QString::fromStdWString(CTalvixDoc::AutoSaveFolder());
+    const QString first = folder + QStringLiteral("/無題~1.vlm");
+    for (int n = 1; n <= 9; ++n) QFile::remove(folder + QStringLiteral("/無題~%1.vlm").arg(n));
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        CTalvixDoc& doc = s.document();
+        doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(7, 8, 9), doc.m_materials[0]));
+        doc.m_modified = true;
+        s.answer = QMessageBox::Cancel;  // a question would keep the program open
+        s.frame()->closeWithoutQuestion();
+        NaAppSession::settle();
+        EXPECT_FALSE(s.frame()->isVisible());
+        EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join('|').toStdString();
+    }
+    CTalvixDoc recovered;
+    ASSERT_TRUE(openInto(recovered, first.toStdWString())) << "no recovery copy was kept";
+    ASSERT_EQ(recovered.m_figures.size(), 1u);
+    auto* point = dynamic_cast<Na3DViewPoint*>(recovered.m_figures[0]);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->position(), Na3DPoint(7, 8, 9));
+    QFile::remove(first);
+}
+
 TEST(NativeSession, CopyAndPasteInOneProgramIsOneUndoableStepAtTheCursor) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
