@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "figures/parts/NaPartFigures.h"
@@ -16,6 +17,7 @@ void registerAllModules() {
     registerFigureKinds();
     registerMaterialDialogs();
     registerMeshCommands();
+    registerCurveCommands();
     registerRenderPickers();
     // The ray tracer places each part reference's part as the reference does.
     setBlockReferenceResolver(naResolveBlockRef);

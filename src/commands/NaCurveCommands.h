@@ -1,0 +1,90 @@
+#pragma once
+
+// The commands of the 曲線/曲面 menu on NURBS curves and surfaces and the conversions into and out
+// of them. Each runs on the document's selection through the command frame (NaCommandFrame.h)
+// and files at most one undo step; `ask` stands for the option dialog (false: Cancel), and gets
+// the options as the command proposes them.
+//
+//   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
+
+#include <functional>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+
+class CTalvixDoc;
+class Na3DNurbsCurve;
+class Na3DNurbsSurface;
+class NaPolyLine;
+class NaTPolyMesh;
+
+namespace NaCurveCommands {
+
+template <class Options>
+using Ask = std::function<bool(Options&)>;
+
+inline constexpr unsigned kCurveFromPolyLine = 33075;
+inline constexpr unsigned kPolyLineFromCurve = 33079;
+inline constexpr unsigned kMeshFromSurface = 33080;
+
+// ---- availability -----------------------------------------------------------------------------
+
+// Which shown figure kinds enable an item of the curve and surface menu. The selection plays no
+// part: the command asks for its own when it runs.
+enum class NaCurveMenuRule { PolyLines, Curves, Surfaces, CurvesOrSurfaces };
+struct NaCurveMenuItem {
+    unsigned id;
+    NaCurveMenuRule rule;
+};
+const std::vector<NaCurveMenuItem>& curveMenuItems();
+// True with `enabled` set from the shown-figure counts per type (23 entries) when `id` is an
+// item of the table; false for any other id.
+bool curveCommandEnabled(unsigned id, const int* shownPerType, bool& enabled);
+
+// ---- curves from polylines, segments and arcs
+// ----------------------------------------------------
+
+struct NaCurveFromPLineOptions {
+    // 0 the vertices are the control points, 1 through the vertices, 2 of exactly the
+    // polyline's shape, 3 through the vertices within `tolerance`.
+    int mode = 0;
+    double tolerance = 1.0;
+};
+
+// "ポリラインから曲線の作成". The dialog is asked only when a polyline is selected; its tolerance
+// comes proposed as 0.05 of the largest extent of the selected polylines.
+void curveFromPolyLines(CTalvixDoc& doc, const Ask<NaCurveFromPLineOptions>& ask);
+
+// The cubic of one chain of polyline vertices (in the direction of its segments) by the mode;
+// false, `curve` untouched, when the mode cannot make one.
+bool curveFromChain(Na3DNurbsCurve& curve, const std::vector<Na3DPoint>& vertices, bool closed,
+                    const NaCurveFromPLineOptions& options);
+// The straight cubic from a to b.
+Na3DNurbsCurve curveFromSegment(const Na3DPoint& a, const Na3DPoint& b);
+// The vertices of every connected chain of a polyline, each with its closed flag.
+void polyLineChains(std::vector<std::vector<Na3DPoint>>& chains, std::vector<bool>& closed,
+                    const NaPolyLine& polyline);
+
+// ---- polylines from curves, meshes from surfaces
+// --------------------------------------------------
+
+struct NaCurveDivisionOptions {
+    int divisions = 10;
+};
+struct NaSurfaceDivisionOptions {
+    int divisionsU = 8;
+    int divisionsV = 8;
+};
+
+// "曲線からポリラインの作成".
+void polyLinesFromCurves(CTalvixDoc& doc, const Ask<NaCurveDivisionOptions>& ask);
+// "曲面から三角形メッシュの作成".
+void meshesFromSurfaces(CTalvixDoc& doc, const Ask<NaSurfaceDivisionOptions>& ask);
+
+// The curve sampled at `divisions` points per knot span, from the start of its range to its end.
+// Samples whose evaluation fails are left out, never filled in.
+std::vector<Na3DPoint> sampleCurve(const Na3DNurbsCurve& curve, int divisions);
+// The parameters of one direction of a surface (1 = u) sampled `divisions` times per knot span.
+std::vector<double> surfaceSamples(const Na3DNurbsSurface& surface, int dir, int divisions);
+
+}  // namespace NaCurveCommands

@@ -1,0 +1,61 @@
+#include "commands/NaCurveCommandsRegistration.h"
+
+#include <QDialog>
+
+#include "app/NaExtensions.h"
+#include "commands/NaCurveCommands.h"
+#include "document/CTalvixDoc.h"
+#include "tools/add/ui/NaConversionOptionDlgs.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+using namespace NaCurveCommands;
+
+NaExtensions::UpdateRule ruleFor(unsigned id) {
+    return [id](const NaExtensionContext& c, NaCommandState& state) {
+        bool enabled = false;
+        if (!curveCommandEnabled(id, c.document.m_shownPerType, enabled)) return false;
+        state.enabled = enabled;
+        return true;
+    };
+}
+
+void add(unsigned id, NaExtensions::Handler handler) {
+    NaExtensions::addDocumentCommand(id, std::move(handler), ruleFor(id));
+}
+
+}  // namespace
+
+void registerCurveCommands() {
+    add(kCurveFromPolyLine, [](NaExtensionContext& c) {
+        curveFromPolyLines(c.document, [&c](NaCurveFromPLineOptions& o) {
+            NaMakeCurveFromPLineDlg dlg(c.document, c.manager);
+            dlg.tolerance = static_cast<float>(o.tolerance);
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.mode = dlg.mode;
+            o.tolerance = static_cast<double>(dlg.tolerance);
+            return true;
+        });
+    });
+    add(kPolyLineFromCurve, [](NaExtensionContext& c) {
+        polyLinesFromCurves(c.document, [&c](NaCurveDivisionOptions& o) {
+            NaMakePolyLineFromNurbsCurveDlg dlg(c.document, c.manager);
+            dlg.divisions = o.divisions;
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.divisions = dlg.divisions;
+            return true;
+        });
+    });
+    add(kMeshFromSurface, [](NaExtensionContext& c) {
+        meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
+            NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
+            dlg.divisionsU = o.divisionsU;
+            dlg.divisionsV = o.divisionsV;
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.divisionsU = dlg.divisionsU;
+            o.divisionsV = dlg.divisionsV;
+            return true;
+        });
+    });
+}
