@@ -6,6 +6,7 @@
 // the options as the command proposes them.
 //
 //   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
+//   33086 addCreases           33088 removeCreases
 
 #include <functional>
 #include <vector>
@@ -26,6 +27,8 @@ using Ask = std::function<bool(Options&)>;
 inline constexpr unsigned kCurveFromPolyLine = 33075;
 inline constexpr unsigned kPolyLineFromCurve = 33079;
 inline constexpr unsigned kMeshFromSurface = 33080;
+inline constexpr unsigned kAddCrease = 33086;
+inline constexpr unsigned kRemoveCrease = 33088;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -86,5 +89,13 @@ void meshesFromSurfaces(CTalvixDoc& doc, const Ask<NaSurfaceDivisionOptions>& as
 std::vector<Na3DPoint> sampleCurve(const Na3DNurbsCurve& curve, int divisions);
 // The parameters of one direction of a surface (1 = u) sampled `divisions` times per knot span.
 std::vector<double> surfaceSamples(const Na3DNurbsSurface& surface, int dir, int divisions);
+
+// ---- creases
+// ---------------------------------------------------------------------------------------
+
+// "折り目を付ける" and "折り目解除" at the partly selected break points and break lines of curves
+// and surfaces; one step each, filed even when nothing changed.
+void addCreases(CTalvixDoc& doc);
+void removeCreases(CTalvixDoc& doc);
 
 }  // namespace NaCurveCommands

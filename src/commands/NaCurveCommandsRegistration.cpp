@@ -47,6 +47,8 @@ void registerCurveCommands() {
             return true;
         });
     });
+    add(kAddCrease, [](NaExtensionContext& c) { addCreases(c.document); });
+    add(kRemoveCrease, [](NaExtensionContext& c) { removeCreases(c.document); });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
