@@ -6,7 +6,7 @@
 // the options as the command proposes them.
 //
 //   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
-//   33086 addCreases           33088 removeCreases
+//   33086 addCreases           33088 removeCreases         33093 joinCurveFigures
 
 #include <functional>
 #include <vector>
@@ -29,6 +29,7 @@ inline constexpr unsigned kPolyLineFromCurve = 33079;
 inline constexpr unsigned kMeshFromSurface = 33080;
 inline constexpr unsigned kAddCrease = 33086;
 inline constexpr unsigned kRemoveCrease = 33088;
+inline constexpr unsigned kJoinCurves = 33093;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -97,5 +98,17 @@ std::vector<double> surfaceSamples(const Na3DNurbsSurface& surface, int dir, int
 // and surfaces; one step each, filed even when nothing changed.
 void addCreases(CTalvixDoc& doc);
 void removeCreases(CTalvixDoc& doc);
+
+// ---- joins
+// ------------------------------------------------------------------------------------------
+
+// "曲線の連結": the first two open curves of the list with a selected end break point, joined at
+// those ends.
+void joinCurveFigures(CTalvixDoc& doc);
+// The curve through A and B joined at the chosen ends (true: the start), of degree at least 3:
+// spliced where the end control points are equal, bridged by one Bézier span that leaves each
+// curve along its last leg otherwise. False, `joined` untouched, for closed or empty curves.
+bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& a, bool startOfA,
+                const Na3DNurbsCurve& b, bool startOfB);
 
 }  // namespace NaCurveCommands
