@@ -7,6 +7,7 @@
 //
 //   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
 //   33086 addCreases           33088 removeCreases         33093 joinCurveFigures
+//   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
 
 #include <functional>
 #include <vector>
@@ -30,6 +31,8 @@ inline constexpr unsigned kMeshFromSurface = 33080;
 inline constexpr unsigned kAddCrease = 33086;
 inline constexpr unsigned kRemoveCrease = 33088;
 inline constexpr unsigned kJoinCurves = 33093;
+inline constexpr unsigned kSurfaceBetweenCurves = 33100;
+inline constexpr unsigned kSurfaceInsideCurves = 33102;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -110,5 +113,23 @@ void joinCurveFigures(CTalvixDoc& doc);
 // curve along its last leg otherwise. False, `joined` untouched, for closed or empty curves.
 bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& a, bool startOfA,
                 const Na3DNurbsCurve& b, bool startOfB);
+
+// ---- surfaces from curves
+// ---------------------------------------------------------------------------
+
+// "二つの曲線の間に曲面を作成" (the first two selected curves; the largest degree of all selected
+// ones) and "四つの曲線の内部に曲面を作成" (exactly four open curves meeting end to end). The
+// curves stay; one new surface figure.
+void surfaceBetweenTwoCurves(CTalvixDoc& doc);
+void surfaceInsideFourCurves(CTalvixDoc& doc);
+// The ruled surface between two curves raised to `degree` in u, cubic across; a closed curve
+// paired with an open one is cut open at its seam first.
+bool ruledSurface(Na3DNurbsSurface& out, const Na3DNurbsCurve& a, const Na3DNurbsCurve& b,
+                  int degree);
+// A closed curve replaced by the open curve of the same shape starting at its seam.
+bool openClosedCurveForRuling(Na3DNurbsCurve& curve);
+// The Coons patch of four open curves, taken in any order and direction; false when they do not
+// close a chain.
+bool coonsSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve> curves);
 
 }  // namespace NaCurveCommands

@@ -50,6 +50,8 @@ void registerCurveCommands() {
     add(kAddCrease, [](NaExtensionContext& c) { addCreases(c.document); });
     add(kRemoveCrease, [](NaExtensionContext& c) { removeCreases(c.document); });
     add(kJoinCurves, [](NaExtensionContext& c) { joinCurveFigures(c.document); });
+    add(kSurfaceBetweenCurves, [](NaExtensionContext& c) { surfaceBetweenTwoCurves(c.document); });
+    add(kSurfaceInsideCurves, [](NaExtensionContext& c) { surfaceInsideFourCurves(c.document); });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
