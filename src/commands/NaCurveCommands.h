@@ -8,6 +8,8 @@
 //   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
 //   33086 addCreases           33088 removeCreases         33093 joinCurveFigures
 //   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
+//   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
+//   33139 makeUniform
 
 #include <functional>
 #include <vector>
@@ -33,6 +35,10 @@ inline constexpr unsigned kRemoveCrease = 33088;
 inline constexpr unsigned kJoinCurves = 33093;
 inline constexpr unsigned kSurfaceBetweenCurves = 33100;
 inline constexpr unsigned kSurfaceInsideCurves = 33102;
+inline constexpr unsigned kFlipSurfaceV = 33095;
+inline constexpr unsigned kFlipSurfaceH = 33098;
+inline constexpr unsigned kSwapSurfaceUV = 33094;
+inline constexpr unsigned kMakeUniform = 33139;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -131,5 +137,26 @@ bool openClosedCurveForRuling(Na3DNurbsCurve& curve);
 // The Coons patch of four open curves, taken in any order and direction; false when they do not
 // close a chain.
 bool coonsSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve> curves);
+
+// ---- directions and uniform spacing
+// ------------------------------------------------------------------
+
+// "曲面縦反転", "曲面横反転", "曲面の方向交換": the shape stays, the parametrisation changes.
+void flipSurfacesV(CTalvixDoc& doc);
+void flipSurfacesH(CTalvixDoc& doc);
+void swapSurfacesUV(CTalvixDoc& doc);
+
+// The directions of surfaces that "等間隔にする" respaces (curves are always respaced).
+struct NaUniformOptions {
+    bool u = true;
+    bool v = true;
+};
+// "曲線・曲面を等間隔にする": every real span between break points gets the same parameter
+// length, the control points stay. The dialog is asked only when surfaces are selected.
+void makeUniform(CTalvixDoc& doc, const Ask<NaUniformOptions>& ask);
+// The respaced knot vector of one curve or surface direction with `breakCount` break points;
+// false, `out` untouched, when it has no real span.
+bool uniformKnots(std::vector<double>& out, const std::vector<double>& knots, int degree,
+                  bool closed, int breakCount);
 
 }  // namespace NaCurveCommands

@@ -4,6 +4,7 @@
 
 #include "app/NaExtensions.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/ui/NaCurveAndSurfaceUniformDlg.h"
 #include "document/CTalvixDoc.h"
 #include "tools/add/ui/NaConversionOptionDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -52,6 +53,17 @@ void registerCurveCommands() {
     add(kJoinCurves, [](NaExtensionContext& c) { joinCurveFigures(c.document); });
     add(kSurfaceBetweenCurves, [](NaExtensionContext& c) { surfaceBetweenTwoCurves(c.document); });
     add(kSurfaceInsideCurves, [](NaExtensionContext& c) { surfaceInsideFourCurves(c.document); });
+    add(kFlipSurfaceV, [](NaExtensionContext& c) { flipSurfacesV(c.document); });
+    add(kFlipSurfaceH, [](NaExtensionContext& c) { flipSurfacesH(c.document); });
+    add(kSwapSurfaceUV, [](NaExtensionContext& c) { swapSurfacesUV(c.document); });
+    add(kMakeUniform, [](NaExtensionContext& c) {
+        makeUniform(c.document, [&c](NaUniformOptions& o) {
+            NaCurveAndSurfaceUniformDlg dlg(c.manager ? c.manager->window() : nullptr);
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o = dlg.options();
+            return true;
+        });
+    });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
