@@ -9,12 +9,13 @@
 //   33086 addCreases           33088 removeCreases         33093 joinCurveFigures
 //   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
 //   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
-//   33139 makeUniform
+//   33139 makeUniform          33099 makeBoundaryCurves    33096 detachPieces
 
 #include <functional>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "nurbs/Na3DNurbsCurve.h"
 
 class CTalvixDoc;
 class Na3DNurbsCurve;
@@ -39,6 +40,8 @@ inline constexpr unsigned kFlipSurfaceV = 33095;
 inline constexpr unsigned kFlipSurfaceH = 33098;
 inline constexpr unsigned kSwapSurfaceUV = 33094;
 inline constexpr unsigned kMakeUniform = 33139;
+inline constexpr unsigned kBoundaryCurves = 33099;
+inline constexpr unsigned kDetach = 33096;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -158,5 +161,21 @@ void makeUniform(CTalvixDoc& doc, const Ask<NaUniformOptions>& ask);
 // false, `out` untouched, when it has no real span.
 bool uniformKnots(std::vector<double>& out, const std::vector<double>& knots, int degree,
                   bool closed, int breakCount);
+
+// ---- boundary curves
+// -------------------------------------------------------------------------------
+
+// "境界曲線の作成": curves along the edges of the open directions of every selected surface
+// (hidden ones too), or copies of a trimmed surface's trim curves. The surfaces stay.
+void makeBoundaryCurves(CTalvixDoc& doc);
+// The edge curves of an untrimmed surface: u start, u end (when u is open), v start, v end.
+std::vector<Na3DNurbsCurve> boundaryCurves(const Na3DNurbsSurface& surface);
+
+// ---- detach
+// -----------------------------------------------------------------------------------------
+
+// "切り離す": every curve and surface with selected break points or lines replaced by its pieces
+// (surfaces u piece by u piece, each with its v pieces), textures carried on without a jump.
+void detachPieces(CTalvixDoc& doc);
 
 }  // namespace NaCurveCommands

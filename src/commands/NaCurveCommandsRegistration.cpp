@@ -64,6 +64,8 @@ void registerCurveCommands() {
             return true;
         });
     });
+    add(kBoundaryCurves, [](NaExtensionContext& c) { makeBoundaryCurves(c.document); });
+    add(kDetach, [](NaExtensionContext& c) { detachPieces(c.document); });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
