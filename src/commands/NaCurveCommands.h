@@ -10,6 +10,7 @@
 //   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
 //   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
 //   33139 makeUniform          33099 makeBoundaryCurves    33096 detachPieces
+//   33167 smoothCreases
 
 #include <functional>
 #include <vector>
@@ -42,6 +43,7 @@ inline constexpr unsigned kSwapSurfaceUV = 33094;
 inline constexpr unsigned kMakeUniform = 33139;
 inline constexpr unsigned kBoundaryCurves = 33099;
 inline constexpr unsigned kDetach = 33096;
+inline constexpr unsigned kSmoothCreases = 33167;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -177,5 +179,15 @@ std::vector<Na3DNurbsCurve> boundaryCurves(const Na3DNurbsSurface& surface);
 // "切り離す": every curve and surface with selected break points or lines replaced by its pieces
 // (surfaces u piece by u piece, each with its v pieces), textures carried on without a jump.
 void detachPieces(CTalvixDoc& doc);
+
+// ---- smoothing creases
+// ------------------------------------------------------------------------------
+
+// "折り目を滑らかにする": at every selected crease of a curve of degree 3 or more, or of a surface,
+// the corner's two neighbours are turned onto one straight line through it (knots unchanged).
+void smoothCreases(CTalvixDoc& doc);
+// One corner: a and b turned about the corner, each keeping its distance and weight; false when
+// they are already in line or one coincides with the corner.
+bool smoothCorner(Na3DHPoint& a, const Na3DHPoint& corner, Na3DHPoint& b);
 
 }  // namespace NaCurveCommands

@@ -66,6 +66,7 @@ void registerCurveCommands() {
     });
     add(kBoundaryCurves, [](NaExtensionContext& c) { makeBoundaryCurves(c.document); });
     add(kDetach, [](NaExtensionContext& c) { detachPieces(c.document); });
+    add(kSmoothCreases, [](NaExtensionContext& c) { smoothCreases(c.document); });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
