@@ -10,7 +10,7 @@
 //   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
 //   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
 //   33139 makeUniform          33099 makeBoundaryCurves    33096 detachPieces
-//   33167 smoothCreases
+//   33167 smoothCreases        33140 offsetCurves2D
 
 #include <functional>
 #include <vector>
@@ -44,6 +44,7 @@ inline constexpr unsigned kMakeUniform = 33139;
 inline constexpr unsigned kBoundaryCurves = 33099;
 inline constexpr unsigned kDetach = 33096;
 inline constexpr unsigned kSmoothCreases = 33167;
+inline constexpr unsigned kOffsetCurves2D = 33140;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -189,5 +190,22 @@ void smoothCreases(CTalvixDoc& doc);
 // One corner: a and b turned about the corner, each keeping its distance and weight; false when
 // they are already in line or one coincides with the corner.
 bool smoothCorner(Na3DHPoint& a, const Na3DHPoint& corner, Na3DHPoint& b);
+
+// ---- control-point 2D offset
+// ------------------------------------------------------------------------
+
+struct NaCurveOffsetOptions {
+    double distance = 0.0;
+};
+// "曲線の制御点オフセット": a new curve for every selected planar curve, its control polygon's
+// edges moved by the distance within the curve's plane.
+void offsetCurves2D(CTalvixDoc& doc, const Ask<NaCurveOffsetOptions>& ask);
+// The unit normal of the plane of a curve's control polygon (the user coordinate system's axes
+// decide for straight polygons), turned so that most components are not negative; false when
+// the polygon is not planar.
+bool curvePlaneNormal(Na3DPoint& normal, const Na3DNurbsCurve& curve, const Na3DPoint& xAxis,
+                      const Na3DPoint& yAxis, const Na3DPoint& zAxis);
+// The curve with its control polygon's edges moved by d towards (edge x N).
+Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint& normal, double d);
 
 }  // namespace NaCurveCommands

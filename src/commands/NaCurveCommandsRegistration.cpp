@@ -5,6 +5,7 @@
 #include "app/NaExtensions.h"
 #include "commands/NaCurveCommands.h"
 #include "commands/ui/NaCurveAndSurfaceUniformDlg.h"
+#include "commands/ui/NaPolyLine2DOffsetDlg.h"
 #include "document/CTalvixDoc.h"
 #include "tools/add/ui/NaConversionOptionDlgs.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -67,6 +68,15 @@ void registerCurveCommands() {
     add(kBoundaryCurves, [](NaExtensionContext& c) { makeBoundaryCurves(c.document); });
     add(kDetach, [](NaExtensionContext& c) { detachPieces(c.document); });
     add(kSmoothCreases, [](NaExtensionContext& c) { smoothCreases(c.document); });
+    add(kOffsetCurves2D, [](NaExtensionContext& c) {
+        offsetCurves2D(c.document, [&c](NaCurveOffsetOptions& o) {
+            NaPolyLine2DOffsetDlg dlg(QStringLiteral("曲線の制御点オフセット"),
+                                      c.manager ? c.manager->window() : nullptr);
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.distance = static_cast<double>(dlg.options().distance);
+            return true;
+        });
+    });
     add(kMeshFromSurface, [](NaExtensionContext& c) {
         meshesFromSurfaces(c.document, [&c](NaSurfaceDivisionOptions& o) {
             NaMakePolyMeshFromNurbsSurfaceDlg dlg(c.document, c.manager);
