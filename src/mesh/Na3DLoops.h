@@ -189,6 +189,9 @@ public:
     // its points lie on one line, or no ear can be found (then the triangles found so far stay
     // appended). Positions and links are rewritten during the run and restored exactly.
     bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
+    // The same filling as triangles of the loop points, appended to out with their corners in
+    // the order Triangulation gives. False, with nothing appended, when Triangulation fails.
+    bool triangulateToTriangles(std::vector<Na3DTriangle>& out);
 
     // One list of segment iterators per open chain, then per closed loop, each running in its
     // segments' direction; appended to out.
