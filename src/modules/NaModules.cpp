@@ -8,6 +8,7 @@
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
@@ -21,6 +22,7 @@ void registerAllModules() {
     registerMeshCommands();
     registerCurveCommands();
     registerRenderPickers();
+    registerRenderWindowCommands();
     // The ray tracer places each part reference's part as the reference does.
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();
