@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -146,6 +148,21 @@ struct NaRenderDriver::Render {
     // The edit view's background image, in image-pixel units.
     const NaBmp* backgroundImage = nullptr;
     double bgLeft = 0, bgTop = 0, bgWidth = 0, bgHeight = 0;
+
+    // The progressive steps run one after the other: a coarse step fills whole blocks, so a
+    // block filled after a finer step has computed pixels inside it would paint over them.
+    std::mutex stepLock;
+    std::condition_variable stepDone;
+    int stepJobsLeft = 0;
+
+    void finishStepJob() {
+        std::lock_guard<std::mutex> lock(stepLock);
+        if (--stepJobsLeft == 0) stepDone.notify_all();
+    }
+    void waitForStep() {
+        std::unique_lock<std::mutex> lock(stepLock);
+        stepDone.wait(lock, [this] { return stepJobsLeft == 0; });
+    }
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -414,6 +431,10 @@ struct NaRenderDriver::Render {
         for (;;) {
             std::unique_ptr<LineJob> job(queue.pop());
             if (!job->context) return;
+            struct StepJobEnd {
+                Render& r;
+                ~StepJobEnd() { r.finishStepJob(); }
+            } end{*this};
             if (aborted()) continue;
             const int y = job->y;
             const bool rowDone = !job->first && (y - y0) % job->psy == 0;
@@ -994,8 +1015,13 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 std::lock_guard<std::mutex> lock(m_stepsMutex);
                 m_passSteps.push_back(sx);
             }
+            {
+                std::lock_guard<std::mutex> lock(R.stepLock);
+                R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
+            }
             for (int y = R.y0; y <= R.y1; y += sy)
                 queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            R.waitForStep();
             if (m_abort) break;
             passGate();
             if (sx == 1 && sy == 1) break;
