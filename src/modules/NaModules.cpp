@@ -4,6 +4,8 @@
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "figures/parts/NaPartFigures.h"
+#include "fileio/ui/NaExchangeFormats.h"
+#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
@@ -19,6 +21,7 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerNativeFormat();
     registerMeshCommands();
     registerCurveCommands();
     registerRenderPickers();
@@ -29,4 +32,5 @@ void registerAllModules() {
     registerNavigation();
     registerGenerateTools();
     registerTransformTools();
+    registerExchangeFormats();
 }

@@ -176,7 +176,10 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     NaRenderDriver& d = w->driver();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 2000; }, 20000));
     EXPECT_TRUE(w->progressDock()->isVisible());
-    EXPECT_EQ(NaRenderDriver::liveThreadCount(), 3);  // the render thread and two workers
+    // The render thread and two workers (a worker may not have been scheduled yet on a busy
+    // machine when the first pixels are done).
+    EXPECT_TRUE(QTest::qWaitFor([] { return NaRenderDriver::liveThreadCount() == 3; }, 5000))
+        << NaRenderDriver::liveThreadCount();
     EXPECT_FALSE(s.frame()->isEnabled());
     for (unsigned id : {32866u, 32869u, 32867u, 32969u})
         EXPECT_FALSE(w->action(id)->isEnabled()) << id;

@@ -168,3 +168,82 @@ TEST(ArrangeOnLine, FitGivesTheOuterFeetAndPointsMoveOntoTheLine) {
     EXPECT_EQ(offsets[1], Na3DPoint(0, 2, -5));
     EXPECT_EQ(offsetsOntoLine({{1, 1, 0}}, {2, 2, 2}, {2, 2, 2})[0], Na3DPoint(0, 0, 0));
 }
+
+// The rotation that lays the surface at the base point face to face on the target surface: the
+// base normal must end up as the opposite of the target normal.
+TEST(TwoPointMove, NormalAlignmentTurnsTheBaseNormalOntoTheOppositeTarget) {
+    struct Case {
+        Na3DPoint base, target;
+        bool picked;
+        bool turns;
+    };
+    const double s = std::sqrt(0.5);
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 0, -1}, true, false},  // already face to face
+        {{0, 0, 1}, {1, 0, 0}, true, true},    // a quarter turn
+        {{0, s, s}, {0, 0, 1}, true, true},
+        {{0, 0, 1}, {0, 0, 1}, true, true},  // equal picked normals: half a turn
+        {{1, 0, 0}, {1, 0, 0}, true, true},
+        {{0, 0, 1}, {0, 0, 1}, false, false},  // typed points keep the default normals still
+        {{0, 0, 0}, {0, 0, 1}, true, false},   // no normal to turn
+    };
+    for (const Case& c : cases) {
+        const auto a = alignNormalsAngles(c.base, c.target, c.picked);
+        const bool turns = a[0] != 0 || a[1] != 0 || a[2] != 0;
+        EXPECT_EQ(turns, c.turns) << c.base.x << c.base.y << c.base.z << " " << c.target.z;
+        if (!c.turns) continue;
+        Na3DTMatrix r;
+        setRotateXYZMatrix(r, a[0], a[1], a[2]);
+        Na3DPoint n;
+        r.transformPoint(n, c.base);
+        EXPECT_NEAR(n.x, -c.target.x, 1e-9);
+        EXPECT_NEAR(n.y, -c.target.y, 1e-9);
+        EXPECT_NEAR(n.z, -c.target.z, 1e-9);
+    }
+}
+
+TEST(TwoPointMove, SecondPointMustDifferFromTheBaseAsShown) {
+    const double base[3] = {1, 2, 3};
+    const double same[3] = {1, 2, 3}, zero[3] = {0, 0, 0}, other[3] = {1, 2, 3.5};
+    EXPECT_FALSE(twoPointsDiffer(base, same, 0));
+    EXPECT_TRUE(twoPointsDiffer(base, zero, 0));
+    EXPECT_FALSE(twoPointsDiffer(base, zero, 1));
+    EXPECT_TRUE(twoPointsDiffer(base, same, 1));
+    EXPECT_TRUE(twoPointsDiffer(base, other, 0));
+}
+
+// The axis and angle from centre and two arm points, and the turn they make: the first arm must
+// land on the direction of the second.
+TEST(ThreePointRotation, ArmsGiveTheAxisAndAngleThatTurnTheFirstArmOntoTheSecond) {
+    struct Case {
+        Na3DPoint p0, p1, p2;
+        Na3DPoint axis;
+        double degrees;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 90},
+        {{1, 1, 1}, {3, 1, 1}, {0, 1, 1 + std::sqrt(3.0)}, {0, -1, 0}, 120},
+        {{0, 0, 5}, {0, 2, 5}, {0, 0, 2}, {-1, 0, 0}, 90},
+        {{0, 0, 0}, {1, 0, 0}, {-3, 0, 0}, {0, 0, 0}, 0},  // straight arms: no plane
+        {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 0},   // an arm without length
+    };
+    for (const Case& c : cases) {
+        Na3DPoint axis;
+        double deg = -1;
+        threePointRotation(c.p0, c.p1, c.p2, axis, deg);
+        EXPECT_NEAR(deg, c.degrees, 1e-9);
+        EXPECT_NEAR(axis.x, c.axis.x, 1e-12);
+        EXPECT_NEAR(axis.y, c.axis.y, 1e-12);
+        EXPECT_NEAR(axis.z, c.axis.z, 1e-12);
+        if (c.degrees == 0) continue;
+        Na3DTMatrix r;
+        ASSERT_TRUE(setRotateAxisMatrix(r, deg * M_PI / 180, axis));
+        Na3DPoint a = c.p1 - c.p0, b = c.p2 - c.p0, turned;
+        r.transformPoint(turned, a);
+        const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+        EXPECT_NEAR(turned.x / la, b.x / lb, 1e-9);
+        EXPECT_NEAR(turned.y / la, b.y / lb, 1e-9);
+        EXPECT_NEAR(turned.z / la, b.z / lb, 1e-9);
+    }
+}

@@ -3,6 +3,7 @@
 // the drag, ending the tool files one step and Ctrl+Z brings the mesh and its pixels back.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <cmath>
@@ -16,8 +17,11 @@
 #include "document/NaVertexMarker.h"
 #include "tools/transform/NaMeasureHandlers.h"
 #include "tools/transform/NaMoveCPointHandler.h"
+#include "tools/transform/NaMoveObjectsByTwoPointsHandler.h"
+#include "view/NaArrowDrawObject.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotObjectsBy3PointsHandler.h"
 #include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -470,4 +474,199 @@ TEST(TransformSession, EndingTheMoveToolMidDragClosesTheChangeAndFilesOneStep) {
     EXPECT_NEAR(firstX(), moved, 1e-9);
     doc.OnUndo();
     EXPECT_NEAR(firstX(), start, 1e-9);
+}
+
+// Two clicks on the cube's front face give the base point and its target; an arrow shows the
+// move, nothing moves until OK, which files one step that Ctrl+Z takes back. A target equal to
+// the base is refused first and the panel stays.
+TEST(TransformSession, TwoPointMoveClickedInTheFrontViewIsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("移動（二点で指定）...")};
+    const Na3DPoint startCentre = boxCentre(scene.cube);
+
+    selectDuringWait(manager, view, onView(view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    ASSERT_TRUE(scene.cube->isSelected());
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaMoveObjectsByTwoPointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaMoveObjectsByTwoPointsDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("選択された図形の移動（二点で指定）"));
+
+    // The same point twice: OK refuses it.
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    NaAppSession::settle();
+    ASSERT_FALSE(panel->baseNext) << "the click on the cube gave the base point";
+    const Na3DPoint base = panel->getBasePoint();
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("第１点と第２点には違う点を指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 15);
+
+    // A right click lets the base be given again; then the target.
+    QTest::mouseClick(view, Qt::RightButton, {}, onView(view, Na3DPoint(0, 0, 0)));
+    NaAppSession::settle();
+    EXPECT_TRUE(panel->baseNext);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    QTest::mouseMove(view, onView(view, Na3DPoint(5, 0, 5)));
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(10, 0, 10)));
+    NaAppSession::settle(100);
+    const Na3DPoint target = panel->getTargetPoint();
+    const Na3DPoint d = target - panel->getBasePoint();
+    EXPECT_NEAR(panel->getBasePoint().x, base.x, 1e-9);
+    EXPECT_GT(d.x, 15);
+    EXPECT_GT(d.z, 15);
+    EXPECT_NEAR(d.y, 0, 1e-9) << "both points lie on the front face";
+    EXPECT_EQ(tool->arrow()->m_segment.getPoint1(), target);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre) << "nothing moves before the tool ends";
+    NaAppSession::saveArtifact(NaAppSession::grab(view), QStringLiteral("two_point_arrow.png"));
+
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 15);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の移動（二点で指定）");
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x - startCentre.x, d.x, 1e-9);
+    EXPECT_NEAR(moved.y - startCentre.y, d.y, 1e-9);
+    EXPECT_NEAR(moved.z - startCentre.z, d.z, 1e-9);
+    const QImage after = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(after, QStringLiteral("two_point_moved.png"));
+    EXPECT_TRUE(scene.drawn(after, Na3DPoint(14, 0, 14) + d * 0.5));
+
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre);
+
+    // Ending the tool by its command before any click changes nothing and files nothing.
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    const bool modified = doc.m_modified;
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 15);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_EQ(doc.m_modified, modified);
+    EXPECT_EQ(boxCentre(scene.cube), startCentre);
+}
+
+// With "法線方向を合わせる。" the figure turns about the base point so that the picked base normal
+// becomes the opposite of the target normal, then travels to the target; ending the tool by its
+// command applies it, and undo takes back both the turn and the move.
+TEST(TransformSession, TwoPointMoveLaysTheBaseNormalOntoTheTargetSurface) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("移動（二点で指定）...")};
+    const Na3DPoint c0 = boxCentre(scene.cube);
+    selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 15);
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaMoveObjectsByTwoPointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaMoveObjectsByTwoPointsDlg* panel = tool->panel();
+    const Na3DPoint b(-10, -15, -10), t(40, 0, 5);
+    panel->setBasePoint(b);
+    panel->setTargetPoint(t);
+    panel->baseNormal = Na3DPoint(0, -1, 0);
+    panel->targetNormal = Na3DPoint(1, 0, 0);
+    panel->baseNormalPicked = panel->targetNormalPicked = true;
+    QTest::mouseClick(panel->alignBox(), Qt::LeftButton);
+    ASSERT_TRUE(panel->alignNormals());
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    // (0, -1, 0) onto (-1, 0, 0): a quarter turn about Z, (x, y) -> (y, -x), about the base.
+    const Na3DPoint r = c0 - b;
+    const Na3DPoint expected = t + Na3DPoint(r.y, -r.x, r.z);
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x, expected.x, 1e-9);
+    EXPECT_NEAR(moved.y, expected.y, 1e-9);
+    EXPECT_NEAR(moved.z, expected.z, 1e-9);
+    doc.OnUndo();
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, c0.x, 1e-9);
+    EXPECT_NEAR(back.y, c0.y, 1e-9);
+    EXPECT_NEAR(back.z, c0.z, 1e-9);
+}
+
+// Typed values: a zero axis and a zero angle are refused with their messages and the panel
+// stays; a quarter turn about Z through a typed centre turns the cube once, as one step.
+TEST(TransformSession, ThreePointRotationRefusesNoTurnAndFilesOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const QStringList path = {QStringLiteral("図形編集"), QStringLiteral("回転（三点で指定）(3)...")};
+    const Na3DPoint c0 = boxCentre(scene.cube);
+    selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 16);
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaRotObjectsBy3PointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaRotObjectsBy3PointsDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto type = [](Na3DViewInputEdit* e, double v) {
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(v));
+    };
+    const Na3DPoint centre(20, 0, 0);
+    type(panel->centreEdit(0), centre.x);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転軸には、長さが０より大きいベクトルを指定して下さい。"));
+    type(panel->axisEdit(2), 1);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 2);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転角度には、０でない値を指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 16);
+    EXPECT_EQ(boxCentre(scene.cube), c0);
+
+    type(panel->angleEdit(), 90);
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 16);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の回転（三点で指定）");
+    // A quarter turn about +Z through (20, 0, 0): (x, y) -> (20 - y, x - 20).
+    const Na3DPoint turned = boxCentre(scene.cube);
+    EXPECT_NEAR(turned.x, centre.x - (c0.y - centre.y), 1e-9);
+    EXPECT_NEAR(turned.y, c0.x - centre.x, 1e-9);
+    EXPECT_NEAR(turned.z, c0.z, 1e-9);
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, c0.x, 1e-9);
+    EXPECT_NEAR(back.y, c0.y, 1e-9);
+
+    // Ending by the command before any point was given files nothing.
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 16);
+    ASSERT_TRUE(session.clickMenu(path));
+    NaAppSession::settle(100);
+    EXPECT_NE(manager->getMode(), 16);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
 }

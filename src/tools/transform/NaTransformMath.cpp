@@ -271,4 +271,56 @@ std::wstring angleClipboardText(const std::wstring& name, double degrees, double
     return name + L"," + number(degrees, 10) + L"," + number(radians, 10);
 }
 
+std::array<double, 3> alignNormalsAngles(const Na3DPoint& base, const Na3DPoint& target,
+                                         bool bothPicked) {
+    std::array<double, 3> out{0, 0, 0};
+    const Na3DPoint to = target * -1.0;
+    Na3DPoint axis = crossProduct(base, to);
+    double angle = 0;
+    if (!getAngleBetween(angle, base, to)) return out;
+    const bool parallel =
+        std::abs(axis.x) <= 1e-7 && std::abs(axis.y) <= 1e-7 && std::abs(axis.z) <= 1e-7;
+    if (parallel) {
+        if (!bothPicked || angle < M_PI / 2) return out;
+        // Half a turn: any axis across the base normal will do; take the one nearest the
+        // coordinate axis that the normal leans on least, so that it is never short.
+        const double ax = std::abs(base.x), ay = std::abs(base.y), az = std::abs(base.z);
+        const Na3DPoint pick = ax <= ay && ax <= az   ? Na3DPoint(1, 0, 0)
+                               : ay <= ax && ay <= az ? Na3DPoint(0, 1, 0)
+                                                      : Na3DPoint(0, 0, 1);
+        axis = crossProduct(base, pick);
+        angle = M_PI;
+    }
+    double a[3] = {0, 0, 0};
+    if (!getRotateAnglesAboutAxis(a[0], a[1], a[2], angle, axis)) return out;
+    return {a[0], a[1], a[2]};
+}
+
+bool twoPointsDiffer(const double base[3], const double second[3], int display) {
+    for (int k = 0; k < 3; ++k) {
+        const double same = display == 1 ? 0.0 : base[k];
+        if (second[k] != same) return true;
+    }
+    return false;
+}
+
+void threePointRotation(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                        Na3DPoint& axis, double& degrees) {
+    Na3DPoint a = p1 - p0, b = p2 - p0;
+    Na3DPoint n = crossProduct(a, b);
+    const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(ln > NaEpsilon)) {
+        axis = Na3DPoint(0, 0, 0);
+        degrees = 0;
+        return;
+    }
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    a = a * (1.0 / la);
+    b = b * (1.0 / lb);
+    axis = n * (1.0 / ln);
+    const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    degrees = std::acos(c) * 180.0 / M_PI;
+}
+
 }  // namespace NaTransformMath

@@ -75,6 +75,24 @@ bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& 
 std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
                                        const Na3DPoint& b);
 
+// The rotation (angles for setRotateXYZMatrix) that lays a surface with normal `base` face to
+// face onto a surface with normal `target`: `base` turns into -`target`. Normals that are already
+// opposite give no rotation. Equal normals need half a turn, about an axis perpendicular to
+// `base`, when both came from picks; a typed point's normal is only the default (0, 0, 1), so
+// with one typed no rotation is made. All zero when either normal has no length.
+std::array<double, 3> alignNormalsAngles(const Na3DPoint& base, const Na3DPoint& target,
+                                         bool bothPicked);
+
+// Whether the second fields of the two-point move name a real move: a target other than the base
+// (display 0) or a move other than zero (display 1), compared exactly as typed.
+bool twoPointsDiffer(const double base[3], const double second[3], int display);
+
+// The rotation given by three points: about the normal of the arms p1 - p0 and p2 - p0 (unit),
+// by the angle between them in degrees (0..180). A zero axis and angle 0 when the arms are
+// parallel or one has no length.
+void threePointRotation(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                        Na3DPoint& axis, double& degrees);
+
 // The clipboard lines of the measure tools.
 std::wstring positionClipboardText(const std::wstring& name, const Na3DPoint& p);
 std::wstring lengthClipboardText(const std::wstring& name, const Na3DPoint& a, const Na3DPoint& b,

@@ -3,8 +3,10 @@
 #include "app/NaExtensions.h"
 #include "tools/transform/NaMeasureHandlers.h"
 #include "tools/transform/NaMoveCPointHandler.h"
+#include "tools/transform/NaMoveObjectsByTwoPointsHandler.h"
 #include "tools/transform/NaObjectExRdHandler.h"
 #include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotObjectsBy3PointsHandler.h"
 #include "tools/transform/NaRotateByMouseIndicateHandler.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -20,6 +22,16 @@ void registerTransformTools() {
         });
         manager.registerToolFactory(17, [](Na3DViewManager& m, const NaToolStartArgs& args) {
             auto* h = new NaObjectExRdHandler(&m);
+            h->setFigures(args.positions);
+            return static_cast<Na3DViewHandler*>(h);
+        });
+        manager.registerToolFactory(15, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            auto* h = new NaMoveObjectsByTwoPointsHandler(&m);
+            h->setFigures(args.positions);
+            return static_cast<Na3DViewHandler*>(h);
+        });
+        manager.registerToolFactory(16, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            auto* h = new NaRotObjectsBy3PointsHandler(&m);
             h->setFigures(args.positions);
             return static_cast<Na3DViewHandler*>(h);
         });

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class NaLoadMonitor;
+class QIODevice;
+
+// The CSV text of points, segments and triangles: one figure a line, 3, 6 or 9 reals with ten
+// significant digits, separated by commas, CR LF at the end. No header line.
+
+// Appends one line of `count` values.
+void naAppendCsvLine(QByteArray& out, const double* values, int count);
+
+struct NaCsvReadResult {
+    // 3 (points), 6 (segments) or 9 (triangles); 0 when the file holds none of these.
+    int valuesPerLine = 0;
+    // valuesPerLine values a line, in line order.
+    std::vector<double> values;
+    bool stopped = false;
+};
+
+// Reads the lines of `in` (fileSize bytes). The first line's token count (at blanks, tabs and
+// commas; the line end and separators after the last number do not count) decides the kind;
+// reading ends quietly at the first line with another count, a blank line, or a value that is
+// not a finite number, keeping what was read before it. A token without a leading number is 0.
+NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a format reader sees of the load running it: where to report progress and whether the
+// user has asked it to stop. The default monitor reports nowhere and never stops (tests, fuzzing).
+class NaLoadMonitor {
+public:
+    virtual ~NaLoadMonitor() = default;
+    // 0 to 100.
+    virtual void setPos(int percent) { (void)percent; }
+    virtual void setSubText(const std::wstring& text) { (void)text; }
+    virtual bool stopRequested() const { return false; }
+};
+
+// Reports "p / size バイト" and the percentage whenever the read position passes the next
+// threshold, which then moves on by 100000 bytes; the first call always reports.
+class NaByteProgress {
+public:
+    NaByteProgress(NaLoadMonitor& monitor, std::int64_t fileSize)
+        : m_monitor(monitor), m_fileSize(fileSize) {}
+    void advanceTo(std::int64_t position);
+
+private:
+    NaLoadMonitor& m_monitor;
+    std::int64_t m_fileSize;
+    std::int64_t m_threshold = 0;
+    bool m_first = true;
+};

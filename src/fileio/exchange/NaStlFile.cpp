@@ -1,0 +1,344 @@
+#include "fileio/exchange/NaStlFile.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "fileio/exchange/NaLoadMonitor.h"
+#include "foundation/Na3DTriangle.h"
+#include "mesh/NaTPolyMesh.h"
+#include "platform/NaSafeFileWriter.h"
+
+namespace {
+
+constexpr std::int64_t kHeaderSize = 84;
+constexpr std::int64_t kFacetSize = 50;
+// One line read of the text form keeps at most this many bytes, terminator included; a longer
+// line arrives in pieces, each counting as a line.
+constexpr qint64 kLineLimit = 4095;
+
+Na3DPoint unitNormal(const Na3DTriangle& t) {
+    const Na3DPoint& a = t.getPoint0();
+    const Na3DPoint& b = t.getPoint1();
+    const Na3DPoint& c = t.getPoint2();
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len < 1e-9) return Na3DPoint(0, 0, 0);
+    return Na3DPoint(nx / len, ny / len, nz / len);
+}
+
+void putFloat(char*& p, double v) {
+    const float f = static_cast<float>(v);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int k = 0; k < 4; ++k) *p++ = static_cast<char>((bits >> (8 * k)) & 0xFF);
+}
+
+void putPoint(char*& p, const Na3DPoint& q) {
+    putFloat(p, q.x);
+    putFloat(p, q.y);
+    putFloat(p, q.z);
+}
+
+// "%.10g" under the C locale, whatever the process's locale says.
+void appendNumber(QByteArray& out, double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    out.append(buf, static_cast<qsizetype>(r.ptr - buf));
+}
+
+void appendTriple(QByteArray& out, const char* keyword, const Na3DPoint& p) {
+    out.append(keyword);
+    appendNumber(out, p.x);
+    out.append(' ');
+    appendNumber(out, p.y);
+    out.append(' ');
+    appendNumber(out, p.z);
+    out.append("\r\n");
+}
+
+bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
+                 const QString& fileName) {
+    std::uint64_t total = 0;
+    for (const NaTPolyMesh* m : meshes) total += static_cast<std::uint64_t>(m->getTriangleCount());
+    // The count field is 32 bits; more facets cannot be described by the format.
+    if (total > 0xFFFFFFFFull) return false;
+    char header[kHeaderSize];
+    std::memset(header, 0x20, 80);
+    const int n = std::min<int>(80, static_cast<int>(fileName.size()));
+    for (int i = 0; i < n; ++i) header[i] = static_cast<char>(fileName.at(i).unicode() & 0xFF);
+    for (int k = 0; k < 4; ++k) header[80 + k] = static_cast<char>((total >> (8 * k)) & 0xFF);
+    if (out.write(header, kHeaderSize) != kHeaderSize) return false;
+
+    constexpr int kBlock = 4096;
+    std::vector<char> buffer(static_cast<size_t>(kBlock) * kFacetSize);
+    char* p = buffer.data();
+    auto flush = [&]() {
+        const qint64 size = p - buffer.data();
+        p = buffer.data();
+        return size == 0 || out.write(buffer.data(), size) == size;
+    };
+    Na3DTriangle t;
+    for (const NaTPolyMesh* m : meshes) {
+        const int count = m->getTriangleCount();
+        for (int i = 0; i < count; ++i) {
+            m->getTriangle(t, i);
+            putPoint(p, unitNormal(t));
+            putPoint(p, t.getPoint0());
+            putPoint(p, t.getPoint1());
+            putPoint(p, t.getPoint2());
+            *p++ = 0x20;
+            *p++ = 0x20;
+            if (p == buffer.data() + buffer.size() && !flush()) return false;
+        }
+    }
+    return flush();
+}
+
+bool writeAscii(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes) {
+    QByteArray text("solid Velmora_solid\r\n");
+    Na3DTriangle t;
+    for (const NaTPolyMesh* m : meshes) {
+        const int count = m->getTriangleCount();
+        for (int i = 0; i < count; ++i) {
+            m->getTriangle(t, i);
+            appendTriple(text, "facet normal ", unitNormal(t));
+            text.append("outer loop\r\n");
+            appendTriple(text, "vertex ", t.getPoint0());
+            appendTriple(text, "vertex ", t.getPoint1());
+            appendTriple(text, "vertex ", t.getPoint2());
+            text.append("endloop\r\nendfacet\r\n");
+            if (text.size() > (1 << 20)) {
+                if (out.write(text) != text.size()) return false;
+                text.clear();
+            }
+        }
+    }
+    text.append("endsolid\r\n");
+    return out.write(text) == text.size();
+}
+
+float getFloat(const unsigned char* p) {
+    const std::uint32_t bits = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                               (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+bool finitePoint(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+NaStlReadResult broken() {
+    NaStlReadResult r;
+    r.message = naStlBrokenFileMessage();
+    return r;
+}
+
+NaStlReadResult stopped() {
+    NaStlReadResult r;
+    r.stopped = true;
+    return r;
+}
+
+// Keeps the solid when it holds a triangle; an empty read is a broken file.
+NaStlReadResult finish(std::unique_ptr<NaTPolyMesh> solid) {
+    if (solid->getTriangleCount() == 0) return broken();
+    solid->lock();
+    solid->recalcBoundingBox();
+    NaStlReadResult r;
+    r.solid = std::move(solid);
+    return r;
+}
+
+NaStlReadResult readBinary(QIODevice& in, std::uint32_t count, std::int64_t fileSize,
+                           NaLoadMonitor& monitor) {
+    auto solid = std::make_unique<NaTPolyMesh>();
+    NaByteProgress progress(monitor, fileSize);
+    constexpr std::uint32_t kBlock = 4096;
+    std::vector<unsigned char> buffer(static_cast<size_t>(kBlock) * kFacetSize);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const std::uint32_t n = std::min(kBlock, count - done);
+        const qint64 want = static_cast<qint64>(n) * kFacetSize;
+        if (in.read(reinterpret_cast<char*>(buffer.data()), want) != want) return broken();
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const unsigned char* f = buffer.data() + static_cast<size_t>(k) * kFacetSize + 12;
+            Na3DPoint c[3];
+            for (int v = 0; v < 3; ++v)
+                c[v] = Na3DPoint(getFloat(f + 12 * v), getFloat(f + 12 * v + 4),
+                                 getFloat(f + 12 * v + 8));
+            if (!finitePoint(c[0]) || !finitePoint(c[1]) || !finitePoint(c[2])) return broken();
+            solid->addTriangle(Na3DTriangle(c[0], c[1], c[2]), 0);
+            const std::uint32_t i = done + k;
+            progress.advanceTo(kHeaderSize + kFacetSize * (static_cast<std::int64_t>(i) + 1));
+            if (monitor.stopRequested()) return stopped();
+        }
+        done += n;
+    }
+    return finish(std::move(solid));
+}
+
+// Reads line pieces as a text-mode stream would deliver them: CR LF becomes LF.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& in) : m_in(in) {}
+    // False at the end of the file. `length` is the piece's length with its line feed.
+    bool next() {
+        const qint64 n = m_in.readLine(m_buffer.data(), kLineLimit);
+        if (n <= 0) return false;
+        m_length = n;
+        if (m_length >= 2 && m_buffer[m_length - 1] == '\n' && m_buffer[m_length - 2] == '\r') {
+            m_buffer[m_length - 2] = '\n';
+            --m_length;
+        }
+        return true;
+    }
+    qint64 length() const { return m_length; }
+    // Splits the piece, without its line feed, at spaces and tabs.
+    void tokens(std::vector<std::string_view>& out) const {
+        out.clear();
+        qint64 end = m_length;
+        if (end > 0 && m_buffer[end - 1] == '\n') --end;
+        qint64 i = 0;
+        while (i < end) {
+            while (i < end && (m_buffer[i] == ' ' || m_buffer[i] == '\t')) ++i;
+            const qint64 start = i;
+            while (i < end && m_buffer[i] != ' ' && m_buffer[i] != '\t') ++i;
+            if (i > start)
+                out.emplace_back(m_buffer.data() + start, static_cast<size_t>(i - start));
+        }
+    }
+
+private:
+    QIODevice& m_in;
+    std::array<char, kLineLimit + 1> m_buffer{};
+    qint64 m_length = 0;
+};
+
+bool keywordIs(std::string_view token, std::string_view keyword) {
+    if (token.size() != keyword.size()) return false;
+    for (size_t i = 0; i < token.size(); ++i) {
+        char c = token[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
+// The decimal real at the start of the token, as the C library's conversion reads it; 0 when the
+// token does not start with a number.
+double leadingNumber(std::string_view token) {
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (b != e && *b == '+') ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) return HUGE_VAL;
+    return r.ec == std::errc() ? v : 0;
+}
+
+NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
+    auto solid = std::make_unique<NaTPolyMesh>();
+    NaByteProgress progress(monitor, fileSize);
+    LineReader line(in);
+    std::vector<std::string_view> tokens;
+    std::int64_t position = 0;
+    auto read = [&]() {
+        if (!line.next()) return false;
+        position += line.length() + 1;
+        return true;
+    };
+    bool firstPass = true;
+    for (;;) {
+        if (!read()) return broken();
+        progress.advanceTo(position);
+        if (monitor.stopRequested()) return stopped();
+        line.tokens(tokens);
+        if (tokens.empty()) return broken();
+        if (firstPass) {
+            if (!keywordIs(tokens[0], "solid")) return broken();
+            firstPass = false;
+            if (!read()) return broken();
+        } else if (keywordIs(tokens[0], "endsolid") || keywordIs(tokens[0], "end")) {
+            return finish(std::move(solid));
+        }
+        if (!read()) return broken();  // outer loop
+        Na3DPoint corner[3];
+        for (Na3DPoint& c : corner) {
+            if (!read()) return broken();
+            line.tokens(tokens);
+            if (tokens.size() < 4 || !keywordIs(tokens[0], "vertex")) return broken();
+            c = Na3DPoint(leadingNumber(tokens[1]), leadingNumber(tokens[2]),
+                          leadingNumber(tokens[3]));
+            if (!finitePoint(c)) return broken();
+        }
+        if (!read()) return broken();  // endloop
+        if (!read()) return broken();
+        line.tokens(tokens);
+        if (tokens.empty() || !(keywordIs(tokens[0], "endfacet") || keywordIs(tokens[0], "end")))
+            return broken();
+        solid->addTriangle(Na3DTriangle(corner[0], corner[1], corner[2]), 0);
+    }
+}
+
+}  // namespace
+
+std::wstring naStlBrokenFileMessage() {
+    return L"ファイルが壊れているか、フォーマットが違います。";
+}
+
+bool naWriteStl(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes, NaStlVariant variant,
+                const QString& fileName) {
+    return variant == NaStlVariant::Binary ? writeBinary(out, meshes, fileName)
+                                           : writeAscii(out, meshes);
+}
+
+bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>& meshes,
+                     NaStlVariant variant, std::wstring& message) {
+    NaSafeFileWriter writer(path);
+    if (!writer.open(QIODevice::WriteOnly)) {
+        message = L"ファイルが書き込みモードで開けません。";
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = naWriteStl(writer, meshes, variant, QFileInfo(path).fileName()) && writer.commit();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        writer.cancelWriting();
+        message = L"ファイルの書き込み中にエラーが発生しました。";
+        if (writer.hasFailed()) message += L"\n" + writer.errorString().toStdWString();
+        return false;
+    }
+    return true;
+}
+
+NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
+    try {
+        unsigned char head[kHeaderSize];
+        if (fileSize >= kHeaderSize &&
+            in.read(reinterpret_cast<char*>(head), kHeaderSize) == kHeaderSize) {
+            const std::uint32_t count = std::uint32_t(head[80]) | (std::uint32_t(head[81]) << 8) |
+                                        (std::uint32_t(head[82]) << 16) |
+                                        (std::uint32_t(head[83]) << 24);
+            if (fileSize == kHeaderSize + kFacetSize * static_cast<std::int64_t>(count))
+                return readBinary(in, count, fileSize, monitor);
+        }
+        if (!in.seek(0)) return broken();
+        return readAscii(in, fileSize, monitor);
+    } catch (const std::bad_alloc&) {
+        NaStlReadResult r;
+        r.message = L"メモリが不足しているため、図形を作成できませんでした。";
+        return r;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class NaLoadMonitor;
+class NaTPolyMesh;
+class QIODevice;
+
+// STL, both variants. Binary: an 80-byte header, a little-endian u32 facet count and 50 bytes a
+// facet (normal, three corners as float32, two attribute bytes). ASCII: "solid" … "endsolid"
+// with CR LF line ends and ten significant digits.
+enum class NaStlVariant { Binary, Ascii };
+
+// Writes every triangle of the meshes, in order, as one solid. `fileName` (without its folder)
+// fills the binary header. False when the device refused a write.
+bool naWriteStl(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes, NaStlVariant variant,
+                const QString& fileName);
+
+// Writes the file through the safe writer: the previous file stays unless the new one is
+// complete. False with `message` set (the user's words) when it could not be created or written.
+bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>& meshes,
+                     NaStlVariant variant, std::wstring& message);
+
+struct NaStlReadResult {
+    // The locked solid of every facet read; null when nothing was read.
+    std::unique_ptr<NaTPolyMesh> solid;
+    // The message for the user when the file could not be read; empty after a stop request.
+    std::wstring message;
+    bool stopped = false;
+};
+
+// Reads an STL file of either variant from `in` (positioned at its start), `fileSize` bytes
+// long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII. A
+// file that gives no triangle, is cut short, or holds a coordinate that is not a finite number
+// is refused as broken.
+NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);
+
+// The message of a broken or foreign file.
+std::wstring naStlBrokenFileMessage();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the import and export commands of the exchange formats with the shell.
+void registerExchangeFormats();

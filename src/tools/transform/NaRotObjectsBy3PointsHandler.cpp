@@ -1,0 +1,142 @@
+#include "tools/transform/NaRotObjectsBy3PointsHandler.h"
+
+#include <array>
+#include <cmath>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewMaterial.h"
+#include "foundation/NaRotationAngles.h"
+#include "navigation/NaNavCursors.h"
+#include "tools/transform/NaRigidMoveStep.h"
+#include "tools/transform/NaTransformMath.h"
+#include "view/Na3DView.h"
+#include "view/NaArrowDrawObject.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+NaRotObjectsBy3PointsHandler::NaRotObjectsBy3PointsHandler(Na3DViewManager* manager)
+    : m_manager(manager) {
+    m_panel = new NaRotObjectsBy3PointsDlg(manager);
+    m_panel->placeAndShow();
+    CTalvixDoc* doc = manager->document();
+    m_arrowMaterial.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
+                              : new Na3DViewMaterial(L"white"));
+    for (int k = 0; k < 2; ++k)
+        m_arrows[k] = std::make_unique<NaArrowDrawObject>(Na3DSegment(), k, m_arrowMaterial.get());
+}
+
+NaRotObjectsBy3PointsHandler::~NaRotObjectsBy3PointsHandler() {
+    removeBand();
+    m_manager->clearMarkers();
+    m_manager->clearToolDrawObjects();
+    m_manager->redrawViews(0);
+    for (auto& a : m_arrows) a.reset();
+    m_arrowMaterial.reset();
+    commit();
+    if (m_panel) {
+        m_panel->onOk = m_panel->onCancel = nullptr;
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
+}
+
+bool NaRotObjectsBy3PointsHandler::commit() {
+    if (m_committed || !m_panel || !m_panel->accepted) return false;
+    m_committed = true;
+    CTalvixDoc* doc = m_manager->document();
+    if (!doc) return false;
+    std::array<double, 3> a{0, 0, 0};
+    if (!getRotateAnglesAboutAxis(a[0], a[1], a[2], m_panel->angle * M_PI / 180.0,
+                                  m_panel->getAxis()))
+        a = {0, 0, 0};
+    m_manager->beginUpdate();
+    // Ending the tool before the three points were given turns nothing and files nothing.
+    const bool turned = naApplyRigidMoveStep(doc, m_figures, a, m_panel->getCentre(),
+                                             Na3DPoint(0, 0, 0), L"図形の回転（三点で指定）");
+    m_manager->endUpdate();
+    m_manager->redrawViews(0);
+    return turned;
+}
+
+void NaRotObjectsBy3PointsHandler::removeBand() {
+    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
+    m_band = 0;
+    m_bandView = nullptr;
+}
+
+void NaRotObjectsBy3PointsHandler::drawOverlay(Na3DView* view) {
+    if (view == m_bandView) {
+        m_band = 0;
+        m_bandView = nullptr;
+    }
+}
+
+void NaRotObjectsBy3PointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
+    Na3DPoint p, normal;
+    int figure = -1, element = -1;
+    if (m_panel && view->Get3DPointByMouse(p, normal, figure, element, point.x(), point.y())) {
+        if (m_state == 0) {
+            m_p[0] = p;
+            m_panel->setCentre(p);
+            m_panel->showFields();
+            m_state = 1;
+        } else if (m_state == 1) {
+            m_p[1] = p;
+            m_state = 2;
+        } else {
+            m_p[2] = p;
+            m_state = 0;
+            Na3DPoint axis;
+            double degrees = 0;
+            NaTransformMath::threePointRotation(m_p[0], m_p[1], m_p[2], axis, degrees);
+            m_panel->setAxis(axis);
+            m_panel->angle = degrees;
+            m_panel->showFields();
+            m_manager->clearToolDrawObjects();
+            for (int k = 0; k < 2; ++k) {
+                m_arrows[k]->m_segment = Na3DSegment(m_p[0], m_p[1 + k]);
+                m_manager->addToolDrawObject(m_arrows[k].get());
+            }
+            m_manager->drawElementsNow({m_arrows[1].get()}, {0});
+        }
+    }
+    removeBand();
+}
+
+void NaRotObjectsBy3PointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
+    if (m_panel) m_panel->ok();
+}
+
+void NaRotObjectsBy3PointsHandler::onRButtonDown(const QPoint&, Na3DView*) {
+    if (m_state == 0) return;
+    --m_state;
+    removeBand();
+}
+
+void NaRotObjectsBy3PointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
+    if (m_panel) m_panel->ok();
+}
+
+void NaRotObjectsBy3PointsHandler::onMouseMove(const QPoint& point, Na3DView* view) {
+    if (m_state == 0) return;
+    removeBand();
+    auto screen = [view](const Na3DPoint& w) {
+        double x = 0, y = 0;
+        view->frame->worldToScreen(x, y, w);
+        return NaWindowPoint{static_cast<int>(x), static_cast<int>(y)};
+    };
+    const NaWindowPoint mouse{point.x(), point.y()};
+    if (m_state == 1)
+        m_band = view->frame->addXorPolyline({screen(m_p[0]), mouse});
+    else
+        m_band = view->frame->addXorPolyline({screen(m_p[1]), screen(m_p[0]), mouse});
+    m_bandView = view;
+}
+
+void NaRotObjectsBy3PointsHandler::getPrompt(std::wstring& text) {
+    text = L"左クリック：回転角度を三点で指定します。右クリック：直前の点を解除します。";
+}
+
+QCursor NaRotObjectsBy3PointsHandler::getCursor() {
+    return naNavigationCursor(461);
+}

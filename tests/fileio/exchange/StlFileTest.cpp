@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstring>
+#include <limits>
+
+#include "fileio/exchange/NaLoadMonitor.h"
+#include "fileio/exchange/NaStlFile.h"
+#include "foundation/Na3DTriangle.h"
+#include "mesh/NaTPolyMesh.h"
+
+namespace {
+
+NaTPolyMesh meshOf(const std::vector<Na3DTriangle>& triangles) {
+    NaTPolyMesh m;
+    for (const Na3DTriangle& t : triangles) m.addTriangle(t, 0);
+    return m;
+}
+
+// Two triangles of the unit square in the XY plane.
+NaTPolyMesh square() {
+    return meshOf({Na3DTriangle({0, 0, 0}, {1, 0, 0}, {1, 1, 0}),
+                   Na3DTriangle({0, 0, 0}, {1, 1, 0}, {0, 1, 0})});
+}
+
+// A closed box of 12 triangles whose corners are shared: merged on reading into 8 points.
+NaTPolyMesh box() {
+    const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
+                            {0, 0, 4}, {2, 0, 4}, {2, 3, 4}, {0, 3, 4}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<Na3DTriangle> t;
+    for (const auto& k : f) t.emplace_back(p[k[0]], p[k[1]], p[k[2]]);
+    return meshOf(t);
+}
+
+QByteArray written(const NaTPolyMesh& m, NaStlVariant variant, const QString& name = "a.stl") {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(naWriteStl(buffer, {&m}, variant, name));
+    return buffer.data();
+}
+
+NaStlReadResult readBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    NaLoadMonitor monitor;
+    return naReadStl(buffer, bytes.size(), monitor);
+}
+
+std::uint32_t u32At(const QByteArray& b, int at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+float floatAt(const QByteArray& b, int at) {
+    float v;
+    std::memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+}  // namespace
+
+TEST(StlWriter, BinaryLayoutOfTwoTriangles) {
+    const QByteArray b = written(square(), NaStlVariant::Binary, "part.stl");
+    ASSERT_EQ(b.size(), 184);
+    EXPECT_EQ(b.left(8), QByteArray("part.stl"));
+    EXPECT_EQ(b.mid(8, 72), QByteArray(72, ' '));
+    EXPECT_EQ(u32At(b, 80), 2u);
+    EXPECT_EQ(b.mid(132, 2), QByteArray("  "));
+    EXPECT_EQ(b.mid(182, 2), QByteArray("  "));
+    // Normal of the first facet, then its second corner.
+    EXPECT_FLOAT_EQ(floatAt(b, 84 + 8), 1.0f);
+    EXPECT_FLOAT_EQ(floatAt(b, 96 + 12), 1.0f);
+}
+
+TEST(StlWriter, LongFileNameFillsTheHeaderExactly) {
+    const QString name = QString(90, QLatin1Char('n'));
+    const QByteArray b = written(square(), NaStlVariant::Binary, name);
+    EXPECT_EQ(b.left(80), QByteArray(80, 'n'));
+    EXPECT_EQ(u32At(b, 80), 2u);
+}
+
+TEST(StlWriter, AsciiLinesOfAUnitTriangle) {
+    const NaTPolyMesh m = meshOf({Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0})});
+    const QByteArray text = written(m, NaStlVariant::Ascii);
+    EXPECT_EQ(text, QByteArray("solid Velmora_solid\r\nfacet normal 0 0 1\r\nouter loop\r\n"
+                               "vertex 0 0 0\r\nvertex 1 0 0\r\nvertex 0 1 0\r\nendloop\r\n"
+                               "endfacet\r\nendsolid\r\n"));
+}
+
+TEST(StlWriter, TenSignificantDigitsUnderAnyLocale) {
+    const NaTPolyMesh m =
+        meshOf({Na3DTriangle({0.1234567890123, 0, 0}, {1e20, 0, 0}, {0, 1.5, 0})});
+    const QByteArray text = written(m, NaStlVariant::Ascii);
+    EXPECT_TRUE(text.contains("vertex 0.123456789 0 0\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("vertex 1e+20 0 0\r\n"));
+    EXPECT_TRUE(text.contains("vertex 0 1.5 0\r\n"));
+}
+
+TEST(StlRoundTrip, BothVariantsGiveOneMergedMesh) {
+    const NaTPolyMesh original = box();
+    for (NaStlVariant v : {NaStlVariant::Binary, NaStlVariant::Ascii}) {
+        const NaStlReadResult r = readBytes(written(original, v));
+        ASSERT_TRUE(r.solid) << static_cast<int>(v);
+        EXPECT_TRUE(r.message.empty());
+        EXPECT_EQ(r.solid->getTriangleCount(), 12);
+        EXPECT_EQ(r.solid->getPointCount(), 8);
+        EXPECT_TRUE(r.solid->isLocked());
+        Na3DTriangle a, b;
+        for (int i = 0; i < 12; ++i) {
+            original.getTriangle(a, i);
+            r.solid->getTriangle(b, i);
+            EXPECT_EQ(a.getPoint0(), b.getPoint0());
+            EXPECT_EQ(a.getPoint2(), b.getPoint2());
+        }
+        double maxX, maxY, maxZ, minX, minY, minZ;
+        r.solid->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
+        EXPECT_DOUBLE_EQ(maxZ, 4);
+    }
+}
+
+TEST(StlReader, BinaryDecidedBySizeOnly) {
+    // A binary file whose header starts with "solid" is still binary when its size matches.
+    QByteArray b = written(square(), NaStlVariant::Binary, "solid x");
+    ASSERT_TRUE(b.startsWith("solid"));
+    NaStlReadResult r = readBytes(b);
+    ASSERT_TRUE(r.solid);
+    EXPECT_EQ(r.solid->getTriangleCount(), 2);
+    // One byte more: no longer binary, and not valid text either.
+    r = readBytes(b + 'x');
+    EXPECT_FALSE(r.solid);
+    EXPECT_EQ(r.message, naStlBrokenFileMessage());
+}
+
+TEST(StlReader, AsciiVariantsTable) {
+    const char* facet =
+        "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int triangles;  // 0: refused as broken
+    };
+    const QByteArray f(facet);
+    const Case cases[] = {
+        {"plain with CR LF",
+         QByteArray("solid s\r\n") + QByteArray(f).replace("\n", "\r\n") +
+             "endfacet\r\nendsolid\r\n",
+         1},
+        {"upper and mixed case",
+         "SOLID s\n" + QByteArray(f).replace("vertex", "VeRtEx") + "ENDFACET\nEndSolid\n", 1},
+        {"end closes facet and solid", "solid\n" + f + "end\nend\n", 1},
+        {"tabs and extra tokens",
+         "solid\n" + QByteArray(f).replace("vertex 0 1 0", "\tvertex\t0  1 0 9") +
+             "endfacet\nendsolid\n",
+         1},
+        {"commas between coordinates",
+         "solid\n" + QByteArray(f).replace("vertex 1 0 0", "vertex 1,0,0") + "endfacet\nendsolid\n",
+         0},
+        {"solid and endsolid only", "solid s\nendsolid s\n", 0},
+        {"blank line between facets", "solid\n" + f + "endfacet\n\n" + f + "endfacet\nendsolid\n",
+         0},
+        {"stops before endsolid", "solid\n" + f + "endfacet\n", 0},
+        {"not a solid", "hello\n" + f + "endfacet\nendsolid\n", 0},
+        {"empty file", "", 0},
+        {"nan coordinate",
+         "solid\n" + QByteArray(f).replace("vertex 1 0 0", "vertex nan 0 0") +
+             "endfacet\nendsolid\n",
+         0},
+        {"overflowing coordinate",
+         "solid\n" + QByteArray(f).replace("vertex 1 0 0", "vertex 1e999 0 0") +
+             "endfacet\nendsolid\n",
+         0},
+        {"only a degenerate facet",
+         "solid\n" + QByteArray(f).replace("vertex 1 0 0", "vertex 0 0 0") + "endfacet\nendsolid\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        const NaStlReadResult r = readBytes(c.text);
+        if (c.triangles == 0) {
+            EXPECT_FALSE(r.solid) << c.name;
+            EXPECT_EQ(r.message, naStlBrokenFileMessage()) << c.name;
+        } else {
+            ASSERT_TRUE(r.solid) << c.name;
+            EXPECT_EQ(r.solid->getTriangleCount(), c.triangles) << c.name;
+        }
+    }
+}
+
+TEST(StlReader, HostileBinaryFiles) {
+    QByteArray b = written(square(), NaStlVariant::Binary);
+    // A count that claims far more facets than the file holds is not binary.
+    QByteArray huge = b;
+    huge[83] = char(0x7F);
+    EXPECT_FALSE(readBytes(huge).solid);
+    // A count whose 50·n wraps in 32 bits to the real size must not pass as binary.
+    QByteArray wrap = b;
+    const std::uint32_t wrapping = 2u + 0x80000000u;  // 84 + 50·n ≡ 184 (mod 2^32)
+    std::memcpy(wrap.data() + 80, &wrapping, 4);
+    EXPECT_FALSE(readBytes(wrap).solid);
+    // Infinite coordinates are refused.
+    QByteArray inf = b;
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::memcpy(inf.data() + 96, &infinity, 4);
+    const NaStlReadResult r = readBytes(inf);
+    EXPECT_FALSE(r.solid);
+    EXPECT_EQ(r.message, naStlBrokenFileMessage());
+    // A header only with count 0 reads nothing, which is a failure.
+    QByteArray empty = b.left(84);
+    std::memset(empty.data() + 80, 0, 4);
+    EXPECT_FALSE(readBytes(empty).solid);
+}
+
+TEST(StlReader, StopRequestDiscardsAndProgressCountsBytes) {
+    struct Monitor : NaLoadMonitor {
+        void setPos(int p) override { positions.push_back(p); }
+        void setSubText(const std::wstring& t) override { last = t; }
+        bool stopRequested() const override { return stop; }
+        std::vector<int> positions;
+        std::wstring last;
+        bool stop = false;
+    };
+    const QByteArray b = written(box(), NaStlVariant::Binary);
+    {
+        QBuffer buffer;
+        buffer.setData(b);
+        buffer.open(QIODevice::ReadOnly);
+        Monitor m;
+        const NaStlReadResult r = naReadStl(buffer, b.size(), m);
+        ASSERT_TRUE(r.solid);
+        ASSERT_EQ(m.positions.size(), 1u);  // the first facet reports, the rest lie below 100000
+        EXPECT_EQ(m.positions[0], 134 * 100 / 684);
+        EXPECT_EQ(m.last, L"134 / 684バイト");
+    }
+    {
+        QBuffer buffer;
+        buffer.setData(b);
+        buffer.open(QIODevice::ReadOnly);
+        Monitor m;
+        m.stop = true;
+        const NaStlReadResult r = naReadStl(buffer, b.size(), m);
+        EXPECT_FALSE(r.solid);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_TRUE(r.message.empty());
+    }
+}
+
+TEST(StlExportFile, WritesThroughTheSafeWriterAndReportsFailures) {
+    QTemporaryDir dir;
+    const NaTPolyMesh m = square();
+    const QString path = dir.path() + "/out.stl";
+    std::wstring message;
+    ASSERT_TRUE(naExportStlFile(path, {&m}, NaStlVariant::Binary, message));
+    EXPECT_EQ(QFileInfo(path).size(), 184);
+    // A folder that does not exist cannot be written.
+    EXPECT_FALSE(
+        naExportStlFile(dir.path() + "/missing/out.stl", {&m}, NaStlVariant::Ascii, message));
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // A full disk reports the failure and leaves the previous file as it was.
+    if (QFileInfo::exists("/dev/full")) {
+        // /dev/full is not a regular file: refused at open, also a clear failure.
+        EXPECT_FALSE(naExportStlFile("/dev/full", {&m}, NaStlVariant::Binary, message));
+        EXPECT_FALSE(message.empty());
+    }
+}
