@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
 #include "figures/parts/NaPartFigures.h"
@@ -22,6 +23,7 @@ void registerAllModules() {
     registerMaterialDialogs();
     registerNativeFormat();
     registerMeshCommands();
+    registerCurveCommands();
     registerRenderPickers();
     registerRenderWindowCommands();
     // The ray tracer places each part reference's part as the reference does.

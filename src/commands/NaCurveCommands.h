@@ -1,0 +1,211 @@
+#pragma once
+
+// The commands of the 曲線/曲面 menu on NURBS curves and surfaces and the conversions into and out
+// of them. Each runs on the document's selection through the command frame (NaCommandFrame.h)
+// and files at most one undo step; `ask` stands for the option dialog (false: Cancel), and gets
+// the options as the command proposes them.
+//
+//   33075 curveFromPolyLines   33079 polyLinesFromCurves   33080 meshesFromSurfaces
+//   33086 addCreases           33088 removeCreases         33093 joinCurveFigures
+//   33100 surfaceBetweenTwoCurves                          33102 surfaceInsideFourCurves
+//   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
+//   33139 makeUniform          33099 makeBoundaryCurves    33096 detachPieces
+//   33167 smoothCreases        33140 offsetCurves2D
+
+#include <functional>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "nurbs/Na3DNurbsCurve.h"
+
+class CTalvixDoc;
+class Na3DNurbsCurve;
+class Na3DNurbsSurface;
+class NaPolyLine;
+class NaTPolyMesh;
+
+namespace NaCurveCommands {
+
+template <class Options>
+using Ask = std::function<bool(Options&)>;
+
+inline constexpr unsigned kCurveFromPolyLine = 33075;
+inline constexpr unsigned kPolyLineFromCurve = 33079;
+inline constexpr unsigned kMeshFromSurface = 33080;
+inline constexpr unsigned kAddCrease = 33086;
+inline constexpr unsigned kRemoveCrease = 33088;
+inline constexpr unsigned kJoinCurves = 33093;
+inline constexpr unsigned kSurfaceBetweenCurves = 33100;
+inline constexpr unsigned kSurfaceInsideCurves = 33102;
+inline constexpr unsigned kFlipSurfaceV = 33095;
+inline constexpr unsigned kFlipSurfaceH = 33098;
+inline constexpr unsigned kSwapSurfaceUV = 33094;
+inline constexpr unsigned kMakeUniform = 33139;
+inline constexpr unsigned kBoundaryCurves = 33099;
+inline constexpr unsigned kDetach = 33096;
+inline constexpr unsigned kSmoothCreases = 33167;
+inline constexpr unsigned kOffsetCurves2D = 33140;
+
+// ---- availability -----------------------------------------------------------------------------
+
+// Which shown figure kinds enable an item of the curve and surface menu. The selection plays no
+// part: the command asks for its own when it runs.
+enum class NaCurveMenuRule { PolyLines, Curves, Surfaces, CurvesOrSurfaces };
+struct NaCurveMenuItem {
+    unsigned id;
+    NaCurveMenuRule rule;
+};
+const std::vector<NaCurveMenuItem>& curveMenuItems();
+// True with `enabled` set from the shown-figure counts per type (23 entries) when `id` is an
+// item of the table; false for any other id.
+bool curveCommandEnabled(unsigned id, const int* shownPerType, bool& enabled);
+
+// ---- curves from polylines, segments and arcs
+// ----------------------------------------------------
+
+struct NaCurveFromPLineOptions {
+    // 0 the vertices are the control points, 1 through the vertices, 2 of exactly the
+    // polyline's shape, 3 through the vertices within `tolerance`.
+    int mode = 0;
+    double tolerance = 1.0;
+};
+
+// "ポリラインから曲線の作成". The dialog is asked only when a polyline is selected; its tolerance
+// comes proposed as 0.05 of the largest extent of the selected polylines.
+void curveFromPolyLines(CTalvixDoc& doc, const Ask<NaCurveFromPLineOptions>& ask);
+
+// The cubic of one chain of polyline vertices (in the direction of its segments) by the mode;
+// false, `curve` untouched, when the mode cannot make one.
+bool curveFromChain(Na3DNurbsCurve& curve, const std::vector<Na3DPoint>& vertices, bool closed,
+                    const NaCurveFromPLineOptions& options);
+// The straight cubic from a to b.
+Na3DNurbsCurve curveFromSegment(const Na3DPoint& a, const Na3DPoint& b);
+// The vertices of every connected chain of a polyline, each with its closed flag.
+void polyLineChains(std::vector<std::vector<Na3DPoint>>& chains, std::vector<bool>& closed,
+                    const NaPolyLine& polyline);
+
+// ---- polylines from curves, meshes from surfaces
+// --------------------------------------------------
+
+struct NaCurveDivisionOptions {
+    int divisions = 10;
+};
+struct NaSurfaceDivisionOptions {
+    int divisionsU = 8;
+    int divisionsV = 8;
+};
+
+// "曲線からポリラインの作成".
+void polyLinesFromCurves(CTalvixDoc& doc, const Ask<NaCurveDivisionOptions>& ask);
+// "曲面から三角形メッシュの作成".
+void meshesFromSurfaces(CTalvixDoc& doc, const Ask<NaSurfaceDivisionOptions>& ask);
+
+// The curve sampled at `divisions` points per knot span, from the start of its range to its end.
+// Samples whose evaluation fails are left out, never filled in.
+std::vector<Na3DPoint> sampleCurve(const Na3DNurbsCurve& curve, int divisions);
+// The parameters of one direction of a surface (1 = u) sampled `divisions` times per knot span.
+std::vector<double> surfaceSamples(const Na3DNurbsSurface& surface, int dir, int divisions);
+
+// ---- creases
+// ---------------------------------------------------------------------------------------
+
+// "折り目を付ける" and "折り目解除" at the partly selected break points and break lines of curves
+// and surfaces; one step each, filed even when nothing changed.
+void addCreases(CTalvixDoc& doc);
+void removeCreases(CTalvixDoc& doc);
+
+// ---- joins
+// ------------------------------------------------------------------------------------------
+
+// "曲線の連結": the first two open curves of the list with a selected end break point, joined at
+// those ends.
+void joinCurveFigures(CTalvixDoc& doc);
+// The curve through A and B joined at the chosen ends (true: the start), of degree at least 3:
+// spliced where the end control points are equal, bridged by one Bézier span that leaves each
+// curve along its last leg otherwise. False, `joined` untouched, for closed or empty curves.
+bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& a, bool startOfA,
+                const Na3DNurbsCurve& b, bool startOfB);
+
+// ---- surfaces from curves
+// ---------------------------------------------------------------------------
+
+// "二つの曲線の間に曲面を作成" (the first two selected curves; the largest degree of all selected
+// ones) and "四つの曲線の内部に曲面を作成" (exactly four open curves meeting end to end). The
+// curves stay; one new surface figure.
+void surfaceBetweenTwoCurves(CTalvixDoc& doc);
+void surfaceInsideFourCurves(CTalvixDoc& doc);
+// The ruled surface between two curves raised to `degree` in u, cubic across; a closed curve
+// paired with an open one is cut open at its seam first.
+bool ruledSurface(Na3DNurbsSurface& out, const Na3DNurbsCurve& a, const Na3DNurbsCurve& b,
+                  int degree);
+// A closed curve replaced by the open curve of the same shape starting at its seam.
+bool openClosedCurveForRuling(Na3DNurbsCurve& curve);
+// The Coons patch of four open curves, taken in any order and direction; false when they do not
+// close a chain.
+bool coonsSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve> curves);
+
+// ---- directions and uniform spacing
+// ------------------------------------------------------------------
+
+// "曲面縦反転", "曲面横反転", "曲面の方向交換": the shape stays, the parametrisation changes.
+void flipSurfacesV(CTalvixDoc& doc);
+void flipSurfacesH(CTalvixDoc& doc);
+void swapSurfacesUV(CTalvixDoc& doc);
+
+// The directions of surfaces that "等間隔にする" respaces (curves are always respaced).
+struct NaUniformOptions {
+    bool u = true;
+    bool v = true;
+};
+// "曲線・曲面を等間隔にする": every real span between break points gets the same parameter
+// length, the control points stay. The dialog is asked only when surfaces are selected.
+void makeUniform(CTalvixDoc& doc, const Ask<NaUniformOptions>& ask);
+// The respaced knot vector of one curve or surface direction with `breakCount` break points;
+// false, `out` untouched, when it has no real span.
+bool uniformKnots(std::vector<double>& out, const std::vector<double>& knots, int degree,
+                  bool closed, int breakCount);
+
+// ---- boundary curves
+// -------------------------------------------------------------------------------
+
+// "境界曲線の作成": curves along the edges of the open directions of every selected surface
+// (hidden ones too), or copies of a trimmed surface's trim curves. The surfaces stay.
+void makeBoundaryCurves(CTalvixDoc& doc);
+// The edge curves of an untrimmed surface: u start, u end (when u is open), v start, v end.
+std::vector<Na3DNurbsCurve> boundaryCurves(const Na3DNurbsSurface& surface);
+
+// ---- detach
+// -----------------------------------------------------------------------------------------
+
+// "切り離す": every curve and surface with selected break points or lines replaced by its pieces
+// (surfaces u piece by u piece, each with its v pieces), textures carried on without a jump.
+void detachPieces(CTalvixDoc& doc);
+
+// ---- smoothing creases
+// ------------------------------------------------------------------------------
+
+// "折り目を滑らかにする": at every selected crease of a curve of degree 3 or more, or of a surface,
+// the corner's two neighbours are turned onto one straight line through it (knots unchanged).
+void smoothCreases(CTalvixDoc& doc);
+// One corner: a and b turned about the corner, each keeping its distance and weight; false when
+// they are already in line or one coincides with the corner.
+bool smoothCorner(Na3DHPoint& a, const Na3DHPoint& corner, Na3DHPoint& b);
+
+// ---- control-point 2D offset
+// ------------------------------------------------------------------------
+
+struct NaCurveOffsetOptions {
+    double distance = 0.0;
+};
+// "曲線の制御点オフセット": a new curve for every selected planar curve, its control polygon's
+// edges moved by the distance within the curve's plane.
+void offsetCurves2D(CTalvixDoc& doc, const Ask<NaCurveOffsetOptions>& ask);
+// The unit normal of the plane of a curve's control polygon (the user coordinate system's axes
+// decide for straight polygons), turned so that most components are not negative; false when
+// the polygon is not planar.
+bool curvePlaneNormal(Na3DPoint& normal, const Na3DNurbsCurve& curve, const Na3DPoint& xAxis,
+                      const Na3DPoint& yAxis, const Na3DPoint& zAxis);
+// The curve with its control polygon's edges moved by d towards (edge x N).
+Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint& normal, double d);
+
+}  // namespace NaCurveCommands

@@ -1,0 +1,162 @@
+// Curve join at partly selected end break points: a splice where the ends meet, a bridging
+// Bézier span where they do not.
+#include <algorithm>
+#include <cmath>
+
+#include "commands/NaCommandFrame.h"
+#include "commands/NaCurveCommands.h"
+#include "document/CTalvixDoc.h"
+#include "document/NaAddCommand.h"
+#include "document/NaCommandComposite.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "foundation/NaConstants.h"
+#include "nurbs/NaCurveSurfaceOps.h"
+
+namespace NaCurveCommands {
+
+namespace {
+
+bool equalH(const Na3DHPoint& a, const Na3DHPoint& b) {
+    for (unsigned i = 0; i < 4; ++i)
+        if (std::fabs(a[i] - b[i]) > NaEpsilon) return false;
+    return true;
+}
+
+Na3DPoint cartesian(const Na3DHPoint& p) {
+    return Na3DPoint(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+}
+
+}  // namespace
+
+bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
+                const Na3DNurbsCurve& curveB, bool startOfB) {
+    if (curveA.isEmpty() || curveB.isEmpty() || curveA.isClosed() || curveB.isClosed())
+        return false;
+    const int N = std::max({3, curveA.getDegree(), curveB.getDegree()});
+    Na3DNurbsCurve A = curveA, B = curveB;
+    if (A.getDegree() < N && !NaCurveSurfaceOps::elevateCurveDegree(A, N - A.getDegree()))
+        return false;
+    if (B.getDegree() < N && !NaCurveSurfaceOps::elevateCurveDegree(B, N - B.getDegree()))
+        return false;
+    // F comes first, S second; which of them runs backwards follows from the chosen ends.
+    const bool bReversedSecond = !startOfA && !startOfB;  // A, then B reversed
+    const bool bReversedFirst = startOfA && startOfB;     // B reversed, then A
+    const bool aFirst = !startOfA;                        // end of A: A comes first
+    const Na3DNurbsCurve& F = aFirst ? A : B;
+    const Na3DNurbsCurve& S = aFirst ? B : A;
+    std::vector<Na3DHPoint> pf = F.getHControlPoints(), ps = S.getHControlPoints();
+    if (bReversedFirst) std::reverse(pf.begin(), pf.end());
+    if (bReversedSecond) std::reverse(ps.begin(), ps.end());
+    if (pf.size() < 2 || ps.size() < 2) return false;
+
+    const bool splice = equalH(pf.back(), ps.front());
+    std::vector<Na3DHPoint> points = pf;
+    if (splice) {
+        points.insert(points.end(), ps.begin() + 1, ps.end());
+    } else {
+        const Na3DHPoint& e = pf.back();
+        const Na3DHPoint& g = ps.front();
+        const Na3DPoint E = cartesian(e), P = cartesian(pf[pf.size() - 2]);
+        const Na3DPoint G = cartesian(g), Q = cartesian(ps[1]);
+        const double d = 0.5 * (E - G).length();
+        Na3DPoint tF = E - P, tS = G - Q;
+        tF.setLength(d);
+        tS.setLength(d);
+        const Na3DHPoint h1 = e + Na3DHPoint(e[3] * tF.x, e[3] * tF.y, e[3] * tF.z, 0);
+        const Na3DHPoint h2 = g + Na3DHPoint(g[3] * tS.x, g[3] * tS.y, g[3] * tS.z, 0);
+        points.push_back(h1);
+        for (int j = 1; j <= N - 3; ++j) points.push_back(h1 + (h2 - h1) * (double(j) / (N - 2)));
+        points.push_back(h2);
+        points.insert(points.end(), ps.begin(), ps.end());
+    }
+
+    std::vector<double> knots;
+    if (bReversedFirst) {
+        const std::vector<double>& K = B.getKnots();
+        const int m = static_cast<int>(K.size());
+        for (int k = m - 1; k >= 0; --k)
+            knots.push_back((splice ? K[0] : K[static_cast<size_t>(m - 1)]) -
+                            K[static_cast<size_t>(k)]);
+    } else {
+        knots = F.getKnots();
+    }
+    knots.pop_back();
+    const double t0 = knots.back();
+    const std::vector<double>& KS = S.getKnots();
+    const int mS = static_cast<int>(KS.size());
+    auto ks = [&KS](int i) { return KS[static_cast<size_t>(i)]; };
+    if (!bReversedSecond) {
+        if (splice)
+            for (int i = N + 1; i < mS; ++i) knots.push_back(ks(i) + t0 - ks(N));
+        else
+            for (int i = 1; i < mS; ++i) knots.push_back(ks(i) + (t0 + 1) - ks(1));
+    } else {
+        if (splice)
+            for (int k = mS - N - 2; k >= 0; --k) knots.push_back(t0 + ks(mS - N - 1) - ks(k));
+        else
+            for (int k = mS - 2; k >= 0; --k) knots.push_back(t0 + 1 + ks(mS - 2) - ks(k));
+    }
+    Na3DNurbsCurve result(knots, points, N, false, true, 0.1);
+    if (result.isEmpty()) return false;
+    joined = result;
+    return true;
+}
+
+void joinCurveFigures(CTalvixDoc& doc) {
+    NaCommandFrame frame(doc, kJoinCurves);
+    std::vector<int> indices;
+    NaCommandSelection request;
+    request.types = {kFigNurbsCurve};
+    request.whole = false;
+    request.part = true;
+    if (!frame.select(request, indices)) return;
+    // The candidates come from the whole list, hidden figures included.
+    struct Candidate {
+        int index;
+        bool start;
+    };
+    std::vector<Candidate> candidates;
+    bool boneMet = false;
+    for (int i = 0; i < frame.figureCount(); ++i) {
+        auto* c = dynamic_cast<Na3DViewNurbsCurve*>(frame.figure(i));
+        if (!c || !c->curve() || c->curve()->isClosed()) continue;
+        if (NaCommandFrame::isBoneBound(c)) {
+            boneMet = true;
+            continue;
+        }
+        if (!c->hasPartSelection()) continue;
+        const int L = c->getBreakPointCount();
+        if (c->isBreakPointSelected(0))
+            candidates.push_back({i, true});
+        else if (L > 0 && c->isBreakPointSelected(L - 1))
+            candidates.push_back({i, false});
+    }
+    if (candidates.size() < 2) {
+        NaCommandFrame::message(boneMet ? kNaBoneVertexMessage
+                                        : L"この操作は、開いた二つの曲線の端点を部分選択してから"
+                                          L"行ってください。");
+        return;
+    }
+    auto* a = static_cast<Na3DViewNurbsCurve*>(frame.figure(candidates[0].index));
+    auto* b = static_cast<Na3DViewNurbsCurve*>(frame.figure(candidates[1].index));
+    Na3DNurbsCurve joined;
+    frame.beginUpdate();
+    // Degenerate sources that give no valid curve stay as they are.
+    if (!joinCurves(joined, *a->curve(), candidates[0].start, *b->curve(), candidates[1].start))
+        return;
+    auto* figure = new Na3DViewNurbsCurve;
+    figure->copyDisplayAttributes(a);
+    figure->m_divisions = std::max(a->m_divisions, b->m_divisions);
+    figure->setMaterial(a->getMaterial() == b->getMaterial() ? a->getMaterial()
+                                                             : doc.m_materials.front());
+    figure->setGeometry(new Na3DNurbsCurve(joined));
+    auto* step = new NaCommandComposite(L"曲線の連結");
+    auto* add = new NaAddCommand(&doc);
+    step->add(add);
+    frame.append(add, figure, a->getGroup() == b->getGroup() ? a->getGroup() : nullptr);
+    step->add(frame.erase({candidates[0].index, candidates[1].index}));
+    frame.record(step);
+    frame.endUpdate();
+}
+
+}  // namespace NaCurveCommands
