@@ -1,6 +1,9 @@
 #include "materials/NaMaterialsRegistration.h"
 
 #include "app/NaExtensions.h"
+#include "figures/basic/ui/NaPropertyDialog.h"
+#include "materials/plugins/NaFunctionalPluginRegistry.h"
+#include "materials/plugins/NaPluginMediator.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -8,10 +11,17 @@ void registerMaterialDialogs() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    naInstallFunctionalPluginLibraries();
+    NaPropertyDialog::materialChooser() = [](CTalvixDoc* document, int& index, QWidget* parent) {
+        return naSelectMaterial(document, index, parent);
+    };
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
         Na3DViewManager* m = &manager;
         manager.selectMaterialHook = [m](int& index) {
             return naSelectMaterial(m->document(), index, m->window());
         };
+        // The plug-ins reach the 3D cursor of this manager's views while it lives.
+        auto* mediator = new NaPluginMediator(manager.window(), manager.document(), m);
+        QObject::connect(m, &QObject::destroyed, [mediator] { delete mediator; });
     });
 }
