@@ -2,6 +2,8 @@
 
 #include "app/NaExtensions.h"
 #include "figures/basic/ui/NaPropertyDialog.h"
+#include "document/Na3DViewMaterial.h"
+#include "materials/material/NaMaterialPreview.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/plugins/NaPluginMediator.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
@@ -12,6 +14,7 @@ void registerMaterialDialogs() {
     if (registered) return;
     registered = true;
     naInstallFunctionalPluginLibraries();
+    Na3DViewMaterial::setPreviewRenderer(&naRenderMaterialPreview);
     NaPropertyDialog::materialChooser() = [](CTalvixDoc* document, int& index, QWidget* parent) {
         return naSelectMaterial(document, index, parent);
     };
