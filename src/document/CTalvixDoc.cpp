@@ -13,8 +13,10 @@
 #include "document/NaDocumentFileReader.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaHistoryBar.h"
+#include "document/NaImplicitSurfaceHost.h"
 #include "foundation/NaBmp.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaConstants.h"
 
 CTalvixDoc::TextureDeleter CTalvixDoc::s_textureDeleter = nullptr;
 
@@ -51,6 +53,8 @@ CTalvixDoc::~CTalvixDoc() {
     m_parts.clear();
     for (auto* f : m_figures) delete f;
     m_figures.clear();
+    delete m_implicitHost;
+    m_implicitHost = nullptr;
     for (auto* m : m_materials) delete m;
     m_materials.clear();
     m_materialNames.clear();
@@ -161,12 +165,69 @@ void CTalvixDoc::eraseMaterialName(Na3DViewMaterial* material) {
     }
 }
 
+// ---- metaball surface -------------------------------------------------------------------------
+
+namespace {
+CTalvixDoc::ImplicitHostFactory& implicitHostFactory() {
+    static CTalvixDoc::ImplicitHostFactory factory;
+    return factory;
+}
+}  // namespace
+
+void CTalvixDoc::SetImplicitSurfaceHostFactory(ImplicitHostFactory factory) {
+    implicitHostFactory() = std::move(factory);
+}
+
+void CTalvixDoc::AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>* factor, bool add) {
+    if (!factor) return;
+    if (!m_implicitHost && implicitHostFactory()) m_implicitHost = implicitHostFactory()(*this);
+    if (!m_implicitHost) return;
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    // A removal without a polygoniser has nothing to remove: only an addition makes one.
+    if (add && !m_implicitHost->hasPolygoniser())
+        m_implicitHost->createPolygoniser(factor, m_voxelSize, m_smoothMetaballs);
+    if (m_implicitHost->hasPolygoniser()) {
+        if (!add) {
+            m_implicitHost->removeFactor(factor);
+            if (m_implicitSurfaceUpToDate) m_implicitHost->update();
+        } else {
+            m_implicitHost->addFactor(factor);
+            if (m_implicitSurfaceUpToDate) m_implicitHost->update();
+        }
+    }
+    m_sceneChanged = true;
+    if (m_viewHooks) m_viewHooks->endUpdate();
+}
+
 void CTalvixDoc::DeferImplicitSurfaceUpdate() {
     if (m_updateFiguresAfterMove) m_implicitSurfaceUpToDate = false;
 }
 
 void CTalvixDoc::FlushImplicitSurfaceUpdate() {
+    if (m_implicitSurfaceUpToDate) return;
     m_implicitSurfaceUpToDate = true;
+    if (m_implicitHost && m_implicitHost->hasPolygoniser() && m_implicitHost->update())
+        m_sceneChanged = true;
+}
+
+bool CTalvixDoc::SetImplicitVoxelSize(float size) {
+    // The polygoniser cannot work below NaEpsilon; such a size is refused as a whole, so that
+    // the document never claims a size the surface does not have.
+    if (!(size >= NaEpsilon)) return false;
+    if (m_implicitHost && m_implicitHost->hasPolygoniser()) {
+        m_implicitHost->setCellSize(size);
+        m_implicitHost->polygonizeAll();
+    }
+    m_voxelSize = size;
+    return true;
+}
+
+int CTalvixDoc::GetImplicitPolygonCount() const {
+    return m_implicitHost ? m_implicitHost->polygonCount() : 0;
+}
+
+NaOpenGLFrame_DrawObject* CTalvixDoc::GetImplicitSurfaceDrawObject(int mode) {
+    return m_implicitHost ? m_implicitHost->surfaceDrawObject(mode) : nullptr;
 }
 
 // ---- clearing and opening ---------------------------------------------------------------------
@@ -194,6 +255,8 @@ void CTalvixDoc::ClearContents() {
     m_parts.clear();
     for (auto* f : m_figures) delete f;
     m_figures.clear();
+    // The polygoniser goes with the figures whose factors it held.
+    if (m_implicitHost) m_implicitHost->clear();
 
     for (size_t i = 1; i < m_materials.size(); ++i) delete m_materials[i];
     m_materials.resize(1);

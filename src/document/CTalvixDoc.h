@@ -22,7 +22,12 @@ class NaCommandComposite;
 class NaDocumentFileReader;
 class NaDocumentViewHooks;
 class NaHistoryBar;
+class NaImplicitSurfaceHost;
+class NaOpenGLFrame_DrawObject;
 class NaOpenGLTexture;
+template <class T>
+class NaImplicitFactor;
+struct Na3DViewImplicitColorParam;
 
 // The one document: every piece of scene data, the undo history and the change flags through
 // which the views learn what to refresh at their next paint.
@@ -66,8 +71,26 @@ public:
     // empty one, unmodified).
     bool OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader);
 
+    // ---- metaball surface --------------------------------------------------------------------
+    // The metaball family supplies the polygoniser through a host it registers at start-up;
+    // without one the document keeps no surface.
+    using ImplicitHostFactory = std::function<NaImplicitSurfaceHost*(CTalvixDoc&)>;
+    static void SetImplicitSurfaceHostFactory(ImplicitHostFactory factory);
+    NaImplicitSurfaceHost* GetImplicitSurfaceHost() const { return m_implicitHost; }
+    // Registers (add) or unregisters a metaball factor; the polygoniser is made with the first
+    // factor. The surface is updated at once unless updates are deferred.
+    void AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>* factor, bool add);
+    // Before and after an interactive change or a history step: with the setting to update
+    // figures after moving on, factor changes in between only collect and the flush applies them
+    // in one update. One flush ends any number of defers.
     void DeferImplicitSurfaceUpdate();
     void FlushImplicitSurfaceUpdate();
+    // Sets the cell edge of the polygoniser and rebuilds the surface. A size below NaEpsilon is
+    // refused: false, and the document and the polygoniser keep the old size.
+    bool SetImplicitVoxelSize(float size);
+    int GetImplicitPolygonCount() const;
+    // The surface's draw object numbered `mode`; null without a polygoniser.
+    NaOpenGLFrame_DrawObject* GetImplicitSurfaceDrawObject(int mode);
 
     // ---- undo history ---------------------------------------------------------------------
     // Takes ownership of an executed command and records it.
@@ -189,6 +212,7 @@ public:
 
     std::vector<Na3DViewFigureGroup*> m_groups;
     std::vector<Na3DViewFigureBlock*> m_parts;
+    // False while metaball surface updates are deferred.
     bool m_implicitSurfaceUpToDate = true;
     bool m_updateFiguresAfterMove = true;
     float m_voxelSize = 3.0f;
@@ -250,6 +274,7 @@ private:
 
     NaDocumentViewHooks* m_viewHooks = nullptr;
     NaHistoryBar* m_historyBar = nullptr;
+    NaImplicitSurfaceHost* m_implicitHost = nullptr;
     static TextureDeleter s_textureDeleter;
 };
 

@@ -62,6 +62,12 @@ public:
     bool isBone() const { return m_kind >= 1 && m_kind <= 4 && m_bone; }
     bool isJoint() const { return m_kind != 0; }
 
+    // Metaball fusion: 0 no restriction, 1 the node's metaballs fuse only with its descendants'
+    // (the node closes its subtree), 2 they fuse only along its line of ancestors and
+    // descendants. Changing it changes which metaballs blend; the caller rebuilds the surface.
+    int metaballFusion() const { return m_metaballFusion; }
+    void setMetaballFusion(int mode) { m_metaballFusion = mode; }
+
     // Recomputes a member's per-control-point bone data. Plain nodes have none; bone joints of
     // the groups layer override it.
     virtual void rebuildBoneData(Na3DViewFigureBase* figure) { (void)figure; }
@@ -76,6 +82,7 @@ public:
     bool m_bone = false;
     bool m_selectionLock = false;
     bool m_eraseMark = false;
+    int m_metaballFusion = 0;
     Na3DViewFigureGroup* m_parent = nullptr;
     std::vector<Na3DViewFigureGroup*>* m_children = nullptr;  // absent when empty
 

@@ -2,7 +2,9 @@
 
 #include "figures/basic/NaBasicFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
+#include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/subdiv/NaSubdivFigures.h"
 
 void registerFigureKinds() {
     static bool registered = false;
@@ -12,4 +14,6 @@ void registerFigureKinds() {
     registerBasicFigures();
     registerMeshFigures();
     registerNurbsFigures();
+    registerSubdivFigures();
+    registerMetaballFigures();
 }

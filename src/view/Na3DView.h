@@ -13,6 +13,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "view/NaOpenGLFrame.h"
 
+class CTalvixDoc;
 class Na3DViewFigureBase;
 class Na3DView;
 class Na3DViewHost;
@@ -148,6 +149,13 @@ public:
                            Na3DViewFigureBase* figure, const Na3DSegment& ray,
                            Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot)>;
     static void registerFigurePicker(int type, FigurePicker picker);
+    // The ray test of the polygonised metaball surface, which lives with the polygoniser above
+    // the views: the (clipped) ray's origin and direction in; the ray parameter of the nearest
+    // crossing and the surface normal out. The metaball family registers it at start-up.
+    using SurfacePicker =
+        std::function<bool(CTalvixDoc& document, const Na3DPoint& origin,
+                           const Na3DPoint& direction, double& t, Na3DPoint& normal)>;
+    static void registerSurfacePicker(SurfacePicker picker);
     // Appends the candidates whose characteristic points all project into the polygon.
     void selectFiguresInRegion(std::vector<int>& result, const std::vector<Na3DPoint>& polygon,
                                const std::vector<unsigned>& candidates);

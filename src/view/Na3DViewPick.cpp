@@ -91,7 +91,16 @@ std::map<int, Na3DView::FigurePicker>& figurePickers() {
     static std::map<int, Na3DView::FigurePicker> pickers;
     return pickers;
 }
+
+Na3DView::SurfacePicker& surfacePicker() {
+    static Na3DView::SurfacePicker picker;
+    return picker;
+}
 }  // namespace
+
+void Na3DView::registerSurfacePicker(SurfacePicker picker) {
+    surfacePicker() = std::move(picker);
+}
 
 void Na3DView::registerFigurePicker(int type, FigurePicker picker) {
     if (picker)
@@ -240,21 +249,6 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
             if (mode != 2) return false;
             point = boxCentre();
             return true;
-        case kFigSubdivisionSurface: {
-            // The centre of a control mesh is the mean of its vertices (the figure's markers);
-            // hits on the surface come from the kind's own registered pick.
-            if (mode != 2) return false;
-            std::vector<Na3DPoint> vertices;
-            figure->getVertices(vertices);
-            if (vertices.empty()) {
-                point = boxCentre();
-                return true;
-            }
-            Na3DPoint sum;
-            for (const Na3DPoint& v : vertices) sum += v;
-            point = sum * (1.0 / static_cast<double>(vertices.size()));
-            return true;
-        }
         default:
             // Kinds whose geometry this build does not know: only their centre can be offered.
             if (mode != 2) return false;
@@ -343,8 +337,22 @@ bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figur
                     element = e;
                 }
             }
-            // Names at or beyond the figure count belong to the polygonised metaball surface,
-            // whose ray test lives with the polygoniser.
+            // Names at or beyond the figure count belong to the polygonised metaball surface;
+            // its point lies on the surface itself, not on its polygons.
+            else if (doc && surfacePicker()) {
+                const Na3DPoint O = ray.getPoint0(), R = ray.getVector();
+                double t = 0;
+                Na3DPoint n;
+                if (!surfacePicker()(*doc, O, R, t, n)) continue;
+                const double s = (R * t).squaredLength();
+                if (s < best) {
+                    best = s;
+                    point = O + R * t;
+                    normal = n;
+                    figureIndex = -1;
+                    element = 0;
+                }
+            }
         }
         if (best < std::numeric_limits<double>::infinity()) {
             zeroSmall(point);

@@ -131,6 +131,17 @@ void Na3DViewManager::rebuildScene() {
                 plain.emplace_back(object, e);
         }
     }
+    // The polygonised metaball surface, one element per polygon. Its selection name follows the
+    // figure indices, which is how a pick tells the surface from the figures.
+    if (getMainView()->showMetaballShapes && m_document->GetImplicitPolygonCount() > 0) {
+        const int name = static_cast<int>(m_document->m_figures.size());
+        if (NaOpenGLFrame_DrawObject* d = m_document->GetImplicitSurfaceDrawObject(name)) {
+            const int object = static_cast<int>(objects.size());
+            objects.push_back(d);
+            const int n = d->getElementCount();
+            for (int e = 0; e < n; ++e) plain.emplace_back(object, e);
+        }
+    }
     // Progressive drawing looks better when each group's elements come in random order.
     std::mt19937 random(std::random_device{}());
     if (!m_synchronousDrawing) std::shuffle(plain.begin(), plain.end(), random);

@@ -64,8 +64,9 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
         QStringLiteral("ファイル(&F)"),   QStringLiteral("編集(&E)"),
         QStringLiteral("表示(&V)"),       QStringLiteral("追加(&A)"),
         QStringLiteral("図形編集(&Z)"),   QStringLiteral("曲線/曲面(&C)"),
-        QStringLiteral("細分割曲面(&D)"), QStringLiteral("アニメーション(&N)"),
-        QStringLiteral("設定(&S)"),       QStringLiteral("ヘルプ(&H)")};
+        QStringLiteral("細分割曲面(&D)"), QStringLiteral("メタボール(&M)"),
+        QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
+        QStringLiteral("ヘルプ(&H)")};
     EXPECT_EQ(menus, expected);
 
     // Accelerators from the table.

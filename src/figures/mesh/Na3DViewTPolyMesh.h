@@ -186,6 +186,17 @@ public:
                                       const std::vector<Na3DSegment>& rays, bool frontSideOnly,
                                       CTalvixDoc* doc);
 
+    // ---- smoothing and rounding through subdivision (Na3DViewTPolyMesh_Subdiv.cpp) -------------
+    // One displacement per point (point order) that `passes` smoothing passes move the vertices
+    // of the selected triangles (all when the figure is selected as a whole and has no part
+    // selection); the figure is not changed.
+    void reduceUnevenness(std::vector<Na3DPoint>& displacements, unsigned passes, bool mergeQuads,
+                          const double* angle);
+    // Replaces the triangles by `passes` steps of Catmull-Clark (kind 0), Doo-Sabin (1) or Loop (2)
+    // subdivision, carrying texture channels and sub-materials; returns the applied change.
+    Na3DVTPMCommandComposite* roundWithSubdivision(int kind, unsigned passes, bool mergeQuads,
+                                                   const double* angle);
+
     // ---- property entry (NaTPolyMeshPropertyEntry.cpp) ---------------------------------------
     // Shows the statistics and display properties of the meshes in dialog 175 and, on OK,
     // applies the edited values to each, adding one record per mesh to the composite. False on

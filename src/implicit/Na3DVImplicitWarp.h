@@ -1,0 +1,112 @@
+#pragma once
+
+#include "implicit/NaPointWarpBase.h"
+
+class NaAffineWarp;
+class NaBendWarp;
+class NaTaperWarp;
+class NaTwistWarp;
+class NaWringWarp;
+
+// The warp chain of one metaball: eight parameter triples as the user enters them (shear,
+// scale, rotation, move, taper, twist, bend, wring, applied in that order) and the up to five
+// concrete warps built from them. The figure owns the chain; its factor holds the same pointer.
+//
+// Triples are in the metaball's local axes. The extent is the metaball's visible size along
+// them: it scales the shear, gives bend and wring their half extents, and lets the dialog show
+// taper and twist as totals over the extent.
+//
+// Invariant after every rebuild: a concrete warp exists exactly when its triple is set (a
+// component's magnitude above NaEpsilon; for the scale its distance from 1). Copies are deep.
+// Warping only reads the chain; everything that changes it runs on the user-interface thread.
+class Na3DVImplicitWarp : public NaPointWarpBase {
+public:
+    Na3DVImplicitWarp() = default;
+    Na3DVImplicitWarp(const Na3DVImplicitWarp& other);
+    // Copies the 27 parameters and clones the other's warps slot by slot; no rebuild.
+    Na3DVImplicitWarp& operator=(const Na3DVImplicitWarp& other);
+    ~Na3DVImplicitWarp() override;
+
+    // Wring, bend, twist, taper, affine inverses in this order.
+    void unwarpPoint(float& x, float& y, float& z) const override;
+    // Affine, taper, twist, bend, wring in this order.
+    void warpPoint(float& x, float& y, float& z) const override;
+    NaPointWarpBase* clone() const override { return new Na3DVImplicitWarp(*this); }
+
+    void getExtent(float& x, float& y, float& z) const { get(m_extent, x, y, z); }
+    void getTranslation(float& x, float& y, float& z) const { get(m_move, x, y, z); }
+    void getRotation(float& x, float& y, float& z) const { get(m_rotation, x, y, z); }
+    void getScale(float& x, float& y, float& z) const { get(m_scale, x, y, z); }
+    void getShear(float& x, float& y, float& z) const { get(m_shear, x, y, z); }
+    void getTaper(float& x, float& y, float& z) const { get(m_taper, x, y, z); }
+    void getTwist(float& x, float& y, float& z) const { get(m_twist, x, y, z); }
+    void getBend(float& x, float& y, float& z) const { get(m_bend, x, y, z); }
+    void getWring(float& x, float& y, float& z) const { get(m_wring, x, y, z); }
+
+    // Each stores its triple and rebuilds.
+    void setExtent(float x, float y, float z);
+    void setTranslation(float x, float y, float z);
+    void setRotation(float x, float y, float z);
+    void setScale(float x, float y, float z);
+    void setShear(float x, float y, float z);
+    void setTaper(float x, float y, float z);
+    void setTwist(float x, float y, float z);
+    void setBend(float x, float y, float z);
+    void setWring(float x, float y, float z);
+
+    // Recomputes the concrete warps from the parameters.
+    void rebuild();
+    // Whether any triple is set.
+    bool anySet() const;
+
+    // As rebuild, but a chain with nothing set is deleted and the owner's pointer cleared.
+    static void rebuildOrDelete(Na3DVImplicitWarp*& chain);
+    // Gives an existing chain a new extent: taper and twist are rescaled so that their totals
+    // over the extent stay the same (an axis whose old or new extent is below NaEpsilon keeps
+    // them), bend and wring take the new half extents, then rebuildOrDelete.
+    static void rescale(Na3DVImplicitWarp*& chain, float ex, float ey, float ez);
+
+    // The dialog's 24 values, in the order of its groups: shear, scale, rotation (degrees),
+    // move, taper and twist as totals over the extent (twist in degrees), bend (degrees), wring
+    // as shown (the chain keeps 0.8 times the shown wring).
+    void toDialogValues(float values[24]) const;
+    // Stores the dialog's values back (taper and twist divided by the extent of their axis, or 0
+    // where that extent is not above NaEpsilon); no rebuild.
+    void fromDialogValues(const float values[24]);
+
+    // The concrete warps (null when absent), for tests and drawing.
+    const NaAffineWarp* affine() const { return m_affine; }
+    const NaTaperWarp* taper() const { return m_taperWarp; }
+    const NaTwistWarp* twist() const { return m_twistWarp; }
+    const NaBendWarp* bend() const { return m_bendWarp; }
+    const NaWringWarp* wring() const { return m_wringWarp; }
+
+private:
+    static void get(const float* v, float& x, float& y, float& z) {
+        x = v[0];
+        y = v[1];
+        z = v[2];
+    }
+    static void put(float* v, float x, float y, float z) {
+        v[0] = x;
+        v[1] = y;
+        v[2] = z;
+    }
+    void deleteWarps();
+
+    float m_extent[3] = {0.0f, 0.0f, 0.0f};
+    float m_move[3] = {0.0f, 0.0f, 0.0f};
+    float m_rotation[3] = {0.0f, 0.0f, 0.0f};
+    float m_scale[3] = {1.0f, 1.0f, 1.0f};
+    float m_shear[3] = {0.0f, 0.0f, 0.0f};
+    float m_twist[3] = {0.0f, 0.0f, 0.0f};
+    float m_taper[3] = {0.0f, 0.0f, 0.0f};
+    float m_bend[3] = {0.0f, 0.0f, 0.0f};
+    float m_wring[3] = {0.0f, 0.0f, 0.0f};
+
+    NaAffineWarp* m_affine = nullptr;
+    NaTaperWarp* m_taperWarp = nullptr;
+    NaTwistWarp* m_twistWarp = nullptr;
+    NaBendWarp* m_bendWarp = nullptr;
+    NaWringWarp* m_wringWarp = nullptr;
+};

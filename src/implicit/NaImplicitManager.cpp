@@ -1,0 +1,218 @@
+// The polygoniser's lattice, factor index and polygon hand-out.
+#include "implicit/NaImplicitManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+#include "implicit/Na3DViewImplicitColorParam.h"
+
+template <class T>
+NaImplicitManager<T>::NaImplicitManager(double maxX, double maxY, double maxZ, double minX,
+                                        double minY, double minZ)
+    : m_lattice{maxX, maxY, maxZ, minX, minY, minZ} {
+    const double size[3] = {(maxX - minX) / 100, (maxY - minY) / 100, (maxZ - minZ) / 100};
+    for (int a = 0; a < 3; ++a) {
+        m_cellSize[a] = size[a];
+        m_inverseCellSize[a] = 1.0 / size[a];
+        m_cellBoxSize[a] = 1.25 * size[a];
+    }
+    m_snap = 10 * NaEpsilon / std::max({size[0], size[1], size[2]});
+    m_factors = new FactorIndex(static_cast<float>(maxX), static_cast<float>(maxY),
+                                static_cast<float>(maxZ), static_cast<float>(minX),
+                                static_cast<float>(minY), static_cast<float>(minZ));
+    for (int a = 0; a < 3; ++a) {
+        m_factorExtent[a] = -NaHugeValue;
+        m_factorExtent[a + 3] = NaHugeValue;
+    }
+}
+
+template <class T>
+NaImplicitManager<T>::~NaImplicitManager() {
+    {
+        NaWriteLock lock(m_indexGuard);
+        delete m_factors;
+        m_factors = nullptr;
+    }
+    m_cells.forEach([](Voxel* v) { delete v; });
+    m_cells.clear();
+    delete m_cornerCache;
+    delete m_normalHash;
+}
+
+template <class T>
+bool NaImplicitManager<T>::setCellSize(double sx, double sy, double sz) {
+    if (sx < NaEpsilon || sy < NaEpsilon || sz < NaEpsilon) return false;
+    const double size[3] = {sx, sy, sz};
+    for (int a = 0; a < 3; ++a) {
+        m_cellSize[a] = size[a];
+        m_inverseCellSize[a] = 1.0 / size[a];
+        m_cellBoxSize[a] = 1.25 * size[a];
+    }
+    m_snap = 10 * NaEpsilon / std::max({sx, sy, sz});
+    return true;
+}
+
+template <class T>
+void NaImplicitManager<T>::widen(double* box, const double* by, bool& set) {
+    if (!set) {
+        for (int i = 0; i < 6; ++i) box[i] = by[i];
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            box[a] = std::max(box[a], by[a]);
+            box[a + 3] = std::min(box[a + 3], by[a + 3]);
+        }
+    }
+    set = true;
+}
+
+template <class T>
+void NaImplicitManager<T>::addFactor(Factor* factor) {
+    double b[6];
+    factor->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    widen(m_changed, b, m_changedFlag);
+    bool extentSet = true;
+    widen(m_factorExtent, b, extentSet);
+
+    double root[6];
+    m_factors->getBoundingBox(root[0], root[1], root[2], root[3], root[4], root[5]);
+    bool beyond = false;
+    for (int a = 0; a < 3; ++a)
+        if (m_factorExtent[a] > root[a] || m_factorExtent[a + 3] < root[a + 3]) beyond = true;
+    if (!beyond) {
+        m_factors->insert(static_cast<float>(b[0]), static_cast<float>(b[1]),
+                          static_cast<float>(b[2]), static_cast<float>(b[3]),
+                          static_cast<float>(b[4]), static_cast<float>(b[5]), factor);
+        return;
+    }
+    // The index is rebuilt over the grown extent. Render and pick threads may be inside a query
+    // on the old index: the writer side waits for them before the old index goes.
+    NaWriteLock lock(m_indexGuard);
+    std::vector<Factor*> all;
+    m_factors->getAllElements(all);
+    all.push_back(factor);
+    delete m_factors;
+    const double* e = m_factorExtent;
+    m_factors = new FactorIndex(static_cast<float>(e[0] + 100), static_cast<float>(e[1] + 100),
+                                static_cast<float>(e[2] + 100), static_cast<float>(e[3] - 100),
+                                static_cast<float>(e[4] - 100), static_cast<float>(e[5] - 100));
+    for (Factor* f : all) {
+        double fb[6];
+        f->getBoundingBox(fb[0], fb[1], fb[2], fb[3], fb[4], fb[5]);
+        m_factors->insert(static_cast<float>(fb[0]), static_cast<float>(fb[1]),
+                          static_cast<float>(fb[2]), static_cast<float>(fb[3]),
+                          static_cast<float>(fb[4]), static_cast<float>(fb[5]), f);
+    }
+}
+
+template <class T>
+bool NaImplicitManager<T>::addFactorAndUpdate(Factor* factor) {
+    addFactor(factor);
+    return update();
+}
+
+template <class T>
+bool NaImplicitManager<T>::removeFactor(Factor* factor) {
+    double b[6];
+    factor->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (!m_factors->erase(factor, static_cast<float>(b[0]), static_cast<float>(b[1]),
+                          static_cast<float>(b[2]), static_cast<float>(b[3]),
+                          static_cast<float>(b[4]), static_cast<float>(b[5])))
+        return false;
+    widen(m_changed, b, m_changedFlag);
+    return true;
+}
+
+template <class T>
+int NaImplicitManager<T>::factorCount() const {
+    return static_cast<int>(m_factors->elementCount());
+}
+
+template <class T>
+void NaImplicitManager<T>::getAllFactors(std::vector<Factor*>& out) {
+    NaReadLock lock(m_indexGuard);
+    m_factors->getAllElements(out);
+}
+
+template <class T>
+typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::findFactorsInBox(
+    int& count, float maxX, float maxY, float maxZ, float minX, float minY, float minZ) {
+    NaReadLock lock(m_indexGuard);
+    return m_factors->findInBoxArray(count, maxX, maxY, maxZ, minX, minY, minZ);
+}
+
+template <class T>
+typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::findFactorsAtPoint(int& count,
+                                                                                 float x, float y,
+                                                                                 float z) {
+    NaReadLock lock(m_indexGuard);
+    return m_factors->findAtPoint(count, x, y, z);
+}
+
+template <class T>
+NaImplicitManager_Polygon** NaImplicitManager<T>::getAllPolygons(int& count) {
+    count = 0;
+    if (m_cells.size() == 0) return nullptr;
+    auto** out = new NaImplicitManager_Polygon*[std::max(m_polygonCount, 1)];
+    m_cells.forEach([&](Voxel* v) {
+        for (int p = 0; p < v->polygonCount; ++p) out[count++] = &v->polygons[p];
+    });
+    return out;
+}
+
+template <class T>
+void NaImplicitManager<T>::collectCells(std::vector<Voxel*>& out) const {
+    out.clear();
+    out.reserve(static_cast<size_t>(m_cells.size()));
+    m_cells.forEach([&](Voxel* v) { out.push_back(v); });
+}
+
+template <class T>
+void NaImplicitManager<T>::latticePoint(int i, int j, int k, double p[3]) const {
+    p[0] = m_lattice[3] + i * m_cellSize[0];
+    p[1] = m_lattice[4] + j * m_cellSize[1];
+    p[2] = m_lattice[5] + k * m_cellSize[2];
+}
+
+template <class T>
+void NaImplicitManager<T>::cellBox(int i, int j, int k, float box[6]) const {
+    double lo[3], hi[3];
+    latticePoint(i, j, k, lo);
+    latticePoint(i + 1, j + 1, k + 1, hi);
+    for (int a = 0; a < 3; ++a) {
+        box[a] = static_cast<float>(hi[a]);
+        box[a + 3] = static_cast<float>(lo[a]);
+    }
+}
+
+template <class T>
+typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i, int j, int k,
+                                                                          int& count) {
+    float b[6];
+    cellBox(i, j, k, b);
+    return findFactorsInBox(count, b[0], b[1], b[2], b[3], b[4], b[5]);
+}
+
+// The members defined here, for the one colour parameter the program uses.
+using NaImplicitColour = Na3DViewImplicitColorParam;
+template NaImplicitManager<NaImplicitColour>::NaImplicitManager(double, double, double, double,
+                                                                double, double);
+template NaImplicitManager<NaImplicitColour>::~NaImplicitManager();
+template bool NaImplicitManager<NaImplicitColour>::setCellSize(double, double, double);
+template void NaImplicitManager<NaImplicitColour>::addFactor(Factor*);
+template bool NaImplicitManager<NaImplicitColour>::addFactorAndUpdate(Factor*);
+template bool NaImplicitManager<NaImplicitColour>::removeFactor(Factor*);
+template int NaImplicitManager<NaImplicitColour>::factorCount() const;
+template void NaImplicitManager<NaImplicitColour>::getAllFactors(std::vector<Factor*>&);
+template NaImplicitManager<NaImplicitColour>::Factor**
+NaImplicitManager<NaImplicitColour>::findFactorsInBox(int&, float, float, float, float, float,
+                                                      float);
+template NaImplicitManager<NaImplicitColour>::Factor**
+NaImplicitManager<NaImplicitColour>::findFactorsAtPoint(int&, float, float, float);
+template NaImplicitManager_Polygon** NaImplicitManager<NaImplicitColour>::getAllPolygons(int&);
+template void NaImplicitManager<NaImplicitColour>::collectCells(std::vector<Voxel*>&) const;
+template void NaImplicitManager<NaImplicitColour>::widen(double*, const double*, bool&);
+template void NaImplicitManager<NaImplicitColour>::latticePoint(int, int, int, double*) const;
+template void NaImplicitManager<NaImplicitColour>::cellBox(int, int, int, float*) const;
+template NaImplicitManager<NaImplicitColour>::Factor**
+NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "foundation/Na3DHash.h"
+#include "foundation/Na3DOctree.h"
+#include "foundation/Na3DPoint.h"
+#include "implicit/Na3DPOctreeInt.h"
+#include "implicit/NaImplicitFactor.h"
+#include "implicit/NaImplicitManager_Records.h"
+#include "platform/NaReadWriteGuard.h"
+
+// The metaball polygoniser. It sums its factors into one field (blending only the pairs that may
+// blend) and keeps the iso-surface at level 0.5 as polygons in a sparse set of cubic cells of a
+// regular lattice. It finds the cells by tracking the surface from a seed per factor and repairs
+// only the region that added and removed factors touched.
+//
+// One instance exists, with T = Na3DViewImplicitColorParam.
+//
+// Topics by file: NaImplicitManager.cpp (lattice, factors, polygon hand-out),
+// NaImplicitManager_Evaluate.cpp (field and colour blending), NaImplicitManager_Cell.cpp (one
+// cell's polygons), NaImplicitManager_Track.cpp (surface tracking, full and incremental update),
+// NaImplicitManager_Ray.cpp (rays against the exact surface, gradient).
+//
+// Threads: every change (factors, cells, cell size) and every rebuild runs on the user-interface
+// thread inside the document's update bracket. Render and pick threads read the factor index
+// through the box and point queries below, which take the index's replacement guard: the index
+// is replaced (when a factor lands outside it) only after every such reader has left. Cells and
+// polygons have no lock of their own; nobody reads them while they change.
+template <class T>
+class NaImplicitManager {
+public:
+    using Factor = NaImplicitFactor<T>;
+    using Corner = NaImplicitManager_VertexData<T>;
+    using Voxel = NaImplicitManager_Voxel<T>;
+    using FactorIndex = Na3DOctree<Factor*>;
+
+    // The lattice box (max x, y, z, min x, y, z): its minimum is the lattice origin; the cell
+    // size starts at a hundredth of its extent per axis. The factor index covers the box.
+    NaImplicitManager(double maxX, double maxY, double maxZ, double minX, double minY, double minZ);
+    virtual ~NaImplicitManager();
+    NaImplicitManager(const NaImplicitManager&) = delete;
+    NaImplicitManager& operator=(const NaImplicitManager&) = delete;
+
+    // ---- lattice and factors ----------------------------------------------------------------
+    // False (nothing changes) when a size is below NaEpsilon. Stored cells are not touched: the
+    // caller rebuilds.
+    bool setCellSize(double sx, double sy, double sz);
+    // Registers the factor and records its box as changed; the surface is not updated.
+    void addFactor(Factor* factor);
+    bool addFactorAndUpdate(Factor* factor);
+    // Unregisters the factor and records its box as changed; false (nothing changes) when the
+    // index did not hold it.
+    bool removeFactor(Factor* factor);
+    int factorCount() const;
+    // Every registered factor (unspecified order).
+    void getAllFactors(std::vector<Factor*>& out);
+    // Reader queries of the factor index (new[] arrays the caller deletes; null and count 0 when
+    // none). Safe from any thread.
+    Factor** findFactorsInBox(int& count, float maxX, float maxY, float maxZ, float minX,
+                              float minY, float minZ);
+    Factor** findFactorsAtPoint(int& count, float x, float y, float z);
+
+    // ---- the surface ------------------------------------------------------------------------
+    // Applies the pending changes; false when nothing was pending.
+    bool update();
+    // Rebuilds every cell from the factor seeds.
+    void polygonizeAll();
+    // The polygons cell by cell (cell index order), as a new[] array of pointers the caller
+    // deletes; null with count 0 when no cell is stored. Valid until the next rebuild or update.
+    NaImplicitManager_Polygon** getAllPolygons(int& count);
+    int getPolygonCount() const { return m_polygonCount; }
+    const Na3DPOctreeInt<Voxel*>& cells() const { return m_cells; }
+    // Every stored cell in the cell index's order.
+    void collectCells(std::vector<Voxel*>& out) const;
+
+    // ---- field ------------------------------------------------------------------------------
+    // Field minus iso level over a factor list (each factor evaluated once; pairs that may not
+    // blend count one member each, by the depth-first search of the blending rule).
+    double evaluate(Factor* const* list, int count, float x, float y, float z) const;
+    // The same with the blended colour, as a new record; with `keep` the record joins the
+    // corner record list of the running rebuild or update, which frees it.
+    Corner* evaluateWithColor(float x, float y, float z, Factor* const* list, int count, bool keep);
+    // Field minus iso level over the factors whose boxes contain the point.
+    double evaluateAt(float x, float y, float z);
+    // Ten times the central difference of the field at the point (steps of 0.0005).
+    void getGradient(double& gx, double& gy, double& gz, double x, double y, double z);
+
+    // ---- seeds ------------------------------------------------------------------------------
+    bool findSeedCell(int& i, int& j, int& k, double cx, double cy, double cz, int top);
+    // Bisects for the surface between two points (at most 20 rounds).
+    bool findRootOnSegment(Na3DPoint& out, const Na3DPoint& a, const Na3DPoint& b);
+
+    // ---- one cell ---------------------------------------------------------------------------
+    Corner* cellCorner(int i, int j, int k, int corner, Factor* const* list, int count);
+    Corner* cornerAt(int i, int j, int k, Factor* const* list, int count);
+    void edgeVertex(Corner& colour, NaImplicitManager_FPoint& vertex, const Corner* A,
+                    const Corner* B, int a, int b, const Voxel& cell, Factor* const* list,
+                    int count);
+    void polygonizeCell(Voxel& cell, Corner* const corners[8], Factor* const* list, int count);
+
+    // ---- rays -------------------------------------------------------------------------------
+    // Nearest crossing of the ray O + t D with the surface over all cells; the normal points out.
+    bool intersectRay(double& t, Na3DPoint& normal, const Na3DPoint& origin,
+                      const Na3DPoint& direction);
+    // Crossing inside one cell's widened box, with the contributing factors' colours and
+    // weights (new[] arrays the caller frees).
+    bool intersectRayCell(double& t, Na3DPoint& normal, T*& colours, double*& weights, int& count,
+                          const Voxel& cell, const Na3DPoint& origin, const Na3DPoint& direction);
+    bool findRootOnSegment(Na3DPoint& hit, double& value, double& t, Factor**& factors,
+                           double*& weights, int& count, double tIn, double tOut,
+                           const Na3DPoint& p0, const Na3DPoint& p1);
+    // The value at a point with the contributing factors and their weights; count 0 (arrays
+    // null) when the point is farther from the surface than the tolerance.
+    void evaluateWithContributions(double& value, Factor**& factors, double*& weights, int& count,
+                                   float x, float y, float z, float tolerance, Factor* const* list,
+                                   int n) const;
+
+    // ---- fields read directly ---------------------------------------------------------------
+    bool m_smooth = true;
+    double m_cellSize[3] = {1, 1, 1};
+    double m_cellBoxSize[3] = {1.25, 1.25, 1.25};
+    double m_inverseCellSize[3] = {1, 1, 1};
+    double m_snap = 0;
+    double m_changed[6] = {0, 0, 0, 0, 0, 0};
+    double m_lattice[6] = {0, 0, 0, 0, 0, 0};
+    double m_factorExtent[6] = {0, 0, 0, 0, 0, 0};
+    bool m_changedFlag = false;
+    double m_iso = 0.5;
+
+    // The largest padded region an incremental update repairs; larger changes rebuild fully.
+    static constexpr long long kIncrementalLimit = 1000000;
+
+private:
+    struct FaceRecord {
+        Voxel* cell;
+        Corner* corners[4];
+        int face;
+    };
+
+    // Sum of the counted contributions (iso not subtracted); fills `values` and `counted` (n
+    // entries each) when given.
+    double blendedSum(Factor* const* list, int n, float x, float y, float z, double* values,
+                      unsigned char* counted) const;
+    void widen(double* box, const double* by, bool& set);
+    Factor** cellFactors(int i, int j, int k, int& count);
+    void cellBox(int i, int j, int k, float box[6]) const;
+    void latticePoint(int i, int j, int k, double p[3]) const;
+    static bool faceCrossed(Corner* const c[4]);
+    static void neighbour(int f, int& i, int& j, int& k);
+    void destroyCell(Voxel* cell);
+    void beginPass(bool withCache);
+    void endPass();
+    void trackSurface(int i, int j, int k, Na3DHash<Voxel*>& visited);
+    bool insideInner(int i, int j, int k) const;
+    long long slotOf(int i, int j, int k) const;
+    void trackFromFace(Voxel* border, int face, Corner* const corners[4]);
+    void trackFromSeed(int i, int j, int k);
+    void floodRegion(std::vector<FaceRecord>& stack);
+
+    FactorIndex* m_factors = nullptr;
+    NaReadWriteGuard m_indexGuard;
+    Na3DPOctreeInt<Voxel*> m_cells;
+    std::deque<Corner> m_cornerRecords;
+    Na3DHash<Corner*>* m_cornerCache = nullptr;
+    Na3DHash<NaImplicitManager_FPoint*>* m_normalHash = nullptr;
+    std::vector<Voxel*> m_region;
+    int m_inner[6] = {0, 0, 0, 0, 0, 0};  // i1, j1, k1, i0, j0, k0
+    int m_regionSize[2] = {0, 0};         // nx, ny of the padded region
+    int m_polygonCount = 0;
+};

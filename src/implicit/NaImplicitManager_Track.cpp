@@ -1,0 +1,394 @@
+// Surface tracking: the seed search, the full rebuild and the incremental update.
+#include <cmath>
+#include <vector>
+
+#include "foundation/NaConstants.h"
+#include "implicit/Na3DViewImplicitColorParam.h"
+#include "implicit/NaImplicitCaseTable.h"
+#include "implicit/NaImplicitManager.h"
+
+using NaImplicitCaseTable::kFaceCorners;
+
+namespace {
+// A quotient as a lattice index: a point exactly on a lattice plane belongs to the lower cell.
+int latticeIndex(double quotient) {
+    return static_cast<int>(std::floor(quotient - NaEpsilon));
+}
+int floorIndex(double quotient) {
+    return static_cast<int>(std::floor(quotient));
+}
+}  // namespace
+
+template <class T>
+bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& out, const Na3DPoint& a,
+                                             const Na3DPoint& b) {
+    float A[3] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+    float B[3] = {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+    for (int round = 0; round < 20; ++round) {
+        const double vA = evaluateAt(A[0], A[1], A[2]);
+        float M[3];
+        for (int c = 0; c < 3; ++c) M[c] = (A[c] + B[c]) * 0.5f;
+        const double vM = evaluateAt(M[0], M[1], M[2]);
+        if (std::fabs(vM) < 1e-5f) {
+            out = Na3DPoint(M[0], M[1], M[2]);
+            return true;
+        }
+        float* moved = (vA < 0) == (vM < 0) ? A : B;
+        for (int c = 0; c < 3; ++c) moved[c] = M[c];
+    }
+    return false;
+}
+
+template <class T>
+bool NaImplicitManager<T>::findSeedCell(int& i, int& j, int& k, double cx, double cy, double cz,
+                                        int top) {
+    // Move the centre to 0.01 of a cell from the nearer lattice plane of the cell that holds it,
+    // so that the upward walk never runs along a plane.
+    const double centre[3] = {cx, cy, cz};
+    double c[3];
+    for (int a = 0; a < 3; ++a) {
+        double u = std::fmod((centre[a] - m_lattice[a + 3]) * m_inverseCellSize[a], 1.0);
+        if (u < 0) u += 1.0;  // below the origin: the fraction above the lower plane
+        if (std::fabs(u) < 1 - std::fabs(u))
+            c[a] = centre[a] - (u - 0.01) * m_cellSize[a];
+        else
+            c[a] = centre[a] + (1 - u - 0.01) * m_cellSize[a];
+    }
+    const float x = static_cast<float>(c[0]), y = static_cast<float>(c[1]);
+    const double topZ = top * m_cellSize[2] + m_lattice[5];
+    double z = c[2];
+    // A hard factor is hollow: its field peaks on a shell and dips below the iso level at its
+    // centre. The walk then first climbs to the shell, so that the factor still has a seed.
+    if (evaluateAt(x, y, static_cast<float>(z)) <= 0) {
+        do {
+            z += m_cellSize[2];
+            if (z >= topZ) return false;
+        } while (evaluateAt(x, y, static_cast<float>(z)) <= 0);
+    }
+    z += m_cellSize[2];
+    if (z >= topZ) return false;
+    for (;;) {
+        if (evaluateAt(x, y, static_cast<float>(z)) <= 0) break;
+        z += m_cellSize[2];
+        if (z >= topZ) break;
+    }
+    Na3DPoint root;
+    if (!findRootOnSegment(root, Na3DPoint(c[0], c[1], z - m_cellSize[2]),
+                           Na3DPoint(c[0], c[1], z)))
+        return false;
+    i = latticeIndex((c[0] - m_lattice[3]) * m_inverseCellSize[0]);
+    j = latticeIndex((c[1] - m_lattice[4]) * m_inverseCellSize[1]);
+    k = latticeIndex((root.z - m_lattice[5]) * m_inverseCellSize[2]);
+    return true;
+}
+
+template <class T>
+void NaImplicitManager<T>::beginPass(bool withCache) {
+    m_cornerRecords.clear();
+    delete m_cornerCache;
+    m_cornerCache = withCache ? new Na3DHash<Corner*>(5) : nullptr;
+    delete m_normalHash;
+    m_normalHash = m_smooth ? new Na3DHash<NaImplicitManager_FPoint*>(5) : nullptr;
+}
+
+template <class T>
+void NaImplicitManager<T>::endPass() {
+    m_cornerRecords.clear();
+    m_cornerRecords.shrink_to_fit();
+    delete m_cornerCache;
+    m_cornerCache = nullptr;
+    delete m_normalHash;
+    m_normalHash = nullptr;
+    m_region.clear();
+    m_region.shrink_to_fit();
+}
+
+// ---- full rebuild ---------------------------------------------------------------------------
+
+template <class T>
+void NaImplicitManager<T>::polygonizeAll() {
+    m_changedFlag = false;
+    m_polygonCount = 0;
+    m_cells.forEach([](Voxel* v) { delete v; });
+    m_cells.clear();
+    beginPass(false);
+    Na3DHash<Voxel*> visited(5);
+    std::vector<Factor*> factors;
+    getAllFactors(factors);
+    for (Factor* f : factors) {
+        double b[6];
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        const int top = floorIndex((b[2] - m_lattice[5]) * m_inverseCellSize[2]);
+        double cx = 0, cy = 0, cz = 0;
+        f->getCentre(cx, cy, cz);
+        int i, j, k;
+        Voxel* seen = nullptr;
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
+            trackSurface(i, j, k, visited);
+    }
+    endPass();
+}
+
+template <class T>
+void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>& visited) {
+    std::vector<Voxel*> setAside;
+    std::vector<FaceRecord> stack;
+    auto pushFaces = [&](Voxel* cell, Corner* const corners[8], int skip) {
+        for (int f = 0; f < 6; ++f) {
+            if (f == skip) continue;
+            FaceRecord r{cell, {}, f};
+            for (int n = 0; n < 4; ++n) r.corners[n] = corners[kFaceCorners[f][n]];
+            stack.push_back(r);
+        }
+    };
+
+    auto* seed = new Voxel(si, sj, sk);
+    int n = 0;
+    Factor** list = cellFactors(si, sj, sk, n);
+    Corner* corners[8];
+    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(si, sj, sk, c, list, n);
+    polygonizeCell(*seed, corners, list, n);
+    delete[] list;
+    if (seed->polygonCount > 0) {
+        m_cells.insert(si, sj, sk, seed);
+        visited.insert(si, sj, sk, seed);
+    } else {
+        setAside.push_back(seed);
+    }
+    pushFaces(seed, corners, -1);
+
+    while (!stack.empty()) {
+        const FaceRecord r = stack.back();
+        stack.pop_back();
+        if (!faceCrossed(r.corners)) continue;
+        int i = r.cell->i, j = r.cell->j, k = r.cell->k;
+        neighbour(r.face, i, j, k);
+        Voxel* seen = nullptr;
+        if (visited.find(seen, i, j, k)) continue;
+        int count = 0;
+        Factor** near = cellFactors(i, j, k, count);
+        if (count == 0) continue;
+        auto* cell = new Voxel(i, j, k);
+        Corner* cc[8] = {};
+        const int opposite = r.face ^ 1;
+        for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
+        for (int c = 0; c < 8; ++c)
+            if (!cc[c])
+                cc[c] = cornerAt(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1), near, count);
+        polygonizeCell(*cell, cc, near, count);
+        delete[] near;
+        m_cells.insert(i, j, k, cell);
+        visited.insert(i, j, k, cell);
+        pushFaces(cell, cc, opposite);
+    }
+    for (Voxel* v : setAside) delete v;
+}
+
+// ---- incremental update ---------------------------------------------------------------------
+
+template <class T>
+bool NaImplicitManager<T>::insideInner(int i, int j, int k) const {
+    return i >= m_inner[3] && i <= m_inner[0] && j >= m_inner[4] && j <= m_inner[1] &&
+           k >= m_inner[5] && k <= m_inner[2];
+}
+
+template <class T>
+long long NaImplicitManager<T>::slotOf(int i, int j, int k) const {
+    const long long nx = m_regionSize[0], ny = m_regionSize[1];
+    return (static_cast<long long>(k) - m_inner[5] + 1) * nx * ny +
+           (static_cast<long long>(j) - m_inner[4] + 1) * nx + (i - m_inner[3] + 1);
+}
+
+template <class T>
+bool NaImplicitManager<T>::update() {
+    if (!m_changedFlag) return false;
+    m_changedFlag = false;
+    const double* c = m_changed;
+    const double* L = m_lattice;
+    if (c[3] <= L[3] && c[4] <= L[4] && c[5] <= L[5] && c[0] >= L[0] && c[1] >= L[1] &&
+        c[2] >= L[2]) {
+        polygonizeAll();
+        return true;
+    }
+    // Inner region: the cells covering the changed box; the padded region adds one all round.
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::floor((c[a + 3] - L[a + 3]) * m_inverseCellSize[a]);
+        hi[a] = std::floor((c[a] - L[a + 3]) * m_inverseCellSize[a]);
+    }
+    const double cells = (hi[0] - lo[0] + 3) * (hi[1] - lo[1] + 3) * (hi[2] - lo[2] + 3);
+    if (!(cells <= static_cast<double>(kIncrementalLimit))) {
+        polygonizeAll();
+        return true;
+    }
+    for (int a = 0; a < 3; ++a) {
+        m_inner[a] = static_cast<int>(hi[a]);
+        m_inner[a + 3] = static_cast<int>(lo[a]);
+    }
+    m_regionSize[0] = m_inner[0] - m_inner[3] + 3;
+    m_regionSize[1] = m_inner[1] - m_inner[4] + 3;
+    beginPass(true);
+
+    // Cells of the padded region: the border ring stays, the inner ones go.
+    int found = 0;
+    Voxel** inRegion = m_cells.findInBox(m_inner[0] + 1, m_inner[1] + 1, m_inner[2] + 1,
+                                         m_inner[3] - 1, m_inner[4] - 1, m_inner[5] - 1, found);
+    m_cells.eraseInBox(m_inner[0], m_inner[1], m_inner[2], m_inner[3], m_inner[4], m_inner[5]);
+    std::vector<Voxel*> border;
+    for (int n = 0; n < found; ++n) {
+        Voxel* v = inRegion[n];
+        if (insideInner(v->i, v->j, v->k)) {
+            m_polygonCount -= v->polygonCount;
+            delete v;
+        } else {
+            border.push_back(v);
+        }
+    }
+    delete[] inRegion;
+
+    m_region.assign(static_cast<size_t>(cells), nullptr);
+    for (Voxel* b : border) m_region[static_cast<size_t>(slotOf(b->i, b->j, b->k))] = b;
+
+    // Repair from the border: a border cell starts at most one flood, through its first crossed
+    // face towards an untouched inner cell.
+    while (!border.empty()) {
+        Voxel* b = border.back();
+        border.pop_back();
+        Factor** list = nullptr;
+        int count = 0;
+        bool fetched = false;
+        for (int f = 0; f < 6; ++f) {
+            int i = b->i, j = b->j, k = b->k;
+            neighbour(f, i, j, k);
+            if (!insideInner(i, j, k) || m_region[static_cast<size_t>(slotOf(i, j, k))]) continue;
+            if (!fetched) {
+                list = cellFactors(b->i, b->j, b->k, count);
+                fetched = true;
+            }
+            Corner* corners[4];
+            for (int q = 0; q < 4; ++q)
+                corners[q] = cellCorner(b->i, b->j, b->k, kFaceCorners[f][q], list, count);
+            if (faceCrossed(corners)) {
+                trackFromFace(b, f, corners);
+                break;
+            }
+        }
+        delete[] list;
+    }
+
+    // Seeds of the factors whose middle cell lies in the inner region.
+    int nf = 0;
+    Factor** changed = findFactorsInBox(nf, static_cast<float>(c[0]), static_cast<float>(c[1]),
+                                        static_cast<float>(c[2]), static_cast<float>(c[3]),
+                                        static_cast<float>(c[4]), static_cast<float>(c[5]));
+    for (int n = 0; n < nf; ++n) {
+        Factor* f = changed[n];
+        double b[6];
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        const int cx = (floorIndex((b[3] - L[3]) * m_inverseCellSize[0]) +
+                        floorIndex((b[0] - L[3]) * m_inverseCellSize[0]) + 1) /
+                       2;
+        const int cy = (floorIndex((b[4] - L[4]) * m_inverseCellSize[1]) +
+                        floorIndex((b[1] - L[4]) * m_inverseCellSize[1]) + 1) /
+                       2;
+        const int top = floorIndex((b[2] - L[5]) * m_inverseCellSize[2]) + 1;
+        const int cz = (floorIndex((b[5] - L[5]) * m_inverseCellSize[2]) + top) / 2;
+        if (!insideInner(cx, cy, cz)) continue;
+        double px = 0, py = 0, pz = 0;
+        f->getCentre(px, py, pz);
+        int i, j, k;
+        if (findSeedCell(i, j, k, px, py, pz, top) && insideInner(i, j, k) &&
+            !m_region[static_cast<size_t>(slotOf(i, j, k))])
+            trackFromSeed(i, j, k);
+    }
+    delete[] changed;
+    endPass();
+    return true;
+}
+
+template <class T>
+void NaImplicitManager<T>::trackFromFace(Voxel* border, int face, Corner* const corners[4]) {
+    std::vector<FaceRecord> stack;
+    FaceRecord r{border, {}, face};
+    for (int q = 0; q < 4; ++q) r.corners[q] = corners[q];
+    stack.push_back(r);
+    floodRegion(stack);
+}
+
+template <class T>
+void NaImplicitManager<T>::trackFromSeed(int i, int j, int k) {
+    std::vector<Voxel*> setAside;
+    auto* seed = new Voxel(i, j, k);
+    m_region[static_cast<size_t>(slotOf(i, j, k))] = seed;
+    int n = 0;
+    Factor** list = cellFactors(i, j, k, n);
+    Corner* corners[8];
+    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(i, j, k, c, list, n);
+    polygonizeCell(*seed, corners, list, n);
+    delete[] list;
+    if (seed->polygonCount > 0)
+        m_cells.insert(i, j, k, seed);
+    else
+        setAside.push_back(seed);
+    std::vector<FaceRecord> stack;
+    for (int f = 0; f < 6; ++f) {
+        FaceRecord r{seed, {}, f};
+        for (int q = 0; q < 4; ++q) r.corners[q] = corners[kFaceCorners[f][q]];
+        stack.push_back(r);
+    }
+    floodRegion(stack);
+    for (Voxel* v : setAside) delete v;
+}
+
+template <class T>
+void NaImplicitManager<T>::floodRegion(std::vector<FaceRecord>& stack) {
+    std::vector<Voxel*> setAside;
+    while (!stack.empty()) {
+        const FaceRecord r = stack.back();
+        stack.pop_back();
+        if (!faceCrossed(r.corners)) continue;
+        int i = r.cell->i, j = r.cell->j, k = r.cell->k;
+        neighbour(r.face, i, j, k);
+        if (!insideInner(i, j, k)) continue;
+        Voxel*& slot = m_region[static_cast<size_t>(slotOf(i, j, k))];
+        if (slot) continue;
+        auto* cell = new Voxel(i, j, k);
+        slot = cell;
+        int count = 0;
+        Factor** list = cellFactors(i, j, k, count);
+        Corner* cc[8] = {};
+        const int opposite = r.face ^ 1;
+        for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
+        for (int c = 0; c < 8; ++c)
+            if (!cc[c]) cc[c] = cellCorner(i, j, k, c, list, count);
+        polygonizeCell(*cell, cc, list, count);
+        delete[] list;
+        if (cell->polygonCount > 0)
+            m_cells.insert(i, j, k, cell);
+        else
+            setAside.push_back(cell);
+        for (int f = 0; f < 6; ++f) {
+            if (f == opposite) continue;
+            FaceRecord next{cell, {}, f};
+            for (int q = 0; q < 4; ++q) next.corners[q] = cc[kFaceCorners[f][q]];
+            stack.push_back(next);
+        }
+    }
+    for (Voxel* v : setAside) delete v;
+}
+
+using NaImplicitColour = Na3DViewImplicitColorParam;
+template bool NaImplicitManager<NaImplicitColour>::findRootOnSegment(Na3DPoint&, const Na3DPoint&,
+                                                                     const Na3DPoint&);
+template bool NaImplicitManager<NaImplicitColour>::findSeedCell(int&, int&, int&, double, double,
+                                                                double, int);
+template void NaImplicitManager<NaImplicitColour>::beginPass(bool);
+template void NaImplicitManager<NaImplicitColour>::endPass();
+template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
+template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, Na3DHash<Voxel*>&);
+template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
+template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;
+template bool NaImplicitManager<NaImplicitColour>::update();
+template void NaImplicitManager<NaImplicitColour>::trackFromFace(Voxel*, int, Corner* const*);
+template void NaImplicitManager<NaImplicitColour>::trackFromSeed(int, int, int);
+template void NaImplicitManager<NaImplicitColour>::floodRegion(std::vector<FaceRecord>&);

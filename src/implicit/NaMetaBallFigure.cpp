@@ -1,0 +1,128 @@
+#include "implicit/NaMetaBallFigure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/NaConstants.h"
+#include "implicit/NaPointWarpBase.h"
+
+namespace {
+constexpr double kMinRadius = 0.00005;
+}
+
+NaMetaBallFigure::NaMetaBallFigure(double weight, double radius, double softness,
+                                   const Na3DPoint& centre, unsigned char red, unsigned char green,
+                                   unsigned char blue, Na3DViewFigureBase* owner)
+    : m_centre(centre) {
+    m_weight = weight;
+    m_softness = std::clamp(softness, 0.0, 1.0);
+    m_radius = std::max(radius, kMinRadius);
+    m_radiusSquared = m_radius * m_radius;
+    setColourBytes(red, green, blue);
+    m_owner = owner;
+    updateBounds();
+}
+
+NaMetaBallFigure::NaMetaBallFigure(const NaMetaBallFigure& other)
+    : Na3DFigure(other), Na3DVImplicitFactorBase() {
+    *this = other;
+}
+
+NaMetaBallFigure& NaMetaBallFigure::operator=(const NaMetaBallFigure& other) {
+    if (this == &other) return *this;
+    copyBase(other);
+    m_radius = other.m_radius;
+    m_radiusSquared = m_radius * m_radius;
+    m_centre = other.m_centre;
+    updateBounds();
+    return *this;
+}
+
+void NaMetaBallFigure::setRadius(double r) {
+    m_radius = std::max(r, kMinRadius);
+    m_radiusSquared = m_radius * m_radius;
+    updateBounds();
+}
+
+void NaMetaBallFigure::setCentre(const Na3DPoint& p) {
+    m_centre = p;
+    updateBounds();
+}
+
+bool NaMetaBallFigure::transform(const Na3DTMatrix& m) {
+    m.transformPoint(m_centre, m_centre);
+    updateBounds();
+    return true;
+}
+
+void NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                      double& minY, double& minZ, const Na3DTMatrix& m) const {
+    if (m_warp) {
+        Na3DFigure::getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ, m);
+        return;
+    }
+    Na3DPoint c;
+    m.transformPoint(c, m_centre);
+    const double r = std::fabs(m_radius);
+    maxX = c.x + r;
+    maxY = c.y + r;
+    maxZ = c.z + r;
+    minX = c.x - r;
+    minY = c.y - r;
+    minZ = c.z - r;
+}
+
+void NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                      double& minY, double& minZ) const {
+    maxX = m_box[0];
+    maxY = m_box[1];
+    maxZ = m_box[2];
+    minX = m_box[3];
+    minY = m_box[4];
+    minZ = m_box[5];
+}
+
+bool NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                      double& minY, double& minZ) {
+    static_cast<const NaMetaBallFigure*>(this)->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
+    return true;
+}
+
+double NaMetaBallFigure::evaluate(double x, double y, double z) const {
+    float dx = static_cast<float>(x - m_centre.x);
+    float dy = static_cast<float>(y - m_centre.y);
+    float dz = static_cast<float>(z - m_centre.z);
+    if (m_warp) m_warp->unwarpPoint(dx, dy, dz);
+    const double d2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
+    return profileSquared(d2 / m_radiusSquared);
+}
+
+bool NaMetaBallFigure::getCentre(double& x, double& y, double& z) const {
+    x = m_effectiveCentre.x;
+    y = m_effectiveCentre.y;
+    z = m_effectiveCentre.z;
+    return true;
+}
+
+void NaMetaBallFigure::updateBounds() {
+    const double r = std::fabs(m_radius);
+    if (!m_warp) {
+        const double b[6] = {m_centre.x + r, m_centre.y + r, m_centre.z + r,
+                             m_centre.x - r, m_centre.y - r, m_centre.z - r};
+        for (int i = 0; i < 6; ++i) m_box[i] = static_cast<float>(b[i]);
+        m_effectiveCentre = m_centre;
+        return;
+    }
+    const double lo[3] = {-r, -r, -r}, hi[3] = {r, r, r};
+    double box[6];
+    sampleWarpedBox(*m_warp, lo, hi, nullptr, box);
+    const double c[3] = {m_centre.x, m_centre.y, m_centre.z};
+    for (int a = 0; a < 3; ++a) {
+        m_box[a] = static_cast<float>(box[a] + c[a]);
+        m_box[a + 3] = static_cast<float>(box[a + 3] + c[a]);
+    }
+    float ox = 0, oy = 0, oz = 0;
+    m_warp->warpPoint(ox, oy, oz);
+    m_effectiveCentre = Na3DPoint(m_centre.x + ox, m_centre.y + oy, m_centre.z + oz);
+}

@@ -1,0 +1,90 @@
+#include "implicit/NaMetaConeFigure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+
+NaMetaConeFigure::NaMetaConeFigure(double weight, double radius, double height, double roundness,
+                                   double angleX, double angleY, double angleZ, double softness,
+                                   const Na3DPoint& centre, unsigned char red, unsigned char green,
+                                   unsigned char blue, Na3DViewFigureBase* owner)
+    : m_radius(radius), m_height(height), m_roundness(roundness) {
+    m_weight = weight;
+    m_softness = std::clamp(softness, 0.0, 1.0);
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    m_roundness = std::min(m_roundness, std::min(radius, height / 2));
+    updateBounds();
+    m_owner = owner;
+    setColourBytes(red, green, blue);
+}
+
+NaMetaConeFigure::NaMetaConeFigure(const NaMetaConeFigure& other) : NaMetaShapedFactor(other) {
+    *this = other;
+}
+
+NaMetaConeFigure& NaMetaConeFigure::operator=(const NaMetaConeFigure& other) {
+    if (this == &other) return *this;
+    copyShaped(other);
+    m_radius = other.m_radius;
+    m_height = other.m_height;
+    m_roundness = other.m_roundness;
+    updateBounds();
+    return *this;
+}
+
+void NaMetaConeFigure::setShape(double radius, double height, double roundness, double angleX,
+                                double angleY, double angleZ, const Na3DPoint& centre) {
+    m_radius = radius;
+    m_height = height;
+    m_roundness = roundness;
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    updateBounds();
+}
+
+void NaMetaConeFigure::localHalfExtents(double& hx, double& hy, double& hz) const {
+    hx = m_radius;
+    hy = m_radius;
+    hz = m_height / 2;
+}
+
+void NaMetaConeFigure::updateBounds() {
+    const double h = kHalfValueRadius;
+    buildPlacement();
+    // The rounding and the base rim radius are divided by below: both are kept at NaEpsilon or
+    // more so that shapes reached by direct edits stay finite.
+    const double r = std::max(m_roundness, NaEpsilon);
+    m_inverseRounding = 1.0 / (r * h);
+    m_baseRadius = std::max(m_radius - r + r * h, NaEpsilon);
+    m_halfHeight = m_height / 2 - r + r * h;
+    const double f = 4 * m_halfHeight / m_baseRadius, n = std::sqrt(f * f + 4);
+    m_a = f / n;
+    m_b = 2 / n;
+    m_c = 2 * m_halfHeight / n;
+    updateBox(false);
+}
+
+double NaMetaConeFigure::evaluate(double x, double y, double z) const {
+    float px, py, pz;
+    localPoint(x, y, z, px, py, pz);
+    const float rho = std::sqrt(static_cast<float>(px * px + py * py));
+    const double k = m_inverseRounding;
+    const double P = m_c - m_b * pz;
+    const double t[3] = {1 - (P - m_a * rho) * k, 1 - (P + m_a * rho) * k,
+                         1 - (pz + m_halfHeight) * k};
+    double s = 1.0;
+    bool counted = false;
+    for (double v : t)
+        if (v >= 0) {
+            s -= v * v * v;
+            counted = true;
+        }
+    const double u = counted ? kHalfValueRadius * std::pow(1.0 - s, 0.3333333333333333) : 0.0;
+    return profileSquared(u * u);
+}

@@ -1,0 +1,127 @@
+#include "implicit/NaMetaCylinderFigure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+#include "foundation/NaQuasiRandom.h"
+#include "implicit/NaPointWarpBase.h"
+
+NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double height,
+                                           double roundness, double angleX, double angleY,
+                                           double angleZ, double softness, const Na3DPoint& centre,
+                                           bool topClosed, bool bottomClosed, unsigned char red,
+                                           unsigned char green, unsigned char blue,
+                                           Na3DViewFigureBase* owner)
+    : m_topClosed(topClosed),
+      m_bottomClosed(bottomClosed),
+      m_radius(radius),
+      m_height(height),
+      m_roundness(roundness) {
+    m_weight = weight;
+    m_softness = std::clamp(softness, 0.0, 1.0);
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    m_roundness = std::min({m_roundness, height / 2, radius});
+    m_owner = owner;
+    setColourBytes(red, green, blue);
+    updateBounds();
+}
+
+NaMetaCylinderFigure::NaMetaCylinderFigure(const NaMetaCylinderFigure& other)
+    : NaMetaShapedFactor(other) {
+    *this = other;
+}
+
+NaMetaCylinderFigure& NaMetaCylinderFigure::operator=(const NaMetaCylinderFigure& other) {
+    if (this == &other) return *this;
+    copyShaped(other);
+    m_radius = other.m_radius;
+    m_height = other.m_height;
+    m_roundness = other.m_roundness;
+    m_topClosed = other.m_topClosed;
+    m_bottomClosed = other.m_bottomClosed;
+    updateBounds();
+    return *this;
+}
+
+void NaMetaCylinderFigure::setShape(double radius, double height, double roundness, double angleX,
+                                    double angleY, double angleZ, const Na3DPoint& centre) {
+    m_radius = radius;
+    m_height = height;
+    m_roundness = roundness;
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    updateBounds();
+}
+
+void NaMetaCylinderFigure::localHalfExtents(double& hx, double& hy, double& hz) const {
+    hx = m_radius;
+    hy = m_radius;
+    hz = m_height / 2;
+}
+
+void NaMetaCylinderFigure::updateBounds() {
+    buildPlacement();
+    // The rim radius is divided by; a roundness reached by direct edits is kept at NaEpsilon or
+    // more so that the field stays finite.
+    const double u = std::max(m_roundness, NaEpsilon);
+    const double g = kHalfValueRadius * u;
+    m_rimScale = 1.0 / g;
+    m_surfaceHalf = m_height / 2 - u + g;
+    m_surfaceRadius = m_radius - u + g;
+    m_cavityRadius = m_surfaceRadius - 2 * g;
+    m_cavityHalf = m_surfaceHalf - g;
+    updateBox(false);
+}
+
+double NaMetaCylinderFigure::evaluate(double x, double y, double z) const {
+    float lx, ly, lz;
+    localPoint(x, y, z, lx, ly, lz);
+    const float rho = std::sqrt(lx * lx + ly * ly);
+    const double k = m_rimScale;
+    double s1 = 0.0;
+    bool outer = false;
+    auto add = [](double t, double& sum, bool& used) {
+        if (t >= 0) {
+            sum += t * t * t;
+            used = true;
+        }
+    };
+    add(1 - (m_surfaceRadius - rho) * k, s1, outer);
+    add(1 - (m_surfaceHalf - lz) * k, s1, outer);
+    add(1 - (m_surfaceHalf + lz) * k, s1, outer);
+    double n = outer ? std::cbrt(s1) : 0.0;
+    if (!(m_topClosed && m_bottomClosed)) {
+        double s2 = 0.0;
+        bool cavity = false;
+        add(1 - (m_cavityRadius - rho) * k, s2, cavity);
+        if (m_topClosed) add(1 - (m_cavityHalf - lz) * k, s2, cavity);
+        if (m_bottomClosed) add(1 - (m_cavityHalf + lz) * k, s2, cavity);
+        const double q = cavity ? std::cbrt(s2) : 0.0;
+        const double v = 2 - q;
+        if (v >= 0) n = std::cbrt(s1 + v * v * v);
+    }
+    const double u = kHalfValueRadius * n;
+    return profileSquared(u * u);
+}
+
+bool NaMetaCylinderFigure::getCentre(double& x, double& y, double& z) const {
+    if (m_topClosed && m_bottomClosed) return Na3DVImplicitFactorBase::getCentre(x, y, z);
+    const double theta = 6.28318530717959 * NaQuasiRandom::stream1().next1();
+    const double r = m_radius - m_roundness;
+    float lx = static_cast<float>(r * std::cos(theta));
+    float ly = static_cast<float>(r * std::sin(theta));
+    float lz = 0.0f;
+    if (m_warp) m_warp->warpPoint(lx, ly, lz);
+    Na3DPoint p(lx, ly, lz);
+    m_place.transformPoint(p, p);
+    x = p.x;
+    y = p.y;
+    z = p.z;
+    return true;
+}

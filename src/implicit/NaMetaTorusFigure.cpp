@@ -1,0 +1,88 @@
+#include "implicit/NaMetaTorusFigure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+#include "foundation/NaQuasiRandom.h"
+#include "implicit/NaPointWarpBase.h"
+
+NaMetaTorusFigure::NaMetaTorusFigure(double weight, double outerRadius, double innerRadius,
+                                     double angleX, double angleY, double angleZ, double softness,
+                                     const Na3DPoint& centre, unsigned char red,
+                                     unsigned char green, unsigned char blue,
+                                     Na3DViewFigureBase* owner)
+    : m_outer(outerRadius), m_inner(innerRadius) {
+    m_weight = weight;
+    m_softness = std::clamp(softness, 0.0, 1.0);
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    m_owner = owner;
+    setColourBytes(red, green, blue);
+    updateBounds();
+}
+
+NaMetaTorusFigure::NaMetaTorusFigure(const NaMetaTorusFigure& other) : NaMetaShapedFactor(other) {
+    *this = other;
+}
+
+NaMetaTorusFigure& NaMetaTorusFigure::operator=(const NaMetaTorusFigure& other) {
+    if (this == &other) return *this;
+    copyShaped(other);
+    m_outer = other.m_outer;
+    m_inner = other.m_inner;
+    updateBounds();
+    return *this;
+}
+
+void NaMetaTorusFigure::setShape(double outerRadius, double innerRadius, double angleX,
+                                 double angleY, double angleZ, const Na3DPoint& centre) {
+    m_outer = outerRadius;
+    m_inner = innerRadius;
+    m_angle[0] = angleX;
+    m_angle[1] = angleY;
+    m_angle[2] = angleZ;
+    m_centre = centre;
+    updateBounds();
+}
+
+void NaMetaTorusFigure::localHalfExtents(double& hx, double& hy, double& hz) const {
+    hx = std::fabs(m_outer);
+    hy = std::fabs(m_outer);
+    hz = std::fabs((m_outer - m_inner) / 2);
+}
+
+void NaMetaTorusFigure::updateBounds() {
+    buildPlacement();
+    updateBox(true);
+    m_ringRadius = (m_outer + m_inner) / 2;
+    const double rt = (m_outer - m_inner) / 2;
+    m_tubeRadiusSquared = rt * rt;
+}
+
+double NaMetaTorusFigure::evaluate(double x, double y, double z) const {
+    if (m_tubeRadiusSquared < NaEpsilon * NaEpsilon) return 0.0;
+    float lx, ly, lz;
+    localPoint(x, y, z, lx, ly, lz);
+    const float rho = std::sqrt(lx * lx + ly * ly);
+    const double dr = rho - m_ringRadius;
+    const double q = (dr * dr + double(lz) * lz) / m_tubeRadiusSquared;
+    if (q > 1) return 0.0;
+    return profileSquared(q);
+}
+
+bool NaMetaTorusFigure::getCentre(double& x, double& y, double& z) const {
+    const double theta = 6.28318530717959 * NaQuasiRandom::stream1().next1();
+    float lx = static_cast<float>(m_ringRadius * std::cos(theta));
+    float ly = static_cast<float>(m_ringRadius * std::sin(theta));
+    float lz = 0.0f;
+    if (m_warp) m_warp->warpPoint(lx, ly, lz);
+    Na3DPoint p(lx, ly, lz);
+    m_place.transformPoint(p, p);
+    x = p.x;
+    y = p.y;
+    z = p.z;
+    return true;
+}

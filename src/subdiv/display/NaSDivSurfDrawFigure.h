@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "mesh/NaHalfEdgeStructBase.h"
+#include "subdiv/kernel/Na3DSubdivSurfaceElements.h"
+
+class NaSDivSurfFigure;
+
+class NaSDivSurfDrawFigure_Vertex : public NaHalfEdgeStructBase_Vertex {
+public:
+    unsigned char cusp = 0;
+};
+
+class NaSDivSurfDrawFigure_HEdge : public NaHalfEdgeStructBase_HalfEdge {
+public:
+    unsigned char crease = 0;
+};
+
+// A display face: a quad whose surface is a square grid of n x n points with normals, stored
+// as six row-major float grids (x, y, z, then the normal's x, y, z), plus the control face's
+// texture data (four corner pairs per channel) and sub-material.
+//
+// Grid orientation: corner 0 of the face (the origin of its half-edge) is [0][0], corner 1
+// [0][n-1], corner 2 [n-1][n-1], corner 3 [n-1][0]; point [i][j] has the face parameters
+// s = j / (n - 1) and t = i / (n - 1).
+class NaSDivSurfDrawFigure_Face : public NaHalfEdgeStructBase_Face {
+public:
+    NaSubdivTexArray texData;
+    int64_t subMaterial = 0;
+    std::vector<float> grids;  // 6 * n * n
+
+    float* grid(int g, int n) { return grids.data() + static_cast<size_t>(g) * n * n; }
+    const float* grid(int g, int n) const { return grids.data() + static_cast<size_t>(g) * n * n; }
+};
+
+// The display mesh of a subdivision surface: the control mesh after one first step (Catmull-Clark,
+// or the linear split at level 0) as a half-edge mesh of quads, each carrying a grid that every
+// refinement step doubles by Catmull-Clark rules that look across the face sides into the
+// neighbouring grids. The topology never changes after load; only the grids grow.
+//
+// Crack-free by construction: every value on a face side (midpoints, side points, edge points)
+// is computed once per edge and copied into both grids, and every corner once per vertex, so two
+// faces hold identical floats along their common side at every level.
+//
+// Not thread-safe while it changes; readers (drawing, the ray tracer) may share a mesh that no
+// one changes.
+class NaSDivSurfDrawFigure : public NaHalfEdgeStructBase {
+public:
+    using DVertex = NaSDivSurfDrawFigure_Vertex;
+    using DHEdge = NaSDivSurfDrawFigure_HEdge;
+    using DFace = NaSDivSurfDrawFigure_Face;
+
+    explicit NaSDivSurfDrawFigure(int channelCount);
+    ~NaSDivSurfDrawFigure() override;
+
+    void clear() override;
+    Vertex* newVertex() override { return new DVertex; }
+    HalfEdge* newHalfEdge() override { return new DHEdge; }
+    Face* newFace() override { return new DFace; }
+
+    // Rebuilds the mesh from the control mesh: one Catmull-Clark step of a copy (`smooth`) or its
+    // linear split, every face a 2 x 2 grid. Without `smooth` the normals are set (flat within each
+    // control face, averaged at its centre). Returns true.
+    bool load(const NaSDivSurfFigure& control, bool smooth);
+    // One refinement step of every grid: n becomes 2n - 1.
+    void refine();
+    // Refills the face index (display face i is entry i).
+    void buildFaceIndex();
+    // The smooth normals of every grid point: split along creases and borders, per sector at
+    // cusps and crease corners.
+    void recalcNormals();
+
+    int channelCount() const { return m_channelCount; }
+    int gridSize() const { return m_n; }
+    int cellsPerFace() const { return (m_n - 1) * (m_n - 1); }
+    int displayFaceCount() const { return static_cast<int>(m_faceIndex.size()); }
+    int triangleCount() const { return 2 * displayFaceCount() * cellsPerFace(); }
+
+    struct FaceGrids {
+        int n = 0;
+        const float* x = nullptr;
+        const float* y = nullptr;
+        const float* z = nullptr;
+        const float* nx = nullptr;
+        const float* ny = nullptr;
+        const float* nz = nullptr;
+        const NaSubdivTexArray* texData = nullptr;
+        int64_t subMaterial = 0;
+    };
+    // The grids of display face i (below the face count).
+    FaceGrids getFaceGrids(int face) const;
+    const DFace* displayFace(int face) const { return m_faceIndex[static_cast<size_t>(face)]; }
+
+    // Triangle e (below triangleCount): cell e / 2 in row order within its face, split into
+    // (P[t][u], P[t][u+1], P[t+1][u]) for even e and (P[t+1][u+1], P[t+1][u], P[t][u+1]) for odd
+    // e; corner normals from the same grid points; the face's texture data and sub-material; the
+    // cell's parameter range (s0, s1, t0, t1) within its face.
+    void getTriangle(int e, Na3DPoint corners[3], Na3DPoint normals[3],
+                     const NaSubdivTexArray*& texData, int64_t& subMaterial, float& s0, float& s1,
+                     float& t0, float& t1) const;
+
+private:
+    // Flat topology, fixed after load: side s of face f is half-edge 4f + s.
+    struct Topology {
+        std::vector<int> twin;              // per side: the twin's side id, or -1
+        std::vector<unsigned char> crease;  // per side
+        std::vector<int> corner;            // per side: the vertex at its start
+        std::vector<unsigned char> cusp;    // per vertex
+        // Per vertex, its outgoing sides in fan order (as the fan of its stored half-edge runs).
+        std::vector<int> fanStart;
+        std::vector<int> fanSides;
+        std::vector<unsigned char> fanOpen;  // per vertex: the fan has a border
+    };
+
+    void setFlatNormals();
+
+    int m_channelCount;
+    int m_n = 2;
+    std::vector<DFace*> m_faceIndex;
+    std::vector<DFace*> m_faces;  // in list order, for the flat topology
+    Topology m_topo;
+};

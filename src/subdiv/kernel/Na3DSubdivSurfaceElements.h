@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "subdiv/kernel/Na3DHalfEdgeStruct.h"
+
+// Texture coordinates of one face in one texture channel: the texture they belong to and one
+// (u, v) pair per corner of the face, in corner order. The texture is identified by a 64-bit
+// value (the texture record's address); the subdivision code only copies and compares it.
+class Na3DSubdivSurface_TexData {
+public:
+    Na3DSubdivSurface_TexData() = default;
+    Na3DSubdivSurface_TexData(int64_t tex, std::vector<float> us, std::vector<float> vs)
+        : texture(tex), u(std::move(us)), v(std::move(vs)) {}
+    virtual ~Na3DSubdivSurface_TexData() = default;
+
+    int64_t texture = 0;
+    std::vector<float> u;
+    std::vector<float> v;
+};
+
+// The texture data of one face: one entry per texture channel of its mesh, null where the face
+// has no coordinates in that channel; empty for a mesh without channels. The face owns it.
+using NaSubdivTexArray = std::vector<std::unique_ptr<Na3DSubdivSurface_TexData>>;
+
+// A deep copy.
+NaSubdivTexArray naCloneTexArray(const NaSubdivTexArray& a);
+// Whether any channel holds data.
+bool naTexArrayHasData(const NaSubdivTexArray& a);
+
+// A control vertex: a cusp keeps its position through every subdivision step.
+class Na3DSubdivSurface_Vertex : public Na3DHalfEdgeStruct_Vertex {
+public:
+    unsigned char cusp = 0;
+};
+
+// A half-edge of the control mesh. Both half-edges of an edge carry the same crease flag, and a
+// half-edge without a twin never carries it (the editable mesh clears it when it re-indexes).
+class Na3DSubdivSurface_HEdge : public NaHalfEdgeStructBase_HalfEdge {
+public:
+    unsigned char crease = 0;
+};
+
+// A control face: its corner count (the length of its loop and of every per-corner array), its
+// texture data and its sub-material value (0 for none; otherwise the material's identity, which
+// the subdivision code only copies).
+class Na3DSubdivSurface_Face : public NaHalfEdgeStructBase_Face {
+public:
+    NaSubdivTexArray texData;
+    int cornerCount = 0;
+    int64_t subMaterial = 0;
+};

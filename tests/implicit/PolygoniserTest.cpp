@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "document/Na3DViewFigureGroup.h"
+#include "implicit/Na3DViewImplicitColorParam.h"
+#include "implicit/NaImplicitManager.h"
+#include "implicit/NaMetaBallFigure.h"
+
+using Manager = NaImplicitManager<Na3DViewImplicitColorParam>;
+using Factor = NaImplicitFactor<Na3DViewImplicitColorParam>;
+
+namespace {
+constexpr double h = 0.4542020189;
+
+// A factor of constant value inside its box, for blending and region tests.
+class ConstantFactor : public Factor {
+public:
+    ConstantFactor(double value, double half, Na3DViewImplicitColorParam colour = {})
+        : value_(value), half_(half) {
+        m_colour = colour;
+    }
+    bool getBoundingBox(double& a, double& b, double& c, double& d, double& e, double& f) override {
+        a = box[0];
+        b = box[1];
+        c = box[2];
+        d = box[3];
+        e = box[4];
+        f = box[5];
+        return true;
+    }
+    double evaluate(double, double, double) const override { return value_; }
+    bool getCentre(double& x, double& y, double& z) const override {
+        x = (box[0] + box[3]) / 2;
+        y = (box[1] + box[4]) / 2;
+        z = (box[2] + box[5]) / 2;
+        return true;
+    }
+    bool canBlendWith(const Factor* other) const override {
+        for (const Factor* f : conflicts)
+            if (f == other) return false;
+        for (const Factor* f : static_cast<const ConstantFactor*>(other)->conflicts)
+            if (f == this) return false;
+        return true;
+    }
+    Na3DViewFigureGroup* getGroup() const override { return nullptr; }
+
+    double box[6] = {1, 1, 1, -1, -1, -1};
+    std::vector<const Factor*> conflicts;
+    double value_, half_;
+};
+
+std::unique_ptr<NaMetaBallFigure> ball(double x, double y, double z, double visible,
+                                       unsigned char red = 255) {
+    return std::make_unique<NaMetaBallFigure>(1.0, visible / h, 1.0, Na3DPoint(x, y, z), red, 0, 0,
+                                              nullptr);
+}
+
+std::unique_ptr<Manager> managerAround(double half, double cell) {
+    auto m = std::make_unique<Manager>(half, half, half, -half, -half, -half);
+    m->setCellSize(cell, cell, cell);
+    return m;
+}
+
+// The surface as a map from cell to its vertex positions (sorted), for cell-by-cell comparison.
+using Surface = std::map<std::tuple<int, int, int>, std::vector<std::tuple<float, float, float>>>;
+Surface surfaceOf(Manager& m) {
+    Surface s;
+    std::vector<Manager::Voxel*> cells;
+    m.collectCells(cells);
+    for (auto* c : cells) {
+        auto& v = s[{c->i, c->j, c->k}];
+        EXPECT_TRUE(v.empty()) << "cell stored twice";
+        for (int n = 0; n < c->vertexCount; ++n)
+            v.emplace_back(c->vertices[n].x, c->vertices[n].y, c->vertices[n].z);
+        std::sort(v.begin(), v.end());
+    }
+    return s;
+}
+
+void expectSameSurface(const Surface& a, const Surface& b) {
+    ASSERT_EQ(a.size(), b.size());
+    auto ib = b.begin();
+    for (auto ia = a.begin(); ia != a.end(); ++ia, ++ib) {
+        ASSERT_EQ(ia->first, ib->first);
+        ASSERT_EQ(ia->second.size(), ib->second.size());
+        for (size_t n = 0; n < ia->second.size(); ++n) {
+            EXPECT_NEAR(std::get<0>(ia->second[n]), std::get<0>(ib->second[n]), 1e-4);
+            EXPECT_NEAR(std::get<1>(ia->second[n]), std::get<1>(ib->second[n]), 1e-4);
+            EXPECT_NEAR(std::get<2>(ia->second[n]), std::get<2>(ib->second[n]), 1e-4);
+        }
+    }
+}
+}  // namespace
+
+TEST(Polygoniser, LatticeAndFactorIndexLifecycle) {
+    Manager m(10, 10, 10, -10, -10, -10);
+    EXPECT_DOUBLE_EQ(m.m_cellSize[0], 0.2);
+    EXPECT_FALSE(m.setCellSize(1, 4e-5, 1));
+    EXPECT_DOUBLE_EQ(m.m_cellSize[1], 0.2);
+    ASSERT_TRUE(m.setCellSize(2, 2, 2));
+    EXPECT_DOUBLE_EQ(m.m_snap, 0.00025);
+    int count = -1;
+    EXPECT_EQ(m.getAllPolygons(count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(m.update());
+
+    // A factor beyond the index's root rebuilds the index over the extent grown by 100; every
+    // earlier factor is still found there.
+    auto a = ball(0, 0, 0, 3), far = ball(500, -800, 40, 3);
+    m.addFactor(a.get());
+    m.addFactor(far.get());
+    EXPECT_EQ(m.factorCount(), 2);
+    int n = 0;
+    Factor** found = m.findFactorsAtPoint(n, 500, -800, 40);
+    EXPECT_EQ(n, 1);
+    delete[] found;
+    found = m.findFactorsAtPoint(n, 0, 0, 0);
+    EXPECT_EQ(n, 1);
+    delete[] found;
+
+    // Removing twice: the second time changes nothing.
+    ASSERT_TRUE(m.update());
+    EXPECT_TRUE(m.removeFactor(far.get()));
+    EXPECT_TRUE(m.m_changedFlag);
+    ASSERT_TRUE(m.update());
+    EXPECT_FALSE(m.removeFactor(far.get()));
+    EXPECT_FALSE(m.m_changedFlag);
+}
+
+TEST(Polygoniser, ConflictingFactorsCountOneEachByTheSearch) {
+    Manager m(10, 10, 10, -10, -10, -10);
+    ConstantFactor a(0.7, 1), b(0.4, 1), free(0.1, 1);
+    a.conflicts = {&b};
+    Factor* two[] = {&a, &b};
+    EXPECT_NEAR(m.evaluate(two, 2, 0, 0, 0), 0.2, 1e-12);
+    Factor* three[] = {&a, &b, &free};
+    EXPECT_NEAR(m.evaluate(three, 3, 0, 0, 0), 0.3, 1e-12);
+
+    // A chain 1-2-3 of conflicts: the search counts 1 and 3.
+    ConstantFactor c1(0.3, 1), c2(0.5, 1), c3(0.3, 1);
+    c1.conflicts = {&c2};
+    c2.conflicts = {&c3};
+    Factor* chain[] = {&c1, &c2, &c3};
+    EXPECT_NEAR(m.evaluate(chain, 3, 0, 0, 0), 0.6 - 0.5, 1e-12);
+    EXPECT_NEAR(m.evaluate(nullptr, 0, 0, 0, 0), -0.5, 1e-12);
+
+    // Colour: weighted by contribution; with every contribution zero the first factor's colour.
+    ConstantFactor red(0.3, 1, {255, 0, 0}), blue(0.1, 1, {0, 0, 255});
+    Factor* pair[] = {&red, &blue};
+    std::unique_ptr<Manager::Corner> rec(m.evaluateWithColor(0, 0, 0, pair, 2, false));
+    EXPECT_NEAR(rec->colour.r, 255 * 0.75, 1e-3);
+    EXPECT_NEAR(rec->colour.b, 255 * 0.25, 1e-3);
+    ConstantFactor z1(0, 1, {10, 20, 30}), z2(0, 1, {40, 50, 60});
+    Factor* zeros[] = {&z1, &z2};
+    rec.reset(m.evaluateWithColor(0, 0, 0, zeros, 2, false));
+    EXPECT_EQ(rec->colour.g, 20);
+}
+
+TEST(Polygoniser, CellVerticesSnapAndShareNormals) {
+    auto m = managerAround(10, 1);
+    m->m_smooth = false;
+    Manager::Voxel cell(3, 4, 5);
+    // Case 1: corner 0 alone outside. The vertex on edge (0, 1) sits at |v0| / (|v0| + |v1|).
+    std::vector<Manager::Corner> v(8);
+    for (auto& c : v) {
+        c.value = 0.5;
+        c.colour = {0, 100, 0};
+    }
+    v[0].value = -0.25;
+    v[0].colour = {200, 0, 0};
+    Manager::Corner* corners[8];
+    for (int c = 0; c < 8; ++c) corners[c] = &v[c];
+    m->polygonizeCell(cell, corners, nullptr, 0);
+    ASSERT_EQ(cell.polygonCount, 1);
+    ASSERT_EQ(cell.vertexCount, 3);
+    const double ox = -10 + 3, oy = -10 + 4;
+    // Edge (1, 0) is listed third in the row.
+    EXPECT_NEAR(cell.vertices[2].x, ox + 1.0 / 3, 1e-5);
+    EXPECT_NEAR(cell.colours[2].colour.r, 200 * 2.0 / 3, 1e-3);
+    EXPECT_NEAR(cell.vertices[2].y, oy, 1e-5);
+    // The flat normal points out of the surface, towards corner 0.
+    const float* n = cell.polygons[0].normal;
+    EXPECT_LT(n[0], 0);
+    EXPECT_LT(n[1], 0);
+    EXPECT_LT(n[2], 0);
+    EXPECT_EQ(m->getPolygonCount(), 1);
+
+    // A value of exactly zero is inside: all values >= 0 make nothing.
+    Manager::Voxel quiet(0, 0, 0);
+    v[0].value = 0;
+    m->polygonizeCell(quiet, corners, nullptr, 0);
+    EXPECT_EQ(quiet.polygonCount, 0);
+
+    // Snapping: a vertex closer to its corner than the snap fraction sits on the corner; two
+    // values summing to no more than 0.00005 put it at the midpoint with the mean colour.
+    Manager::Voxel snapped(0, 0, 0);
+    v[0].value = -1e-6;
+    m->polygonizeCell(snapped, corners, nullptr, 0);
+    EXPECT_NEAR(snapped.vertices[2].x, -10, 1e-6);
+    EXPECT_EQ(snapped.colours[2].colour.r, 200);
+    Manager::Voxel middle(0, 0, 0);
+    v[0].value = -0.00001;
+    v[1].value = 0.00001;
+    m->polygonizeCell(middle, corners, nullptr, 0);
+    EXPECT_NEAR(middle.vertices[2].x, -9.5, 1e-6);
+    EXPECT_NEAR(middle.colours[2].colour.r, 100, 1e-4);
+}
+
+TEST(Polygoniser, TwelveSidedAndTubeCasesMakeTheirPolygons) {
+    auto m = managerAround(10, 1);
+    std::vector<Manager::Corner> v(8);
+    Manager::Corner* corners[8];
+    for (int c = 0; c < 8; ++c) corners[c] = &v[c];
+    auto pattern = [&](int mask) {
+        for (int c = 0; c < 8; ++c) v[c].value = (mask >> c) & 1 ? -0.5 : 0.5;
+    };
+    Manager::Voxel c105(0, 0, 0), c36(0, 0, 0);
+    pattern(105);
+    m->polygonizeCell(c105, corners, nullptr, 0);
+    ASSERT_EQ(c105.polygonCount, 1);
+    EXPECT_EQ(c105.polygons[0].count, 12);
+    pattern(36);
+    m->polygonizeCell(c36, corners, nullptr, 0);
+    EXPECT_EQ(c36.polygonCount, 6);
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(c36.polygons[p].count, 3);
+}
+
+TEST(Polygoniser, BallSurfaceSitsAtTheVisibleRadius) {
+    auto m = managerAround(40, 1.0);
+    auto b = ball(0.3, -0.2, 0.1, 10);
+    m->addFactor(b.get());
+    ASSERT_TRUE(m->update());
+    ASSERT_GT(m->getPolygonCount(), 500);
+    int count = 0;
+    std::unique_ptr<NaImplicitManager_Polygon*[]> polys(m->getAllPolygons(count));
+    EXPECT_EQ(count, m->getPolygonCount());
+    double worst = 0;
+    int outward = 0, total = 0;
+    for (int p = 0; p < count; ++p)
+        for (int k = 0; k < polys[p]->count; ++k) {
+            const auto* v = polys[p]->vertices[k];
+            const double r = std::sqrt((v->x - 0.3) * (v->x - 0.3) + (v->y + 0.2) * (v->y + 0.2) +
+                                       (v->z - 0.1) * (v->z - 0.1));
+            worst = std::max(worst, std::fabs(r - 10));
+            // Smooth normals point out of the ball.
+            if (v->nx * (v->x - 0.3) + v->ny * (v->y + 0.2) + v->nz * (v->z - 0.1) > 0) ++outward;
+            ++total;
+        }
+    EXPECT_LT(worst, 0.05);
+    EXPECT_EQ(outward, total);
+    EXPECT_FALSE(m->update());
+
+    // A hard ball (the dialogs' hardest softness) dips below the iso level at its centre; it
+    // is still found, from its shell.
+    auto hard =
+        std::make_unique<NaMetaBallFigure>(1.0, 10 / h, 0.4, Na3DPoint(0, 0, 0), 0, 0, 0, nullptr);
+    auto solo = managerAround(40, 1.0);
+    solo->addFactor(hard.get());
+    solo->polygonizeAll();
+    EXPECT_GT(solo->getPolygonCount(), 500);
+
+    // Two balls far apart give two surfaces, each from its own seed.
+    auto other = ball(25, 25, 0, 4);
+    m->addFactor(other.get());
+    m->polygonizeAll();
+    bool nearOther = false;
+    std::vector<Manager::Voxel*> cells;
+    m->collectCells(cells);
+    for (auto* c : cells)
+        if (c->vertices[0].x > 20) nearOther = true;
+    EXPECT_TRUE(nearOther);
+}
+
+TEST(Polygoniser, IncrementalUpdatesMatchAFullRebuild) {
+    // Random adds, moves and removals of balls; after every update the cells equal those of a
+    // full rebuild of the same factors, cell for cell.
+    auto m = managerAround(60, 1.5);
+    m->m_smooth = false;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> pos(-30, 30), size(3, 7);
+    std::vector<std::unique_ptr<NaMetaBallFigure>> balls, removed;
+    for (int n = 0; n < 6; ++n) {
+        balls.push_back(ball(pos(random), pos(random), pos(random), size(random)));
+        m->addFactor(balls.back().get());
+    }
+    m->polygonizeAll();
+    auto full = managerAround(60, 1.5);
+    full->m_smooth = false;
+    for (auto& b : balls) full->addFactor(b.get());
+    for (int step = 0; step < 12; ++step) {
+        const int pick = static_cast<int>(random() % balls.size());
+        NaMetaBallFigure* b = balls[pick].get();
+        switch (step % 3) {
+            case 0: {  // move by a few units
+                m->removeFactor(b);
+                full->removeFactor(b);
+                Na3DPoint c = b->getCentrePoint();
+                c.x += pos(random) / 6;
+                c.z -= pos(random) / 6;
+                b->setCentre(c);
+                m->addFactor(b);
+                full->addFactor(b);
+                break;
+            }
+            case 1: {  // add one near another
+                const Na3DPoint c = b->getCentrePoint();
+                balls.push_back(ball(c.x + 6, c.y, c.z, size(random)));
+                m->addFactor(balls.back().get());
+                full->addFactor(balls.back().get());
+                break;
+            }
+            default:  // remove one
+                ASSERT_TRUE(m->removeFactor(b));
+                full->removeFactor(b);
+                removed.push_back(std::move(balls[pick]));
+                balls.erase(balls.begin() + pick);
+                break;
+        }
+        ASSERT_TRUE(m->update());
+        full->polygonizeAll();
+        SCOPED_TRACE(step);
+        expectSameSurface(surfaceOf(*m), surfaceOf(*full));
+        EXPECT_EQ(m->getPolygonCount(), full->getPolygonCount());
+    }
+}
+
+TEST(Polygoniser, PaddedRegionOfAMillionCellsIsTheIncrementalLimit) {
+    // A far ball whose cells reveal which path ran: an incremental update keeps them (the same
+    // objects), a full rebuild makes them anew.
+    Manager m(500, 500, 500, -500, -500, -500);
+    m.setCellSize(1, 1, 1);
+    auto keeper = ball(300, 300, 300, 3);
+    m.addFactor(keeper.get());
+    m.polygonizeAll();
+    std::vector<Manager::Voxel*> before;
+    m.collectCells(before);
+    ASSERT_FALSE(before.empty());
+
+    // A changed box covering 98 cells per axis: padded 100 x 100 x 100.
+    ConstantFactor region(0, 0);
+    const double o = -500;
+    region.box[0] = o + 97.5;
+    region.box[1] = o + 97.5;
+    region.box[2] = o + 97.5;
+    region.box[3] = o + 0.5;
+    region.box[4] = o + 0.5;
+    region.box[5] = o + 0.5;
+    m.addFactor(&region);
+    ASSERT_TRUE(m.update());
+    std::vector<Manager::Voxel*> after;
+    m.collectCells(after);
+    EXPECT_EQ(after, before);
+
+    // One more cell along x: 101 x 100 x 100 rebuilds everything.
+    m.removeFactor(&region);
+    region.box[0] = o + 98.5;
+    m.addFactor(&region);
+    ASSERT_TRUE(m.update());
+    std::vector<Manager::Voxel*> rebuilt;
+    m.collectCells(rebuilt);
+    EXPECT_EQ(rebuilt.size(), before.size());
+    bool same = true;
+    for (size_t n = 0; n < rebuilt.size(); ++n) same = same && rebuilt[n] == before[n];
+    EXPECT_FALSE(same);
+}
+
+TEST(Polygoniser, RayMeetsTheExactSurfaceWithTheNormalTowardsTheViewer) {
+    auto m = managerAround(40, 2);
+    auto b = ball(1, 2, 3, 10);
+    m->addFactor(b.get());
+    m->polygonizeAll();
+    double t = 0;
+    Na3DPoint n;
+    const Na3DPoint origin(1, 2, -50), direction(0, 0, 100);
+    ASSERT_TRUE(m->intersectRay(t, n, origin, direction));
+    const Na3DPoint hit = origin + direction * t;
+    EXPECT_NEAR(hit.z, 3 - 10, 1e-3);
+    EXPECT_NEAR(b->evaluate(hit.x, hit.y, hit.z), 0.5, 1e-4);
+    EXPECT_NEAR(n.z, -1, 1e-3);
+    // A ray beside the ball misses; a ray starting on the surface is refused there but finds
+    // the far side.
+    EXPECT_FALSE(m->intersectRay(t, n, Na3DPoint(30, 2, -50), direction));
+    ASSERT_TRUE(m->intersectRay(t, n, hit, direction));
+    EXPECT_NEAR((hit + direction * t).z, 13, 1e-3);
+    EXPECT_GT(n.z, 0.99);
+}
+
+TEST(Polygoniser, FactorIndexIsReplacedOnlyAfterItsReaders) {
+    // A pick or render thread keeps querying the index while factors far outside it make the
+    // polygoniser replace it again and again; every query sees a whole index.
+    Manager m(10, 10, 10, -10, -10, -10);
+    auto centre = ball(0, 0, 0, 3);
+    m.addFactor(centre.get());
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0}, queries{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            int n = 0;
+            Factor** list = m.findFactorsAtPoint(n, 0, 0, 0);
+            if (n != 1 || list[0] != centre.get()) ++misses;
+            delete[] list;
+            if (m.evaluateAt(0, 0, 0) <= 0) ++misses;
+            ++queries;
+        }
+    });
+    std::vector<std::unique_ptr<NaMetaBallFigure>> far;
+    for (int n = 1; n <= 150; ++n) {
+        far.push_back(ball(250.0 * n, 0, 0, 2));
+        m.addFactor(far.back().get());
+    }
+    while (queries.load() < 100) std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_EQ(m.factorCount(), 151);
+}

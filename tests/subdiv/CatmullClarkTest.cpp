@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "subdiv/SubdivFixtures.h"
+
+using namespace subdivtest;
+
+namespace {
+
+int twinCount(const NaHalfEdgeStructBase& m) {
+    int n = 0;
+    for (auto* h : halfEdges(m))
+        if (h->twin) ++n;
+    return n;
+}
+
+const Na3DPoint& P(NaHalfEdgeStructBase_Vertex* v) {
+    return Na3DHalfEdgeStruct::pos(v);
+}
+
+}  // namespace
+
+// One step of the unit cube: counts, the moved corner and an edge point.
+TEST(CatmullClark, CubeKnownAnswers) {
+    auto s = make(cube());
+    s->subdivideOnce();
+    ASSERT_TRUE(valid(*s));
+    EXPECT_EQ(s->faceCount(), 24);
+    EXPECT_EQ(s->vertexCount(), 26);
+    EXPECT_EQ(s->halfEdgeCount(), 96);
+    EXPECT_EQ(twinCount(*s), 96);
+    const auto v = vertices(*s);
+    // Old corners first, in their order: (0,0,0) moves to (2/9, 2/9, 2/9).
+    EXPECT_TRUE(near(P(v[0]), Na3DPoint(2.0 / 9, 2.0 / 9, 2.0 / 9)));
+    // The edge point of the edge (0,0,0)-(1,0,0) lies among the edge vertices; face points last.
+    bool found = false;
+    for (size_t i = 8; i < 20; ++i) found = found || near(P(v[i]), Na3DPoint(0.5, 0.125, 0.125));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(near(P(v[20]), Na3DPoint(0.5, 0.5, 0)));
+    // Each quad starts at the old corner it belongs to.
+    const auto f = faces(*s);
+    EXPECT_EQ(f[0]->halfEdge->origin, v[0]);
+    for (auto* q : f) EXPECT_EQ(Na3DSubdivSurface::sf(q)->cornerCount, 4);
+}
+
+// Creases keep corners and edges sharp; cusps stay; a single crease edge is smooth.
+TEST(CatmullClark, CreasesAndCusps) {
+    auto s = make(cube());
+    for (auto* h : halfEdges(*s)) Na3DSubdivSurface::se(h)->crease = 1;
+    s->subdivideOnce();
+    ASSERT_TRUE(valid(*s));
+    const MeshData c = cube();
+    const auto v = vertices(*s);
+    for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(near(P(v[i]), c.points[i])) << i;
+    for (size_t i = 8; i < 20; ++i) {
+        // Edge midpoints of the unit cube have two coordinates in {0, 1} and one 0.5.
+        int half = 0;
+        for (double x : {P(v[i]).x, P(v[i]).y, P(v[i]).z}) half += x == 0.5 ? 1 : 0;
+        EXPECT_EQ(half, 1) << i;
+    }
+    const auto h = halfEdges(*s);
+    for (size_t i = 0; i < 48; ++i) EXPECT_EQ(Na3DSubdivSurface::se(h[i])->crease, 1);
+    for (size_t i = 48; i < 96; ++i) EXPECT_EQ(Na3DSubdivSurface::se(h[i])->crease, 0);
+
+    // A cusp on a smooth cube stays; the corner with one crease edge moves as a smooth one.
+    auto a = make(cube());
+    auto b = make(cube());
+    Na3DSubdivSurface::sv(vertices(*a)[6])->cusp = 1;
+    for (auto* e : halfEdges(*b))
+        if (e->origin == vertices(*b)[0] && Na3DSubdivSurface::endOf(e) == vertices(*b)[1]) {
+            Na3DSubdivSurface::se(e)->crease = 1;
+            Na3DSubdivSurface::se(e->twin)->crease = 1;
+        }
+    a->subdivideOnce();
+    b->subdivideOnce();
+    EXPECT_TRUE(near(P(vertices(*a)[6]), Na3DPoint(1, 1, 1)));
+    EXPECT_FALSE(near(P(vertices(*a)[5]), Na3DPoint(1, 0, 1)));
+    for (size_t i = 8; i < vertices(*a).size(); ++i)
+        EXPECT_EQ(Na3DSubdivSurface::sv(vertices(*a)[i])->cusp, 0);
+    EXPECT_TRUE(near(P(vertices(*b)[0]), Na3DPoint(2.0 / 9, 2.0 / 9, 2.0 / 9)));
+}
+
+// A single open quad: borders are sharp, corners move by (a + 4v + b) / 6.
+TEST(CatmullClark, OpenQuadAndTextureCoordinates) {
+    MeshData d{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3}}};
+    auto s = make(d);
+    s->subdivideOnce();
+    ASSERT_TRUE(valid(*s));
+    EXPECT_EQ(s->vertexCount(), 9);
+    EXPECT_EQ(s->halfEdgeCount(), 16);
+    EXPECT_EQ(twinCount(*s), 8);
+    EXPECT_TRUE(near(P(vertices(*s)[0]), Na3DPoint(1.0 / 3, 1.0 / 3, 0)));
+
+    // A triangle with coordinates (0,0), (1,0), (0,1): each quad gets its corner, the two edge
+    // midpoints and the centre; a channel without data stays empty.
+    Na3DSubdivSurface t(7);
+    std::vector<NaSubdivTexArray> tex(1);
+    tex[0].resize(7);
+    tex[0][1] = std::make_unique<Na3DSubdivSurface_TexData>(7, std::vector<float>{0, 1, 0},
+                                                            std::vector<float>{0, 0, 1});
+    ASSERT_TRUE(t.setFaceData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, std::move(tex), {3}));
+    t.subdivideOnce();
+    ASSERT_TRUE(valid(t));
+    const auto f = faces(t);
+    ASSERT_EQ(f.size(), 3u);
+    const auto& q0 = Na3DSubdivSurface::sf(f[0])->texData;
+    ASSERT_TRUE(q0[1]);
+    EXPECT_FALSE(q0[0]);
+    EXPECT_EQ(q0[1]->texture, 7);
+    const float third = static_cast<float>(1.0 / 3.0);
+    EXPECT_FLOAT_EQ(q0[1]->u[0], 0.0f);
+    EXPECT_FLOAT_EQ(q0[1]->u[1], 0.5f);
+    EXPECT_NEAR(q0[1]->u[2], third, 1e-6);
+    EXPECT_NEAR(q0[1]->v[2], third, 1e-6);
+    EXPECT_FLOAT_EQ(q0[1]->v[3], 0.5f);
+    for (auto* q : f) EXPECT_EQ(Na3DSubdivSurface::sf(q)->subMaterial, 3);
+}
+
+// A point that no face uses (possible from files and mesh conversion) has no average: it stays,
+// and no NaN reaches the other vertices.
+TEST(CatmullClark, VertexWithoutFacesStays) {
+    MeshData d = cube();
+    d.points.emplace_back(5, 5, 5);
+    auto s = make(d);
+    s->subdivideOnce();
+    ASSERT_TRUE(valid(*s));
+    EXPECT_TRUE(near(P(vertices(*s)[8]), Na3DPoint(5, 5, 5)));
+    for (auto* v : vertices(*s)) EXPECT_FALSE(std::isnan(P(v).x + P(v).y + P(v).z));
+    std::vector<Na3DPoint> disp;
+    s->smoothOnce(disp);
+    EXPECT_TRUE(near(disp[8], Na3DPoint()));
+}
+
+// The linear split keeps old points and puts new ones at midpoints and centroids.
+TEST(CatmullClark, LinearSplitMovesNothing) {
+    auto s = make(cube());
+    s->splitFacesLinear();
+    ASSERT_TRUE(valid(*s));
+    const MeshData c = cube();
+    const auto v = vertices(*s);
+    for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(near(P(v[i]), c.points[i]));
+    EXPECT_TRUE(near(P(v[20]), Na3DPoint(0.5, 0.5, 0)));
+    EXPECT_EQ(s->faceCount(), 24);
+}
