@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
+
+#include "viewmanager/Na3DViewManager.h"
 
 class CTalvixDoc;
-class Na3DViewManager;
 class QCoreApplication;
-class QWidget;
 
 // The process-wide go-between through which the exported 3D-cursor functions reach the 3D cursor
 // of the document's views. Made once the main window and its view manager exist, gone when the
