@@ -260,6 +260,9 @@ public:
     bool m_savePreview = true;
     std::wstring m_memo;
     float m_animationTime = 0.0f;
+    // Set once a material was saved from the material editor: its file dialogs then start in the
+    // work folder.
+    bool m_materialFileSaved = false;
 
     // Removes exactly this material's entry from the name map (not merely the first entry of
     // its name: names repeat).

@@ -1,12 +1,15 @@
 #include "materials/NaMaterialsRegistration.h"
 
+#include "app/CMainFrame.h"
 #include "app/NaExtensions.h"
+#include "app/NaFramePane.h"
 #include "figures/basic/ui/NaPropertyDialog.h"
 #include "document/Na3DViewMaterial.h"
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/plugins/NaPluginMediator.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
+#include "materials/ui/NaSetupMaterialDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
 void registerMaterialDialogs() {
@@ -23,6 +26,26 @@ void registerMaterialDialogs() {
         manager.selectMaterialHook = [m](int& index) {
             return naSelectMaterial(m->document(), index, m->window());
         };
+        // The material editor and the material list live in the main frame's tool panes 4 and
+        // 5 (hidden until their commands show them), bound to this manager's document.
+        if (auto* frame = qobject_cast<CMainFrame*>(m->window())) {
+            auto* editor = new NaSetupMaterialDlg(nullptr, nullptr);
+            editor->setWindowFlags(Qt::Widget);
+            frame->toolPane(4)->setHostedDialog(editor, true);
+            editor->setDocument(m->document(), m);
+            auto* list = NaSelectMaterialDlg::createPane(true, nullptr);
+            list->setWindowFlags(Qt::Widget);
+            frame->toolPane(5)->setHostedDialog(list, true);
+            list->attach(m);
+            // The frame makes its floating panes 200 pixels square, which squeezes the editor
+            // below what its controls need; both panes take their contents' size, the editor
+            // beside the list rather than over it.
+            Na3DViewFramePane* listPane = frame->toolPane(5);
+            Na3DViewFramePane* editorPane = frame->toolPane(4);
+            listPane->adjustSize();
+            editorPane->adjustSize();
+            editorPane->move(listPane->frameGeometry().topRight() + QPoint(1, 0));
+        }
         // The plug-ins reach the 3D cursor of this manager's views while it lives.
         auto* mediator = new NaPluginMediator(manager.window(), manager.document(), m);
         QObject::connect(m, &QObject::destroyed, [mediator] { delete mediator; });

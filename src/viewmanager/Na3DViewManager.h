@@ -195,7 +195,7 @@ public:
     void afterRedo() override;
     bool toolEnablesHistoryOnCommand() override;
     void setWaitCursor(bool wait) override;
-    int materialListPaneIndex() override { return -1; }
+    int materialListPaneIndex() override;
     void selectUCSInPane(int index) override { (void)index; }
     void updateBackgroundImages() override;
     void updateSkyImages() override;
@@ -249,6 +249,7 @@ public:
     void clearGroupSelectionInPanes();
     // The main frame registers itself as the host of the tool panes.
     void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }
+    class NaToolPaneHost* toolPaneHost() const { return m_paneHost; }
     bool isToolPaneVisible(int i) const;
     // Shows (after a refresh) or hides tool pane i; pane 7 stops its playback before hiding.
     void showToolPane(int i, bool show);

@@ -89,12 +89,22 @@ void Na3DViewManager::redrawToolObjects(const std::vector<NaOpenGLFrame_DrawObje
 
 void Na3DViewManager::refreshChangedPanes() {
     if (!m_document) return;
+    if (m_paneHost) {
+        if (m_document->m_textureListChanged) m_paneHost->refreshTextureListPane();
+        if (m_document->m_materialsChanged)
+            m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
+        if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
+    }
     m_document->m_textureListChanged = false;
     m_document->m_groupsChanged = false;
     m_document->m_materialsChanged = false;
     m_document->m_materialToSelect = nullptr;
     m_document->m_ucsListChanged = false;
     if (m_document->m_sceneChanged) rebuildScene();
+}
+
+int Na3DViewManager::materialListPaneIndex() {
+    return m_paneHost && isToolPaneVisible(5) ? m_paneHost->materialListIndex() : -1;
 }
 
 void Na3DViewManager::rebuildScene() {
