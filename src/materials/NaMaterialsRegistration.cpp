@@ -9,6 +9,7 @@
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/plugins/NaPluginMediator.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
+#include "materials/ui/NaSelectTextureDlg.h"
 #include "materials/ui/NaSetupMaterialDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -37,14 +38,21 @@ void registerMaterialDialogs() {
             list->setWindowFlags(Qt::Widget);
             frame->toolPane(5)->setHostedDialog(list, true);
             list->attach(m);
+            // The texture list lives in tool pane 6.
+            auto* textures = NaSelectTextureDlg::createPane(nullptr);
+            textures->setWindowFlags(Qt::Widget);
+            frame->toolPane(6)->setHostedDialog(textures, true);
+            textures->attach(m);
             // The frame makes its floating panes 200 pixels square, which squeezes the editor
-            // below what its controls need; both panes take their contents' size, the editor
-            // beside the list rather than over it.
+            // below what its controls need; the panes take their contents' size, side by side
+            // rather than over each other.
             Na3DViewFramePane* listPane = frame->toolPane(5);
             Na3DViewFramePane* editorPane = frame->toolPane(4);
-            listPane->adjustSize();
-            editorPane->adjustSize();
+            Na3DViewFramePane* texturePane = frame->toolPane(6);
+            for (Na3DViewFramePane* pane : {listPane, editorPane, texturePane}) pane->adjustSize();
             editorPane->move(listPane->frameGeometry().topRight() + QPoint(1, 0));
+            texturePane->move(listPane->frameGeometry().topLeft() -
+                              QPoint(0, texturePane->frameGeometry().height() + 1));
         }
         // The plug-ins reach the 3D cursor of this manager's views while it lives.
         auto* mediator = new NaPluginMediator(manager.window(), manager.document(), m);
