@@ -82,6 +82,9 @@ bool NaChangeTextureCommand::doRedo() {
 
 // ---- whole textures --------------------------------------------------------------------------
 
+NaChangeTextureAllCommand::NaChangeTextureAllCommand(Na3DViewManager* manager, CTalvixDoc* document)
+    : m_manager(manager), m_document(document) {}
+
 NaChangeTextureAllCommand::~NaChangeTextureAllCommand() = default;
 
 void NaChangeTextureAllCommand::addTexture(NaOpenGLTexture* texture) {

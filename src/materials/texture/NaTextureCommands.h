@@ -56,8 +56,7 @@ private:
 // Whole copies of textures: image, name, flags, colour keys and strength.
 class NaChangeTextureAllCommand : public NaCommandBase {
 public:
-    explicit NaChangeTextureAllCommand(Na3DViewManager* manager, CTalvixDoc* document = nullptr)
-        : m_manager(manager), m_document(document) {}
+    explicit NaChangeTextureAllCommand(Na3DViewManager* manager, CTalvixDoc* document = nullptr);
     ~NaChangeTextureAllCommand() override;
     // Saves the texture's present state; call before changing it.
     void addTexture(NaOpenGLTexture* texture);
