@@ -8,6 +8,7 @@
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/plugins/NaPluginMediator.h"
+#include "materials/texture/NaSetTextureHandler.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "materials/ui/NaSetupMaterialDlg.h"
@@ -54,6 +55,13 @@ void registerMaterialDialogs() {
             texturePane->move(listPane->frameGeometry().topLeft() -
                               QPoint(0, texturePane->frameGeometry().height() + 1));
         }
+        // The texture placement tool (mode 29).
+        manager.registerToolFactory(
+            29, [](Na3DViewManager& mm, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                auto* h = new NaSetTextureHandler(&mm, args.surfacesOnly);
+                h->start(args.figures, args.wholeFlags);
+                return h;
+            });
         // The plug-ins reach the 3D cursor of this manager's views while it lives.
         auto* mediator = new NaPluginMediator(manager.window(), manager.document(), m);
         QObject::connect(m, &QObject::destroyed, [mediator] { delete mediator; });

@@ -431,9 +431,9 @@ bool naApplyTexturePlacement(CTalvixDoc& doc, const NaTextureTargets& targets,
                     c->getFace(face, corners);
                     const int n = static_cast<int>(corners.size());
                     if (n < 3) continue;
-                    NaSubdivTexArray& slots = c->faceAt(face)->texData;
-                    if (slots.size() < 7) slots.resize(7);
-                    auto& slot = slots[static_cast<size_t>(s.channel)];
+                    NaSubdivTexArray& texSlots = c->faceAt(face)->texData;
+                    if (texSlots.size() < 7) texSlots.resize(7);
+                    auto& slot = texSlots[static_cast<size_t>(s.channel)];
                     if (!slot)
                         slot = std::make_unique<Na3DSubdivSurface_TexData>(
                             0, std::vector<float>(static_cast<size_t>(n)),
