@@ -8,6 +8,7 @@
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/plugins/NaPluginMediator.h"
+#include "materials/paint/Na3DPaintHandler.h"
 #include "materials/texture/NaSetTextureHandler.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
 #include "materials/ui/NaSelectTextureDlg.h"
@@ -60,6 +61,13 @@ void registerMaterialDialogs() {
             29, [](Na3DViewManager& mm, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 auto* h = new NaSetTextureHandler(&mm, args.surfacesOnly);
                 h->start(args.figures, args.wholeFlags);
+                return h;
+            });
+        // The 3D paint tool (mode 62).
+        manager.registerToolFactory(
+            62, [](Na3DViewManager& mm, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                auto* h = new Na3DPaintHandler(&mm);
+                h->start(args.figures);
                 return h;
             });
         // The plug-ins reach the 3D cursor of this manager's views while it lives.
