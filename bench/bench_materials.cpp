@@ -10,7 +10,9 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaTriangleTexCoords.h"
 #include "materials/material/NaMaterialPreview.h"
+#include "materials/paint/Na3DPaintPicker.h"
 #include "materials/texture/NaTextureCoordinates.h"
 #include "mesh/NaTPolyMesh.h"
 #include "view/NaOpenGLTexture.h"
@@ -103,5 +105,72 @@ void BM_TextureCoordinatesMillionTrianglesSphere(benchmark::State& state) {
     placeOnMillionTriangles(state, 2);
 }
 BENCHMARK(BM_TextureCoordinatesMillionTrianglesSphere)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A paint pick on a 200,000-triangle textured mesh: the space index against testing every
+// triangle, for the same ray through the middle of the mesh.
+struct PaintPickFixture {
+    Na3DViewTPolyMesh mesh;
+    NaOpenGLTexture texture;
+    Na3DPaintPicker picker;
+    PaintPickFixture() {
+        const int nu = 400, nv = 250;  // 2 x 400 x 250 triangles in the plane z = 0
+        std::vector<Na3DPoint> points;
+        for (int j = 0; j <= nv; ++j)
+            for (int i = 0; i <= nu; ++i) points.emplace_back(i, j, 0.0);
+        std::vector<int> i0, i1, i2;
+        auto at = [&](int i, int j) { return j * (nu + 1) + i; };
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                i0.insert(i0.end(), {at(i, j), at(i, j)});
+                i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+                i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+            }
+        auto* s = new NaTPolyMesh;
+        std::vector<bool> accepted;
+        s->setIndexedTriangles(accepted, points, i0, i1, i2);
+        mesh.setGeometry(s);
+        auto* list = new Na3DViewTPolyMesh::TexList;
+        for (int t = 0; t < mesh.getTriangleCount(); ++t) {
+            auto* r = new NaTriangleTexCoords();
+            r->texture = &texture;
+            list->push_back(r);
+        }
+        mesh.setTexCoords(list, 0);
+        mesh.setSelected(true);
+        picker.build({&mesh});
+    }
+};
+
+PaintPickFixture& paintPickFixture() {
+    static PaintPickFixture f;
+    return f;
+}
+
+void BM_PaintPick200kTrianglesIndexed(benchmark::State& state) {
+    PaintPickFixture& f = paintPickFixture();
+    Na3DPaintPicker::Hit hit;
+    for (auto _ : state) {
+        const bool found =
+            f.picker.pick(hit, Na3DPoint(200.3, 125.6, 100), Na3DPoint(200.3, 125.6, -100), 0);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["triangles"] = f.picker.elementCount();
+}
+BENCHMARK(BM_PaintPick200kTrianglesIndexed)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintPick200kTrianglesEveryTriangle(benchmark::State& state) {
+    PaintPickFixture& f = paintPickFixture();
+    Na3DPaintPicker::Hit hit;
+    for (auto _ : state) {
+        const bool found = f.picker.pickEveryElement(hit, Na3DPoint(200.3, 125.6, 100),
+                                                     Na3DPoint(200.3, 125.6, -100), 0);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_PaintPick200kTrianglesEveryTriangle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
