@@ -6,7 +6,7 @@
 
 #include <GL/gl.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <atomic>
 #include <cmath>
 #include <chrono>
@@ -130,7 +130,8 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "velmora_bench";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    // Widgets: the navigation benchmarks in the same program need a full application.
+    if (!QGuiApplication::instance()) new QApplication(argc, argv);
 }
 
 std::unique_ptr<NaOpenGLFrame> makeFrame(NaOpenGLFrame_DrawObject& object, int w = 512,

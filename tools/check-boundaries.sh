@@ -2,12 +2,13 @@
 # Kernel folders must not reach for widgets or OpenGL; this fails the test run when one does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kernel=(platform foundation document mesh nurbs subdiv implicit fileio)
+kernel=(platform foundation document mesh nurbs subdiv implicit render fileio)
 bad=0
 for k in "${kernel[@]}"; do
   d="$root/src/$k"
   [ -d "$d" ] || continue
-  if grep -rnE '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
+  # A ui/ subfolder (the render window and its sheets) is a user-interface folder of its own.
+  if grep -rnE --exclude-dir=ui '#include\s*[<"](QtWidgets|QWidget|QDialog|QMainWindow|QApplication|QOpenGL|GL/|QtOpenGL)' "$d"; then
     bad=1
   fi
 done

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewVisualManager.h"
@@ -409,16 +410,31 @@ void CMainFrame::createToolPanes() {
     for (int i = 1; i <= count && i <= 1000; ++i) {
         const int id = reg.value(QStringLiteral("CameraPane_%1/ID").arg(i), 0).toInt();
         if (id == 0) continue;
-        auto* pane = new Na3DViewFramePane(str(NaStrings::MiniViewPane), this);
-        pane->setObjectName(QStringLiteral("CameraPane_%1").arg(id));
-        pane->setControlId(id);
-        addDockWidget(Qt::RightDockWidgetArea, pane);
-        pane->setFloating(true);
-        pane->resize(200, 200);
-        pane->move(area.left() + 50, area.top() + 50);
-        pane->hide();
-        cameraPanes_.push_back(pane);
+        addCameraPane(id);
     }
+}
+
+Na3DViewFramePane* CMainFrame::addCameraPane(int controlId) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    auto* pane = new Na3DViewFramePane(str(NaStrings::MiniViewPane), this);
+    pane->setObjectName(QStringLiteral("CameraPane_%1").arg(controlId));
+    pane->setControlId(controlId);
+    addDockWidget(Qt::RightDockWidgetArea, pane);
+    pane->setFloating(true);
+    pane->resize(200, 200);
+    pane->move(area.left() + 50, area.top() + 50);
+    pane->hide();
+    cameraPanes_.push_back(pane);
+    return pane;
+}
+
+void CMainFrame::removeCameraPane(Na3DViewFramePane* pane) {
+    const auto it = std::find(cameraPanes_.begin(), cameraPanes_.end(), pane);
+    if (it == cameraPanes_.end()) return;
+    cameraPanes_.erase(it);
+    removeDockWidget(pane);
+    delete pane;
 }
 
 void CMainFrame::LoadFrame() {

@@ -72,6 +72,11 @@ public:
     const std::array<QToolBar*, 8>& toolBars() const { return toolBars_; }
     Na3DViewFramePane* toolPane(int index) const { return toolPanes_.at(index); }
     const std::vector<Na3DViewFramePane*>& cameraPanes() const { return cameraPanes_; }
+    // A new floating camera pane titled "ミニ3D" with the control identifier, hidden, appended to
+    // the camera panes (its mini view is hosted in it by the view's folder).
+    Na3DViewFramePane* addCameraPane(int controlId);
+    // Takes a camera pane off the list and deletes it (its mini view could not be made).
+    void removeCameraPane(Na3DViewFramePane* pane);
     // The area that will hold the view manager's views.
     QWidget* viewManagerArea() const { return viewArea_; }
     void setCoordinateTexts(const QString& x, const QString& y, const QString& z);

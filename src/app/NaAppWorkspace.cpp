@@ -1,10 +1,7 @@
 #include "app/NaAppWorkspace.h"
 
-#include <QSet>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
@@ -27,47 +24,6 @@ Na3DViewManager* makeManager(CMainFrame& frame) {
     layout->addWidget(manager);
     return manager;
 }
-
-// A view sets up its OpenGL frame at its first paint and from then on fits its camera to the
-// figures it is given; a view that does so after the scene was last built (the views of the
-// four-view layout beyond the first that paints, or views first shown by a layout change) shows
-// an empty scene with no camera at all. Once a view has shown its first image the scene is built
-// again, and an empty scene is fitted to the drawing area in every view.
-class ViewSetupWatcher : public QObject {
-public:
-    ViewSetupWatcher(Na3DViewManager* manager, std::function<void(double*, double*)> area)
-        : QObject(manager), manager_(manager), area_(std::move(area)) {
-        for (int v = 0; v < manager->viewCount(); ++v) {
-            Na3DView* view = manager->getView(v);
-            connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
-                if (!view->isCreated() || seen_.contains(view)) return;
-                seen_.insert(view);
-                if (pending_) return;
-                pending_ = true;
-                QTimer::singleShot(0, this, [this] { refit(); });
-            });
-        }
-    }
-
-private:
-    void refit() {
-        pending_ = false;
-        CTalvixDoc* doc = manager_->document();
-        if (!doc) return;
-        if (doc->GetShownFigureCount() == 0) {
-            double lo[3] = {-20, -20, -20}, hi[3] = {20, 20, 20};
-            if (area_) area_(lo, hi);
-            manager_->setViewBox(hi, lo);
-        }
-        doc->m_sceneChanged = true;
-        manager_->redrawViews(0);
-    }
-
-    Na3DViewManager* manager_;
-    std::function<void(double*, double*)> area_;
-    QSet<Na3DView*> seen_;
-    bool pending_ = false;
-};
 
 }  // namespace
 
@@ -173,15 +129,4 @@ void NaAppWorkspace::createViews() {
     // The world system takes its first viewpoint from the main view.
     if (Na3DViewUserCoordSystemData* world = document_->GetUserCoordSystem(0))
         world->viewManager = &cameraSource_;
-    CTalvixApp* app = app_;
-    // Owned by the manager.
-    new ViewSetupWatcher(manager_, [app](double* lo, double* hi) {
-        if (!app) return;
-        float area[6];
-        app->GetDrawingArea(area);
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = area[k];
-            hi[k] = area[3 + k];
-        }
-    });
 }

@@ -75,6 +75,12 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     m->setRotateMode(e.rotateMode);
     m->setSynchronousDrawing(e.synchronousDrawing);
     m->setElementsPerPass(e.elementsPerPass);
+    m->setMiniViewCount(e.miniViewCount);
+    const double areaMin[3] = {s.app.drawingAreaMin[0], s.app.drawingAreaMin[1],
+                               s.app.drawingAreaMin[2]};
+    const double areaMax[3] = {s.app.drawingAreaMax[0], s.app.drawingAreaMax[1],
+                               s.app.drawingAreaMax[2]};
+    m->setInitialDrawingArea(areaMin, areaMax);
 
     // The layout last: a different one switches, the same one only redraws.
     if (d.viewMode != m->getLayout())

@@ -8,6 +8,7 @@
 
 class NaBmp;
 class NaBqmManager;
+class NaRTMaterial;
 
 // A material of the document's material list. Materials are identified by pointer: two
 // materials with equal values are still two materials.
@@ -54,4 +55,8 @@ public:
     bool m_castsShadows = true;
     float m_previewRadius = 10.0f;
     std::vector<NaBqmManager*>* m_functionalMaterials = nullptr;
+    // The render-time values of this material: set by the render driver when a render starts,
+    // read by the ray-tracing parts while it runs, cleared when it ends; null outside a render.
+    // Neither copied nor owned.
+    NaRTMaterial* m_renderMaterial = nullptr;
 };

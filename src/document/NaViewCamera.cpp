@@ -110,6 +110,26 @@ void NaViewCamera::setTarget(const Na3DPoint& point, double r, bool fromWorld) {
     if (viewportWidth > 0 && viewportHeight > 0) updateWindow(false);
 }
 
+void NaViewCamera::getViewBox(double* box) const {
+    Na3DPoint t;
+    double r;
+    getTarget(t, r, true);
+    const double h = r >= 0 ? r / std::sqrt(3.0) : r;
+    box[0] = t.x + h;
+    box[1] = t.x - h;
+    box[2] = t.y + h;
+    box[3] = t.y - h;
+    box[4] = t.z + h;
+    box[5] = t.z - h;
+}
+
+bool NaViewCamera::fitToBox(const double* box) {
+    if (box[0] < box[1] || box[2] < box[3] || box[4] < box[5]) return false;
+    const Na3DPoint hi(box[0], box[2], box[4]), lo(box[1], box[3], box[5]);
+    setTarget(0.5 * (hi + lo), 0.5 * (hi - lo).length(), true);
+    return true;
+}
+
 void NaViewCamera::getViewport(int& width, int& height) const {
     width = viewportWidth;
     height = viewportHeight;

@@ -25,6 +25,14 @@ public:
     void getTarget(Na3DPoint& point, double& radius, bool toWorld) const;
     void setTarget(const Na3DPoint& point, double radius, bool fromWorld);
 
+    // The cube around the target (world) whose half edge is the radius divided by sqrt 3, in the
+    // order max x, min x, max y, min y, max z, min z. A negative radius (an auto-fit camera without
+    // a box yet) is used unchanged and gives an inverted box.
+    void getViewBox(double* box) const;
+    // Target := the box's centre, radius := half its diagonal; angles, scale and shift stay.
+    // False and nothing changed when a minimum exceeds its maximum.
+    bool fitToBox(const double* box);
+
     void getViewport(int& width, int& height) const;
     // Sizes below 1 are stored as 1; when either argument is 0 the view window is left as it was.
     void setViewport(unsigned width, unsigned height);

@@ -4,6 +4,7 @@
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
+#include "figures/parts/NaPartFigures.h"
 #include "figures/subdiv/NaSubdivFigures.h"
 
 void registerFigureKinds() {
@@ -16,4 +17,5 @@ void registerFigureKinds() {
     registerNurbsFigures();
     registerSubdivFigures();
     registerMetaballFigures();
+    registerPartFigures();
 }

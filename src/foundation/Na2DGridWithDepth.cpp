@@ -22,9 +22,21 @@ Na2DGridWithDepth::~Na2DGridWithDepth() {
     delete[] cells;
 }
 
+namespace {
+
+// Room for one more entry before the entry is allocated (so that the append cannot fail and
+// leak it), growing by doubling: reserving exactly one more each time would copy the whole list
+// at every entry.
+template <class T>
+void roomForOne(std::vector<T>& list) {
+    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+}
+
+}  // namespace
+
 Na2DGridWithDepth::Record* Na2DGridWithDepth::newRecord(float maxX, float maxY, float depth,
                                                         float minX, float minY, int id) {
-    records.reserve(records.size() + 1);
+    roomForOne(records);
     Record* r = new Record{maxX, maxY, depth, minX, minY, id};
     records.push_back(r);
     return r;
@@ -46,7 +58,7 @@ void Na2DGridWithDepth::cellRange(const Record* r, int& x0, int& x1, int& y0, in
 }
 
 void Na2DGridWithDepth::link(int x, int y, Record* r) {
-    nodes.reserve(nodes.size() + 1);
+    roomForOne(nodes);
     Node*& head = cells[size_t(y) * size_t(nx) + size_t(x)];
     Node* n = new Node{r, head};
     nodes.push_back(n);

@@ -135,6 +135,17 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
 
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
                            const Na3DPoint& vector) const {
+    RayContext* c = gridHeap().create<RayContext>();
+    if (!startRay(*c, origin, vector)) {
+        gridHeap().destroy(c);
+        return false;
+    }
+    context = c;
+    return true;
+}
+
+bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
+                           const Na3DPoint& vector) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
@@ -163,7 +174,9 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
     tFar = std::min(tFar, 1.0f);
     tNear = std::max(tNear, 0.0f);
 
-    RayContext* c = gridHeap().create<RayContext>();
+    RayContext* c = &context;
+    c->reported.clear();
+    if (!c->reportedSet.empty()) c->reportedSet.clear();
     for (int a = 0; a < 3; ++a) {
         c->origin[a] = O[a];
         c->vector[a] = D[a];
@@ -194,7 +207,6 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
     c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
     c->item = m_cells[c->linear];
     c->newCell = true;
-    context = c;
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     // false (no context) when the segment misses the grid, or runs parallel to a slab (a vector
     // component within 5e-5 of zero) outside it.
     bool startRay(RayContext*& context, const Na3DPoint& origin, const Na3DPoint& vector) const;
+    // The same walk in a context the caller owns and reuses from ray to ray (a per-thread
+    // scratch context of the renderer): once its lists have grown, a walk allocates nothing and
+    // takes no lock. The context is never passed to endRay.
+    bool startRay(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector) const;
     // The next part met by the segment; false when the walk has ended. newCell is true when the
     // walk entered a new cell since the previous identifier (and on the first call).
     bool nextId(RayContext* context, int& id, bool& newCell) const;

@@ -108,6 +108,11 @@ public:
     // weights (new[] arrays the caller frees).
     bool intersectRayCell(double& t, Na3DPoint& normal, T*& colours, double*& weights, int& count,
                           const Voxel& cell, const Na3DPoint& origin, const Na3DPoint& direction);
+    // The same crossing with the contributing factors themselves (new[] arrays the caller frees),
+    // for the ray tracer, which shades a hit from the factors' figures.
+    bool intersectRayInCell(double& t, Na3DPoint& normal, Factor**& factors, double*& weights,
+                            int& count, const Voxel& cell, const Na3DPoint& origin,
+                            const Na3DPoint& direction);
     bool findRootOnSegment(Na3DPoint& hit, double& value, double& t, Factor**& factors,
                            double*& weights, int& count, double tIn, double tOut,
                            const Na3DPoint& p0, const Na3DPoint& p1);

@@ -44,6 +44,19 @@ template <class T>
 bool NaImplicitManager<T>::intersectRayCell(double& t, Na3DPoint& normal, T*& colours,
                                             double*& weights, int& count, const Voxel& cell,
                                             const Na3DPoint& origin, const Na3DPoint& direction) {
+    Factor** factors = nullptr;
+    if (!intersectRayInCell(t, normal, factors, weights, count, cell, origin, direction))
+        return false;
+    colours = new T[count];
+    for (int n = 0; n < count; ++n) colours[n] = factors[n]->m_colour;
+    delete[] factors;
+    return true;
+}
+
+template <class T>
+bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Factor**& factors,
+                                              double*& weights, int& count, const Voxel& cell,
+                                              const Na3DPoint& origin, const Na3DPoint& direction) {
     const int index[3] = {cell.i, cell.j, cell.k};
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
@@ -71,10 +84,8 @@ bool NaImplicitManager<T>::intersectRayCell(double& t, Na3DPoint& normal, T*& co
     const Na3DPoint p1 = origin + direction * tOut;
     Na3DPoint hit;
     double value = 0;
-    Factor** factors = nullptr;
+    factors = nullptr;
     if (!findRootOnSegment(hit, value, t, factors, weights, count, tIn, tOut, p0, p1)) return false;
-    colours = new T[count];
-    for (int n = 0; n < count; ++n) colours[n] = factors[n]->m_colour;
 
     // The field grows towards the inside: the normal is the negated gradient.
     const float hx = static_cast<float>(hit.x), hy = static_cast<float>(hit.y),
@@ -89,7 +100,6 @@ bool NaImplicitManager<T>::intersectRayCell(double& t, Na3DPoint& normal, T*& co
             10000};
     const double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
     normal = len > 1e-6 ? Na3DPoint(-g[0] / len, -g[1] / len, -g[2] / len) : Na3DPoint(0, 0, 0);
-    delete[] factors;
     return true;
 }
 
@@ -176,6 +186,11 @@ template bool NaImplicitManager<NaImplicitColour>::intersectRayCell(double&, Na3
                                                                     int&, const Voxel&,
                                                                     const Na3DPoint&,
                                                                     const Na3DPoint&);
+template bool NaImplicitManager<NaImplicitColour>::intersectRayInCell(double&, Na3DPoint&,
+                                                                      Factor**&, double*&, int&,
+                                                                      const Voxel&,
+                                                                      const Na3DPoint&,
+                                                                      const Na3DPoint&);
 template bool NaImplicitManager<NaImplicitColour>::findRootOnSegment(Na3DPoint&, double&, double&,
                                                                      Factor**&, double*&, int&,
                                                                      double, double,

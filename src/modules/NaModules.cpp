@@ -1,7 +1,13 @@
 #include "modules/NaModules.h"
 
+#include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
+#include "navigation/NaNavigation.h"
+#include "render/NaRenderSceneParts.h"
+#include "render/ui/NaRenderPickers.h"
+#include "tools/NaToolsRegistration.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -9,4 +15,10 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerMeshCommands();
+    registerRenderPickers();
+    // The ray tracer places each part reference's part as the reference does.
+    setBlockReferenceResolver(naResolveBlockRef);
+    registerAddTools();
+    registerNavigation();
 }

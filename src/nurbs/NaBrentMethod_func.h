@@ -23,6 +23,11 @@ private:
     const Na3DNurbsCurve* m_curve;
 };
 
-// Brent's parabolic minimiser on the bracket a < b < c with f(b) below f(a) and f(c); writes
-// the minimiser to xmin and returns the minimum.
-double brentMinimize(double& xmin, NaBrentMethod_func& f, double a, double b, double c, double tol);
+// Brent's minimisation (golden-section steps with parabolic interpolation) of f between end1
+// and end2 (in either order), starting from `start`, where f is lower than at both ends. Writes
+// the abscissa found to `out` and returns the number of iterations it took, or 100 when the
+// iteration limit was reached (`out` is then the best abscissa found). The search stops once the
+// bracket has shrunk to 2 (tol |x| + 5e-11) around x, so a tolerance of 0 still ends. One
+// evaluation of f per iteration, plus one at the start.
+int brentMinimize(double& out, double end1, double start, double end2, double tol,
+                  NaBrentMethod_func& f);

@@ -510,64 +510,67 @@ double getNearestParams_s_c_func::operator()(double& t) {
     return (A + s * (B - A) - C).squaredLength();
 }
 
-double brentMinimize(double& xmin, NaBrentMethod_func& f, double ax, double bx, double cx,
-                     double tol) {
-    const double cgold = 0.3819660;
-    const double zeps = 1e-18;
-    double a = std::min(ax, cx), b = std::max(ax, cx);
-    double x = bx, w = bx, v = bx;
+int brentMinimize(double& out, double end1, double start, double end2, double tol,
+                  NaBrentMethod_func& f) {
+    const double golden = 0.381966;
+    double a = std::min(end1, end2), b = std::max(end1, end2);
+    double x = start, w = start, v = start;
     double fx = f(x), fw = fx, fv = fx;
     double d = 0.0, e = 0.0;
-    for (int it = 0; it < 100; ++it) {
-        const double xm = 0.5 * (a + b);
-        const double tol1 = tol * std::fabs(x) + zeps, tol2 = 2.0 * tol1;
-        if (std::fabs(x - xm) <= (tol2 - 0.5 * (b - a))) break;
+    for (int i = 0; i < 100; ++i) {
+        const double m = 0.5 * (a + b);
+        const double tol1 = tol * std::fabs(x), tol2 = 2.0 * tol1 + 1e-10;
+        if (std::fabs(x - m) <= tol2 - 0.5 * (b - a)) {
+            out = x;
+            return i;
+        }
+        bool parabolic = false;
         if (std::fabs(e) > tol1) {
+            // The parabola through (x, fx), (w, fw), (v, fv); its step is taken only when it
+            // stays inside the bracket and is smaller than half the step before last.
             const double r = (x - w) * (fx - fv);
             double q = (x - v) * (fx - fw);
             double p = (x - v) * q - (x - w) * r;
             q = 2.0 * (q - r);
             if (q > 0.0) p = -p;
             q = std::fabs(q);
-            const double etemp = e;
+            const double previous = e;
             e = d;
-            if (std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) ||
-                p >= q * (b - x)) {
-                e = (x >= xm) ? a - x : b - x;
-                d = cgold * e;
-            } else {
+            if (!(std::fabs(p) >= std::fabs(0.5 * q * previous) || p <= q * (a - x) ||
+                  p >= q * (b - x))) {
                 d = p / q;
                 const double u = x + d;
-                if (u - a < tol2 || b - u < tol2) d = (xm - x) >= 0 ? tol1 : -tol1;
+                if (u - a < tol2 || b - u < tol2) d = (m - x) >= 0 ? tol1 : -tol1;
+                parabolic = true;
             }
-        } else {
-            e = (x >= xm) ? a - x : b - x;
-            d = cgold * e;
         }
-        double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
-        const double fu = f(u);
+        if (!parabolic) {
+            e = (x >= m) ? a - x : b - x;
+            d = golden * e;
+        }
+        const double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
+        double probe = u;
+        const double fu = f(probe);
         if (fu <= fx) {
-            if (u >= x) {
+            if (u >= x)
                 a = x;
-            } else {
+            else
                 b = x;
-            }
             v = w;
-            w = x;
-            x = u;
             fv = fw;
+            w = x;
             fw = fx;
+            x = u;
             fx = fu;
         } else {
-            if (u < x) {
+            if (u < x)
                 a = u;
-            } else {
+            else
                 b = u;
-            }
             if (fu <= fw || w == x) {
                 v = w;
-                w = u;
                 fv = fw;
+                w = u;
                 fw = fu;
             } else if (fu <= fv || v == x || v == w) {
                 v = u;
@@ -575,8 +578,8 @@ double brentMinimize(double& xmin, NaBrentMethod_func& f, double ax, double bx, 
             }
         }
     }
-    xmin = x;
-    return fx;
+    out = x;
+    return 100;
 }
 
 namespace NaCurveSurfaceOps {
@@ -613,7 +616,8 @@ bool getNearestParams(double& segmentParam, double& curveParam, const Na3DSegmen
     for (size_t j = 0; j + 2 < ts.size(); ++j) {
         if (fs[j + 1] < fs[j] && fs[j + 1] < fs[j + 2] && ts[j] < ts[j + 2]) {
             double xmin;
-            const double fm = brentMinimize(xmin, f, ts[j], ts[j + 1], ts[j + 2], 1e-7);
+            brentMinimize(xmin, ts[j], ts[j + 1], ts[j + 2], 1e-7, f);
+            const double fm = f(xmin);
             if (fm < best) {
                 best = fm;
                 param = xmin;

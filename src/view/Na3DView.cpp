@@ -119,7 +119,9 @@ void Na3DView::initializeGL() {
         }
     }
     frame->setDrawTransparency(drawTransparency);
-    frame->setAutoFit(true);
+    // The camera stays as it is: a frame that was given figures before its window existed has
+    // fitted itself to them already (or was aimed by its owner), and keeps that at its first
+    // paint.
     frame->resize(clientWidth(), clientHeight());
     makeCurrent();  // the frame's initialisation left no context current
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &Na3DView::releaseFrame,

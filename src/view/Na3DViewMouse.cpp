@@ -188,26 +188,32 @@ void Na3DView::handleMouseMove(const QPoint& message, Qt::KeyboardModifiers mods
             const QPoint g = mapToGlobal(message) - s->geometry().topLeft();
             const int sw = s->size().width(), sh = s->size().height();
             int sx = g.x(), sy = g.y();
-            bool changed = false;
+            int stepX = 0, stepY = 0;
             if (sx < 2) {
-                --wrapCountX;
+                stepX = -1;
                 sx = sw - 3;
-                changed = true;
             } else if (sx > sw - 2) {
-                ++wrapCountX;
+                stepX = 1;
                 sx = 3;
-                changed = true;
             }
             if (sy <= 1) {
-                --wrapCountY;
+                stepY = -1;
                 sy = sh - 3;
-                changed = true;
             } else if (sy > sh - 2) {
-                ++wrapCountY;
+                stepY = 1;
                 sy = 3;
-                changed = true;
             }
-            if (changed) QCursor::setPos(s, s->geometry().topLeft() + QPoint(sx, sy));
+            if (stepX != 0 || stepY != 0) {
+                const QPoint target = s->geometry().topLeft() + QPoint(sx, sy);
+                QCursor::setPos(s, target);
+                // Where the pointer cannot be moved (some window systems refuse), the counters
+                // stay: the drag goes on with plain steps up to the screen edge instead of
+                // jumping by a screen size.
+                if (QCursor::pos(s) == target) {
+                    wrapCountX += stepX;
+                    wrapCountY += stepY;
+                }
+            }
         }
     }
     updateCoordinateReadout(message);

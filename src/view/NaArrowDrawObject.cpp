@@ -28,6 +28,8 @@ void NaArrowDrawObject::drawElement(int*, int, bool, bool, bool secondPass, NaOp
     const Na3DPoint& p0 = m_segment.getPoint0();
     const Na3DPoint& p1 = m_segment.getPoint1();
     if (p0 == p1) return;
+    // Tools draw arrows amid other overlays: leave lighting and texturing as they were found.
+    const GLboolean lighting = glIsEnabled(GL_LIGHTING), texturing = glIsEnabled(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     GLfloat width = 1;
@@ -66,7 +68,7 @@ void NaArrowDrawObject::drawElement(int*, int, bool, bool, bool secondPass, NaOp
     v(p0), v(p1);
     glEnd();
     head(p1, 1.0);
-    if (m_bothEnds) head(p0, -1.0);
+    if (m_doubleHeaded) head(p0, -1.0);
     if (m_midCross) {
         const Na3DPoint m = (p0 + p1) * 0.5;
         const Na3DPoint rx = rot(h, 0, 0), ry = rot(0, h, 0);
@@ -75,7 +77,8 @@ void NaArrowDrawObject::drawElement(int*, int, bool, bool, bool secondPass, NaOp
         v(m + ry), v(m - ry);
         glEnd();
     }
-    glEnable(GL_LIGHTING);
+    if (lighting) glEnable(GL_LIGHTING);
+    if (texturing) glEnable(GL_TEXTURE_2D);
     frame->restoreDepthRange();
     glLineWidth(width);
 }

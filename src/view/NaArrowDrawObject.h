@@ -7,7 +7,9 @@ class Na3DViewMaterial;
 
 // An arrow along a segment that tools show for a direction: a line with a four-barbed head at
 // its end (and optionally at its start) and optionally a cross at its middle, in the material's
-// diffuse colour, drawn in front of everything. The head's size follows the view's half size.
+// diffuse colour, drawn in front of everything in the first pass only. The head's size follows
+// the view's half size, so it keeps its size on the screen at any zoom and whatever the length
+// of the segment. Owners move the arrow by assigning `m_segment`; the material is not owned.
 class NaArrowDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     NaArrowDrawObject(const Na3DSegment& segment, int mode, Na3DViewMaterial* material);
@@ -19,8 +21,8 @@ public:
     void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
                         double* minZ) override;
 
-    bool m_bothEnds = false;
-    bool m_midCross = false;
+    bool m_doubleHeaded = false;  // a second head at the start point
+    bool m_midCross = false;      // a small cross at the middle of the shaft
     Na3DSegment m_segment;
     Na3DViewMaterial* m_material;
 };

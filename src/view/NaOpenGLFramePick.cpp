@@ -127,16 +127,7 @@ void NaOpenGLFrame::getViewVolume(double* v) const {
 }
 
 void NaOpenGLFrame::getViewBox(double* box) const {
-    Na3DPoint t;
-    double r;
-    m_camera->getTarget(t, r, true);
-    const double h = r >= 0 ? r / std::sqrt(3.0) : r;
-    box[0] = t.x + h;
-    box[1] = t.x - h;
-    box[2] = t.y + h;
-    box[3] = t.y - h;
-    box[4] = t.z + h;
-    box[5] = t.z - h;
+    m_camera->getViewBox(box);
 }
 
 void NaOpenGLFrame::getVisibleBox(double* box) const {
@@ -153,10 +144,7 @@ void NaOpenGLFrame::getVisibleBox(double* box) const {
 }
 
 bool NaOpenGLFrame::fitToBox(const double* box) {
-    if (box[0] < box[1] || box[2] < box[3] || box[4] < box[5]) return false;
-    const Na3DPoint hi(box[0], box[2], box[4]), lo(box[1], box[3], box[5]);
-    m_camera->setTarget(0.5 * (hi + lo), 0.5 * (hi - lo).length(), true);
-    return true;
+    return m_camera->fitToBox(box);
 }
 
 void NaOpenGLFrame::prepareSelectBuffer(size_t records) {

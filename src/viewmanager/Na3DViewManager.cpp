@@ -47,6 +47,10 @@ Na3DViewManager::~Na3DViewManager() {
     delete old;
     if (m_waitLoop) m_waitLoop->quit();
     if (m_document && m_document->getViewHooks() == this) m_document->setViewHooks(nullptr);
+    // Mini views still held go with the manager; each would tell the manager as it goes.
+    const std::vector<NaMiniView*> minis = std::move(m_miniViews);
+    m_miniViews.clear();
+    for (NaMiniView* m : minis) delete m;
     for (Na3DView* v : m_views) v->frame->clearAll();
     for (NaMarkerDrawObject* m : m_markers) delete m;
     delete m_cursor;
@@ -80,6 +84,7 @@ void Na3DViewManager::createViews() {
     for (Na3DView* v : m_views) v->frame->setAutoFit(true);
     m_focusedView = getMainView();
     if (m_document) m_document->m_sceneChanged = true;
+    emit viewsCreated();
 }
 
 void Na3DViewManager::applyViewPreset(int i) {

@@ -14,6 +14,7 @@
 #include "view/Na3DViewHost.h"
 #include "viewmanager/Na3DViewHandler.h"
 #include "viewmanager/NaCommandRules.h"
+#include "viewmanager/NaMiniView.h"
 #include "viewmanager/NaViewCommandState.h"
 
 class CTalvixDoc;
@@ -22,6 +23,7 @@ class Na3DView;
 class Na3DViewFigureBase;
 class Na3DViewFigureGroup;
 class Na3DViewHandler;
+class NaOpenGLFrame;
 class NaOpenGLFrame_DrawObject;
 class NaOpenGLTexture;
 class QEventLoop;
@@ -196,7 +198,7 @@ public:
     bool toolEnablesHistoryOnCommand() override;
     void setWaitCursor(bool wait) override;
     int materialListPaneIndex() override;
-    void selectUCSInPane(int index) override { (void)index; }
+    void selectUCSInPane(int index) override { emit currentUCSSelected(index); }
     void updateBackgroundImages() override;
     void updateSkyImages() override;
     bool isGroupPaneVisible() override { return false; }
@@ -221,6 +223,35 @@ public:
     bool chooseGroup(const std::vector<int>& marked, int& index) override;
 
     void rebuildScene();
+    // How often the scene was built for the frames (each build fills every view and mini view
+    // once); for tests and benchmarks.
+    int sceneBuildCount() const { return m_sceneBuilds; }
+    // The box an empty scene is fitted to, around the current coordinate system's origin: the
+    // application's initial drawing area (-20 to 20 on each axis unless set).
+    void setInitialDrawingArea(const double min[3], const double max[3]);
+
+    // ---- mini 3D views ----
+    // The factory a higher folder registers; without one no mini view can be added.
+    void registerMiniViewFactory(NaMiniViewFactory factory) {
+        m_miniViewFactory = std::move(factory);
+    }
+    bool hasMiniViewFactory() const { return static_cast<bool>(m_miniViewFactory); }
+    int getMiniViewCount() const { return static_cast<int>(m_miniViews.size()); }
+    NaMiniView* getMiniView(int index) const;
+    // Makes the mini view of pane number n with the factory, gives it the main view's display
+    // settings and camera and appends it (hidden); null when it cannot be made. Start-up uses
+    // it for the camera panes the registry brings back.
+    NaMiniView* addMiniView(int paneNumber);
+    // The mini view is going away (its pane was destroyed): the manager forgets it.
+    void removeMiniView(NaMiniView* view);
+    // The number of mini views to keep (1 toggles a single one); values below 1 count as 1.
+    void setMiniViewCount(int limit) { m_miniViewLimit = limit < 1 ? 1 : limit; }
+    int getMiniViewLimit() const { return m_miniViewLimit; }
+    // Command 33187: shows the first hidden mini view, toggles the only one when the limit is 1,
+    // or adds a new one in the lowest free pane number.
+    void OnNewMiniView();
+    // The display settings of the main view's frame, as a new mini view takes them.
+    void copyDisplaySettingsTo(NaOpenGLFrame* frame) const;
     // Temporary markers shown in every view's tool list (the manager owns them).
     void addMarkerPoint(const Na3DPoint& p, uint32_t color);
     void addMarkerSegment(const Na3DPoint& a, const Na3DPoint& b, uint32_t color);
@@ -334,6 +365,19 @@ signals:
     // The mouse position on the drawing plane, for the status bar ("X:…"; empty when off the plane).
     void coordinateTextsChanged(const QString& x, const QString& y, const QString& z);
     void commandRequested(unsigned id);
+    // The four views exist (the panes attach themselves then).
+    void viewsCreated();
+    // The main view's angles were set through the manager (the angle panes follow them).
+    void mainViewAnglesChanged();
+    // The views were brought up to date with a changed document (lists that show the document's
+    // eye positions refill themselves).
+    void documentViewsUpdated();
+    // The document's list of user coordinate systems changed.
+    void userCoordSystemsChanged();
+    // The document made coordinate system `index` current.
+    void currentUCSSelected(int index);
+    // Command 33069 appended a saved eye position at `index` of the document's list.
+    void eyePositionRegistered(int index);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -364,6 +408,8 @@ private:
     bool runAttributeCommand(unsigned id);
     bool runExtentCommand(unsigned id);
     bool runPaneCommand(unsigned id);
+    // The frames of the views and of the mini views.
+    std::vector<NaOpenGLFrame*> allFrames() const;
 
     CTalvixDoc* m_document = nullptr;
     std::vector<Na3DView*> m_views;
@@ -399,4 +445,10 @@ private:
     std::vector<class NaMarkerDrawObject*> m_markers;
     class NaToolPaneHost* m_paneHost = nullptr;
     int m_frozen = 0;
+    int m_sceneBuilds = 0;
+    double m_areaMin[3] = {-20, -20, -20};
+    double m_areaMax[3] = {20, 20, 20};
+    std::vector<NaMiniView*> m_miniViews;
+    NaMiniViewFactory m_miniViewFactory;
+    int m_miniViewLimit = 5;
 };

@@ -58,10 +58,10 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Commands of the view manager whose work belongs to parts built elsewhere (mini views, hidden
-// lines, scene information, the grid dialog, the render window): the manager does not claim
-// them, so the route passes them on.
-constexpr unsigned kNotHandledHere[] = {33187, 33134, 32799, 33548, 32868, 33155};
+// Commands of the view manager whose work belongs to parts built elsewhere (hidden lines, scene
+// information, the grid dialog, the render window): the manager does not claim them, so the
+// route passes them on.
+constexpr unsigned kNotHandledHere[] = {33134, 32799, 33548, 32868, 33155};
 
 }  // namespace
 
@@ -84,6 +84,8 @@ bool Na3DViewManager::canRunCommand(unsigned id) const {
         if (!hasToolFactory(mode)) return false;
         if (needsPreparation(mode) && m_preparations.count(mode) == 0) return false;
     }
+    // The mini-view command needs a way to make mini views (or ones to show).
+    if (id == 33187) return hasMiniViewFactory() || !m_miniViews.empty();
     // A pane command is claimed only while its pane holds its dialog.
     const int pane = paneOfCommand(id);
     if (pane >= 0) return m_paneHost && m_paneHost->hasToolPaneContent(pane);
@@ -94,6 +96,10 @@ bool Na3DViewManager::onCommand(unsigned id) {
     if (!hasCommand(id)) return false;
     if (id == NaViewCmd::DefaultTool) {
         setMode(0);
+        return true;
+    }
+    if (id == 33187) {
+        OnNewMiniView();
         return true;
     }
     return runDisplayCommand(id) || runOptionCommand(id) || runSelectionCommand(id) ||
@@ -287,6 +293,11 @@ NaCommandContext Na3DViewManager::commandContext() const {
         c.cursorKind = v->cursorPointMode;
     }
     for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneVisible(i);
+    c.miniViewLimit = m_miniViewLimit;
+    c.miniViewCount = getMiniViewCount();
+    c.firstMiniViewVisible = !m_miniViews.empty() && m_miniViews.front()->isPaneVisible();
+    c.someMiniViewHidden = std::any_of(m_miniViews.begin(), m_miniViews.end(),
+                                       [](NaMiniView* m) { return !m->isPaneVisible(); });
     return c;
 }
 

@@ -17,23 +17,35 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaMarkerDrawObject.h"
+#include "viewmanager/NaMiniView.h"
 #include "viewmanager/NaToolPaneHost.h"
 
 // ---- locking and redrawing ----
+
+std::vector<NaOpenGLFrame*> Na3DViewManager::allFrames() const {
+    std::vector<NaOpenGLFrame*> frames;
+    frames.reserve(m_views.size() + m_miniViews.size());
+    for (Na3DView* v : m_views) frames.push_back(v->frame);
+    for (NaMiniView* m : m_miniViews) frames.push_back(m->frame());
+    return frames;
+}
 
 void Na3DViewManager::beginUpdate() {
     for (Na3DView* v : m_views) {
         v->abortDraw();
         v->lockScene();
     }
+    for (NaMiniView* m : m_miniViews) m->beginUpdate();
 }
 
 void Na3DViewManager::endUpdate() {
     for (Na3DView* v : m_views) v->unlockScene();
+    for (NaMiniView* m : m_miniViews) m->endUpdate();
 }
 
 void Na3DViewManager::abortDrawing() {
     for (Na3DView* v : m_views) v->abortDraw();
+    for (NaMiniView* m : m_miniViews) m->frame()->abortDraw();
 }
 
 void Na3DViewManager::waitForDrawing() {
@@ -45,10 +57,17 @@ void Na3DViewManager::redrawViews(int onlyFlagged) {
     (void)onlyFlagged;  // the views keep no redraw request of their own: all are repainted
     for (Na3DView* v : m_views)
         if (v->isVisible()) v->update();
+    for (NaMiniView* m : m_miniViews)
+        if (m->isPaneVisible()) m->redraw();
 }
 
 void Na3DViewManager::clearViewDrawLists() {
     for (Na3DView* v : m_views) v->frame->clearAll();
+    // A mini view keeps its own camera: only its lists go.
+    for (NaMiniView* m : m_miniViews) {
+        m->frame()->clearFigureObjects();
+        m->frame()->clearSceneObjects();
+    }
 }
 
 void Na3DViewManager::freezeViews() {
@@ -58,6 +77,7 @@ void Na3DViewManager::freezeViews() {
         v->updateCachedBitmap();
         v->frozen = true;
     }
+    for (NaMiniView* m : m_miniViews) m->freeze();
 }
 
 void Na3DViewManager::unfreezeViews() {
@@ -67,6 +87,7 @@ void Na3DViewManager::unfreezeViews() {
         v->releaseCachedBitmap();
         v->unlockScene();
     }
+    for (NaMiniView* m : m_miniViews) m->unfreeze();
     if (m_document) m_document->m_sceneChanged = true;
     redrawViews(0);
 }
@@ -99,8 +120,13 @@ void Na3DViewManager::refreshChangedPanes() {
     m_document->m_groupsChanged = false;
     m_document->m_materialsChanged = false;
     m_document->m_materialToSelect = nullptr;
+    const bool ucsChanged = m_document->m_ucsListChanged;
     m_document->m_ucsListChanged = false;
-    if (m_document->m_sceneChanged) rebuildScene();
+    if (ucsChanged) emit userCoordSystemsChanged();
+    if (m_document->m_sceneChanged) {
+        rebuildScene();
+        emit documentViewsUpdated();
+    }
 }
 
 int Na3DViewManager::materialListPaneIndex() {
@@ -166,6 +192,14 @@ void Na3DViewManager::rebuildScene() {
         v->frame->addFigureObjects(objects);
         v->frame->setFigureEntries(order);
     }
+    // Mini views show the figures only, with cameras of their own (no auto-fit).
+    for (NaMiniView* m : m_miniViews) {
+        NaOpenGLFrame* f = m->frame();
+        f->clearSceneObjects();
+        f->clearFigureObjects();
+        f->addFigureObjects(objects);
+        f->setFigureEntries(order);
+    }
 
     // Fitting: to the requested box once, else keep the cameras; an empty scene gets the
     // initial drawing area around its centre in the current coordinate system.
@@ -181,8 +215,8 @@ void Na3DViewManager::rebuildScene() {
         if (box[0] < box[1] || box[2] < box[3] || box[4] < box[5]) {
             Na3DPoint c(0, 0, 0);
             m_document->PointUCSToWorld(c);
-            const double h = 20;
-            const double area[6] = {c.x + h, c.x - h, c.y + h, c.y - h, c.z + h, c.z - h};
+            const double area[6] = {c.x + m_areaMax[0], c.x + m_areaMin[0], c.y + m_areaMax[1],
+                                    c.y + m_areaMin[1], c.z + m_areaMax[2], c.z + m_areaMin[2]};
             for (Na3DView* v : m_views) v->frame->fitToBox(area);
         }
     }
@@ -194,6 +228,20 @@ void Na3DViewManager::rebuildScene() {
     }
     m_document->RecountFigureTypes();
     m_document->m_sceneChanged = false;
+    ++m_sceneBuilds;
+    // A mini view painted only its background while the change was pending.
+    for (NaMiniView* m : m_miniViews)
+        if (m->isPaneVisible()) m->redraw();
+}
+
+void Na3DViewManager::setInitialDrawingArea(const double min[3], const double max[3]) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(min[k] < max[k])) return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        m_areaMin[k] = min[k];
+        m_areaMax[k] = max[k];
+    }
 }
 
 // ---- view box and cameras ----
@@ -232,6 +280,7 @@ void Na3DViewManager::setViewAngles(double a0, double a1, double a2) {
     Na3DView* v = getMainView();
     if (!v) return;
     v->setViewAngles(wrapAngle(a0), wrapAngle(a1), wrapAngle(a2));
+    emit mainViewAnglesChanged();
 }
 
 void Na3DViewManager::storeMainViewInto(Na3DViewUserCoordSystemData& ucs) {
@@ -461,15 +510,16 @@ void Na3DViewManager::setWireframe(bool on) {
 }
 
 void Na3DViewManager::setDrawBackFaces(bool on) {
-    for (Na3DView* v : m_views) v->frame->setDrawBackFaces(on);
+    for (NaOpenGLFrame* f : allFrames()) f->setDrawBackFaces(on);
 }
 
 void Na3DViewManager::setDrawFigureDirection(bool on) {
-    for (Na3DView* v : m_views) v->frame->m_drawFigureDirection = on;
+    for (NaOpenGLFrame* f : allFrames()) f->m_drawFigureDirection = on;
 }
 
 void Na3DViewManager::setDrawTransparency(bool on) {
     for (Na3DView* v : m_views) v->setDrawTransparency(on);
+    for (NaMiniView* m : m_miniViews) m->frame()->setDrawTransparency(on);
     if (m_document) m_document->m_sceneChanged = true;
 }
 
@@ -502,7 +552,7 @@ void Na3DViewManager::setDraw3DCursor(bool on) {
 }
 
 void Na3DViewManager::setBackgroundColor(float r, float g, float b) {
-    for (Na3DView* v : m_views) v->frame->setBackgroundColor(r, g, b);
+    for (NaOpenGLFrame* f : allFrames()) f->setBackgroundColor(r, g, b);
 }
 
 void Na3DViewManager::setMoveMode(int mode) {
@@ -565,37 +615,37 @@ void Na3DViewManager::setDrawBackgroundImage(bool on) {
 }
 
 void Na3DViewManager::setFitBackgroundImage(bool on) {
-    for (Na3DView* v : m_views) v->frame->m_stretchBackgroundImage = on;
+    for (NaOpenGLFrame* f : allFrames()) f->m_stretchBackgroundImage = on;
 }
 
 void Na3DViewManager::setElementsPerPass(int count) {
     if (count < 1) return;
     m_elementsPerPass = count;
-    for (Na3DView* v : m_views) v->frame->setElementsPerPass(count);
+    for (NaOpenGLFrame* f : allFrames()) f->setElementsPerPass(count);
 }
 
 void Na3DViewManager::setControlPointSize(int pixels) {
-    for (Na3DView* v : m_views) v->frame->setPointSize(static_cast<float>(pixels));
+    for (NaOpenGLFrame* f : allFrames()) f->setPointSize(static_cast<float>(pixels));
 }
 
 void Na3DViewManager::setSelectionColor(uint32_t color) {
-    for (Na3DView* v : m_views) v->frame->m_selectionColor = color;
+    for (NaOpenGLFrame* f : allFrames()) f->m_selectionColor = color;
 }
 
 void Na3DViewManager::setPartSelectionColor(uint32_t color) {
-    for (Na3DView* v : m_views) v->frame->m_partSelectionColor = color;
+    for (NaOpenGLFrame* f : allFrames()) f->m_partSelectionColor = color;
 }
 
 void Na3DViewManager::setControlPointColor(uint32_t color) {
-    for (Na3DView* v : m_views) v->frame->m_controlPointColor = color;
+    for (NaOpenGLFrame* f : allFrames()) f->m_controlPointColor = color;
 }
 
 void Na3DViewManager::setSelectedControlPointColor(uint32_t color) {
-    for (Na3DView* v : m_views) v->frame->m_selectedControlPointColor = color;
+    for (NaOpenGLFrame* f : allFrames()) f->m_selectedControlPointColor = color;
 }
 
 void Na3DViewManager::setFigureFrameColor(uint32_t color) {
-    for (Na3DView* v : m_views) v->frame->m_figureFrameColor = color;
+    for (NaOpenGLFrame* f : allFrames()) f->m_figureFrameColor = color;
 }
 
 void Na3DViewManager::drawElementsNow(const std::vector<NaOpenGLFrame_DrawObject*>& objects,
@@ -611,13 +661,13 @@ void Na3DViewManager::drawObjectsNow(const std::vector<NaOpenGLFrame_DrawObject*
 }
 
 void Na3DViewManager::clearAllDrawObjects() {
-    for (Na3DView* v : m_views) {
-        v->frame->clearFigureObjects();
-        v->frame->clearSceneObjects();
-        v->frame->clearToolObjects();
+    for (NaOpenGLFrame* f : allFrames()) {
+        f->clearFigureObjects();
+        f->clearSceneObjects();
+        f->clearToolObjects();
     }
 }
 
 void Na3DViewManager::invalidateTexture(NaOpenGLTexture* texture) {
-    for (Na3DView* v : m_views) v->frame->invalidateTexture(texture);
+    for (NaOpenGLFrame* f : allFrames()) f->invalidateTexture(texture);
 }

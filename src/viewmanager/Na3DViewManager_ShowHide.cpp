@@ -210,6 +210,7 @@ bool Na3DViewManager::runShowHideCommand(unsigned id) {
             command->addIndex(static_cast<int>(m_document->m_eyePositions.size()) - 1);
             m_document->m_modified = true;
             m_document->AddCommand(command);
+            emit eyePositionRegistered(static_cast<int>(m_document->m_eyePositions.size()) - 1);
             return true;
         }
         default:

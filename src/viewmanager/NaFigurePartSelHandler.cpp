@@ -14,31 +14,17 @@ NaFigurePartSelHandler::NaFigurePartSelHandler(Na3DViewManager* manager)
 }
 
 NaFigurePartSelHandler::~NaFigurePartSelHandler() {
-    removeRubberBand();
-    if (m_leftDrag || m_rightDrag) m_manager->releaseMouseCapture();
+    m_gesture.cancel();
     m_dialog->hide();
     // Deleting the dialog stores its options for the next use of the tool.
     delete m_dialog;
 }
 
-void NaFigurePartSelHandler::removeRubberBand() {
-    if (m_rubberBand && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberView = nullptr;
-}
-
-void NaFigurePartSelHandler::press(const QPoint& point, Na3DView* view, bool left) {
-    if (m_leftDrag || m_rightDrag) return;
-    (left ? m_leftDrag : m_rightDrag) = true;
-    m_press = point;
-    m_manager->captureMouse(view);
-}
-
 void NaFigurePartSelHandler::onLButtonDown(const QPoint& p, Na3DView* v) {
-    press(p, v, true);
+    m_gesture.press(p, v, true, NaDragGesture::Band::Rectangle);
 }
 void NaFigurePartSelHandler::onRButtonDown(const QPoint& p, Na3DView* v) {
-    press(p, v, false);
+    m_gesture.press(p, v, false, NaDragGesture::Band::Rectangle);
 }
 void NaFigurePartSelHandler::onLButtonUp(const QPoint& p, Na3DView* v) {
     release(p, v, true);
@@ -48,30 +34,23 @@ void NaFigurePartSelHandler::onRButtonUp(const QPoint& p, Na3DView* v) {
 }
 
 void NaFigurePartSelHandler::onMouseMove(const QPoint& point, Na3DView* view) {
-    if (!m_leftDrag && !m_rightDrag) return;
-    removeRubberBand();
-    m_rubberBand = view->addXorRectangle(m_press, point);
-    m_rubberView = view;
+    m_gesture.move(point, view);
 }
 
 void NaFigurePartSelHandler::onCaptureChanged(Na3DView*) {
-    if (!m_leftDrag && !m_rightDrag) return;
-    removeRubberBand();
-    m_leftDrag = m_rightDrag = false;
+    m_gesture.cancel();
 }
 
 void NaFigurePartSelHandler::release(const QPoint& point, Na3DView* view, bool left) {
-    if (!(left ? m_leftDrag : m_rightDrag)) return;
-    m_leftDrag = m_rightDrag = false;
-    m_manager->releaseMouseCapture();
+    const QPoint press = m_gesture.pressPoint();
+    if (!m_gesture.release(left)) return;
     NaPartSelectRelease r;
     r.left = left;
     r.shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    r.press = m_press;
+    r.press = press;
     r.release = point;
     r.onlySelectedFigures = m_dialog->onlySelectedFigures();
     r.frontSideOnly = m_dialog->frontSideOnly();
-    removeRubberBand();
     r.run(*m_manager, view);
 }
 

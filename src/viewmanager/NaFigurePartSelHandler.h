@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPoint>
-#include <cstdint>
 
 #include "viewmanager/Na3DViewHandler.h"
+#include "viewmanager/NaDragGesture.h"
 
 class Na3DViewManager;
 class NaPartSelDlg;
@@ -28,18 +28,12 @@ public:
     bool allowsHistory() override { return true; }
 
     NaPartSelDlg* dialog() const { return m_dialog; }
-    bool hasRubberBand() const { return m_rubberBand != 0; }
+    bool hasRubberBand() const { return m_gesture.hasBand(); }
 
 private:
-    void press(const QPoint& point, Na3DView* view, bool left);
     void release(const QPoint& point, Na3DView* view, bool left);
-    void removeRubberBand();
 
     Na3DViewManager* m_manager;
     NaPartSelDlg* m_dialog;
-    bool m_leftDrag = false;
-    bool m_rightDrag = false;
-    QPoint m_press;
-    uintptr_t m_rubberBand = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaDragGesture m_gesture{m_manager};
 };

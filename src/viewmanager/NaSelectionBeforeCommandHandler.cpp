@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
-#include <cstdlib>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -63,8 +62,7 @@ NaSelectionBeforeCommandHandler::NaSelectionBeforeCommandHandler(
         const int mode = m_figureDlg->selectionMode();
         if (mode == m_selectionMode) return;
         m_selectionMode = mode;
-        m_polygonX.clear();
-        m_polygonY.clear();
+        m_gesture.clearLasso();
         m_manager->updatePrompt();
     };
 
@@ -110,8 +108,7 @@ NaSelectionBeforeCommandHandler::NaSelectionBeforeCommandHandler(
 }
 
 NaSelectionBeforeCommandHandler::~NaSelectionBeforeCommandHandler() {
-    removeRubberBand();
-    if (m_leftDrag || m_rightDrag) m_manager->releaseMouseCapture();
+    m_gesture.cancel();
     if (CTalvixDoc* doc = m_manager->document()) {
         doc->SetHistoryLock(false);
         doc->SetHistoryEnabled(true);
@@ -139,17 +136,11 @@ void NaSelectionBeforeCommandHandler::finish(int result) {
     m_manager->OnSelectionFinished(result);
 }
 
-void NaSelectionBeforeCommandHandler::endDrag() {
-    if (m_leftDrag || m_rightDrag) m_manager->releaseMouseCapture();
-    m_leftDrag = m_rightDrag = false;
-}
-
 void NaSelectionBeforeCommandHandler::switchToPartMode() {
     m_figureDlg->hide();
     m_partDlg->show();
     m_partMode = true;
-    endDrag();
-    removeRubberBand();
+    m_gesture.cancel();
     m_manager->updatePrompt();
 }
 
@@ -157,7 +148,7 @@ void NaSelectionBeforeCommandHandler::switchToFigureMode() {
     m_partDlg->hide();
     m_figureDlg->show();
     m_partMode = false;
-    endDrag();
+    m_gesture.cancel();
     m_manager->updatePrompt();
 }
 
@@ -169,36 +160,14 @@ void NaSelectionBeforeCommandHandler::updateOkButtons() {
     m_partDlg->okButton->setEnabled(ok);
 }
 
-void NaSelectionBeforeCommandHandler::removeRubberBand() {
-    if (m_rubberBand && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberView = nullptr;
-}
-
 void NaSelectionBeforeCommandHandler::drawOverlay(Na3DView* view) {
-    if (!m_partMode && m_selectionMode == 1 && m_rubberBand) {
-        view->frame->removeXorPolyline(m_rubberBand);
-        m_rubberBand = 0;
-        m_rubberView = nullptr;
-    }
+    if (!m_partMode) m_gesture.viewPainted(view);
 }
 
 void NaSelectionBeforeCommandHandler::press(const QPoint& point, Na3DView* view, bool left) {
-    if (m_leftDrag || m_rightDrag) return;
-    (left ? m_leftDrag : m_rightDrag) = true;
-    if (!m_partMode) {
-        m_polygonX.clear();
-        m_polygonY.clear();
-        if (m_selectionMode == 1) {
-            m_polygonX.push_back(point.x());
-            m_polygonY.push_back(point.y());
-        } else {
-            m_press = point;
-        }
-    } else {
-        m_press = point;
-    }
-    m_manager->captureMouse(view);
+    const bool lasso = !m_partMode && m_selectionMode == 1;
+    m_gesture.press(point, view, left,
+                    lasso ? NaDragGesture::Band::Lasso : NaDragGesture::Band::Rectangle);
 }
 
 void NaSelectionBeforeCommandHandler::onLButtonDown(const QPoint& p, Na3DView* v) {
@@ -215,48 +184,22 @@ void NaSelectionBeforeCommandHandler::onRButtonUp(const QPoint& p, Na3DView* v) 
 }
 
 void NaSelectionBeforeCommandHandler::onMouseMove(const QPoint& point, Na3DView* view) {
-    if (!m_leftDrag && !m_rightDrag) return;
-    if (m_partMode || m_selectionMode == 0 || m_polygonX.empty()) {
-        removeRubberBand();
-        m_rubberBand = view->addXorRectangle(m_press, point);
-        m_rubberView = view;
-        return;
-    }
-    const NaWindowPoint p{point.x(), point.y()};
-    if (m_rubberBand && m_rubberView == view) {
-        view->frame->appendXorPolylinePoint(p, m_rubberBand);
-    } else {
-        removeRubberBand();
-        std::vector<NaWindowPoint> points;
-        for (size_t i = 0; i < m_polygonX.size(); ++i)
-            points.push_back({m_polygonX[i], m_polygonY[i]});
-        points.push_back(p);
-        m_rubberBand = view->frame->addXorPolyline(points);
-        m_rubberView = view;
-    }
-    m_polygonX.push_back(point.x());
-    m_polygonY.push_back(point.y());
+    m_gesture.move(point, view);
 }
 
 void NaSelectionBeforeCommandHandler::onCaptureChanged(Na3DView*) {
-    if (m_partMode) {
-        m_leftDrag = m_rightDrag = false;
-        return;
-    }
-    if (!m_leftDrag && !m_rightDrag) return;
-    removeRubberBand();
-    endDrag();
+    m_gesture.cancel();
 }
 
 void NaSelectionBeforeCommandHandler::release(const QPoint& point, Na3DView* view, bool left) {
-    if (!(left ? m_leftDrag : m_rightDrag)) return;
-    endDrag();
-    removeRubberBand();
+    const QPoint press = m_gesture.pressPoint();
+    const std::vector<int> polygonX = m_gesture.lassoX(), polygonY = m_gesture.lassoY();
+    if (!m_gesture.release(left)) return;
     if (m_partMode) {
         NaPartSelectRelease r;
         r.left = left;
         r.shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-        r.press = m_press;
+        r.press = press;
         r.release = point;
         r.onlySelectedFigures = m_partDlg->onlySelectedFigures();
         r.frontSideOnly = m_partDlg->frontOnly();
@@ -270,16 +213,15 @@ void NaSelectionBeforeCommandHandler::release(const QPoint& point, Na3DView* vie
     r.sameGroup = m_figureDlg->sameGroup();
     r.left = left;
     r.shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    r.press = m_press;
+    r.press = press;
     r.release = point;
-    r.polygonX = m_polygonX;
-    r.polygonY = m_polygonY;
+    r.polygonX = polygonX;
+    r.polygonY = polygonY;
     r.typeFilter = !m_anyType;
     r.acceptedTypes = m_wholeTypes;
     r.beforeCommand = true;
     const bool stepped = r.run(*m_manager, view);
-    m_polygonX.clear();
-    m_polygonY.clear();
+    m_gesture.clearLasso();
     if (stepped) updateOkButtons();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "viewmanager/Na3DViewHandler.h"
+#include "viewmanager/NaDragGesture.h"
 
 class Na3DViewManager;
 class NaSelectionBeforeCommandDlg;
@@ -57,8 +58,6 @@ public:
 private:
     void press(const QPoint& point, Na3DView* view, bool left);
     void release(const QPoint& point, Na3DView* view, bool left);
-    void removeRubberBand();
-    void endDrag();
 
     Na3DViewManager* m_manager;
     std::vector<int> m_wholeTypes, m_partTypes;
@@ -67,11 +66,8 @@ private:
     NaSelectionBeforeCommandDlg* m_partDlg;
     bool m_partMode = false;
     int m_selectionMode = 0;
-    std::vector<int> m_polygonX, m_polygonY;
-    bool m_leftDrag = false, m_rightDrag = false;
-    QPoint m_press;
-    uintptr_t m_rubberBand = 0;
-    Na3DView* m_rubberView = nullptr;
+    // A lasso keeps every move and is drawn again whole in the view the mouse is over.
+    NaDragGesture m_gesture{m_manager, {0, true}};
     int m_savedHistory = 0;
     bool m_finished = false;
     int m_result = 2;

@@ -1,7 +1,6 @@
 #include "viewmanager/NaSelectionHandler.h"
 
 #include <QGuiApplication>
-#include <cstdlib>
 
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -18,8 +17,7 @@ NaSelectionHandler::NaSelectionHandler(Na3DViewManager* manager)
 }
 
 NaSelectionHandler::~NaSelectionHandler() {
-    removeRubberBand();
-    if (m_leftDrag || m_rightDrag) m_manager->releaseMouseCapture();
+    m_gesture.cancel();
     m_dialog->storeOptions();
     m_dialog->onModeChanged = nullptr;
     m_dialog->onFinish = nullptr;
@@ -32,37 +30,18 @@ void NaSelectionHandler::modeChanged() {
     const int mode = m_dialog->selectionMode();
     if (mode == m_selectionMode) return;
     m_selectionMode = mode;
-    m_polygonX.clear();
-    m_polygonY.clear();
+    m_gesture.clearLasso();
     m_manager->updatePrompt();
 }
 
-void NaSelectionHandler::removeRubberBand() {
-    if (m_rubberBand && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberView = nullptr;
-}
-
 void NaSelectionHandler::drawOverlay(Na3DView* view) {
-    if (m_selectionMode == 1 && m_rubberBand) {
-        view->frame->removeXorPolyline(m_rubberBand);
-        m_rubberBand = 0;
-        m_rubberView = nullptr;
-    }
+    m_gesture.viewPainted(view);
 }
 
 void NaSelectionHandler::press(const QPoint& point, Na3DView* view, bool left) {
-    if (m_leftDrag || m_rightDrag) return;
-    m_polygonX.clear();
-    m_polygonY.clear();
-    (left ? m_leftDrag : m_rightDrag) = true;
-    if (m_selectionMode == 1) {
-        m_polygonX.push_back(point.x());
-        m_polygonY.push_back(point.y());
-    } else {
-        m_press = point;
-    }
-    m_manager->captureMouse(view);
+    m_gesture.press(
+        point, view, left,
+        m_selectionMode == 1 ? NaDragGesture::Band::Lasso : NaDragGesture::Band::Rectangle);
 }
 
 void NaSelectionHandler::onLButtonDown(const QPoint& p, Na3DView* v) {
@@ -79,53 +58,28 @@ void NaSelectionHandler::onRButtonUp(const QPoint& p, Na3DView* v) {
 }
 
 void NaSelectionHandler::onMouseMove(const QPoint& point, Na3DView* view) {
-    if (!m_leftDrag && !m_rightDrag) return;
-    if (m_selectionMode == 0 || m_polygonX.empty()) {
-        removeRubberBand();
-        m_rubberBand = view->addXorRectangle(m_press, point);
-        m_rubberView = view;
-        return;
-    }
-    const NaWindowPoint p{point.x(), point.y()};
-    if (!m_rubberBand) {
-        m_rubberBand = view->frame->addXorPolyline({{m_polygonX.back(), m_polygonY.back()}, p});
-        m_rubberView = view;
-    } else {
-        m_rubberView->frame->appendXorPolylinePoint(p, m_rubberBand);
-    }
-    // Thin the vertices out; the trail keeps every move.
-    if (std::abs(point.x() - m_polygonX.back()) > 3 ||
-        std::abs(point.y() - m_polygonY.back()) > 3) {
-        m_polygonX.push_back(point.x());
-        m_polygonY.push_back(point.y());
-    }
+    m_gesture.move(point, view);
 }
 
 void NaSelectionHandler::onCaptureChanged(Na3DView*) {
-    if (!m_leftDrag && !m_rightDrag) return;
-    removeRubberBand();
-    m_manager->releaseMouseCapture();
-    m_leftDrag = m_rightDrag = false;
+    if (!m_gesture.isDragging()) return;
+    m_gesture.cancel();
     m_manager->redrawViews(1);
 }
 
 void NaSelectionHandler::release(const QPoint& point, Na3DView* view, bool left) {
-    if (!(left ? m_leftDrag : m_rightDrag)) return;
-    m_manager->releaseMouseCapture();
-    m_leftDrag = m_rightDrag = false;
     NaFigureSelectRelease r;
+    r.press = m_gesture.pressPoint();
+    r.polygonX = m_gesture.lassoX();
+    r.polygonY = m_gesture.lassoY();
+    if (!m_gesture.release(left)) return;
     r.selectionMode = m_selectionMode;
     r.sameGroup = m_dialog->sameGroup();
     r.left = left;
     r.shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    r.press = m_press;
     r.release = point;
-    r.polygonX = m_polygonX;
-    r.polygonY = m_polygonY;
-    removeRubberBand();
     r.run(*m_manager, view);
-    m_polygonX.clear();
-    m_polygonY.clear();
+    m_gesture.clearLasso();
 }
 
 void NaSelectionHandler::getPrompt(std::wstring& text) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewmanager/Na3DViewHandler.h"
+#include "viewmanager/NaDragGesture.h"
 
 class Na3DViewManager;
 class NaSelectionDlg;
@@ -28,22 +29,17 @@ public:
     bool allowsHistory() override { return true; }
 
     NaSelectionDlg* dialog() const { return m_dialog; }
-    size_t polygonVertexCount() const { return m_polygonX.size(); }
-    bool hasRubberBand() const { return m_rubberBand != 0; }
+    size_t polygonVertexCount() const { return m_gesture.lassoX().size(); }
+    bool hasRubberBand() const { return m_gesture.hasBand(); }
 
 private:
     void press(const QPoint& point, Na3DView* view, bool left);
     void release(const QPoint& point, Na3DView* view, bool left);
-    void removeRubberBand();
     void modeChanged();
 
     Na3DViewManager* m_manager;
     NaSelectionDlg* m_dialog;
-    uintptr_t m_rubberBand = 0;
-    Na3DView* m_rubberView = nullptr;
-    QPoint m_press;
-    bool m_leftDrag = false;
-    bool m_rightDrag = false;
-    std::vector<int> m_polygonX, m_polygonY;
+    // A lasso keeps a vertex every 4 pixels and stays on the view it started in.
+    NaDragGesture m_gesture{m_manager, {3, false}};
     int m_selectionMode = 0;
 };

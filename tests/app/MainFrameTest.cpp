@@ -61,12 +61,12 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     QStringList menus;
     for (QAction* a : frame.menuBar()->actions()) menus.append(a->text());
     const QStringList expected = {
-        QStringLiteral("ファイル(&F)"),   QStringLiteral("編集(&E)"),
-        QStringLiteral("表示(&V)"),       QStringLiteral("追加(&A)"),
-        QStringLiteral("図形編集(&Z)"),   QStringLiteral("曲線/曲面(&C)"),
-        QStringLiteral("細分割曲面(&D)"), QStringLiteral("メタボール(&M)"),
-        QStringLiteral("アニメーション(&N)"), QStringLiteral("設定(&S)"),
-        QStringLiteral("ヘルプ(&H)")};
+        QStringLiteral("ファイル(&F)"),       QStringLiteral("編集(&E)"),
+        QStringLiteral("表示(&V)"),           QStringLiteral("追加(&A)"),
+        QStringLiteral("図形編集(&Z)"),       QStringLiteral("曲線/曲面(&C)"),
+        QStringLiteral("細分割曲面(&D)"),     QStringLiteral("メタボール(&M)"),
+        QStringLiteral("アニメーション(&N)"), QStringLiteral("操作(&O)"),
+        QStringLiteral("設定(&S)"),           QStringLiteral("ヘルプ(&H)")};
     EXPECT_EQ(menus, expected);
 
     // Accelerators from the table.

@@ -11,7 +11,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeFigureCommand.h"
-#include "figures/basic/Na3DViewRTTextFigure.h"
+#include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigureCPropCommand.h"
 #include "figures/basic/Na3DViewTextFigureDrawObject.h"
 #include "foundation/NaRotationAngles.h"
@@ -277,18 +277,17 @@ void Na3DViewTextFigureDrawObject::drawElementForPick(int index, bool, NaOpenGLF
     glEnable(GL_LIGHTING);
 }
 
-// ---- ray-tracing part ----
+// ---- what rays see ----
 
-Na3DViewRTTextFigure::Na3DViewRTTextFigure(Na3DViewTextFigure* source) : m_source(source) {
+NaTextRectangle::NaTextRectangle(Na3DViewTextFigure* source) : m_source(source) {
     const NaTextFigure& t = source->text();
     m_origin = t.corner(0);
     m_u = t.corner(1) - m_origin;
     m_v = t.corner(2) - m_origin;
 }
 
-bool Na3DViewRTTextFigure::intersectRectangle(double& t, double& s, double& r,
-                                              const Na3DPoint& origin,
-                                              const Na3DPoint& direction) const {
+bool NaTextRectangle::intersectRectangle(double& t, double& s, double& r, const Na3DPoint& origin,
+                                         const Na3DPoint& direction) const {
     const Na3DPoint minusD = -direction;
     const double det = dotProduct(m_u, crossProduct(m_v, minusD));
     if (std::fabs(det) < 5e-7) return false;
@@ -300,34 +299,13 @@ bool Na3DViewRTTextFigure::intersectRectangle(double& t, double& s, double& r,
     return true;
 }
 
-bool Na3DViewRTTextFigure::isTextAt(double s, double r) const {
+bool NaTextRectangle::isTextAt(double s, double r) const {
     NaOpenGLAlphaTexture* image = m_source->textImage();
     return image && image->isOpaqueAt(s * m_source->getUExtent(), r * m_source->getVExtent());
 }
 
-bool Na3DViewRTTextFigure::intersectFromSurface(double& t, Na3DPoint& geometricNormal,
-                                                Na3DPoint& shadingNormal, Shading& shading,
-                                                const Na3DPoint& origin,
-                                                const Na3DPoint& direction) const {
-    double s = 0, r = 0;
-    if (!intersectRectangle(t, s, r, origin, direction)) return false;
-    if (s < 0 || s > 1 || r < 0 || r > 1) return false;
-    if (!isTextAt(s, r)) return false;
-    geometricNormal = crossProduct(m_u, m_v).normalized();
-    shadingNormal = geometricNormal;
-    const uint32_t c = naDiffuseOf(m_source->getMaterial());
-    for (int k = 0; k < 3; ++k) {
-        shading.ambient[k] = shading.diffuse[k] = shading.specular[k] = 0;
-        shading.emission[k] = static_cast<float>((c >> (8 * k)) & 0xFF) * (1.0f / 255.0f);
-    }
-    shading.alpha = 1;
-    shading.reflectivity = 0;
-    shading.emissionStrength = 1;
-    return true;
-}
-
-void Na3DViewRTTextFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
-                                          double& minY, double& minZ) const {
+void NaTextRectangle::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                     double& minY, double& minZ) const {
     m_source->text().getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "figures/basic/Na3DViewPolyLine.h"
-#include "figures/basic/Na3DViewRTTextFigure.h"
+#include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -70,7 +70,7 @@ bool pickText(Na3DView& view, Na3DPoint& point, Na3DPoint&, int& element,
         point = (t.corner(0) + t.corner(1) + t.corner(2) + t.corner(3)) * 0.25;
         return true;
     }
-    const Na3DViewRTTextFigure part(f);
+    const NaTextRectangle part(f);
     double along = 0, s = 0, r = 0;
     if (!part.intersectRectangle(along, s, r, ray.getPoint0(), ray.getPoint1() - ray.getPoint0()))
         return false;

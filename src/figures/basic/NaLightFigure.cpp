@@ -4,6 +4,9 @@
 
 #include "foundation/Na3DTMatrix.h"
 
+NaLightFigure::NaLightFigure()
+    : m_colour(0x00FFFFFF), m_strength(0), m_kind(kParallel), m_spotAngle(0), m_precision(3) {}
+
 NaLightFigure::NaLightFigure(const Na3DPoint& position, uint32_t colour, double strength, int kind)
     : m_colour(colour), m_strength(strength), m_kind(kind), m_position(position) {}
 

@@ -16,6 +16,12 @@ class NaLightFigure : public Na3DFigure {
 public:
     enum Kind { kParallel = 0, kSpot = 1, kPoint = 2, kBeam = 3, kLine = 4, kArea = 5 };
 
+    // The state a new light starts from before its creator (the add dialog, the file reader)
+    // writes its values: intensity 0, kind 0, position (0, 0, 0), direction (1, 0, 0), spot angle
+    // 0, no attenuation, size 0, casting shadows, and every other member set too (constant
+    // attenuation 1, linear and quadratic 0, flags off, start 0, precision 3), so that a creator
+    // that leaves one out still gets a defined light.
+    NaLightFigure();
     NaLightFigure(const Na3DPoint& position, uint32_t colour, double strength, int kind);
     NaLightFigure(const NaLightFigure& other) : Na3DFigure() { *this = other; }
     NaLightFigure& operator=(const NaLightFigure& other);

@@ -18,7 +18,7 @@
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
-#include "figures/basic/Na3DViewRTTextFigure.h"
+#include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/Na3DViewTriangle.h"
@@ -334,7 +334,7 @@ TEST(BasicFiguresSession, PointUnderTheMouseOnPolylinesAndTexts) {
     EXPECT_NEAR(p.y, -4, 1e-6);
     EXPECT_NEAR(p.x, 1, 0.2);
     // On a glyph of the text the point lies in its plane; between the letters it does not.
-    const Na3DViewRTTextFigure part(text);
+    const NaTextRectangle part(text);
     double onGlyph = -1, between = -1;
     for (int i = 1; i < 100 && (onGlyph < 0 || between < 0); ++i) {
         const double u = i / 100.0;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "BasicTestSupport.h"
-#include "figures/basic/Na3DViewRTTextFigure.h"
+#include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/NaTextOutlines.h"
 #include "figures/basic/NaTextProperties.h"
@@ -120,10 +120,9 @@ TEST(TextImage, LayoutAndTheHalvingOfLargeFonts) {
     EXPECT_GT(set, 10);
 }
 
-TEST(TextFigure, GlyphTestOfTheRayTracingPart) {
+TEST(TextFigure, GlyphTestOfTheRectangleRaysSee) {
     std::unique_ptr<Na3DViewTextFigure> f(figureOf(L"I I"));
-    const Na3DViewRTTextFigure part(f.get());
-    const NaTextFigure& t = f->text();
+    const NaTextRectangle part(f.get());
     // Find one spot on a glyph and one between the letters along the middle line.
     double onGlyph = -1, between = -1;
     for (int i = 1; i < 200; ++i) {
@@ -137,28 +136,21 @@ TEST(TextFigure, GlyphTestOfTheRayTracingPart) {
     ASSERT_GE(onGlyph, 0);
     ASSERT_GE(between, 0);
     auto spot = [&](double s, double r) { return part.origin() + part.u() * s + part.v() * r; };
-    double dist;
-    Na3DPoint gn, sn;
-    Na3DViewRTTextFigure::Shading shading;
+    double dist, s, r;
     const Na3DPoint down(0, 0, -1);
-    EXPECT_TRUE(part.intersectFromSurface(dist, gn, sn, shading,
-                                          spot(onGlyph, 0.5) + Na3DPoint(0, 0, 5), down));
+    // From above and from behind the rectangle is met where the glyph is.
+    ASSERT_TRUE(part.intersectRectangle(dist, s, r, spot(onGlyph, 0.5) + Na3DPoint(0, 0, 5), down));
     EXPECT_NEAR(dist, 5, 1e-9);
-    EXPECT_EQ(gn, Na3DPoint(0, 0, 1));
-    EXPECT_FLOAT_EQ(shading.emission[0], 1.0f);  // white without material
-    EXPECT_FALSE(part.intersectFromSurface(dist, gn, sn, shading,
-                                           spot(between, 0.5) + Na3DPoint(0, 0, 5), down));
-    // From behind: the same normal. Parallel or behind the origin: no crossing.
-    EXPECT_TRUE(part.intersectFromSurface(dist, gn, sn, shading,
-                                          spot(onGlyph, 0.5) - Na3DPoint(0, 0, 5), -down));
-    EXPECT_EQ(gn, Na3DPoint(0, 0, 1));
-    double s, r;
+    EXPECT_NEAR(s, onGlyph, 1e-9);
+    EXPECT_NEAR(r, 0.5, 1e-9);
+    ASSERT_TRUE(
+        part.intersectRectangle(dist, s, r, spot(onGlyph, 0.5) - Na3DPoint(0, 0, 5), -down));
+    EXPECT_NEAR(s, onGlyph, 1e-9);
+    // Parallel or behind the origin: no crossing.
     EXPECT_FALSE(part.intersectRectangle(dist, s, r, spot(0.5, 0.5) + Na3DPoint(0, 0, 1),
                                          Na3DPoint(1, 0, 0)));
     EXPECT_FALSE(part.intersectRectangle(dist, s, r, spot(0.5, 0.5) + Na3DPoint(0, 0, 1),
                                          Na3DPoint(0, 0, 1)));
-    EXPECT_FALSE(part.intersect());
-    (void)t;
 }
 
 TEST(TextFigure, ImageOnlyForNewTextOrFontTurnOverAndTransform) {

@@ -1,0 +1,32 @@
+#include "commands/NaCommandOptions.h"
+
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+
+std::wstring checkFaceInPLineOptions(const NaFaceInPLineOptions& o) {
+    // In single precision, as the dialog holds the values: exactly NaEpsilon passes.
+    const float eps = static_cast<float>(NaEpsilon);
+    if (o.plane == 4 && std::fabs(o.normal[0]) < eps && std::fabs(o.normal[1]) < eps &&
+        std::fabs(o.normal[2]) < eps)
+        return L"平面の法線方向は、長さが0でないベクトルで指定して下さい。";
+    return {};
+}
+
+std::wstring checkRoundCornerOptions(const NaRoundCornerOptions& o) {
+    if (o.divisions == 0) return L"コーナーの分割数は、０より大きな値を指定してください。";
+    if (o.radius <= 1e-6f) return L"コーナーの半径は、０より大きな値を指定してください。";
+    return {};
+}
+
+std::wstring checkInterpolationOptions(const NaInterpolationOptions& o) {
+    if (o.mode == 1 && o.length < static_cast<float>(NaEpsilon))
+        return L"分割パラメータは、０より大きな値を指定して下さい。";
+    return {};
+}
+
+std::wstring checkBevelOptions(const NaBevelOptions& o) {
+    if (std::fabs(o.inward) < NaEpsilon && std::fabs(o.upward) < NaEpsilon)
+        return L"内側への移動量か上側への移動量のどちらかは0ではない値を指定して下さい。";
+    return {};
+}

@@ -1,0 +1,156 @@
+#include "document/NaBlockRef.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaRotationAngles.h"
+
+namespace {
+
+constexpr double kSmallestScale = 1e-9;
+
+Na3DPoint through(const Na3DTMatrix& m, double x, double y, double z) {
+    Na3DPoint out;
+    m.transformPoint(out, Na3DPoint(x, y, z));
+    return out;
+}
+
+// The parts being walked on this thread, innermost last.
+std::vector<const Na3DViewFigureBlock*>& partsInVisit() {
+    thread_local std::vector<const Na3DViewFigureBlock*> parts;
+    return parts;
+}
+
+}  // namespace
+
+NaPartVisitGuard::NaPartVisitGuard(const Na3DViewFigureBlock* part) : m_part(part) {
+    auto& parts = partsInVisit();
+    m_entered = std::find(parts.begin(), parts.end(), part) == parts.end();
+    if (m_entered) parts.push_back(part);
+}
+
+NaPartVisitGuard::~NaPartVisitGuard() {
+    if (m_entered) partsInVisit().pop_back();
+}
+
+NaBlockRef::NaBlockRef(Na3DViewFigureBlock* part) : m_part(part) {
+    setIdentityMatrix(m_matrix);
+    m_box[0] = m_box[1] = m_box[2] = -NaHugeValue;
+    m_box[3] = m_box[4] = m_box[5] = NaHugeValue;
+    updateBoundingBox();
+}
+
+void NaBlockRef::setBlock(Na3DViewFigureBlock* part) {
+    m_part = part;
+    updateBoundingBox();
+}
+
+void NaBlockRef::setTransformParams(double px, double py, double pz, double ax, double ay,
+                                    double az, double sx, double sy, double sz) {
+    m_position[0] = px, m_position[1] = py, m_position[2] = pz;
+    m_angles[0] = ax, m_angles[1] = ay, m_angles[2] = az;
+    m_scales[0] = sx, m_scales[1] = sy, m_scales[2] = sz;
+    for (double& s : m_scales)
+        if (s != 0 && std::fabs(s) < kSmallestScale) s = kSmallestScale;
+    updateMatrix();
+    updateBoundingBox();
+}
+
+void NaBlockRef::getTransformParams(double params[9]) const {
+    for (int k = 0; k < 3; ++k) {
+        params[k] = m_position[k];
+        params[3 + k] = m_angles[k];
+        params[6 + k] = m_scales[k];
+    }
+}
+
+void NaBlockRef::updateMatrix() {
+    Na3DTMatrix t, r, s;
+    setTranslateMatrix(t, m_position[0], m_position[1], m_position[2]);
+    setRotateXYZMatrix(r, m_angles[0], m_angles[1], m_angles[2]);
+    setScaleMatrix(s, m_scales[0], m_scales[1], m_scales[2]);
+    m_matrix = t * r * s;
+}
+
+Na3DTMatrix NaBlockRef::getInverseMatrix() const {
+    Na3DTMatrix s, r, t;
+    setScaleMatrix(s, 1 / m_scales[0], 1 / m_scales[1], 1 / m_scales[2]);
+    setRotateZYXMatrix(r, -m_angles[0], -m_angles[1], -m_angles[2]);
+    setTranslateMatrix(t, -m_position[0], -m_position[1], -m_position[2]);
+    return s * r * t;
+}
+
+void NaBlockRef::unionUnder(const Na3DTMatrix& m, double* box) const {
+    box[0] = box[1] = box[2] = -NaHugeValue;
+    box[3] = box[4] = box[5] = NaHugeValue;
+    const NaPartVisitGuard visit(m_part);
+    if (!visit.entered()) return;
+    for (Na3DViewFigureBase* f : m_part->m_figures) {
+        double b[6];
+        f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
+        for (int k = 0; k < 3; ++k) {
+            box[k] = std::max(box[k], b[k]);
+            box[3 + k] = std::min(box[3 + k], b[3 + k]);
+        }
+    }
+}
+
+void NaBlockRef::updateBoundingBox() {
+    if (m_part) unionUnder(m_matrix, m_box);
+}
+
+bool NaBlockRef::transform(const Na3DTMatrix& n) {
+    if (!m_part) return false;
+    const Na3DTMatrix c = n * m_matrix;
+    // Nothing is stored before the new placement is known to be sound: a collapsed transform
+    // leaves the parameters, the matrix and the box as they were, in step with each other.
+    const Na3DPoint position = through(c, 0, 0, 0);
+
+    // The part's extent along each positive axis measures the images; a part with nothing on
+    // the positive side of an axis keeps that axis' scale at 1.
+    double e[3] = {m_part->m_boxMax[0], m_part->m_boxMax[1], m_part->m_boxMax[2]};
+    bool marked[3] = {false, false, false};
+    for (int k = 0; k < 3; ++k)
+        if (e[k] < kSmallestScale) e[k] = 1, marked[k] = true;
+    const Na3DPoint x = through(c, e[0], 0, 0) - position;
+    const Na3DPoint y = through(c, 0, e[1], 0) - position;
+    const Na3DPoint z = through(c, 0, 0, e[2]) - position;
+
+    Na3DPoint y2 = crossProduct(z, x);
+    if (y2 == Na3DPoint()) return false;
+    y2.normalize();
+    y2 = y2 * y.length();
+    Na3DPoint z2 = crossProduct(x, y2);
+    if (z2 == Na3DPoint()) return false;
+    z2.normalize();
+    z2 = z2 * z.length();
+
+    m_position[0] = position.x, m_position[1] = position.y, m_position[2] = position.z;
+    const double lengths[3] = {x.length(), y2.length(), z2.length()};
+    for (int k = 0; k < 3; ++k)
+        m_scales[k] = marked[k] ? 1 : std::max(lengths[k] / e[k], kSmallestScale);
+    double ax = 0, ay = 0, az = 0;
+    if (getRotateAnglesFromAxes(ax, ay, az, x, z2))
+        m_angles[0] = ax, m_angles[1] = ay, m_angles[2] = az;
+    updateMatrix();
+    updateBoundingBox();
+    return true;
+}
+
+void NaBlockRef::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                double& minY, double& minZ, const Na3DTMatrix& m) const {
+    if (!m_part) return;
+    double box[6];
+    unionUnder(m * m_matrix, box);
+    maxX = box[0], maxY = box[1], maxZ = box[2], minX = box[3], minY = box[4], minZ = box[5];
+}
+
+void NaBlockRef::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
+                                double& minY, double& minZ) const {
+    maxX = m_box[0], maxY = m_box[1], maxZ = m_box[2];
+    minX = m_box[3], minY = m_box[4], minZ = m_box[5];
+}

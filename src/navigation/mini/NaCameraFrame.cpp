@@ -1,0 +1,165 @@
+#include "navigation/mini/NaCameraFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QPainter>
+#include <QToolBar>
+
+#include "navigation/mini/NaCameraView.h"
+#include "navigation/ui/NaMini3DEyePositionsDlg.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+QIcon letterIcon(const QString& text) {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont f = painter.font();
+    f.setPixelSize(10);
+    painter.setFont(f);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidget* pane)
+    : QMainWindow(nullptr), m_manager(manager), m_paneNumber(paneNumber), m_pane(pane) {
+    setWindowTitle(QStringLiteral("ミニ3D"));
+    setObjectName(QStringLiteral("cameraFrame%1").arg(paneNumber));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(100, 100, 100));
+    setPalette(p);
+    setAutoFillBackground(true);
+    m_view = new NaCameraView(manager, this, this);
+    setCentralWidget(m_view);
+    auto* bar = new QToolBar(QStringLiteral("ミニ３Ｄ画面のツールバー"), this);
+    bar->setObjectName(QStringLiteral("413"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(20, 20));
+    addToolBar(Qt::TopToolBarArea, bar);
+    struct Button {
+        unsigned id;
+        const char* text;
+        const char* mark;
+        bool checkable;
+    };
+    const Button buttons[] = {
+        {33188, "回転", "R", true},
+        {33189, "拡大/縮小", "Z", true},
+        {33190, "拡大/縮小・移動", "ZM", true},
+        {33191, "移動/回転", "M", true},
+        {0, nullptr, nullptr, false},
+        {33195, "パース表示", "P", true},
+        {0, nullptr, nullptr, false},
+        {33192, "フィット", "F", false},
+        {33193, "選択された図形にフィット", "FS", false},
+        {0, nullptr, nullptr, false},
+        {33194, "視点を編集画面に合わせる", "E", false},
+    };
+    for (const Button& b : buttons) {
+        if (b.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a =
+            bar->addAction(letterIcon(QString::fromLatin1(b.mark)), QString::fromUtf8(b.text));
+        a->setObjectName(QString::number(b.id));
+        a->setCheckable(b.checkable);
+        const unsigned id = b.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            m_view->onCommand(id);
+            updateButtons();
+        });
+        m_actions[id] = a;
+    }
+    m_view->eyePositionHook = [this] {
+        NaMini3DEyePositionsDlg dialog(m_view, window());
+        dialog.exec();
+    };
+    resize(240, 200);
+    updateButtons();
+}
+
+NaCameraFrame::~NaCameraFrame() {
+    if (m_manager) m_manager->removeMiniView(this);
+}
+
+QAction* NaCameraFrame::action(unsigned id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void NaCameraFrame::updateButtons() {
+    for (auto& [id, a] : m_actions)
+        if (a->isCheckable()) a->setChecked(m_view->isCommandChecked(id));
+}
+
+NaOpenGLFrame* NaCameraFrame::frame() {
+    return m_view->frame();
+}
+
+bool NaCameraFrame::isPaneVisible() const {
+    return m_pane ? m_pane->isVisible() : isVisible();
+}
+
+void NaCameraFrame::setPaneVisible(bool visible) {
+    QWidget* w = m_pane ? static_cast<QWidget*>(m_pane.data()) : this;
+    w->setVisible(visible);
+    if (visible) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void NaCameraFrame::beginUpdate() {
+    m_view->frame()->abortDraw();
+    m_view->frame()->lockScene();
+}
+
+void NaCameraFrame::endUpdate() {
+    m_view->frame()->unlockScene();
+}
+
+void NaCameraFrame::redraw() {
+    m_view->update();
+}
+
+void NaCameraFrame::freeze() {
+    m_view->freeze();
+}
+
+void NaCameraFrame::unfreeze() {
+    m_view->unfreeze();
+    m_view->update();
+}
+
+void NaCameraFrame::matchEditingView() {
+    Na3DView* main = m_manager ? m_manager->getMainView() : nullptr;
+    if (!main) return;
+    const NaOpenGLFrame* source = main->frame;
+    double angles[3], scale, sx, sy, box[6];
+    source->getViewAngles(angles[0], angles[1], angles[2]);
+    source->getScaleAndShift(scale, sx, sy);
+    source->getViewBox(box);
+    NaOpenGLFrame* f = m_view->frame();
+    f->abortDraw();
+    f->lockScene();
+    f->setPerspective(source->isPerspective(), source->getPerspectiveAngle());
+    m_view->setViewAngles(angles[0], angles[1], angles[2]);
+    f->setScaleAndShift(scale, sx, sy);
+    f->fitToBox(box);
+    f->unlockScene();
+    updateButtons();
+    m_view->repaintNow();
+}
+
+void NaCameraFrame::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    setPaneVisible(false);
+}

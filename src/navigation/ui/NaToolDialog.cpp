@@ -1,0 +1,107 @@
+#include "navigation/ui/NaToolDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "app/CTalvixApp.h"
+#include "app/NaInputEdit.h"
+#include "app/NaInputEditLogic.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+QColor windowsColour(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+}  // namespace
+
+NaToolDialog::NaToolDialog(Na3DViewManager* manager, const QString& title)
+    : QDialog(manager ? manager->window() : nullptr, Qt::Tool), m_manager(manager) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void NaToolDialog::placeAndShow() {
+    // Desktop composition does not apply here: the corner itself.
+    if (m_manager) move(m_manager->mapToGlobal(QPoint(0, 0)));
+    show();
+}
+
+void NaToolDialog::accept() {
+    if (onOk) onOk();
+}
+
+void NaToolDialog::reject() {
+    if (onCancel) onCancel();
+}
+
+void NaToolDialog::closeEvent(QCloseEvent* event) {
+    // The close box acts as Cancel; the tool's end destroys the window.
+    event->ignore();
+    reject();
+}
+
+void NaToolDialog::keyPressEvent(QKeyEvent* event) {
+    const CTalvixApp* app = CTalvixApp::instance();
+    QWidget* main = m_manager ? m_manager->window() : nullptr;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (main && main != this && !enter && event->key() != Qt::Key_Escape &&
+        (!app || app->mainAcceleratorsEnabled())) {
+        const QKeySequence typed(event->keyCombination());
+        for (QAction* a : main->findChildren<QAction*>()) {
+            if (a->isEnabled() && !a->shortcut().isEmpty() &&
+                a->shortcut().matches(typed) == QKeySequence::ExactMatch) {
+                a->trigger();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+Na3DViewInputEdit* NaToolDialog::makeEdit(QWidget* parent, int id, int kind) {
+    auto* e = new Na3DViewInputEdit(parent);
+    e->setObjectName(QString::number(id));
+    e->setValueKind(kind);
+    e->setMinimumWidth(70);
+    return e;
+}
+
+QLabel* NaToolDialog::makeLabel(QWidget* parent, int id, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::number(id));
+    return l;
+}
+
+void NaToolDialog::colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis) {
+    const CTalvixApp* app = CTalvixApp::instance();
+    std::uint32_t c = axis == 0 ? 0x0000FF : axis == 1 ? 0x00A000 : 0xFF0000;
+    if (app)
+        c = axis == 0   ? app->GetAxisColorX()
+            : axis == 1 ? app->GetAxisColorY()
+                        : app->GetAxisColorZ();
+    const QColor colour = windowsColour(c);
+    if (label) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+    if (edit) edit->setTextColor(colour);
+}
+
+double NaToolDialog::value(const Na3DViewInputEdit* edit) {
+    return NaInputEditLogic::parseReal(edit->text());
+}
+
+void NaToolDialog::setValue(Na3DViewInputEdit* edit, double v) {
+    edit->setText(QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7));
+}
+
+void NaToolDialog::setPreciseValue(Na3DViewInputEdit* edit, double v) {
+    edit->setText(QString::number(v, 'g', 15));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "render/NaRTSurfaceTriangle.h"
+
+class Na3DViewTPolyMesh;
+class Na3DPoint;
+
+// One triangle of a triangle-mesh figure: flat or smoothly shaded by the figure's switch (the
+// draw object's corner normals), textured per triangle and channel, and governed in every
+// operation by the triangle's sub-material when it has one (getMaterial still answers the
+// figure's). Weights up to 5e-06 outside the triangle still hit.
+//
+// The part keeps pointers to its three corner points in the mesh (read at hit time), so that a
+// hit test needs no walk over the triangle's sides.
+class NaRTTPolyMeshPart : public NaRTSurfaceTriangle<NaRTTPolyMeshPart> {
+public:
+    static constexpr double kTolerance = 5e-06;
+
+    NaRTTPolyMeshPart(Na3DViewTPolyMesh* figure, int triangle);
+
+    void corners(Na3DPoint* p) const {
+        p[0] = *m_corner[0];
+        p[1] = *m_corner[1];
+        p[2] = *m_corner[2];
+    }
+    void cornerNormals(Na3DPoint* n) const;
+    bool smooth() const;
+    const NaOpenGLTexture* channel(int c, double (*uv)[2]) const;
+    Na3DViewMaterial* hitMaterial() const;
+
+    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
+                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
+                        const float* ambientLight, NaRTExtraData* extra) const override;
+    Na3DViewMaterial* shadingMaterial() const override { return hitMaterial(); }
+    bool hasVolumeEffect() const override;
+    bool hasVolumeShadow() const override;
+    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                           const Na3DPoint& direction, NaRTExtraData* extra) const override;
+    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const float* lightColor,
+                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
+                           unsigned char flag) const override;
+
+private:
+    Na3DViewTPolyMesh* mesh() const;
+    const Na3DPoint* m_corner[3];
+};

@@ -1,0 +1,280 @@
+#include "render/NaRayTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/Na2DGridWithDepth.h"
+#include "foundation/Na3DGridInt.h"
+#include "foundation/Na3DOctreeInt.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaRayIntersect.h"
+#include "render/NaPhotonMap.h"
+#include "render/NaRTExtraData.h"
+#include "render/NaRTMaterial.h"
+#include "render/NaRTObject.h"
+#include "render/NaRayTraceScratch.h"
+#include "render/NaRayTraceWalk.h"
+
+namespace NaRayTraceScratch {
+Stack<Na3DGridInt::RayContext>& walks() {
+    thread_local Stack<Na3DGridInt::RayContext> stack;
+    return stack;
+}
+Stack<NaRTLightLists>& lightLists() {
+    thread_local Stack<NaRTLightLists> stack;
+    return stack;
+}
+Stack<std::vector<Na3DPoint>>& pointLists() {
+    thread_local Stack<std::vector<Na3DPoint>> stack;
+    return stack;
+}
+}  // namespace NaRayTraceScratch
+
+NaRayTrace::NaRayTrace() {
+    setIdentityMatrix(projection);
+}
+
+NaRayTrace::~NaRayTrace() = default;
+
+void NaRayTrace::setBackgroundColor(const float* c) {
+    std::copy(c, c + 3, backgroundColor);
+}
+
+void NaRayTrace::setAmbient(const float* c) {
+    std::copy(c, c + 3, ambientColor);
+}
+
+void NaRayTrace::setClipPlane(bool on, const double* plane) {
+    clipPlaneOn = on;
+    if (plane) std::copy(plane, plane + 4, clipPlane);
+}
+
+void NaRayTrace::getSceneBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                             double& minZ) const {
+    maxX = sceneMax[0];
+    maxY = sceneMax[1];
+    maxZ = sceneMax[2];
+    minX = sceneMin[0];
+    minY = sceneMin[1];
+    minZ = sceneMin[2];
+}
+
+void NaRayTrace::addParts(const std::vector<NaRTObject*>& list) {
+    parts.clear();
+    parts.reserve(list.size());
+    for (const NaRTObject* p : list) {
+        if (!p) continue;
+        double b[6];
+        p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        bool finite = true;
+        for (double v : b) finite = finite && std::isfinite(v);
+        if (!finite) continue;
+        parts.push_back(p);
+        for (int k = 0; k < 3; ++k) {
+            sceneMax[k] = std::max(sceneMax[k], b[k]);
+            sceneMin[k] = std::min(sceneMin[k], b[k + 3]);
+        }
+    }
+    sceneDiagonal2 = 0;
+    if (sceneMax[0] >= sceneMin[0])
+        for (int k = 0; k < 3; ++k) {
+            const double d = sceneMax[k] - sceneMin[k];
+            sceneDiagonal2 += d * d;
+        }
+}
+
+bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double yMax,
+                                   const Na3DTMatrix& proj, const double* depthScale, double offset,
+                                   const Na3DSegment* cornerRays, double width, double height,
+                                   bool useScreenGrid) {
+    // An empty scene still gets (small) structures, so that every query simply misses.
+    const bool empty = !(sceneMax[0] >= sceneMin[0]);
+    double bmax[3], bmin[3];
+    for (int k = 0; k < 3; ++k) {
+        bmax[k] = empty ? 0 : sceneMax[k];
+        bmin[k] = empty ? 0 : sceneMin[k];
+    }
+
+    // 1. The cache index.
+    cacheIndex = std::make_unique<Na3DOctreeInt>(
+        float(bmax[0] + NaEpsilon), float(bmax[1] + NaEpsilon), float(bmax[2] + NaEpsilon),
+        float(bmin[0] - NaEpsilon), float(bmin[1] - NaEpsilon), float(bmin[2] - NaEpsilon));
+
+    // 2. The cache records: room for the whole cache, so that records never move.
+    cacheRecords.clear();
+    m_cacheCount.store(0, std::memory_order_release);
+    if (globalIllumination) {
+        try {
+            cacheRecords.reserve(cacheSize);
+        } catch (const std::bad_alloc&) {
+            // Without room the values are computed at every hit and never stored.
+            cacheRecords.clear();
+            cacheRecords.shrink_to_fit();
+        }
+    }
+
+    // 3. The gather divisions.
+    const unsigned m = std::max(1u, gatherDivisions);
+    gatherDivisions2 = m * m;
+    inverseGatherDivisions2 = 1.0 / double(gatherDivisions2);
+    gatherAngleStep = 6.283185307179586 / double(m);
+
+    // 4. The camera.
+    const bool image = width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
+    if (!image) {
+        width = height = 0;
+        useScreenGrid = false;
+    }
+    window[0] = xMin;
+    window[1] = xMax;
+    window[2] = yMin;
+    window[3] = yMax;
+    imageWidth = width;
+    imageHeight = height;
+    inverseWidth = width != 0 ? 1.0 / width : 0;
+    inverseHeight = height != 0 ? 1.0 / height : 0;
+    projection = proj;
+    for (int k = 0; k < 4; ++k) cornerDepthScale[k] = depthScale[k];
+    depthScaleCoefficients[0] = depthScale[1] - depthScale[0];
+    depthScaleCoefficients[1] = depthScale[2] - depthScale[0];
+    depthScaleCoefficients[2] = (depthScale[3] - depthScale[2]) - (depthScale[1] - depthScale[0]);
+    depthOffset = offset;
+    for (int k = 0; k < 4; ++k) {
+        cornerOrigins[k] = cornerRays[k].getPoint0();
+        cornerDirections[k] = cornerRays[k].getPoint1() - cornerRays[k].getPoint0();
+    }
+    originCoefficients[0] = cornerOrigins[1] - cornerOrigins[0];
+    originCoefficients[1] = cornerOrigins[3] - cornerOrigins[2];
+    originCoefficients[2] = cornerOrigins[2] - cornerOrigins[0];
+    originCoefficients[3] = originCoefficients[1] - originCoefficients[0];
+    directionCoefficients[0] = cornerDirections[1] - cornerDirections[0];
+    directionCoefficients[1] = cornerDirections[3] - cornerDirections[2];
+    directionCoefficients[2] = cornerDirections[2] - cornerDirections[0];
+    directionCoefficients[3] = directionCoefficients[1] - directionCoefficients[0];
+
+    // 5. The 3D grid, about eight cells per part, shaped like the scene box.
+    const double dx = bmax[0] - bmin[0], dy = bmax[1] - bmin[1], dz = bmax[2] - bmin[2];
+    double ext = std::max({dx, dy, dz}) / 100.0;
+    if (!(ext > 0)) ext = NaEpsilon;
+    const double ry = (dy + 2 * ext) / (dx + 2 * ext);
+    const double rz = (dz + 2 * ext) / (dx + 2 * ext);
+    const double s = std::cbrt(8.0 * double(parts.size()) / (ry * rz));
+    const int nx = std::max(1, int(s));
+    const int ny = std::max(1, int(s * ry));
+    const int nz = std::max(1, int(s * rz));
+    grid = std::make_unique<Na3DGridInt>(float(bmax[0] + ext), float(bmax[1] + ext),
+                                         float(bmax[2] + ext), float(bmin[0] - ext),
+                                         float(bmin[1] - ext), float(bmin[2] - ext), nx, ny, nz);
+    std::vector<int> onScreen;
+    for (int i = 0; i < int(parts.size()); ++i) {
+        const NaRTObject* p = parts[size_t(i)];
+        double corners[9], plane[4];
+        bool inserted = false;
+        if (p->isTriangle() && p->getTriangle(corners, plane))
+            inserted = grid->insertTriangle(corners, plane, i);
+        if (!inserted) {
+            // Boxes, and triangles without area (which the grid refuses by their plane).
+            double b[6];
+            p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            grid->insertBox(float(b[0] + 0.00005), float(b[1] + 0.00005), float(b[2] + 0.00005),
+                            float(b[3] - 0.00005), float(b[4] - 0.00005), float(b[5] - 0.00005), i);
+        }
+        if (useScreenGrid) onScreen.push_back(i);
+    }
+
+    // 6. The screen grid.
+    screenGrid.reset();
+    if (useScreenGrid) buildScreenGrid(onScreen);
+    return image;
+}
+
+bool NaRayTrace::clipSegment(Na3DPoint& start, Na3DPoint& vector) const {
+    if (!clipPlaneOn) return true;
+    const double* c = clipPlane;
+    auto side = [&](const Na3DPoint& p) { return c[0] * p.x + c[1] * p.y + c[2] * p.z + c[3]; };
+    const double s0 = side(start), s1 = side(start + vector);
+    if (s0 >= 0 && s1 >= 0) return false;
+    if (s0 < 0 && s1 < 0) return true;
+    double t = 0;
+    if (!intersectRayPlane(t, start, vector, c[0], c[1], c[2], c[3])) return true;
+    const Na3DPoint crossing = start + vector * t;
+    if (s0 > 0) {
+        vector = (start + vector) - crossing;
+        start = crossing;
+    } else {
+        vector = crossing - start;
+    }
+    return true;
+}
+
+const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& hitPoint,
+                                             Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                             NaRTMaterial& material, const Na3DPoint& origin,
+                                             const Na3DPoint& direction, unsigned depth) const {
+    extra = nullptr;
+    if (parts.empty()) return nullptr;
+    // 1. Where the ray leaves the scene box.
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    double exitT = 9999999999.0;
+    int octant = 0;
+    bool special = false;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] > 0.00005) {
+            exitT = std::min(exitT, (sceneMax[a] - o[a]) / d[a]);
+        } else if (d[a] < -0.00005) {
+            exitT = std::min(exitT, (sceneMin[a] - o[a]) / d[a]);
+            octant |= 1 << a;
+        } else {
+            if (o[a] < sceneMin[a] - 0.00005 || o[a] > sceneMax[a] + 0.00005) return nullptr;
+            special = true;
+        }
+    }
+    // A ray leaving the box behind its origin meets nothing ahead.
+    if (!(exitT > 0)) return nullptr;
+    Na3DPoint start = origin;
+    Na3DPoint vector = direction * exitT;
+    // 2. The clip plane.
+    if (!clipSegment(start, vector)) return nullptr;
+
+    // 3, 4. The walk, stopping once the best hit lies before the cell entered.
+    const NaRTObject* best = nullptr;
+    double bestT = std::numeric_limits<double>::infinity();
+    NaRTMaterial scratch;
+    const bool lastDepth = depth >= maxDepth;
+    walkGrid(start, vector, [&](int id, bool newCell, Na3DGridInt::RayContext* context) {
+        if (best && newCell) {
+            float cmax[3], cmin[3];
+            grid->cellBox(cmax, cmin, context);
+            const Na3DPoint h = start + direction * bestT;
+            const double hp[3] = {h.x, h.y, h.z};
+            for (int a = 0; a < 3; ++a) {
+                const bool moving = special ? std::fabs(d[a]) > 0.00005 : true;
+                if (!moving) continue;
+                const bool falling = special ? d[a] < 0 : (octant >> a) & 1;
+                if (falling ? hp[a] > cmax[a] : hp[a] < cmin[a]) return false;
+            }
+        }
+        const NaRTObject* p = parts[size_t(id)];
+        double t = 0;
+        Na3DPoint sn, gn;
+        NaRTExtraData* x = nullptr;
+        if (!p->intersect(t, sn, gn, scratch, x, start, direction)) return true;
+        if (t < bestT && !(lastDepth && scratch.opacity < 0.5)) {
+            delete extra;
+            extra = x;
+            best = p;
+            bestT = t;
+            shadingNormal = sn;
+            geometricNormal = gn;
+            material = scratch;
+        } else {
+            delete x;
+        }
+        return true;
+    });
+    // 5. The hit point.
+    if (best) hitPoint = start + direction * bestT;
+    return best;
+}

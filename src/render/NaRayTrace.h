@@ -1,0 +1,268 @@
+#pragma once
+
+// The scene of one render and the engine that answers ray queries about it. The code is split
+// by topic:
+//   NaRayTrace.cpp           construction, settings, scene intake, acceleration, nearest hits
+//   NaRayTrace_Screen.cpp    the screen grid and primary hits
+//   NaRayTrace_Shade.cpp     pixel tracing, recursive shading, glossy cones, volume effects
+//   NaRayTrace_Lights.cpp    light sampling and shadow segments
+//   NaRayTrace_Photons.cpp   the photon passes and photon gather rays
+//   NaRayTrace_Indirect.cpp  the light at a hit and the irradiance cache
+//
+// Life cycle: construct; write the settings; addParts once; append the lights; set the
+// background; buildAcceleration once; for global illumination run the photon passes and
+// balancePhotonMaps; then any number of threads call the ray queries and shading operations at
+// once. While rays are traced everything is read-only except the irradiance cache (appends are
+// serialised) and the photon maps (their stores lock themselves). NaRayTrace never deletes the
+// parts, the lights or the background.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+
+class Na2DGridWithDepth;
+class Na3DGridInt;
+class Na3DOctreeInt;
+class NaPhotonMap;
+class NaRTExtraData;
+class NaRTLight;
+class NaRTMaterial;
+class NaRTObject;
+class NaRayTraceBackgroundBase;
+struct NaRTLightLists;
+
+// One cached value of indirect light: the radius of validity, the shading normal and the point
+// where it was computed, and the scaled irradiance there.
+struct NaIrradianceRecord {
+    float radius;
+    float normal[3];
+    float position[3];
+    float irradiance[3];
+};
+
+// The parts a ray is inside of, for the volume effects of functional materials.
+using NaRTInsideList = std::vector<const NaRTObject*>;
+
+class NaRayTrace {
+public:
+    NaRayTrace();
+    NaRayTrace(const NaRayTrace&) = delete;
+    NaRayTrace& operator=(const NaRayTrace&) = delete;
+    virtual ~NaRayTrace();
+
+    // ---- settings (before buildAcceleration) ----
+    void setPhotonCount(int n) { photonCount = n; }
+    void setGatherCount(int n) { gatherCount = n; }
+    void setBundleNumber(int n) { bundleCount = n; }
+    void setIrradianceCacheSize(int n) { cacheSize = n < 0 ? 0u : unsigned(n); }
+    void setIrradianceThresholdFactor(float f) { cacheThreshold = f; }
+    void setBackgroundColor(const float* c);
+    void setAmbient(const float* c);
+    // The plane (a, b, c, d): points with a x + b y + c z + d >= 0 are hidden. Without a plane
+    // the previous coefficients stay.
+    void setClipPlane(bool on, const double* plane = nullptr);
+    void getSceneBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                     double& minZ) const;
+
+    // ---- scene ----
+    // Copies the pointers and grows the scene box by each part's box (never reset). Parts whose
+    // box is not finite are left out: they could not be placed in the grids.
+    void addParts(const std::vector<NaRTObject*>& list);
+    void addLight(NaRTLight* light) { lights.push_back(light); }
+    int partCount() const { return int(parts.size()); }
+    const NaRTObject* part(int i) const { return parts[size_t(i)]; }
+
+    // Builds the 3D grid, the cache index and (when asked and some part projects into the
+    // window) the screen grid. The window is in pixels (x min, x max, y min, y max), the
+    // projection maps a world point to (px, py, depth, w) with pixel (px / w, py / w), the
+    // corner rays are the eye rays of the image corners (u, v) = (0, 0), (1, 0), (0, 1), (1, 1)
+    // with u = pixel x / width and v = pixel y / height. An image without pixels (a width or
+    // height that is not a positive number) is refused: false, and no camera and no screen grid
+    // are set up (the 3D structures are built all the same, so 3D rays still work).
+    bool buildAcceleration(double xMin, double xMax, double yMin, double yMax,
+                           const Na3DTMatrix& projection, const double* cornerDepthScale,
+                           double depthOffset, const Na3DSegment* cornerRays, double width,
+                           double height, bool useScreenGrid);
+
+    // ---- ray queries (thread-safe) ----
+    // The part the ray meets first, or null. The extra data belongs to the caller. At depth >=
+    // maxDepth, surfaces of opacity below 0.5 are passed over.
+    const NaRTObject* findNearestHit(NaRTExtraData*& extra, Na3DPoint& hitPoint,
+                                     Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                     NaRTMaterial& material, const Na3DPoint& origin,
+                                     const Na3DPoint& direction, unsigned depth) const;
+    // The primary ray of a pixel position (built from the corner rays) and its first hit
+    // through the screen grid.
+    const NaRTObject* findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& hitPoint,
+                                     Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                     NaRTMaterial& material, Na3DPoint& origin,
+                                     Na3DPoint& direction, double pixelX, double pixelY) const;
+    // The primary ray of a pixel position without searching.
+    void primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixelX, double pixelY) const;
+
+    // ---- pixels and shading (thread-safe) ----
+    bool tracePixel(double& red, double& green, double& blue, double& distance, double pixelX,
+                    double pixelY) const;
+    bool shade(double& red, double& green, double& blue, Na3DPoint& hitPoint,
+               NaRTInsideList& insideList, const Na3DPoint& origin, const Na3DPoint& direction,
+               unsigned depth, double weight, bool noGlossy) const;
+    bool traceSegmentRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
+                         const Na3DSegment& segment) const;
+
+    // ---- lights and shadows (thread-safe) ----
+    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const;
+    bool traceShadowRay(double* transmission, const Na3DPoint& origin, const Na3DPoint& segment,
+                        const Na3DPoint& lightDirection, const float* lightColor,
+                        bool lightFlag) const;
+    void sampleExtendedLightCell(double* color, const double (*cornerColors)[3],
+                                 const Na3DPoint* cornerPoints, const NaRTLight* light,
+                                 int sampleCount, const Na3DPoint& point, int level) const;
+
+    // ---- light at a hit (thread-safe) ----
+    void directLight(double* color, const NaRTObject* part, const Na3DPoint& hitPoint,
+                     const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                     const Na3DPoint& origin, const Na3DPoint& direction,
+                     const NaRTMaterial& material, NaRTExtraData* extra, double weight,
+                     unsigned depth) const;
+
+    // ---- photons ----
+    // Prepares the first pass; the number of first-pass photons, 0 when the lights carry no
+    // power (global illumination is then switched off).
+    unsigned preparePhotonMaps();
+    // Prepares the caustic pass from the first-pass tables; its photon count (0 without tables).
+    // When the first pass was not run (caustics only), the second pass carries the lights' whole
+    // power.
+    unsigned prepareCausticPass(bool firstPassRan = true);
+    bool emitAndTracePhoton(unsigned k);
+    bool emitAndTraceCausticPhoton(unsigned k);
+    void tracePhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
+                     const NaRTLight* light);
+    void traceCausticPhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
+                            const NaRTLight* light);
+    void storeCausticPhoton(const float* power, const float* position, const float* direction);
+    void balancePhotonMaps();
+    bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
+                        const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
+                        const double* weight) const;
+
+    // ---- helpers of the passes (exposed for their callers and tests) ----
+    bool clipToViewPlane(Na3DPoint* polygon, int& count) const;
+    void extendProjectedBounds(double* bounds, const Na3DPoint* polygon, int count) const;
+    void sampleGlossyCone(double* color, const NaRTInsideList& insideList,
+                          const Na3DPoint& hitPoint, const Na3DPoint* corners, unsigned levels,
+                          unsigned depth) const;
+    void refineGlossySamples(double& red, double& green, double& blue, const double* cornerReds,
+                             const double* cornerGreens, const double* cornerBlues,
+                             const NaRTInsideList& insideList, const Na3DPoint& hitPoint,
+                             const Na3DPoint* corners, unsigned levels, double threshold,
+                             unsigned depth) const;
+    bool applyVolumeEffects(double* volumeColor, double* volumeAlpha, NaRTInsideList& insideList,
+                            const NaRTObject* part, const Na3DPoint& hitPoint,
+                            const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                            const Na3DPoint& origin, const Na3DPoint& direction,
+                            NaRTExtraData* extra) const;
+    int cacheRecordCount() const { return m_cacheCount.load(std::memory_order_acquire); }
+    const NaIrradianceRecord& cacheRecord(int i) const { return cacheRecords[size_t(i)]; }
+
+    // ---- settings and state (members in the documented order) ----
+    float backgroundColor[3] = {0, 0, 0};
+    float ambientColor[3] = {0, 0, 0};
+    std::vector<const NaRTObject*> parts;
+    std::unique_ptr<Na3DGridInt> grid;
+    std::vector<NaRTLight*> lights;
+    unsigned maxDepth = 1;
+    int extendedLightLevels = 2;
+    double minWeight = 0.001;
+    bool shadowsOn = true;
+    bool transparentShadows = false;
+    bool changeFromBack = true;
+    bool angleTransmissionOn = false;
+    double angleTransmissionFactor = 5.0;
+    double sceneMax[3] = {-9999999999.0, -9999999999.0, -9999999999.0};
+    double sceneMin[3] = {9999999999.0, 9999999999.0, 9999999999.0};
+    double sceneDiagonal2 = 0;
+    bool fogOn = false;
+    double fogDensity = 1.0;
+    bool glossyReflectionOn = true;
+    double glossyReflectionSpread = 1.0;
+    unsigned glossyReflectionLevels = 3;
+    bool glossyTransmissionOn = true;
+    double glossyTransmissionSpread = 1.0;
+    unsigned glossyTransmissionLevels = 3;
+    const NaRayTraceBackgroundBase* background = nullptr;
+    double window[4] = {0, 0, 0, 0};
+    double imageWidth = 0, imageHeight = 0, inverseWidth = 0, inverseHeight = 0;
+    double screenGridOrigin[2] = {0, 0};
+    Na3DTMatrix projection;
+    double cornerDepthScale[4] = {0, 0, 0, 0};
+    double depthScaleCoefficients[3] = {0, 0, 0};
+    double depthOffset = 0;
+    std::unique_ptr<Na2DGridWithDepth> screenGrid;
+    Na3DPoint cornerOrigins[4];
+    Na3DPoint originCoefficients[4];
+    Na3DPoint cornerDirections[4];
+    Na3DPoint directionCoefficients[4];
+    bool clipPlaneOn = false;
+    double clipPlane[4] = {0, 0, 0, 0};
+    std::unique_ptr<NaPhotonMap> globalPhotonMap;
+    std::unique_ptr<NaPhotonMap> causticPhotonMap;
+    int photonCount = 400000;
+    unsigned cacheSize = 40000;
+    int gatherCount = 50;
+    int bundleCount = 100;
+    unsigned gatherDivisions = 15;
+    unsigned gatherDivisions2 = 225;
+    double inverseGatherDivisions2 = 1.0 / 225;
+    double gatherAngleStep = 6.283185307179586 / 15;
+    bool globalIllumination = false;
+    bool simpleCalculation = false;
+    bool causticsOn = false;
+    bool addAmbient = false;
+    bool normalDirectIllumination = false;
+    bool oneLevelDistribution = false;
+    double indirectPower = 1.0;
+    double cacheThreshold = 4.5;
+    std::unique_ptr<Na3DOctreeInt> cacheIndex;
+    // The stored records, appended while rendering into room for cacheSize records reserved by
+    // buildAcceleration (so they never move).
+    mutable std::vector<NaIrradianceRecord> cacheRecords;
+    int minCacheRecords = 4;
+    double photonEstimateWeight = 0.1;
+    double missDistance = 0;
+    double cacheRadiusFactor = 0;
+
+    // The photon passes' members.
+    double photonRadius = 0;
+    double inversePhotonRadius2 = 0;
+    std::vector<double> lightPowers;
+    double totalLightPower = 0;
+    std::vector<int> photonBounds;
+    std::vector<float> photonWeights;
+    unsigned maxPhotonBounces = 100;
+    std::vector<int> causticPhotonBounds;
+    std::vector<float> causticPhotonWeights;
+    unsigned causticPrecision = 1;
+    unsigned causticPhotonCount = 0;
+
+private:
+    template <class Visit>
+    bool walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const;
+    bool clipSegment(Na3DPoint& start, Na3DPoint& vector) const;
+    void buildScreenGrid(const std::vector<int>& candidates);
+    void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
+                          const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                          const Na3DPoint& rayDirection) const;
+    void distributeIndirect(double* color, const Na3DPoint& hitPoint,
+                            const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection) const;
+    bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
+                              const Na3DPoint& shadingNormal, double refractiveIndex) const;
+
+    mutable std::mutex m_cacheLock;
+    mutable std::atomic<int> m_cacheCount{0};
+    std::mutex m_causticLock;
+};

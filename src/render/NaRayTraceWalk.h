@@ -1,0 +1,24 @@
+#pragma once
+
+// The 3D-grid walk shared by the nearest-hit search and the shadow segments (internal to the
+// ray tracer's source files).
+
+#include "foundation/Na3DGridInt.h"
+#include "render/NaRayTrace.h"
+#include "render/NaRayTraceScratch.h"
+
+// Walks the segment start + t * vector (t in 0..1) through the grid with a context of the
+// calling thread's scratch. visit(id, newCell, context) is called for each part once, in the
+// order the cells are entered, and ends the walk by returning false. False when the segment
+// meets no cell.
+template <class Visit>
+bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const {
+    if (!grid) return false;
+    NaRayTraceScratch::Scoped<Na3DGridInt::RayContext> context(NaRayTraceScratch::walks());
+    if (!grid->startRay(*context, start, vector)) return false;
+    int id = 0;
+    bool newCell = false;
+    while (grid->nextId(&*context, id, newCell))
+        if (!visit(id, newCell, &*context)) break;
+    return true;
+}

@@ -1,0 +1,263 @@
+// The light at a hit: the scene's lights with their shadows, indirect light (photon estimates,
+// the irradiance cache of hemisphere gathers, or one level of distributed rays) as an extra
+// light or as the ambient term, and the material's emission.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "foundation/Na3DOctreeInt.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaQuasiRandom.h"
+#include "render/NaPhotonMap.h"
+#include "render/NaRTMaterial.h"
+#include "render/NaRTObject.h"
+#include "render/NaRayTrace.h"
+#include "render/NaRayTraceScratch.h"
+
+namespace {
+
+void toFloats(float* out, const Na3DPoint& p) {
+    out[0] = float(p.x);
+    out[1] = float(p.y);
+    out[2] = float(p.z);
+}
+
+bool nearZero(const Na3DPoint& p, double limit) {
+    return std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit;
+}
+
+// The m x m cosine-weighted directions about N in the frame (T1, T2), stratified in azimuth and
+// elevation, each jittered by the next pair of the 2-D stream.
+template <class Visit>
+void forEachHemisphereDirection(unsigned m, double angleStep, const Na3DPoint& N,
+                                const Na3DPoint& T1, const Na3DPoint& T2, Visit visit) {
+    for (unsigned i = 1; i <= m; ++i)
+        for (unsigned j = 1; j <= m; ++j) {
+            float u[2];
+            NaQuasiRandom::stream2().next(u);
+            const double s = double(j) / m - double(u[0]) / m;
+            const double sinTheta = std::sqrt(std::max(0.0, s));
+            const double cosTheta = std::sqrt(std::max(0.0, 1.0 - s));
+            const double phi = double(i - 1) * angleStep - double(u[1]) * angleStep;
+            visit(T1 * (sinTheta * std::cos(phi)) + T2 * (sinTheta * std::sin(phi)) + N * cosTheta);
+        }
+}
+
+}  // namespace
+
+void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
+                                    const Na3DPoint& shadingNormal,
+                                    const Na3DPoint& rayDirection) const {
+    const Na3DPoint& N = shadingNormal;
+    Na3DPoint T1 = crossProduct(N, Na3DPoint(0, 0, 1));
+    if (nearZero(T1, 1e-7))
+        T1 = Na3DPoint(1, 0, 0);
+    else
+        T1.normalize();
+    const Na3DPoint T2 = crossProduct(N, T1);
+    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    color[0] = color[1] = color[2] = 0;
+    forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
+                               [&](const Na3DPoint& d) {
+                                   double r, g, b;
+                                   Na3DPoint h;
+                                   NaRTInsideList inside;
+                                   if (shade(r, g, b, h, inside, o, d, 1, 1.0, false)) {
+                                       color[0] += r;
+                                       color[1] += g;
+                                       color[2] += b;
+                                   }
+                               });
+    const double k = inverseGatherDivisions2 * indirectPower;
+    for (int c = 0; c < 3; ++c) color[c] *= k;
+    if (causticPhotonMap) {
+        float E[3], fq[3], fn[3];
+        toFloats(fq, hitPoint);
+        toFloats(fn, shadingNormal);
+        causticPhotonMap->irradianceEstimate(E, fq, fn, bundleCount);
+        for (int c = 0; c < 3; ++c) color[c] += E[c];
+    }
+}
+
+void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
+                                  const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                                  const Na3DPoint& rayDirection) const {
+    E[0] = E[1] = E[2] = 0;
+    // 1. The records whose boxes hold the point.
+    thread_local std::vector<int> found;
+    thread_local std::vector<const Na3DOctreeInt::Node*> stack;
+    found.clear();
+    if (cacheIndex && m_cacheCount.load(std::memory_order_acquire) > 0) {
+        const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
+        auto contains = [&](const float* b) {
+            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] && b[4] <= p[1] &&
+                   b[5] <= p[2];
+        };
+        NaReadLock lock(cacheIndex->guard());
+        stack.clear();
+        stack.push_back(cacheIndex->rootNode());
+        while (!stack.empty()) {
+            const Na3DOctreeInt::Node* n = stack.back();
+            stack.pop_back();
+            if (!n || !contains(n->box)) continue;
+            if (n->children)
+                for (int i = 0; i < 8; ++i)
+                    if (n->children[i]) stack.push_back(n->children[i]);
+            for (const Na3DOctreeInt::Item* it = n->head; it; it = it->next)
+                if (contains(it->entry->box) &&
+                    std::find(found.begin(), found.end(), it->entry->element) == found.end())
+                    found.push_back(it->entry->element);
+        }
+    }
+    // 2, 3. Interpolation of the records that agree with the point and its normal.
+    if (int(found.size()) >= minCacheRecords) {
+        double sum[3] = {0, 0, 0}, weights = 0;
+        int accepted = 0;
+        for (int index : found) {
+            const NaIrradianceRecord& r = cacheRecords[size_t(index)];
+            const Na3DPoint pos(r.position[0], r.position[1], r.position[2]);
+            const double dist = (pos - hitPoint).length() / r.radius;
+            if (dist > 1) continue;
+            const double d = r.normal[0] * geometricNormal.x + r.normal[1] * geometricNormal.y +
+                             r.normal[2] * geometricNormal.z;
+            if (d < 0) continue;
+            const double b = d > 0.99999 ? 0.0 : std::sqrt(1.0 - d);
+            if (b + dist < 1e-6) {
+                std::copy(r.irradiance, r.irradiance + 3, E);
+                return;
+            }
+            const double w = 1.0 / (b + dist);
+            if (!(w > cacheThreshold)) continue;
+            ++accepted;
+            weights += w;
+            for (int k = 0; k < 3; ++k) sum[k] += w * r.irradiance[k];
+        }
+        if (accepted >= minCacheRecords) {
+            for (int k = 0; k < 3; ++k) E[k] = float(sum[k] / weights);
+            return;
+        }
+    }
+    // 4. A new value from photon gather rays over the hemisphere, in a frame turned at random.
+    const Na3DPoint& N = shadingNormal;
+    Na3DPoint T1;
+    for (;;) {
+        float q[3];
+        NaQuasiRandom::stream3().next(q);
+        const Na3DPoint v(2.0 * q[0] - 1.0, 2.0 * q[1] - 1.0, 2.0 * q[2] - 1.0);
+        if (v.squaredLength() > 1.0) continue;
+        T1 = crossProduct(N, v);
+        if (!nearZero(T1, NaEpsilon)) break;
+    }
+    T1.normalize();
+    const Na3DPoint T2 = crossProduct(N, T1);
+    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    double sum[3] = {0, 0, 0}, distances = 0;
+    const double one = 1.0;
+    forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
+                               [&](const Na3DPoint& d) {
+                                   double r, g, b;
+                                   Na3DPoint h;
+                                   if (traceGatherRay(r, g, b, h, o, d, 0, &one)) {
+                                       sum[0] += r;
+                                       sum[1] += g;
+                                       sum[2] += b;
+                                       distances += (h - hitPoint).length();
+                                   } else {
+                                       distances += missDistance;
+                                   }
+                               });
+    const double k = inverseGatherDivisions2 * indirectPower;
+    for (int c = 0; c < 3; ++c) E[c] = float(sum[c] * k);
+    const double R = cacheRadiusFactor * distances;
+    if (!(R > 0) || !std::isfinite(R)) return;
+    // The count test, the append and the index entry are one step for the storing threads; a
+    // record is complete before its index can be found.
+    std::lock_guard<std::mutex> guard(m_cacheLock);
+    const int count = m_cacheCount.load(std::memory_order_relaxed);
+    // The room was reserved when the render started: an append never moves the records
+    // other threads are reading.
+    if (size_t(count) >= std::min<size_t>(cacheSize, cacheRecords.capacity())) return;
+    NaIrradianceRecord rec;
+    rec.radius = float(R);
+    toFloats(rec.normal, shadingNormal);
+    toFloats(rec.position, hitPoint);
+    std::copy(E, E + 3, rec.irradiance);
+    cacheRecords.push_back(rec);
+    try {
+        const float fr = float(R);
+        cacheIndex->insert(rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr,
+                           rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr, count);
+    } catch (const std::bad_alloc&) {
+        // Without memory the value is used for this hit only.
+        cacheRecords.pop_back();
+        return;
+    }
+    m_cacheCount.store(count + 1, std::memory_order_release);
+}
+
+void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPoint& hitPoint,
+                             const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                             const Na3DPoint& origin, const Na3DPoint& direction,
+                             const NaRTMaterial& material, NaRTExtraData* extra, double weight,
+                             unsigned depth) const {
+    float ambient[3] = {ambientColor[0], ambientColor[1], ambientColor[2]};
+    NaRayTraceScratch::Scoped<NaRTLightLists> lists(NaRayTraceScratch::lightLists());
+    lists->clear();
+    bool sample = true;
+    bool indirectAsAmbient = true;
+    float fq[3];
+    toFloats(fq, hitPoint);
+    // 2. Photon estimates in place of indirect light.
+    if (globalIllumination && (weight < photonEstimateWeight || simpleCalculation)) {
+        float E[3] = {0, 0, 0}, fn[3];
+        toFloats(fn, normalDirectIllumination ? geometricNormal : shadingNormal);
+        if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, gatherCount);
+        if (causticPhotonMap) {
+            float c[3];
+            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+            for (int k = 0; k < 3; ++k) E[k] += c[k];
+        }
+        lists->push(shadingNormal, shadingNormal, E, true);
+        if (!addAmbient) ambient[0] = ambient[1] = ambient[2] = 0;
+        if (!normalDirectIllumination) {
+            sample = false;
+            indirectAsAmbient = false;
+        }
+    }
+    if (sample) {
+        // 3. The scene's lights.
+        sampleLights(*lists, hitPoint);
+        if (!globalIllumination || (simpleCalculation && normalDirectIllumination)) {
+            // 4. One level of distributed rays, for eye-ray hits only.
+            if (oneLevelDistribution && depth == 0) {
+                double indirect[3];
+                distributeIndirect(indirect, hitPoint, shadingNormal, direction);
+                for (int k = 0; k < 3; ++k)
+                    ambient[k] = float(indirect[k]) + (addAmbient ? ambient[k] : 0.0f);
+            }
+        } else if (indirectAsAmbient) {
+            // 5. The irradiance cache.
+            float E[3];
+            lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
+            if (causticPhotonMap) {
+                float c[3], fn[3];
+                toFloats(fn, shadingNormal);
+                causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+                for (int k = 0; k < 3; ++k) E[k] += c[k];
+            }
+            if (!nearZero(shadingNormal - geometricNormal, 1e-7)) {
+                const float d = float(dotProduct(shadingNormal, geometricNormal));
+                for (float& e : E) e *= d;
+            }
+            for (int k = 0; k < 3; ++k) ambient[k] = E[k] + (addAmbient ? ambientColor[k] : 0.0f);
+        }
+    }
+    // 6. The part's reflection.
+    color[0] = color[1] = color[2] = 0;
+    part->addDirectLight(color, hitPoint, shadingNormal, *lists, origin, direction, material,
+                         ambient, extra);
+    // 7. Emission.
+    const float* em = material.emissionColor;
+    if (em[0] > 0.00005 || em[1] > 0.00005 || em[2] > 0.00005)
+        for (int k = 0; k < 3; ++k) color[k] += material.emissionStrength * em[k];
+}

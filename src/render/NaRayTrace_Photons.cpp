@@ -1,0 +1,413 @@
+// The photon passes: the share of photons each light gets, the path of one photon through the
+// scene (Russian roulette between transmission, mirror reflection, diffuse reflection and
+// absorption) and where it is stored; and the photon gather rays of the irradiance cache.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "foundation/NaConstants.h"
+#include "foundation/NaQuasiRandom.h"
+#include "render/NaPhotonMap.h"
+#include "render/NaRTExtraData.h"
+#include "render/NaRTLight.h"
+#include "render/NaRTMaterial.h"
+#include "render/NaRTObject.h"
+#include "render/NaRayTrace.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kGrazing = 0.0087265;
+
+void toFloats(float* out, const double* in) {
+    for (int k = 0; k < 3; ++k) out[k] = float(in[k]);
+}
+
+void toFloats(float* out, const Na3DPoint& p) {
+    out[0] = float(p.x);
+    out[1] = float(p.y);
+    out[2] = float(p.z);
+}
+
+// A mirrored photon or gather ray leaves at least about half a degree above the surface.
+Na3DPoint mirrorAbove(const Na3DPoint& e, const Na3DPoint& ns, const Na3DPoint& ng) {
+    Na3DPoint r = e - ns * (2.0 * dotProduct(ns, e));
+    if (dotProduct(r, ng) < kGrazing)
+        r = (crossProduct(crossProduct(ng, e), ng).normalized() + ng * kGrazing).normalized();
+    return r;
+}
+
+// The refracted direction of a photon (the surface's own orientation decides entering and
+// leaving). False when an index of (nearly) zero drops the photon.
+bool refract(Na3DPoint& e, bool& totalReflection, const Na3DPoint& ns, double c0, double n,
+             bool changeFromBack) {
+    double na = 1, nb = n, c = c0;
+    Na3DPoint d = ns;
+    if (c0 >= 0) {
+        if (changeFromBack) {
+            na = n;
+            nb = 1;
+        }
+        d = -ns;
+        c = -c0;
+    }
+    if (std::fabs(na) < 0.00005 || std::fabs(nb) < 0.00005) return false;
+    const double eta = na / nb;
+    const double S = 1.0 / (eta * eta) - 1.0 + c * c;
+    totalReflection = S < 0;
+    if (totalReflection)
+        e = e - d * (2.0 * c);
+    else
+        e = (e - d * (std::sqrt(S) + c)) * eta;
+    return true;
+}
+
+}  // namespace
+
+unsigned NaRayTrace::preparePhotonMaps() {
+    const unsigned m = std::max(1u, gatherDivisions);
+    cacheRadiusFactor = 1.0 / (double(m) * double(m) * cacheThreshold);
+    missDistance = 0;
+    if (sceneMax[0] >= sceneMin[0])
+        for (int k = 0; k < 3; ++k)
+            missDistance = std::max(missDistance, sceneMax[k] - sceneMin[k]);
+    photonRadius = 0.05 * missDistance;
+    if (!(photonRadius > 0)) photonRadius = NaEpsilon;
+    inversePhotonRadius2 = 1.0 / (photonRadius * photonRadius);
+    const int N = std::max(0, photonCount);
+    globalPhotonMap = std::make_unique<NaPhotonMap>(2 * std::min(N, INT_MAX / 2));
+    globalPhotonMap->setMaxDistance(float(photonRadius));
+
+    totalLightPower = 0;
+    for (NaRTLight* light : lights) {
+        light->preparePhotonEmission(*this);
+        double p = light->getPower();
+        if (!std::isfinite(p) || p < 0) p = 0;
+        lightPowers.push_back(p);
+        totalLightPower += p;
+    }
+    if (!(totalLightPower >= 0.00005) || lights.empty() || N == 0) {
+        globalIllumination = false;
+        return 0;
+    }
+    // Every light but the last gets its share rounded up, the last what remains. The bounds
+    // never pass N, so that with many lights and few photons no light gets a negative count;
+    // each weight is one over the photons the light actually emits.
+    const size_t L = lights.size();
+    int previous = 0;
+    for (size_t i = 0; i < L; ++i) {
+        int bound = N;
+        if (i + 1 < L) {
+            const double share = std::ceil((lightPowers[i] / totalLightPower) * double(N));
+            bound = int(std::min<double>(double(N), double(previous) + share));
+        }
+        photonBounds.push_back(bound);
+        const int d = bound - previous;
+        photonWeights.push_back(d > 0 ? 1.0f / float(d) : 0.0f);
+        previous = bound;
+    }
+    return unsigned(N);
+}
+
+unsigned NaRayTrace::prepareCausticPass(bool firstPassRan) {
+    causticPhotonBounds.clear();
+    causticPhotonWeights.clear();
+    causticPhotonCount = 0;
+    if (photonBounds.empty()) return 0;
+    const unsigned K = std::max(1u, causticPrecision);
+    const long long N = photonBounds.back();
+    if (K < 2 || N <= 0) return 0;
+    // The second pass emits K - 1 times the first-pass photons, but no more than an int counts;
+    // with a smaller multiple the shares below use it in place of K.
+    const long long multiple = std::min<long long>(K - 1, INT_MAX / N);
+    const double k = double(multiple + 1);
+    if (firstPassRan && causticPhotonMap) causticPhotonMap->scalePhotonPower(float(1.0 / k));
+    causticPhotonCount = unsigned(N * multiple);
+    for (size_t i = 0; i + 1 < photonBounds.size(); ++i)
+        causticPhotonBounds.push_back(int(photonBounds[i] * multiple));
+    causticPhotonBounds.push_back(int(causticPhotonCount));
+    // Without the first pass (caustics only) the second pass carries the whole power.
+    const double share = firstPassRan ? k : double(multiple);
+    for (float w : photonWeights) causticPhotonWeights.push_back(float(w / share));
+    return causticPhotonCount;
+}
+
+bool NaRayTrace::emitAndTracePhoton(unsigned k) {
+    for (size_t i = 0; i < photonBounds.size(); ++i) {
+        if (k < unsigned(photonBounds[i])) {
+            Na3DPoint origin, direction;
+            float power[3] = {0, 0, 0};
+            lights[i]->emitPhoton(origin, direction, power);
+            for (float& p : power) p *= photonWeights[i];
+            tracePhoton(origin, direction, power, lights[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NaRayTrace::emitAndTraceCausticPhoton(unsigned k) {
+    for (size_t i = 0; i < causticPhotonBounds.size(); ++i) {
+        if (k < unsigned(causticPhotonBounds[i])) {
+            Na3DPoint origin, direction;
+            float power[3] = {0, 0, 0};
+            lights[i]->emitPhoton(origin, direction, power);
+            for (float& p : power) p *= causticPhotonWeights[i];
+            traceCausticPhoton(origin, direction, power, lights[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
+                                    const float* direction) {
+    NaPhotonMap* map;
+    {
+        // The map comes into being exactly once, whichever thread stores first.
+        std::lock_guard<std::mutex> guard(m_causticLock);
+        if (!causticPhotonMap) {
+            causticPhotonMap = std::make_unique<NaPhotonMap>(std::max(0, photonCount));
+            causticPhotonMap->setMaxDistance(float(photonRadius));
+        }
+        map = causticPhotonMap.get();
+    }
+    map->store(power, position, direction);
+}
+
+void NaRayTrace::balancePhotonMaps() {
+    if (globalIllumination) {
+        if (globalPhotonMap) globalPhotonMap->balance();
+        if (causticPhotonMap) causticPhotonMap->balance();
+    } else if (oneLevelDistribution) {
+        if (causticPhotonMap) causticPhotonMap->balance();
+    }
+}
+
+void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, const float* power,
+                             const NaRTLight* light) {
+    Na3DPoint o = o0, e = direction;
+    double pw[3] = {power[0], power[1], power[2]};
+    bool specular = false, fresh = true, weighted = false;
+    for (unsigned h = 1; h <= maxPhotonBounces; ++h) {
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint q, ns, ng;
+        NaRTMaterial mat;
+        if (!findNearestHit(extra, q, ns, ng, mat, o, e, 0)) return;
+        delete extra;
+        const bool storable = !(normalDirectIllumination && (h == 1 || specular));
+        if (!weighted &&
+            (mat.castsShadow || mat.opacity >= 0.0001 || mat.refractiveIndex >= 1.0001)) {
+            const double w = light->getPhotonWeight(q, o0);
+            for (double& p : pw) p *= w;
+            weighted = true;
+        }
+        const double Pd = std::max({mat.diffuseColor[0], mat.diffuseColor[1], mat.diffuseColor[2]});
+        const double I = 0.95 * Pd;
+        const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
+        const double Pt = (1.0 - mat.opacity) / Z;
+        const double Ps = mat.reflectivity / Z;
+        const double xi = NaQuasiRandom::stream1().next1();
+        auto store = [&] {
+            float fp[3], fq[3], fe[3];
+            toFloats(fp, pw);
+            toFloats(fq, q);
+            toFloats(fe, e);
+            if (!specular) {
+                if (storable) globalPhotonMap->store(fp, fq, fe);
+            } else if (causticsOn) {
+                if (!simpleCalculation)
+                    storeCausticPhoton(fp, fq, fe);
+                else if (storable)
+                    globalPhotonMap->store(fp, fq, fe);
+            }
+        };
+        if (xi < Pt) {
+            // Transmission.
+            const double c0 = dotProduct(ns, e);
+            if (std::fabs(mat.refractiveIndex - 1.0) > 0.00005) {
+                specular = specular || fresh;
+                fresh = false;
+                bool tir = false;
+                if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
+            }
+            o = q + e * 0.00005;
+            for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
+            continue;
+        }
+        if (xi < Pt + Ps) {
+            // Mirror reflection.
+            specular = specular || fresh;
+            for (int k = 0; k < 3; ++k) pw[k] *= mat.reflectionColor[k];
+            fresh = false;
+            if (dotProduct(ng, e) > 0.00005) ng = -ng;
+            e = mirrorAbove(e, ns, ng);
+            o = q + e * 0.00005;
+            continue;
+        }
+        if (xi >= Pt + Ps + (1.0 - Pt - Ps) * I) {
+            // Absorption.
+            store();
+            return;
+        }
+        // Diffuse reflection: stored as it arrived, then bounced about the normal with a
+        // probability proportional to the cosine.
+        store();
+        specular = false;
+        fresh = false;
+        for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * (0.95 / I);
+        if (dotProduct(e, ng) > 0) ng = -ng;
+        float ab[2];
+        NaQuasiRandom::stream2().next(ab);
+        const double phi = kTwoPi * ab[1];
+        Na3DPoint g;
+        for (;;) {
+            float t[3];
+            NaQuasiRandom::stream3().next(t);
+            g = crossProduct(ng, Na3DPoint(t[0], t[1], t[2]));
+            if (std::fabs(g.x) >= NaEpsilon || std::fabs(g.y) >= NaEpsilon ||
+                std::fabs(g.z) >= NaEpsilon)
+                break;
+        }
+        g.normalize();
+        const Na3DPoint f = crossProduct(ng, g);
+        const double cp = std::cos(phi);
+        double sp = std::sqrt(std::max(0.0, 1.0 - cp * cp));
+        if (phi > 3.14159265358979) sp = -sp;
+        e = ng * std::sqrt(double(ab[0])) + (g * cp + f * sp) * std::sqrt(1.0 - double(ab[0]));
+        o = q + e * 0.00005;
+    }
+}
+
+void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direction,
+                                    const float* power, const NaRTLight* light) {
+    Na3DPoint o = o0, e = direction;
+    double pw[3] = {power[0], power[1], power[2]};
+    bool specular = false, weighted = false;
+    for (unsigned h = 1; h <= maxPhotonBounces; ++h) {
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint q, ns, ng;
+        NaRTMaterial mat;
+        if (!findNearestHit(extra, q, ns, ng, mat, o, e, 0)) return;
+        delete extra;
+        if (!weighted &&
+            (mat.castsShadow || mat.opacity >= 0.0001 || mat.refractiveIndex >= 1.0001)) {
+            const double w = light->getPhotonWeight(q, o0);
+            for (double& p : pw) p *= w;
+            weighted = true;
+        }
+        const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
+        const double Pt = (1.0 - mat.opacity) / Z;
+        const double Ps = mat.reflectivity / Z;
+        const double xi = NaQuasiRandom::stream1().next1();
+        if (xi < Pt) {
+            const double c0 = dotProduct(ns, e);
+            if (std::fabs(mat.refractiveIndex - 1.0) > 0.00005) {
+                specular = true;
+                bool tir = false;
+                if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
+            }
+            o = q + e * 0.00005;
+            for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
+            continue;
+        }
+        if (xi < Pt + Ps) {
+            specular = true;
+            for (int k = 0; k < 3; ++k) pw[k] *= mat.reflectionColor[k];
+            if (dotProduct(ng, e) > 0.00005) ng = -ng;
+            e = mirrorAbove(e, ns, ng);
+            o = q + e * 0.00005;
+            continue;
+        }
+        if (specular) {
+            float fp[3], fq[3], fe[3];
+            toFloats(fp, pw);
+            toFloats(fq, q);
+            toFloats(fe, e);
+            storeCausticPhoton(fp, fq, fe);
+        }
+        return;
+    }
+}
+
+bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
+                                const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
+                                const double* weight) const {
+    red = green = blue = 0;
+    NaRTExtraData* extra = nullptr;
+    Na3DPoint q, ns, ng;
+    NaRTMaterial mat;
+    // At depth 2 surfaces of opacity below 0.5 are passed over, whatever maxDepth is.
+    const unsigned searchDepth = depth == 2 ? maxDepth : depth;
+    if (!findNearestHit(extra, q, ns, ng, mat, origin, direction, searchDepth)) return false;
+    delete extra;
+    hitPoint = q;
+    const double c0 = dotProduct(ns, direction);
+    const Na3DPoint s0 = ns;
+    if (dotProduct(ng, direction) > 0.00005) {
+        ns = -ns;
+        ng = -ng;
+    }
+    // Near its origin the estimate uses up to ten times the photons.
+    const double kd = (q - origin).squaredLength() * inversePhotonRadius2;
+    const int n = kd > 1 ? gatherCount : int((10.0 - 9.0 * std::sqrt(kd)) * gatherCount);
+    float E[3] = {0, 0, 0};
+    float fq[3], fn[3];
+    toFloats(fq, q);
+    toFloats(fn, ns);
+    if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, n);
+    if (causticPhotonMap) {
+        float c[3];
+        causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+        for (int k = 0; k < 3; ++k) E[k] += c[k];
+    }
+    double color[3];
+    for (int k = 0; k < 3; ++k) color[k] = double(mat.diffuseColor[k]) * E[k];
+    const double w = weight ? *weight : 1.0;
+    if (depth <= 2 && minWeight <= w) {
+        double R[3] = {0, 0, 0};
+        if (mat.reflectivity > 0.00005) {
+            const Na3DPoint r = mirrorAbove(direction, ns, ng);
+            const double rw = w * mat.reflectivity;
+            double rr, rg, rb;
+            Na3DPoint h;
+            traceGatherRay(rr, rg, rb, h, q + r * 0.005, r, depth + 1, &rw);
+            R[0] = mat.reflectivity * rr;
+            R[1] = mat.reflectivity * rg;
+            R[2] = mat.reflectivity * rb;
+        }
+        const double t = 1.0 - mat.opacity;
+        if (t > 0.00005) {
+            Na3DPoint T = direction;
+            bool tir = false;
+            if (std::fabs(mat.refractiveIndex - 1.0) > 0.00005) {
+                Na3DPoint e = direction;
+                if (!refract(e, tir, s0, c0, mat.refractiveIndex, changeFromBack)) {
+                    red = color[0];
+                    green = color[1];
+                    blue = color[2];
+                    return true;
+                }
+                T = tir && depth >= maxDepth ? direction : e;
+            }
+            const double tw = w * t;
+            double cr, cg, cb;
+            Na3DPoint h;
+            traceGatherRay(cr, cg, cb, h, q + T * 0.005, T, depth + 1, &tw);
+            if (tir) {
+                red = color[0] + cr;
+                green = color[1] + cg;
+                blue = color[2] + cb;
+                return true;
+            }
+            color[0] += t * cr * mat.diffuseColor[0];
+            color[1] += t * cg * mat.diffuseColor[1];
+            color[2] += t * cb * mat.diffuseColor[2];
+        }
+        for (int k = 0; k < 3; ++k) color[k] += R[k];
+    }
+    red = color[0];
+    green = color[1];
+    blue = color[2];
+    return true;
+}

@@ -1,0 +1,307 @@
+#include "render/NaRenderSceneParts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "figures/basic/Na3DViewArc.h"
+#include "figures/basic/Na3DViewHField.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/basic/NaBasicFigureCommon.h"
+#include "figures/mesh/Na3DVTPMDrawObject.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/subdiv/Na3DViewSDivSurf.h"
+#include "foundation/Na3DHVector.h"
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/NaConstants.h"
+#include "render/Na3DVRTBlockRef.h"
+#include "render/Na3DVRTCylinder.h"
+#include "render/Na3DVRTGCylinderPart.h"
+#include "render/Na3DVRTHField.h"
+#include "render/Na3DVRTSphere.h"
+#include "render/Na3DVRTTriangle.h"
+#include "render/Na3DViewRTTextFigure.h"
+#include "render/NaRTBlockElement.h"
+#include "render/NaRTFigureBlock.h"
+#include "render/NaRTNurbsSurfacePart.h"
+#include "render/NaRTSDivSurfPart.h"
+#include "render/NaRTTPolyMeshPart.h"
+#include "render/Na3DVRTImplicitPart.h"
+
+namespace {
+
+// Display values are floats; NaEpsilon itself still makes parts.
+bool largeEnough(float value) {
+    return value >= float(NaEpsilon);
+}
+
+bool finite(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether a part can be placed: its box, and a triangle's corners, are finite (a corner that
+// is not a number can hide in a box made of maxima and minima).
+bool placeable(const NaRTObject* p) {
+    double b[6];
+    p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    for (double v : b)
+        if (!std::isfinite(v)) return false;
+    double corners[9], plane[4];
+    if (p->isTriangle() && p->getTriangle(corners, plane))
+        for (double v : corners)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
+    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
+           std::fabs(a.z - b.z) < 1e-7;
+}
+
+NaBlockReferenceResolver& resolver() {
+    static NaBlockReferenceResolver r;
+    return r;
+}
+
+// Definitions whose nested scene is being built on this thread.
+std::vector<Na3DViewFigureBlock*>& building() {
+    thread_local std::vector<Na3DViewFigureBlock*> list;
+    return list;
+}
+
+Na3DPoint rotated(const Na3DPoint& v, double angle, const Na3DPoint& axis) {
+    Na3DTMatrix m;
+    if (!setRotateAxisMatrix(m, angle, axis)) return v;
+    Na3DHVector in(v.x, v.y, v.z, 0), out;
+    m.transformVector(out, in);
+    return Na3DPoint(out.x, out.y, out.z);
+}
+
+void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
+    const Na3DArc& arc = figure->arc();
+    const float width = figure->getRenderRadius();
+    if (!largeEnough(width)) return;
+    const double A = arc.getAngle();
+    const Na3DPoint& c = arc.getCenter();
+    const Na3DPoint& m = arc.getNormal();
+    const Na3DPoint& s = arc.getStartVector();
+    const bool full = std::fabs(A) > 6.28318530617959;
+    const int n = Na3DViewArc::segmentCount(A, naArcDivAngleSetting());
+    std::vector<Na3DPoint> r(size_t(n) + 1);
+    r[0] = s;
+    for (int i = 1; i <= n; ++i) r[size_t(i)] = rotated(s, i * A / n, m);
+    auto tangent = [&](int i) {
+        const Na3DPoint t = crossProduct(m, r[size_t(i)]).normalized();
+        return A < 0 ? -t : t;
+    };
+    Na3DPoint previousEnd;
+    for (int i = 1; i <= n; ++i) {
+        const Na3DPoint endVector =
+            !full && i == n ? (r[size_t(n)] - r[size_t(n - 1)]).normalized() : tangent(i);
+        Na3DPoint startVector;
+        if (i > 1)
+            startVector = -previousEnd;
+        else
+            startVector = full ? -tangent(0) : -(r[1] - r[0]).normalized();
+        previousEnd = endVector;
+        const Na3DSegment piece(c + r[size_t(i - 1)], c + r[size_t(i)]);
+        if (samePoint(piece.getPoint0(), piece.getPoint1()) || !finite(piece.getPoint0()) ||
+            !finite(piece.getPoint1()))
+            continue;
+        parts.push_back(new Na3DVRTGCylinderPart(width, !full && i == 1, !full && i == n,
+                                                 startVector, endVector, 3, figure, piece));
+    }
+}
+
+void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* figure) {
+    const float width = figure->getRadius();
+    if (!largeEnough(width)) return;
+    const int count = figure->polyline().getSegmentCount();
+    for (int i = 0; i < count; ++i) {
+        bool startFree = false, endFree = false;
+        Na3DPoint startNormal, endNormal;
+        Na3DSegment segment;
+        if (!figure->getRenderSegment(startFree, endFree, startNormal, endNormal, segment, i))
+            continue;
+        if (samePoint(segment.getPoint0(), segment.getPoint1()) || !finite(segment.getPoint0()) ||
+            !finite(segment.getPoint1()))
+            continue;
+        parts.push_back(new Na3DVRTGCylinderPart(width, startFree, endFree, startNormal, endNormal,
+                                                 0, figure, segment));
+    }
+}
+
+void appendCurvePieces(std::vector<NaRTObject*>& parts, Na3DViewNurbsCurve* figure) {
+    const float width = figure->m_renderRadius;
+    if (!largeEnough(width)) return;
+    const int count = figure->getTubeSegmentCount();
+    for (int i = 0; i < count; ++i) {
+        bool startOpen = false, endOpen = false;
+        Na3DPoint startNormal, endNormal, a, b;
+        int kind = 0;
+        figure->getTubeSegment(i, startOpen, endOpen, startNormal, endNormal, kind, a, b);
+        if (samePoint(a, b) || !finite(a) || !finite(b)) continue;
+        parts.push_back(new Na3DVRTGCylinderPart(width, startOpen, endOpen, startNormal, endNormal,
+                                                 uint8_t(kind), figure, Na3DSegment(a, b)));
+    }
+}
+
+void appendSurfaceTriangles(std::vector<NaRTObject*>& parts, Na3DViewNurbsSurface* figure) {
+    // The tessellation is kept only while the surface is displayed and no edit is pending:
+    // otherwise (or when there is none yet) it is rebuilt first.
+    if (!figure->m_surfaceDisplay || figure->m_changePending || figure->getTriangleCount() == 0)
+        figure->updateTessellation();
+    const int count = figure->getTriangleCount();
+    for (int i = 0; i < count; ++i)
+        if (figure->isTriangleValid(i)) parts.push_back(new NaRTNurbsSurfacePart(figure, i));
+}
+
+void appendMeshTriangles(std::vector<NaRTObject*>& parts, Na3DViewTPolyMesh* figure) {
+    if (!figure->getSolid()) return;
+    const int count = figure->getTriangleCount();
+    // The corner normals a smooth mesh shades with must cover every triangle before workers
+    // read them.
+    if (figure->isSmoothDrawing() && figure->meshDrawObject()->getNormalCount() < 9 * count)
+        figure->updateNormals();
+    for (int i = 0; i < count; ++i) parts.push_back(new NaRTTPolyMeshPart(figure, i));
+}
+
+void appendSubdivisionTriangles(std::vector<NaRTObject*>& parts, Na3DViewSDivSurf* figure) {
+    // The display mesh is built here, on the converting thread, never by a worker.
+    figure->ensureDisplayMesh();
+    if (!figure->displayMesh()) return;
+    const int count = figure->getTriangleCount();
+    for (int i = 0; i < count; ++i) parts.push_back(new NaRTSDivSurfPart(figure, i));
+}
+
+void appendBlockReference(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
+    if (!resolver()) return;
+    Na3DViewFigureBlock* definition = nullptr;
+    Na3DPoint position, scale(1, 1, 1);
+    double angles[3] = {0, 0, 0};
+    if (!resolver()(figure, definition, position, angles, scale) || !definition) return;
+    NaRTFigureBlock* scene = blockSceneOf(definition);
+    if (!scene) return;
+    parts.push_back(new Na3DVRTBlockRef(figure, scene, position, angles, scale));
+}
+
+void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
+    if (!figure || !figure->m_geometry) return;
+    switch (figure->getType()) {
+        case kFigPoint: {
+            auto* f = static_cast<Na3DViewPoint*>(figure);
+            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTSphere(f));
+            break;
+        }
+        case kFigSegment: {
+            auto* f = static_cast<Na3DViewSegment*>(figure);
+            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTCylinder(f));
+            break;
+        }
+        case kFigTriangle:
+            parts.push_back(new Na3DVRTTriangle(static_cast<Na3DViewTriangle*>(figure)));
+            break;
+        case kFigTriangleMesh:
+            appendMeshTriangles(parts, static_cast<Na3DViewTPolyMesh*>(figure));
+            break;
+        case kFigSubdivisionSurface:
+            appendSubdivisionTriangles(parts, static_cast<Na3DViewSDivSurf*>(figure));
+            break;
+        case kFigPolyline:
+            appendPolylinePieces(parts, static_cast<Na3DViewPolyLine*>(figure));
+            break;
+        case kFigNurbsCurve:
+            appendCurvePieces(parts, static_cast<Na3DViewNurbsCurve*>(figure));
+            break;
+        case kFigNurbsSurface:
+            appendSurfaceTriangles(parts, static_cast<Na3DViewNurbsSurface*>(figure));
+            break;
+        case kFigHeightField: {
+            auto* f = static_cast<Na3DViewHField*>(figure);
+            uint32_t cols = 0, rows = 0;
+            f->field().getGridSize(cols, rows);
+            if (cols >= 2 && rows >= 2) parts.push_back(new Na3DVRTHField(f));
+            break;
+        }
+        case kFigPartReference:
+            appendBlockReference(parts, figure);
+            break;
+        case kFigArc:
+            appendArcPieces(parts, static_cast<Na3DViewArc*>(figure));
+            break;
+        case kFigText:
+            parts.push_back(new Na3DViewRTTextFigure(static_cast<Na3DViewTextFigure*>(figure)));
+            break;
+        default:
+            // Lights, metaballs, camera paths and joints make no parts.
+            break;
+    }
+}
+
+}  // namespace
+
+void buildSceneParts(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
+    const size_t first = parts.size();
+    convert(parts, figure);
+    // Drop parts that cannot be placed.
+    size_t kept = first;
+    for (size_t i = first; i < parts.size(); ++i) {
+        if (placeable(parts[i]))
+            parts[kept++] = parts[i];
+        else
+            delete parts[i];
+    }
+    parts.resize(kept);
+}
+
+void appendImplicitParts(std::vector<NaRTObject*>& parts,
+                         NaImplicitManager<Na3DViewImplicitColorParam>* polygonizer,
+                         CTalvixDoc* document) {
+    if (!polygonizer) return;
+    std::vector<NaImplicitManager<Na3DViewImplicitColorParam>::Voxel*> cells;
+    polygonizer->collectCells(cells);
+    for (const auto* cell : cells) {
+        auto* part = new Na3DVRTImplicitPart(polygonizer, cell, document);
+        if (placeable(part))
+            parts.push_back(part);
+        else
+            delete part;
+    }
+}
+
+void setBlockReferenceResolver(NaBlockReferenceResolver r) {
+    resolver() = std::move(r);
+}
+
+NaRTFigureBlock* blockSceneOf(Na3DViewFigureBlock* definition) {
+    if (definition->m_renderScene) return static_cast<NaRTFigureBlock*>(definition->m_renderScene);
+    std::vector<Na3DViewFigureBlock*>& inProgress = building();
+    if (std::find(inProgress.begin(), inProgress.end(), definition) != inProgress.end())
+        return nullptr;
+    inProgress.push_back(definition);
+    std::vector<NaRTBlockElement*> elements;
+    for (Na3DViewFigureBase* f : definition->m_figures) {
+        std::vector<NaRTObject*> made;
+        buildSceneParts(made, f);
+        for (NaRTObject* p : made) elements.push_back(new NaRTBlockElement(p, f));
+    }
+    inProgress.pop_back();
+    auto* scene = new NaRTFigureBlock(elements);
+    definition->m_renderScene = scene;
+    return scene;
+}
+
+void releaseBlockScenes(const std::vector<Na3DViewFigureBlock*>& definitions) {
+    for (Na3DViewFigureBlock* d : definitions) {
+        if (!d) continue;
+        delete static_cast<NaRTFigureBlock*>(d->m_renderScene);
+        d->m_renderScene = nullptr;
+    }
+}

@@ -1,0 +1,17 @@
+#include "tools/add/ui/NaAddFieldsDialog.h"
+
+#include "document/CTalvixDoc.h"
+
+NaPlacement naDialogPlacement(CTalvixDoc& document, const NaPlaceFields& place) {
+    return naPlacement(document.GetCurrentUCSMatrix(), place.x, place.y, place.z, place.ax,
+                       place.ay, place.az);
+}
+
+bool naDialogAddMesh(NaAddDialog& dialog, const NaMeshAddOptions& options,
+                     const std::function<void(const NaPlacement&, NaTriangleSink&)>& generate,
+                     const NaPlaceFields& place, std::wstring& message) {
+    const NaPlacement placement = naDialogPlacement(dialog.document(), place);
+    return naAddMeshFigure(
+               dialog.document(), dialog.material(), options,
+               [&](NaTriangleSink& sink) { generate(placement, sink); }, message) != nullptr;
+}

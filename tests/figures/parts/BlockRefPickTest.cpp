@@ -1,0 +1,92 @@
+// The pick of a part reference through a real view: the nearest of the part's figures along the
+// eye ray taken into the part's coordinates, brought back into the world.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <cmath>
+#include <memory>
+
+#include "document/Na3DViewFigureBlock.h"
+#include "figures/NaFigureKinds.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/parts/Na3DViewBlockRef.h"
+#include "foundation/Na3DTriangle.h"
+#include "view/Na3DView.h"
+#include "view/ViewTestHost.h"
+
+namespace {
+
+Na3DTriangle flat(double z) {
+    Na3DTriangle t;
+    t.setPoint0(Na3DPoint(0, 0, z));
+    t.setPoint1(Na3DPoint(2, 0, z));
+    t.setPoint2(Na3DPoint(0, 2, z));
+    return t;
+}
+
+}  // namespace
+
+TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) {
+    registerFigureKinds();
+    TestViewHost host;
+    auto view = std::make_unique<Na3DView>(&host);
+    host.view = view.get();
+    view->resize(300, 300);
+    view->show();
+    QElapsedTimer t;
+    t.start();
+    while (!(view->isValid() && view->isCreated() && view->windowHandle() &&
+             view->windowHandle()->isExposed()) &&
+           t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    view->frame->setAutoFit(false);
+    view->setViewAnglesNow(0, -90, -90);
+    const double box[6] = {10, -10, 10, -10, 10, -10};
+    view->frame->fitToBox(box);
+    auto rayAt = [&](const Na3DPoint& p) {
+        double x, y;
+        view->frame->worldToScreen(x, y, p);
+        Na3DSegment ray;
+        view->frame->screenToRay(ray, x, y);
+        return ray;
+    };
+
+    // Two triangles at heights 0 and 1: the upper one, nearer the eye, wins.
+    Na3DViewFigureBlock block;
+    block.setFigures(
+        {new Na3DViewTriangle(flat(0), nullptr), new Na3DViewTriangle(flat(1), nullptr)}, false);
+    auto r = std::make_unique<Na3DViewBlockRef>();
+    r->setGeometry(new NaBlockRef(&block));
+    r->blockRef()->setTransformParams(3, 1, 0, 0, 0, 0, 2, 2, 0.5);
+    Get3DPointByMouse_oneFigure_GetSpotSize_Normal spot(view.get());
+    Na3DPoint point, normal;
+    int element = 0;
+    ASSERT_TRUE(
+        view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({4, 2, 0}), spot));
+    EXPECT_NEAR(point.x, 4, 1e-6);
+    EXPECT_NEAR(point.y, 2, 1e-6);
+    EXPECT_NEAR(point.z, 0.5, 1e-6);
+    EXPECT_NEAR(std::fabs(normal.z), 1, 1e-9);
+    EXPECT_EQ(element, 1);
+    // Where the part would lie unplaced there is nothing.
+    EXPECT_FALSE(view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(),
+                                                   rayAt({0.5, 0.5, 0}), spot));
+    // The centre mode offers the base point.
+    view->figurePointMode = 2;
+    ASSERT_TRUE(
+        view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({0, 0, 0}), spot));
+    EXPECT_NEAR((point - Na3DPoint(3, 1, 0)).length(), 0, 1e-9);
+    view->figurePointMode = 0;
+
+    // A part that refers to itself is searched once, not round in circles.
+    auto* self = new Na3DViewBlockRef;
+    self->setGeometry(new NaBlockRef(&block));
+    self->blockRef()->setTransformParams(0, 0, 5, 0, 0, 0, 1, 1, 1);
+    block.setFigures({block.m_figures[0], block.m_figures[1], self}, false);
+    r->updateBoundingBox();
+    EXPECT_TRUE(
+        view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({4, 2, 0}), spot));
+    host.view = nullptr;
+}

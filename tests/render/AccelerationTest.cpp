@@ -1,0 +1,194 @@
+// The screen grid of primary rays and the 3D grid of all other rays against a brute-force
+// search over every part, and the clip plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "NaRenderTestSupport.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "foundation/Na2DGridWithDepth.h"
+#include "render/NaRTExtraData.h"
+#include "render/NaRTMaterial.h"
+
+namespace {
+
+// The nearest hit over every part; second receives the next distinct distance.
+const NaRTObject* bruteNearest(const NaRayTrace& rt, const Na3DPoint& o, const Na3DPoint& d,
+                               double& best, double& second) {
+    best = second = std::numeric_limits<double>::infinity();
+    const NaRTObject* found = nullptr;
+    for (int i = 0; i < rt.partCount(); ++i) {
+        double t;
+        Na3DPoint sn, gn;
+        NaRTMaterial m;
+        NaRTExtraData* x = nullptr;
+        if (!rt.part(i)->intersect(t, sn, gn, m, x, o, d)) continue;
+        delete x;
+        if (t < best) {
+            second = best;
+            best = t;
+            found = rt.part(i);
+        } else if (t < second) {
+            second = t;
+        }
+    }
+    return found;
+}
+
+void randomScene(natest::Scene& s, int triangles, int spheres, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-4, 4);
+    auto* m = s.material(0xFFFFFF, 0x808080);
+    for (int i = 0; i < triangles; ++i) {
+        const Na3DPoint c(u(rng), u(rng), u(rng));
+        auto near = [&] { return c + Na3DPoint(u(rng), u(rng), u(rng)) * 0.3; };
+        s.triangle(near(), near(), near(), m);
+    }
+    for (int i = 0; i < spheres; ++i) {
+        auto* p = s.add(new Na3DViewPoint(Na3DPoint(u(rng), u(rng), u(rng)), m));
+        p->setRadius(float(0.1 + 0.05 * (i % 5)));
+    }
+}
+
+}  // namespace
+
+TEST(Acceleration, PrimaryHitsAgreeWithEveryPart) {
+    natest::Scene s;
+    randomScene(s, 400, 30, 11);
+    natest::PinholeCamera cam;
+    cam.eye = Na3DPoint(3, -9, 5);
+    cam.forward = Na3DPoint(0, 0, 0) - cam.eye;
+    cam.up = Na3DPoint(0, 0, 1);
+    cam.width = 80;
+    cam.height = 60;
+    NaRayTrace& rt = s.build(cam);
+    ASSERT_NE(rt.screenGrid, nullptr);
+    int hits = 0;
+    for (int y = 0; y < cam.height; ++y)
+        for (int x = 0; x < cam.width; ++x) {
+            NaRTExtraData* extra = nullptr;
+            Na3DPoint hit, sn, gn, o, d;
+            NaRTMaterial m;
+            const NaRTObject* p = rt.findPrimaryHit(extra, hit, sn, gn, m, o, d, x + 0.5, y + 0.5);
+            delete extra;
+            double best, second;
+            const NaRTObject* want = bruteNearest(rt, o, d, best, second);
+            if (!want) {
+                EXPECT_EQ(p, nullptr) << x << "," << y;
+                continue;
+            }
+            ASSERT_NE(p, nullptr) << x << "," << y;
+            EXPECT_NEAR((hit - o).length(), best, 1e-9) << x << "," << y;
+            if (second - best > 1e-9) {
+                EXPECT_EQ(p, want);
+            }
+            ++hits;
+        }
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(Acceleration, NearestHitsAgreeWithEveryPart) {
+    natest::Scene s;
+    randomScene(s, 600, 40, 12);
+    natest::PinholeCamera cam;
+    cam.eye = Na3DPoint(0, 0, 20);
+    NaRayTrace& rt = s.build(cam);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Origins inside and outside the scene box, in every direction.
+        const Na3DPoint o(u(rng) * 8, u(rng) * 8, u(rng) * 8);
+        Na3DPoint d(u(rng), u(rng), u(rng));
+        if (i % 10 == 0) d = Na3DPoint(0, 0, i % 20 == 0 ? 1 : -1);  // along an axis
+        if (d.length() < 0.05) continue;
+        d.normalize();
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint hit, sn, gn;
+        NaRTMaterial m;
+        const NaRTObject* p = rt.findNearestHit(extra, hit, sn, gn, m, o, d, 0);
+        delete extra;
+        double best, second;
+        const NaRTObject* want = bruteNearest(rt, o, d, best, second);
+        if (!want) {
+            EXPECT_EQ(p, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_NEAR((hit - o).length(), best, 1e-9) << i;
+        if (second - best > 1e-9) {
+            EXPECT_EQ(p, want) << i;
+        }
+        ++hits;
+    }
+    EXPECT_GT(hits, 500);
+}
+
+TEST(Acceleration, ViewPlaneWindowAndClipPlane) {
+    natest::Scene s;
+    auto* m = s.material(0xFFFFFF, 0xFFFFFF);
+    // A wall in front, a triangle wholly behind the camera, and a sphere whose box reaches
+    // behind the view plane.
+    s.quad(Na3DPoint(-5, -5, -10), Na3DPoint(5, -5, -10), Na3DPoint(5, 5, -10),
+           Na3DPoint(-5, 5, -10), m);
+    s.triangle(Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3), Na3DPoint(0, 1, 3), m);
+    auto* ball = s.add(new Na3DViewPoint(Na3DPoint(0, 0, -1), m));
+    ball->setRadius(1.5f);
+    natest::PinholeCamera cam;
+    cam.eye = Na3DPoint(0, 0, 0);
+    NaRayTrace& rt = s.build(cam);
+    ASSERT_NE(rt.screenGrid, nullptr);
+    int sphere = -1, behind = -1;
+    for (int i = 0; i < rt.partCount(); ++i) {
+        double b[6];
+        rt.part(i)->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (b[5] > 2) behind = i;
+        if (!rt.part(i)->isTriangle()) sphere = i;
+    }
+    bool sphereListed = false, behindListed = false;
+    for (const auto* r : rt.screenGrid->records) {
+        sphereListed = sphereListed || r->id == sphere;
+        behindListed = behindListed || r->id == behind;
+    }
+    EXPECT_TRUE(sphereListed);   // placed through its clipped faces
+    EXPECT_FALSE(behindListed);  // wholly behind the view plane
+    // The eye inside the sphere sees its far side.
+    double r, g, b, dist;
+    ASSERT_TRUE(rt.tracePixel(r, g, b, dist, 32, 32));
+    EXPECT_NEAR(dist, 2.5 - cam.nearDistance, 1e-9);
+
+    // A clip plane between the eye and the sphere: hits are measured from the plane.
+    const double between[4] = {0, 0, 1, 0.1};  // hidden where z >= -0.1
+    rt.setClipPlane(true, between);
+    NaRTExtraData* extra = nullptr;
+    Na3DPoint hit, sn, gn, o, d;
+    NaRTMaterial mat;
+    ASSERT_NE(rt.findPrimaryHit(extra, hit, sn, gn, mat, o, d, 32, 32), nullptr);
+    delete extra;
+    EXPECT_NEAR(o.z, -0.1, 1e-9);
+    ASSERT_TRUE(rt.tracePixel(r, g, b, dist, 32, 32));
+    EXPECT_NEAR(dist, 2.4, 1e-9);
+    // A primary ray starting on the hidden side and pointing away: nothing; one starting on
+    // the visible side and pointing away from the plane: not clipped.
+    const double behindEye[4] = {0, 0, -1, 0.01};  // hidden where z <= 0.01: the eye is hidden
+    rt.setClipPlane(true, behindEye);
+    EXPECT_EQ(rt.findPrimaryHit(extra, hit, sn, gn, mat, o, d, 32, 32), nullptr);
+    const double ahead[4] = {0, 0, 1, -5};  // hidden where z >= 5, behind the eye
+    rt.setClipPlane(true, ahead);
+    ASSERT_NE(rt.findPrimaryHit(extra, hit, sn, gn, mat, o, d, 32, 32), nullptr);
+    delete extra;
+    // The same rules for other rays: a segment wholly hidden meets nothing.
+    rt.setClipPlane(true, behindEye);
+    EXPECT_EQ(rt.findNearestHit(extra, hit, sn, gn, mat, Na3DPoint(0, 0, 2), Na3DPoint(1, 0, 0), 0),
+              nullptr);
+
+    // A scene whose parts all lie left of the window leaves no screen grid.
+    natest::Scene left;
+    left.quad(Na3DPoint(-50, -1, -10), Na3DPoint(-40, -1, -10), Na3DPoint(-40, 1, -10),
+              Na3DPoint(-50, 1, -10), left.material(0xFFFFFF));
+    NaRayTrace& lrt = left.build(cam);
+    EXPECT_EQ(lrt.screenGrid, nullptr);
+    EXPECT_FALSE(lrt.tracePixel(r, g, b, dist, 32, 32));
+}

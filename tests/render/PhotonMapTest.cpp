@@ -1,0 +1,235 @@
+// The photon map's kd-tree and estimates, and the photon budgets that share the photons among
+// the lights.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "render/NaPhotonMap.h"
+#include "render/NaRTLight.h"
+#include "render/NaRayTrace.h"
+
+namespace {
+
+// The estimate as its definition states it, by sorting all photons.
+void bruteEstimate(float* out, const std::vector<NaPhoton>& photons, const float* pos,
+                   const float* normal, int count, float radius) {
+    std::vector<std::pair<float, const NaPhoton*>> near;
+    for (const NaPhoton& p : photons) {
+        const float dx = p.position[0] - pos[0], dy = p.position[1] - pos[1],
+                    dz = p.position[2] - pos[2];
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < radius * radius) near.emplace_back(d2, &p);
+    }
+    std::sort(near.begin(), near.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (int(near.size()) > count) near.resize(size_t(count));
+    out[0] = out[1] = out[2] = 0;
+    if (near.size() < 8) return;
+    const float r2 = near.back().first;
+    for (const auto& [d2, p] : near) {
+        (void)d2;
+        if (p->direction[0] * normal[0] + p->direction[1] * normal[1] +
+                p->direction[2] * normal[2] <
+            0)
+            for (int k = 0; k < 3; ++k) out[k] += p->power[k];
+    }
+    for (int k = 0; k < 3; ++k) out[k] *= 0.318309886183791f / r2;
+}
+
+class PowerLight : public NaRTLight {
+public:
+    explicit PowerLight(double power) : m_power(power) {}
+    bool getIllumination(float*, double&, const Na3DPoint&, const Na3DPoint&, int) const override {
+        return false;
+    }
+    bool getLightVector(bool&, Na3DPoint&, const Na3DPoint&) const override { return false; }
+    double getPower() const override { return m_power; }
+
+private:
+    double m_power;
+};
+
+}  // namespace
+
+TEST(PhotonMap, EstimatesFindEveryPhotonForOddAndEvenCounts) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    const float down[3] = {0, 0, -1};
+    const float up[3] = {0, 0, 1};
+    for (int n : {1, 2, 7, 8, 9, 16, 33, 64, 101, 200}) {
+        NaPhotonMap map(n);
+        map.setMaxDistance(0.8f);
+        std::vector<NaPhoton> all;
+        for (int i = 0; i < n; ++i) {
+            const float power[3] = {float(i + 1), 1, 2};
+            const float pos[3] = {u(rng), u(rng), u(rng) * 0.1f};
+            map.store(power, pos, down);
+            NaPhoton p{};
+            std::copy(power, power + 3, p.power);
+            std::copy(pos, pos + 3, p.position);
+            std::copy(down, down + 3, p.direction);
+            all.push_back(p);
+        }
+        map.balance();
+        EXPECT_EQ(map.halfCount(), (n - 1) / 2);
+        for (int q = 0; q < 20; ++q) {
+            const float pos[3] = {u(rng), u(rng), 0};
+            for (int count : {8, 10, 50}) {
+                float got[3], want[3];
+                map.irradianceEstimate(got, pos, up, count);
+                bruteEstimate(want, all, pos, up, count, 0.8f);
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(got[k], want[k], 1e-4f * std::max(1.0f, want[k]))
+                        << n << " photons, " << count;
+            }
+        }
+    }
+}
+
+TEST(PhotonMap, SevenVersusEightFacingRadiusAndScaling) {
+    const float at[3] = {0, 0, 0};
+    const float up[3] = {0, 0, 1};
+    const float down[3] = {0, 0, -1};
+    const float one[3] = {1, 1, 1};
+    for (int n : {7, 8}) {
+        NaPhotonMap map(n);
+        map.setMaxDistance(1);
+        for (int i = 0; i < n; ++i) {
+            const float pos[3] = {0.1f * float(i + 1), 0, 0};
+            map.store(one, pos, down);
+        }
+        map.balance();
+        float e[3];
+        map.irradianceEstimate(e, at, up, 50);
+        if (n == 7) {
+            EXPECT_EQ(e[0], 0.0f);
+        } else {
+            // r^2 is the farthest photon's (0.8)^2.
+            EXPECT_NEAR(e[0], 8 / (3.14159265f * 0.64f), 1e-4);
+        }
+    }
+    // Photons arriving along the surface or from behind it do not count; one exactly at the
+    // search radius is not found; scaling halves what was stored before it.
+    NaPhotonMap map(10);
+    map.setMaxDistance(0.5f);
+    const float along[3] = {1, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const float pos[3] = {0.05f * float(i), 0, 0};
+        map.store(one, pos, down);
+    }
+    map.scalePhotonPower(0.5f);
+    const float side[3] = {0.01f, 0.01f, 0};
+    map.store(one, side, along);
+    map.store(one, side, up);
+    const float rim[3] = {0.5f, 0, 0};
+    map.store(one, rim, down);
+    map.balance();
+    float e[3];
+    map.irradianceEstimate(e, at, up, 50);
+    // Ten photons found (the one at the radius is not); the farthest at 0.35.
+    EXPECT_NEAR(e[0], 8 * 0.5f / (3.14159265f * 0.35f * 0.35f), 1e-3);
+}
+
+TEST(PhotonBudget, BoundsAndWeightsPerLight) {
+    struct Case {
+        std::vector<double> powers;
+        int photons;
+        std::vector<int> bounds;
+        std::vector<float> weights;
+    };
+    const Case cases[] = {
+        {{3, 1}, 10, {8, 10}, {1 / 8.0f, 1 / 2.0f}},
+        {{1, 1, 1}, 10, {4, 8, 10}, {1 / 4.0f, 1 / 4.0f, 1 / 2.0f}},
+        {{1, 0, 1}, 10, {5, 5, 10}, {1 / 5.0f, 0, 1 / 5.0f}},
+    };
+    for (const Case& c : cases) {
+        NaRayTrace rt;
+        std::vector<std::unique_ptr<PowerLight>> lights;
+        for (double p : c.powers) {
+            lights.push_back(std::make_unique<PowerLight>(p));
+            rt.addLight(lights.back().get());
+        }
+        rt.setPhotonCount(c.photons);
+        rt.globalIllumination = true;
+        EXPECT_EQ(rt.preparePhotonMaps(), unsigned(c.photons));
+        EXPECT_EQ(rt.photonBounds, c.bounds);
+        EXPECT_EQ(rt.photonWeights, c.weights);
+    }
+}
+
+TEST(PhotonBudget, ManyLightsFewPhotonsNeverNegative) {
+    // 200 equal lights share 100 photons: the bounds stop at the photon count and no light gets
+    // a negative count or weight; every weight is one over the photons the light emits.
+    NaRayTrace rt;
+    std::vector<std::unique_ptr<PowerLight>> lights;
+    for (int i = 0; i < 200; ++i) {
+        lights.push_back(std::make_unique<PowerLight>(1));
+        rt.addLight(lights.back().get());
+    }
+    rt.setPhotonCount(100);
+    rt.globalIllumination = true;
+    ASSERT_EQ(rt.preparePhotonMaps(), 100u);
+    int previous = 0, emitted = 0;
+    for (size_t i = 0; i < rt.photonBounds.size(); ++i) {
+        const int d = rt.photonBounds[i] - previous;
+        EXPECT_GE(d, 0);
+        EXPECT_LE(rt.photonBounds[i], 100);
+        EXPECT_FLOAT_EQ(rt.photonWeights[i], d > 0 ? 1.0f / float(d) : 0.0f);
+        emitted += d;
+        previous = rt.photonBounds[i];
+    }
+    EXPECT_EQ(emitted, 100);
+}
+
+TEST(PhotonBudget, CausticPassSharesAndTheCausticsOnlyFlow) {
+    // One light, 10 photons, K = 11: 100 second-pass photons of weight 1/110.
+    NaRayTrace rt;
+    PowerLight light(1);
+    rt.addLight(&light);
+    rt.setPhotonCount(10);
+    rt.globalIllumination = true;
+    rt.causticPrecision = 11;
+    ASSERT_EQ(rt.preparePhotonMaps(), 10u);
+    const float power[3] = {1, 1, 1}, pos[3] = {0, 0, 0}, dir[3] = {0, 0, -1};
+    rt.storeCausticPhoton(power, pos, dir);
+    ASSERT_EQ(rt.prepareCausticPass(), 100u);
+    EXPECT_EQ(rt.causticPhotonBounds, std::vector<int>{100});
+    EXPECT_FLOAT_EQ(rt.causticPhotonWeights[0], 1.0f / 110);
+    // The first pass's caustic photons keep 1/11 of their power.
+    EXPECT_FLOAT_EQ(rt.causticPhotonMap->photon(1).power[0], 1.0f / 11);
+
+    // Caustics only (no first pass): the second pass alone carries the light's whole power.
+    NaRayTrace only;
+    only.addLight(&light);
+    only.setPhotonCount(10);
+    only.oneLevelDistribution = true;
+    only.causticsOn = true;
+    only.causticPrecision = 11;
+    only.preparePhotonMaps();
+    ASSERT_EQ(only.prepareCausticPass(false), 100u);
+    EXPECT_FLOAT_EQ(only.causticPhotonWeights[0] * 100, 1.0f);
+
+    // Lights without power: no tables, and the caustic pass has nothing to emit.
+    NaRayTrace dark;
+    PowerLight none(0);
+    dark.addLight(&none);
+    dark.globalIllumination = true;
+    dark.causticPrecision = 11;
+    EXPECT_EQ(dark.preparePhotonMaps(), 0u);
+    EXPECT_FALSE(dark.globalIllumination);
+    EXPECT_EQ(dark.prepareCausticPass(false), 0u);
+    EXPECT_FALSE(dark.emitAndTraceCausticPhoton(0));
+    // A second-pass count that would overflow is held within an int.
+    NaRayTrace huge;
+    huge.addLight(&light);
+    huge.setPhotonCount(400000000);
+    huge.globalIllumination = true;
+    huge.causticPrecision = 101;
+    huge.preparePhotonMaps();
+    const unsigned count = huge.prepareCausticPass();
+    EXPECT_GT(count, 400000000u);
+    EXPECT_LE(count, unsigned(INT32_MAX));
+    EXPECT_EQ(unsigned(huge.causticPhotonBounds.back()), count);
+}
