@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -86,7 +87,31 @@ void BM_SimplexKernel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(in.points.size()));
 }
 
+// The first call in a process against the calls after it, on 10^5 points: run it alone, in a
+// fresh process (--benchmark_filter=FirstCall), or the earlier benchmarks have warmed it up.
+void BM_TriangulatePlanarGraphFirstCall(benchmark::State& state) {
+    const BenchInput in = makeInput(100000);
+    auto once = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        Na2DHalfEdgeStruct s;
+        NaPlanarGraphStatus status;
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false, true,
+                               &status);
+        benchmark::DoNotOptimize(s.faceCount());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const double first = once();
+        double later = 0;
+        for (int i = 0; i < 3; ++i) later += once() / 3;
+        state.counters["first_call_ms"] = 1000 * first;
+        state.counters["later_call_ms"] = 1000 * later;
+        state.counters["first_over_later"] = first / later;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TriangulatePlanarGraphFirstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplexKernel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulatePlanarGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaPrincipalAxes.h"
+#include "mesh/NaTagListIterator.h"
 
 // A set of directed chains and closed loops of straight segments, each segment with a value.
 // Each point joins at most two segments; where two meet, the end of one is the start of the
@@ -89,65 +90,25 @@ template <typename T>
 class Na3DLoops;
 
 template <typename T>
-class Na3DLoops_PointIterator {
+class Na3DLoops_PointIterator
+    : public NaTagListIterator<Na3DLoops_PointTag<T>, Na3DLoops<T>, Na3DLoops_PointIterator<T>,
+                               NaTagListPoints> {
 public:
-    Na3DLoops_PointIterator() = default;
-    Na3DLoops_PointIterator(Na3DLoops_PointTag<T>* t, const Na3DLoops<T>* o, int i)
-        : tag(t), owner(o), index(i) {}
-    virtual ~Na3DLoops_PointIterator() = default;
+    using NaTagListIterator<Na3DLoops_PointTag<T>, Na3DLoops<T>, Na3DLoops_PointIterator<T>,
+                            NaTagListPoints>::NaTagListIterator;
 
-    virtual Na3DLoops_PointTag<T>* getTag() const { return tag; }
-    virtual const Na3DLoops<T>* getOwner() const { return owner; }
-    virtual void assign(const Na3DLoops_PointIterator& o) {
-        tag = o.tag;
-        owner = o.owner;
-        index = o.index;
-    }
-    virtual bool isNull() const { return tag == nullptr; }
-    virtual const Na3DLoops<T>* getLoops() const { return owner; }
-    virtual Na3DPoint* getPoint() const { return tag; }
-    // The next point of the owner's list; null after the last.
-    virtual Na3DLoops_PointIterator& next();
-
-    Na3DLoops_PointTag<T>* tag = nullptr;
-    const Na3DLoops<T>* owner = nullptr;
-    int index = -1;
+    virtual const Na3DLoops<T>* getLoops() const { return this->owner; }
+    virtual Na3DPoint* getPoint() const { return this->tag; }
 };
 
 template <typename T>
-class Na3DLoops_SegmentIterator {
+class Na3DLoops_SegmentIterator
+    : public NaTagListSegmentIterator<Na3DLoops_SegmentTag<T>, Na3DLoops<T>,
+                                      Na3DLoops_SegmentIterator<T>, Na3DLoops_PointIterator<T>> {
 public:
-    Na3DLoops_SegmentIterator() = default;
-    Na3DLoops_SegmentIterator(Na3DLoops_SegmentTag<T>* t, const Na3DLoops<T>* o, int i)
-        : tag(t), owner(o), index(i) {}
-    virtual ~Na3DLoops_SegmentIterator() = default;
-
-    virtual Na3DLoops_SegmentTag<T>* getTag() const { return tag; }
-    virtual void assign(const Na3DLoops_SegmentIterator& o) {
-        tag = o.tag;
-        owner = o.owner;
-        index = o.index;
-    }
-    virtual bool isNull() const { return tag == nullptr; }
-    virtual const Na3DLoops<T>* getOwner() const { return owner; }
-    // The segment with its value; both ends at the origin and value 0 for a null iterator.
-    virtual std::pair<Na3DSegment, T> getSegment() const {
-        if (!tag) return {Na3DSegment(), T()};
-        return {Na3DSegment(*tag->start, *tag->end), tag->value};
-    }
-    // The next segment of the owner's list; null after the last.
-    virtual Na3DLoops_SegmentIterator& next();
-    // {start, owner, -1} for i = 0, {end, owner, -1} for i = 1, else a null iterator.
-    virtual Na3DLoops_PointIterator<T> getPointIterator(int i) const {
-        if (!tag || i < 0 || i > 1) return {};
-        return {i == 0 ? tag->start : tag->end, owner, -1};
-    }
-    // The iterator must not be null.
-    virtual T getValue() const { return tag->value; }
-
-    Na3DLoops_SegmentTag<T>* tag = nullptr;
-    const Na3DLoops<T>* owner = nullptr;
-    int index = -1;
+    using NaTagListSegmentIterator<Na3DLoops_SegmentTag<T>, Na3DLoops<T>,
+                                   Na3DLoops_SegmentIterator<T>,
+                                   Na3DLoops_PointIterator<T>>::NaTagListSegmentIterator;
 };
 
 template <typename T>
@@ -228,6 +189,9 @@ public:
     // its points lie on one line, or no ear can be found (then the triangles found so far stay
     // appended). Positions and links are rewritten during the run and restored exactly.
     bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
+    // The same filling as triangles of the loop points, appended to out with their corners in
+    // the order Triangulation gives. False, with nothing appended, when Triangulation fails.
+    bool triangulateToTriangles(std::vector<Na3DTriangle>& out);
 
     // One list of segment iterators per open chain, then per closed loop, each running in its
     // segments' direction; appended to out.

@@ -7,22 +7,6 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-Na3DLoops_PointIterator<T>& Na3DLoops_PointIterator<T>::next() {
-    NaTagList_advance(
-        *this, [this](auto* t) { return owner->pointIndexOf(t); },
-        [this](int i) { return owner->pointAt(i); });
-    return *this;
-}
-
-template <typename T>
-Na3DLoops_SegmentIterator<T>& Na3DLoops_SegmentIterator<T>::next() {
-    NaTagList_advance(
-        *this, [this](auto* t) { return owner->segmentIndexOf(t); },
-        [this](int i) { return owner->segmentAt(i); });
-    return *this;
-}
-
-template <typename T>
 void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                   double& minY, double& minZ, const Na3DTMatrix& m) const {
     NaTagList_boxUnder(maxX, maxY, maxZ, minX, minY, minZ, m_points, m);

@@ -323,3 +323,13 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
     }
     return finish(true);
 }
+
+template <typename T>
+bool Na3DLoops<T>::triangulateToTriangles(std::vector<Na3DTriangle>& out) {
+    std::vector<int> a, b, c;
+    if (!Triangulation(a, b, c)) return false;
+    out.reserve(out.size() + a.size());
+    for (size_t k = 0; k < a.size(); ++k)
+        out.emplace_back(*m_points[a[k]], *m_points[b[k]], *m_points[c[k]]);
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "mesh/NaTagListIterator.h"
 
 // A graph of straight segments in space: a point joins any number of segments, and an end joins
 // whatever point already lies at its position within NaEpsilon, whatever the directions.
@@ -71,64 +72,28 @@ template <typename T>
 class Na3DSegmentVector;
 
 template <typename T>
-class Na3DSegmentVector_PointIterator {
+class Na3DSegmentVector_PointIterator
+    : public NaTagListIterator<Na3DSegmentVector_PointTag<T>, Na3DSegmentVector<T>,
+                               Na3DSegmentVector_PointIterator<T>, NaTagListPoints> {
 public:
-    Na3DSegmentVector_PointIterator() = default;
-    Na3DSegmentVector_PointIterator(Na3DSegmentVector_PointTag<T>* t, const Na3DSegmentVector<T>* o,
-                                    int i)
-        : tag(t), owner(o), index(i) {}
-    virtual ~Na3DSegmentVector_PointIterator() = default;
+    using NaTagListIterator<Na3DSegmentVector_PointTag<T>, Na3DSegmentVector<T>,
+                            Na3DSegmentVector_PointIterator<T>, NaTagListPoints>::NaTagListIterator;
 
-    virtual Na3DSegmentVector_PointTag<T>* getTag() const { return tag; }
-    virtual const Na3DSegmentVector<T>* getOwner() const { return owner; }
-    virtual void assign(const Na3DSegmentVector_PointIterator& o) {
-        tag = o.tag;
-        owner = o.owner;
-        index = o.index;
-    }
-    virtual bool isNull() const { return tag == nullptr; }
     // A copy of the position; the origin for a null iterator.
     virtual Na3DPoint getPoint() const {
-        return tag ? Na3DPoint(tag->x, tag->y, tag->z) : Na3DPoint();
+        return this->tag ? Na3DPoint(this->tag->x, this->tag->y, this->tag->z) : Na3DPoint();
     }
-    virtual Na3DSegmentVector_PointIterator& next();
-
-    Na3DSegmentVector_PointTag<T>* tag = nullptr;
-    const Na3DSegmentVector<T>* owner = nullptr;
-    int index = -1;
 };
 
 template <typename T>
-class Na3DSegmentVector_SegmentIterator {
+class Na3DSegmentVector_SegmentIterator
+    : public NaTagListSegmentIterator<Na3DSegmentVector_SegmentTag<T>, Na3DSegmentVector<T>,
+                                      Na3DSegmentVector_SegmentIterator<T>,
+                                      Na3DSegmentVector_PointIterator<T>> {
 public:
-    Na3DSegmentVector_SegmentIterator() = default;
-    Na3DSegmentVector_SegmentIterator(Na3DSegmentVector_SegmentTag<T>* t,
-                                      const Na3DSegmentVector<T>* o, int i)
-        : tag(t), owner(o), index(i) {}
-    virtual ~Na3DSegmentVector_SegmentIterator() = default;
-
-    virtual Na3DSegmentVector_SegmentTag<T>* getTag() const { return tag; }
-    virtual void assign(const Na3DSegmentVector_SegmentIterator& o) {
-        tag = o.tag;
-        owner = o.owner;
-        index = o.index;
-    }
-    virtual bool isNull() const { return tag == nullptr; }
-    virtual std::pair<Na3DSegment, T> getSegment() const {
-        if (!tag) return {Na3DSegment(), T()};
-        return {Na3DSegment(*tag->start, *tag->end), tag->value};
-    }
-    virtual Na3DSegmentVector_SegmentIterator& next();
-    virtual Na3DSegmentVector_PointIterator<T> getPointIterator(int i) const {
-        if (!tag || i < 0 || i > 1) return {};
-        return {i == 0 ? tag->start : tag->end, owner, -1};
-    }
-    // The iterator must not be null.
-    virtual T getValue() const { return tag->value; }
-
-    Na3DSegmentVector_SegmentTag<T>* tag = nullptr;
-    const Na3DSegmentVector<T>* owner = nullptr;
-    int index = -1;
+    using NaTagListSegmentIterator<Na3DSegmentVector_SegmentTag<T>, Na3DSegmentVector<T>,
+                                   Na3DSegmentVector_SegmentIterator<T>,
+                                   Na3DSegmentVector_PointIterator<T>>::NaTagListSegmentIterator;
 };
 
 template <typename T>

@@ -7,22 +7,6 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-Na3DSegmentVector_PointIterator<T>& Na3DSegmentVector_PointIterator<T>::next() {
-    NaTagList_advance(
-        *this, [this](auto* t) { return owner->pointIndexOf(t); },
-        [this](int i) { return owner->pointAt(i); });
-    return *this;
-}
-
-template <typename T>
-Na3DSegmentVector_SegmentIterator<T>& Na3DSegmentVector_SegmentIterator<T>::next() {
-    NaTagList_advance(
-        *this, [this](auto* t) { return owner->segmentIndexOf(t); },
-        [this](int i) { return owner->segmentAt(i); });
-    return *this;
-}
-
-template <typename T>
 void Na3DSegmentVector<T>::widen(const Na3DPoint& p) {
     const double c[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {

@@ -426,6 +426,31 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
 
 namespace {
 
+// Lawson flips over every interior edge, each decided by the exact in-circle test on the stored
+// positions (the input coordinates). The kernel decides on quantised lifted coordinates, so a
+// few of its edges fail that test on the true coordinates; afterwards none does. Exact tests make
+// every flip raise the lifted surface, so the flips end.
+void flipToExactDelaunay(Na2DHalfEdgeStruct& s) {
+    std::vector<HalfEdge*> stack;
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next)
+        if (h->twin && h < h->twin) stack.push_back(h);
+    while (!stack.empty()) {
+        HalfEdge* h = stack.back();
+        stack.pop_back();
+        HalfEdge* t = h->twin;
+        if (!t || !isTriangle(h->face) || !isTriangle(t->face)) continue;
+        const Na2DPoint& A = S2::pos(h->origin);
+        const Na2DPoint& B = S2::pos(t->origin);
+        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+        const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+        if (inCircleSign(A, B, C, D) <= 0) continue;
+        if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) continue;
+        HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
+        flipEdge(h);
+        for (HalfEdge* e : around) stack.push_back(e);
+    }
+}
+
 bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
 
 // Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
@@ -578,6 +603,7 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
         result.clear();
         return false;
     }
+    flipToExactDelaunay(result);
     return true;
 }
 

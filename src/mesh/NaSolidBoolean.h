@@ -18,6 +18,14 @@ template <typename T>
 bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
                           const NaTSolidBase<T>& q);
 
+// The time spent in the three steps of one Boolean operation, in seconds: the mutual cut, the
+// division into regions with their inside/outside decision, and the copy of the kept pieces.
+struct NaBooleanStepTimes {
+    double cut = 0.0;
+    double classification = 0.0;
+    double rebuild = 0.0;
+};
+
 // One of three operations on two solids, returning the pieces as new solids appended to out1
 // (pieces of p) and out2 (pieces of q), owned by the caller and locked:
 //   kind 0: split both along their intersection curve and keep every piece;
@@ -34,7 +42,8 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
 template <typename T>
 bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                               std::vector<NaTSolidBase<T>*>& out2, const NaTSolidBase<T>& p,
-                              const NaTSolidBase<T>& q, int kind);
+                              const NaTSolidBase<T>& q, int kind,
+                              NaBooleanStepTimes* times = nullptr);
 
 // Generalised winding number of the closed surface about the point: 1 inside, 0 outside (about
 // 0.5 on the surface).

@@ -13,6 +13,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/Na3DPOctree.h"
+#include "mesh/NaTagPool.h"
 
 // The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
 // each other. Every side is shared by at most two triangles, which traverse it in opposite
@@ -48,20 +49,31 @@ class NaTSolidBase_TriangleTag_tag;
 template <typename T>
 class NaTSolidBase_SideTag_tag;
 
-// Where the tags of a solid with value type T live: the ordinary heap, unless a solid type
-// specialises this (the vertex-removal solid keeps its tags on a private heap).
+// Where the tags of a solid with value type T live. By default a solid makes its tags in its own
+// pool (NaTagPool), so that clearing or destroying it drops them all at once; a tag made outside
+// a solid (plain new) comes from the shared pool; delete gives any tag back to the pool that made
+// it. A solid type may specialise this to keep its tags elsewhere (the vertex-removal solid keeps
+// them on its private heap); it then says pooled = false.
 template <typename T>
 struct NaTSolidBase_TagAllocation {
-    static void* allocate(std::size_t bytes) { return ::operator new(bytes); }
-    static void deallocate(void* p, std::size_t) noexcept { ::operator delete(p); }
+    static constexpr bool pooled = true;
+    static void* allocate(std::size_t bytes) { return NaTagPool::shared().allocate(bytes); }
+    static void* allocateIn(NaTagPool& pool, std::size_t bytes) { return pool.allocate(bytes); }
+    static void deallocate(void* p, std::size_t) noexcept { NaTagPool::deallocate(p); }
 };
 
 #define NA_TSOLID_TAG_ALLOCATION(T)                                    \
     static void* operator new(std::size_t bytes) {                     \
         return NaTSolidBase_TagAllocation<T>::allocate(bytes);         \
     }                                                                  \
+    static void* operator new(std::size_t bytes, NaTagPool& pool) {    \
+        return NaTSolidBase_TagAllocation<T>::allocateIn(pool, bytes); \
+    }                                                                  \
     static void operator delete(void* p, std::size_t bytes) noexcept { \
         NaTSolidBase_TagAllocation<T>::deallocate(p, bytes);           \
+    }                                                                  \
+    static void operator delete(void* p, NaTagPool&) noexcept {        \
+        NaTSolidBase_TagAllocation<T>::deallocate(p, 0);               \
     }
 
 template <typename T>
@@ -209,8 +221,8 @@ public:
     virtual int addTriangles(const std::vector<Na3DTriangle>& triangles,
                              const std::vector<T>& values);
     // Adds one triangle, joining each edge to an open side running the other way whose ends
-    // match within NaEpsilon / 10. False, with nothing changed, when locked or when two corners
-    // coincide (1e-7).
+    // match within NaEpsilon / 10. False, with nothing changed, when locked, when a coordinate is
+    // not finite or when two corners coincide (1e-7).
     virtual bool addTriangle(const Na3DTriangle& triangle, T value);
     // Erases triangles last - 1 down to first one by one; returns true.
     virtual bool eraseTriangles(int first, int last);
@@ -233,8 +245,9 @@ public:
     // Rebuilds the solid from points and corner-index triplets, matching sides by index only.
     // accepted gets one flag per triplet. False, with the solid unchanged, when the corner-0 list
     // is empty or the lists differ in length. Triplets with an index out of range, with a
-    // repeated index, or whose edge would need a side that is already shared or runs the same
-    // way are rejected. Unused points are dropped; the solid ends locked.
+    // repeated index, with a point whose coordinates are not all finite, or whose edge would need
+    // a side that is already shared or runs the same way are rejected. Unused points are dropped;
+    // the solid ends locked.
     bool setIndexedTriangles(std::vector<bool>& accepted, const std::vector<Na3DPoint>& points,
                              const std::vector<int>& i0, const std::vector<int>& i1,
                              const std::vector<int>& i2, const std::vector<T>& values);
@@ -280,6 +293,13 @@ protected:
     SideTag* newSide(PointTag* start, PointTag* end);
     void widenBox(const Na3DPoint& p);
     void deleteTags();
+    // A tag made in this solid's pool (or where its allocation trait says).
+    template <typename Tag, typename... Args>
+    Tag* make(Args&&... args) {
+        return new (m_pool) Tag(std::forward<Args>(args)...);
+    }
+
+    NaTagPool m_pool;  // this solid's tags; dropped at once by clear and the destructor
 
     std::vector<TriangleTag*> m_triangles;
     std::vector<PointTag*> m_points;

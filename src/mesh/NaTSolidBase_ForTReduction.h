@@ -13,7 +13,9 @@ struct NaTSolidBase_ForTReduction_NoValue {
 // The vertex-removal solid keeps its tags on the reduction heap.
 template <>
 struct NaTSolidBase_TagAllocation<NaTSolidBase_ForTReduction_NoValue> {
+    static constexpr bool pooled = false;
     static void* allocate(std::size_t bytes) { return getReductionHeap().allocate(bytes); }
+    static void* allocateIn(NaTagPool&, std::size_t bytes) { return allocate(bytes); }
     static void deallocate(void* p, std::size_t bytes) noexcept {
         getReductionHeap().deallocate(p, bytes);
     }

@@ -26,8 +26,22 @@ struct InitRecord : NaTSolidBase_AddedData {
     std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
 };
 
+inline bool isFinite(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 inline int indexOf(const NaTSolidBase_AddedData* d) {
     return static_cast<const IndexRecord*>(d)->index;
+}
+
+// Gives every tag of the list a record of its position, the records held in one array. The
+// caller resets the slots before the array goes.
+template <typename Tag>
+void number(std::vector<IndexRecord>& records, const std::vector<Tag*>& tags) {
+    records.clear();
+    records.reserve(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) records.emplace_back(static_cast<int>(i));
+    for (size_t i = 0; i < tags.size(); ++i) tags[i]->addedData = &records[i];
 }
 
 template <typename V, typename E>
@@ -87,12 +101,12 @@ template <typename T>
 void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     using namespace NaTSolidBase_detail;
     if (&other == this) return;
-    for (size_t i = 0; i < other.m_points.size(); ++i)
-        other.m_points[i]->addedData = new IndexRecord(int(i));
-    for (size_t i = 0; i < other.m_sides.size(); ++i)
-        other.m_sides[i]->addedData = new IndexRecord(int(i));
-    for (size_t i = 0; i < other.m_triangles.size(); ++i)
-        other.m_triangles[i]->addedData = new IndexRecord(int(i));
+    // The copy records of the source's tags sit in three arrays, one allocation each, instead
+    // of one heap object per tag.
+    std::vector<IndexRecord> pointNo, sideNo, triangleNo;
+    number(pointNo, other.m_points);
+    number(sideNo, other.m_sides);
+    number(triangleNo, other.m_triangles);
     const size_t pointOffset = m_points.size();
     const size_t sideOffset = m_sides.size();
     const size_t triangleOffset = m_triangles.size();
@@ -100,15 +114,16 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     m_sides.reserve(sideOffset + other.m_sides.size());
     m_triangles.reserve(triangleOffset + other.m_triangles.size());
 
-    for (const PointTag* p : other.m_points) m_points.push_back(new PointTag(*p));
+    for (const PointTag* p : other.m_points)
+        m_points.push_back(make<PointTag>(static_cast<const Na3DPoint&>(*p)));
     for (const SideTag* s : other.m_sides) {
-        SideTag* n = new SideTag;
+        SideTag* n = make<SideTag>();
         n->start = m_points[pointOffset + indexOf(s->start->addedData)];
         n->end = m_points[pointOffset + indexOf(s->end->addedData)];
         m_sides.push_back(n);
     }
     for (const TriangleTag* t : other.m_triangles) {
-        TriangleTag* n = new TriangleTag(t->value);
+        TriangleTag* n = make<TriangleTag>(t->value);
         for (int k = 0; k < 3; ++k)
             n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
         m_triangles.push_back(n);
@@ -124,18 +139,9 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
         m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
     }
     recalcBoundingBox();
-    for (PointTag* p : other.m_points) {
-        delete p->addedData;
-        p->addedData = nullptr;
-    }
-    for (SideTag* s : other.m_sides) {
-        delete s->addedData;
-        s->addedData = nullptr;
-    }
-    for (TriangleTag* t : other.m_triangles) {
-        delete t->addedData;
-        t->addedData = nullptr;
-    }
+    for (PointTag* p : other.m_points) p->addedData = nullptr;
+    for (SideTag* s : other.m_sides) s->addedData = nullptr;
+    for (TriangleTag* t : other.m_triangles) t->addedData = nullptr;
 }
 
 template <typename T>
@@ -150,14 +156,14 @@ int NaTSolidBase<T>::addTriangles(const std::vector<Na3DTriangle>& triangles,
 
 template <typename T>
 typename NaTSolidBase<T>::PointTag* NaTSolidBase<T>::newPoint(const Na3DPoint& p) {
-    PointTag* tag = new PointTag(p);
+    PointTag* tag = make<PointTag>(p);
     m_points.push_back(tag);
     return tag;
 }
 
 template <typename T>
 typename NaTSolidBase<T>::SideTag* NaTSolidBase<T>::newSide(PointTag* start, PointTag* end) {
-    SideTag* s = new SideTag;
+    SideTag* s = make<SideTag>();
     s->start = start;
     s->end = end;
     m_sides.push_back(s);
@@ -178,9 +184,11 @@ template <typename T>
 bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     if (m_locked) return false;
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
+    for (const Na3DPoint& c : corner)
+        if (!NaTSolidBase_detail::isFinite(c)) return false;
     if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
 
-    TriangleTag* t = new TriangleTag(value);
+    TriangleTag* t = make<TriangleTag>(value);
     m_triangles.push_back(t);
     for (const Na3DPoint& c : corner) widenBox(c);
 
@@ -191,13 +199,25 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     };
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
+    std::vector<SideTag*> near;
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
+        // Every open side whose midpoint is near; the first that runs the other way between the
+        // same ends is joined. (Where open sides lie closer together than the tolerance, the
+        // nearest one by midpoint need not be the one that matches.)
+        const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
+                               mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
+        near.clear();
+        m_openSides.findInBox(near, box);
         SideTag* s = nullptr;
-        if (!m_openSides.findFirstAtPoint(s, mid)) continue;
-        if (s->secondTriangle || !within(*s->start, corner[n]) || !within(*s->end, corner[i]))
-            continue;
+        for (SideTag* c : near) {
+            if (!c->secondTriangle && within(*c->start, corner[n]) && within(*c->end, corner[i])) {
+                s = c;
+                break;
+            }
+        }
+        if (!s) continue;
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
@@ -311,9 +331,21 @@ bool NaTSolidBase<T>::eraseTriangle(TriangleIterator& it) {
 
 template <typename T>
 void NaTSolidBase<T>::deleteTags() {
-    for (TriangleTag* t : m_triangles) delete t;
-    for (PointTag* p : m_points) delete p;
-    for (SideTag* s : m_sides) delete s;
+    if constexpr (NaTSolidBase_TagAllocation<T>::pooled) {
+        // Tags of this solid's pool go with the pool; only a tag made elsewhere (plain new)
+        // and handed to this solid is deleted on its own.
+        for (TriangleTag* t : m_triangles)
+            if (!m_pool.owns(t)) delete t;
+        for (PointTag* p : m_points)
+            if (!m_pool.owns(p)) delete p;
+        for (SideTag* s : m_sides)
+            if (!m_pool.owns(s)) delete s;
+        m_pool.release();
+    } else {
+        for (TriangleTag* t : m_triangles) delete t;
+        for (PointTag* p : m_points) delete p;
+        for (SideTag* s : m_sides) delete s;
+    }
     m_triangles.clear();
     m_points.clear();
     m_sides.clear();
@@ -330,67 +362,101 @@ void NaTSolidBase<T>::clear() {
 template <typename T>
 void NaTSolidBase<T>::lock() {
     using NaTSolidBase_detail::ForLock;
+    using NaTSolidBase_detail::IndexRecord;
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
-    for (PointTag* p : m_points) p->addedData = new ForLock;
-    auto isDuplicate = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
-    // Makes the point tag that side s has at p's corner (as seen from t) refer to p.
-    auto fix = [&](TriangleTag* t, SideTag* s, bool atStart, PointTag* p) {
-        const bool asFirst = s->firstTriangle == t;
-        PointTag*& ref = (atStart == asFirst) ? s->start : s->end;
-        if (ref != p) {
-            static_cast<ForLock*>(ref->addedData)->duplicate = true;
-            ref = p;
-        }
+    // Every corner of every triangle is given the tag of its fan. The fans are walked across
+    // sides (never by comparing tags), first the fan of each point's incident triangle in
+    // point-list order, which keeps that point's tag, then any fan left over (one whose tags
+    // were all taken by other fans). A tag already given to a fan is never given to another:
+    // such a fan (it meets the first only at the vertex) gets a copy of it, so no tag is left
+    // referred to by a fan whose tag was dropped.
+    std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
+    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
+    std::vector<IndexRecord> triNo;
+    NaTSolidBase_detail::number(triNo, m_triangles);
+    std::vector<uint8_t> done(m_triangles.size(), 0);  // bit c: corner c has its fan's tag
+    auto index = [](const TriangleTag* t) { return NaTSolidBase_detail::indexOf(t->addedData); };
+    auto taken = [](PointTag* p) {
+        return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
     };
-    const size_t limit = m_triangles.size() + 1;
-    for (size_t pi = 0; pi < m_points.size(); ++pi) {
-        PointTag* p = m_points[pi];
-        if (isDuplicate(p) || !p->incidentTriangle) continue;
-        TriangleTag* s0 = p->incidentTriangle;
-        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0) continue;
-        TriangleTag* t = s0;
+    std::vector<PointTag*> copies;
+    // Gives the fan of corner c0 of t0 the tag p.
+    auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
+        auto assign = [&](TriangleTag* t, int c) {
+            done[index(t)] |= static_cast<uint8_t>(1 << c);
+            SideTag* leaving = t->sides[c];
+            SideTag* arriving = t->sides[(c + 2) % 3];
+            (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
+            (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
+        };
+        auto isDone = [&](TriangleTag* t, int c) { return (done[index(t)] >> c) & 1; };
+        assign(t0, c0);
+        TriangleTag* t = t0;
         int c = c0;
         bool open = false;
-        for (size_t step = 0; step < limit; ++step) {
+        for (;;) {
             SideTag* leaving = t->sides[c];
-            fix(t, t->sides[(c + 2) % 3], false, p);
-            fix(t, leaving, true, p);
             TriangleTag* next = leaving->otherTriangle(t);
             if (!next) {
                 open = true;
                 break;
             }
-            if (next == s0) break;
+            if (next == t0) break;
             c = (next->sideIndexOf(leaving) + 1) % 3;
             t = next;
+            if (isDone(t, c)) break;
+            assign(t, c);
         }
-        if (!open) continue;
-        t = s0;
+        if (!open) return;
+        t = t0;
         c = c0;
-        for (size_t step = 0; step < limit; ++step) {
+        for (;;) {
             SideTag* arriving = t->sides[(c + 2) % 3];
-            fix(t, t->sides[c], true, p);
-            fix(t, arriving, false, p);
             TriangleTag* next = arriving->otherTriangle(t);
-            if (!next || next == s0) break;
+            if (!next || next == t0) break;
             c = next->sideIndexOf(arriving);
             t = next;
+            if (isDone(t, c)) break;
+            assign(t, c);
+        }
+    };
+    for (PointTag* p : m_points) {
+        TriangleTag* s0 = p->incidentTriangle;
+        if (!s0) continue;
+        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+        if (c0 < 0 || ((done[index(s0)] >> c0) & 1)) continue;
+        static_cast<ForLock*>(p->addedData)->duplicate = true;
+        walk(s0, c0, p);
+    }
+    for (TriangleTag* t : m_triangles) {
+        for (int c = 0; c < 3; ++c) {
+            if ((done[index(t)] >> c) & 1) continue;
+            PointTag* p = t->getCorner(c);
+            if (taken(p)) {
+                p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+                copies.push_back(p);
+            } else {
+                static_cast<ForLock*>(p->addedData)->duplicate = true;
+            }
+            p->incidentTriangle = t;
+            walk(t, c, p);
         }
     }
+    for (TriangleTag* t : m_triangles) t->addedData = nullptr;
+    // Tags no fan kept are gone; the others keep their order, the copies follow.
     std::vector<PointTag*> kept;
-    kept.reserve(m_points.size());
+    kept.reserve(m_points.size() + copies.size());
     for (PointTag* p : m_points) {
-        const bool dup = isDuplicate(p);
-        delete p->addedData;
+        const bool keep = taken(p);
         p->addedData = nullptr;
-        if (dup)
-            delete p;
-        else
+        if (keep)
             kept.push_back(p);
+        else
+            delete p;
     }
+    for (PointTag* p : copies) kept.push_back(p);
     m_points.swap(kept);
 }
 
@@ -478,7 +544,8 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         return false;
     clear();
     m_points.reserve(points.size());
-    for (const Na3DPoint& p : points) newPoint(p)->addedData = new Init;
+    std::vector<Init> records(points.size());
+    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i])->addedData = &records[i];
     const int n = static_cast<int>(points.size());
     accepted.clear();
     accepted.reserve(i0.size());
@@ -488,9 +555,13 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
         // A repeated index would make a zero-length side or hang the triangle on an unrelated
-        // side; such triplets come only from damaged data.
+        // side, and a coordinate that is not a number makes every later operation meaningless;
+        // such triplets come only from damaged data.
         if (idx[0] < 0 || idx[0] >= n || idx[1] < 0 || idx[1] >= n || idx[2] < 0 || idx[2] >= n ||
-            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2]) {
+            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2] ||
+            !NaTSolidBase_detail::isFinite(points[idx[0]]) ||
+            !NaTSolidBase_detail::isFinite(points[idx[1]]) ||
+            !NaTSolidBase_detail::isFinite(points[idx[2]])) {
             accepted.push_back(false);
             continue;
         }
@@ -510,7 +581,7 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                 }
             }
             if (!found) {
-                edge[j] = new SideTag;
+                edge[j] = make<SideTag>();
                 edge[j]->start = a;
                 edge[j]->end = b;
                 fresh[j] = true;
@@ -527,7 +598,7 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
             continue;
         }
         accepted.push_back(true);
-        TriangleTag* t = new TriangleTag(values[i]);
+        TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
             if (fresh[k]) {
                 incident(edge[k]->start).push_back(edge[k]);
@@ -546,7 +617,6 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::vector<PointTag*> used;
     used.reserve(m_points.size());
     for (PointTag* p : m_points) {
-        delete p->addedData;
         p->addedData = nullptr;
         if (p->incidentTriangle)
             used.push_back(p);
@@ -571,7 +641,8 @@ template <typename T>
 void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>& i1,
                                          std::vector<int>& i2) const {
     using NaTSolidBase_detail::IndexRecord;
-    for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = new IndexRecord(int(i));
+    std::vector<IndexRecord> records;
+    NaTSolidBase_detail::number(records, m_points);
     i0.clear();
     i1.clear();
     i2.clear();
@@ -580,10 +651,7 @@ void NaTSolidBase<T>::GetTriangleIndices(std::vector<int>& i0, std::vector<int>&
         i1.push_back(NaTSolidBase_detail::indexOf(t->getCorner(1)->addedData));
         i2.push_back(NaTSolidBase_detail::indexOf(t->getCorner(2)->addedData));
     }
-    for (PointTag* p : m_points) {
-        delete p->addedData;
-        p->addedData = nullptr;
-    }
+    for (PointTag* p : m_points) p->addedData = nullptr;
 }
 
 template <typename T>

@@ -8,6 +8,8 @@
 #include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
 #include "tools/NaToolsRegistration.h"
+#include "tools/generate/NaGenerateTools.h"
+#include "tools/transform/NaTransformTools.h"
 
 void registerAllModules() {
     static bool registered = false;
@@ -21,4 +23,6 @@ void registerAllModules() {
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();
     registerNavigation();
+    registerGenerateTools();
+    registerTransformTools();
 }

@@ -9,7 +9,6 @@
 
 using namespace NaCurveSurfaceOps;
 using NaNurbsDetail::load;
-using NaNurbsDetail::wrap;
 
 namespace {
 
@@ -91,7 +90,7 @@ bool Na2DNurbsCurve::getHControlPoint(Na2DHPoint& p, unsigned i) const {
 }
 
 bool Na2DNurbsCurve::setHControlPoint(const Na2DHPoint& p, unsigned i) {
-    if (i >= m_points.size() || !(NaNurbsDetail::weight(p) > NaEpsilon)) return false;
+    if (i >= m_points.size() || !NaNurbsDetail::pointUsable<Na2DHPoint, 3>(p)) return false;
     m_points[i] = p;
     return true;
 }
@@ -106,7 +105,7 @@ bool Na2DNurbsCurve::getControlPoint(Na2DPoint& p, unsigned i) const {
 }
 
 bool Na2DNurbsCurve::setControlPoint(const Na2DPoint& p, unsigned i) {
-    if (i >= m_points.size()) return false;
+    if (i >= m_points.size() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     const double w = NaNurbsDetail::weight(m_points[i]);
     m_points[i] = Na2DHPoint(w * p.x, w * p.y, w);
     return true;
@@ -138,42 +137,12 @@ void Na2DNurbsCurve::getBoundingBox(double& maxX, double& maxY, double& minX, do
 }
 
 bool Na2DNurbsCurve::evalHomogeneous(double* out, double t, int k, double* basisSum) const {
-    const int p = m_degree;
-    if (p == 0 || k < 0 || k > p) return false;
-    const int n = getControlPointCount();
-    const int span = findKnotSpan(t, m_knots, p);
-    if (span < 0) return false;
-    double stackBuf[64];
-    std::vector<double> heap;
-    double* D = stackBuf;
-    const size_t need = static_cast<size_t>(k + 1) * (p + 1);
-    if (need > 64) {
-        heap.resize(need);
-        D = heap.data();
-    }
-    if (k == 0) {
-        computeBasisFunctions(D, t, span, m_knots, p);
-    } else {
-        computeBasisDerivatives(D, t, span, k, m_knots, p);
-    }
-    std::fill(out, out + 3 * (k + 1), 0.0);
-    double a[3];
-    double sum = 0.0;
-    for (int j = 0; j <= p; ++j) {
-        load(m_points[wrap(span - p + j, n)], a);
-        sum += D[j];
-        for (int r = 0; r <= k; ++r) {
-            const double b = D[r * (p + 1) + j];
-            for (int c = 0; c < 3; ++c) out[r * 3 + c] += b * a[c];
-        }
-    }
-    if (basisSum) *basisSum = sum;
-    return true;
+    return NaNurbsDetail::evalCurveHomogeneous<3>(out, t, k, m_knots, m_points, m_degree, basisSum);
 }
 
 bool Na2DNurbsCurve::getHPoint(Na2DHPoint& p, double t) const {
     double t0, t1;
-    if (!getParamRange(t0, t1)) return false;
+    if (!getParamRange(t0, t1) || !std::isfinite(t)) return false;
     t = std::clamp(t, t0, t1);
     double h[3], sum = 0.0;
     if (!evalHomogeneous(h, t, 0, &sum)) return false;
@@ -192,21 +161,11 @@ bool Na2DNurbsCurve::getPoint(Na2DPoint& p, double t) const {
 
 bool Na2DNurbsCurve::getCartesianDerivative(Na2DPoint& d, double t, int k) const {
     if (k < 0 || k > m_degree) return false;
-    std::vector<double> h(static_cast<size_t>(k + 1) * 3);
-    if (!evalHomogeneous(h.data(), t, k, nullptr)) return false;
-    const double w0 = h[2];
-    if (std::fabs(w0) < NaEpsilon) return false;
-    std::vector<Na2DPoint> C(k + 1);
-    for (int m = 0; m <= k; ++m) {
-        double vx = h[m * 3], vy = h[m * 3 + 1];
-        for (int j = 1; j <= m; ++j) {
-            const double f = binomialCoefficient(m, j) * h[j * 3 + 2];
-            vx -= f * C[m - j].x;
-            vy -= f * C[m - j].y;
-        }
-        C[m] = Na2DPoint(vx / w0, vy / w0);
-    }
-    d = C[k];
+    std::vector<double> h(static_cast<size_t>(k + 1) * 3), c(static_cast<size_t>(k + 1) * 2);
+    if (!evalHomogeneous(h.data(), t, k, nullptr) ||
+        !NaNurbsDetail::rationalDerivatives<3>(c.data(), h.data(), k))
+        return false;
+    d = Na2DPoint(c[static_cast<size_t>(k) * 2], c[static_cast<size_t>(k) * 2 + 1]);
     return true;
 }
 

@@ -116,7 +116,7 @@ bool Na3DNurbsCurve::getHControlPoint(Na3DHPoint& p, unsigned i) const {
 }
 
 bool Na3DNurbsCurve::setHControlPoint(const Na3DHPoint& p, unsigned i) {
-    if (i >= m_points.size() || !(NaNurbsDetail::weight(p) > NaEpsilon)) return false;
+    if (i >= m_points.size() || !NaNurbsDetail::pointUsable<Na3DHPoint, 4>(p)) return false;
     m_points[i] = p;
     return true;
 }
@@ -141,45 +141,14 @@ bool Na3DNurbsCurve::getControlPoint(Na3DPoint& p, unsigned i) const {
 }
 
 bool Na3DNurbsCurve::setControlPoint(const Na3DPoint& p, unsigned i) {
-    if (i >= m_points.size()) return false;
+    if (i >= m_points.size() || !NaNurbsDetail::isFinite(p.x, p.y, p.z)) return false;
     const double w = NaNurbsDetail::weight(m_points[i]);
     m_points[i] = Na3DHPoint(w * p.x, w * p.y, w * p.z, w);
     return true;
 }
 
 bool Na3DNurbsCurve::evalHomogeneous(double* out, double t, int k) const {
-    const int p = m_degree;
-    if (p == 0 || k < 0 || k > p) return false;
-    const int n = getControlPointCount();
-    const int span = findKnotSpan(t, m_knots, p);
-    if (span < 0) return false;
-    double stackBuf[8 * 8];
-    std::vector<double> heap;
-    double* D = stackBuf;
-    const size_t need = static_cast<size_t>(k + 1) * (p + 1);
-    if (need > sizeof(stackBuf) / sizeof(double)) {
-        heap.resize(need);
-        D = heap.data();
-    }
-    if (k == 0) {
-        computeBasisFunctions(D, t, span, m_knots, p);
-    } else {
-        computeBasisDerivatives(D, t, span, k, m_knots, p);
-    }
-    for (int r = 0; r <= k; ++r)
-        for (int c = 0; c < 4; ++c) out[r * 4 + c] = 0.0;
-    double a[4];
-    for (int j = 0; j <= p; ++j) {
-        load(m_points[wrap(span - p + j, n)], a);
-        for (int r = 0; r <= k; ++r) {
-            const double b = D[r * (p + 1) + j];
-            out[r * 4 + 0] += b * a[0];
-            out[r * 4 + 1] += b * a[1];
-            out[r * 4 + 2] += b * a[2];
-            out[r * 4 + 3] += b * a[3];
-        }
-    }
-    return true;
+    return NaNurbsDetail::evalCurveHomogeneous<4>(out, t, k, m_knots, m_points, m_degree);
 }
 
 bool Na3DNurbsCurve::getHPoint(Na3DHPoint& p, double t) const {
@@ -207,26 +176,18 @@ bool Na3DNurbsCurve::getDerivative(Na3DHPoint& d, double t, int k) const {
 
 bool Na3DNurbsCurve::getCartesianDerivatives(Na3DPoint* ders, double t, int k) const {
     if (k < 0 || k > m_degree) return false;
-    double stackBuf[4 * 8];
-    std::vector<double> heap;
-    double* h = stackBuf;
+    double hBuf[4 * 8], cBuf[3 * 8];
+    std::vector<double> hHeap, cHeap;
+    double* h = hBuf;
+    double* c = cBuf;
     if (k + 1 > 8) {
-        heap.resize(static_cast<size_t>(k + 1) * 4);
-        h = heap.data();
+        hHeap.resize(static_cast<size_t>(k + 1) * 4);
+        cHeap.resize(static_cast<size_t>(k + 1) * 3);
+        h = hHeap.data();
+        c = cHeap.data();
     }
-    if (!evalHomogeneous(h, t, k)) return false;
-    const double w0 = h[3];
-    if (std::fabs(w0) < NaEpsilon) return false;
-    for (int m = 0; m <= k; ++m) {
-        double v[3] = {h[m * 4 + 0], h[m * 4 + 1], h[m * 4 + 2]};
-        for (int j = 1; j <= m; ++j) {
-            const double f = binomialCoefficient(m, j) * h[j * 4 + 3];
-            v[0] -= f * ders[m - j].x;
-            v[1] -= f * ders[m - j].y;
-            v[2] -= f * ders[m - j].z;
-        }
-        ders[m] = Na3DPoint(v[0] / w0, v[1] / w0, v[2] / w0);
-    }
+    if (!evalHomogeneous(h, t, k) || !NaNurbsDetail::rationalDerivatives<4>(c, h, k)) return false;
+    for (int m = 0; m <= k; ++m) ders[m] = Na3DPoint(c[m * 3], c[m * 3 + 1], c[m * 3 + 2]);
     return true;
 }
 

@@ -153,7 +153,7 @@ bool Na3DNurbsSurface::getHControlPoint(Na3DHPoint& p, unsigned iu, unsigned iv)
 bool Na3DNurbsSurface::setHControlPoint(const Na3DHPoint& p, unsigned iu, unsigned iv) {
     if (iu >= static_cast<unsigned>(m_countU) || iv >= static_cast<unsigned>(m_countV))
         return false;
-    if (!(NaNurbsDetail::weight(p) > NaEpsilon)) return false;
+    if (!NaNurbsDetail::pointUsable<Na3DHPoint, 4>(p)) return false;
     m_net[iu + static_cast<size_t>(iv) * m_countU] = p;
     return true;
 }
@@ -174,7 +174,7 @@ bool Na3DNurbsSurface::getControlPoint(Na3DPoint& p, unsigned iu, unsigned iv) c
 
 bool Na3DNurbsSurface::setControlPoint(const Na3DPoint& p, unsigned iu, unsigned iv) {
     Na3DHPoint* h = getHControlPointPtr(iu, iv);
-    if (!h) return false;
+    if (!h || !NaNurbsDetail::isFinite(p.x, p.y, p.z)) return false;
     const double w = (*h)[3];
     *h = Na3DHPoint(w * p.x, w * p.y, w * p.z, w);
     return true;
@@ -223,27 +223,83 @@ bool Na3DNurbsSurface::evalDerivs(double* out, int d, double u, double v) const 
     } else {
         computeBasisDerivatives(Dv, v, sv, dv, m_knotsV, pv);
     }
+    // The control rows and columns of the span, wrapped once here rather than per product.
     const int nu = m_countU, nv = m_countV;
-    for (int k = 0; k <= du; ++k) {
+    int colBuf[16], rowBuf[16];
+    std::vector<int> colHeap, rowHeap;
+    int* col = colBuf;
+    int* rowBase = rowBuf;
+    if (pu + 1 > 16) {
+        colHeap.resize(pu + 1);
+        col = colHeap.data();
+    }
+    if (pv + 1 > 16) {
+        rowHeap.resize(pv + 1);
+        rowBase = rowHeap.data();
+    }
+    for (int r = 0; r <= pu; ++r) col[r] = wrap(su - pu + r, nu);
+    for (int s = 0; s <= pv; ++s) rowBase[s] = wrap(sv - pv + s, nv) * nu;
+    const Na3DHPoint* net = m_net.data();
+    if (d == 1 && du == 1 && dv == 1) {
+        // Point and first partials in one pass over the span's control points: per row, the
+        // sums under the u values and under the u slopes; the v values and slopes combine them.
+        const double* Nu = Du;
+        const double* dNu = Du + (pu + 1);
+        const double* Nv = Dv;
+        const double* dNv = Dv + (pv + 1);
+        double S[4] = {0, 0, 0, 0}, Su[4] = {0, 0, 0, 0}, Sv[4] = {0, 0, 0, 0};
         for (int s = 0; s <= pv; ++s) {
-            const size_t rowBase = static_cast<size_t>(wrap(sv - pv + s, nv)) * nu;
-            double acc[4] = {0, 0, 0, 0};
+            const Na3DHPoint* row = net + rowBase[s];
+            double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
             for (int r = 0; r <= pu; ++r) {
-                const Na3DHPoint& P = m_net[wrap(su - pu + r, nu) + rowBase];
-                const double b = Du[k * (pu + 1) + r];
-                acc[0] += b * P[0];
-                acc[1] += b * P[1];
-                acc[2] += b * P[2];
-                acc[3] += b * P[3];
+                const Na3DHPoint& P = row[col[r]];
+                const double n = Nu[r], dn = dNu[r];
+                for (int c = 0; c < 4; ++c) {
+                    a[c] += n * P[c];
+                    b[c] += dn * P[c];
+                }
             }
-            for (int c = 0; c < 4; ++c) temp[s * 4 + c] = acc[c];
+            for (int c = 0; c < 4; ++c) {
+                S[c] += Nv[s] * a[c];
+                Su[c] += Nv[s] * b[c];
+                Sv[c] += dNv[s] * a[c];
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            out[c] = S[c];           // (0, 0)
+            out[4 + c] = Su[c];      // (0, 1): first order in u
+            out[2 * 4 + c] = Sv[c];  // (1, 0): first order in v
+        }
+        return true;
+    }
+    for (int k = 0; k <= du; ++k) {
+        const double* Bu = Du + k * (pu + 1);
+        for (int s = 0; s <= pv; ++s) {
+            const Na3DHPoint* row = net + rowBase[s];
+            double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0;
+            for (int r = 0; r <= pu; ++r) {
+                const Na3DHPoint& P = row[col[r]];
+                const double b = Bu[r];
+                acc0 += b * P[0];
+                acc1 += b * P[1];
+                acc2 += b * P[2];
+                acc3 += b * P[3];
+            }
+            temp[s * 4 + 0] = acc0;
+            temp[s * 4 + 1] = acc1;
+            temp[s * 4 + 2] = acc2;
+            temp[s * 4 + 3] = acc3;
         }
         const int lmax = std::min(d - k, dv);
         for (int l = 0; l <= lmax; ++l) {
             double* T = out + (static_cast<size_t>(l) * w + k) * 4;
+            const double* Bv = Dv + l * (pv + 1);
             for (int s = 0; s <= pv; ++s) {
-                const double b = Dv[l * (pv + 1) + s];
-                for (int c = 0; c < 4; ++c) T[c] += b * temp[s * 4 + c];
+                const double b = Bv[s];
+                T[0] += b * temp[s * 4 + 0];
+                T[1] += b * temp[s * 4 + 1];
+                T[2] += b * temp[s * 4 + 2];
+                T[3] += b * temp[s * 4 + 3];
             }
         }
     }
@@ -251,7 +307,7 @@ bool Na3DNurbsSurface::evalDerivs(double* out, int d, double u, double v) const 
 }
 
 bool Na3DNurbsSurface::getHPoint(Na3DHPoint& p, double u, double v) const {
-    if (isEmpty()) return false;
+    if (isEmpty() || !std::isfinite(u) || !std::isfinite(v)) return false;
     clampParams(u, v);
     double h[4];
     if (!evalDerivs(h, 0, u, v)) return false;
@@ -324,7 +380,7 @@ bool Na3DNurbsSurface::getCartesianDerivatives(std::vector<std::vector<Na3DPoint
 
 bool Na3DNurbsSurface::getPointAndNormal(Na3DPoint& point, Na3DPoint& normal, double u,
                                          double v) const {
-    if (isEmpty()) return false;
+    if (isEmpty() || !std::isfinite(u) || !std::isfinite(v)) return false;
     clampParams(u, v);
     double T[16];
     if (!evalDerivs(T, 1, u, v)) return false;

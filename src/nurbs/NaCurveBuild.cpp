@@ -22,6 +22,14 @@ Na3DPoint cartesian(const Na3DHPoint& h) {
 
 bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoint& axis,
                   const Na3DPoint& startVector, double angle) {
+    // An arc winds round its circle a bounded number of times: the curve has four spans per
+    // turn, and an absurd angle would ask for more points than memory holds.
+    auto finite = [](const Na3DPoint& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    if (!std::isfinite(angle) || std::fabs(angle) > kMaxArcTurns * NaTwoPi || !finite(centre) ||
+        !finite(axis) || !finite(startVector))
+        return false;
     const bool full = std::fabs(angle - NaTwoPi) < NaAngleEpsilon;
     // The knots follow |angle|; the sign only turns the points the other way, so a negative
     // angle still gives an increasing knot vector.

@@ -59,9 +59,13 @@ bool swapSurfaceUV(Na3DNurbsSurface& surface);
 
 // ---- Arcs, lines and reparameterisation ------------------------------------------------------
 
+// The most turns an arc may wind round its circle.
+inline constexpr double kMaxArcTurns = 100.0;
+
 // An exact circular arc (rational quadratic) from centre + startVector turning by angle about
 // axis; a full circle (angle 2 pi within NaAngleEpsilon) is stored closed. Negative angles turn
-// the other way and still get increasing knots. False for a zero axis or start vector.
+// the other way and still get increasing knots. False, the curve untouched, for a zero axis or
+// start vector, for a value that is not finite, or for more than kMaxArcTurns turns.
 bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoint& axis,
                   const Na3DPoint& startVector, double angle);
 void makeLineCurve(Na3DNurbsCurve& curve, const Na3DSegment& segment);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace NaCurveSurfaceOps {
 
@@ -9,16 +10,15 @@ namespace {
 
 constexpr double kDivTol = 1e-9;
 
-// Scratch storage that stays on the stack for the degrees met in practice.
+// Scratch storage that stays on the stack for the degrees met in practice (the heap is touched
+// only for larger ones).
 template <int StackSize>
 class Scratch {
 public:
-    explicit Scratch(size_t n) {
+    explicit Scratch(size_t n) : data_(stack_) {
         if (n > StackSize) {
-            heap_.resize(n);
-            data_ = heap_.data();
-        } else {
-            data_ = stack_;
+            heap_ = std::make_unique<double[]>(n);
+            data_ = heap_.get();
         }
     }
     double& operator[](size_t i) { return data_[i]; }
@@ -26,7 +26,7 @@ public:
 
 private:
     double stack_[StackSize];
-    std::vector<double> heap_;
+    std::unique_ptr<double[]> heap_;
     double* data_;
 };
 
@@ -34,8 +34,16 @@ private:
 
 int findKnotSpan(double t, const std::vector<double>& knots, int p) {
     const int N = static_cast<int>(knots.size());
-    if (p < 0 || N < 2 * p + 2) return -1;
+    if (p < 0 || N < 2 * p + 2 || !std::isfinite(t)) return -1;
     const int hi = N - p - 1;
+    const double* K = knots.data();
+    if (t > K[p] + kKnotEqualTol && t < K[hi] - kKnotEqualTol) {
+        // Inside the range: the last knot not above t, stepped back over knots equal to t (a
+        // parameter on an interior knot belongs to the span that ends at it).
+        int i = static_cast<int>(std::upper_bound(K + p + 1, K + hi, t) - K) - 1;
+        while (t - K[i] < kKnotEqualTol) --i;
+        return i;
+    }
     if (std::fabs(t - knots[hi]) < kKnotEqualTol) {
         int i = hi - 1;
         while (i >= p && std::fabs(knots[i] - t) < kKnotEqualTol) --i;
@@ -83,8 +91,50 @@ void computeBasisFunctions(double* N, double t, int i, const std::vector<double>
     }
 }
 
+namespace {
+
+// Values and first derivatives (rows 0 and 1 of ders) in one triangle: the degree p - 1 values
+// give both the degree p values and, by the derivative formula, their slopes.
+void basisAndFirstDerivatives(double* ders, double t, int i, const std::vector<double>& knots,
+                              int p) {
+    Scratch<32> left(p + 1), right(p + 1);
+    double* N = ders;
+    double* D = ders + (p + 1);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - knots[i + 1 - j];
+        right[j] = knots[i + j] - t;
+        if (j == p) {
+            // N[0..p-1] hold the degree p - 1 values here.
+            double prev = 0.0;
+            for (int r = 0; r < p; ++r) {
+                const double d = right[r + 1] + left[p - r];
+                const double q = std::fabs(d) < kDivTol ? 0.0 : N[r] / d;
+                D[r] = p * (prev - q);
+                prev = q;
+            }
+            D[p] = p * prev;
+        }
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double d = right[r + 1] + left[j - r];
+            const double temp = std::fabs(d) < kDivTol ? 0.0 : N[r] / d;
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+    if (p == 0) D[0] = 0.0;
+}
+
+}  // namespace
+
 void computeBasisDerivatives(double* ders, double t, int i, int n, const std::vector<double>& knots,
                              int p) {
+    if (n == 1) {
+        basisAndFirstDerivatives(ders, t, i, knots, p);
+        return;
+    }
     const int w = p + 1;
     Scratch<32> left(w), right(w);
     Scratch<256> ndu(static_cast<size_t>(w) * w);

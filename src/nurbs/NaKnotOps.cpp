@@ -138,7 +138,11 @@ bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool fo
     while (D < N - p - 1 && std::fabs(U[D] - t) < 1e-9) ++D;
     const int r = D - 1;
     const int s = D - f;
+    // A closed curve keeps at least as many points as its degree: each removal takes one, and
+    // the folding back below reads p points past the period.
+    if (closed && n <= p) return false;
     count = std::min(count, s);
+    if (closed) count = std::min(count, n - p);
 
     const int ord = p + 1;
     const int fout = (2 * r - s - p) / 2;

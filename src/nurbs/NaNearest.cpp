@@ -724,7 +724,16 @@ bool intersectSurfaceCurve(std::vector<double>& us, std::vector<double>& vs,
 
 bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, double z,
                              const Na3DNurbsSurface& surface) {
-    if (surface.isEmpty()) return false;
+    if (surface.isEmpty() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return false;
+    // A surface with no parameter range in a direction (all its knots equal, or a degree too
+    // high for its points) has no point to be nearest.
+    for (int dir : {1, 2}) {
+        double t0, t1;
+        if (!surface.getParamRange(t0, t1, dir) || !(t1 - t0 > 1e-9) ||
+            findKnotSpan(t0, surface.getKnots(dir), surface.getDegree(dir)) < 0)
+            return false;
+    }
     const Na3DPoint P(x, y, z);
     const int pu = surface.getDegree(1), pv = surface.getDegree(2);
     const std::vector<double>& U = surface.getKnots(1);
@@ -837,8 +846,10 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
             tryLine(false, nu - 1, umax);
         }
     }
-    // Nothing found is reported instead of a far-away sentinel parameter.
-    if (!found) return false;
+    // Nothing found is reported instead of a far-away sentinel parameter, and so is a result
+    // at which the surface cannot be evaluated.
+    Na3DPoint q;
+    if (!found || !surface.getPoint(q, bu, bv)) return false;
     uOut = bu;
     vOut = bv;
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/Na2DHPoint.h"
@@ -11,6 +12,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "nurbs/NaKnotBasis.h"
 
 namespace NaNurbsDetail {
 
@@ -58,6 +60,83 @@ inline bool countsValid(int N, int n, int p, bool closed) {
     if (p < 1 || n < 1) return false;
     if (closed) return N >= n + p + 1 && n >= p;
     return N == n + p + 1;
+}
+
+// Homogeneous derivatives of orders 0 .. k of a curve at t, as k + 1 rows of Dim doubles (the
+// coordinates of the control points times their weights, then the weight): shared by the
+// curves in space and in the plane. False when the curve has no span for t (empty, or t not a
+// finite number) or k is outside 0 .. p. basisSum, when given, receives the sum of the basis
+// values at t.
+template <int Dim, class P>
+bool evalCurveHomogeneous(double* out, double t, int k, const std::vector<double>& knots,
+                          const std::vector<P>& points, int p, double* basisSum = nullptr) {
+    if (p == 0 || k < 0 || k > p || points.empty()) return false;
+    const int n = static_cast<int>(points.size());
+    const int span = NaCurveSurfaceOps::findKnotSpan(t, knots, p);
+    if (span < 0) return false;
+    double stackBuf[8 * 8];
+    std::unique_ptr<double[]> heap;
+    double* D = stackBuf;
+    const size_t need = static_cast<size_t>(k + 1) * (p + 1);
+    if (need > sizeof(stackBuf) / sizeof(double)) {
+        heap = std::make_unique<double[]>(need);
+        D = heap.get();
+    }
+    if (k == 0)
+        NaCurveSurfaceOps::computeBasisFunctions(D, t, span, knots, p);
+    else
+        NaCurveSurfaceOps::computeBasisDerivatives(D, t, span, k, knots, p);
+    std::fill(out, out + static_cast<size_t>(k + 1) * Dim, 0.0);
+    double a[4];
+    double sum = 0.0;
+    const int first = span - p;
+    for (int j = 0; j <= p; ++j) {
+        const int idx = first + j;
+        load(points[idx >= 0 && idx < n ? idx : ((idx % n) + n) % n], a);
+        sum += D[j];
+        for (int r = 0; r <= k; ++r) {
+            const double b = D[r * (p + 1) + j];
+            for (int c = 0; c < Dim; ++c) out[r * Dim + c] += b * a[c];
+        }
+    }
+    if (basisSum) *basisSum = sum;
+    return true;
+}
+
+// Derivatives of orders 0 .. k of the Cartesian curve from the homogeneous ones (rows of Dim:
+// Dim - 1 coordinates, then the weight): C(m) = (A(m) - sum over j of C(m, j) w(j) C(m - j)) /
+// w(0). out holds k + 1 rows of Dim - 1. False when the weight is below NaEpsilon.
+template <int Dim>
+bool rationalDerivatives(double* out, const double* h, int k) {
+    const double w0 = h[Dim - 1];
+    if (std::fabs(w0) < NaEpsilon) return false;
+    constexpr int C = Dim - 1;
+    for (int m = 0; m <= k; ++m) {
+        double v[C];
+        for (int c = 0; c < C; ++c) v[c] = h[m * Dim + c];
+        double binom = 1.0;  // C(m, j), built up along j
+        for (int j = 1; j <= m; ++j) {
+            binom = binom * (m - j + 1) / j;
+            const double f = binom * h[j * Dim + C];
+            for (int c = 0; c < C; ++c) v[c] -= f * out[(m - j) * C + c];
+        }
+        for (int c = 0; c < C; ++c) out[m * C + c] = v[c] / w0;
+    }
+    return true;
+}
+
+// Whether every coordinate of a homogeneous point is finite and its weight above NaEpsilon.
+template <class P, int Dim>
+bool pointUsable(const P& p) {
+    double a[4];
+    load(p, a);
+    for (int i = 0; i < Dim; ++i)
+        if (!std::isfinite(a[i])) return false;
+    return a[Dim - 1] > NaEpsilon;
+}
+
+inline bool isFinite(double x, double y, double z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
 // Index of control point (i mod n) for any integer i.

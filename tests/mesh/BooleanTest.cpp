@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "foundation/Na3DTMatrix.h"
 #include "mesh/CutLineDataForOneTriangle.h"
@@ -426,6 +428,208 @@ TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles) {
         EXPECT_EQ(out2[0]->getTriangleTag(i)->value, valueB);
     for (TSolid* s : out1) delete s;
     for (TSolid* s : out2) delete s;
+}
+
+}  // namespace
+
+namespace {
+
+double area(const NaTSolidBase<char>& s) {
+    double a = 0;
+    for (int i = 0; i < s.getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        s.getTriangle(t, i);
+        a += t.getNormal().length() / 2;
+    }
+    return a;
+}
+
+TEST(MutualCut, ATriangleCutByTrianglesOfANearbySurfaceKeepsItsArea) {
+    // One triangle of a sphere of 200k triangles and the five triangles of another such sphere
+    // that reach it (centres half a radius apart): points of the curve lie closer together than
+    // the tolerance here, and a cut that lost the small piece between them left a hole in the
+    // intersection of the whole spheres while reporting success.
+    auto p = make({{{145.92641443449492, -111.87756933970709, 464.96117154976611},
+                    {149.5760751646387, -114.67565886301513, 463.11606644843982},
+                    {148.11510562974914, -108.96340869923804, 464.96117154976611}}});
+    auto q = make({{{153.49170907895962, -108.68410675057837, 466.58267582934866},
+                    {147.37768207747189, -108.86324273838557, 464.51204732580743},
+                    {150.3005759272281, -111.85946626861451, 464.51204732580743}},
+                   {{147.37768207747189, -108.86324273838557, 464.51204732580743},
+                    {141.21554759321063, -108.84203820200895, 462.39690661688144},
+                    {144.13923157809106, -111.96039617421079, 462.39690661688144}},
+                   {{147.37768207747189, -108.86324273838557, 464.51204732580743},
+                    {144.13923157809106, -111.96039617421079, 462.39690661688144},
+                    {150.3005759272281, -111.85946626861451, 464.51204732580743}},
+                   {{150.3005759272281, -111.85946626861451, 464.51204732580743},
+                    {144.13923157809106, -111.96039617421079, 462.39690661688144},
+                    {147.12414549919873, -115.0201957378784, 462.39690661688144}},
+                   {{150.3005759272281, -111.85946626861451, 464.51204732580743},
+                    {147.12414549919873, -115.0201957378784, 462.39690661688144},
+                    {153.28227922776523, -114.797171040644, 464.51204732580743}}});
+    Cutting a, b;
+    const bool ok = cutSolidsByEachOther(a, b, *p, *q);
+    for (Cutting* c : {&a, &b})
+        for (int i = 0; i < c->getSideCount(); ++i) {
+            delete c->getSideTag(i)->addedData;
+            c->getSideTag(i)->addedData = nullptr;
+        }
+    ASSERT_TRUE(ok);
+    EXPECT_GT(a.getTriangleCount(), 1);
+    EXPECT_NEAR(area(a), area(*p), 1e-9 * area(*p));
+    EXPECT_EQ(a.checkConsistency(), "");
+    EXPECT_EQ(b.checkConsistency(), "");
+}
+
+TEST(Boolean, InputWhoseCoordinatesAreNotFiniteIsRefused) {
+    auto cube = make(unitCube());
+    auto bad = make(unitCube(0.5, 0.5, 0.5));
+    Na3DTMatrix m;
+    setTranslateMatrix(m, std::numeric_limits<double>::quiet_NaN(), 0, 0);
+    bad->transform(m);
+    for (int kind = 0; kind < 3; ++kind) {
+        Pieces r1, r2;
+        EXPECT_FALSE(booleanOperationOfSolids(r1.a, r1.b, *cube, *bad, kind));
+        EXPECT_FALSE(booleanOperationOfSolids(r2.a, r2.b, *bad, *cube, kind));
+        EXPECT_TRUE(r1.a.empty() && r1.b.empty() && r2.a.empty() && r2.b.empty());
+    }
+}
+
+TEST(Boolean, ZeroAreaTriangleClosingATJunction) {
+    // A closed cube in which the edge from (0,0,0) to (1,0,0) is split at its middle on one face
+    // only, the T-junction closed by a triangle of no area. A box through that edge must give
+    // closed pieces of the right volumes.
+    const Na3DPoint a(0, 0, 0), b(1, 0, 0), m(0.5, 0, 0);
+    Tris tris;
+    bool split = false;
+    for (const Na3DTriangle& t : unitCube()) {
+        const Na3DPoint c[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
+        int k = -1;
+        for (int j = 0; j < 3; ++j)
+            if (c[j] == a && c[(j + 1) % 3] == b) k = j;
+        if (k >= 0 && !split) {
+            split = true;
+            tris.emplace_back(a, m, c[(k + 2) % 3]);
+            tris.emplace_back(m, b, c[(k + 2) % 3]);
+        } else {
+            tris.push_back(t);
+        }
+    }
+    tris.emplace_back(m, a, b);
+    auto p = make(tris);
+    ASSERT_TRUE(p->isClosed());
+    auto q = make(box({0.3, -0.5, -0.5}, {0.7, 0.5, 0.5}));
+    const double expected[3] = {1.4, 0.1, 1.3};  // split (both solids), intersection, union
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        Pieces r;
+        ASSERT_TRUE(booleanOperationOfSolids(r.a, r.b, *p, *q, kind));
+        EXPECT_NEAR(r.volume(), expected[kind], 1e-12);
+        if (kind != 0) {
+            EXPECT_EQ(checkPiecesCloseUp(r), "");
+        }
+        for (const auto* list : {&r.a, &r.b})
+            for (Solid* s : *list) EXPECT_EQ(s->checkConsistency(), "");
+    }
+}
+
+// Gathers the pieces of one list: a split solid's pieces close up into that solid again.
+std::string piecesOfOneSolidCloseUp(const std::vector<Solid*>& pieces) {
+    Pieces p;
+    p.a = pieces;
+    const std::string result = checkPiecesCloseUp(p);
+    p.a.clear();
+    return result;
+}
+
+double surfaceArea(const Tris& tris) {
+    double a = 0;
+    for (const Na3DTriangle& t : tris) a += t.getNormal().length() / 2;
+    return a;
+}
+
+Na3DPoint turned(const Na3DPoint& v, Na3DPoint axis, double angle) {
+    axis = axis.normalized();
+    return v * std::cos(angle) + crossProduct(axis, v) * std::sin(angle) +
+           axis * (dotProduct(axis, v) * (1 - std::cos(angle)));
+}
+
+Tris turnedBy(Tris tris, const Na3DPoint& axis, double angle) {
+    for (Na3DTriangle& t : tris)
+        t = Na3DTriangle(turned(t.getPoint0(), axis, angle), turned(t.getPoint1(), axis, angle),
+                         turned(t.getPoint2(), axis, angle));
+    return tris;
+}
+
+Tris movedBy(Tris tris, const Na3DPoint& d) {
+    for (Na3DTriangle& t : tris)
+        t = Na3DTriangle(t.getPoint0() + d, t.getPoint1() + d, t.getPoint2() + d);
+    return tris;
+}
+
+TEST(Boolean, NearlyCoincidentCrossingAndTouchingSolids) {
+    // Copies nudged by less than the tolerance or turned by a hair are what a modeller meets
+    // every day. Every operation must succeed with pieces that close up; the first solid keeps
+    // its exact shape (its split pieces give back its volume), the second may move by up to the
+    // snap distance of its vertices, and intersection and union add up to both volumes.
+    struct Case {
+        std::string name;
+        Tris a, b;
+        double intersection;  // exact or analytic volume of the intersection, or -1
+    };
+    const Tris sphere0 = sphere({0, 0, 0}, 500, 12, 16);
+    const Tris cube0 = box({-300, -300, -300}, {300, 300, 300});
+    const Na3DPoint nudge = Na3DPoint(1, 0.7, 0.3).normalized();
+    std::vector<Case> cases;
+    for (double s : {1e-12, 1e-9, 1e-6, 1e-5, 1e-4, 1e-3})
+        cases.push_back(
+            {"sphere moved by " + std::to_string(s), sphere0, movedBy(sphere0, nudge * s), -1});
+    for (double r : {1e-9, 1e-7, 1e-5, 1e-4, 1e-3, 1e-2})
+        cases.push_back({"sphere turned about its pole axis by " + std::to_string(r), sphere0,
+                         turnedBy(sphere0, {0, 0, 1}, r), -1});
+    for (double r : {1e-6, 1e-4})
+        cases.push_back({"sphere turned about a slanted axis by " + std::to_string(r), sphere0,
+                         turnedBy(sphere0, {0.3, 0.4, 0.87}, r), -1});
+    for (double r : {1e-3, 1e-2})
+        cases.push_back({"cube and a slab crossing it at " + std::to_string(r), cube0,
+                         turnedBy(box({-400, -400, -100}, {400, 400, 300}), {1, 0, 0}, r), -1});
+    cases.push_back({"cube moved by 1e-6", cube0, movedBy(cube0, nudge * 1e-6), 600.0 * 600 * 600});
+    cases.push_back({"cube turned by 1e-6", cube0, turnedBy(cube0, {0.2, 0.3, 1}, 1e-6), -1});
+    cases.push_back({"cube and a sphere", cube0, sphere({0, 0, 0}, 400, 12, 16), -1});
+    cases.push_back(
+        {"cube touching a cube along an edge", cube0, movedBy(cube0, {600, 600, 0}), 0});
+    cases.push_back(
+        {"cube touching a cube at a vertex", cube0, movedBy(cube0, {600, 600, 600}), 0});
+    cases.push_back({"cube on a cube, faces in one plane", cube0,
+                     box({-100, -200, -300}, {500, 400, 300}), 400.0 * 500 * 600});
+    cases.push_back({"identical spheres", sphere0, sphere0, -1});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = make(c.a);
+        auto q = make(c.b);
+        const double va = volume(*p), vb = volume(*q);
+        // How much the second solid may change: its area times the snap reach of its vertices.
+        const double slack = surfaceArea(c.b) * 2e-3 + 1e-9 * (va + vb);
+        Pieces r[3];
+        for (int kind = 0; kind < 3; ++kind) {
+            ASSERT_TRUE(booleanOperationOfSolids(r[kind].a, r[kind].b, *p, *q, kind)) << kind;
+            for (const auto* list : {&r[kind].a, &r[kind].b})
+                for (Solid* s : *list) EXPECT_EQ(s->checkConsistency(), "") << kind;
+        }
+        EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].a), "");
+        EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].b), "");
+        EXPECT_NEAR(r[0].volumeA(), va, 1e-9 * va);
+        EXPECT_NEAR(r[0].volumeB(), vb, slack);
+        EXPECT_EQ(checkPiecesCloseUp(r[1]), "");
+        EXPECT_EQ(checkPiecesCloseUp(r[2]), "");
+        EXPECT_NEAR(r[1].volume() + r[2].volume(), va + vb, slack);
+        EXPECT_LE(r[1].volume(), std::min(va, vb) + slack);
+        EXPECT_GE(r[2].volume(), std::max(va, vb) - slack);
+        if (c.intersection >= 0) {
+            EXPECT_NEAR(r[1].volume(), c.intersection, slack);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "foundation/Na3DTMatrix.h"
@@ -452,6 +453,70 @@ TEST(SolidBuild, AwkwardInputsStayConsistent) {
         ASSERT_TRUE(r.setIndexedTriangles(acc, pts, i0, i1, i2));
         EXPECT_EQ(r.checkConsistency(), "");
         EXPECT_EQ(r.getTriangleCount(), s.getTriangleCount());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolidIndexed, CoordinatesThatAreNotFiniteAreRefused) {
+    // A point that is not a number (from a damaged file or a failed transform) would make every
+    // later test on the solid meaningless: the triangles that use it are refused, the rest built.
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (double v : bad) {
+        SCOPED_TRACE(v);
+        const std::vector<Na3DPoint> pts = {
+            {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {v, 0.5, 1}};
+        // A square of two triangles and a third triangle on its open side 1 -> 2 that uses the
+        // bad point.
+        const std::vector<int> i0 = {0, 0, 2}, i1 = {1, 2, 1}, i2 = {2, 3, 4};
+        Solid s;
+        std::vector<bool> accepted;
+        ASSERT_TRUE(s.setIndexedTriangles(accepted, pts, i0, i1, i2));
+        EXPECT_EQ(accepted, (std::vector<bool>{true, true, false}));
+        EXPECT_EQ(s.getPointCount(), 4);
+        EXPECT_EQ(s.checkConsistency(), "");
+
+        Solid t;
+        EXPECT_FALSE(t.addTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, v, 0}), 0));
+        EXPECT_EQ(t.getTriangleCount(), 0);
+    }
+}
+
+TEST(SolidBuild, JoinsTheMatchingOpenSideWhereOpenSidesLieClose) {
+    // Two open sides whose midpoints lie within the tolerance of each other: the new triangle
+    // must join the one that runs the other way between its own corners, whichever of the two
+    // the side index lists first.
+    Solid s;
+    // Side c -> d has its midpoint 1e-5 from that of a -> b but other ends.
+    ASSERT_TRUE(s.addTriangle(Na3DTriangle({0.5, -1, -1e-5}, {0.5, 1, -1e-5}, {-1, 0, 1}), 0));
+    ASSERT_TRUE(s.addTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, -1}), 0));
+    ASSERT_TRUE(s.addTriangle(Na3DTriangle({1, 0, 0}, {0, 0, 0}, {0.5, -0.5, -1}), 0));
+    EXPECT_EQ(s.getSideCount(), 8);
+    int shared = 0;
+    for (int i = 0; i < s.getSideCount(); ++i) shared += s.isSideOpen(i) ? 0 : 1;
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(s.checkConsistency(), "");
+}
+
+TEST(SolidBuild, LockGivesFansThatMeetAtAVertexATagEach) {
+    // Two triangles that share only a vertex index (a bow tie from an indexed list): after lock
+    // each fan has its own tag, and each tag's fan is its one triangle.
+    const std::vector<Na3DPoint> pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}};
+    Solid s;
+    std::vector<bool> accepted;
+    ASSERT_TRUE(s.setIndexedTriangles(accepted, pts, {0, 0}, {1, 3}, {2, 4}));
+    EXPECT_EQ(s.getPointCount(), 5);
+    s.lock();
+    EXPECT_EQ(s.getPointCount(), 6);
+    EXPECT_EQ(s.checkConsistency(), "");
+    for (int i = 0; i < s.getPointCount(); ++i) {
+        std::vector<Solid::TriangleIterator> fan;
+        s.getTrianglesAroundPoint(fan, {s.getPoint(i), &s, -1});
+        EXPECT_EQ(fan.size(), 1u);
     }
 }
 

@@ -589,3 +589,52 @@ TEST(TriangulationPoints, NearlyCollinearPointsGiveProperTriangles) {
     EXPECT_FALSE(triangulatePoints(none, line));
     EXPECT_EQ(none.vertexCount() + none.faceCount(), 0);
 }
+
+namespace {
+
+TEST(TriangulationPlanarGraph, EveryFreeEdgeIsExactlyDelaunayAtAHundredThousandPoints) {
+    // 10^5 random points and one segment in each of 32 x 32 cells. Decided on the input
+    // coordinates by the exact in-circle test, no free edge may have the far corner of its
+    // neighbour strictly inside its triangle's circle (the kernel decides on quantised
+    // coordinates, which alone left edges that fail).
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> u(0, 1);
+    Input in;
+    const int cells = 32;
+    const double size = 1000.0 / cells;
+    for (int ci = 0; ci < cells; ++ci)
+        for (int cj = 0; cj < cells; ++cj) {
+            const double x0 = ci * size, y0 = cj * size;
+            const Na2DPoint a(x0 + size * (0.05 + 0.9 * u(rng)), y0 + size * (0.05 + 0.9 * u(rng)));
+            const Na2DPoint b(x0 + size * (0.05 + 0.9 * u(rng)), y0 + size * (0.05 + 0.9 * u(rng)));
+            in.starts.push_back(static_cast<int>(in.points.size()));
+            in.points.push_back(a);
+            in.ends.push_back(static_cast<int>(in.points.size()));
+            in.points.push_back(b);
+            in.values.push_back(static_cast<int>(in.values.size()));
+            for (int k = 0; k < 97; ++k) {
+                const Na2DPoint p(x0 + size * u(rng), y0 + size * u(rng));
+                if (distanceToSegment(p, a, b) >= 1e-3) in.points.push_back(p);
+            }
+        }
+    ASSERT_GT(in.points.size(), 100000u);
+    S2 s;
+    NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+    ASSERT_TRUE(
+        triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1, false, true, &st));
+    EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+    int free = 0, failing = 0;
+    for (auto* h = s.firstHalfEdge(); h; h = h->next) {
+        if (!h->twin || h > h->twin || S2::value(h) != -1) continue;
+        ++free;
+        const Na2DPoint& A = S2::pos(h->origin);
+        const Na2DPoint& B = S2::pos(h->twin->origin);
+        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+        const Na2DPoint& D = S2::pos(h->twin->prevInLoop->origin);
+        if (inCircleSign(A, B, C, D) > 0) ++failing;
+    }
+    EXPECT_GT(free, 250000);
+    EXPECT_EQ(failing, 0);
+}
+
+}  // namespace

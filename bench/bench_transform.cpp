@@ -1,0 +1,134 @@
+// The control-point move tool on a 100,489-vertex mesh with 20 selected points and a falloff
+// cylinder reaching about half the mesh: one drag step (the pending record undone, the falloff
+// move, one synchronous draw pass of the view on the machine's GL) against a draw pass alone of
+// the same scene in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <memory>
+#include <vector>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/NaOpenGLFrame_DrawObject.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "tools/transform/NaMoveCPointParam.h"
+#include "tools/transform/NaMoveCPointSession.h"
+#include "view/NaOpenGLFrame.h"
+
+namespace {
+
+constexpr int kSide = 316;  // (kSide + 1)^2 = 100,489 vertices
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "velmora_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+NaTPolyMesh* grid() {
+    std::vector<Na3DPoint> points;
+    for (int j = 0; j <= kSide; ++j)
+        for (int i = 0; i <= kSide; ++i) points.emplace_back(i, j, 0);
+    std::vector<int> i0, i1, i2;
+    auto at = [](int i, int j) { return j * (kSide + 1) + i; };
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            i0.insert(i0.end(), {at(i, j), at(i, j)});
+            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+        }
+    auto* s = new NaTPolyMesh;
+    std::vector<bool> accepted;
+    s->setIndexedTriangles(accepted, points, i0, i1, i2);
+    return s;
+}
+
+struct Scene {
+    Scene() {
+        material.setBaseColor(0x00B0B0B0);
+        mesh = new Na3DViewTPolyMesh;
+        mesh->setMaterial(&material);
+        mesh->setGeometry(grid());
+        doc.m_figures.push_back(mesh);
+        mesh->setSelected(true);
+    }
+    ~Scene() {
+        doc.m_figures.clear();
+        delete mesh;
+    }
+    // 20 points in a row near the middle of the mesh.
+    std::vector<int> middleRow() const {
+        std::vector<int> v;
+        const int j = kSide / 2;
+        for (int i = kSide / 2 - 10; i < kSide / 2 + 10; ++i) v.push_back(j * (kSide + 1) + i);
+        return v;
+    }
+    std::unique_ptr<NaOpenGLFrame> frame() {
+        ensureApplication();
+        auto f = std::make_unique<NaOpenGLFrame>();
+        if (!f->init(false)) return nullptr;
+        f->resize(512, 512);
+        NaOpenGLFrame_DrawObject* d = mesh->getDrawObjectWithMode(0, true);
+        f->addFigureObjects({d});
+        std::vector<NaOpenGLFrame::FigureEntry> entries;
+        for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
+        f->setFigureEntries(entries);
+        f->drawNow();
+        return f;
+    }
+    Na3DViewMaterial material{L"m"};
+    CTalvixDoc doc;
+    Na3DViewTPolyMesh* mesh = nullptr;
+};
+
+// Radius 126 covers about half the 316 x 316 mesh around its middle.
+void BM_MoveCPointDragStep(benchmark::State& state) {
+    Scene scene;
+    auto frame = scene.frame();
+    if (!frame) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    NaMoveCPointSession tool(&scene.doc, {0});
+    tool.selectRect(scene.middleRow());
+    tool.beginDrag();
+    NaMoveCPointParam falloff(126, 10, 0, 3);
+    int step = 0;
+    for (auto _ : state) {
+        tool.dragTo(Na3DPoint(0, 0, 0.1 * (++step % 100)), &falloff, true);
+        frame->drawNow();
+    }
+    tool.endDrag();
+    state.counters["vertices"] = (kSide + 1) * (kSide + 1);
+    frame->release();
+}
+BENCHMARK(BM_MoveCPointDragStep)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_MoveCPointRedrawOnly(benchmark::State& state) {
+    Scene scene;
+    auto frame = scene.frame();
+    if (!frame) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) frame->drawNow();
+    frame->release();
+}
+BENCHMARK(BM_MoveCPointRedrawOnly)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The falloff move alone, without drawing.
+void BM_MoveCPointFalloffMove(benchmark::State& state) {
+    Scene scene;
+    NaMoveCPointSession tool(&scene.doc, {0});
+    tool.selectRect(scene.middleRow());
+    tool.beginDrag();
+    NaMoveCPointParam falloff(126, 10, 0, 3);
+    int step = 0;
+    for (auto _ : state) tool.dragTo(Na3DPoint(0, 0, 0.1 * (++step % 100)), &falloff, true);
+    tool.endDrag();
+}
+BENCHMARK(BM_MoveCPointFalloffMove)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Runs body(i) for every i in [0, n) on the calling thread and, when there is enough work, on
+// helper threads (up to the processor count): items are taken in runs of grain. The order of
+// the calls is not defined; body must only touch what item i owns (or guard what it shares).
+// An exception thrown by body is rethrown on the calling thread once every thread has ended.
+template <typename Body>
+void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {
+    grain = std::max<std::size_t>(grain, 1);
+    const std::size_t runs = (n + grain - 1) / grain;
+    const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({hw, runs, 16});
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < n; ++i) body(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        try {
+            for (;;) {
+                const std::size_t first = next.fetch_add(grain);
+                if (first >= n) return;
+                const std::size_t last = std::min(n, first + grain);
+                for (std::size_t i = first; i < last; ++i) body(i);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(failureLock);
+            if (!failure) failure = std::current_exception();
+            next = n;
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+}

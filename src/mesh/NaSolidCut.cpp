@@ -1,0 +1,1755 @@
+#include "mesh/NaSolidCut.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "foundation/Na2DPoint.h"
+#include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaExactPredicates.h"
+#include "mesh/NaParallel.h"
+#include "mesh/NaPlanarTriangulation.h"
+
+namespace {
+
+using NaTSolidBase_detail::IndexRecord;
+
+// A vertex of the second solid this close to a vertex of the first is moved onto it before
+// anything is intersected (only where the solids' boxes meet).
+constexpr double kSnap = 32 * NaEpsilon;
+// Points of the curve this close in a face are one point, and a point this close to a piece of
+// the curve or to an edge lies on it. Above the merge distance of the planar triangulation
+// (NaEpsilon per coordinate), so that each face's triangulation sees exactly what it is given.
+constexpr double kTol = 2 * NaEpsilon;
+// A point on one edge of a face this close to another edge (near a sharp corner) is the corner.
+constexpr double kCornerTol = 1.25 * NaEpsilon;
+// How far a point found beside a corner (on both of its edges, or just outside the face) may be
+// from it to be taken into it.
+constexpr double kCornerReach = 8 * kTol;
+// How far apart a vertex of each solid may be to become one point (the second solid's vertex
+// moves, where that folds none of its triangles).
+constexpr double kVertexReach = 32 * kTol;
+// Element indices must fit the names of the curve points.
+constexpr int kMaxElements = (1 << 30) - 1;
+
+// ---------------------------------------------------------------------------------------------
+// Names and places of curve points
+
+enum LocKind : int8_t { kNone = 0, kVertex = 1, kEdge = 2, kFace = 3 };
+
+// Where a point or a piece of the curve lies on one solid: at a vertex (point index), on an edge
+// (side index) or inside a face (triangle index).
+struct Loc {
+    int8_t kind = kNone;
+    int id = -1;
+    bool operator==(const Loc& o) const { return kind == o.kind && id == o.id; }
+};
+
+// The name of a curve point, the same from whichever pair of triangles finds it: a vertex of
+// solid k, the crossing of an edge of solid k with a face of the other solid, or the crossing of
+// an edge of the first solid with an edge of the second.
+enum : uint64_t { kKeyVertex = 0, kKeyEdgeFace = 1, kKeyEdgeEdge = 2 };
+inline uint64_t makeKey(uint64_t type, uint64_t solid, uint64_t a, uint64_t b) {
+    return (type << 62) | (solid << 61) | (a << 30) | b;
+}
+inline uint64_t keyType(uint64_t key) {
+    return key >> 62;
+}
+inline int keySolid(uint64_t key) {
+    return static_cast<int>((key >> 61) & 1);
+}
+inline int keyA(uint64_t key) {
+    return static_cast<int>((key >> 30) & 0x7FFFFFFF);
+}
+inline int keyB(uint64_t key) {
+    return static_cast<int>(key & 0x3FFFFFFF);
+}
+
+struct End {
+    uint64_t key = 0;
+    Loc on[2];  // where the point lies on solid 0 and on solid 1
+};
+
+// A piece of the curve found by one pair of triangles: its two ends and where it lies on each
+// solid (in a face, or along an edge).
+struct PairSeg {
+    End end[2];
+    Loc sup[2];
+};
+
+// ---------------------------------------------------------------------------------------------
+// Small geometry
+
+int dropAxis(const Na3DPoint& n) {
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    return ax >= ay && ax >= az ? 0 : (ay >= az ? 1 : 2);
+}
+
+double coord(const Na3DPoint& p, int axis) {
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+}
+
+// The point seen along the dropped axis; orientations in the picture are those in the plane
+// times the sign of the normal's component on that axis.
+Na2DPoint project(const Na3DPoint& p, int drop) {
+    return Na2DPoint(coord(p, (drop + 1) % 3), coord(p, (drop + 2) % 3));
+}
+
+int popcount3(int m) {
+    return (m & 1) + ((m >> 1) & 1) + ((m >> 2) & 1);
+}
+
+// The corner shared by the two edges whose bits are set (edge j runs from corner j to j + 1).
+int cornerOfEdgePair(int mask) {
+    if (mask == 3) return 1;  // edges 0 and 1
+    if (mask == 6) return 2;  // edges 1 and 2
+    return 0;                 // edges 2 and 0
+}
+
+int edgeOfMask(int mask) {
+    return mask == 1 ? 0 : (mask == 2 ? 1 : 2);
+}
+
+double pointSegmentDistance2D(const Na2DPoint& p, const Na2DPoint& a, const Na2DPoint& b,
+                              double* param = nullptr) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
+    if (param) *param = t;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
+}
+
+// A uniform grid of points for near-point queries, built once (counting sort into cells).
+class PointGrid {
+public:
+    PointGrid(const std::vector<Na3DPoint>& points, double reach) : m_points(points) {
+        if (points.empty()) return;
+        for (int a = 0; a < 3; ++a) {
+            m_lo[a] = NaHugeValue;
+            double hi = -NaHugeValue;
+            for (const Na3DPoint& p : points) {
+                m_lo[a] = std::min(m_lo[a], coord(p, a));
+                hi = std::max(hi, coord(p, a));
+            }
+            m_ext[a] = hi - m_lo[a];
+        }
+        // About two points per cell, never finer than the reach of a query.
+        const double volume =
+            std::max(m_ext[0], reach) * std::max(m_ext[1], reach) * std::max(m_ext[2], reach);
+        m_cell = std::max(reach, std::cbrt(volume / (0.5 * static_cast<double>(points.size()))));
+        for (int a = 0; a < 3; ++a)
+            m_dim[a] = std::min(1 << 20, static_cast<int>(m_ext[a] / m_cell) + 1);
+        const size_t cells = static_cast<size_t>(m_dim[0]) * m_dim[1] * m_dim[2];
+        m_start.assign(cells + 1, 0);
+        std::vector<size_t> cellOf(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            cellOf[i] = cell(points[i]);
+            ++m_start[cellOf[i] + 1];
+        }
+        for (size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
+        std::vector<size_t> fill(m_start.begin(), m_start.end() - 1);
+        m_items.resize(points.size());
+        for (size_t i = 0; i < points.size(); ++i) m_items[fill[cellOf[i]]++] = static_cast<int>(i);
+    }
+    // Calls fn(index) for every point within reach of p (and some a little farther).
+    template <typename Fn>
+    void near(const Na3DPoint& p, double reach, Fn&& fn) const {
+        if (m_points.empty()) return;
+        int r[3][2];
+        for (int a = 0; a < 3; ++a) {
+            const double c = coord(p, a) - m_lo[a];
+            if (c + reach < 0 || c - reach > m_ext[a]) return;
+            r[a][0] = std::clamp(static_cast<int>((c - reach) / m_cell), 0, m_dim[a] - 1);
+            r[a][1] = std::clamp(static_cast<int>((c + reach) / m_cell), 0, m_dim[a] - 1);
+        }
+        for (int z = r[2][0]; z <= r[2][1]; ++z)
+            for (int y = r[1][0]; y <= r[1][1]; ++y)
+                for (int x = r[0][0]; x <= r[0][1]; ++x) {
+                    const size_t c = (static_cast<size_t>(z) * m_dim[1] + y) * m_dim[0] + x;
+                    for (size_t i = m_start[c]; i < m_start[c + 1]; ++i) fn(m_items[i]);
+                }
+    }
+
+private:
+    size_t cell(const Na3DPoint& p) const {
+        size_t idx[3];
+        for (int a = 0; a < 3; ++a)
+            idx[a] = static_cast<size_t>(
+                std::clamp(static_cast<int>((coord(p, a) - m_lo[a]) / m_cell), 0, m_dim[a] - 1));
+        return (idx[2] * m_dim[1] + idx[1]) * m_dim[0] + idx[0];
+    }
+    const std::vector<Na3DPoint>& m_points;
+    double m_lo[3] = {0, 0, 0}, m_ext[3] = {0, 0, 0}, m_cell = 1;
+    int m_dim[3] = {1, 1, 1};
+    std::vector<size_t> m_start;
+    std::vector<int> m_items;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The cut
+
+template <typename T>
+class Cutter {
+public:
+    using Tri = NaTSolidBase_TriangleTag_tag<T>;
+    using Side = NaTSolidBase_SideTag_tag<T>;
+    using Pt = NaTSolidBase_PointTag_tag<T>;
+
+    Cutter(NaTSForCutting<T>& a, NaTSForCutting<T>& b) : m_solid{&a, &b} {}
+    ~Cutter() { clearSlots(); }
+
+    bool run();
+
+private:
+    struct Seg {
+        int p, q;
+        Loc sup[2];
+        bool alive = true;
+    };
+    // One face prepared for the checks and the triangulation: the points in the face's plane,
+    // corners first, and the pieces that must become edges.
+    struct FaceWork {
+        int k = 0, f = 0;
+        Na3DPoint origin, u, v;
+        std::vector<int> ids;  // point ids, corners at 0, 1, 2
+        std::vector<Na2DPoint> xy;
+        std::vector<int> onEdge;  // per point: the face's edge it is registered on, or -1
+        struct Piece {
+            int a, b;    // local point indices
+            int edge;    // boundary edge 0..2, or -1 for a piece of the curve
+            int seg;     // global segment id for a piece of the curve
+            bool curve;  // a boundary piece that is also a piece of the curve
+        };
+        std::vector<Piece> pieces;
+        int local(int id) const {
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (ids[i] == id) return static_cast<int>(i);
+            return -1;
+        }
+    };
+    enum class Outcome { Clean, Changed, Uncut, Failed };
+
+    // Preparation
+    bool prepare();
+    bool repairDegenerate(NaTSForCutting<T>& s);
+    void snapVertices();
+    void numberTags();
+    void clearSlots();
+    int pointIndex(const Pt* p) const { return NaTSolidBase_detail::indexOf(p->addedData); }
+    int sideIndex(const Side* s) const { return NaTSolidBase_detail::indexOf(s->addedData); }
+    int triIndex(const Tri* t) const { return NaTSolidBase_detail::indexOf(t->addedData); }
+
+    // Intersection of triangle pairs
+    void findPairs(std::vector<std::pair<int, int>>& pairs) const;
+    void intersectPair(int ti, int ui, std::vector<PairSeg>& out) const;
+    void coplanarPair(Tri* t, Tri* u, std::vector<PairSeg>& out) const;
+    bool clipEdgeIntoFace(PairSeg& out, int s, const Side* edge, const Tri* face,
+                          const Na2DPoint* corners, int sgn, int drop) const;
+    static void normaliseEnd(End& e);
+
+    // Global points and segments
+    int vertexId(int k, int pointIdx) const { return m_vertexBase[k] + pointIdx; }
+    int idOfKey(uint64_t key);
+    Na3DPoint keyPosition(uint64_t key) const;
+    int newPoint(const Na3DPoint& p);
+    int find(int id);
+    bool unite(int a, int b);
+    bool vertexMayMove(int pointIdx, const Na3DPoint& to) const;
+    int addSeg(int p, int q, const Loc sup[2]);
+    void splitSeg(int s, int p);
+    void registerOnEdge(int k, int side, int id);
+    void mergeNearPoints();
+    void keepFirstSolidsShape();
+
+    // Faces
+    std::vector<int> cutFaces(int k) const;
+    Outcome buildFace(FaceWork& w, int k, int f);
+    Outcome checkFace(int k, int f);
+    bool triangulateFace(const FaceWork& w, std::vector<int>& out) const;
+
+    NaTSForCutting<T>* m_solid[2];
+    std::vector<Pt*> m_points[2];
+    std::vector<Side*> m_sides[2];
+    std::vector<Tri*> m_tris[2];
+    std::vector<IndexRecord> m_pointNo[2], m_sideNo[2], m_triNo[2];
+    int m_vertexBase[2] = {0, 0};
+
+    std::vector<Na3DPoint> m_pos;
+    std::vector<int> m_parent;
+    std::vector<int8_t> m_vertexSolid;  // solid whose vertex the point is, or -1
+    std::vector<uint8_t> m_vertexMask;  // of a root: bit k set when its group holds a vertex of k
+    std::unordered_map<uint64_t, int> m_keyId;
+    std::vector<Seg> m_segs;
+    std::unordered_map<int, std::vector<int>> m_faceSegs[2];  // face -> segments inside it
+    std::unordered_map<int, std::vector<int>> m_edgePts[2];   // side -> points on it
+    std::unordered_map<int, std::vector<int>> m_edgeSegs[2];  // side -> segments along it
+    bool m_failed = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Preparation
+
+template <typename T>
+bool Cutter<T>::repairDegenerate(NaTSForCutting<T>& s) {
+    // Each pass removes every degenerate triangle it finds; a division can make another one
+    // (a neighbour whose far corner is close to the divided side), so a few passes are allowed.
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<std::pair<Tri*, int>> bad;  // with the index of the long side
+        for (int i = 0; i < s.getTriangleCount(); ++i) {
+            Tri* t = s.getTriangleTag(i);
+            const Na3DPoint c[3] = {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
+            int longest = 0;
+            double len = -1;
+            for (int j = 0; j < 3; ++j) {
+                const double l = (c[(j + 1) % 3] - c[j]).length();
+                if (l > len) {
+                    len = l;
+                    longest = j;
+                }
+            }
+            const double area2 = crossProduct(c[1] - c[0], c[2] - c[0]).length();
+            if (!(len > 0) || area2 / len < kTol) bad.emplace_back(t, longest);
+        }
+        if (bad.empty()) return true;
+        // Erased triangles are remembered by address before anything new is made, so a tag
+        // made later at a freed address is never taken for one of them.
+        std::unordered_set<Tri*> gone;
+        for (const auto& [t, j] : bad) {
+            if (gone.count(t)) continue;
+            Side* longSide = t->sides[j];
+            const Na3DPoint m = *t->getCorner((j + 2) % 3);
+            Tri* n = longSide->otherTriangle(t);
+            if (n && gone.count(n)) continue;  // the next pass sees it again
+            Na3DTriangle halves[2];
+            T value{};
+            if (n) {
+                const int jn = n->sideIndexOf(longSide);
+                const Na3DPoint p = *n->getCorner(jn), q = *n->getCorner((jn + 1) % 3),
+                                c = *n->getCorner((jn + 2) % 3);
+                // Corners that coincide mean a side of no length: nothing to divide.
+                if (m == p || m == q) return false;
+                halves[0] = Na3DTriangle(p, m, c);
+                halves[1] = Na3DTriangle(m, q, c);
+                value = n->value;
+            }
+            std::vector<Tri*> erase = {t};
+            if (n) erase.push_back(n);
+            for (Tri* x : erase) {
+                gone.insert(x);
+                typename NaTSolidBase<T>::TriangleIterator it{x, &s, -1};
+                s.eraseTriangle(it);
+            }
+            if (n)
+                for (const Na3DTriangle& h : halves)
+                    if (!s.addTriangle(h, value)) return false;
+            // New tags may reuse freed addresses: nothing after this point may meet an erased
+            // triangle of the list, so the rest waits for the next pass.
+            break;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+void Cutter<T>::numberTags() {
+    for (int k = 0; k < 2; ++k) {
+        NaTSForCutting<T>& s = *m_solid[k];
+        m_points[k].resize(s.getPointCount());
+        m_sides[k].resize(s.getSideCount());
+        m_tris[k].resize(s.getTriangleCount());
+        m_pointNo[k].clear();
+        m_sideNo[k].clear();
+        m_triNo[k].clear();
+        m_pointNo[k].reserve(m_points[k].size());
+        m_sideNo[k].reserve(m_sides[k].size());
+        m_triNo[k].reserve(m_tris[k].size());
+        for (int i = 0; i < s.getPointCount(); ++i) {
+            m_points[k][i] = s.getPoint(i);
+            m_pointNo[k].emplace_back(i);
+            m_points[k][i]->addedData = &m_pointNo[k].back();
+        }
+        for (int i = 0; i < s.getSideCount(); ++i) {
+            m_sides[k][i] = s.getSideTag(i);
+            m_sideNo[k].emplace_back(i);
+            m_sides[k][i]->addedData = &m_sideNo[k].back();
+        }
+        for (int i = 0; i < s.getTriangleCount(); ++i) {
+            m_tris[k][i] = s.getTriangleTag(i);
+            m_triNo[k].emplace_back(i);
+            m_tris[k][i]->addedData = &m_triNo[k].back();
+        }
+    }
+}
+
+template <typename T>
+void Cutter<T>::clearSlots() {
+    for (int k = 0; k < 2; ++k) {
+        for (Pt* p : m_points[k]) p->addedData = nullptr;
+        for (Side* s : m_sides[k]) s->addedData = nullptr;
+        for (Tri* t : m_tris[k]) t->addedData = nullptr;
+        m_points[k].clear();
+        m_sides[k].clear();
+        m_tris[k].clear();
+    }
+}
+
+template <typename T>
+void Cutter<T>::snapVertices() {
+    // Each vertex of the second solid moves onto the nearest vertex of the first within reach
+    // that no other vertex has taken, unless one of its sides is so short that the move could
+    // fold a triangle. Only where the solids' boxes meet.
+    double ba[6], bb[6];
+    m_solid[0]->getBoundingBox(ba[0], ba[1], ba[2], ba[3], ba[4], ba[5]);
+    m_solid[1]->getBoundingBox(bb[0], bb[1], bb[2], bb[3], bb[4], bb[5]);
+    double hi[3], lo[3];
+    // Solids whose boxes are apart by more than NaEpsilon do not meet; otherwise vertices up
+    // to the snap distance beyond the common box may move.
+    for (int a = 0; a < 3; ++a) {
+        hi[a] = std::min(ba[a], bb[a]) + NaEpsilon;
+        lo[a] = std::max(ba[a + 3], bb[a + 3]) - NaEpsilon;
+        if (hi[a] < lo[a]) return;
+        hi[a] += kSnap;
+        lo[a] -= kSnap;
+    }
+    auto inBox = [&](const Na3DPoint& p) {
+        return p.x <= hi[0] && p.y <= hi[1] && p.z <= hi[2] && p.x >= lo[0] && p.y >= lo[1] &&
+               p.z >= lo[2];
+    };
+    NaTSForCutting<T>& A = *m_solid[0];
+    NaTSForCutting<T>& B = *m_solid[1];
+    std::vector<Pt*> targets;
+    std::vector<Na3DPoint> at;
+    for (int i = 0; i < A.getPointCount(); ++i)
+        if (inBox(*A.getPoint(i))) {
+            targets.push_back(A.getPoint(i));
+            at.emplace_back(A.getPoint(i)->x, A.getPoint(i)->y, A.getPoint(i)->z);
+        }
+    if (targets.empty()) return;
+    const PointGrid grid(at, kSnap);
+    std::vector<char> taken(targets.size(), 0);
+    std::unordered_set<const Pt*> shortSided;
+    for (int i = 0; i < B.getSideCount(); ++i) {
+        const Side* s = B.getSideTag(i);
+        if ((*s->end - *s->start).length() < 4 * kSnap) {
+            shortSided.insert(s->start);
+            shortSided.insert(s->end);
+        }
+    }
+    bool moved = false;
+    for (int i = 0; i < B.getPointCount(); ++i) {
+        Pt* p = B.getPoint(i);
+        if (!inBox(*p) || shortSided.count(p)) continue;
+        int best = -1;
+        double bestD = kSnap;
+        grid.near(*p, kSnap, [&](int j) {
+            const double d = (at[j] - *p).length();
+            if (d <= bestD && !taken[j]) {
+                bestD = d;
+                best = j;
+            }
+        });
+        if (best < 0) continue;
+        taken[best] = 1;
+        if (p->x != at[best].x || p->y != at[best].y || p->z != at[best].z) {
+            p->x = at[best].x;
+            p->y = at[best].y;
+            p->z = at[best].z;
+            moved = true;
+        }
+    }
+    if (moved) B.recalcBoundingBox();
+}
+
+template <typename T>
+bool Cutter<T>::prepare() {
+    for (NaTSForCutting<T>* s : m_solid) {
+        for (int i = 0; i < s->getPointCount(); ++i) {
+            const Pt* p = s->getPoint(i);
+            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return false;
+        }
+        if (!repairDegenerate(*s)) return false;
+        // One point tag per fan, so that a vertex has one name.
+        if (!s->isLocked()) s->lock();
+        if (s->getPointCount() > kMaxElements || s->getSideCount() > kMaxElements ||
+            s->getTriangleCount() > kMaxElements)
+            return false;
+    }
+    snapVertices();
+    numberTags();
+    m_vertexBase[0] = 0;
+    m_vertexBase[1] = static_cast<int>(m_points[0].size());
+    const size_t n = m_points[0].size() + m_points[1].size();
+    m_pos.reserve(n + 1024);
+    m_parent.reserve(n + 1024);
+    m_vertexSolid.reserve(n + 1024);
+    m_vertexMask.reserve(n + 1024);
+    for (int k = 0; k < 2; ++k)
+        for (Pt* p : m_points[k]) {
+            m_pos.emplace_back(p->x, p->y, p->z);
+            m_parent.push_back(static_cast<int>(m_parent.size()));
+            m_vertexSolid.push_back(static_cast<int8_t>(k));
+            m_vertexMask.push_back(static_cast<uint8_t>(1 << k));
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pairs of triangles
+
+template <typename T>
+void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
+    // Triangles reaching into the common box of the two solids (widened by the tolerance), put
+    // into a uniform grid over that box; each candidate of the second solid meets those of the
+    // first in the cells its box covers.
+    double ba[6], bb[6];
+    m_solid[0]->getBoundingBox(ba[0], ba[1], ba[2], ba[3], ba[4], ba[5]);
+    m_solid[1]->getBoundingBox(bb[0], bb[1], bb[2], bb[3], bb[4], bb[5]);
+    double hi[3], lo[3];
+    for (int a = 0; a < 3; ++a) {
+        hi[a] = std::min(ba[a], bb[a]) + kTol;
+        lo[a] = std::max(ba[a + 3], bb[a + 3]) - kTol;
+        if (!(hi[a] >= lo[a])) return;
+    }
+    struct Box {
+        double hi[3], lo[3];
+    };
+    auto boxOf = [](const Tri* t) {
+        Box b;
+        for (int a = 0; a < 3; ++a) {
+            const double c0 = coord(*t->getCorner(0), a), c1 = coord(*t->getCorner(1), a),
+                         c2 = coord(*t->getCorner(2), a);
+            b.hi[a] = std::max({c0, c1, c2}) + kTol;
+            b.lo[a] = std::min({c0, c1, c2}) - kTol;
+        }
+        return b;
+    };
+    auto meets = [&](const Box& b) {
+        for (int a = 0; a < 3; ++a)
+            if (b.hi[a] < lo[a] || b.lo[a] > hi[a]) return false;
+        return true;
+    };
+    std::vector<int> cand[2];
+    std::vector<Box> boxes[2];
+    for (int k = 0; k < 2; ++k) {
+        boxes[k].resize(m_tris[k].size());
+        for (size_t i = 0; i < m_tris[k].size(); ++i) {
+            boxes[k][i] = boxOf(m_tris[k][i]);
+            if (meets(boxes[k][i])) cand[k].push_back(static_cast<int>(i));
+        }
+    }
+    if (cand[0].empty() || cand[1].empty()) return;
+
+    // Cell size from the mean extent of the first solid's candidates.
+    double mean = 0;
+    for (int i : cand[0])
+        for (int a = 0; a < 3; ++a) mean += boxes[0][i].hi[a] - boxes[0][i].lo[a];
+    mean /= 3.0 * static_cast<double>(cand[0].size());
+    double ext[3];
+    int dim[3];
+    for (int a = 0; a < 3; ++a) ext[a] = hi[a] - lo[a];
+    const double maxCells = 4.0 * static_cast<double>(cand[0].size()) + 64;
+    double cell = std::max(mean, 1e-9);
+    for (;;) {
+        double cells = 1;
+        for (int a = 0; a < 3; ++a) cells *= std::floor(ext[a] / cell) + 1;
+        if (cells <= maxCells) break;
+        cell *= 1.5;
+    }
+    for (int a = 0; a < 3; ++a) dim[a] = static_cast<int>(std::floor(ext[a] / cell)) + 1;
+    auto range = [&](const Box& b, int a, int& i0, int& i1) {
+        i0 = std::clamp(static_cast<int>(std::floor((b.lo[a] - lo[a]) / cell)), 0, dim[a] - 1);
+        i1 = std::clamp(static_cast<int>(std::floor((b.hi[a] - lo[a]) / cell)), 0, dim[a] - 1);
+    };
+    const size_t nCells = static_cast<size_t>(dim[0]) * dim[1] * dim[2];
+    std::vector<int> start(nCells + 1, 0);
+    auto forCells = [&](const Box& b, auto&& fn) {
+        int r[3][2];
+        for (int a = 0; a < 3; ++a) range(b, a, r[a][0], r[a][1]);
+        for (int z = r[2][0]; z <= r[2][1]; ++z)
+            for (int y = r[1][0]; y <= r[1][1]; ++y)
+                for (int x = r[0][0]; x <= r[0][1]; ++x)
+                    fn((static_cast<size_t>(z) * dim[1] + y) * dim[0] + x);
+    };
+    for (int i : cand[0]) forCells(boxes[0][i], [&](size_t c) { ++start[c + 1]; });
+    for (size_t c = 0; c < nCells; ++c) start[c + 1] += start[c];
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    std::vector<int> items(static_cast<size_t>(start[nCells]));
+    for (int i : cand[0]) forCells(boxes[0][i], [&](size_t c) { items[fill[c]++] = i; });
+
+    std::vector<std::vector<std::pair<int, int>>> found(cand[1].size());
+    NaParallelFor(cand[1].size(), 256, [&](size_t n) {
+        const int ui = cand[1][n];
+        const Box& bu = boxes[1][ui];
+        std::vector<int> hits;
+        forCells(bu, [&](size_t c) {
+            for (int j = start[c]; j < start[c + 1]; ++j) {
+                const Box& bt = boxes[0][items[j]];
+                bool overlap = true;
+                for (int a = 0; a < 3 && overlap; ++a)
+                    overlap = bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a];
+                if (overlap) hits.push_back(items[j]);
+            }
+        });
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+        for (int ti : hits) found[n].emplace_back(ti, ui);
+    });
+    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
+}
+
+template <typename T>
+void Cutter<T>::normaliseEnd(End& e) {
+    // A point that is a vertex of both solids is named after the first solid's vertex.
+    if (e.on[0].kind == kVertex && e.on[1].kind == kVertex)
+        e.key = makeKey(kKeyVertex, 0, static_cast<uint64_t>(e.on[0].id), 0);
+}
+
+template <typename T>
+void Cutter<T>::intersectPair(int ti, int ui, std::vector<PairSeg>& out) const {
+    const Tri* t = m_tris[0][ti];
+    const Tri* u = m_tris[1][ui];
+    const Pt* a[3];
+    const Pt* b[3];
+    const Side* et[3];
+    const Side* eu[3];
+    bool tFirst[3], uFirst[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = t->getCorner(k);
+        b[k] = u->getCorner(k);
+        et[k] = t->sides[k];
+        eu[k] = u->sides[k];
+        tFirst[k] = et[k]->firstTriangle == t;
+        uFirst[k] = eu[k]->firstTriangle == u;
+    }
+    int sg[3], tg[3];
+    for (int i = 0; i < 3; ++i) sg[i] = orient3DSign(*b[0], *b[1], *b[2], *a[i]);
+    if ((sg[0] > 0 && sg[1] > 0 && sg[2] > 0) || (sg[0] < 0 && sg[1] < 0 && sg[2] < 0)) return;
+    for (int j = 0; j < 3; ++j) tg[j] = orient3DSign(*a[0], *a[1], *a[2], *b[j]);
+    if ((tg[0] > 0 && tg[1] > 0 && tg[2] > 0) || (tg[0] < 0 && tg[1] < 0 && tg[2] < 0)) return;
+    if (sg[0] == 0 && sg[1] == 0 && sg[2] == 0) {
+        coplanarPair(const_cast<Tri*>(t), const_cast<Tri*>(u), out);
+        return;
+    }
+    if (tg[0] == 0 && tg[1] == 0 && tg[2] == 0) return;  // only exact arithmetic could say
+
+    const Na3DPoint pa[3] = {*a[0], *a[1], *a[2]};
+    const Na3DPoint pb[3] = {*b[0], *b[1], *b[2]};
+    // Exact place of a point lying in the plane of a triangle, seen along the dropped axis.
+    auto locate = [](const Na3DPoint* c, const Na3DPoint& p, int& zeros) {
+        const Na3DPoint n = crossProduct(c[1] - c[0], c[2] - c[0]);
+        const int drop = dropAxis(n);
+        const int sgn = coord(n, drop) > 0 ? 1 : -1;
+        const Na2DPoint q = project(p, drop);
+        zeros = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int o = orient2DSign(project(c[j], drop), project(c[(j + 1) % 3], drop), q) * sgn;
+            if (o < 0) return false;
+            if (o == 0) zeros |= 1 << j;
+        }
+        return true;
+    };
+
+    End ends[8];
+    int count = 0;
+    auto add = [&](End e) {
+        normaliseEnd(e);
+        for (int i = 0; i < count; ++i)
+            if (ends[i].key == e.key) return;
+        ends[count++] = e;
+    };
+    // The part of t in the plane of u: its vertices in the plane and the crossings of its
+    // edges, each kept when it lies in u.
+    for (int i = 0; i < 3; ++i) {
+        if (sg[i] != 0) continue;
+        int zeros;
+        if (!locate(pb, pa[i], zeros)) continue;
+        End e;
+        e.key = makeKey(kKeyVertex, 0, static_cast<uint64_t>(pointIndex(a[i])), 0);
+        e.on[0] = {kVertex, pointIndex(a[i])};
+        const int nz = popcount3(zeros);
+        if (nz == 0)
+            e.on[1] = {kFace, ui};
+        else if (nz == 1)
+            e.on[1] = {kEdge, sideIndex(eu[edgeOfMask(zeros)])};
+        else
+            e.on[1] = {kVertex, pointIndex(b[cornerOfEdgePair(zeros)])};
+        add(e);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (sg[k] * sg[(k + 1) % 3] >= 0) continue;
+        const Side* e = et[k];
+        const int sigmaEnd = tFirst[k] ? sg[(k + 1) % 3] : sg[k];
+        int zeros = 0;
+        bool inside = true;
+        for (int j = 0; j < 3 && inside; ++j) {
+            const Side* f = eu[j];
+            const int s = orient3DSign(*e->start, *e->end, *f->start, *f->end);
+            const int ins = (uFirst[j] ? s : -s) * sigmaEnd;
+            if (ins < 0) inside = false;
+            if (ins == 0) zeros |= 1 << j;
+        }
+        if (!inside) continue;
+        End en;
+        const int nz = popcount3(zeros);
+        en.on[0] = {kEdge, sideIndex(e)};
+        if (nz == 0) {
+            en.key = makeKey(kKeyEdgeFace, 0, static_cast<uint64_t>(sideIndex(e)),
+                             static_cast<uint64_t>(ui));
+            en.on[1] = {kFace, ui};
+        } else if (nz == 1) {
+            const Side* f = eu[edgeOfMask(zeros)];
+            en.key = makeKey(kKeyEdgeEdge, 0, static_cast<uint64_t>(sideIndex(e)),
+                             static_cast<uint64_t>(sideIndex(f)));
+            en.on[1] = {kEdge, sideIndex(f)};
+        } else {
+            const Pt* v = b[cornerOfEdgePair(zeros)];
+            en.key = makeKey(kKeyVertex, 1, static_cast<uint64_t>(pointIndex(v)), 0);
+            en.on[1] = {kVertex, pointIndex(v)};
+        }
+        add(en);
+    }
+    // The same for u in the plane of t.
+    for (int j = 0; j < 3; ++j) {
+        if (tg[j] != 0) continue;
+        int zeros;
+        if (!locate(pa, pb[j], zeros)) continue;
+        End e;
+        e.key = makeKey(kKeyVertex, 1, static_cast<uint64_t>(pointIndex(b[j])), 0);
+        e.on[1] = {kVertex, pointIndex(b[j])};
+        const int nz = popcount3(zeros);
+        if (nz == 0)
+            e.on[0] = {kFace, ti};
+        else if (nz == 1)
+            e.on[0] = {kEdge, sideIndex(et[edgeOfMask(zeros)])};
+        else
+            e.on[0] = {kVertex, pointIndex(a[cornerOfEdgePair(zeros)])};
+        add(e);
+    }
+    for (int m = 0; m < 3; ++m) {
+        if (tg[m] * tg[(m + 1) % 3] >= 0) continue;
+        const Side* f = eu[m];
+        const int tauEnd = uFirst[m] ? tg[(m + 1) % 3] : tg[m];
+        int zeros = 0;
+        bool inside = true;
+        for (int i = 0; i < 3 && inside; ++i) {
+            const Side* e = et[i];
+            const int s = orient3DSign(*e->start, *e->end, *f->start, *f->end);
+            const int ins = (tFirst[i] ? s : -s) * tauEnd;
+            if (ins < 0) inside = false;
+            if (ins == 0) zeros |= 1 << i;
+        }
+        if (!inside) continue;
+        End en;
+        const int nz = popcount3(zeros);
+        en.on[1] = {kEdge, sideIndex(f)};
+        if (nz == 0) {
+            en.key = makeKey(kKeyEdgeFace, 1, static_cast<uint64_t>(sideIndex(f)),
+                             static_cast<uint64_t>(ti));
+            en.on[0] = {kFace, ti};
+        } else if (nz == 1) {
+            const Side* e = et[edgeOfMask(zeros)];
+            en.key = makeKey(kKeyEdgeEdge, 0, static_cast<uint64_t>(sideIndex(e)),
+                             static_cast<uint64_t>(sideIndex(f)));
+            en.on[0] = {kEdge, sideIndex(e)};
+        } else {
+            const Pt* v = a[cornerOfEdgePair(zeros)];
+            en.key = makeKey(kKeyVertex, 0, static_cast<uint64_t>(pointIndex(v)), 0);
+            en.on[0] = {kVertex, pointIndex(v)};
+        }
+        add(en);
+    }
+    if (count != 2) return;  // no crossing, or the triangles only touch in a point
+
+    PairSeg ps;
+    ps.end[0] = ends[0];
+    ps.end[1] = ends[1];
+    // Along an edge when both ends lie on it (or at its ends), else inside the face.
+    auto support = [&](int k, const Pt* const* corner, const Side* const* edge, int faceIdx) {
+        for (int j = 0; j < 3; ++j) {
+            auto onEdge = [&](const Loc& l) {
+                return (l.kind == kEdge && l.id == sideIndex(edge[j])) ||
+                       (l.kind == kVertex &&
+                        (l.id == pointIndex(corner[j]) || l.id == pointIndex(corner[(j + 1) % 3])));
+            };
+            if (onEdge(ends[0].on[k]) && onEdge(ends[1].on[k]))
+                return Loc{kEdge, sideIndex(edge[j])};
+        }
+        return Loc{kFace, faceIdx};
+    };
+    ps.sup[0] = support(0, a, et, ti);
+    ps.sup[1] = support(1, b, eu, ui);
+    out.push_back(ps);
+}
+
+template <typename T>
+bool Cutter<T>::clipEdgeIntoFace(PairSeg& out, int s, const Side* edge, const Tri* face,
+                                 const Na2DPoint* C, int sgn, int drop) const {
+    // The edge belongs to solid s, the face to the other solid w; both lie in one plane, seen
+    // along the dropped axis. Orientation signs are taken in the face's own sense.
+    const int w = 1 - s;
+    const Na2DPoint Z = project(*edge->start, drop);
+    const Na2DPoint W = project(*edge->end, drop);
+    const Pt* corner[3] = {face->getCorner(0), face->getCorner(1), face->getCorner(2)};
+    int oz[3], ow[3];
+    for (int i = 0; i < 3; ++i) {
+        oz[i] = orient2DSign(C[i], C[(i + 1) % 3], Z) * sgn;
+        ow[i] = orient2DSign(C[i], C[(i + 1) % 3], W) * sgn;
+    }
+    auto vertexEnd = [&](int solid, const Pt* p) {
+        End e;
+        e.key = makeKey(kKeyVertex, static_cast<uint64_t>(solid),
+                        static_cast<uint64_t>(pointIndex(p)), 0);
+        e.on[solid] = {kVertex, pointIndex(p)};
+        return e;
+    };
+    auto edgeEdgeKey = [&](const Side* fs, const Side* es) {
+        // Named by the first solid's side, then the second's.
+        const Side* s0 = s == 0 ? es : fs;
+        const Side* s1 = s == 0 ? fs : es;
+        return makeKey(kKeyEdgeEdge, 0, static_cast<uint64_t>(sideIndex(s0)),
+                       static_cast<uint64_t>(sideIndex(s1)));
+    };
+    // Position along the edge, on the coordinate in which it extends more.
+    const bool alongX = std::fabs(W.x - Z.x) >= std::fabs(W.y - Z.y);
+    auto param = [&](const Na2DPoint& p) {
+        return alongX ? (p.x - Z.x) / (W.x - Z.x) : (p.y - Z.y) / (W.y - Z.y);
+    };
+
+    // Along an edge of the face: their common part.
+    for (int i = 0; i < 3; ++i) {
+        if (oz[i] != 0 || ow[i] != 0) continue;
+        const double c0 = param(C[i]), c1 = param(C[(i + 1) % 3]);
+        const double lo = std::max(0.0, std::min(c0, c1)), hi = std::min(1.0, std::max(c0, c1));
+        if (!(lo < hi)) return false;
+        const Side* faceEdge = face->sides[i];
+        auto endAt = [&](double t) {
+            const bool atZ = t == 0.0, atW = t == 1.0;
+            const bool atC0 = t == c0, atC1 = t == c1;
+            End e;
+            if (atZ || atW) {
+                e = vertexEnd(s, atZ ? edge->start : edge->end);
+                if (atC0 || atC1) {
+                    e.on[w] = {kVertex, pointIndex(corner[atC0 ? i : (i + 1) % 3])};
+                } else {
+                    e.on[w] = {kEdge, sideIndex(faceEdge)};
+                }
+            } else {
+                e = vertexEnd(w, corner[atC0 ? i : (i + 1) % 3]);
+                e.on[s] = {kEdge, sideIndex(edge)};
+            }
+            normaliseEnd(e);
+            return e;
+        };
+        out.end[0] = endAt(lo);
+        out.end[1] = endAt(hi);
+        out.sup[s] = {kEdge, sideIndex(edge)};
+        out.sup[w] = {kEdge, sideIndex(faceEdge)};
+        return out.end[0].key != out.end[1].key;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (oz[i] <= 0 && ow[i] <= 0) return false;  // in the outer half-plane of an edge
+
+    struct Cand {
+        End e;
+        double t;
+    };
+    Cand cands[8];
+    int count = 0;
+    auto add = [&](End e, double t) {
+        normaliseEnd(e);
+        for (int i = 0; i < count; ++i)
+            if (cands[i].e.key == e.key) return;
+        cands[count++] = {e, t};
+    };
+    auto locOf = [&](const int* o) {
+        int zeros = 0;
+        for (int i = 0; i < 3; ++i)
+            if (o[i] == 0) zeros |= 1 << i;
+        const int nz = popcount3(zeros);
+        if (nz == 0) return Loc{kFace, triIndex(face)};
+        if (nz == 1) return Loc{kEdge, sideIndex(face->sides[edgeOfMask(zeros)])};
+        return Loc{kVertex, pointIndex(corner[cornerOfEdgePair(zeros)])};
+    };
+    if (oz[0] >= 0 && oz[1] >= 0 && oz[2] >= 0) {
+        End e = vertexEnd(s, edge->start);
+        e.on[w] = locOf(oz);
+        add(e, 0.0);
+    }
+    if (ow[0] >= 0 && ow[1] >= 0 && ow[2] >= 0) {
+        End e = vertexEnd(s, edge->end);
+        e.on[w] = locOf(ow);
+        add(e, 1.0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Na2DPoint& P = C[i];
+        const Na2DPoint& Q = C[(i + 1) % 3];
+        if (oz[i] * ow[i] < 0) {
+            const int q0 = orient2DSign(Z, W, P), q1 = orient2DSign(Z, W, Q);
+            if (q0 * q1 < 0) {
+                End e;
+                e.key = edgeEdgeKey(face->sides[i], edge);
+                e.on[s] = {kEdge, sideIndex(edge)};
+                e.on[w] = {kEdge, sideIndex(face->sides[i])};
+                // Crossing parameter on the edge from the two cross products.
+                const double dz = (Q.x - P.x) * (Z.y - P.y) - (Q.y - P.y) * (Z.x - P.x);
+                const double dw = (Q.x - P.x) * (W.y - P.y) - (Q.y - P.y) * (W.x - P.x);
+                add(e, dz / (dz - dw));
+            }
+        }
+        if (orient2DSign(Z, W, P) == 0) {
+            const double t = param(P);
+            if (t > 0.0 && t < 1.0) {
+                End e = vertexEnd(w, corner[i]);
+                e.on[s] = {kEdge, sideIndex(edge)};
+                add(e, t);
+            }
+        }
+    }
+    if (count < 2) return false;
+    int first = 0, last = 0;
+    for (int i = 1; i < count; ++i) {
+        if (cands[i].t < cands[first].t) first = i;
+        if (cands[i].t > cands[last].t) last = i;
+    }
+    if (first == last) return false;
+    out.end[0] = cands[first].e;
+    out.end[1] = cands[last].e;
+    out.sup[s] = {kEdge, sideIndex(edge)};
+    out.sup[w] = {kFace, triIndex(face)};
+    return true;
+}
+
+template <typename T>
+void Cutter<T>::coplanarPair(Tri* t, Tri* u, std::vector<PairSeg>& out) const {
+    // Triangles in one plane divide each other along the parts of their edges inside the other.
+    const Na3DPoint nt =
+        crossProduct(*t->getCorner(1) - *t->getCorner(0), *t->getCorner(2) - *t->getCorner(0));
+    const Na3DPoint nu =
+        crossProduct(*u->getCorner(1) - *u->getCorner(0), *u->getCorner(2) - *u->getCorner(0));
+    const int drop = dropAxis(nt);
+    const int sgnT = coord(nt, drop) > 0 ? 1 : -1;
+    const int sgnU = coord(nu, drop) > 0 ? 1 : -1;
+    Na2DPoint ct[3], cu[3];
+    for (int k = 0; k < 3; ++k) {
+        ct[k] = project(*t->getCorner(k), drop);
+        cu[k] = project(*u->getCorner(k), drop);
+    }
+    for (int k = 0; k < 3; ++k) {
+        PairSeg ps;
+        if (clipEdgeIntoFace(ps, 1, u->sides[k], t, ct, sgnT, drop)) out.push_back(ps);
+        if (clipEdgeIntoFace(ps, 0, t->sides[k], u, cu, sgnU, drop)) out.push_back(ps);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global points and segments
+
+template <typename T>
+int Cutter<T>::find(int id) {
+    int r = id;
+    while (m_parent[r] != r) r = m_parent[r];
+    while (m_parent[id] != r) {
+        const int next = m_parent[id];
+        m_parent[id] = r;
+        id = next;
+    }
+    return r;
+}
+
+template <typename T>
+bool Cutter<T>::unite(int a, int b) {
+    a = find(a);
+    b = find(b);
+    if (a == b) return true;
+    // Two vertices of one solid are never one point (that would fold a triangle of it); a vertex
+    // of each solid may be, when they are close, and then the second solid's vertex moves onto
+    // the first's (which keeps its place) when the pieces are put in.
+    if (m_vertexMask[a] & m_vertexMask[b]) return false;
+    if (m_vertexMask[a] && m_vertexMask[b]) {
+        // The group holding the second solid's vertex moves onto the first solid's vertex.
+        const int moving = (m_vertexMask[a] & 2) ? a : b;
+        const int target = moving == a ? b : a;
+        if ((m_pos[a] - m_pos[b]).length() > kVertexReach ||
+            !vertexMayMove(moving - m_vertexBase[1], m_pos[target]))
+            return false;
+    }
+    auto rank = [&](int r) { return (m_vertexMask[r] & 1) ? 2 : (m_vertexMask[r] ? 1 : 0); };
+    int keep = a, go = b;
+    if (rank(b) > rank(a) || (rank(b) == rank(a) && b < a)) std::swap(keep, go);
+    m_parent[go] = keep;
+    m_vertexMask[keep] |= m_vertexMask[go];
+    return true;
+}
+
+template <typename T>
+bool Cutter<T>::vertexMayMove(int pointIdx, const Na3DPoint& to) const {
+    // Every triangle around the vertex keeps its direction and most of its area.
+    const Pt* p = m_points[1][pointIdx];
+    std::vector<typename NaTSolidBase<T>::TriangleIterator> fan;
+    m_solid[1]->getTrianglesAroundPoint(fan, {const_cast<Pt*>(p), m_solid[1], -1});
+    for (const auto& it : fan) {
+        Na3DPoint c[3], moved[3];
+        for (int k = 0; k < 3; ++k) {
+            const Pt* corner = it.tag->getCorner(k);
+            c[k] = *corner;
+            moved[k] = corner == p ? to : c[k];
+        }
+        const Na3DPoint n = crossProduct(c[1] - c[0], c[2] - c[0]);
+        const Na3DPoint m = crossProduct(moved[1] - moved[0], moved[2] - moved[0]);
+        if (dotProduct(n, m) < 0.9 * n.length() * m.length() || m.length() < 0.5 * n.length())
+            return false;
+    }
+    return true;
+}
+
+template <typename T>
+int Cutter<T>::newPoint(const Na3DPoint& p) {
+    const int id = static_cast<int>(m_pos.size());
+    m_pos.push_back(p);
+    m_parent.push_back(id);
+    m_vertexSolid.push_back(-1);
+    m_vertexMask.push_back(0);
+    return id;
+}
+
+template <typename T>
+Na3DPoint Cutter<T>::keyPosition(uint64_t key) const {
+    if (keyType(key) == kKeyEdgeFace) {
+        const int k = keySolid(key);
+        const Side* e = m_sides[k][keyA(key)];
+        const Tri* f = m_tris[1 - k][keyB(key)];
+        double ox, oy;
+        orient3DSign(*f->getCorner(0), *f->getCorner(1), *f->getCorner(2), *e->start, &ox);
+        orient3DSign(*f->getCorner(0), *f->getCorner(1), *f->getCorner(2), *e->end, &oy);
+        const double lambda = ox == oy ? 0.5 : std::clamp(ox / (ox - oy), 0.0, 1.0);
+        return *e->start + (*e->end - *e->start) * lambda;
+    }
+    // The crossing of two edges: the middle of their closest points.
+    const Side* e = m_sides[0][keyA(key)];
+    const Side* f = m_sides[1][keyB(key)];
+    const Na3DPoint d1 = *e->end - *e->start, d2 = *f->end - *f->start, r = *e->start - *f->start;
+    const double a = dotProduct(d1, d1), b = dotProduct(d1, d2), c = dotProduct(d2, d2);
+    const double d = dotProduct(d1, r), g = dotProduct(d2, r);
+    const double den = a * c - b * b;
+    double s = 0.5, t = 0.5;
+    if (den > 1e-300) {
+        s = std::clamp((b * g - c * d) / den, 0.0, 1.0);
+        t = std::clamp((a * g - b * d) / den, 0.0, 1.0);
+    }
+    return ((*e->start + d1 * s) + (*f->start + d2 * t)) * 0.5;
+}
+
+template <typename T>
+int Cutter<T>::idOfKey(uint64_t key) {
+    if (keyType(key) == kKeyVertex) return vertexId(keySolid(key), keyA(key));
+    auto it = m_keyId.find(key);
+    if (it != m_keyId.end()) return it->second;
+    const int id = newPoint(keyPosition(key));
+    m_keyId.emplace(key, id);
+    return id;
+}
+
+template <typename T>
+int Cutter<T>::addSeg(int p, int q, const Loc sup[2]) {
+    const int id = static_cast<int>(m_segs.size());
+    m_segs.push_back({p, q, {sup[0], sup[1]}, true});
+    for (int k = 0; k < 2; ++k) {
+        if (sup[k].kind == kFace)
+            m_faceSegs[k][sup[k].id].push_back(id);
+        else
+            m_edgeSegs[k][sup[k].id].push_back(id);
+    }
+    return id;
+}
+
+template <typename T>
+void Cutter<T>::registerOnEdge(int k, int side, int id) {
+    m_edgePts[k][side].push_back(id);
+}
+
+template <typename T>
+void Cutter<T>::splitSeg(int s, int p) {
+    const Seg old = m_segs[s];
+    m_segs[s].alive = false;
+    addSeg(old.p, p, old.sup);
+    addSeg(p, old.q, old.sup);
+    for (int k = 0; k < 2; ++k)
+        if (old.sup[k].kind == kEdge) registerOnEdge(k, old.sup[k].id, p);
+}
+
+template <typename T>
+void Cutter<T>::mergeNearPoints() {
+    // Points of the curve close to a corner of a face they lie in (on either solid) are that
+    // corner, and points of the curve close to each other are one point, decided on distances
+    // in space so that every face sees the same points.
+    const int firstCurve = m_vertexBase[1] + static_cast<int>(m_points[1].size());
+    const int n = static_cast<int>(m_pos.size());
+    if (n == firstCurve) return;
+    std::vector<int> nearestVertex(static_cast<size_t>(n - firstCurve), -1);
+    std::vector<double> nearestD(static_cast<size_t>(n - firstCurve), 2 * kTol);
+    auto consider = [&](int id, int k, const Pt* v) {
+        if (id < firstCurve) return;
+        const int vid = vertexId(k, pointIndex(v));
+        const double d = (m_pos[vid] - m_pos[id]).length();
+        if (d <= nearestD[id - firstCurve]) {
+            nearestD[id - firstCurve] = d;
+            nearestVertex[id - firstCurve] = vid;
+        }
+    };
+    for (const Seg& sg : m_segs) {
+        for (int k = 0; k < 2; ++k) {
+            for (int id : {sg.p, sg.q}) {
+                if (sg.sup[k].kind == kFace) {
+                    const Tri* t = m_tris[k][sg.sup[k].id];
+                    for (int c = 0; c < 3; ++c) consider(id, k, t->getCorner(c));
+                } else {
+                    const Side* e = m_sides[k][sg.sup[k].id];
+                    consider(id, k, e->start);
+                    consider(id, k, e->end);
+                }
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        for (const auto& [e, pts] : m_edgePts[k]) {
+            const Side* side = m_sides[k][e];
+            for (int id : pts) {
+                consider(id, k, side->start);
+                consider(id, k, side->end);
+            }
+        }
+    for (int id = firstCurve; id < n; ++id)
+        if (nearestVertex[id - firstCurve] >= 0) unite(id, nearestVertex[id - firstCurve]);
+    std::vector<Na3DPoint> curve(m_pos.begin() + firstCurve, m_pos.end());
+    const PointGrid grid(curve, kTol);
+    for (int id = firstCurve; id < n; ++id) {
+        if (m_vertexMask[find(id)]) continue;
+        int best = -1;
+        double bestD = kTol;
+        grid.near(m_pos[id], kTol, [&](int j) {
+            const int other = firstCurve + j;
+            if (find(other) == find(id)) return;
+            const double d = (m_pos[other] - m_pos[id]).length();
+            if (d <= bestD) {
+                bestD = d;
+                best = other;
+            }
+        });
+        if (best >= 0) unite(id, best);
+    }
+}
+
+template <typename T>
+void Cutter<T>::keepFirstSolidsShape() {
+    // Points of the curve on an edge of the first solid lie on that edge, and points inside one
+    // of its faces lie in that face's plane, so that the first solid keeps its exact shape and
+    // the second adapts to it (a vertex of the second taken into such a point moves with it,
+    // where that folds none of its triangles).
+    std::vector<char> onEdge(m_pos.size(), 0);
+    auto place = [&](int r, const Na3DPoint& target) {
+        if (m_vertexMask[r] & 1) return;  // a vertex of the first solid stays where it is
+        if (m_pos[r].x == target.x && m_pos[r].y == target.y && m_pos[r].z == target.z) return;
+        if ((m_vertexMask[r] & 2) && !vertexMayMove(r - m_vertexBase[1], target)) return;
+        m_pos[r] = target;
+    };
+    for (const auto& [e, pts] : m_edgePts[0]) {
+        const Side* side = m_sides[0][e];
+        const Na3DPoint a = *side->start, b = *side->end;
+        const Na3DPoint d = b - a;
+        const double l2 = dotProduct(d, d);
+        for (int raw : pts) {
+            const int r = find(raw);
+            if (m_vertexMask[r] & 1) continue;
+            onEdge[r] = 1;
+            const double t = std::clamp(dotProduct(m_pos[r] - a, d) / l2, 0.0, 1.0);
+            place(r, a + d * t);
+        }
+    }
+    for (const auto& [f, segs] : m_faceSegs[0]) {
+        const Tri* t = m_tris[0][f];
+        const Na3DPoint c0 = *t->getCorner(0);
+        const Na3DPoint n = crossProduct(*t->getCorner(1) - c0, *t->getCorner(2) - c0).normalized();
+        for (int s : segs) {
+            if (!m_segs[s].alive) continue;
+            for (int raw : {m_segs[s].p, m_segs[s].q}) {
+                const int r = find(raw);
+                if (onEdge[r] || (m_vertexMask[r] & 1)) continue;
+                place(r, m_pos[r] - n * dotProduct(m_pos[r] - c0, n));
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Faces
+
+template <typename T>
+std::vector<int> Cutter<T>::cutFaces(int k) const {
+    std::vector<int> out;
+    for (const auto& [f, segs] : m_faceSegs[k])
+        if (!segs.empty()) out.push_back(f);
+    for (const auto& [e, pts] : m_edgePts[k]) {
+        if (pts.empty()) continue;
+        const Side* s = m_sides[k][e];
+        for (const Tri* t : {s->firstTriangle, s->secondTriangle})
+            if (t) out.push_back(triIndex(t));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+template <typename T>
+typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
+    const Tri* t = m_tris[k][f];
+    w = FaceWork();
+    w.k = k;
+    w.f = f;
+    const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+    const Na3DPoint n = crossProduct(c1 - c0, c2 - c0).normalized();
+    w.origin = c0;
+    w.u = (c1 - c0).normalized();
+    w.v = crossProduct(n, w.u);
+    auto to2D = [&](const Na3DPoint& p) {
+        const Na3DPoint d = p - w.origin;
+        return Na2DPoint(dotProduct(d, w.u), dotProduct(d, w.v));
+    };
+    auto addPoint = [&](int id, int edge) {
+        const int l = w.local(id);
+        if (l >= 0) {
+            if (edge >= 0 && w.onEdge[l] < 0 && l >= 3) w.onEdge[l] = edge;
+            return l;
+        }
+        w.ids.push_back(id);
+        w.xy.push_back(to2D(m_pos[id]));
+        w.onEdge.push_back(edge);
+        return static_cast<int>(w.ids.size()) - 1;
+    };
+    int corner[3];
+    for (int j = 0; j < 3; ++j) {
+        corner[j] = find(vertexId(k, pointIndex(t->getCorner(j))));
+        addPoint(corner[j], -1);
+    }
+    bool any = false;
+    // Points on the edges, in order along each edge as the face runs it.
+    std::vector<int> edgeLocal[3];
+    for (int j = 0; j < 3; ++j) {
+        auto it = m_edgePts[k].find(sideIndex(t->sides[j]));
+        if (it == m_edgePts[k].end()) continue;
+        for (int raw : it->second) {
+            const int id = find(raw);
+            if (id == corner[j] || id == corner[(j + 1) % 3]) continue;
+            if (id == corner[(j + 2) % 3]) return Outcome::Failed;
+            if (m_vertexMask[id] & (1 << k))
+                return Outcome::Failed;  // another vertex of this solid
+            const int l = addPoint(id, j);
+            if (w.onEdge[l] != j) {
+                // On two edges of this face (two points merged from either side of a corner):
+                // the point is that corner.
+                const int e = w.onEdge[l];
+                const int c = (e + 1) % 3 == j ? j : e;
+                // At a sharp corner the points near both edges reach far from it.
+                bool nearBoth = true;
+                for (int edge : {e, j})
+                    nearBoth &= pointSegmentDistance2D(w.xy[l], w.xy[edge], w.xy[(edge + 1) % 3]) <=
+                                2 * kTol;
+                if ((m_pos[id] - m_pos[corner[c]]).length() >
+                    (nearBoth ? kVertexReach : kCornerReach))
+                    return Outcome::Failed;
+                if (!unite(id, corner[c])) return Outcome::Failed;
+                return Outcome::Changed;
+            }
+            if (std::find(edgeLocal[j].begin(), edgeLocal[j].end(), l) == edgeLocal[j].end())
+                edgeLocal[j].push_back(l);
+            any = true;
+        }
+    }
+    // Pieces of the curve inside the face.
+    std::vector<std::pair<int, int>> curve;
+    std::vector<int> curveSeg;
+    auto it = m_faceSegs[k].find(f);
+    if (it != m_faceSegs[k].end()) {
+        for (int s : it->second) {
+            Seg& sg = m_segs[s];
+            if (!sg.alive) continue;
+            const int p = find(sg.p), q = find(sg.q);
+            if (p == q) {
+                sg.alive = false;
+                continue;
+            }
+            for (int id : {p, q})
+                if ((m_vertexMask[id] & (1 << k)) && id != corner[0] && id != corner[1] &&
+                    id != corner[2])
+                    return Outcome::Failed;
+            const int lp = addPoint(p, -1), lq = addPoint(q, -1);
+            bool dup = false;
+            for (const auto& [x, y] : curve) dup |= (x == lp && y == lq) || (x == lq && y == lp);
+            if (dup) {
+                sg.alive = false;
+                continue;
+            }
+            curve.emplace_back(lp, lq);
+            curveSeg.push_back(s);
+            any = true;
+        }
+    }
+    if (!any) return Outcome::Uncut;
+    // A point registered on an edge but listed as the end of a curve piece only is placed on
+    // that edge's list as well.
+    for (size_t l = 3; l < w.ids.size(); ++l) {
+        const int j = w.onEdge[l];
+        if (j >= 0 && std::find(edgeLocal[j].begin(), edgeLocal[j].end(), static_cast<int>(l)) ==
+                          edgeLocal[j].end())
+            edgeLocal[j].push_back(static_cast<int>(l));
+    }
+    // Boundary pieces.
+    for (int j = 0; j < 3; ++j) {
+        const Na2DPoint& A = w.xy[j];
+        const Na2DPoint& B = w.xy[(j + 1) % 3];
+        const double dx = B.x - A.x, dy = B.y - A.y;
+        std::vector<int>& list = edgeLocal[j];
+        std::sort(list.begin(), list.end(), [&](int x, int y) {
+            return (w.xy[x].x - A.x) * dx + (w.xy[x].y - A.y) * dy <
+                   (w.xy[y].x - A.x) * dx + (w.xy[y].y - A.y) * dy;
+        });
+        int prev = j;
+        for (int l : list) {
+            w.pieces.push_back({prev, l, j, -1, false});
+            prev = l;
+        }
+        w.pieces.push_back({prev, (j + 1) % 3, j, -1, false});
+    }
+    for (size_t i = 0; i < curve.size(); ++i) {
+        const auto [lp, lq] = curve[i];
+        bool onBoundary = false;
+        for (auto& piece : w.pieces) {
+            if (piece.edge < 0) continue;
+            if ((piece.a == lp && piece.b == lq) || (piece.a == lq && piece.b == lp)) {
+                piece.curve = true;
+                onBoundary = true;
+            }
+        }
+        if (!onBoundary) w.pieces.push_back({lp, lq, -1, curveSeg[i], true});
+    }
+    return Outcome::Clean;
+}
+
+template <typename T>
+typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
+    FaceWork w;
+    const Outcome built = buildFace(w, k, f);
+    if (built != Outcome::Clean) return built;
+    const Tri* t = m_tris[k][f];
+    const size_t np = w.ids.size();
+    auto lift = [&](const Na2DPoint& p) { return w.origin + w.u * p.x + w.v * p.y; };
+    auto neighbourEdge = [&](int j) { return sideIndex(t->sides[j]); };
+
+    // Points that are one point: a point at a corner, or two points together.
+    for (size_t l = 3; l < np; ++l) {
+        for (size_t c = 0; c < l; ++c) {
+            if ((w.xy[l] - w.xy[c]).length() > kTol) continue;
+            if (!unite(w.ids[l], w.ids[c])) return Outcome::Failed;
+            return Outcome::Changed;
+        }
+    }
+    // A point within the tolerance of both edges at a corner is that corner (at a sharp corner
+    // such points reach far from it).
+    for (size_t l = 3; l < np; ++l) {
+        for (int c = 0; c < 3; ++c) {
+            const int before = (c + 2) % 3;  // the edges meeting at corner c
+            if (pointSegmentDistance2D(w.xy[l], w.xy[c], w.xy[(c + 1) % 3]) > kTol ||
+                pointSegmentDistance2D(w.xy[l], w.xy[before], w.xy[c]) > kTol)
+                continue;
+            if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kVertexReach ||
+                !unite(w.ids[l], w.ids[c]))
+                return Outcome::Failed;
+            return Outcome::Changed;
+        }
+    }
+    // A point close to an edge lies on it; a point beyond an edge does not belong here. A point
+    // already on one edge that comes close to the other edge at a corner (a sharp corner) is
+    // that corner, once it is so close that the triangulation would take it for a point on
+    // the other edge.
+    for (size_t l = 3; l < np; ++l) {
+        for (int j = 0; j < 3; ++j) {
+            if (w.onEdge[l] == j) continue;
+            const Na2DPoint& A = w.xy[j];
+            const Na2DPoint& B = w.xy[(j + 1) % 3];
+            const double len = (B - A).length();
+            const double side =
+                ((B.x - A.x) * (w.xy[l].y - A.y) - (B.y - A.y) * (w.xy[l].x - A.x)) / len;
+            const double d = pointSegmentDistance2D(w.xy[l], A, B);
+            if (w.onEdge[l] >= 0) {
+                if (d > kCornerTol) continue;
+                // Edges onEdge and j meet at the corner they share.
+                const int e = w.onEdge[l];
+                const int corner = (e + 1) % 3 == j ? j : e;
+                if (!unite(w.ids[l], w.ids[corner])) return Outcome::Failed;
+                return Outcome::Changed;
+            }
+            if (d <= kTol) {
+                registerOnEdge(k, neighbourEdge(j), w.ids[l]);
+                return Outcome::Changed;
+            }
+            if (side < -kTol) {
+                // Outside, which only a merge can bring about (a point of the curve taken into
+                // a vertex of the other solid that lies just beyond this face): a little beyond
+                // an edge it is on that edge; near a corner it is the corner.
+                if (d <= 2 * kTol) {
+                    registerOnEdge(k, neighbourEdge(j), w.ids[l]);
+                    return Outcome::Changed;
+                }
+                int c = 0;
+                for (int m = 1; m < 3; ++m)
+                    if ((w.xy[l] - w.xy[m]).length() < (w.xy[l] - w.xy[c]).length()) c = m;
+                if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kCornerReach ||
+                    !unite(w.ids[l], w.ids[c]))
+                    return Outcome::Failed;
+                return Outcome::Changed;
+            }
+        }
+    }
+    // A point close to the inside of a piece divides it.
+    for (size_t l = 0; l < np; ++l) {
+        for (const auto& piece : w.pieces) {
+            if (piece.a == static_cast<int>(l) || piece.b == static_cast<int>(l)) continue;
+            double param;
+            const double d = pointSegmentDistance2D(w.xy[l], w.xy[piece.a], w.xy[piece.b], &param);
+            if (d > kTol || param <= 0.0 || param >= 1.0) continue;
+            if (piece.edge >= 0) {
+                if (l < 3) return Outcome::Failed;  // a corner at another edge: a sliver
+                const int e = w.onEdge[l];
+                if (e == piece.edge) continue;
+                if (e >= 0) {
+                    // On one edge and this close to the other edge at a corner: the corner.
+                    const int c = (e + 1) % 3 == piece.edge ? piece.edge : e;
+                    if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kCornerReach ||
+                        !unite(w.ids[l], w.ids[c]))
+                        return Outcome::Failed;
+                    return Outcome::Changed;
+                }
+                registerOnEdge(k, neighbourEdge(piece.edge), w.ids[l]);
+                return Outcome::Changed;
+            }
+            if (!m_segs[piece.seg].alive) continue;
+            splitSeg(piece.seg, w.ids[l]);
+            return Outcome::Changed;
+        }
+    }
+    // Boundary pieces of two edges that cross (a corner moved onto the other solid's vertex
+    // past points on its edges): the points beside that corner are the corner.
+    for (size_t i = 0; i < w.pieces.size(); ++i) {
+        const auto& p = w.pieces[i];
+        if (p.edge < 0) continue;
+        for (size_t j = i + 1; j < w.pieces.size(); ++j) {
+            const auto& q = w.pieces[j];
+            if (q.edge < 0 || q.edge == p.edge) continue;
+            if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+            const Na2DPoint &A = w.xy[p.a], &B = w.xy[p.b], &C = w.xy[q.a], &D = w.xy[q.b];
+            if (orient2DSign(A, B, C) * orient2DSign(A, B, D) > 0) continue;
+            if (orient2DSign(C, D, A) * orient2DSign(C, D, B) > 0) continue;
+            const int c = (p.edge + 1) % 3 == q.edge ? q.edge : p.edge;  // the shared corner
+            int best = -1;
+            double bestD = kVertexReach;
+            for (int l : {p.a, p.b, q.a, q.b}) {
+                if (l < 3) continue;
+                const double d = (m_pos[w.ids[l]] - m_pos[w.ids[c]]).length();
+                if (d <= bestD) {
+                    bestD = d;
+                    best = l;
+                }
+            }
+            if (best < 0 || !unite(w.ids[best], w.ids[c])) return Outcome::Failed;
+            return Outcome::Changed;
+        }
+    }
+    // Pieces that cross divide each other at the crossing.
+    for (size_t i = 0; i < w.pieces.size(); ++i) {
+        const auto& p = w.pieces[i];
+        if (p.edge >= 0) continue;  // a curve piece against anything
+        for (size_t j = 0; j < w.pieces.size(); ++j) {
+            if (j == i) continue;
+            const auto& q = w.pieces[j];
+            if (q.edge < 0 && j < i) continue;
+            if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+            const Na2DPoint &A = w.xy[p.a], &B = w.xy[p.b], &C = w.xy[q.a], &D = w.xy[q.b];
+            if (orient2DSign(A, B, C) * orient2DSign(A, B, D) >= 0) continue;
+            if (orient2DSign(C, D, A) * orient2DSign(C, D, B) >= 0) continue;
+            const double dc = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+            const double dd = (B.x - A.x) * (D.y - A.y) - (B.y - A.y) * (D.x - A.x);
+            const double s = dc / (dc - dd);
+            const Na2DPoint X(C.x + (D.x - C.x) * s, C.y + (D.y - C.y) * s);
+            const int x = newPoint(lift(X));
+            splitSeg(p.seg, x);
+            if (q.edge >= 0)
+                registerOnEdge(k, neighbourEdge(q.edge), x);
+            else
+                splitSeg(q.seg, x);
+            return Outcome::Changed;
+        }
+    }
+    return Outcome::Clean;
+}
+
+template <typename T>
+bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out) const {
+    std::vector<int> starts, ends, values;
+    for (size_t i = 0; i < w.pieces.size(); ++i) {
+        starts.push_back(w.pieces[i].a);
+        ends.push_back(w.pieces[i].b);
+        values.push_back(static_cast<int>(i));
+    }
+    Na2DHalfEdgeStruct g;
+    NaPlanarGraphStatus status = NaPlanarGraphStatus::Partial;
+    if (!triangulatePlanarGraph(g, w.xy, starts, ends, values, -1, false, true, &status) ||
+        status != NaPlanarGraphStatus::Clean)
+        return false;
+    using Face = NaHalfEdgeStructBase_Face;
+    using HalfEdge = NaHalfEdgeStructBase_HalfEdge;
+    std::vector<Face*> faces;
+    std::unordered_map<Face*, size_t> index;
+    for (Face* f = g.firstFace(); f; f = f->next) {
+        HalfEdge* h = f->halfEdge;
+        if (h->nextInLoop->nextInLoop->nextInLoop != h) return false;
+        index.emplace(f, faces.size());
+        faces.push_back(f);
+    }
+    // Inside the face: the triangles left of a boundary piece run in the face's direction, and
+    // every triangle reached from them without crossing the boundary.
+    std::vector<signed char> side(faces.size(), 0);
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        HalfEdge* h = faces[i]->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+            const int val = Na2DHalfEdgeStruct::value(h);
+            if (val < 0 || w.pieces[val].edge < 0) continue;
+            const int from = Na2DHalfEdgeStruct::V(h->origin)->number;
+            const signed char s = from == w.pieces[val].a ? 1 : -1;
+            if (side[i] != 0 && side[i] != s) return false;
+            if (side[i] == 0) {
+                side[i] = s;
+                stack.push_back(i);
+            }
+        }
+    }
+    while (!stack.empty()) {
+        const size_t i = stack.back();
+        stack.pop_back();
+        HalfEdge* h = faces[i]->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+            const int val = Na2DHalfEdgeStruct::value(h);
+            if ((val >= 0 && w.pieces[val].edge >= 0) || !h->twin) continue;
+            const size_t n = index[h->twin->face];
+            if (side[n] == 0) {
+                side[n] = side[i];
+                stack.push_back(n);
+            } else if (side[n] != side[i]) {
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (side[i] == 0) return false;
+        if (side[i] < 0) continue;
+        HalfEdge* h = faces[i]->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+            const int number = Na2DHalfEdgeStruct::V(h->origin)->number;
+            if (number < 0 || number >= static_cast<int>(w.ids.size())) return false;
+            out.push_back(w.ids[number]);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole run
+
+template <typename T>
+bool Cutter<T>::run() {
+    if (!prepare()) return false;
+    const bool closedBefore[2] = {m_solid[0]->isClosed(), m_solid[1]->isClosed()};
+
+    // Pairs of triangles and the pieces of the curve each pair finds.
+    std::vector<std::pair<int, int>> pairs;
+    findPairs(pairs);
+    std::vector<std::vector<PairSeg>> found((pairs.size() + 255) / 256);
+    NaParallelFor(found.size(), 1, [&](size_t chunk) {
+        const size_t end = std::min(pairs.size(), (chunk + 1) * 256);
+        for (size_t i = chunk * 256; i < end; ++i)
+            intersectPair(pairs[i].first, pairs[i].second, found[chunk]);
+    });
+
+    // One name, one position: ids for the points, registrations on edges, unique segments.
+    struct SegKeyHash {
+        size_t operator()(const std::array<int, 6>& k) const {
+            size_t h = 0;
+            for (int v : k) h = h * 1000003u ^ std::hash<int>()(v);
+            return h;
+        }
+    };
+    std::unordered_set<std::array<int, 6>, SegKeyHash> seen;
+    for (const auto& list : found) {
+        for (const PairSeg& ps : list) {
+            int id[2];
+            for (int e = 0; e < 2; ++e) {
+                id[e] = idOfKey(ps.end[e].key);
+                for (int k = 0; k < 2; ++k) {
+                    const Loc& l = ps.end[e].on[k];
+                    if (l.kind == kVertex) {
+                        const int v = vertexId(k, l.id);
+                        if (find(v) != find(id[e]) && !unite(v, id[e])) return false;
+                    } else if (l.kind == kEdge) {
+                        registerOnEdge(k, l.id, id[e]);
+                    }
+                }
+            }
+            if (id[0] == id[1]) continue;
+            const std::array<int, 6> key = {std::min(id[0], id[1]), std::max(id[0], id[1]),
+                                            ps.sup[0].kind,         ps.sup[0].id,
+                                            ps.sup[1].kind,         ps.sup[1].id};
+            if (!seen.insert(key).second) continue;
+            addSeg(id[0], id[1], ps.sup);
+        }
+    }
+    found.clear();
+    mergeNearPoints();
+
+    // Make every face's points and pieces clean for its triangulation; changes spread to the
+    // faces that share the points and pieces, so whole passes repeat until one changes nothing.
+    bool clean = false;
+    for (int pass = 0; pass < 64 && !clean; ++pass) {
+        clean = true;
+        keepFirstSolidsShape();
+        for (int k = 0; k < 2; ++k) {
+            for (int f : cutFaces(k)) {
+                for (int step = 0; step < 64; ++step) {
+                    const Outcome o = checkFace(k, f);
+                    if (o == Outcome::Failed) return false;
+                    if (o != Outcome::Changed) break;
+                    clean = false;
+                }
+            }
+        }
+    }
+    if (!clean) return false;
+
+    // Triangulate every cut face.
+    struct Work {
+        int k, f;
+        T value;
+        FaceWork w;
+        std::vector<int> tris;
+        bool ok = false;
+    };
+    std::vector<Work> work;
+    for (int k = 0; k < 2; ++k) {
+        for (int f : cutFaces(k)) {
+            Work item{k, f, m_tris[k][f]->value, {}, {}, false};
+            const Outcome o = buildFace(item.w, k, f);
+            if (o == Outcome::Uncut) continue;
+            if (o != Outcome::Clean) return false;
+            work.push_back(std::move(item));
+        }
+    }
+    NaParallelFor(work.size(), 8,
+                  [&](size_t i) { work[i].ok = triangulateFace(work[i].w, work[i].tris); });
+    for (const Work& item : work)
+        if (!item.ok) return false;
+
+    // Replace the cut faces by their pieces.
+    std::vector<char> isCut[2] = {std::vector<char>(m_tris[0].size(), 0),
+                                  std::vector<char>(m_tris[1].size(), 0)};
+    for (const Work& item : work) isCut[item.k][item.f] = 1;
+    // Sides along the curve that stay: on edges neither of whose faces is cut.
+    std::unordered_map<uint64_t, Side*> sideOf[2];
+    auto pairKey = [](int p, int q) {
+        return (static_cast<uint64_t>(std::min(p, q)) << 32) |
+               static_cast<uint32_t>(std::max(p, q));
+    };
+    for (int k = 0; k < 2; ++k) {
+        for (const auto& [e, segs] : m_edgeSegs[k]) {
+            Side* s = m_sides[k][e];
+            bool cut = false;
+            for (const Tri* t : {s->firstTriangle, s->secondTriangle})
+                if (t && isCut[k][triIndex(t)]) cut = true;
+            if (cut) continue;
+            const int p = find(vertexId(k, pointIndex(s->start)));
+            const int q = find(vertexId(k, pointIndex(s->end)));
+            sideOf[k][pairKey(p, q)] = s;
+        }
+    }
+    // Vertices of the second solid that became one point with a vertex of the first.
+    for (size_t i = 0; i < m_points[1].size(); ++i) {
+        const Na3DPoint& p = m_pos[find(vertexId(1, static_cast<int>(i)))];
+        Pt* tag = m_points[1][i];
+        tag->x = p.x;
+        tag->y = p.y;
+        tag->z = p.z;
+    }
+    clearSlots();
+    for (const Work& item : work) {
+        auto* record = new NaTSForCutting_TAddedDataForCut;
+        record->erase = 1;
+        m_solid[item.k]->getTriangleTag(item.f)->addedData = record;
+    }
+    for (NaTSForCutting<T>* s : m_solid) s->unlock();
+    bool ok = true;
+    for (size_t i = 0; i < work.size(); ++i) {
+        const Work& item = work[i];
+        NaTSForCutting<T>& s = *m_solid[item.k];
+        for (size_t j = 0; j + 2 < item.tris.size(); j += 3) {
+            const int id[3] = {item.tris[j], item.tris[j + 1], item.tris[j + 2]};
+            if (!s.addTriangle(Na3DTriangle(m_pos[id[0]], m_pos[id[1]], m_pos[id[2]]),
+                               item.value)) {
+                ok = false;
+                continue;
+            }
+            Tri* t = s.getTriangleTag(s.getTriangleCount() - 1);
+            for (int c = 0; c < 3; ++c)
+                sideOf[item.k][pairKey(id[c], id[(c + 1) % 3])] = t->sides[c];
+        }
+    }
+
+    // Pair the sides that lie on one piece of the curve.
+    std::unordered_set<uint64_t> paired;
+    for (const Seg& sg : m_segs) {
+        if (!sg.alive) continue;
+        const int p = find(sg.p), q = find(sg.q);
+        if (p == q) continue;
+        const uint64_t key = pairKey(p, q);
+        if (!paired.insert(key).second) continue;
+        auto a = sideOf[0].find(key);
+        auto b = sideOf[1].find(key);
+        if (a == sideOf[0].end() || b == sideOf[1].end()) {
+            ok = false;
+            continue;
+        }
+        if (a->second->addedData || b->second->addedData) continue;
+        a->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(b->second);
+        b->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(a->second);
+    }
+    // The pieces of a cut face must meet their neighbours everywhere: a closed solid stays
+    // closed.
+    for (int k = 0; k < 2; ++k)
+        if (closedBefore[k] && !m_solid[k]->isClosed()) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+template <typename T>
+bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b) {
+    Cutter<T> cutter(a, b);
+    return cutter.run();
+}
+
+template bool cutSolidCopiesByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&);
+template bool cutSolidCopiesByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,
+                                        NaTSForCutting<NaOpenGLFrame_TextureData*>&);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// Memory for the many small, equally sized objects of a mesh (the tags of a triangle solid and
+// the scratch records its algorithms hang on them). Allocation takes a block from a free list
+// or bumps a pointer through a page; freeing pushes the block on the free list of its size;
+// release drops every page at once, without visiting the blocks, which is what makes clearing
+// or destroying a large solid cheap.
+//
+// Blocks are carved from 1 KiB pages, each headed by the pool that owns it and the block size,
+// so any block can be given back without knowing its pool (ownerOf). Blocks never straddle a
+// page. Sizes up to kMaxBlock bytes, in steps of 16.
+//
+// A pool is used by one thread at a time (the thread working on its solid). The shared pool
+// serves blocks made outside any solid and takes a lock for every call.
+class NaTagPool {
+public:
+    static constexpr std::size_t kPageSize = 1024;
+    static constexpr std::size_t kMaxBlock = 256;
+
+    NaTagPool() = default;
+    ~NaTagPool() { release(); }
+    NaTagPool(const NaTagPool&) = delete;
+    NaTagPool& operator=(const NaTagPool&) = delete;
+
+    // A block of at least bytes (1 .. kMaxBlock) bytes, aligned to 16.
+    void* allocate(std::size_t bytes);
+    // Gives a block back to the pool that made it (whatever pool that is).
+    static void deallocate(void* block) noexcept;
+    // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
+    void release() noexcept;
+
+    // The pool whose page holds the block.
+    static NaTagPool* ownerOf(const void* block) noexcept { return pageOf(block)->owner; }
+    bool owns(const void* block) const noexcept { return ownerOf(block) == this; }
+    // Bytes held in pages (used or free).
+    std::size_t reservedBytes() const noexcept { return m_reserved; }
+
+    // The process-wide pool for blocks allocated outside any solid; locked.
+    static NaTagPool& shared();
+
+private:
+    static constexpr std::size_t kClasses = kMaxBlock / 16;
+    static constexpr std::size_t kMaxChunkPages = 64;
+
+    struct PageHeader {
+        NaTagPool* owner;
+        std::uint32_t sizeClass;
+        std::uint32_t reserved;
+    };
+    static_assert(sizeof(PageHeader) == 16, "blocks stay aligned to 16 after the header");
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct SizeClass {
+        FreeBlock* free = nullptr;
+        char* bump = nullptr;  // next unused block in the current page
+        char* end = nullptr;   // end of the current page's room for whole blocks
+    };
+
+    static PageHeader* pageOf(const void* block) noexcept {
+        return reinterpret_cast<PageHeader*>(reinterpret_cast<std::uintptr_t>(block) &
+                                             ~static_cast<std::uintptr_t>(kPageSize - 1));
+    }
+    void* allocateUnlocked(std::size_t bytes);
+    void deallocateUnlocked(void* block) noexcept;
+    char* newPage(std::uint32_t sizeClass);
+
+    SizeClass m_classes[kClasses];
+    std::vector<void*> m_chunks;  // runs of pages, each aligned to the page size
+    char* m_nextPage = nullptr;   // next unused page of the newest chunk
+    char* m_chunkEnd = nullptr;   // end of the newest chunk
+    std::size_t m_nextChunkPages = 2;
+    std::size_t m_reserved = 0;
+    std::mutex* m_lock = nullptr;  // only the shared pool has one
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CTalvixDoc;
+class Na3DNurbsSurface;
+class Na3DViewFigureBase;
+class Na3DViewFigureGroup;
+class NaPolyLine;
+class NaTPolyMesh;
+
+// The figures a generating tool made, each with the group of the source it came from (may be
+// null). Filed in one step: appended to the document inside the views' update bracket, joined to
+// their source's group with bone data, recorded in one add record named after the tool, which
+// enters the history even when nothing could be made.
+struct NaGeneratedFigure {
+    Na3DViewFigureBase* figure;
+    Na3DViewFigureGroup* group;
+};
+void naFileGeneratedFigures(CTalvixDoc& document, const std::vector<NaGeneratedFigure>& figures,
+                            const std::wstring& name);
+
+// Figures over new geometry (owned by the figure from then on). A mesh or polyline takes the
+// source's material; a NURBS surface takes the document's first (default) material.
+Na3DViewFigureBase* naMakeMeshFigure(NaTPolyMesh* mesh, Na3DViewFigureBase* source);
+Na3DViewFigureBase* naMakePolyLineFigure(NaPolyLine* polyline, Na3DViewFigureBase* source,
+                                         float radius);
+Na3DViewFigureBase* naMakeSurfaceFigure(Na3DNurbsSurface* surface, CTalvixDoc& document);
+
+// Whether a source figure is a polyline whose loops are all closed: the one kind of source for
+// which end faces can be made.
+bool naIsClosedPolyLineFigure(Na3DViewFigureBase* figure);

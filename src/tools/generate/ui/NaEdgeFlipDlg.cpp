@@ -1,0 +1,46 @@
+#include "tools/generate/ui/NaEdgeFlipDlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+bool& rememberedKeep() {
+    static bool keep = true;
+    return keep;
+}
+
+}  // namespace
+
+NaEdgeFlipDlg::NaEdgeFlipDlg() : QDialog(nullptr, Qt::Tool) {
+    setWindowTitle(QStringLiteral("辺の交換"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    keepTexturesCheck =
+        new QCheckBox(QStringLiteral("テクスチャが変化する場合は交換しない。"), this);
+    keepTexturesCheck->setChecked(rememberedKeep());
+    layout->addWidget(keepTexturesCheck);
+}
+
+NaEdgeFlipDlg::~NaEdgeFlipDlg() {
+    rememberedKeep() = keepTexturesCheck->isChecked();
+}
+
+bool NaEdgeFlipDlg::keepsTextures() const {
+    return keepTexturesCheck->isChecked();
+}
+
+void NaEdgeFlipDlg::accept() {
+    if (close) close();
+}
+
+void NaEdgeFlipDlg::reject() {
+    if (close) close();
+}
+
+void NaEdgeFlipDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class Na3DViewInputEdit;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The modeless dialog of the give thickness ("厚み付け") and push part ("部分押し出し") tools:
+// the mode (along each vertex's normal, or one XYZ vector), the distance or vector, "適用" (step
+// again by the same amount), "0", the divisions of the walls, OK and Cancel. Each tool remembers
+// its own mode for the rest of the run.
+class NaGiveThicknessDlg : public QDialog {
+    Q_OBJECT
+public:
+    NaGiveThicknessDlg(const QString& title, bool& rememberedAlongNormal);
+    ~NaGiveThicknessDlg() override;
+
+    // The edits (x, y, z; x is the distance along the normal) and the divisions; false with the
+    // parse message when one is not a number.
+    bool readFields(double xyz[3], int& divisions, std::wstring& message) const;
+    void showValues(const double xyz[3]);
+    bool alongNormal() const;
+    void showMode();
+    bool commits() const { return m_commit; }
+
+    std::function<void()> ok;
+    std::function<void()> apply;
+    std::function<void()> zero;
+    std::function<void()> modeChanged;
+    std::function<void()> close;
+
+    QCheckBox* normalCheck;
+    QLabel* distanceLabel;
+    QLabel* axisLabels[3];
+    Na3DViewInputEdit* edits[3];
+    QPushButton* applyButton;
+    QPushButton* zeroButton;
+    Na3DViewInputEdit* divisionsEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool& m_remembered;
+    bool m_commit = true;
+};

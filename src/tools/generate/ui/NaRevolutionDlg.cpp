@@ -1,0 +1,215 @@
+#include "tools/generate/ui/NaRevolutionDlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/CTalvixApp.h"
+#include "app/NaColorButton.h"
+#include "app/NaDlgExpandButton.h"
+#include "app/NaInputEdit.h"
+#include "app/NaMessageBox.h"
+
+namespace {
+
+QColor axisColour(int axis) {
+    const CTalvixApp* app = CTalvixApp::instance();
+    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
+    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
+                          : axis == 1 ? app->GetAxisColorY()
+                                      : app->GetAxisColorZ());
+}
+
+Na3DViewInputEdit* realEdit(QWidget* parent) {
+    auto* e = new Na3DViewInputEdit(parent);
+    e->setValueKind(NaInputEditLogic::SignedReal);
+    e->setRealRange(-1e8, true, 1e8, true);
+    e->setFixedWidth(64);
+    return e;
+}
+
+QString number(double v) {
+    return QString::number(v, 'g', 7);
+}
+
+// Three edits with the axis-coloured "Ｘ：", "Ｙ：", "Ｚ：" labels.
+QGroupBox* xyzGroup(const QString& title, Na3DViewInputEdit* edits[3], QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
+                              QStringLiteral("Ｚ：")};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(names[i], box);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, axisColour(i));
+        l->setPalette(p);
+        edits[i] = realEdit(box);
+        grid->addWidget(l, i, 0);
+        grid->addWidget(edits[i], i, 1);
+    }
+    return box;
+}
+
+}  // namespace
+
+NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
+    : QDialog(nullptr, Qt::Tool), m_values(NaRevolutionValues::remembered()) {
+    setWindowTitle(QStringLiteral("回転押し出し"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* upper = new QGridLayout;
+    upper->addWidget(new QLabel(QStringLiteral("角度："), this), 0, 0, Qt::AlignRight);
+    angleEdit = realEdit(this);
+    upper->addWidget(angleEdit, 0, 1);
+    auto* divisionsLabel = new QLabel(QStringLiteral("分割数："), this);
+    upper->addWidget(divisionsLabel, 1, 0, Qt::AlignRight);
+    divisionsEdit = new Na3DViewInputEdit(this);
+    divisionsEdit->setValueKind(NaInputEditLogic::SignedInt);
+    divisionsEdit->setIntRange(1, true, 0, false);
+    divisionsEdit->setFixedWidth(64);
+    upper->addWidget(divisionsEdit, 1, 1);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    upper->addWidget(okButton, 0, 2);
+    upper->addWidget(cancelButton, 1, 2);
+    endFacesCheck = new QCheckBox(QStringLiteral("端の面"), this);
+    upper->addWidget(endFacesCheck, 2, 0, 1, 2);
+    expandButton = new NaDlgExpandButton(this);
+    expandButton->setText(QStringLiteral(">>"));
+    upper->addWidget(expandButton, 2, 2, Qt::AlignRight);
+    top->addLayout(upper);
+
+    m_lower = new QWidget(this);
+    auto* lower = new QGridLayout(m_lower);
+    lower->setContentsMargins(0, 0, 0, 0);
+    cursorButton = new QPushButton(QStringLiteral("三次元カーソル"), m_lower);
+    lower->addWidget(cursorButton, 0, 1);
+    lower->addWidget(xyzGroup(QStringLiteral("回転軸の通る点"), pointEdits, m_lower), 1, 0);
+    lower->addWidget(xyzGroup(QStringLiteral("回転軸方向"), directionEdits, m_lower), 1, 1);
+    auto* shift = new QGroupBox(QStringLiteral("移動量"), m_lower);
+    auto* shiftGrid = new QGridLayout(shift);
+    shiftGrid->addWidget(new QLabel(QStringLiteral("軸方向："), shift), 0, 0);
+    axialEdit = realEdit(shift);
+    shiftGrid->addWidget(axialEdit, 1, 0);
+    shiftGrid->addWidget(new QLabel(QStringLiteral("半径方向："), shift), 2, 0);
+    radialEdit = realEdit(shift);
+    shiftGrid->addWidget(radialEdit, 3, 0);
+    lower->addWidget(shift, 2, 0);
+    auto* growth = new QGridLayout;
+    growth->addWidget(new QLabel(QStringLiteral("押し出し方向の\n回転角度："), m_lower), 0, 0);
+    twistEdit = realEdit(m_lower);
+    growth->addWidget(twistEdit, 1, 0);
+    growth->addWidget(new QLabel(QStringLiteral("拡大率："), m_lower), 2, 0);
+    scaleEdit = realEdit(m_lower);
+    growth->addWidget(scaleEdit, 3, 0);
+    lower->addLayout(growth, 2, 1);
+    top->addWidget(m_lower);
+
+    if (disableDivisions) {
+        divisionsLabel->setEnabled(false);
+        divisionsEdit->setEnabled(false);
+    }
+    endFacesCheck->setEnabled(!disableEndFaces);
+
+    connect(okButton, &QPushButton::clicked, this, &NaRevolutionDlg::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &NaRevolutionDlg::reject);
+    connect(expandButton, &QToolButton::clicked, this,
+            [this] { setCollapsed(!m_values.collapsed); });
+    connect(cursorButton, &QPushButton::clicked, this, [this] {
+        std::wstring ignored;
+        readFields(m_values, ignored);
+        if (axisFromCursor) axisFromCursor();
+    });
+    writeFields(m_values);
+    setCollapsed(m_values.collapsed);
+}
+
+NaRevolutionDlg::~NaRevolutionDlg() {
+    // Only whether the dialog was collapsed outlives a use that was not confirmed.
+    NaRevolutionValues::remembered().collapsed = m_values.collapsed;
+}
+
+void NaRevolutionDlg::setCollapsed(bool collapsed) {
+    m_values.collapsed = collapsed;
+    m_lower->setVisible(!collapsed);
+    expandButton->setExpanded(!collapsed);
+    expandButton->setText(collapsed ? QStringLiteral(">>") : QStringLiteral("<<"));
+    adjustSize();
+}
+
+bool NaRevolutionDlg::readFields(NaRevolutionValues& out, std::wstring& message) const {
+    NaRevolutionValues v = out;
+    if (!naParseRealField(angleEdit->text().toStdWString(), v.angle, message)) return false;
+    if (divisionsEdit->isEnabled() &&
+        !naParseIntField(divisionsEdit->text().toStdWString(), 1, v.divisions, message))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!naParseRealField(pointEdits[i]->text().toStdWString(), v.point[i], message))
+            return false;
+        if (!naParseRealField(directionEdits[i]->text().toStdWString(), v.direction[i], message))
+            return false;
+    }
+    if (!naParseRealField(axialEdit->text().toStdWString(), v.axialShift, message) ||
+        !naParseRealField(radialEdit->text().toStdWString(), v.radialShift, message) ||
+        !naParseRealField(twistEdit->text().toStdWString(), v.twist, message) ||
+        !naParseRealField(scaleEdit->text().toStdWString(), v.scale, message))
+        return false;
+    v.endFaces = endFacesCheck->isChecked();
+    out = v;
+    return true;
+}
+
+void NaRevolutionDlg::writeFields(const NaRevolutionValues& in) {
+    angleEdit->setText(number(in.angle));
+    divisionsEdit->setText(QString::number(in.divisions));
+    endFacesCheck->setChecked(in.endFaces);
+    for (int i = 0; i < 3; ++i) {
+        pointEdits[i]->setText(number(in.point[i]));
+        directionEdits[i]->setText(number(in.direction[i]));
+    }
+    axialEdit->setText(number(in.axialShift));
+    radialEdit->setText(number(in.radialShift));
+    twistEdit->setText(number(in.twist));
+    scaleEdit->setText(number(in.scale));
+}
+
+void NaRevolutionDlg::inputAxisPoint(const Na3DPoint& ucsPoint) {
+    std::wstring ignored;
+    readFields(m_values, ignored);
+    m_state = m_values.inputAxisPoint(m_state, ucsPoint);
+    writeFields(m_values);
+}
+
+void NaRevolutionDlg::accept() {
+    std::wstring message;
+    if (!readFields(m_values, message)) {
+        naMessage(QString::fromStdWString(message), QMessageBox::Warning, this);
+        return;
+    }
+    message = m_values.axisMessage();
+    if (!message.empty()) {
+        naMessage(QString::fromStdWString(message), QMessageBox::Warning, this);
+        return;
+    }
+    const bool collapsed = NaRevolutionValues::remembered().collapsed;
+    NaRevolutionValues::remembered() = m_values;
+    NaRevolutionValues::remembered().collapsed = collapsed;
+    if (build) build();
+}
+
+void NaRevolutionDlg::reject() {
+    if (close) close();
+}
+
+void NaRevolutionDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}

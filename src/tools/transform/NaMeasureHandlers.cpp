@@ -1,0 +1,204 @@
+#include "tools/transform/NaMeasureHandlers.h"
+
+#include "navigation/NaNavCursors.h"
+#include "tools/transform/NaTransformMath.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+
+bool pick(Na3DView* view, const QPoint& point, Na3DPoint& p) {
+    Na3DPoint normal;
+    int figure = -1, element = -1;
+    return view->Get3DPointByMouse(p, normal, figure, element, point.x(), point.y());
+}
+
+void closePanel(QPointer<NaToolDialog> panel) {
+    if (!panel) return;
+    panel->onOk = panel->onCancel = nullptr;
+    panel->hide();
+    panel->deleteLater();
+}
+
+}  // namespace
+
+NaMeasurePositionHandler::NaMeasurePositionHandler(Na3DViewManager* manager) : m_manager(manager) {
+    m_panel = new NaMeasurePositionDlg(manager);
+    m_panel->placeAndShow();
+}
+
+NaMeasurePositionHandler::~NaMeasurePositionHandler() {
+    closePanel(m_panel.data());
+    m_manager->clearMarkers();
+    m_manager->redrawViews(0);
+}
+
+void NaMeasurePositionHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
+    Na3DPoint p;
+    if (!m_panel || !pick(view, point, p)) return;
+    m_panel->setPosition(p);
+    m_manager->clearMarkers();
+    m_manager->addMarkerPoint(p, kRed);
+    m_manager->redrawMarkers();
+}
+
+void NaMeasurePositionHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
+    onLButtonDown(point, view);
+}
+
+void NaMeasurePositionHandler::getPrompt(std::wstring& text) {
+    text = L"左クリック：測定する位置を指定します。";
+}
+
+QCursor NaMeasurePositionHandler::getCursor() {
+    return naNavigationCursor(461);
+}
+
+NaMeasureLengthHandler::NaMeasureLengthHandler(Na3DViewManager* manager) : m_manager(manager) {
+    m_panel = new NaMeasureLengthDlg(manager);
+    m_panel->placeAndShow();
+}
+
+NaMeasureLengthHandler::~NaMeasureLengthHandler() {
+    removeBand();
+    m_manager->clearMarkers();
+    closePanel(m_panel.data());
+    m_manager->redrawViews(0);
+}
+
+void NaMeasureLengthHandler::removeBand() {
+    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
+    m_band = 0;
+    m_bandView = nullptr;
+}
+
+void NaMeasureLengthHandler::drawOverlay(Na3DView* view) {
+    // A repaint of the view wiped the band.
+    if (view == m_bandView) {
+        m_band = 0;
+        m_bandView = nullptr;
+    }
+}
+
+void NaMeasureLengthHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
+    removeBand();
+    Na3DPoint p;
+    if (!m_panel || !pick(view, point, p)) return;
+    if (m_waitingForStart) {
+        m_manager->clearMarkers();
+        m_panel->setStartPoint(p);
+        m_manager->addMarkerPoint(p, kRed);
+        m_manager->redrawMarkers();
+        m_waitingForStart = false;
+    } else {
+        m_panel->setEndPoint(p);
+        m_manager->addMarkerSegment(m_panel->startPoint(), p, kRed);
+        m_manager->addMarkerPoint(p, kRed);
+        m_manager->redrawMarkers();
+        m_waitingForStart = true;
+    }
+}
+
+void NaMeasureLengthHandler::onRButtonDown(const QPoint&, Na3DView*) {
+    removeBand();
+    if (m_waitingForStart) return;
+    m_manager->clearMarkers();
+    m_waitingForStart = true;
+    m_manager->redrawViews(0);
+}
+
+void NaMeasureLengthHandler::onMouseMove(const QPoint& point, Na3DView* view) {
+    if (m_waitingForStart || !m_panel) return;
+    removeBand();
+    double x = 0, y = 0;
+    view->frame->worldToScreen(x, y, m_panel->startPoint());
+    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
+    m_bandView = view;
+}
+
+void NaMeasureLengthHandler::getPrompt(std::wstring& text) {
+    text = L"左クリック：測定する長さを二点で指定します。右クリック：始点を解除します。";
+}
+
+QCursor NaMeasureLengthHandler::getCursor() {
+    return naNavigationCursor(461);
+}
+
+NaMeasureAngleHandler::NaMeasureAngleHandler(Na3DViewManager* manager) : m_manager(manager) {
+    m_panel = new NaMeasureAngleDlg(manager);
+    m_panel->placeAndShow();
+}
+
+NaMeasureAngleHandler::~NaMeasureAngleHandler() {
+    removeBand();
+    m_manager->clearMarkers();
+    m_manager->redrawViews(0);
+    closePanel(m_panel.data());
+}
+
+void NaMeasureAngleHandler::removeBand() {
+    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
+    m_band = 0;
+    m_bandView = nullptr;
+}
+
+void NaMeasureAngleHandler::drawOverlay(Na3DView* view) {
+    if (view == m_bandView) {
+        m_band = 0;
+        m_bandView = nullptr;
+    }
+}
+
+void NaMeasureAngleHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
+    removeBand();
+    Na3DPoint p;
+    if (!m_panel || !pick(view, point, p)) return;
+    m_points[m_state] = p;
+    if (m_state == 0) {
+        m_manager->clearMarkers();
+    } else {
+        m_manager->addMarkerSegment(m_points[0], p, kRed);
+        m_manager->redrawMarkers();
+    }
+    m_manager->addMarkerPoint(p, kRed);
+    m_manager->redrawMarkers();
+    if (m_state == 2) {
+        m_panel->setAngle(NaTransformMath::angleAt(m_points[0], m_points[1], m_points[2]));
+        m_state = 0;
+    } else {
+        ++m_state;
+    }
+}
+
+void NaMeasureAngleHandler::onRButtonDown(const QPoint&, Na3DView*) {
+    if (m_state == 1) {
+        m_manager->clearMarkers();
+        m_state = 0;
+        removeBand();
+    } else if (m_state == 2) {
+        m_manager->clearMarkers();
+        m_state = 1;
+        m_manager->addMarkerPoint(m_points[0], kRed);
+        m_manager->redrawViews(0);
+    }
+}
+
+void NaMeasureAngleHandler::onMouseMove(const QPoint& point, Na3DView* view) {
+    if (m_state == 0) return;
+    removeBand();
+    double x = 0, y = 0;
+    view->frame->worldToScreen(x, y, m_points[0]);
+    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
+    m_bandView = view;
+}
+
+void NaMeasureAngleHandler::getPrompt(std::wstring& text) {
+    text = L"左クリック：測定する角度を三点で指定します。右クリック：前の点を解除します。";
+}
+
+QCursor NaMeasureAngleHandler::getCursor() {
+    return naNavigationCursor(461);
+}

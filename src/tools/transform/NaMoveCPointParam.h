@@ -1,0 +1,26 @@
+#pragma once
+
+#include "document/NaPointTransfer.h"
+
+// The falloff of a control-point move in the global-deformation mode: a point inside the
+// cylinder of radius `radius` around the line of the move, reaching `axisLength` to both sides of
+// the picked point, receives the move weighted by a radial and an axial profile (0 spline,
+// 1 quadratic, 2 linear, 3 constant: the order of the dialog's combo boxes).
+class NaMoveCPointParam : public NaPointTransfer {
+public:
+    NaMoveCPointParam(double radius, double axisLength, int radialProfile, int axialProfile)
+        : radius(radius),
+          axisLength(axisLength),
+          radialProfile(radialProfile),
+          axialProfile(axialProfile) {}
+
+    void transferPoint(Na3DPoint& out, const Na3DPoint& point, const Na3DPoint& move,
+                       const Na3DPoint& origin) override;
+    // The share (0..1 within the cylinder) of a move that `point` receives.
+    double weight(const Na3DPoint& point, const Na3DPoint& move, const Na3DPoint& origin) const;
+
+    double radius;
+    double axisLength;
+    int radialProfile;
+    int axialProfile;
+};

@@ -1,0 +1,473 @@
+// The move/rotate and scale tools in the running application: a click selects a mesh, the
+// 図形編集 menu starts the tool, a drag in the front view moves the mesh by what the view makes of
+// the drag, ending the tool files one step and Ctrl+Z brings the mesh and its pixels back.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <cmath>
+
+#include "app/NaInputEdit.h"
+#include "app/NaInputStringDlg.h"
+#include "document/NaAddCommand.h"
+#include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/mesh/MeshTestUtil.h"
+#include "document/NaVertexMarker.h"
+#include "tools/transform/NaMeasureHandlers.h"
+#include "tools/transform/NaMoveCPointHandler.h"
+#include "tools/transform/NaObjectExRdHandler.h"
+#include "tools/transform/NaObjectMoveHandler.h"
+#include "tools/transform/NaRotateByMouseIndicateHandler.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/NaSelectionBeforeCommandDlg.h"
+#include "viewmanager/NaSelectionBeforeCommandHandler.h"
+
+using namespace mesh_test;
+
+namespace {
+
+Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
+    Na3DViewTPolyMesh* f = mesh.release();
+    doc.m_figures.push_back(f);
+    auto* add = new NaAddCommand(&doc);
+    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
+    doc.AddCommand(add);
+    doc.m_sceneChanged = true;
+    return f;
+}
+
+QPoint onView(Na3DView* view, const Na3DPoint& p) {
+    double x, y;
+    view->frame->worldToScreen(x, y, p);
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+Na3DPoint boxCentre(Na3DViewFigureBase* f) {
+    double mx, my, mz, nx, ny, nz;
+    f->getBoundingBox(mx, my, mz, nx, ny, nz);
+    return Na3DPoint((mx + nx) / 2, (my + ny) / 2, (mz + nz) / 2);
+}
+
+void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
+    auto moveTo = [w, b](const QPoint& p) {
+        QTest::mouseMove(w, p);
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    QTest::mouseMove(w, from);
+    NaAppSession::settle();
+    QTest::mousePress(w, b, {}, from);
+    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+    NaAppSession::settle();
+    moveTo(to);
+    QTest::mouseRelease(w, b, {}, to);
+    NaAppSession::settle();
+}
+
+// Once the command's selection wait shows its dialog: clicks `at` in the view and confirms.
+void selectDuringWait(Na3DViewManager* manager, Na3DView* view, QPoint at) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* tool = dynamic_cast<NaSelectionBeforeCommandHandler*>(manager->currentHandler());
+        if (!manager->isWaitingForSelection() || !tool || !tool->figureDialog()->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        NaAppSession::settle();
+        EXPECT_TRUE(NaAppSession::clickButton(tool->figureDialog(), QStringLiteral("OK")));
+    });
+    timer->start();
+}
+
+std::wstring stepName(const CTalvixDoc& doc) {
+    std::wstring name;
+    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
+    return name;
+}
+
+// A session with one grey cube of side 30 about the origin, seen from the front with faces drawn.
+struct CubeScene {
+    explicit CubeScene(NaAppSession& session) : s(session) {
+        CTalvixDoc& doc = s.document();
+        Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
+        cube = addMesh(doc, meshOf(cubeTris(-15, -15, -15, 30), grey));
+        Na3DViewManager* manager = s.manager();
+        view = manager->getMainView();
+        if (manager->isWireFrame()) {
+            EXPECT_TRUE(
+                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {120, 120, 120}, mn[3] = {-120, -120, -120};
+        manager->setViewBox(mx, mn);
+        doc.m_sceneChanged = true;
+        manager->redrawViews(0);
+        NaAppSession::settle(200);
+        face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -10)));
+    }
+    // Whether the cube's face colour shows at p (the colour read where the cube first was).
+    bool drawn(const QImage& img, const Na3DPoint& p) const {
+        const QColor c = img.pixelColor(onView(view, p));
+        return std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                   std::abs(c.blue() - face.blue()) <
+               30;
+    }
+    QColor face;
+    void undoByKeys() {
+        s.frame()->activateWindow();
+        QApplication::setActiveWindow(s.frame());
+        NaAppSession::settle();
+        QWidget* w = QApplication::focusWidget();
+        if (!w || w->window() != s.frame()) w = s.frame();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        NaAppSession::settle(100);
+    }
+    NaAppSession& s;
+    Na3DViewTPolyMesh* cube = nullptr;
+    Na3DView* view = nullptr;
+};
+
+}  // namespace
+
+TEST(TransformSession, DragInTheFrontViewMovesTheSelectedMeshAsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+
+    const QImage before = NaAppSession::grab(view);
+    const Na3DPoint startCentre = boxCentre(scene.cube);
+
+    // Nothing is selected: the command waits for the selection, which a click makes.
+    selectDuringWait(manager, view, onView(view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    NaAppSession::settle(100);
+    ASSERT_TRUE(scene.cube->isSelected());
+    const int steps = doc.GetHistoryPosition();
+    ASSERT_EQ(manager->getMode(), 11);
+    auto* tool = dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaObjectMoveDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("図形の移動/回転"));
+
+    // What the view makes of a drag of 120 pixels to the right, for the figure centre.
+    Na3DPoint expected(0, 0, 0);
+    view->getMoveByMouse(expected, 120, 0, startCentre);
+    ASSERT_GT(expected.x, 31) << "the drag must take the cube clear of its old place";
+    const QPoint from = onView(view, Na3DPoint(-60, 0, -60));
+    dragOn(view, Qt::LeftButton, from, from + QPoint(120, 0));
+
+    const Na3DPoint moved = boxCentre(scene.cube);
+    EXPECT_NEAR(moved.x - startCentre.x, expected.x, 1e-9);
+    EXPECT_NEAR(moved.y - startCentre.y, expected.y, 1e-9);
+    EXPECT_NEAR(moved.z - startCentre.z, expected.z, 1e-9);
+    EXPECT_NEAR(panel->moveEdit(0)->text().toDouble(), expected.x, 1e-9);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps) << "nothing is filed while the tool runs";
+
+    const QImage after = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(after, QStringLiteral("transform_move_drag.png"));
+    const Na3DPoint oldInside(-10, 0, -10), newInside = expected + oldInside;
+    EXPECT_TRUE(scene.drawn(before, oldInside));
+    EXPECT_FALSE(scene.drawn(after, oldInside)) << "the old place is empty";
+    EXPECT_TRUE(scene.drawn(after, newInside)) << "the cube shows at its new place";
+
+    // The command again ends the tool: one step.
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    EXPECT_NE(manager->getMode(), 11);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の移動／回転");
+
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const Na3DPoint back = boxCentre(scene.cube);
+    EXPECT_NEAR(back.x, startCentre.x, 1e-9);
+    EXPECT_NEAR(back.z, startCentre.z, 1e-9);
+    const QImage undone = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(undone, QStringLiteral("transform_move_undone.png"));
+    EXPECT_TRUE(scene.drawn(undone, oldInside));
+    EXPECT_FALSE(scene.drawn(undone, newInside));
+}
+
+TEST(TransformSession, ScalePanelAppliesTypedFactorsAndRepeats) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    scene.cube->setSelected(true);
+    const int steps = doc.GetHistoryPosition();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("拡大/縮小...")}));
+    auto* tool = dynamic_cast<NaObjectExRdHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaObjectExRdDlg* panel = tool->panel();
+    // Factor 2 in X, typed and applied, then Apply again: 3.
+    panel->factorEdit(0)->selectAll();
+    QTest::keyClicks(panel->factorEdit(0), QStringLiteral("2"));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("適用")));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("適用")));
+    NaAppSession::settle();
+    double mx, my, mz, nx, ny, nz;
+    scene.cube->getBoundingBox(mx, my, mz, nx, ny, nz);
+    EXPECT_NEAR(mx - nx, 90, 1e-6);
+    EXPECT_NEAR(mz - nz, 30, 1e-6);
+    EXPECT_EQ(panel->factorEdit(0)->text(), QStringLiteral("3"));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("閉じる")));
+    NaAppSession::settle();
+    EXPECT_EQ(manager->getMode() == 17, false);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"図形の拡大／縮小");
+    NaAppSession::saveArtifact(NaAppSession::grab(scene.view),
+                               QStringLiteral("transform_scale.png"));
+    scene.undoByKeys();
+    scene.cube->getBoundingBox(mx, my, mz, nx, ny, nz);
+    EXPECT_NEAR(mx - nx, 30, 1e-6);
+}
+
+TEST(TransformSession, ControlPointsSelectedByARectangleAreDraggedAndUndone) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("すべて選択")}));
+    ASSERT_TRUE(scene.cube->isSelected());
+    std::vector<Na3DPoint> start;
+    scene.cube->getVertices(start);
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    ASSERT_EQ(manager->getMode(), 27);
+    auto* tool = dynamic_cast<NaMoveCPointHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    const int steps = doc.GetHistoryPosition();
+
+    // A rectangle from empty space around the top right edge seen from the front: its front
+    // and back corners.
+    const QPoint a = onView(view, Na3DPoint(0, 0, 32));
+    const QPoint b = onView(view, Na3DPoint(32, 0, 0));
+    dragOn(view, Qt::LeftButton, a, b);
+    const auto selection = tool->session().selection();
+    ASSERT_EQ(selection.size(), 2u);
+    for (int n : selection) {
+        const Na3DPoint p = tool->session().markers()[n]->getPosition();
+        EXPECT_EQ(p.x, 15);
+        EXPECT_EQ(p.z, 15);
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(view), QStringLiteral("cpoint_selected.png"));
+
+    // A drag from the selected corner, 60 pixels to the right.
+    Na3DPoint expected(0, 0, 0);
+    view->getMoveByMouse(expected, 60, 0, tool->session().anchorPosition());
+    const QPoint corner = onView(view, Na3DPoint(15, 0, 15));
+    dragOn(view, Qt::LeftButton, corner, corner + QPoint(60, 0));
+    std::vector<Na3DPoint> moved;
+    scene.cube->getVertices(moved);
+    int movedCount = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const Na3DPoint d = moved[i] - start[i];
+        if (d == Na3DPoint(0, 0, 0)) continue;
+        ++movedCount;
+        EXPECT_NEAR(d.x, expected.x, 1e-9);
+        EXPECT_NEAR(d.z, expected.z, 1e-9);
+    }
+    EXPECT_EQ(movedCount, 2);
+    const QImage dragged = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(dragged, QStringLiteral("cpoint_dragged.png"));
+    // The stretched top face now covers a point right of the old box.
+    const Na3DPoint beyond(15 + expected.x / 2, 0, 14);
+    EXPECT_TRUE(scene.drawn(dragged, beyond));
+
+    // Ending the tool files the move as one step; Ctrl+Z takes it back.
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    EXPECT_NE(manager->getMode(), 27);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"制御点の移動");
+    scene.undoByKeys();
+    std::vector<Na3DPoint> back;
+    scene.cube->getVertices(back);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], start[i]) << i;
+    const QImage undone = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(undone, QStringLiteral("cpoint_undone.png"));
+    EXPECT_FALSE(scene.drawn(undone, beyond));
+}
+
+TEST(TransformSession, MeasuringPositionAndLengthCopiesNamedLines) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    const int steps = session.document().GetHistoryPosition();
+
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("位置の測定...")}));
+    ASSERT_EQ(manager->getMode(), 59);
+    auto* position = dynamic_cast<NaMeasurePositionHandler*>(manager->currentHandler());
+    ASSERT_NE(position, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-8, 0, -8)));
+    NaAppSession::settle();
+    const Na3DPoint p = position->panel()->position();
+    EXPECT_NEAR(p.x, -8, 1.5);
+    EXPECT_NEAR(p.z, -8, 1.5);
+    EXPECT_NEAR(std::abs(p.y), 15, 1e-6) << "on the cube's face";
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("名前の入力"));
+        auto* ask = qobject_cast<NaInputStringDlg*>(d);
+        ASSERT_NE(ask, nullptr);
+        QLineEdit* edit = ask->edit();
+        EXPECT_EQ(edit->text(), QStringLiteral("点1"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("P1"));
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(
+        NaAppSession::clickButton(position->panel(), QStringLiteral("クリップボードに\nコピー")));
+    NaAppSession::settle();
+    const QString expectedLine =
+        QString::fromStdWString(NaTransformMath::positionClipboardText(L"P1", p));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expectedLine);
+    EXPECT_TRUE(expectedLine.startsWith(QStringLiteral("P1,")));
+
+    // The length between two picked points, within the XY plane and in space.
+    ASSERT_TRUE(NaAppSession::clickButton(position->panel(), QStringLiteral("閉じる")));
+    NaAppSession::settle();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("長さの測定...")}));
+    auto* length = dynamic_cast<NaMeasureLengthHandler*>(manager->currentHandler());
+    ASSERT_NE(length, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(-10, 0, -10)));
+    NaAppSession::settle();
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView(view, Na3DPoint(10, 0, 10)));
+    NaAppSession::settle();
+    const NaTransformMath::Lengths& l = length->panel()->lengths();
+    EXPECT_NEAR(l.dx, 20, 3);
+    EXPECT_NEAR(l.dz, 20, 3);
+    EXPECT_NEAR(l.length, std::sqrt(l.dx * l.dx + l.dy * l.dy + l.dz * l.dz), 1e-9);
+    EXPECT_NEAR(length->panel()->lengthEdit()->text().toDouble(), l.length, 1e-9);
+    EXPECT_EQ(session.document().GetHistoryPosition(), steps) << "measuring changes nothing";
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("measure_length.png"));
+}
+
+TEST(TransformSession, CoordinateRangeOfAPointAndACube) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    auto* point = new Na3DViewPoint(Na3DPoint(1, 2, 3), nullptr);
+    doc.m_figures.push_back(point);
+    point->setSelected(true);
+    struct Expect {
+        double min[3], max[3];
+        double tolerance;
+    };
+    auto check = [&session](const Expect& e) {
+        bool seen = false;
+        NaAppSession::onNextDialog([&](QDialog* d) {
+            auto* range = qobject_cast<NaMeasureCoordRangeDlg*>(d);
+            ASSERT_NE(range, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("座標範囲の測定"));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(range->minEdit(k)->text().toDouble(), e.min[k], e.tolerance) << k;
+                EXPECT_NEAR(range->maxEdit(k)->text().toDouble(), e.max[k], e.tolerance) << k;
+                EXPECT_NEAR(range->widthEdit(k)->text().toDouble(), e.max[k] - e.min[k],
+                            2 * e.tolerance);
+            }
+            seen = true;
+            EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("閉じる")));
+        });
+        ASSERT_TRUE(
+            session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("座標範囲の測定...")}));
+        EXPECT_TRUE(seen);
+    };
+    // The point's draw object pads its box by NaEpsilon so that it can be fitted and picked.
+    check({{1, 2, 3}, {1, 2, 3}, 5e-05 + 1e-9});
+    scene.cube->setSelected(true);
+    check({{-15, -15, -15}, {15, 15, 15}, 5e-05 + 1e-9});
+}
+
+TEST(TransformSession, RotationAxisRefusesAZeroVectorAndStoresATypedOne) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    Na3DViewManager* manager = session.manager();
+    Na3DView* main = manager->getMainView();
+    const Na3DPoint before = main->rotateAxis;
+    const QStringList path = {QStringLiteral("編集"), QStringLiteral("マウスによる回転"),
+                              QStringLiteral("「指定の回転軸」の設定")};
+    ASSERT_TRUE(session.clickMenu(path));
+    ASSERT_EQ(manager->getMode(), 56);
+    auto* tool = dynamic_cast<NaRotateByMouseIndicateHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaRotateByMouseIndicateDlg* panel = tool->panel();
+    auto type = [panel](const Na3DPoint& v) {
+        const double c[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            panel->edit(k)->selectAll();
+            QTest::keyClicks(panel->edit(k), QString::number(c[k]));
+        }
+    };
+    type(Na3DPoint(0, 0, 0));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    ASSERT_EQ(session.messages.size(), 1);
+    EXPECT_EQ(session.messages.back(),
+              QStringLiteral("回転軸には、長さが０より大きいベクトルを指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 56) << "the panel stays for a usable axis";
+    EXPECT_EQ(main->rotateAxis, before);
+    type(Na3DPoint(1, 0, 0));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle();
+    EXPECT_NE(manager->getMode(), 56);
+    EXPECT_EQ(main->rotateAxis, Na3DPoint(1, 0, 0));
+}
+
+TEST(TransformSession, EndingTheMoveToolMidDragClosesTheChangeAndFilesOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = scene.view;
+    scene.cube->setSelected(true);
+    // Mid-drag the mesh's box waits for the end of the change: read the vertices.
+    auto firstX = [&scene] {
+        std::vector<Na3DPoint> v;
+        scene.cube->getVertices(v);
+        return v.front().x;
+    };
+    const double start = firstX();
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    auto* tool = dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    const int steps = doc.GetHistoryPosition();
+    const QPoint from = onView(view, Na3DPoint(-60, 0, -60));
+    QTest::mouseMove(view, from);
+    NaAppSession::settle();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(40, 0));
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0),
+                     view->mapToGlobal(from + QPoint(40, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    NaAppSession::settle();
+    // The other button mid-drag is ignored: the drag goes on.
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, from + QPoint(40, 0));
+    EXPECT_TRUE(tool->dragging());
+    const double moved = firstX();
+    EXPECT_GT(moved, start);
+    // The command ends the tool while the button is still down.
+    manager->routeCommand(32819);
+    NaAppSession::settle();
+    EXPECT_NE(manager->getMode(), 11);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(40, 0));
+    QTest::mouseRelease(view, Qt::RightButton, {}, from + QPoint(40, 0));
+    NaAppSession::settle();
+    EXPECT_NEAR(firstX(), moved, 1e-9);
+    doc.OnUndo();
+    EXPECT_NEAR(firstX(), start, 1e-9);
+}
