@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Kernel folders must not reach for widgets or OpenGL; this fails the test run when one does.
+# A ui/ subfolder of a kernel folder holds its dialogs and is exempt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kernel=(platform foundation document mesh nurbs subdiv implicit render fileio)

@@ -29,6 +29,7 @@
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
+#include "viewmanager/Na3DViewManager.h"
 #include "resources/NaCommandIds.h"
 #include "resources/NaFrameTables.h"
 #include "resources/NaMenuTable.h"
@@ -102,6 +103,12 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
     });
     uiTimer_->start();
     updateCommandUI();
+
+    if (const int tick = qEnvironmentVariableIntValue("VELMORA_AUTOSAVE_TICK_MS"); tick > 0)
+        autoSaveTick_ = tick;
+    autoSaveTimer_ = new QTimer(this);
+    autoSaveTimer_->setObjectName(QStringLiteral("autoSaveTimer"));
+    connect(autoSaveTimer_, &QTimer::timeout, this, &CMainFrame::OnAutoSaveTimer);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -590,6 +597,46 @@ void CMainFrame::OnEnvironmentSettings() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Auto-save
+
+bool CMainFrame::StartAutoSaveTimer() {
+    autoSaveTimer_->start(autoSaveTick_);
+    return true;
+}
+
+bool CMainFrame::StopAutoSaveTimer() {
+    autoSaveTimer_->stop();
+    return true;
+}
+
+bool CMainFrame::isAutoSaveTimerRunning() const {
+    return autoSaveTimer_->isActive();
+}
+
+void CMainFrame::setAutoSaveTick(int milliseconds) {
+    autoSaveTick_ = std::max(1, milliseconds);
+    if (autoSaveTimer_->isActive()) autoSaveTimer_->start(autoSaveTick_);
+}
+
+void CMainFrame::OnAutoSaveTimer() {
+    if (!app_ || !app_->IsAutoSaveOn()) return;
+    Na3DViewManager* manager = app_->GetViewManager();
+    NaDocumentLink* doc = app_->document();
+    if (!manager || !doc) return;
+    // A tool that cannot have the document written under it pauses the count.
+    if (!manager->canAutoSave()) return;
+    if (!app_->CountAutoSaveMinute()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusBar()->showMessage(QStringLiteral("自動保存中..."));
+    statusBar()->repaint();
+    // A copy that cannot be written is skipped until the next interval; the writer never leaves a
+    // part of one behind.
+    doc->writeAutoSaveCopy();
+    statusBar()->showMessage(idlePrompt_ ? idlePrompt_() : GetMessageString(NaCmd::IdleMessage));
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Closing
 
 bool CMainFrame::OnClose() {
@@ -631,6 +678,7 @@ bool CMainFrame::OnClose() {
             }
         }
     }
+    StopAutoSaveTimer();
     if (app_) app_->SaveSettings();
     savePaneRegistry();
     QSettings reg = registry();

@@ -95,6 +95,18 @@ public:
     // without the save question, which nobody would be there to answer.
     void closeWithoutQuestion();
 
+    // ---- auto-save ----
+    // The timer that ticks once a minute while auto-save is on; every tick counts a minute and,
+    // when the interval is reached, writes the next numbered copy of the document. The tick
+    // length is a minute unless the environment variable VELMORA_AUTOSAVE_TICK_MS or a test sets
+    // another.
+    bool StartAutoSaveTimer();
+    bool StopAutoSaveTimer();
+    bool isAutoSaveTimerRunning() const;
+    void setAutoSaveTick(int milliseconds);
+    // One tick of the timer.
+    void OnAutoSaveTimer();
+
     // The current tool ends before closing (the view manager sets this).
     void setEndToolHandler(std::function<void()> handler) { endTool_ = std::move(handler); }
 
@@ -152,6 +164,8 @@ private:
     QMenu* fileMenu_ = nullptr;
     QAction* mruSeparator_ = nullptr;
     QTimer* uiTimer_ = nullptr;
+    QTimer* autoSaveTimer_ = nullptr;
+    int autoSaveTick_ = 60000;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;

@@ -34,6 +34,8 @@ public:
     void WaitAndClose(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     bool isCancelled() const { return cancelled_.load(); }
+    // The flag itself, for workers that poll it at every step.
+    const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     bool isShown() const { return shown_.load(); }
 
     // What the controls show (user-interface thread).

@@ -258,6 +258,7 @@ void CTalvixApp::LoadSettings() {
     // A missing, empty or broken file leaves the defaults; start-up goes on in every case.
     NaSettingsFile::load(settingsFileForReading(), settings_, versionChanged);
     applyToOwners();
+    syncAutoSaveTimer();
 }
 
 void CTalvixApp::SaveSettings() {
@@ -280,6 +281,7 @@ void CTalvixApp::ResetAllSettings() {
     settings_.resetToDefaults(processorCount());
     if (!wasOn) autoSaveMinuteCount_ = 0;
     applyToOwners();
+    syncAutoSaveTimer();
 }
 
 void CTalvixApp::OnResetAllSettings() {
@@ -326,7 +328,22 @@ void CTalvixApp::SetDrawingArea(const float in[6]) {
 void CTalvixApp::SetAutoSave(bool on) {
     if (settings_.app.autoSave == on) return;
     autoSaveMinuteCount_ = 0;
+    if (frame_) {
+        if (settings_.app.autoSave) frame_->StopAutoSaveTimer();
+        if (on) frame_->StartAutoSaveTimer();
+    }
     settings_.app.autoSave = on;
+}
+
+void CTalvixApp::syncAutoSaveTimer() {
+    if (!frame_) return;
+    if (settings_.app.autoSave && !frame_->isAutoSaveTimerRunning()) {
+        autoSaveMinuteCount_ = 0;
+        frame_->StartAutoSaveTimer();
+    } else if (!settings_.app.autoSave && frame_->isAutoSaveTimerRunning()) {
+        autoSaveMinuteCount_ = 0;
+        frame_->StopAutoSaveTimer();
+    }
 }
 
 void CTalvixApp::SetAutoSaveInterval(int minutes) {

@@ -107,6 +107,9 @@ public:
     void SetAutoSaveFileCount(int count);
     // One minute tick of the auto-save timer: true when a save is due.
     bool CountAutoSaveMinute();
+    // The main frame's auto-save timer runs exactly while auto-save is on (after the settings
+    // were loaded or reset).
+    void syncAutoSaveTimer();
 
     // The product version compiled into the program, as the registry stores it.
     static constexpr unsigned ProductVersionM = 0x00010002;  // 1.2

@@ -5,7 +5,7 @@
 void NaAppSettings::resetToDefaults(int processorCount) {
     const int viewMode = display.viewMode;
     const bool doubleBuffer = app.doubleBuffer;
-    const bool normalDirect = render.normalDirectIllumination;
+    const NaRenderPrefs keptRender = render;
 
     display = NaDisplaySettings{};
     display.viewMode = viewMode;
@@ -15,7 +15,12 @@ void NaAppSettings::resetToDefaults(int processorCount) {
     document = NaDocumentPrefs{};
     render = NaRenderPrefs{};
     render.threadNum = std::clamp(processorCount, 1, NaSettingsRange::ThreadNumMax);
-    render.normalDirectIllumination = normalDirect;
+    render.normalDirectIllumination = keptRender.normalDirectIllumination;
+    render.skyImageInReflections = keptRender.skyImageInReflections;
+    render.depthOfFieldDepth = keptRender.depthOfFieldDepth;
+    render.viewpointKind = keptRender.viewpointKind;
+    render.viewpointMiniViewIndex = keptRender.viewpointMiniViewIndex;
+    render.viewpointEyePositionName = keptRender.viewpointEyePositionName;
 }
 
 int NaSettingsRange::clampInt(int v, int lo, int hi) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Every persistent preference of the application, with its default. Each group names the object
@@ -116,7 +117,9 @@ struct NaDocumentPrefs {
     bool operator==(const NaDocumentPrefs&) const = default;
 };
 
-// Render settings of the render window (element RenderingSetting).
+// Render settings: the one record that the settings file (element RenderingSetting), the render
+// window's sheet and dialogs and the render driver all share (src/render names it
+// NaRenderSettings).
 struct NaRenderPrefs {
     bool editingLight = true;
     double editingLightStrength = 0.8;
@@ -159,8 +162,14 @@ struct NaRenderPrefs {
     int causticsPrecision = 1;  // 1..10
     bool addAmbientLight = false;
     // Not in the file: reset only.
-    int lightCalculationCount = 2;
+    int lightCalculationCount = 2;  // levels of a line or area light's cell refinement
     bool otherPageFlag = false;
+    // Neither in the file nor reset (the document carries them).
+    bool skyImageInReflections = true;
+    int depthOfFieldDepth = 2;  // refinement limit of depth-of-field cells; never edited
+    int viewpointKind = 0;      // 0 the edit view, 1 a mini view, 2 a saved eye position
+    int viewpointMiniViewIndex = 0;
+    std::wstring viewpointEyePositionName;
     bool operator==(const NaRenderPrefs&) const = default;
 };
 

@@ -17,4 +17,7 @@ public:
     // Writes the document in the native format. On failure returns false and sets `error` to the
     // message to show.
     virtual bool writeFile(const QString& path, QString& error) = 0;
+    // Writes the next numbered auto-save copy of the document; the document's path and modified
+    // flag stay. False when it could not be written (or there is no format to write it in).
+    virtual bool writeAutoSaveCopy() { return false; }
 };

@@ -3,12 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/NaDocumentFiles.h"
+#include "app/NaExtensions.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 
 bool NaShellFileReader::readFile(CTalvixDoc& document, const std::wstring& path) {
-    (void)document;
-    QFile file(QString::fromStdWString(path));
+    const QString qpath = QString::fromStdWString(path);
+    NaDocumentFiles* files = NaExtensions::documentFiles();
+    if (files && files->handles(qpath)) {
+        lastMessage_.clear();
+        return files->open(document, qpath);
+    }
+    QFile file(qpath);
     lastMessage_ = file.open(QIODevice::ReadOnly)
                        ? QStringLiteral("この形式のファイルは読み込めません。")
                        : QStringLiteral("ファイルが開けません。");
@@ -22,6 +29,8 @@ bool NaDocumentShellLink::isModified() const {
 
 void NaDocumentShellLink::setPathName(const QString& path) {
     path_ = path;
+    // The title names the document's auto-save copies.
+    document_.m_title = title().toStdWString();
     if (titleListener_) titleListener_(title());
 }
 
@@ -30,25 +39,40 @@ QString NaDocumentShellLink::title() const {
 }
 
 bool NaDocumentShellLink::readFile(const QString& path) {
-    // The document's own open: it asks before discarding figures, and after a failed read it is
-    // a new, empty, unmodified document.
-    if (document_.OnOpenDocument(path.toStdWString(), reader_)) return true;
-    // A failed read leaves a new document behind (the user's refusal leaves the figures): it
-    // must not keep the old path, or saving it would overwrite that file with an empty scene.
-    if (document_.m_figures.empty() && !document_.m_modified) setPathName(QString());
-    return false;
+    // The document's own open: it asks before discarding figures; a failed read leaves the
+    // document, and its path, as they were.
+    return document_.OnOpenDocument(path.toStdWString(), reader_);
 }
 
 bool NaDocumentShellLink::insertFile(const QString& path) {
-    // Merging reads through the same readers; without one for the file the document keeps its
-    // figures and the failure is reported.
+    NaDocumentFiles* files = NaExtensions::documentFiles();
+    if (files && files->handles(path)) return files->insert(document_, path);
+    // Without a reader for the file the document keeps its figures and the failure is reported.
     return reader_.readFile(document_, path.toStdWString());
 }
 
 bool NaDocumentShellLink::writeFile(const QString& path, QString& error) {
-    (void)path;
-    // No writer for the native format in this build: the save fails and the frame stays open
-    // with the changes, never reporting a save that did not happen.
-    error = QStringLiteral("ファイルを保存できませんでした。");
-    return false;
+    NaDocumentFiles* files = NaExtensions::documentFiles();
+    if (!files) {
+        // No writer: the save fails and the frame stays open with the changes, never reporting
+        // a save that did not happen.
+        error = QStringLiteral("ファイルを保存できませんでした。");
+        return false;
+    }
+    if (!files->write(document_, path, error)) return false;
+    // The document now is what the file holds.
+    document_.m_modified = false;
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(path_).absoluteFilePath())
+        document_.DeleteAutoSaveFiles();
+    setPathName(path);
+    return true;
+}
+
+bool NaDocumentShellLink::writeAutoSaveCopy() {
+    NaDocumentFiles* files = NaExtensions::documentFiles();
+    if (!files) return false;
+    std::wstring path;
+    document_.PrepareAutoSavePath(path);
+    QString error;
+    return files->write(document_, QString::fromStdWString(path), error);
 }

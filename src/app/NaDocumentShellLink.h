@@ -8,9 +8,9 @@
 
 class CTalvixDoc;
 
-// Reads files into the document. The native format and the exchange formats have no reader in
-// this build yet: a file that opens is reported as a format that cannot be read, a file that
-// does not open as such, and the read fails in both cases.
+// Reads files into the document through the installed document format (NaDocumentFiles). A file
+// of another format has no reader in this build yet: a file that opens is reported as a format
+// that cannot be read, a file that does not open as such, and the read fails in both cases.
 class NaShellFileReader : public NaDocumentFileReader {
 public:
     bool readFile(CTalvixDoc& document, const std::wstring& path) override;
@@ -34,6 +34,7 @@ public:
     bool readFile(const QString& path) override;
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
+    bool writeAutoSaveCopy() override;
 
     // "無題" for a new document, else the file name.
     QString title() const;

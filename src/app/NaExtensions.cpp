@@ -50,6 +50,18 @@ bool NaExtensions::updateDocumentCommand(unsigned id, const NaExtensionContext& 
     return it->second.rule(context, state);
 }
 
+namespace {
+NaDocumentFiles* g_documentFiles = nullptr;
+}
+
+void NaExtensions::setDocumentFiles(NaDocumentFiles* files) {
+    g_documentFiles = files;
+}
+
+NaDocumentFiles* NaExtensions::documentFiles() {
+    return g_documentFiles;
+}
+
 void NaExtensions::addManagerSetup(ManagerSetup setup) {
     if (setup) managerSetups().push_back(std::move(setup));
 }

@@ -6,6 +6,7 @@
 
 class CTalvixDoc;
 class Na3DViewManager;
+class NaDocumentFiles;
 
 // What a command of a higher folder works on: the document and its one view manager.
 struct NaExtensionContext {
@@ -41,4 +42,9 @@ public:
 
     static void addManagerSetup(ManagerSetup setup);
     static void setUpManager(Na3DViewManager& manager);
+
+    // The document file format the shell reads and writes documents with (not owned; null
+    // while none is installed).
+    static void setDocumentFiles(NaDocumentFiles* files);
+    static NaDocumentFiles* documentFiles();
 };

@@ -129,6 +129,7 @@ void NaDocumentSettings::applySettings(const NaAppSettings& s) {
     document_.m_voxelSize = static_cast<float>(s.document.voxelSize);
     document_.m_savePreview = s.document.savePreview;
     document_.m_updateFiguresAfterMove = s.app.updateAfterMoving;
+    document_.m_autoSaveFileCount = std::max(1, s.app.autoSaveFileCount);
 }
 
 void NaDocumentSettings::applyEnvironmentSettings(const NaAppSettings& s) {

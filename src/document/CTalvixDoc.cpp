@@ -63,6 +63,7 @@ CTalvixDoc::~CTalvixDoc() {
     for (auto* u : m_userCoordSystems) delete u;
     m_userCoordSystems.clear();
     if (Na3DViewFigureGroup::s_document == this) Na3DViewFigureGroup::s_document = nullptr;
+    if (m_autoSaveUsed) DeleteAutoSaveFiles();
 }
 
 void CTalvixDoc::deleteTextures() {
@@ -296,27 +297,25 @@ void CTalvixDoc::ClearContents() {
     m_modified = true;
 }
 
-bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader) {
+bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader,
+                                bool askToDiscard) {
     const bool caseA = m_figures.empty() && !m_modified;
     if (caseA) {
         if (m_viewHooks) m_viewHooks->endTransientTool();
     } else {
         if (m_viewHooks) m_viewHooks->endTool();
-        if (m_modified && !m_figures.empty() && m_viewHooks &&
+        if (askToDiscard && m_modified && !m_figures.empty() && m_viewHooks &&
             m_viewHooks->ask(L"すべての図形を削除します。よろしいですか？",
                              NaQuestion::kYesNoExclamationDefaultNo) != NaAnswer::kYes)
             return false;
     }
     RedrawViews();
-    ClearContents();
     m_takeFileSettings = true;
     m_loadPath = path;
+    // The reader takes the file into a document of its own and replaces this document's contents
+    // only when the whole file was read: a broken file leaves the open document as it was.
     if (!reader.readFile(*this, path)) {
-        // Whatever a broken file left behind goes; the document is a new one, and the caller
-        // is told that nothing was opened.
-        ClearContents();
-        m_modified = false;
-        if (m_viewHooks) m_viewHooks->resetViewCameras(false);
+        RedrawViews();
         return false;
     }
     m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;

@@ -18,6 +18,7 @@ class Na3DViewMaterial;
 class Na3DViewUserCoordSystemData;
 class NaBmp;
 class NaCommandBase;
+class NaChangeAnimationTimeCommand;
 class NaCommandComposite;
 class NaDocumentFileReader;
 class NaDocumentViewHooks;
@@ -66,10 +67,29 @@ public:
     bool MakeUniqueName(std::wstring& name) const;
     // Empties the document down to material 0 and "World".
     void ClearContents();
-    // Opens `path` into this document through `reader`. Returns false when the user refuses to
-    // discard the figures (nothing changes) or when the read fails (the document is then a new,
-    // empty one, unmodified).
-    bool OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader);
+    // Opens `path` into this document through `reader`, which replaces the contents only once
+    // the whole file has been read. Returns false when the user refuses to discard the figures
+    // or when the read fails; the document is unchanged in both cases. `askToDiscard` false: the
+    // caller has already asked (a file dropped on a view).
+    bool OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader,
+                        bool askToDiscard = true);
+
+    // ---- animation time -------------------------------------------------------------------
+    // Sets the animation time and poses every group for it. The executed change, owned by the
+    // caller (who files it or takes it back); null, nothing changed, for a time outside 0..1.
+    NaChangeAnimationTimeCommand* SetAnimationTime(float t);
+
+    // ---- auto-save copies -----------------------------------------------------------------
+    // The folder of the numbered copies: "Velmora" in the temporary folder (TMP, else the
+    // system's).
+    static std::wstring AutoSaveFolder();
+    // The base of the copies' names: the title without folder and last extension.
+    static std::wstring AutoSaveBaseName(const std::wstring& title);
+    // Creates the folder, makes room among the `m_autoSaveFileCount` numbered copies of the
+    // title (the oldest goes when all exist) and gives the path of the next copy. Writes nothing.
+    void PrepareAutoSavePath(std::wstring& path);
+    // Removes base~1.vlm .. base~N.vlm of the present title; missing ones are ignored.
+    void DeleteAutoSaveFiles();
 
     // ---- metaball surface --------------------------------------------------------------------
     // The metaball family supplies the polygoniser through a host it registers at start-up;
@@ -263,6 +283,14 @@ public:
     // Set once a material was saved from the material editor: its file dialogs then start in the
     // work folder.
     bool m_materialFileSaved = false;
+    // The title the shell shows ("無題" until the document has a path); names the auto-save
+    // copies.
+    std::wstring m_title = L"無題";
+    // How many numbered auto-save copies are kept (the settings' "FileNumber").
+    int m_autoSaveFileCount = 5;
+    // Set once this document has prepared an auto-save copy: only then does its destruction
+    // remove the copies of its title (another running program may keep copies of the same name).
+    bool m_autoSaveUsed = false;
 
     // Removes exactly this material's entry from the name map (not merely the first entry of
     // its name: names repeat).

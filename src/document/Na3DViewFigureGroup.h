@@ -6,6 +6,7 @@
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
+class NaCommandComposite;
 
 // A node of the group and joint tree, as far as the document, its undo records and the figure
 // interface use it: name, joint kind, tree links, flags, and the member figures with their
@@ -73,6 +74,12 @@ public:
     virtual void rebuildBoneData(Na3DViewFigureBase* figure) { (void)figure; }
     // A new figure of kind 17 that draws and picks this joint; plain nodes have none (null).
     virtual Na3DViewFigureBase* createJointFigure() { return nullptr; }
+    // Poses the node for the animation time `t` (0..1), adding the undo records of what changed
+    // to `command`. Plain nodes carry no animation; joints of the groups layer override it.
+    virtual void applyAnimationAt(NaCommandComposite* command, float t) {
+        (void)command;
+        (void)t;
+    }
 
     // The document the nodes belong to, set by the document's constructor.
     static CTalvixDoc* s_document;

@@ -39,6 +39,10 @@ public:
     // plug-in, entry points resolved, module left null. False without vfm_getName or vfm_setup.
     bool attachModule(void* module);
 
+    // Names the effect without binding it: for an effect read from a file, which keeps its key
+    // (and settings) when no loaded plug-in reports the key, so that it is written back as read.
+    void setKey(const std::wstring& key) { m_key = key; }
+
     // Releases the held bytes and takes `buffer` (from naAllocPluginBuffer; null for none).
     void setSettings(void* buffer, int32_t size);
     // Puts `buffer` in place of the held bytes without releasing or taking either; used in pairs

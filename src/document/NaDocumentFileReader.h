@@ -4,8 +4,9 @@
 
 class CTalvixDoc;
 
-// Reads a file into the (cleared) document; the file layer implements it. False when the read
-// failed (the reader has reported the reason to the user).
+// Reads a file as the document's new contents; the file layer implements it. The reader reads the
+// whole file first and only then replaces the document's contents (ClearContents, then the file's
+// items); false when the read failed, the reason reported to the user and the document unchanged.
 class NaDocumentFileReader {
 public:
     virtual ~NaDocumentFileReader() = default;

@@ -52,6 +52,8 @@ public:
     virtual void afterRedo() = 0;
     virtual bool toolEnablesHistoryOnCommand() = 0;
     virtual void setWaitCursor(bool wait) = 0;
+    // The current tool learns that the animation time is about to change.
+    virtual void animationTimeChanging() {}
 
     // Selection before a command: true with the accepted figures' indices in list order, false
     // when the user cancels.

@@ -2,11 +2,13 @@
 
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
+#include "fileio/ui/NaNativeFormatRegistration.h"
 #include "figures/parts/NaPartFigures.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
 #include "render/ui/NaRenderPickers.h"
+#include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
@@ -17,8 +19,10 @@ void registerAllModules() {
     registered = true;
     registerFigureKinds();
     registerMaterialDialogs();
+    registerNativeFormat();
     registerMeshCommands();
     registerRenderPickers();
+    registerRenderWindowCommands();
     // The ray tracer places each part reference's part as the reference does.
     setBlockReferenceResolver(naResolveBlockRef);
     registerAddTools();

@@ -366,11 +366,11 @@ bool Na3DViewManager::askYesNo(const std::wstring& text) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool Na3DViewManager::openDroppedFile(const std::wstring&) {
-    return false;
+bool Na3DViewManager::openDroppedFile(const std::wstring& path) {
+    return droppedFileReader && droppedFileReader(path, false);
 }
-bool Na3DViewManager::insertFile(const std::wstring&) {
-    return false;
+bool Na3DViewManager::insertFile(const std::wstring& path) {
+    return droppedFileReader && droppedFileReader(path, true);
 }
 
 void Na3DViewManager::setWaitCursor(bool wait) {

@@ -174,6 +174,9 @@ public:
     bool askYesNo(const std::wstring& text) override;
     bool openDroppedFile(const std::wstring& path) override;
     bool insertFile(const std::wstring& path) override;
+    // Reads a file dropped on a view: as the document (insert false; the user has been asked
+    // already) or into it. Set by the folder that reads documents; without it nothing is read.
+    std::function<bool(const std::wstring& path, bool insert)> droppedFileReader;
     void notifyAnimationTimeChanging();
 
     // ---- mouse capture of the tools ----
@@ -197,6 +200,7 @@ public:
     void afterRedo() override;
     bool toolEnablesHistoryOnCommand() override;
     void setWaitCursor(bool wait) override;
+    void animationTimeChanging() override { notifyAnimationTimeChanging(); }
     int materialListPaneIndex() override;
     void selectUCSInPane(int index) override { emit currentUCSSelected(index); }
     void updateBackgroundImages() override;

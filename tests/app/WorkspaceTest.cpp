@@ -448,15 +448,15 @@ TEST_F(Workspace, FilesTheDocumentCannotReadFailWithTheirMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Messages messages;
-        // A document that had a path keeps none after a failed read: it is a new document, and
-        // a later save must not overwrite the old file with it.
+        // A failed read leaves the open document as it was, its path and title included.
         workspace->link().setPathName(dir.path() + QStringLiteral("/old.vlm"));
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("old.vlm - Velmora"));
         EXPECT_FALSE(workspace->link().readFile(c.path));
         EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
-        EXPECT_TRUE(workspace->link().pathName().isEmpty());
-        EXPECT_EQ(frame->windowTitle(), QStringLiteral("無題 - Velmora"));
+        EXPECT_EQ(workspace->link().pathName(), dir.path() + QStringLiteral("/old.vlm"));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("old.vlm - Velmora"));
         EXPECT_FALSE(workspace->link().isModified());
+        workspace->link().setPathName(QString());
     }
 
     // The views still show the empty scene's grid and cursor.

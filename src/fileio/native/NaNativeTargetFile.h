@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The file a document is saved to, written so that the previous file survives every failure:
+// the bytes go into a temporary file beside the target, and only a complete file whose every
+// write, flush and close succeeded replaces the target. Any failure, `cancel` and destruction
+// without `commit` remove the temporary file and leave the target as it was.
+//
+// One object writes one file once, from one thread at a time.
+class NaNativeTargetFile {
+public:
+    explicit NaNativeTargetFile(const std::wstring& path);
+    ~NaNativeTargetFile();
+    NaNativeTargetFile(const NaNativeTargetFile&) = delete;
+    NaNativeTargetFile& operator=(const NaNativeTargetFile&) = delete;
+
+    // Creates the temporary file; false when it cannot be created (or the target is not a
+    // regular file).
+    bool open();
+    // False once any write failed; every later write fails too.
+    bool write(const void* data, size_t size);
+    // Replaces the target with what was written; false (target unchanged) on any failure.
+    bool commit();
+    void cancel();
+    bool failed() const { return failed_; }
+
+private:
+    struct Impl;
+    Impl* impl_;
+    bool failed_ = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DTMatrix.h"
+
+// Where pasted figures go when they are fitted into the 3D cursor's box.
+
+// The box of figures, start value: maxima at -NaHugeValue, minima at +NaHugeValue.
+struct NaFigureBox {
+    double max[3] = {-9999999999.0, -9999999999.0, -9999999999.0};
+    double min[3] = {9999999999.0, 9999999999.0, 9999999999.0};
+    void widen(double maxX, double maxY, double maxZ, double minX, double minY, double minZ);
+};
+
+// The transform that puts a box of figures into the cursor box (centre, angles in degrees, sizes
+// along its own axes): centred on the cursor in its x and y, resting on the bottom face of the
+// cursor box along its z. Per axis the scale is the cursor's size over the box's extent (1 for an
+// extent below NaEpsilon); `fit` 0 keeps the three scales, 1 takes none (position only), 2 takes
+// the smallest of the three on every axis (proportions kept).
+Na3DTMatrix naPasteTransform(const NaFigureBox& box, const Na3DPoint& cursorCentre,
+                             const double cursorAnglesDeg[3], const double cursorSizes[3],
+                             int fit);

@@ -1,0 +1,392 @@
+#include "fileio/ui/NaNativeFileCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+#include "app/NaDocumentLink.h"
+#include "app/NaExtensions.h"
+#include "app/NaMessageBox.h"
+#include "app/NaPathUtils.h"
+#include "app/NaRecentFiles.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/NaAddFileCommand.h"
+#include "document/NaChangeAnimationTimeCommand.h"
+#include "document/NaCommandComposite.h"
+#include "document/NaDocumentViewHooks.h"
+#include "fileio/native/NaNativeDocumentIO.h"
+#include "fileio/native/NaNativeReadTarget.h"
+#include "fileio/native/NaPastePlacement.h"
+#include "fileio/ui/NaFileIODlg.h"
+#include "fileio/ui/NaNativeFormat.h"
+#include "fileio/ui/NaPasteFiguresDlg.h"
+#include "fileio/ui/NaSaveOptionDlg.h"
+#include "view/Na3DCursorDObject.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace NaNativeFileCommands {
+
+namespace {
+
+QWidget* window() {
+    CTalvixApp* app = CTalvixApp::instance();
+    return app ? app->mainFrame() : nullptr;
+}
+
+NaDocumentLink* link() {
+    CTalvixApp* app = CTalvixApp::instance();
+    return app ? app->document() : nullptr;
+}
+
+QString workFolder() {
+    CTalvixApp* app = CTalvixApp::instance();
+    return app ? QString::fromStdWString(app->workFolder) : QDir::homePath();
+}
+
+void rememberFolder(const QString& path) {
+    if (CTalvixApp* app = CTalvixApp::instance())
+        app->SetWorkFolder(QFileInfo(path).absolutePath().toStdWString());
+}
+
+void addRecent(const QString& path) {
+    if (CTalvixApp* app = CTalvixApp::instance())
+        app->recentFiles().add(QFileInfo(path).absoluteFilePath());
+}
+
+// Freezes the views for a save and ends a transient tool; unfreezes on every way out.
+class SaveBracket {
+public:
+    explicit SaveBracket(Na3DViewManager* manager) : manager_(manager) {
+        if (manager_) {
+            manager_->endTransientTool();
+            manager_->freezeViews();
+        }
+    }
+    ~SaveBracket() {
+        if (waiting_) QApplication::restoreOverrideCursor();
+        if (manager_) manager_->unfreezeViews();
+    }
+    void wait() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waiting_ = true;
+    }
+
+private:
+    Na3DViewManager* manager_;
+    bool waiting_ = false;
+};
+
+// A file in the temporary folder (TMP, else the system's), removed when it goes.
+std::unique_ptr<QTemporaryFile> temporaryDocument(const char* stem) {
+    const QByteArray tmp = qgetenv("TMP");
+    const QString folder = tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp);
+    auto file = std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') +
+                                                 QLatin1String(stem) + QStringLiteral("-XXXXXX.vlm"));
+    if (!file->open()) return nullptr;
+    file->close();
+    return file;
+}
+
+// Writes the document to `path`; on success the document is what the file holds: the modified
+// flag clears and, when `adopt`, the document takes the path (its auto-save copies under the old
+// title go). A failed save changes nothing and says so.
+bool saveTo(CTalvixDoc& doc, const QString& path, bool adopt) {
+    QString error;
+    if (!NaNativeFormat::instance().write(doc, path, error)) {
+        naMessage(error, QMessageBox::Warning, window());
+        return false;
+    }
+    doc.m_modified = false;
+    if (adopt) {
+        NaDocumentLink* l = link();
+        const QString previous = l ? l->pathName() : QString();
+        if (QFileInfo(path).absoluteFilePath() != QFileInfo(previous).absoluteFilePath())
+            doc.DeleteAutoSaveFiles();
+        if (l) l->setPathName(path);
+        addRecent(path);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool savesWithoutDialog(const std::wstring& path) {
+    const size_t dot = path.rfind(L'.');
+    if (path.empty() || dot == std::wstring::npos) return false;
+    return QString::fromStdWString(path.substr(dot)).compare(QLatin1String(".vlm"),
+                                                             Qt::CaseInsensitive) == 0;
+}
+
+bool clipboardHasFigures() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QLatin1String(kClipboardType));
+}
+
+void OnFileOpen(CTalvixDoc& doc, Na3DViewManager* manager) {
+    (void)manager;
+    const QString path = NaFileIODlg::runForDocument(true, workFolder(), window());
+    if (path.isEmpty()) return;
+    rememberFolder(path);
+    if (NaDocumentLink* l = link()) {
+        if (l->readFile(path)) {
+            l->setPathName(path);
+            addRecent(path);
+        }
+        return;
+    }
+    NaNativeFormat::instance().open(doc, path);
+}
+
+void OnFileSaveAs(CTalvixDoc& doc, Na3DViewManager* manager) {
+    SaveBracket bracket(manager);
+    const QString path = NaFileIODlg::runForDocument(false, workFolder(), window());
+    if (path.isEmpty()) return;
+    rememberFolder(path);
+    bracket.wait();
+    // The document takes the new name only once the file is written: a failed save keeps the
+    // name, the auto-save copies and the modified flag.
+    saveTo(doc, path, true);
+}
+
+void OnFileSave(CTalvixDoc& doc, Na3DViewManager* manager) {
+    SaveBracket bracket(manager);
+    NaDocumentLink* l = link();
+    QString path = l ? l->pathName() : QString();
+    const bool ask = !savesWithoutDialog(path.toStdWString());
+    if (ask) {
+        path = NaFileIODlg::runForDocument(false, workFolder(), window());
+        if (path.isEmpty()) return;
+        rememberFolder(path);
+    }
+    bracket.wait();
+    saveTo(doc, path, ask);
+}
+
+void OnExportSelectedFigures(CTalvixDoc& doc, Na3DViewManager* manager) {
+    if (!manager) return;
+    NaSelectionRequest request;
+    request.commandId = 33132;
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!manager->waitForSelection(indices, request)) return;
+    SaveBracket bracket(manager);
+    std::vector<Na3DViewFigureBase*> figures;
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < doc.m_figures.size())
+            figures.push_back(doc.m_figures[static_cast<size_t>(i)]);
+    const QString path = NaFileIODlg::runForDocument(false, workFolder(), window());
+    if (path.isEmpty()) return;
+    rememberFolder(path);
+    bracket.wait();
+    // The figures are written as posed at time 0; the document keeps its own time and poses.
+    std::unique_ptr<NaChangeAnimationTimeCommand> pose(doc.SetAnimationTime(0.0f));
+    QString error;
+    const bool ok = NaNativeFormat::writeFigures(doc, figures, path.toStdWString(), error);
+    if (pose) pose->swapTimeAndUndo();
+    if (!ok) naMessage(error, QMessageBox::Warning, window());
+}
+
+void OnSaveOptions(CTalvixDoc& doc) {
+    NaSaveOptionDlg dlg(doc.m_savePreview, doc.m_memo, window());
+    if (dlg.exec() != QDialog::Accepted) return;
+    doc.ApplySaveOptions(dlg.savePreview(), dlg.memo());
+}
+
+void OnEditCopy(CTalvixDoc& doc, Na3DViewManager* manager) {
+    if (!manager) return;
+    NaSelectionRequest request;
+    request.commandId = 57634;
+    request.acceptWhole = true;
+    request.acceptPart = true;
+    std::vector<int> indices;
+    if (!manager->waitForSelection(indices, request)) return;
+    std::vector<Na3DViewFigureBase*> figures;
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (f->isSelected()) figures.push_back(f);
+    if (figures.empty()) return;
+    manager->endTransientTool();
+    manager->beginUpdate();
+    // Copies are posed at time 0; the document goes back to its time and poses on every path,
+    // and the temporary file goes with `file`.
+    std::unique_ptr<NaChangeAnimationTimeCommand> pose(doc.SetAnimationTime(0.0f));
+    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-copy");
+    QString error;
+    QByteArray bytes;
+    if (file && NaNativeFormat::writeFigures(doc, figures, file->fileName().toStdWString(), error)) {
+        QFile written(file->fileName());
+        if (written.open(QIODevice::ReadOnly)) bytes = written.readAll();
+    }
+    if (pose) pose->swapTimeAndUndo();
+    manager->endUpdate();
+    if (bytes.isEmpty() || bytes.size() > 0x7FFFFFFF) return;
+    QByteArray payload;
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) payload.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    payload.append(bytes);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(kClipboardType), payload);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
+    int placement = 1, fit = 0;
+    {
+        NaPasteFiguresDlg dlg(window());
+        if (dlg.exec() != QDialog::Accepted) return;
+        placement = dlg.placement();
+        fit = dlg.fit();
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QLatin1String(kClipboardType))) return;
+    const QByteArray payload = data->data(QLatin1String(kClipboardType));
+    // Any program can put data under the type: the count must name bytes that are there.
+    uint32_t n = 0;
+    if (payload.size() >= 4)
+        for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<uint8_t>(payload[i])) << (8 * i);
+    if (payload.size() < 4 || n == 0 || n > static_cast<uint64_t>(payload.size()) - 4) {
+        naMessage(QStringLiteral("ファイルが壊れています。"), QMessageBox::Warning, window());
+        return;
+    }
+    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-paste");
+    if (!file) return;
+    {
+        QFile out(file->fileName());
+        if (!out.open(QIODevice::WriteOnly) || out.write(payload.constData() + 4, n) != qint64(n))
+            return;
+    }
+    NaNativeReadTarget target;
+    naPrepareInsert(doc, target);
+    const NaNativeReadResult result =
+        NaNativeFormat::readBehindProgress(file->fileName().toStdWString(), target, window());
+    file.reset();
+    NaNativeFormat::report(result, target, window());
+    if (!result.ok()) return;
+
+    if (manager) {
+        manager->endTransientTool();
+        manager->beginUpdate();
+    }
+    auto* composite = new NaCommandComposite(L"図形の貼り付け");
+    composite->add(new NaAddFileCommand(&doc));
+    const size_t groupsBefore = doc.m_groups.size();
+    std::vector<Na3DViewFigureBase*> figures;
+    naCommitInsert(doc, target, &figures);
+    // The pasted groups get names of their own among the document's, and the pose of the
+    // document's animation time.
+    std::vector<Na3DViewFigureGroup*> pasted(doc.m_groups.begin() + groupsBefore,
+                                             doc.m_groups.end());
+    doc.m_groups.resize(groupsBefore);
+    for (Na3DViewFigureGroup* g : pasted) {
+        std::wstring name = g->m_name;
+        doc.MakeUniqueName(name);
+        g->m_name = name;
+        doc.m_groups.push_back(g);
+        g->applyAnimationAt(composite, doc.m_animationTime);
+    }
+    if (placement == 0 && manager && manager->get3DCursor() && !figures.empty()) {
+        NaFigureBox box;
+        for (Na3DViewFigureBase* f : figures) {
+            double b[6];
+            f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            box.widen(b[0], b[1], b[2], b[3], b[4], b[5]);
+        }
+        const Na3DCursorDObject& cursor = *manager->get3DCursor();
+        double angles[3];
+        cursor.getAnglesDeg(angles[0], angles[1], angles[2]);
+        const double sizes[3] = {cursor.m_sizeX, cursor.m_sizeY, cursor.m_sizeZ};
+        const Na3DTMatrix m = naPasteTransform(box, cursor.m_center, angles, sizes, fit);
+        for (Na3DViewFigureBase* f : figures) f->transform(m);
+    }
+    for (Na3DViewFigureBase* f : figures) {
+        f->setSelected(true);
+        doc.m_figures.push_back(f);
+        f->onAdded(&doc);
+    }
+    doc.AddCommand(composite);
+    doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
+    doc.m_materialsChanged = doc.m_ucsListChanged = true;
+    doc.m_materialToSelect = nullptr;
+    if (manager) {
+        manager->endUpdate();
+        manager->redrawViews(0);
+    }
+    doc.m_modified = true;
+}
+
+void OnFitToFigures(CTalvixDoc& doc, Na3DViewManager* manager) {
+    if (!manager || !manager->get3DCursor()) return;
+    NaSelectionRequest request;
+    request.commandId = 33170;
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!manager->waitForSelection(indices, request)) return;
+    // The box of the selected figures in the current coordinate system.
+    NaFigureBox box;
+    bool any = false;
+    const Na3DTMatrix& worldToUcs = doc.GetCurrentUCSInverseMatrix();
+    for (Na3DViewFigureBase* f : doc.m_figures) {
+        if (!f->isSelected()) continue;
+        double b[6];
+        f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], worldToUcs);
+        box.widen(b[0], b[1], b[2], b[3], b[4], b[5]);
+        any = true;
+    }
+    if (!any) return;
+    manager->beginUpdate();
+    Na3DCursorDObject& cursor = *manager->get3DCursor();
+    Na3DPoint centre((box.max[0] + box.min[0]) / 2, (box.max[1] + box.min[1]) / 2,
+                     (box.max[2] + box.min[2]) / 2);
+    doc.PointUCSToWorld(centre);
+    cursor.m_center = centre;
+    double ax, ay, az;
+    doc.GetCurrentUCSAngles(ax, ay, az);
+    cursor.setAngles(ax, ay, az);
+    cursor.m_sizeX = box.max[0] - box.min[0];
+    cursor.m_sizeY = box.max[1] - box.min[1];
+    cursor.m_sizeZ = box.max[2] - box.min[2];
+    manager->setDraw3DCursor(true);
+    manager->endUpdate();
+    manager->redrawViews(0);
+}
+
+void registerCommands() {
+    using Context = NaExtensionContext;
+    auto always = [](const Context&, NaCommandState& st) {
+        st.enabled = true;
+        return true;
+    };
+    auto documentRule = [](unsigned id) {
+        return [id](const Context& c, NaCommandState& st) {
+            st.enabled = c.document.IsCommandEnabled(id, id == 57637 && clipboardHasFigures());
+            return true;
+        };
+    };
+    NaExtensions::addDocumentCommand(
+        57601, [](Context& c) { OnFileOpen(c.document, c.manager); }, always);
+    NaExtensions::addDocumentCommand(
+        33049, [](Context& c) { OnFileSave(c.document, c.manager); }, documentRule(33049));
+    NaExtensions::addDocumentCommand(
+        32774, [](Context& c) { OnFileSaveAs(c.document, c.manager); }, always);
+    NaExtensions::addDocumentCommand(
+        33132, [](Context& c) { OnExportSelectedFigures(c.document, c.manager); },
+        documentRule(33132));
+    NaExtensions::addDocumentCommand(33624, [](Context& c) { OnSaveOptions(c.document); }, always);
+    NaExtensions::addDocumentCommand(
+        57634, [](Context& c) { OnEditCopy(c.document, c.manager); }, documentRule(57634));
+    NaExtensions::addDocumentCommand(
+        57637, [](Context& c) { OnEditPaste(c.document, c.manager); }, documentRule(57637));
+    NaExtensions::addDocumentCommand(
+        33170, [](Context& c) { OnFitToFigures(c.document, c.manager); }, documentRule(33170));
+}
+
+}  // namespace NaNativeFileCommands

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/NaDocumentFiles.h"
+#include "fileio/native/NaNativeDocumentIO.h"
+#include "fileio/native/NaNativeSettings.h"
+
+class CTalvixDoc;
+class Na3DViewFigureBase;
+class Na3DViewManager;
+class QWidget;
+struct NaNativeReadTarget;
+
+// The native document format as the application uses it: reading on the loading thread behind
+// the progress dialog, the settings the views, the render settings and the animation keep, the
+// main view's picture as the preview, and the messages the user is given.
+class NaNativeFormat : public NaDocumentFiles {
+public:
+    static NaNativeFormat& instance();
+
+    bool handles(const QString& path) const override;
+    bool open(CTalvixDoc& document, const QString& path) override;
+    bool insert(CTalvixDoc& document, const QString& path) override;
+    bool write(CTalvixDoc& document, const QString& path, QString& error) override;
+
+    // The figures with what they need; false with the message to show.
+    static bool writeFigures(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures,
+                             const std::wstring& path, QString& error);
+
+    // Reads `path` on a worker thread while the modal progress dialog ("n / m バイト", Cancel)
+    // runs; the dialog's Cancel ends the read with code 5.
+    static NaNativeReadResult readBehindProgress(const std::wstring& path,
+                                                 NaNativeReadTarget& target, QWidget* parent);
+    // Tells the user what a read found: the failure's message (none for a cancel), or the
+    // plug-in keys it could not bind.
+    static void report(const NaNativeReadResult& result, const NaNativeReadTarget& target,
+                       QWidget* parent);
+
+    // Everything the settings chunks carry, as it is in force now.
+    static NaNativeSettings settingsSnapshot(CTalvixDoc& document, Na3DViewManager* manager);
+    // After an open: the views, the render settings and the animation take the file's values.
+    static void applyOpenedSettings(Na3DViewManager* manager, const NaNativeSettings& settings);
+
+    // The view manager that is the document's view (null without views).
+    static Na3DViewManager* managerOf(CTalvixDoc& document);
+};

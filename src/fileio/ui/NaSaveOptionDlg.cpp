@@ -1,0 +1,39 @@
+#include "fileio/ui/NaSaveOptionDlg.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+NaSaveOptionDlg::NaSaveOptionDlg(bool savePreview, const std::wstring& memo, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("NaSaveOptionDlg"));
+    setWindowTitle(QStringLiteral("保存の設定"));
+    auto* layout = new QVBoxLayout(this);
+    preview_ = new QCheckBox(QStringLiteral("プレビュー画像を保存する"), this);
+    preview_->setChecked(savePreview);
+    memo_ = new QTextEdit(this);
+    memo_->setObjectName(QStringLiteral("memo"));
+    memo_->setAcceptRichText(false);
+    memo_->setPlainText(QString::fromStdWString(memo));
+    layout->addWidget(preview_);
+    layout->addWidget(new QLabel(QStringLiteral("メモ："), this));
+    layout->addWidget(memo_, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(360, 260);
+}
+
+bool NaSaveOptionDlg::savePreview() const {
+    return preview_->isChecked();
+}
+
+std::wstring NaSaveOptionDlg::memo() const {
+    return memo_->toPlainText().toStdWString();
+}

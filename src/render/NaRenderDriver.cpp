@@ -1,0 +1,1060 @@
+#include "render/NaRenderDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "figures/basic/Na3DViewLight.h"
+#include "figures/metaball/NaMetaballSurface.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/NaConstants.h"
+#include "render/Na3DVRTLight.h"
+#include "render/Na3DVRTMaterial.h"
+#include "render/Na3DVRayTraceBackground.h"
+#include "render/NaMTJobQueue.h"
+#include "render/NaRTObject.h"
+#include "render/NaRayTrace.h"
+#include "render/NaRenderSceneParts.h"
+
+namespace {
+
+std::atomic<int> s_liveThreads{0};
+
+// Counts a thread of a render while it lives.
+struct LiveThread {
+    LiveThread() { s_liveThreads.fetch_add(1); }
+    ~LiveThread() { s_liveThreads.fetch_sub(1); }
+    LiveThread(const LiveThread&) = delete;
+    LiveThread& operator=(const LiveThread&) = delete;
+};
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isMetaballType(int type) {
+    switch (type) {
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One traced point: colour, mask (1 hit, 0 background) and depth (-1 without a hit).
+struct Sample {
+    double r = 0, g = 0, b = 0, mask = 0, depth = -1;
+};
+
+bool isHit(const Sample& s) {
+    return s.mask > NaEpsilon;
+}
+
+double spreadOf(const Sample* const* c) {
+    double spread = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        double lo = 1e300, hi = -1e300;
+        for (int k = 0; k < 4; ++k) {
+            const double v = ch == 0 ? c[k]->r : ch == 1 ? c[k]->g : c[k]->b;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        spread = std::max(spread, hi - lo);
+    }
+    return spread;
+}
+
+// The mean of four results: colour over all or (hitsOnly) over the hits, black when none is;
+// mask the plain mean; depth the mean over the hits or -1.
+Sample combine(const Sample* const* c, bool hitsOnly) {
+    Sample out;
+    int colourCount = 0, hitCount = 0;
+    double depthSum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const bool hit = isHit(*c[k]);
+        out.mask += c[k]->mask * 0.25;
+        if (hit) {
+            ++hitCount;
+            depthSum += c[k]->depth;
+        }
+        if (!hitsOnly || hit) {
+            ++colourCount;
+            out.r += c[k]->r;
+            out.g += c[k]->g;
+            out.b += c[k]->b;
+        }
+    }
+    if (colourCount) {
+        out.r /= colourCount;
+        out.g /= colourCount;
+        out.b /= colourCount;
+    }
+    out.depth = hitCount ? depthSum / hitCount : -1.0;
+    return out;
+}
+
+Na3DSegment lerpRay(const Na3DSegment& a, const Na3DSegment& b, double t) {
+    return Na3DSegment(a.getPoint0() * (1 - t) + b.getPoint0() * t,
+                       a.getPoint1() * (1 - t) + b.getPoint1() * t);
+}
+
+}  // namespace
+
+// ---- one render: its context, shared read-only by the workers --------------------------------
+
+struct NaRenderDriver::Render {
+    NaRenderDriver& driver;
+    NaRenderSettings s;  // the settings as they were when the render started
+    CTalvixDoc* doc = nullptr;
+    NaRenderViewSetup view;
+    int imageWidth = 0, imageHeight = 0;
+    NaRenderRect rect;
+
+    // Camera geometry.
+    int W = 0, H = 0;
+    double offsetX = 0, offsetY = 0, spanX = 0, spanY = 0;
+    Na3DSegment cornerRays[4];
+
+    // Sample range of the rendering pass, both ends included.
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+
+    NaRayTrace* rt = nullptr;
+
+    // Anti-aliasing: samples at the pixel corners, (imageWidth + 1) x (imageHeight + 1), rows
+    // bottom-up (sample (x, y) in row imageHeight - y).
+    bool antialias = false;
+    int gridCells = 0;  // n = 2^level; 0 without the anti-aliasing pass
+    NaBmp sampleImage;
+    std::vector<float> maskSamples, depthSamples;
+    bool sampleBuffersOn = false;
+
+    // Depth of field.
+    int lensLevel = 0;
+    std::vector<Na3DPoint> lensNear, lensFar;
+
+    // The edit view's background image, in image-pixel units.
+    const NaBmp* backgroundImage = nullptr;
+    double bgLeft = 0, bgTop = 0, bgWidth = 0, bgHeight = 0;
+
+    // The progressive steps run one after the other: a coarse step fills whole blocks, so a
+    // block filled after a finer step has computed pixels inside it would paint over them.
+    std::mutex stepLock;
+    std::condition_variable stepDone;
+    int stepJobsLeft = 0;
+
+    void finishStepJob() {
+        std::lock_guard<std::mutex> lock(stepLock);
+        if (--stepJobsLeft == 0) stepDone.notify_all();
+    }
+    void waitForStep() {
+        std::unique_lock<std::mutex> lock(stepLock);
+        stepDone.wait(lock, [this] { return stepJobsLeft == 0; });
+    }
+
+    explicit Render(NaRenderDriver& d) : driver(d) {}
+
+    bool aborted() const { return driver.m_abort.load(std::memory_order_relaxed); }
+    void gate() { driver.passGate(); }
+
+    double screenX(double X) const { return offsetX + spanX * X / imageWidth; }
+    double screenY(double Y) const { return offsetY + spanY * Y / imageHeight; }
+
+    Na3DSegment primaryRay(double X, double Y) const {
+        const double u = screenX(X) / W, v = screenY(Y) / H;
+        const Na3DSegment &r0 = cornerRays[0], &r1 = cornerRays[1], &r2 = cornerRays[2],
+                          &r3 = cornerRays[3];
+        auto mix = [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                       const Na3DPoint& d) {
+            return ((a * (1 - v)) + (c * v)) * (1 - u) + ((b * (1 - v)) + (d * v)) * u;
+        };
+        return Na3DSegment(mix(r0.getPoint0(), r1.getPoint0(), r2.getPoint0(), r3.getPoint0()),
+                           mix(r0.getPoint1(), r1.getPoint1(), r2.getPoint1(), r3.getPoint1()));
+    }
+
+    bool sampleBackground(double& r, double& g, double& b, double x, double y) const {
+        if (!backgroundImage || bgWidth <= 0 || bgHeight <= 0) return false;
+        const int BW = int(backgroundImage->width), BH = int(backgroundImage->height);
+        if (BW <= 0 || BH <= 0) return false;
+        const double u = (x - bgLeft) / bgWidth, v = (y - bgTop) / bgHeight;
+        if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return false;
+        const int c = std::clamp(int(u * BW), 0, BW - 1);
+        const int row = std::clamp(BH - int(v * BH) - 1, 0, BH - 1);
+        uint8_t pr, pg, pb;
+        backgroundImage->getPixel(pr, pg, pb, uint32_t(c), uint32_t(row));
+        double cr = pr, cg = pg, cb = pb;
+        if (view.backgroundInterpolate) {
+            const double fu = u * BW, fv = (1 - v) * BH;
+            const int c2 = std::clamp(fu > c + 0.5 ? c + 1 : c - 1, 0, BW - 1);
+            const int r2 = std::clamp(fv > row + 0.5 ? row + 1 : row - 1, 0, BH - 1);
+            const double fx = std::abs(fu - c - 0.5), fy = std::abs(fv - row - 0.5);
+            uint8_t a[3], bb[3], cc[3];
+            backgroundImage->getPixel(a[0], a[1], a[2], uint32_t(c2), uint32_t(row));
+            backgroundImage->getPixel(bb[0], bb[1], bb[2], uint32_t(c), uint32_t(r2));
+            backgroundImage->getPixel(cc[0], cc[1], cc[2], uint32_t(c2), uint32_t(r2));
+            const double p[3] = {cr, cg, cb};
+            double out[3];
+            for (int k = 0; k < 3; ++k) {
+                const double top = p[k] * (1 - fx) + a[k] * fx;
+                const double bottom = bb[k] * (1 - fx) + cc[k] * fx;
+                out[k] = top * (1 - fy) + bottom * fy;
+            }
+            cr = out[0];
+            cg = out[1];
+            cb = out[2];
+        }
+        r = cr / 255.0;
+        g = cg / 255.0;
+        b = cb / 255.0;
+        return true;
+    }
+
+    // A pixel-position trace: the primary hit, or the background (image) colour.
+    Sample tracePoint(double screenPx, double screenPy, double imageX, double imageY) const {
+        Sample s;
+        double depth = -1.0;
+        const bool hit = rt->tracePixel(s.r, s.g, s.b, depth, screenPx, screenPy);
+        s.mask = hit ? 1.0 : 0.0;
+        s.depth = hit ? depth : -1.0;
+        if (!hit) sampleBackground(s.r, s.g, s.b, imageX, imageY);
+        return s;
+    }
+
+    Sample traceLensRay(const Na3DSegment& ray, double imageX, double imageY) const {
+        Sample s;
+        Na3DPoint hitPoint;
+        const bool hit = rt->traceSegmentRay(s.r, s.g, s.b, hitPoint, ray);
+        if (hit) {
+            s.mask = 1.0;
+            s.depth = (hitPoint - ray.getPoint0()).length();
+        } else {
+            sampleBackground(s.r, s.g, s.b, imageX, imageY);
+        }
+        return s;
+    }
+
+    // Refines one lens cell whose corners are 0 (top-left), 1 (top-right), 2 (bottom-left) and
+    // 3 (bottom-right).
+    Sample refineLensCell(const Sample* const* c, const Na3DSegment* rays, int level, double imageX,
+                          double imageY) const {
+        if (spreadOf(c) < s.depthOfFieldThreshold || level >= s.depthOfFieldDepth)
+            return combine(c, false);
+        const Na3DSegment mids[5] = {
+            lerpRay(rays[0], rays[1], 0.5), lerpRay(rays[0], rays[2], 0.5),
+            lerpRay(rays[1], rays[3], 0.5), lerpRay(rays[2], rays[3], 0.5),
+            lerpRay(lerpRay(rays[0], rays[1], 0.5), lerpRay(rays[2], rays[3], 0.5), 0.5)};
+        Sample m[5];
+        for (int k = 0; k < 5; ++k) m[k] = traceLensRay(mids[k], imageX, imageY);
+        // top, left, right, bottom, centre
+        const Sample* q0[4] = {c[0], &m[0], &m[1], &m[4]};
+        const Na3DSegment r0[4] = {rays[0], mids[0], mids[1], mids[4]};
+        const Sample* q1[4] = {&m[0], c[1], &m[4], &m[2]};
+        const Na3DSegment r1[4] = {mids[0], rays[1], mids[4], mids[2]};
+        const Sample* q2[4] = {&m[1], &m[4], c[2], &m[3]};
+        const Na3DSegment r2[4] = {mids[1], mids[4], rays[2], mids[3]};
+        const Sample* q3[4] = {&m[4], &m[2], &m[3], c[3]};
+        const Na3DSegment r3[4] = {mids[4], mids[2], mids[3], rays[3]};
+        const Sample sub[4] = {refineLensCell(q0, r0, level + 1, imageX, imageY),
+                               refineLensCell(q1, r1, level + 1, imageX, imageY),
+                               refineLensCell(q2, r2, level + 1, imageX, imageY),
+                               refineLensCell(q3, r3, level + 1, imageX, imageY)};
+        const Sample* p[4] = {&sub[0], &sub[1], &sub[2], &sub[3]};
+        return combine(p, false);
+    }
+
+    // Many lens rays around one primary ray, refined where they disagree.
+    Sample depthOfFieldSample(const Na3DSegment& primary, double imageX, double imageY) const {
+        const int L = lensLevel;
+        std::vector<Sample> lens(size_t(L * L));
+        std::vector<Na3DSegment> rays(size_t(L * L));
+        const Na3DSegment& p = primary;
+        for (int k = 0; k < L * L; ++k) {
+            rays[size_t(k)] = Na3DSegment(p.getPoint0() + lensNear[size_t(k)],
+                                          p.getPoint1() + lensFar[size_t(k)]);
+            lens[size_t(k)] = traceLensRay(rays[size_t(k)], imageX, imageY);
+        }
+        Sample sum;
+        sum.depth = 0;
+        int hits = 0, cells = 0;
+        for (int i = 1; i < L; ++i)
+            for (int j = 1; j < L; ++j) {
+                const int k[4] = {(i - 1) * L + (j - 1), (i - 1) * L + j, i * L + (j - 1),
+                                  i * L + j};
+                const Sample* c[4] = {&lens[size_t(k[0])], &lens[size_t(k[1])], &lens[size_t(k[2])],
+                                      &lens[size_t(k[3])]};
+                const Na3DSegment r[4] = {rays[size_t(k[0])], rays[size_t(k[1])],
+                                          rays[size_t(k[2])], rays[size_t(k[3])]};
+                const Sample cell = refineLensCell(c, r, 0, imageX, imageY);
+                sum.r += cell.r;
+                sum.g += cell.g;
+                sum.b += cell.b;
+                sum.mask += cell.mask;
+                if (isHit(cell)) {
+                    sum.depth += cell.depth;
+                    ++hits;
+                }
+                ++cells;
+            }
+        Sample out;
+        if (cells) {
+            out.r = sum.r / cells;
+            out.g = sum.g / cells;
+            out.b = sum.b / cells;
+            out.mask = sum.mask / cells;
+        }
+        out.depth = hits ? sum.depth / hits : -1.0;
+        return out;
+    }
+
+    // ---- anti-aliasing refinement ----
+
+    // The grid of one pixel: (n + 1) x (n + 1) points with a computed flag each.
+    struct Grid {
+        int n = 0;
+        std::vector<Sample> points;
+        std::vector<uint8_t> done;
+        void reset(int cells) {
+            n = cells;
+            points.assign(size_t((n + 1) * (n + 1)), Sample{});
+            done.assign(size_t((n + 1) * (n + 1)), 0);
+        }
+        Sample& at(int i, int j) { return points[size_t(j * (n + 1) + i)]; }
+        uint8_t& flag(int i, int j) { return done[size_t(j * (n + 1) + i)]; }
+    };
+
+    // Cell (i, j) of `size` grid steps of the pixel whose corner screen positions are sxL..sxR
+    // and syT..syB; image bounds of the pixel ix..ix + 1, iy..iy + 1.
+    Sample refineCell(Grid& g, int i, int j, int size, double threshold, double sxL, double sxR,
+                      double syT, double syB, double ix, double iy, long long& extra) const {
+        const Sample* c[4] = {&g.at(i, j), &g.at(i + size, j), &g.at(i, j + size),
+                              &g.at(i + size, j + size)};
+        if (spreadOf(c) < threshold || size == 1) return combine(c, s.preserveAlpha);
+        const int h = size / 2;
+        const int pts[5][2] = {
+            {i + h, j}, {i, j + h}, {i + size, j + h}, {i + h, j + size}, {i + h, j + h}};
+        for (const auto& p : pts) {
+            if (g.flag(p[0], p[1])) continue;
+            const double fu = double(p[0]) / g.n, fv = double(p[1]) / g.n;
+            g.at(p[0], p[1]) =
+                tracePoint(sxL + (sxR - sxL) * fu, syT + (syB - syT) * fv, ix + fu, iy + fv);
+            g.flag(p[0], p[1]) = 1;
+            ++extra;
+        }
+        const Sample q[4] = {
+            refineCell(g, i, j, h, threshold * 4, sxL, sxR, syT, syB, ix, iy, extra),
+            refineCell(g, i + h, j, h, threshold * 4, sxL, sxR, syT, syB, ix, iy, extra),
+            refineCell(g, i, j + h, h, threshold * 4, sxL, sxR, syT, syB, ix, iy, extra),
+            refineCell(g, i + h, j + h, h, threshold * 4, sxL, sxR, syT, syB, ix, iy, extra)};
+        const Sample* p[4] = {&q[0], &q[1], &q[2], &q[3]};
+        return combine(p, s.preserveAlpha);
+    }
+
+    // The depth-of-field counterpart over image points (X, Y) .. (X + size, Y + size).
+    Sample refineCellDof(const Sample* const* c, double X, double Y, double size, int level,
+                         double threshold, long long& extra) const {
+        if (spreadOf(c) < threshold || level >= s.depthOfFieldDepth) return combine(c, false);
+        const double h = size / 2;
+        const double pts[5][2] = {
+            {X + h, Y}, {X, Y + h}, {X + size, Y + h}, {X + h, Y + size}, {X + h, Y + h}};
+        Sample m[5];
+        for (int k = 0; k < 5; ++k) {
+            m[k] = depthOfFieldSample(primaryRay(pts[k][0], pts[k][1]), pts[k][0], pts[k][1]);
+            ++extra;
+        }
+        const Sample* q0[4] = {c[0], &m[0], &m[1], &m[4]};
+        const Sample* q1[4] = {&m[0], c[1], &m[4], &m[2]};
+        const Sample* q2[4] = {&m[1], &m[4], c[2], &m[3]};
+        const Sample* q3[4] = {&m[4], &m[2], &m[3], c[3]};
+        const Sample sub[4] = {refineCellDof(q0, X, Y, h, level + 1, threshold * 4, extra),
+                               refineCellDof(q1, X + h, Y, h, level + 1, threshold * 4, extra),
+                               refineCellDof(q2, X, Y + h, h, level + 1, threshold * 4, extra),
+                               refineCellDof(q3, X + h, Y + h, h, level + 1, threshold * 4, extra)};
+        const Sample* p[4] = {&sub[0], &sub[1], &sub[2], &sub[3]};
+        return combine(p, false);
+    }
+
+    // ---- writing ----
+
+    void writePixel(int x, int y, const Sample& v) {
+        const uint32_t row = uint32_t(imageHeight - 1 - y);
+        driver.m_image.setPixel(channelToByte(v.r), channelToByte(v.g), channelToByte(v.b),
+                                uint32_t(x), row);
+        const size_t index = size_t(row) * size_t(imageWidth) + size_t(x);
+        if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
+        if (s.preserveDepth && !driver.m_depth.empty()) driver.m_depth[index] = float(v.depth);
+    }
+
+    size_t sampleIndex(int x, int y) const {
+        return size_t(imageHeight - y) * size_t(imageWidth + 1) + size_t(x);
+    }
+
+    Sample readSample(int x, int y) const {
+        Sample v;
+        uint8_t r, g, b;
+        sampleImage.getPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - y));
+        v.r = r / 256.0;
+        v.g = g / 256.0;
+        v.b = b / 256.0;
+        if (sampleBuffersOn) {
+            v.mask = maskSamples[sampleIndex(x, y)];
+            v.depth = depthSamples[sampleIndex(x, y)];
+        }
+        return v;
+    }
+
+    // ---- workers ----
+
+    struct LineJob {
+        Render* context;  // null: stop
+        int y, sx, sy, psx, psy;
+        bool first;
+    };
+    struct AAJob {
+        Render* context;  // null: stop
+        int y;
+    };
+
+    void renderLineWorker(NaMTJobQueue<LineJob*>& queue) {
+        const LiveThread live;
+        for (;;) {
+            std::unique_ptr<LineJob> job(queue.pop());
+            if (!job->context) return;
+            struct StepJobEnd {
+                Render& r;
+                ~StepJobEnd() { r.finishStepJob(); }
+            } end{*this};
+            if (aborted()) continue;
+            const int y = job->y;
+            const bool rowDone = !job->first && (y - y0) % job->psy == 0;
+            bool left = false;
+            for (int x = x0; x <= x1 && !left; x += job->sx) {
+                const bool colDone = !job->first && (x - x0) % job->psx == 0;
+                if (rowDone && colDone) continue;
+                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                if (antialias)
+                    left = !computeSample(x, y, job->sx, job->sy);
+                else
+                    left = !computePixel(x, y, job->sx, job->sy);
+            }
+            if (left) continue;
+            gate();
+            driver.m_currentRow.store(y + job->sy, std::memory_order_relaxed);
+        }
+    }
+
+    // The plain pixel (anti-aliasing off); false when the row is to be left.
+    bool computePixel(int x, int y, int sx, int sy) {
+        const int xe = std::min(x + sx, x1 + 1), ye = std::min(y + sy, y1 + 1);
+        Sample v;
+        if (lensLevel > 0)
+            v = depthOfFieldSample(primaryRay(x + 0.5, y + 0.5), x + 0.5, y + 0.5);
+        else
+            v = tracePoint(screenX(x + 0.4), screenY(y + 0.55), x + 0.4, y + 0.55);
+        if (aborted()) return false;
+        gate();
+        // The coarse preview of early passes: the whole block in the pixel's colour.
+        driver.m_image.fillRect(channelToByte(v.r), channelToByte(v.g), channelToByte(v.b),
+                                uint32_t(x), uint32_t(xe - 1), uint32_t(imageHeight - ye),
+                                uint32_t(imageHeight - 1 - y));
+        const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
+        if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
+        if (s.preserveDepth && !driver.m_depth.empty()) driver.m_depth[index] = float(v.depth);
+        return true;
+    }
+
+    // One corner sample (anti-aliasing on); false when the row is to be left.
+    bool computeSample(int x, int y, int sx, int sy) {
+        Sample v;
+        if (lensLevel > 0)
+            v = depthOfFieldSample(primaryRay(x, y), x, y);
+        else
+            v = tracePoint(screenX(x) - 0.1, screenY(y) + 0.05, x, y);
+        if (aborted()) return false;
+        gate();
+        const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
+        sampleImage.setPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - y));
+        if (sampleBuffersOn) {
+            maskSamples[sampleIndex(x, y)] = float(v.mask);
+            depthSamples[sampleIndex(x, y)] = float(v.depth);
+        }
+        if (y > y0 && x > x0) {
+            const int bx0 = std::max(x0, x - sx), by0 = std::max(y0, y - sy);
+            driver.m_image.fillRect(r, g, b, uint32_t(bx0), uint32_t(x - 1),
+                                    uint32_t(imageHeight - y), uint32_t(imageHeight - 1 - by0));
+        }
+        return true;
+    }
+
+    void antialiasLineWorker(NaMTJobQueue<AAJob*>& queue) {
+        const LiveThread live;
+        Grid grid;
+        long long extra = 0;
+        for (;;) {
+            std::unique_ptr<AAJob> job(queue.pop());
+            if (!job->context) break;
+            if (aborted()) continue;
+            const int y = job->y;
+            grid.reset(gridCells);
+            const int n = gridCells;
+            bool left = false;
+            for (int x = x0 + 1; x <= x1 && !left; ++x) {
+                const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
+                                     readSample(x - 1, y), readSample(x, y)};
+                if (aborted()) {
+                    left = true;
+                    break;
+                }
+                gate();
+                Sample v;
+                if (lensLevel > 0) {
+                    const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
+                    v = refineCellDof(p, x - 1, y - 1, 1.0, 0, s.depthOfFieldThreshold, extra);
+                } else {
+                    // Corners; the left column came over from the previous pixel.
+                    grid.at(0, 0) = c[0];
+                    grid.at(n, 0) = c[1];
+                    grid.at(0, n) = c[2];
+                    grid.at(n, n) = c[3];
+                    grid.flag(0, 0) = grid.flag(n, 0) = grid.flag(0, n) = grid.flag(n, n) = 1;
+                    v = refineCell(grid, 0, 0, n, s.antialiasingThreshold, screenX(x - 1) - 0.1,
+                                   screenX(x) - 0.1, screenY(y - 1) + 0.05, screenY(y) + 0.05,
+                                   x - 1, y - 1, extra);
+                }
+                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                writePixel(x - 1, y - 1, v);
+                if (lensLevel == 0) {
+                    // The right column becomes the next pixel's left column.
+                    for (int j = 0; j <= n; ++j) {
+                        grid.at(0, j) = grid.at(n, j);
+                        grid.flag(0, j) = grid.flag(n, j);
+                        for (int i = 1; i <= n; ++i) grid.flag(i, j) = 0;
+                    }
+                }
+            }
+            if (left) continue;
+            driver.m_currentRow.store(y, std::memory_order_relaxed);
+            gate();
+        }
+        driver.m_extraSamples.fetch_add(extra, std::memory_order_relaxed);
+    }
+
+    // With anti-aliasing on but no anti-aliasing pass, the mask and depth of each pixel come
+    // from its four corner samples once all of them are known.
+    void settleBuffersFromSamples() {
+        if (!sampleBuffersOn) return;
+        for (int y = y0 + 1; y <= y1; ++y)
+            for (int x = x0 + 1; x <= x1; ++x) {
+                const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
+                                     readSample(x - 1, y), readSample(x, y)};
+                const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
+                const Sample v = combine(p, false);
+                const size_t index = size_t(imageHeight - y) * size_t(imageWidth) + size_t(x - 1);
+                if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
+                if (s.preserveDepth && !driver.m_depth.empty())
+                    driver.m_depth[index] = float(v.depth);
+            }
+    }
+};
+
+// ---- the driver -------------------------------------------------------------------------------
+
+NaRenderDriver::NaRenderDriver(NaRenderSettings& settings) : m_settings(settings) {}
+
+NaRenderDriver::~NaRenderDriver() {
+    requestStop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool NaRenderDriver::setImageSize(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    if (width == m_width && height == m_height) return false;
+    if (m_busy.load()) return false;
+    m_width = width;
+    m_height = height;
+    m_image = NaBmp(uint32_t(width), uint32_t(height));
+    allocateBuffers();
+    return true;
+}
+
+void NaRenderDriver::allocateBuffers() {
+    const size_t count = size_t(m_width) * size_t(m_height);
+    if (m_settings.preserveAlpha)
+        m_mask.assign(count, 0.0f);
+    else
+        std::vector<float>().swap(m_mask);
+    if (m_settings.preserveDepth)
+        m_depth.assign(count, -1.0f);
+    else
+        std::vector<float>().swap(m_depth);
+}
+
+void NaRenderDriver::setPreserveAlpha(bool on) {
+    if (on == m_settings.preserveAlpha && on == !m_mask.empty()) return;
+    m_settings.preserveAlpha = on;
+    if (on)
+        m_mask.assign(size_t(m_width) * size_t(m_height), 0.0f);
+    else
+        std::vector<float>().swap(m_mask);
+}
+
+void NaRenderDriver::setPreserveDepth(bool on) {
+    if (on == m_settings.preserveDepth && on == !m_depth.empty()) return;
+    m_settings.preserveDepth = on;
+    if (on)
+        m_depth.assign(size_t(m_width) * size_t(m_height), -1.0f);
+    else
+        std::vector<float>().swap(m_depth);
+}
+
+void NaRenderDriver::clearImage() {
+    m_image.clear();
+}
+
+bool NaRenderDriver::clipRect(NaRenderRect& r) const {
+    r.x0 = std::max(r.x0, 0);
+    r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, m_width);
+    r.y1 = std::min(r.y1, m_height);
+    return !r.empty();
+}
+
+bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
+                           NaRenderRect rect) {
+    if (!document || !clipRect(rect)) return false;
+    bool expected = false;
+    if (!m_busy.compare_exchange_strong(expected, true)) return false;
+    if (m_thread.joinable()) m_thread.join();  // the previous render's finished thread
+    m_abort = false;
+    m_rect = rect;
+    m_currentRow = rect.y0;
+    m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
+    return true;
+}
+
+bool NaRenderDriver::renderNow(CTalvixDoc* document, const NaRenderViewSetup& setup,
+                               NaRenderRect rect) {
+    if (!document || !clipRect(rect)) return false;
+    bool expected = false;
+    if (!m_busy.compare_exchange_strong(expected, true)) return false;
+    if (m_thread.joinable()) m_thread.join();
+    m_abort = false;
+    m_rect = rect;
+    m_currentRow = rect.y0;
+    threadMain(document, setup, rect, false);
+    return true;
+}
+
+void NaRenderDriver::wait() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int NaRenderDriver::liveThreadCount() {
+    return s_liveThreads.load();
+}
+
+void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect,
+                                bool notify) {
+    const LiveThread live;
+    if (notify && m_listener) m_listener->renderStarted();
+    m_rendering = true;
+    {
+        std::lock_guard<std::mutex> lock(m_renderMutex);
+        run(document, setup, rect);
+    }
+    m_rendering = false;
+    // A pause pressed at the very end must not outlive the render.
+    resume();
+    if (notify && m_listener) m_listener->renderEnded();
+    m_busy = false;
+}
+
+void NaRenderDriver::requestStop() {
+    m_abort = true;
+    resume();
+}
+
+bool NaRenderDriver::pause() {
+    std::lock_guard<std::mutex> lock(m_pauseMutex);
+    if (!m_busy.load() || m_abort.load() || m_paused.load()) return false;
+    m_paused = true;
+    m_pauseStart = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool NaRenderDriver::resume() {
+    {
+        std::lock_guard<std::mutex> lock(m_pauseMutex);
+        if (!m_paused.load()) return false;
+        m_paused = false;
+        m_pausedMs += std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - m_pauseStart)
+                          .count();
+    }
+    m_pauseChanged.notify_all();
+    return true;
+}
+
+void NaRenderDriver::passGate() {
+    if (!m_paused.load(std::memory_order_acquire)) return;
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    m_pauseChanged.wait(lock, [&] { return !m_paused.load(); });
+}
+
+long long NaRenderDriver::elapsedSeconds() const {
+    long long paused = m_pausedMs.load();
+    return (nowMs() - m_startMs.load() - paused) / 1000;
+}
+
+std::vector<int> NaRenderDriver::lastPassSteps() const {
+    std::lock_guard<std::mutex> lock(m_stepsMutex);
+    return m_passSteps;
+}
+
+void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRenderRect rect) {
+    Render R(*this);
+    R.s = m_settings;
+    R.doc = doc;
+    R.view = setup;
+    R.imageWidth = m_width;
+    R.imageHeight = m_height;
+    R.rect = rect;
+    m_paused = false;
+    m_startMs = nowMs();
+    m_pausedMs = 0;
+    m_extraSamples = 0;
+    m_pixelsDone = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        m_passSteps.clear();
+    }
+    const NaRenderSettings& s = R.s;
+    NaViewCamera& camera = R.view.camera;
+
+    // Scene box: every shown figure and every metaball; an empty scene takes a box around the
+    // camera's target.
+    double boxMax[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+    double boxMin[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    for (Na3DViewFigureBase* f : doc->m_figures) {
+        if (!f->isShown() && !isMetaballType(f->getType())) continue;
+        double b[6];
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (int k = 0; k < 3; ++k) {
+            boxMax[k] = std::max(boxMax[k], b[k]);
+            boxMin[k] = std::min(boxMin[k], b[k + 3]);
+        }
+    }
+    if (!(boxMin[0] <= boxMax[0] && boxMin[1] <= boxMax[1] && boxMin[2] <= boxMax[2])) {
+        Na3DPoint t;
+        double d = 0;
+        camera.getTarget(t, d, true);
+        const double a = d >= 0 ? d / std::sqrt(3.0) : d;
+        const double tc[3] = {t.x, t.y, t.z};
+        for (int k = 0; k < 3; ++k) {
+            boxMax[k] = tc[k] + a;
+            boxMin[k] = tc[k] - a;
+        }
+    }
+
+    // Buffers.
+    R.antialias = s.antialiasing;
+    if (R.antialias) {
+        R.sampleImage = NaBmp(uint32_t(m_width + 1), uint32_t(m_height + 1));
+        if (s.preserveAlpha || s.preserveDepth) {
+            const size_t count = size_t(m_width + 1) * size_t(m_height + 1);
+            R.maskSamples.assign(count, 0.0f);
+            R.depthSamples.assign(count, -1.0f);
+            R.sampleBuffersOn = true;
+        }
+        if (s.antialiasingLevel > 0) R.gridCells = 1 << std::clamp(s.antialiasingLevel, 1, 10);
+    }
+
+    // The ray tracer and its scene.
+    auto rt = std::make_unique<NaRayTrace>();
+    R.rt = rt.get();
+    applyRenderSettings(*rt, s, boxMax, boxMin);
+    rt->setClipPlane(R.view.clipPlaneOn, R.view.clipPlaneOn ? R.view.clipPlane : nullptr);
+
+    int W = 0, H = 0;
+    camera.getViewport(W, H);
+    R.W = W;
+    R.H = H;
+    const double rW = double(float(double(W) / m_width)), rH = double(float(double(H) / m_height));
+
+    auto background = std::make_unique<Na3DVRayTraceBackground>();
+    {
+        if (doc->m_skyImage)
+            background->setSkyImage(doc->m_skyImage, doc->m_skyStart, doc->m_skyCount,
+                                    doc->m_skyShow, s.skyImageInReflections, doc->m_skyInterpolate);
+        double ax, ay, aw, ah;
+        if (rW > rH) {
+            aw = m_width * rH;
+            ah = m_height * rH;
+            ax = (W - aw) / 2;
+            ay = 0;
+        } else {
+            aw = m_width * rW;
+            ah = m_height * rW;
+            ax = 0;
+            ay = (H - ah) / 2;
+        }
+        Na3DSegment corner[4];
+        camera.screenToRay(corner[0], ax, ay);
+        camera.screenToRay(corner[1], ax + aw, ay);
+        camera.screenToRay(corner[2], ax, ay + ah);
+        camera.screenToRay(corner[3], ax + aw, ay + ah);
+        Na3DPoint dirs[4], reference;
+        Na3DPoint eye, dir, up;
+        if (camera.perspective && camera.getEye(eye, dir, up)) {
+            for (int k = 0; k < 4; ++k) dirs[k] = corner[k].getPoint0() - eye;
+            reference = eye;
+        } else {
+            for (int k = 0; k < 4; ++k) dirs[k] = corner[k].getPoint0();
+            Na3DSegment centre;
+            camera.screenToRay(centre, W / 2.0, H / 2.0);
+            reference = (centre.getPoint1() - centre.getPoint0()).normalized();
+        }
+        background->prepare({}, boxMax, boxMin, reference, dirs, !camera.perspective, m_width,
+                            m_height);
+    }
+    rt->background = background.get();
+
+    std::vector<std::unique_ptr<Na3DViewLight>> editingLights;
+    std::vector<NaRTLight*> lights;
+    std::vector<NaRTObject*> parts;
+    if (s.editingLight) {
+        auto light = std::make_unique<Na3DViewLight>(Na3DPoint(0, 0, 0), 0xFFFFFFu,
+                                                     s.editingLightStrength, 0);
+        light->light().m_direction = R.view.editingLightDirection;
+        lights.push_back(new Na3DVRTLight(light.get()));
+        editingLights.push_back(std::move(light));
+    }
+    Na3DVRTMaterial::attachAll(doc->m_materials);
+    for (Na3DViewFigureBase* f : doc->m_figures) {
+        if (!f->isShown()) continue;
+        if (f->getType() == kFigLight)
+            lights.push_back(new Na3DVRTLight(static_cast<Na3DViewLight*>(f)));
+        else
+            buildSceneParts(parts, f);
+    }
+    appendImplicitParts(parts, NaMetaballSurface::of(*doc), doc);
+    rt->addParts(parts);
+    for (NaRTLight* l : lights) rt->addLight(l);
+
+    // Camera geometry: the image sits in the viewport letterboxed, centred.
+    double scale;
+    if (rH < rW) {
+        scale = rH;
+        R.offsetX = (W - m_width * rH) / 2;
+        R.offsetY = 0;
+    } else {
+        scale = rW;
+        R.offsetX = 0;
+        R.offsetY = (H - m_height * rW) / 2;
+    }
+    R.spanX = m_width * scale;
+    R.spanY = m_height * scale;
+    camera.screenToRay(R.cornerRays[0], 0, 0);
+    camera.screenToRay(R.cornerRays[1], W, 0);
+    camera.screenToRay(R.cornerRays[2], 0, H);
+    camera.screenToRay(R.cornerRays[3], W, H);
+    Na3DTMatrix projection;
+    camera.getWorldToWindowMatrix(projection);
+    double depthScale[4];
+    camera.getCornerDepthFactors(depthScale[0], depthScale[1], depthScale[2], depthScale[3]);
+    double nearDepth = 0, farDepth = 0;
+    camera.getCentreDepthRange(nearDepth, farDepth);
+    rt->buildAcceleration(R.offsetX, W - R.offsetX, R.offsetY, H - R.offsetY, projection,
+                          depthScale, -nearDepth, R.cornerRays, W + 2 * NaEpsilon,
+                          H + 2 * NaEpsilon, !s.depthOfField);
+
+    const unsigned T = unsigned(std::max(1, s.threadNum));
+
+    // Photon pre-pass.
+    auto photonPass = [&](unsigned count, bool caustic) {
+        m_photonsTotal = count;
+        m_photonsDone = 0;
+        std::vector<std::thread> pool;
+        const uint32_t seedBase = uint32_t(nowMs());
+        for (unsigned k = 0; k < T; ++k) {
+            const auto range = photonRange(k, T, count);
+            pool.emplace_back([&, range, k] {
+                const LiveThread live;
+                // Each thread draws its own photon directions.
+                Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
+                for (unsigned i = range.first; i < range.second; ++i) {
+                    if (m_abort.load(std::memory_order_relaxed)) return;
+                    if (i % 100 == 0) passGate();
+                    if (caustic)
+                        rt->emitAndTraceCausticPhoton(i);
+                    else
+                        rt->emitAndTracePhoton(i);
+                    m_photonsDone.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
+        }
+        for (std::thread& t : pool) t.join();
+    };
+    if (s.globalIllumination && !s.oneLevelDistribution) {
+        m_photonPassRunning = true;
+        const unsigned N = rt->preparePhotonMaps();
+        if (N > 0) {
+            photonPass(N, false);
+            if (!m_abort && rt->causticPhotonMap && causticPrecisionValue(s) > 1) {
+                const unsigned M = rt->prepareCausticPass(true);
+                if (M > 0) photonPass(M, true);
+            }
+            if (!m_abort) rt->balancePhotonMaps();
+        }
+    } else if (s.oneLevelDistribution && s.caustics) {
+        m_photonPassRunning = true;
+        if (rt->preparePhotonMaps() > 0) {
+            const unsigned M = rt->prepareCausticPass(false);
+            if (M > 0) photonPass(M, true);
+            if (!m_abort) rt->balancePhotonMaps();
+        }
+    }
+    m_photonPassRunning = false;
+
+    // The edit view's background image, placed over the image as it covers the edit view.
+    if (doc->m_backgroundImage && doc->m_backgroundImage->width > 0 &&
+        doc->m_backgroundImage->height > 0) {
+        const double BW = doc->m_backgroundImage->width;
+        const double BH = doc->m_backgroundImage->height;
+        double ox = 0, oy = 0;
+        if (!R.view.backgroundFitToWindow) {
+            const double t = std::min(W / BW, H / BH);
+            if (H / BH < W / BW)
+                ox = (W - BW * t) / 2;
+            else
+                oy = (H - BH * t) / 2;
+        }
+        R.backgroundImage = doc->m_backgroundImage;
+        R.bgLeft = (ox - R.offsetX) / scale;
+        R.bgTop = (oy - R.offsetY) / scale;
+        R.bgWidth = (W - 2 * ox) / scale;
+        R.bgHeight = (H - 2 * oy) / scale;
+    }
+
+    const int step = progressiveStep(rect.x0, rect.y0, rect.x1, rect.y1);
+
+    // Depth of field: the lens grid, all of whose rays of a pixel meet at the target's distance.
+    if (s.depthOfField) {
+        const int L = std::max(2, s.depthOfFieldLevel);
+        R.lensLevel = L;
+        int mx = 0, my = 0;
+        if (rW > rH)
+            mx = int((W - m_width * rH) * 0.5);
+        else
+            my = int((H - m_height * rW) * 0.5);
+        Na3DSegment S[4];
+        camera.screenToRay(S[0], mx, my);
+        camera.screenToRay(S[1], W - mx, my);
+        camera.screenToRay(S[2], mx, H - my);
+        camera.screenToRay(S[3], W - mx, H - my);
+        Na3DPoint C(0, 0, 0), meanDir(0, 0, 0);
+        for (auto& r : S) {
+            C = C + r.getPoint0() * 0.25;
+            meanDir = meanDir + (r.getPoint1() - r.getPoint0()) * 0.25;
+        }
+        Na3DPoint target;
+        double radius = 0;
+        camera.getTarget(target, radius, true);
+        const double D = std::max((target - C).length(), NaEpsilon);
+        const double k = meanDir.length() / D;
+        Na3DPoint Av = R.cornerRays[0].getPoint0() - R.cornerRays[2].getPoint0();
+        Na3DPoint Ah = R.cornerRays[3].getPoint0() - R.cornerRays[2].getPoint0();
+        Av.setLength(D * s.depthOfFieldStrength * 0.05);
+        Ah.setLength(D * s.depthOfFieldStrength * 0.05);
+        const Na3DPoint Bv = Av * (1 - k), Bh = Ah * (1 - k);
+        R.lensNear.resize(size_t(L * L));
+        R.lensFar.resize(size_t(L * L));
+        for (int i = 0; i < L; ++i)
+            for (int j = 0; j < L; ++j) {
+                const double a = double(i) / (L - 1) - 0.5, b = double(j) / (L - 1) - 0.5;
+                R.lensNear[size_t(i * L + j)] = Av * a + Ah * b;
+                R.lensFar[size_t(i * L + j)] = Bv * a + Bh * b;
+            }
+    }
+
+    // The rendering pass, in progressive steps.
+    int totalRows = rect.y1 - rect.y0;
+    if (R.antialias) {
+        if (R.gridCells > 0) totalRows *= 2;
+        R.x0 = rect.x0;
+        R.x1 = rect.x1;
+        R.y0 = rect.y0;
+        R.y1 = rect.y1;
+    } else {
+        R.x0 = rect.x0;
+        R.x1 = rect.x1 - 1;
+        R.y0 = rect.y0;
+        R.y1 = rect.y1 - 1;
+    }
+    m_totalRows = totalRows;
+    if (!m_abort) {
+        NaMTJobQueue<Render::LineJob*> queue(unsigned(R.y1 - R.y0 + 1));
+        std::vector<std::thread> pool;
+        for (unsigned k = 0; k < T; ++k)
+            pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
+        int sx = step, sy = step, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
+        bool first = true;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_stepsMutex);
+                m_passSteps.push_back(sx);
+            }
+            {
+                std::lock_guard<std::mutex> lock(R.stepLock);
+                R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
+            }
+            for (int y = R.y0; y <= R.y1; y += sy)
+                queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            R.waitForStep();
+            if (m_abort) break;
+            passGate();
+            if (sx == 1 && sy == 1) break;
+            psx = sx;
+            psy = sy;
+            sx = std::max(1, sx / 2);
+            sy = std::max(1, sy / 2);
+            first = false;
+        }
+        for (unsigned k = 0; k < T; ++k)
+            queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
+        for (std::thread& t : pool) t.join();
+    }
+
+    // The anti-aliasing pass.
+    if (!m_abort && R.gridCells > 0) {
+        const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
+        NaMTJobQueue<Render::AAJob*> queue(unsigned(std::max(1, R.y1 - R.y0)));
+        std::vector<std::thread> pool;
+        for (unsigned k = 0; k < T; ++k)
+            pool.emplace_back([&R, &queue] { R.antialiasLineWorker(queue); });
+        for (int y : rows) queue.push(new Render::AAJob{&R, y});
+        for (unsigned k = 0; k < T; ++k) queue.push(new Render::AAJob{nullptr, 0});
+        for (std::thread& t : pool) t.join();
+    } else if (!m_abort && R.antialias) {
+        R.settleBuffersFromSamples();
+    }
+
+    // Clean-up: everything the render made goes; the image and its buffers stay.
+    rt.reset();
+    background.reset();
+    for (NaRTObject* p : parts) delete p;
+    for (NaRTLight* l : lights) delete l;
+    Na3DVRTMaterial::detachAll(doc->m_materials);
+    releaseBlockScenes(doc->m_parts);
+}

@@ -1,0 +1,470 @@
+#include "render/ui/NaRenderWndSetupSheet.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/NaMessageBox.h"
+
+int NaRenderWndSetupSheet::lastActivePage = 0;
+
+namespace {
+
+const QString kNotANumber = QStringLiteral("数値を入力してください。");
+
+QLineEdit* numberEdit(QWidget* parent, bool real) {
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(real ? QStringLiteral("[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*")),
+        e));
+    e->setMaximumWidth(90);
+    return e;
+}
+
+QString realText(double v) {
+    // The shortest text that reads back as the same number: OK without edits changes nothing.
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QColor toQColor(uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+uint32_t fromQColor(const QColor& c) {
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
+void paintSwatch(QLabel* swatch, uint32_t colour) {
+    swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                              .arg(toQColor(colour).name()));
+}
+
+}  // namespace
+
+NaRenderWndSetupSheet::NaRenderWndSetupSheet(const NaRenderSheetData& data, QWidget* parent)
+    : QDialog(parent), m_data(data) {
+    setWindowTitle(QStringLiteral("レンダリングの設定"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(viewpointPage(), QStringLiteral("視点"));
+    m_tabs->addTab(lightPage(), QStringLiteral("光源"));
+    m_tabs->addTab(environmentPage(), QStringLiteral("環境"));
+    m_tabs->addTab(shadowPage(), QStringLiteral("影"));
+    m_tabs->addTab(reflectionPage(), QStringLiteral("反射/透過"));
+    m_tabs->addTab(globalIlluminationPage(), QStringLiteral("グローバルイルミネーション"));
+    m_tabs->addTab(otherPage(), QStringLiteral("その他"));
+    m_tabs->setCurrentIndex(std::clamp(lastActivePage, 0, m_tabs->count() - 1));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &NaRenderWndSetupSheet::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addWidget(buttons);
+    for (auto& rule : m_rules) rule();
+}
+
+NaRenderWndSetupSheet::~NaRenderWndSetupSheet() {
+    lastActivePage = m_tabs->currentIndex();
+}
+
+void NaRenderWndSetupSheet::accept() {
+    QString error;
+    for (auto& read : m_readers)
+        if (!read(error)) {
+            naMessage(error, QMessageBox::Warning, this);
+            return;
+        }
+    QDialog::accept();
+}
+
+// ---- building blocks: each control is shown from the data and read back on OK -----------
+
+namespace {
+
+struct Builder {
+    NaRenderWndSetupSheet* sheet;
+    std::vector<std::function<bool(QString&)>>& readers;
+    QWidget* page;
+
+    QCheckBox* check(const char* caption, bool& field) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), page);
+        c->setChecked(field);
+        readers.push_back([c, &field](QString&) {
+            field = c->isChecked();
+            return true;
+        });
+        return c;
+    }
+    QLineEdit* real(double& field) {
+        QLineEdit* e = numberEdit(page, true);
+        e->setText(realText(field));
+        readers.push_back([e, &field](QString& error) {
+            bool ok = false;
+            const double v = e->text().toDouble(&ok);
+            if (!ok) error = kNotANumber;
+            if (ok) field = v;
+            return ok;
+        });
+        return e;
+    }
+    QLineEdit* realF(float& field) {
+        QLineEdit* e = numberEdit(page, true);
+        e->setText(realText(field));
+        readers.push_back([e, &field](QString& error) {
+            bool ok = false;
+            const double v = e->text().toDouble(&ok);
+            if (!ok) error = kNotANumber;
+            if (ok) field = float(v);
+            return ok;
+        });
+        return e;
+    }
+    QLineEdit* integer(int& field, int minimum = 0) {
+        QLineEdit* e = numberEdit(page, false);
+        e->setText(QString::number(field));
+        readers.push_back([e, &field, minimum](QString& error) {
+            bool ok = false;
+            const int v = e->text().toInt(&ok);
+            if (!ok || v < minimum) {
+                error = ok ? QStringLiteral("%1 以上の整数を入力してください。").arg(minimum)
+                           : kNotANumber;
+                return false;
+            }
+            field = v;
+            return true;
+        });
+        return e;
+    }
+    // A real edit with a scroll bar of `scale` positions per unit over 0..maximum.
+    QWidget* realWithBar(QLineEdit* edit, double scale, int maximum, int pageStep,
+                         QScrollBar** barOut = nullptr) {
+        auto* row = new QWidget(page);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QScrollBar(Qt::Horizontal, row);
+        bar->setRange(0, maximum);
+        bar->setSingleStep(1);
+        bar->setPageStep(pageStep);
+        bar->setMinimumWidth(120);
+        bar->setValue(scrollPositionFor(edit->text().toDouble(), scale, maximum));
+        QObject::connect(bar, &QScrollBar::actionTriggered, row, [bar, edit, scale](int) {
+            const int p = bar->sliderPosition();
+            edit->setText(realText(p / scale));
+        });
+        h->addWidget(edit);
+        h->addWidget(bar, 1);
+        if (barOut) *barOut = bar;
+        return row;
+    }
+    QSpinBox* spin(int& field, int lo, int hi, int shown = 0) {
+        auto* s = new QSpinBox(page);
+        s->setRange(lo, hi);
+        s->setValue(field - shown);
+        readers.push_back([s, &field, shown](QString&) {
+            field = s->value() + shown;
+            return true;
+        });
+        return s;
+    }
+};
+
+}  // namespace
+
+QWidget* NaRenderWndSetupSheet::viewpointPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(QStringLiteral("レンダリングを行う視点："), page));
+    QRadioButton* radios[3] = {new QRadioButton(QStringLiteral("編集画面"), page),
+                               new QRadioButton(QStringLiteral("ミニ３Ｄ画面"), page),
+                               new QRadioButton(QStringLiteral("視点位置"), page)};
+    auto* mini = new QComboBox(page);
+    for (int i = 0; i < m_data.miniViewCount; ++i) mini->addItem(QString::number(i + 1));
+    mini->setCurrentIndex(m_data.miniViewIndex);
+    auto* eye = new QComboBox(page);
+    for (const std::wstring& n : m_data.eyeNames) eye->addItem(QString::fromStdWString(n));
+    eye->setCurrentIndex(
+        m_data.eyePositionIndex < int(m_data.eyeNames.size()) ? m_data.eyePositionIndex : -1);
+    radios[std::clamp(m_data.values.viewpointKind, 0, 2)]->setChecked(true);
+    v->addWidget(radios[0]);
+    auto* r1 = new QHBoxLayout;
+    r1->addWidget(radios[1]);
+    r1->addWidget(mini, 1);
+    v->addLayout(r1);
+    auto* r2 = new QHBoxLayout;
+    r2->addWidget(radios[2]);
+    r2->addWidget(eye, 1);
+    v->addLayout(r2);
+    v->addStretch(1);
+    m_readers.push_back([this, radios, mini, eye](QString&) {
+        for (int k = 0; k < 3; ++k)
+            if (radios[k]->isChecked()) m_data.values.viewpointKind = k;
+        m_data.miniViewIndex = mini->currentIndex();
+        m_data.eyePositionIndex = eye->currentIndex();
+        return true;
+    });
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::lightPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* form = new QFormLayout(page);
+    QCheckBox* on = b.check("レンダリング時に編集用光源を点灯：", s.editingLight);
+    form->addRow(on);
+    auto* strengthLabel = new QLabel(QStringLiteral("編集用光源の強さ："), page);
+    QWidget* strength = b.realWithBar(b.real(s.editingLightStrength), 50, 100, 5);
+    form->addRow(strengthLabel, strength);
+    auto* swatch = new QLabel(page);
+    swatch->setFixedSize(40, 20);
+    paintSwatch(swatch, s.ambientColor);
+    auto* pick = new QPushButton(QStringLiteral("設定..."), page);
+    connect(pick, &QPushButton::clicked, this, [this, swatch] {
+        const QColor c = QColorDialog::getColor(toQColor(m_data.values.ambientColor), this);
+        if (!c.isValid()) return;
+        m_data.values.ambientColor = fromQColor(c);
+        paintSwatch(swatch, m_data.values.ambientColor);
+    });
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(swatch);
+    colourRow->addWidget(pick);
+    colourRow->addStretch(1);
+    form->addRow(QStringLiteral("環境光の色："), colourRow);
+    form->addRow(QStringLiteral("環境光の強さ："),
+                 b.realWithBar(b.real(s.ambientStrength), 50, 100, 5));
+    form->addRow(QStringLiteral("線/面光源計算回数："), b.spin(s.lightCalculationCount, 1, 4));
+    auto rule = [on, strengthLabel, strength] {
+        strengthLabel->setEnabled(on->isChecked());
+        strength->setEnabled(on->isChecked());
+    };
+    connect(on, &QCheckBox::toggled, this, rule);
+    m_rules.push_back(rule);
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::environmentPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* form = new QFormLayout(page);
+    auto* swatch = new QLabel(page);
+    swatch->setFixedSize(40, 20);
+    paintSwatch(swatch, s.backgroundColor);
+    auto* pick = new QPushButton(QStringLiteral("設定..."), page);
+    connect(pick, &QPushButton::clicked, this, [this, swatch] {
+        const QColor c = QColorDialog::getColor(toQColor(m_data.values.backgroundColor), this);
+        if (!c.isValid()) return;
+        m_data.values.backgroundColor = fromQColor(c);
+        paintSwatch(swatch, m_data.values.backgroundColor);
+    });
+    auto* fromView = new QPushButton(QStringLiteral("編集画面に合わせる"), page);
+    connect(fromView, &QPushButton::clicked, this, [this, swatch] {
+        m_data.values.backgroundColor = m_data.viewBackgroundColor;
+        paintSwatch(swatch, m_data.values.backgroundColor);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(swatch);
+    row->addWidget(pick);
+    row->addWidget(fromView);
+    row->addStretch(1);
+    form->addRow(QStringLiteral("背景色："), row);
+    QCheckBox* fog = b.check("霧の効果", s.fog);
+    form->addRow(fog);
+    form->addRow(QStringLiteral("霧の強さ："), b.real(s.fogStrength));
+    form->addRow(b.check("天球画像の反射/透過", s.skyImageInReflections));
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::shadowPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* form = new QFormLayout(page);
+    QCheckBox* on = b.check("影を計算する", s.shadow);
+    QCheckBox* opacity = b.check("半透明な図形の影を半透明にする", s.shadowOpacity);
+    QCheckBox* change = b.check("屈折率と角度によって光の透過率を変える", s.changeTransparency);
+    auto* label = new QLabel(QStringLiteral("変化の度合い："), page);
+    QWidget* degree = b.realWithBar(b.realF(s.changeTransparencyStrength), 100, 100, 10);
+    form->addRow(on);
+    form->addRow(opacity);
+    form->addRow(change);
+    form->addRow(label, degree);
+    auto rule = [on, opacity, change, label, degree] {
+        opacity->setEnabled(on->isChecked());
+        change->setEnabled(on->isChecked() && opacity->isChecked());
+        const bool d = on->isChecked() && opacity->isChecked() && change->isChecked();
+        label->setEnabled(d);
+        degree->setEnabled(d);
+    };
+    for (QCheckBox* c : {on, opacity, change}) connect(c, &QCheckBox::toggled, this, rule);
+    m_rules.push_back(rule);
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::reflectionPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* v = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("反射/透過計算の最大深さ："), b.integer(s.reflectionLevel));
+    form->addRow(b.check("面の裏表によって屈折計算を変える", s.changeFromBack));
+    v->addLayout(form);
+    auto* group = new QGroupBox(QStringLiteral("材質の荒さ"), page);
+    auto* g = new QFormLayout(group);
+    Builder gb{this, m_readers, group};
+    QCheckBox* refl = gb.check("反射をぼやけさせる", s.roughReflection);
+    auto* reflLabel = new QLabel(QStringLiteral("計算精度："), group);
+    QSpinBox* reflLevel = gb.spin(s.roughReflectionLevel, 0, 5);
+    QCheckBox* trans = gb.check("透過をぼやけさせる", s.roughTransparency);
+    auto* transLabel = new QLabel(QStringLiteral("計算精度："), group);
+    QSpinBox* transLevel = gb.spin(s.roughTransparencyLevel, 0, 5);
+    g->addRow(refl);
+    g->addRow(reflLabel, reflLevel);
+    g->addRow(trans);
+    g->addRow(transLabel, transLevel);
+    v->addWidget(group);
+    v->addStretch(1);
+    auto rule = [=] {
+        reflLabel->setEnabled(refl->isChecked());
+        reflLevel->setEnabled(refl->isChecked());
+        transLabel->setEnabled(trans->isChecked());
+        transLevel->setEnabled(trans->isChecked());
+    };
+    connect(refl, &QCheckBox::toggled, this, rule);
+    connect(trans, &QCheckBox::toggled, this, rule);
+    m_rules.push_back(rule);
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* v = new QVBoxLayout(page);
+    QCheckBox* gi = b.check("グローバルイルミネーションを計算する。", s.globalIllumination);
+    QCheckBox* one = b.check("一段階の分散のみ", s.oneLevelDistribution);
+    v->addWidget(gi);
+    v->addWidget(one);
+    auto* photons = new QGroupBox(QStringLiteral("フォトン（光子：光の粒子）"), page);
+    Builder pb{this, m_readers, photons};
+    auto* pf = new QFormLayout(photons);
+    auto* numberLabel = new QLabel(QStringLiteral("放出する総数(10000～）："), photons);
+    QLineEdit* number = pb.integer(s.photonNumber, 10000);
+    auto* bundleLabel = new QLabel(QStringLiteral("まとめて扱う数(10～）："), photons);
+    QLineEdit* bundle = pb.integer(s.photonBundleNumber, 10);
+    QCheckBox* simple = pb.check("影を簡易計算する。", s.simpleShadowCalculation);
+    QCheckBox* direct = pb.check("直接光を通常計算", s.normalDirectIllumination);
+    pf->addRow(numberLabel, number);
+    pf->addRow(bundleLabel, bundle);
+    pf->addRow(simple);
+    pf->addRow(direct);
+    v->addWidget(photons);
+    auto* indirect = new QGroupBox(QStringLiteral("間接光"), page);
+    Builder ib{this, m_readers, indirect};
+    auto* inf = new QFormLayout(indirect);
+    auto* precisionLabel = new QLabel(QStringLiteral("計算精度："), indirect);
+    QLineEdit* precisionEdit = ib.integer(s.irradianceThreshold);
+    QWidget* precision = ib.realWithBar(precisionEdit, 1, 10, 1);
+    auto* powerLabel = new QLabel(QStringLiteral("影響の強さ："), indirect);
+    QWidget* power = ib.realWithBar(ib.realF(s.indirectLightPower), 10, 10, 1);
+    inf->addRow(precisionLabel, precision);
+    inf->addRow(powerLabel, power);
+    v->addWidget(indirect);
+    QCheckBox* caustics = b.check("コースティクスを計算する。", s.caustics);
+    v->addWidget(caustics);
+    auto* causticLabel = new QLabel(QStringLiteral("計算精度："), page);
+    QLineEdit* causticEdit = b.integer(s.causticsPrecision);
+    QWidget* causticPrecision = b.realWithBar(causticEdit, 1, 10, 1);
+    auto* cf = new QFormLayout;
+    cf->addRow(causticLabel, causticPrecision);
+    v->addLayout(cf);
+    QCheckBox* ambient = b.check("環境光を追加", s.addAmbientLight);
+    v->addWidget(ambient);
+    v->addStretch(1);
+    auto rule = [=] {
+        const NaGIPageEnables e = giPageEnables(gi->isChecked(), one->isChecked(),
+                                                simple->isChecked(), caustics->isChecked());
+        for (QWidget* w : std::initializer_list<QWidget*>{one, caustics, ambient})
+            w->setEnabled(e.oneLevelCausticsAmbient);
+        photons->setEnabled(e.photonNumber || e.bundleAndSimple);
+        numberLabel->setEnabled(e.photonNumber);
+        number->setEnabled(e.photonNumber);
+        bundleLabel->setEnabled(e.bundleAndSimple);
+        bundle->setEnabled(e.bundleAndSimple);
+        simple->setEnabled(e.bundleAndSimple);
+        direct->setEnabled(e.normalDirect);
+        indirect->setEnabled(e.indirectPrecision || e.indirectPower);
+        precisionLabel->setEnabled(e.indirectPrecision);
+        precision->setEnabled(e.indirectPrecision);
+        powerLabel->setEnabled(e.indirectPower);
+        power->setEnabled(e.indirectPower);
+        causticLabel->setEnabled(e.causticPrecision);
+        causticPrecision->setEnabled(e.causticPrecision);
+    };
+    for (QCheckBox* c : {gi, one, simple, caustics}) connect(c, &QCheckBox::toggled, this, rule);
+    m_rules.push_back(rule);
+    return page;
+}
+
+QWidget* NaRenderWndSetupSheet::otherPage() {
+    auto* page = new QWidget;
+    Builder b{this, m_readers, page};
+    NaRenderSettings& s = m_data.values;
+    auto* form = new QFormLayout(page);
+    QCheckBox* aa = b.check("アンチエイリアシングを行う", s.antialiasing);
+    auto* aaLevelLabel = new QLabel(QStringLiteral("精度："), page);
+    QSpinBox* aaLevel = b.spin(s.antialiasingLevel, 0, 3);
+    auto* aaThresholdLabel = new QLabel(QStringLiteral("境界："), page);
+    QLineEdit* aaThreshold = b.real(s.antialiasingThreshold);
+    form->addRow(aa);
+    form->addRow(aaLevelLabel, aaLevel);
+    form->addRow(aaThresholdLabel, aaThreshold);
+    QCheckBox* dof = b.check("被写界深度を計算", s.depthOfField);
+    auto* dofStrengthLabel = new QLabel(QStringLiteral("ぶれの度合い："), page);
+    QWidget* dofStrength = b.realWithBar(b.real(s.depthOfFieldStrength), 100, 100, 10);
+    auto* dofLevelLabel = new QLabel(QStringLiteral("精度："), page);
+    // The page shows one less than the setting and accepts 1..5.
+    QSpinBox* dofLevel = b.spin(s.depthOfFieldLevel, 1, 5, 1);
+    auto* dofThresholdLabel = new QLabel(QStringLiteral("境界："), page);
+    QLineEdit* dofThreshold = b.real(s.depthOfFieldThreshold);
+    form->addRow(dof);
+    form->addRow(dofStrengthLabel, dofStrength);
+    form->addRow(dofLevelLabel, dofLevel);
+    form->addRow(dofThresholdLabel, dofThreshold);
+    form->addRow(b.check("マスク情報の保存", s.preserveAlpha));
+    form->addRow(b.check("深度情報の保存", s.preserveDepth));
+    form->addRow(QStringLiteral("スレッド数："), b.integer(s.threadNum, 1));
+    auto aaRule = [=] {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{aaLevelLabel, aaLevel, aaThresholdLabel, aaThreshold})
+            w->setEnabled(aa->isChecked());
+    };
+    auto dofRule = [=] {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{dofStrengthLabel, dofStrength, dofLevelLabel, dofLevel,
+                                             dofThresholdLabel, dofThreshold})
+            w->setEnabled(dof->isChecked());
+    };
+    connect(aa, &QCheckBox::toggled, this, aaRule);
+    connect(dof, &QCheckBox::toggled, this, dofRule);
+    m_rules.push_back(aaRule);
+    m_rules.push_back(dofRule);
+    return page;
+}

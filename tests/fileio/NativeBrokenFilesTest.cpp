@@ -1,0 +1,273 @@
+// Lying files: every way a file can misstate itself gets its message and leaves the open document
+// and the read target as they were; cancelling and progress.
+#include "NativeTestSupport.h"
+#include "fileio/native/NaNativeHooks.h"
+
+using namespace nt;
+
+namespace {
+
+const std::wstring kBroken = L"ファイルが壊れています。";
+const std::wstring kVersion = L"このバージョンのファイルは読み込めません。";
+const std::wstring kCannotOpen = L"ファイルが開けません。";
+
+// A file whose chunk stream is `stream` with the given block size.
+Bytes fileWith(const Bytes& stream, uint32_t blockSize = 0x8FFFF) {
+    return fileOfStream(stream, blockSize);
+}
+
+Bytes material(const std::u16string& name) {
+    return chunk(0x2100, chunk(0x2110, stringb(name)));
+}
+
+// A valid document: one material, one group, one texture and a point in the group.
+Bytes validStream() {
+    const Bytes image = deflate({1, 2, 3});
+    return cat(
+        {headerChunks(), chunk(0x2000, material(u"デフォルト")),
+         chunk(0x3000,
+               chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
+                                  chunk(0x3120, cat({u32b(1), u32b(1), u32b(uint32_t(image.size())),
+                                                     image}))}))),
+         chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))),
+         chunk(0x5000, chunk(0x5110, cat({chunk(0x5010, u32b(1)), chunk(0x5020, u32b(1)),
+                                          pointb(1, 2, 3)})))});
+}
+
+Bytes withFigures(const Bytes& records) {
+    const Bytes image = deflate({1, 2, 3});
+    return cat(
+        {headerChunks(), chunk(0x2000, material(u"デフォルト")),
+         chunk(0x3000,
+               chunk(0x3100, cat({chunk(0x3110, stringb(u"t")),
+                                  chunk(0x3120, cat({u32b(1), u32b(1), u32b(uint32_t(image.size())),
+                                                     image}))}))),
+         chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))), chunk(0x5000, records)});
+}
+
+Bytes corrupted(Bytes file, size_t at, uint8_t value) {
+    file[at] = value;
+    return file;
+}
+
+Bytes cut(Bytes file, size_t size) {
+    file.resize(size);
+    return file;
+}
+
+// Two blocks of a 1000-byte block size whose first inflates to `firstSize` bytes.
+Bytes twoBlocks(size_t firstSize) {
+    Bytes stream = validStream();
+    stream.resize(2000, 0);
+    return container({deflate(Bytes(stream.begin(), stream.begin() + firstSize)),
+                      deflate(Bytes(stream.begin() + firstSize, stream.end()))},
+                     1000);
+}
+
+}  // namespace
+
+TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
+    Folder folder;
+    const Bytes valid = fileWith(validStream());
+    const Bytes bigStream = [] {
+        // A stream of three 1000-byte blocks and a bit.
+        Bytes s = validStream();
+        Bytes pad = chunk(0x7777, Bytes(3000, 0x5A));
+        return cat({s, pad});
+    }();
+    const Bytes threeBlocks = fileWith(bigStream, 1000);
+    std::vector<size_t> blockStarts;
+    for (size_t at = 12; at + 4 <= threeBlocks.size(); at += 4 + get32(threeBlocks.data() + at))
+        blockStarts.push_back(at);
+    ASSERT_GE(blockStarts.size(), 4u);
+    const Bytes noisyBlock = [&valid] {
+        Bytes f = valid;
+        f.push_back(0);  // a byte after the zlib stream inside the block
+        f[12] += 1;
+        return f;
+    }();
+
+    // A subdivision record of three vertices and the one face entry given.
+    auto triangleSubdiv = [](const Bytes& faceEntry) {
+        Bytes vertices = u32b(3);
+        for (float x : {0.f, 1.f, 2.f})
+            vertices = cat({vertices, chunk(0x6210, pointb(x, x * x, 0))});
+        return fileWith(withFigures(
+            chunk(0x51A8, cat({chunk(0x6200, vertices),
+                               chunk(0x6300, cat({u32b(1), chunk(0x6310, faceEntry)}))}))));
+    };
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, kBroken},
+        {"another magic", corrupted(valid, 2, 'x'), kBroken},
+        {"version 2", corrupted(valid, 3, 2), kVersion},
+        {"header only", cut(valid, 12), kBroken},
+        {"header cut", cut(valid, 9), kBroken},
+        {"block size 0", container({deflate(validStream())}, 0), kBroken},
+        {"block size huge", container({deflate(validStream())}, 0xFFFFFFFF), kBroken},
+        {"length past the end", cut(valid, valid.size() - 1), kBroken},
+        {"length cut", cat({valid, Bytes{1, 0}}), kBroken},
+        {"cut after block 1", cut(threeBlocks, blockStarts[1]), kBroken},
+        {"cut after block 2", cut(threeBlocks, blockStarts[2]), kBroken},
+        {"cut after block 3", cut(threeBlocks, blockStarts[3]), kBroken},
+        {"cut inside a chunk", fileWith(cut(validStream(), validStream().size() - 5)), kBroken},
+        {"middle block inflates short", twoBlocks(999), kBroken},
+        {"middle block inflates long", twoBlocks(1001), kBroken},
+        {"bytes after a block's stream", noisyBlock, kBroken},
+        {"corrupt zlib", corrupted(valid, valid.size() - 3, 0xFF), kBroken},
+        {"chunk larger than its parent",
+         fileWith(cat({headerChunks(), chunk(0x2000, cat({u32b(0)}))})), kBroken},
+        {"string longer than its chunk",
+         fileWith(cat({headerChunks(),
+                       chunk(0x2000, chunk(0x2100, chunk(0x2110, cat({Bytes{0x10, 0x05},
+                                                                      u32b(0xFFFFFFFF)}))))})),
+         kBroken},
+        {"image larger than its data",
+         fileWith(cat({headerChunks(),
+                       chunk(0x3000, chunk(0x3100, chunk(0x3120, cat({u32b(65535), u32b(65535),
+                                                                      u32b(8), deflate({0})}))))})),
+         kBroken},
+        {"grid larger than its chunk",
+         fileWith(withFigures(
+             chunk(0x51B0, chunk(0x6500, cat({u32b(0x10000), u32b(0x10000), f32b(1)}))))),
+         kBroken},
+        {"grid of no columns",
+         fileWith(withFigures(chunk(0x51B0, chunk(0x6500, cat({u32b(0), u32b(3)}))))), kBroken},
+        {"negative field width",
+         fileWith(withFigures(chunk(0x51B0, chunk(0x6510, cat({f32b(-1), f32b(1)}))))), kBroken},
+        {"point count larger than its chunk",
+         fileWith(withFigures(chunk(0x5130, chunk(0x5350, u32b(0x7FFFFFFF))))), kBroken},
+        {"segment count larger than its chunk",
+         fileWith(withFigures(chunk(0x5128, chunk(0x5410, u32b(1000))))), kBroken},
+        {"group number out of range",
+         fileWith(withFigures(chunk(0x5110, cat({chunk(0x5020, u32b(2)), pointb(0, 0, 0)})))),
+         kBroken},
+        {"group number 0",
+         fileWith(withFigures(chunk(0x5110, cat({chunk(0x5020, u32b(0)), pointb(0, 0, 0)})))),
+         kBroken},
+        {"material number out of range",
+         fileWith(withFigures(chunk(0x5110, cat({chunk(0x5010, u32b(2)), pointb(0, 0, 0)})))),
+         kBroken},
+        {"texture number out of range",
+         fileWith(withFigures(chunk(0x5120, chunk(0x5330, cat({u32b(2), Bytes(30, 0)}))))),
+         kBroken},
+        {"a point that is not a number",
+         fileWith(withFigures(chunk(0x5110, pointb(1, std::nanf(""), 0)))), kBroken},
+        {"a typed value of another type",
+         fileWith(
+             withFigures(chunk(0x5118, chunk(0x5311, cat({Bytes{0x30, 0x00}, Bytes(12, 0)}))))),
+         kBroken},
+        {"an unknown light kind", fileWith(withFigures(chunk(0x5190, chunk(0x5800, u32b(9))))),
+         kBroken},
+        {"a warp triple cut short",
+         fileWith(
+             withFigures(chunk(0x5150, chunk(0x0600, chunk(0x0610, cat({f32b(1), f32b(2)})))))),
+         kBroken},
+        {"a metaball centre of another type",
+         fileWith(
+             withFigures(chunk(0x5150, chunk(0x5500, cat({Bytes{0x30, 0x00}, Bytes(12, 0)}))))),
+         kBroken},
+        {"a metaball cut inside its record",
+         fileWith(
+             cut(withFigures(chunk(0x5168, cat({chunk(0x5570, pointb(1, 2, 3)),
+                                                chunk(0x5580, cat({f32b(1), f32b(2), f32b(3)}))}))),
+                 withFigures({}).size() + 6 + 20 + 10)),
+         kBroken},
+        {"subdivision vertex count larger than its chunk",
+         fileWith(withFigures(chunk(0x51A8, chunk(0x6200, u32b(1000))))), kBroken},
+        {"subdivision corner count larger than its chunk",
+         fileWith(withFigures(
+             chunk(0x51A8, chunk(0x6300, cat({u32b(1), chunk(0x6310, u32b(0x40000000))}))))),
+         kBroken},
+        {"subdivision corner naming no vertex",
+         triangleSubdiv(cat({u32b(3), u32b(0), u32b(1), u32b(7)})), kBroken},
+        {"subdivision texture number out of range",
+         triangleSubdiv(cat(
+             {u32b(3), u32b(0), u32b(1), u32b(2), chunk(0x6410, cat({u32b(2), Bytes(30, 0)}))})),
+         kBroken},
+    };
+    const std::wstring path = folder.file("lie.vlm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(path, c.file);
+        NaNativeReadTarget target;
+        CTalvixDoc doc;
+        naPrepareInsert(doc, target);
+        const NaNativeReadResult r = naReadNativeFile(path, target);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_TRUE(target.figures.empty() && target.groups.empty() && target.materials.empty() &&
+                    target.textures.empty());
+
+        // Opened as the document: the open document stays as it was.
+        CTalvixDoc open;
+        open.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), open.m_materials[0]));
+        open.m_memo = L"keep";
+        EXPECT_FALSE(openInto(open, path));
+        EXPECT_EQ(open.m_figures.size(), 1u);
+        EXPECT_EQ(open.m_memo, L"keep");
+    }
+    // The valid file itself reads.
+    writeAll(path, valid);
+    CTalvixDoc doc;
+    ASSERT_TRUE(openInto(doc, path));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0]->getGroup(), doc.m_groups[0]);
+    std::wstring message;
+    EXPECT_FALSE(openInto(doc, folder.file("missing.vlm"), &message));
+    EXPECT_EQ(message, kCannotOpen);
+}
+
+namespace {
+
+struct Recorder : NaReadProgress {
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    std::atomic<bool>* cancelAt = nullptr;
+    size_t cancelAfter = 0;
+    void report(uint64_t shown, uint64_t total) override {
+        calls.emplace_back(shown, total);
+        if (cancelAt && calls.size() == cancelAfter) *cancelAt = true;
+    }
+};
+
+}  // namespace
+
+TEST(NativeBrokenFiles, ProgressStaysWithinTheTotalAndCancellingStopsTheRead) {
+    Folder folder;
+    const std::wstring path = folder.file("big.vlm");
+    Bytes stream = validStream();
+    for (int i = 0; i < 7000; ++i) stream = cat({stream, chunk(0x7777, Bytes(94, 1))});
+    writeAll(path, fileWith(stream));
+    {
+        NaNativeReadTarget target;
+        CTalvixDoc doc;
+        naPrepareInsert(doc, target);
+        Recorder progress;
+        ASSERT_TRUE(naReadNativeFile(path, target, &progress).ok());
+        ASSERT_GE(progress.calls.size(), 10u) << "about one report per 50000 bytes";
+        const uint64_t total = progress.calls.front().second;
+        EXPECT_EQ(total, 2u * 0x8FFFF) << "two blocks";
+        for (auto [shown, t] : progress.calls) {
+            EXPECT_LE(shown, t);
+            EXPECT_EQ(t, total);
+        }
+        EXPECT_LT(progress.calls.back().first, total) << "a short last block never shows 100";
+    }
+    NaNativeReadTarget target;
+    CTalvixDoc doc;
+    naPrepareInsert(doc, target);
+    std::atomic<bool> cancel{false};
+    Recorder progress;
+    progress.cancelAt = &cancel;
+    progress.cancelAfter = 3;
+    const NaNativeReadResult r = naReadNativeFile(path, target, &progress, &cancel);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(progress.calls.size(), 3u) << "the read stops at the next read after the cancel";
+    EXPECT_TRUE(target.figures.empty());
+}

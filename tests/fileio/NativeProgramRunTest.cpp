@@ -1,0 +1,119 @@
+// The real program started again on a saved scene, and a second running program pasting what the
+// first copied.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+
+#include "NativeDialogSupport.h"
+#include "NativeTestSupport.h"
+#include "figures/NaAppSession.h"
+
+using namespace nt;
+
+namespace {
+
+void saveThroughMenu(NaAppSession& s, const QString& path) {
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, path); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
+}
+
+QProcessEnvironment programEnvironment(const QString& root) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("TMP"), root + QStringLiteral("/tmp"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QDir().mkpath(root + QStringLiteral("/tmp"));
+    return env;
+}
+
+}  // namespace
+
+TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
+    QTemporaryDir root;
+    const QString scene = root.path() + QStringLiteral("/scene.vlm");
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        buildRichDocument(s.document());
+        s.document().m_modified = true;
+        saveThroughMenu(s, scene);
+        ASSERT_TRUE(QFileInfo::exists(scene));
+    }
+
+    // The program on the scene named on its command line, with a minute of 100 ms: its
+    // auto-save copy (after the interval of 15 minutes) is what it holds.
+    const QString exeDir = root.path() + QStringLiteral("/bin");
+    QDir().mkpath(exeDir);
+    const QString exe = exeDir + QStringLiteral("/velmora");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_BINARY), exe));
+    QFile::setPermissions(exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    QProcess program;
+    QProcessEnvironment env = programEnvironment(root.path());
+    env.insert(QStringLiteral("VELMORA_AUTOSAVE_TICK_MS"), QStringLiteral("100"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(exe, {scene});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
+    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+         ++i)
+        QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(copy)) << "the program wrote no auto-save copy";
+    // Copies appear whole (written beside and renamed), so it can be taken at once.
+    const QString taken = root.path() + QStringLiteral("/taken.vlm");
+    ASSERT_TRUE(QFile::copy(copy, taken));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "leaving the program removes its copies";
+
+    CTalvixDoc reference;
+    buildRichDocument(reference);
+    CTalvixDoc held;
+    ASSERT_TRUE(openInto(held, taken.toStdWString()));
+    expectSameDocument(held, reference);
+}
+
+TEST(NativeProgramRun, ASecondRunningProgramPastesWhatTheFirstCopied) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    auto* red = new Na3DViewMaterial(L"赤");
+    red->setBaseColor(0x0000FF);
+    doc.m_materials.push_back(red);
+    doc.m_materialNames.emplace(red->m_name, red);
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), red));
+    doc.m_figures.push_back(cubeMesh(doc.m_materials[0], 5));
+    doc.m_sceneChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(300);
+    ASSERT_TRUE(s.clickMenu({"編集", "すべて選択"}));
+    ASSERT_TRUE(s.clickMenu({"編集", "コピー"}));
+
+    // The second program is this test program in its peer role: it starts the application, pastes
+    // through the menu and writes down what it got. This process serves the clipboard meanwhile.
+    QTemporaryDir root;
+    const QString report = root.path() + QStringLiteral("/pasted.txt");
+    QProcess peer;
+    peer.setProcessEnvironment(programEnvironment(root.path()));
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paste-peer"), report});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(peer.exitCode(), 0);
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("figures 2"));
+    EXPECT_EQ(lines[1], QStringLiteral("0 赤 1 2 3"));
+    EXPECT_EQ(lines[2], QStringLiteral("3 デフォルト 12"));
+}

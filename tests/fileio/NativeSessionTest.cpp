@@ -1,0 +1,292 @@
+// The running application saving, opening, merging, exporting, auto-saving, copying and pasting
+// through its menus and dialogs.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include "NativeDialogSupport.h"
+#include "NativeTestSupport.h"
+#include "app/NaRecentFiles.h"
+#include "figures/NaAppSession.h"
+#include "fileio/ui/NaFileIODlg.h"
+#include "fileio/ui/NaNativeFileCommands.h"
+#include "fileio/ui/NaPasteFiguresDlg.h"
+#include "view/Na3DCursorDObject.h"
+#include "view/Na3DView.h"
+
+using namespace nt;
+
+namespace {
+
+QString folderPath(const Folder& folder, const char* name) {
+    return QString::fromStdWString(folder.file(name));
+}
+
+// Waits for queued events until `done` holds (the loader's dialog runs its own loop).
+bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+    return QTest::qWaitFor(done, ms);
+}
+
+}  // namespace
+
+TEST(NativeSession, ASceneSavedThroughTheMenusOpensAgainAsItWas) {
+    Folder folder;
+    const QString path = folderPath(folder, "scene.vlm");
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        buildRichDocument(s.document());
+        s.document().m_modified = true;
+        s.document().m_sceneChanged = true;
+        s.manager()->redrawViews(0);
+        NaAppSession::settle(200);
+
+        NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, path); });
+        ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(path); }));
+        EXPECT_FALSE(s.document().m_modified);
+        EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("scene.vlm - Velmora"));
+        CTalvixApp* app = CTalvixApp::instance();
+        EXPECT_TRUE(app->recentFiles().paths().contains(QFileInfo(path).absoluteFilePath()));
+        EXPECT_FALSE(s.clickMenu({"ファイル", "上書き保存..."})) << "disabled while unmodified";
+
+        // The memo changes through the save options; the document is modified and Save writes
+        // to its file without asking.
+        NaAppSession::onNextDialog([](QDialog* d) {
+            auto* memo = d->findChild<QTextEdit*>(QStringLiteral("memo"));
+            ASSERT_NE(memo, nullptr);
+            memo->clear();
+            QTest::keyClicks(memo, QStringLiteral("second"));
+            EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+        });
+        ASSERT_TRUE(s.clickMenu({"ファイル", "保存の設定..."}));
+        EXPECT_TRUE(s.document().m_modified);
+        EXPECT_EQ(s.document().m_memo, L"second");
+        const QDateTime before = QFileInfo(path).lastModified();
+        QTest::qWait(20);
+        ASSERT_TRUE(s.clickMenu({"ファイル", "上書き保存..."}));
+        EXPECT_FALSE(s.document().m_modified);
+        EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QLatin1Char('\n')).toStdString();
+    }
+
+    CTalvixDoc reference;
+    buildRichDocument(reference);
+    reference.m_memo = L"second";
+
+    // The program again: the open dialog previews the file, and the file opens.
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    NaAppSession::onNextDialog([&](QDialog* d) {
+        auto* dlg = qobject_cast<NaFileIODlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->selectFile(path);
+        dlg->OnFileNameChange(path);
+        EXPECT_TRUE(dlg->isPreviewShown());
+        EXPECT_EQ(dlg->memoText(), QStringLiteral("second"));
+        NaAppSession::saveArtifact(NaAppSession::grab(dlg),
+                                   QStringLiteral("native-open-dialog.png"));
+        acceptFileDialog(d, path);
+    });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "開く.."}));
+    ASSERT_TRUE(waitFor([&] { return !s.document().m_figures.empty(); }));
+    NaAppSession::settle(200);
+    expectSameDocument(s.document(), reference);
+    EXPECT_FALSE(s.document().m_modified);
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("scene.vlm - Velmora"));
+    // The eye position marked for opening made its coordinate system current.
+    EXPECT_EQ(s.document().m_currentUCS, 2);
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(NativeSession, AFailedSaveAsKeepsTheNameTheCopiesAndTheChanges) {
+    Folder folder;
+    const QString good = folderPath(folder, "kept.vlm");
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
+    doc.m_modified = true;
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, good); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
+    ASSERT_TRUE(QFileInfo::exists(good));
+    const Bytes saved = readAll(good.toStdWString());
+
+    // An auto-save copy of the document under its name.
+    std::wstring copy;
+    doc.PrepareAutoSavePath(copy);
+    QString error;
+    ASSERT_TRUE(CTalvixApp::instance()->document()->writeAutoSaveCopy());
+    doc.m_modified = true;
+
+    // Save As into a folder that does not exist.
+    const QString bad = folderPath(folder, "no-such-folder/other.vlm");
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, bad); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("ファイルが書き込みモードで開けません。")});
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("kept.vlm - Velmora"));
+    EXPECT_TRUE(doc.m_modified);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdWString(copy))) << "the auto-save copy stays";
+    EXPECT_EQ(readAll(good.toStdWString()), saved);
+}
+
+TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixApp* app = CTalvixApp::instance();
+    app->SetAutoSaveInterval(1);
+    app->SetAutoSaveFileCount(3);
+    app->applyToOwners();
+    app->SetAutoSave(true);
+    ASSERT_TRUE(s.frame()->isAutoSaveTimerRunning());
+    QStringList statusTexts;
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+                     [&statusTexts](const QString& t) { statusTexts.append(t); });
+    CTalvixDoc& doc = s.document();
+    const QString folder = QString::fromStdWString(CTalvixDoc::AutoSaveFolder());
+    auto copy = [&folder](int n) { return folder + QStringLiteral("/無題~%1.vlm").arg(n); };
+    for (int n = 1; n <= 3; ++n) QFile::remove(copy(n));
+    // The document has n points at the n-th save.
+    auto pointsIn = [](const QString& path) {
+        CTalvixDoc d;
+        return openInto(d, path.toStdWString()) ? static_cast<int>(d.m_figures.size()) : -1;
+    };
+    for (int save = 1; save <= 4; ++save) {
+        doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(save, 0, 0), doc.m_materials[0]));
+        s.frame()->OnAutoSaveTimer();
+    }
+    // Four saves with three copies: the first went, the newest has the highest number.
+    EXPECT_EQ(pointsIn(copy(1)), 2);
+    EXPECT_EQ(pointsIn(copy(2)), 3);
+    EXPECT_EQ(pointsIn(copy(3)), 4);
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("自動保存中...")));
+    EXPECT_TRUE(doc.m_figures.size() == 4 && !QFileInfo::exists(copy(4)));
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("無題 - Velmora")) << "a copy, not a save";
+
+    // The timer itself: with a short minute the next copy comes without being asked for.
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(5, 0, 0), doc.m_materials[0]));
+    s.frame()->setAutoSaveTick(40);
+    EXPECT_TRUE(waitFor([&] { return pointsIn(copy(3)) == 5; }, 5000));
+    s.frame()->setAutoSaveTick(60000);
+    app->SetAutoSave(false);
+    EXPECT_FALSE(s.frame()->isAutoSaveTimerRunning());
+}
+
+TEST(NativeSession, CopyAndPasteInOneProgramIsOneUndoableStepAtTheCursor) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    auto* group = new Na3DViewFigureGroup(L"Arm", 0);
+    doc.m_groups.push_back(group);
+    auto* a = new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials[0]);
+    auto* b = new Na3DViewSegment(Na3DSegment(Na3DPoint(2, 4, 8), Na3DPoint(0, 0, 0)),
+                                  doc.m_materials[0]);
+    doc.m_figures = {a, b};
+    group->addFigure(b, nullptr);
+    doc.m_sceneChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(300);
+
+    ASSERT_TRUE(s.clickMenu({"編集", "すべて選択"}));
+    const int history = doc.GetHistoryPosition();
+    doc.m_modified = false;
+    ASSERT_TRUE(s.clickMenu({"編集", "コピー"}));
+    ASSERT_TRUE(NaNativeFileCommands::clipboardHasFigures());
+    EXPECT_EQ(doc.m_figures.size(), 2u) << "copying changes nothing";
+    EXPECT_FALSE(doc.m_modified);
+    EXPECT_EQ(doc.GetHistoryPosition(), history);
+
+    Na3DCursorDObject* cursor = s.manager()->get3DCursor();
+    cursor->m_center = Na3DPoint(100, 0, 0);
+    cursor->m_sizeX = cursor->m_sizeY = cursor->m_sizeZ = 10;
+    cursor->setAngles(0, 0, 0);
+    NaAppSession::onNextDialog([](QDialog* d) {
+        auto* dlg = qobject_cast<NaPasteFiguresDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("比率を変更しない")));
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(s.clickMenu({"編集", "貼り付け"}));
+    ASSERT_TRUE(waitFor([&] { return doc.m_figures.size() == 4; }));
+    // The box 2 x 4 x 8 scaled by 1.25 (the smallest of 5, 2.5, 1.25), centred on the cursor in x
+    // and y, resting on the bottom of its box.
+    auto* pasted = static_cast<Na3DViewSegment*>(doc.m_figures[3]);
+    EXPECT_NEAR(pasted->segment().getPoint0().x, 101.25, 1e-4);
+    EXPECT_NEAR(pasted->segment().getPoint0().y, 2.5, 1e-4);
+    EXPECT_NEAR(pasted->segment().getPoint0().z, 5.0, 1e-4);
+    EXPECT_NEAR(pasted->segment().getPoint1().z, -5.0, 1e-4);
+    EXPECT_TRUE(doc.m_figures[2]->isSelected() && doc.m_figures[3]->isSelected());
+    ASSERT_EQ(doc.m_groups.size(), 2u);
+    EXPECT_EQ(doc.m_groups[1]->m_name, L"Arm(1)");
+    EXPECT_EQ(pasted->getGroup(), doc.m_groups[1]);
+    EXPECT_EQ(doc.m_materials.size(), 1u) << "the default material is the document's own";
+
+    ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「図形の貼り付け」"}));
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+
+    // Data of the private type that lies about its size is refused.
+    auto* lying = new QMimeData;
+    lying->setData(QLatin1String(NaNativeFileCommands::kClipboardType),
+                   QByteArray("\xff\xff\x00\x00vlm", 7));
+    QGuiApplication::clipboard()->setMimeData(lying);
+    NaAppSession::onNextDialog(
+        [](QDialog* d) { EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK"))); });
+    ASSERT_TRUE(s.clickMenu({"編集", "貼り付け"}));
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_TRUE(s.messages.contains(QStringLiteral("ファイルが壊れています。")));
+}
+
+TEST(NativeSession, ExportWritesTheSelectionAndFitPutsTheCursorAroundIt) {
+    Folder folder;
+    const QString path = folderPath(folder, "part.vlm");
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    auto* keep = new Na3DViewPoint(Na3DPoint(50, 50, 50), doc.m_materials[0]);
+    auto* out = new Na3DViewSegment(Na3DSegment(Na3DPoint(1, 2, 3), Na3DPoint(3, 6, 7)),
+                                    doc.m_materials[0]);
+    doc.m_figures = {keep, out};
+    doc.m_sceneChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(300);
+    out->setSelected(true);
+
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, path); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "選択された図形の書き出し..."}));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("無題 - Velmora")) << "export names nothing";
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, path.toStdWString()));
+    ASSERT_EQ(back.m_figures.size(), 1u);
+    EXPECT_EQ(back.m_figures[0]->getType(), kFigSegment);
+
+    ASSERT_TRUE(s.clickMenu({"編集", "三次元カーソル", "図形にフィット"}));
+    Na3DCursorDObject* cursor = s.manager()->get3DCursor();
+    expectPoint(cursor->m_center, Na3DPoint(2, 4, 5));
+    EXPECT_DOUBLE_EQ(cursor->m_sizeX, 2);
+    EXPECT_DOUBLE_EQ(cursor->m_sizeY, 4);
+    EXPECT_DOUBLE_EQ(cursor->m_sizeZ, 4);
+}
+
+TEST(NativeSession, AFileDroppedOnAViewOpensAndFurtherOnesAreAdded) {
+    Folder folder;
+    CTalvixDoc one;
+    one.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 1, 1), one.m_materials[0]));
+    save(one, folder.file("one.vlm"));
+    save(one, folder.file("two.vlm"));
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    s.manager()->getMainView()->dropFiles({folder.file("one.vlm"), folder.file("two.vlm")});
+    ASSERT_TRUE(waitFor([&] { return s.document().m_figures.size() == 2; }));
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("one.vlm - Velmora"));
+    // The added file is one step of its own.
+    EXPECT_TRUE(s.document().m_modified);
+    ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「ファイルの読み込み」"}));
+    EXPECT_EQ(s.document().m_figures.size(), 1u);
+}
