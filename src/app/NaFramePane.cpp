@@ -34,3 +34,10 @@ void NaFramePane::fitFloatingFrame(const QSize& size) {
     resize(size);
     move(0, 0);
 }
+
+void NaFramePane::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (!isFloating() || !hosted_) return;
+    const QSize need = minimumSizeHint();
+    if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
+}

@@ -22,6 +22,11 @@ public:
     int controlId() const { return controlId_; }
     void setControlId(int id) { controlId_ = id; }
 
+protected:
+    // A floating pane opens at least as large as its hosted window needs: the frame creates its
+    // floating panes small, and without a window manager nothing enforces the minimum.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* hosted_ = nullptr;
     int controlId_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/NaFramePane.h"
 #include "resources/NaFrameTables.h"
+#include "viewmanager/NaToolPaneContent.h"
 
 QWidget* NaFramePaneHost::pane(int index) const {
     if (!frame_ || index < 0 || index >= NaFrameTables::ToolPaneCount) return nullptr;
@@ -24,4 +25,47 @@ void NaFramePaneHost::setToolPaneVisible(int index, bool visible) {
     if (!p) return;
     p->setVisible(visible);
     if (visible) p->setFocus();
+}
+
+NaToolPaneContent* NaFramePaneHost::content(int index) const {
+    if (!frame_ || index < 0 || index >= NaFrameTables::ToolPaneCount) return nullptr;
+    const Na3DViewFramePane* p = frame_->toolPane(index);
+    return p ? dynamic_cast<NaToolPaneContent*>(p->hostedWindow()) : nullptr;
+}
+
+void NaFramePaneHost::refreshToolPane(int index) {
+    if (NaToolPaneContent* c = content(index)) c->refreshPane();
+}
+
+void NaFramePaneHost::selectMaterialEntry(int index) {
+    if (NaToolPaneContent* c = content(5)) c->selectEntry(index);
+}
+
+void NaFramePaneHost::selectTextureEntry(int index) {
+    if (NaToolPaneContent* c = content(6)) c->selectEntry(index);
+}
+
+void NaFramePaneHost::showMaterialInEditor(Na3DViewMaterial* material) {
+    if (NaToolPaneContent* c = content(4)) c->showMaterial(material);
+}
+
+int NaFramePaneHost::materialListIndex() {
+    NaToolPaneContent* c = content(5);
+    return c ? c->currentEntry() : -1;
+}
+
+void NaFramePaneHost::refreshMaterialPanes(Na3DViewMaterial* changed) {
+    // Only a shown pane refreshes; a hidden one catches up when it is shown.
+    if (isToolPaneVisible(5))
+        if (NaToolPaneContent* c = content(5)) c->materialsChanged(changed);
+    if (isToolPaneVisible(4))
+        if (NaToolPaneContent* c = content(4)) c->materialsChanged(changed);
+}
+
+void NaFramePaneHost::refreshMaterialUsedMarks() {
+    if (NaToolPaneContent* c = content(5)) c->sceneChanged();
+}
+
+void NaFramePaneHost::refreshTextureListPane() {
+    if (NaToolPaneContent* c = content(6)) c->textureListChanged();
 }

@@ -6,8 +6,9 @@
 #include "viewmanager/NaToolPaneHost.h"
 
 // The main frame's nine docking tool panes as the view manager shows and hides them. The panes'
-// dialogs belong to later parts of the program: until one is placed in its pane there is nothing
-// to refresh and no animation to stop.
+// dialogs belong to later parts of the program, which place them in their panes; the host hands
+// the manager's refreshes to the hosted dialog that offers NaToolPaneContent, and does nothing
+// for an empty pane.
 class NaFramePaneHost : public NaToolPaneHost {
 public:
     explicit NaFramePaneHost(CMainFrame* frame) : frame_(frame) {}
@@ -15,10 +16,19 @@ public:
     bool isToolPaneVisible(int index) override;
     bool hasToolPaneContent(int index) const override;
     void setToolPaneVisible(int index, bool visible) override;
-    void refreshToolPane(int index) override { (void)index; }
+    void refreshToolPane(int index) override;
     void stopAnimationPlayback() override {}
+    void selectMaterialEntry(int index) override;
+    void selectTextureEntry(int index) override;
+    void showMaterialInEditor(Na3DViewMaterial* material) override;
+    int materialListIndex() override;
+    void refreshMaterialPanes(Na3DViewMaterial* changed) override;
+    void refreshMaterialUsedMarks() override;
+    void refreshTextureListPane() override;
 
 private:
     QWidget* pane(int index) const;
+    // The dialog hosted in the pane when it offers the content interface.
+    class NaToolPaneContent* content(int index) const;
     QPointer<CMainFrame> frame_;
 };

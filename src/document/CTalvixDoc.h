@@ -280,6 +280,9 @@ public:
     bool m_savePreview = true;
     std::wstring m_memo;
     float m_animationTime = 0.0f;
+    // Set once a material was saved from the material editor: its file dialogs then start in the
+    // work folder.
+    bool m_materialFileSaved = false;
     // The title the shell shows ("無題" until the document has a path); names the auto-save
     // copies.
     std::wstring m_title = L"無題";

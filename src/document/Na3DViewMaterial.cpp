@@ -1,10 +1,13 @@
 #include "document/Na3DViewMaterial.h"
 
-#include "document/NaZ3iManager.h"
+#include <atomic>
+
+#include "document/NaBqmManager.h"
 
 namespace {
 // The kernel's general geometric tolerance; the preview radius must not fall below it.
 constexpr double kMinPreviewRadius = 5e-05;
+std::atomic<Na3DViewMaterial::PreviewRenderer> g_previewRenderer{nullptr};
 }  // namespace
 
 Na3DViewMaterial::Na3DViewMaterial(const std::wstring& name) : m_name(name) {}
@@ -24,19 +27,19 @@ Na3DViewMaterial& Na3DViewMaterial::operator=(const Na3DViewMaterial& other) {
     m_emissionStrength = other.m_emissionStrength;
     m_roughness = other.m_roughness;
     m_castsShadows = other.m_castsShadows;
-    removeAllFunctionalMaterials();
+    clearFunctionalMaterials();
     if (other.m_functionalMaterials) {
-        m_functionalMaterials = new std::vector<NaZ3iManager*>();
+        m_functionalMaterials = new std::vector<NaBqmManager*>();
         m_functionalMaterials->reserve(other.m_functionalMaterials->size());
-        for (NaZ3iManager* fm : *other.m_functionalMaterials)
-            m_functionalMaterials->push_back(new NaZ3iManager(*fm));
+        for (NaBqmManager* fm : *other.m_functionalMaterials)
+            m_functionalMaterials->push_back(new NaBqmManager(*fm));
     }
     m_previewRadius = other.m_previewRadius;
     return *this;
 }
 
 Na3DViewMaterial::~Na3DViewMaterial() {
-    removeAllFunctionalMaterials();
+    clearFunctionalMaterials();
 }
 
 void Na3DViewMaterial::setBaseColor(const uint32_t& color) {
@@ -56,19 +59,27 @@ int Na3DViewMaterial::getFunctionalMaterialCount() const {
     return m_functionalMaterials ? static_cast<int>(m_functionalMaterials->size()) : 0;
 }
 
-NaZ3iManager* Na3DViewMaterial::getFunctionalMaterial(unsigned index) const {
+NaBqmManager* Na3DViewMaterial::getFunctionalMaterial(unsigned index) const {
     if (!m_functionalMaterials || index >= m_functionalMaterials->size()) return nullptr;
     return (*m_functionalMaterials)[index];
 }
 
-void Na3DViewMaterial::addFunctionalMaterial(NaZ3iManager* fm) {
-    if (!m_functionalMaterials) m_functionalMaterials = new std::vector<NaZ3iManager*>();
+void Na3DViewMaterial::addFunctionalMaterial(NaBqmManager* fm) {
+    if (!m_functionalMaterials) m_functionalMaterials = new std::vector<NaBqmManager*>();
     m_functionalMaterials->push_back(fm);
 }
 
-void Na3DViewMaterial::removeAllFunctionalMaterials() {
+void Na3DViewMaterial::clearFunctionalMaterials() {
     if (!m_functionalMaterials) return;
-    for (NaZ3iManager* fm : *m_functionalMaterials) delete fm;
+    for (NaBqmManager* fm : *m_functionalMaterials) delete fm;
     delete m_functionalMaterials;
     m_functionalMaterials = nullptr;
+}
+
+void Na3DViewMaterial::renderPreviewImage(NaBmp& image) const {
+    if (PreviewRenderer r = g_previewRenderer.load(std::memory_order_acquire)) r(*this, image);
+}
+
+void Na3DViewMaterial::setPreviewRenderer(PreviewRenderer renderer) {
+    g_previewRenderer.store(renderer, std::memory_order_release);
 }

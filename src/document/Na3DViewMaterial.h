@@ -6,8 +6,9 @@
 
 #include "document/NaOpenGLMaterial.h"
 
+class NaBmp;
+class NaBqmManager;
 class NaRTMaterial;
-class NaZ3iManager;
 
 // A material of the document's material list. Materials are identified by pointer: two
 // materials with equal values are still two materials.
@@ -28,11 +29,22 @@ public:
 
     int getFunctionalMaterialCount() const;
     // Null when there is no list or the index is not below the count.
-    NaZ3iManager* getFunctionalMaterial(unsigned index) const;
+    NaBqmManager* getFunctionalMaterial(unsigned index) const;
     // Creates the list on first use; the material owns `fm` from then on.
-    void addFunctionalMaterial(NaZ3iManager* fm);
+    void addFunctionalMaterial(NaBqmManager* fm);
     // Deletes every instance and the list (count 0 again).
-    void removeAllFunctionalMaterials();
+    void clearFunctionalMaterials();
+    // Ignores a negative value.
+    void setRoughness(double roughness) {
+        if (roughness >= 0.0) m_roughness = roughness;
+    }
+
+    // Draws the material as a lit sphere over a checkerboard into `image`, which the caller has
+    // sized; every pixel is written. The materials layer, which runs the plug-in effects,
+    // installs the renderer at start-up; without one the image is left as it is.
+    void renderPreviewImage(NaBmp& image) const;
+    using PreviewRenderer = void (*)(const Na3DViewMaterial& material, NaBmp& image);
+    static void setPreviewRenderer(PreviewRenderer renderer);
 
     std::wstring m_name;
     uint32_t m_reflectionColor = 0xFFFFFF;
@@ -42,7 +54,7 @@ public:
     double m_roughness = 0.0;
     bool m_castsShadows = true;
     float m_previewRadius = 10.0f;
-    std::vector<NaZ3iManager*>* m_functionalMaterials = nullptr;
+    std::vector<NaBqmManager*>* m_functionalMaterials = nullptr;
     // The render-time values of this material: set by the render driver when a render starts,
     // read by the ray-tracing parts while it runs, cleared when it ends; null outside a render.
     // Neither copied nor owned.

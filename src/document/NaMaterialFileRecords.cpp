@@ -1,4 +1,6 @@
-// Records of materials added to the list and of whole file reads.
+// Records of materials added to or taken from the list and of whole file reads.
+#include <algorithm>
+
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -7,29 +9,52 @@
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "document/NaAddFileCommand.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaEditMaterialCommand.h"
 #include "document/NaMaterialRDCommand.h"
 #include "document/NaTextureEraseAllCommand.h"
 #include "foundation/NaBmp.h"
 
 // ---- NaMaterialRDCommand ----------------------------------------------------------------------
 
+NaMaterialRDCommand::NaMaterialRDCommand(CTalvixDoc* document, Kind kind, int index)
+    : m_document(document), m_kind(kind), m_index(index) {
+    if (kind == kDelete && index >= 0 && index < static_cast<int>(document->m_materials.size()))
+        m_heldMaterial = document->m_materials[index];
+}
+
 NaMaterialRDCommand::~NaMaterialRDCommand() {
     delete m_heldMaterial;
 }
 
-bool NaMaterialRDCommand::doUndo() {
+// Takes the material off every figure (the first material of the list replaces it) and out of
+// the name map; the caller has taken it out of the list.
+void NaMaterialRDCommand::takeOut(Na3DViewMaterial* m) {
     CTalvixDoc* doc = m_document;
-    if (doc->m_materials.size() <= 1) return true;  // the default material never leaves
-    Na3DViewMaterial* m = doc->m_materials.back();
-    doc->m_materials.pop_back();
     doc->eraseMaterialName(m);
-    Na3DViewMaterial* def = doc->m_materials[0];
+    Na3DViewMaterial* first = doc->m_materials[0];
     for (Na3DViewFigureBase* f : doc->m_figures)
-        if (f->usesMaterial(m)) f->replaceMaterial(m, def);
+        if (f->usesMaterial(m)) f->replaceMaterial(m, first);
     for (Na3DViewFigureBlock* part : doc->m_parts)
         for (Na3DViewFigureBase* f : part->m_figures)
-            if (f->usesMaterial(m)) f->replaceMaterial(m, def);
+            if (f->usesMaterial(m)) f->replaceMaterial(m, first);
     m_heldMaterial = m;
+}
+
+bool NaMaterialRDCommand::doUndo() {
+    CTalvixDoc* doc = m_document;
+    if (m_kind == kDelete) {
+        if (!m_heldMaterial) return true;
+        const int at =
+            std::min<int>(std::max(m_index, 0), static_cast<int>(doc->m_materials.size()));
+        doc->m_materials.insert(doc->m_materials.begin() + at, m_heldMaterial);
+        doc->m_materialNames.emplace(m_heldMaterial->m_name, m_heldMaterial);
+        m_heldMaterial = nullptr;
+    } else {
+        if (doc->m_materials.size() <= 1) return true;  // the default material never leaves
+        Na3DViewMaterial* m = doc->m_materials.back();
+        doc->m_materials.pop_back();
+        takeOut(m);
+    }
     doc->m_materialsChanged = true;
     doc->m_materialToSelect = nullptr;
     return true;
@@ -37,10 +62,19 @@ bool NaMaterialRDCommand::doUndo() {
 
 bool NaMaterialRDCommand::doRedo() {
     CTalvixDoc* doc = m_document;
-    if (!m_heldMaterial) return true;
-    doc->m_materials.push_back(m_heldMaterial);
-    doc->m_materialNames.emplace(m_heldMaterial->m_name, m_heldMaterial);
-    m_heldMaterial = nullptr;
+    if (m_kind == kDelete) {
+        if (m_heldMaterial || doc->m_materials.size() <= 1 || m_index < 0 ||
+            m_index >= static_cast<int>(doc->m_materials.size()))
+            return true;
+        Na3DViewMaterial* m = doc->m_materials[m_index];
+        doc->m_materials.erase(doc->m_materials.begin() + m_index);
+        takeOut(m);
+    } else {
+        if (!m_heldMaterial) return true;
+        doc->m_materials.push_back(m_heldMaterial);
+        doc->m_materialNames.emplace(m_heldMaterial->m_name, m_heldMaterial);
+        m_heldMaterial = nullptr;
+    }
     doc->m_materialsChanged = true;
     doc->m_materialToSelect = nullptr;
     return true;
@@ -173,5 +207,30 @@ bool NaTextureEraseAllCommand::doUndo() {
 bool NaTextureEraseAllCommand::doRedo() {
     m_textures.swap(m_document->m_textures);
     m_document->SetTextureListChanged();
+    return true;
+}
+
+// ---- NaEditMaterialCommand --------------------------------------------------------------------
+
+void NaEditMaterialCommand::setMaterial(Na3DViewMaterial* material) {
+    m_material = material;
+    if (material) m_saved = *material;
+}
+
+bool NaEditMaterialCommand::doUndo() {
+    Na3DViewMaterial* m = m_material;
+    if (!m) return true;
+    CTalvixDoc* doc = m_document;
+    if (m_saved.m_name != m->m_name) {
+        doc->eraseMaterialName(m);
+        doc->m_materialNames.emplace(m_saved.m_name, m);
+    }
+    Na3DViewMaterial present(*m);
+    *m = m_saved;
+    m_saved = present;
+    for (Na3DViewFigureBase* f : doc->m_figures)
+        if (f->getMaterial() == m) f->setMaterial(m);
+    doc->m_materialsChanged = true;
+    doc->m_materialToSelect = nullptr;
     return true;
 }

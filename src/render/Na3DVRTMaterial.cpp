@@ -1,7 +1,7 @@
 #include "render/Na3DVRTMaterial.h"
 
 #include "document/Na3DViewMaterial.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "render/NaFunctionalMaterialHost.h"
 
 namespace {
@@ -28,7 +28,7 @@ Na3DVRTMaterial::Na3DVRTMaterial(Na3DViewMaterial* source) : sourceMaterial(sour
     if (const NaFunctionalMaterialHost* host = NaFunctionalMaterialHost::installed()) {
         const int n = source->getFunctionalMaterialCount();
         for (int i = 0; i < n; ++i) {
-            const NaZ3iManager* fm = source->getFunctionalMaterial(unsigned(i));
+            const NaBqmManager* fm = source->getFunctionalMaterial(unsigned(i));
             if (!fm) continue;
             for (int e = 0; e < kFmEntryCount; ++e)
                 if (host->provides(*fm, NaFunctionalEntry(e))) entryMask |= 1u << e;

@@ -1,6 +1,6 @@
 #pragma once
 
-class NaZ3iManager;
+class NaBqmManager;
 struct NaFunctionalMaterialBlock;
 
 // The five per-hit entries of a functional-material plug-in.
@@ -24,14 +24,14 @@ public:
     virtual ~NaFunctionalMaterialHost() = default;
 
     // Whether the instance's plug-in exports the entry.
-    virtual bool provides(const NaZ3iManager& instance, NaFunctionalEntry entry) const = 0;
+    virtual bool provides(const NaBqmManager& instance, NaFunctionalEntry entry) const = 0;
     // Writes the instance's settings pointer and size into the block's header and calls the
     // entry with the block when the plug-in exports it; otherwise nothing.
-    virtual void call(const NaZ3iManager& instance, NaFunctionalEntry entry,
+    virtual void call(const NaBqmManager& instance, NaFunctionalEntry entry,
                       NaFunctionalMaterialBlock* block) const = 0;
     // The render's start and end for one instance (vfm_init / vfm_cleanUp when exported).
-    virtual void callInit(const NaZ3iManager& instance) const = 0;
-    virtual void callCleanUp(const NaZ3iManager& instance) const = 0;
+    virtual void callInit(const NaBqmManager& instance) const = 0;
+    virtual void callCleanUp(const NaBqmManager& instance) const = 0;
 
     // The installed host (null for none). Install before a render starts, never during one.
     static void install(const NaFunctionalMaterialHost* host);

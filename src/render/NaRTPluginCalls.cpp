@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "document/Na3DViewMaterial.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/NaFunctionalMaterialBlock.h"
 #include "render/NaRTObject.h"
@@ -57,7 +57,7 @@ void callAll(const Na3DViewMaterial* m, NaFunctionalEntry entry, NaFunctionalMat
     if (!host) return;
     const int n = m->getFunctionalMaterialCount();
     for (int i = 0; i < n; ++i) {
-        const NaZ3iManager* fm = m->getFunctionalMaterial(unsigned(i));
+        const NaBqmManager* fm = m->getFunctionalMaterial(unsigned(i));
         if (!fm || !host->provides(*fm, entry)) continue;
         host->call(*fm, entry, block);
         if (stop()) return;
@@ -80,7 +80,7 @@ bool provides(const Na3DViewMaterial* material, NaFunctionalEntry entry) {
     if (!host) return false;
     const int n = material->getFunctionalMaterialCount();
     for (int i = 0; i < n; ++i) {
-        const NaZ3iManager* fm = material->getFunctionalMaterial(unsigned(i));
+        const NaBqmManager* fm = material->getFunctionalMaterial(unsigned(i));
         if (fm && host->provides(*fm, entry)) return true;
     }
     return false;

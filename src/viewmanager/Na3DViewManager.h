@@ -201,7 +201,7 @@ public:
     bool toolEnablesHistoryOnCommand() override;
     void setWaitCursor(bool wait) override;
     void animationTimeChanging() override { notifyAnimationTimeChanging(); }
-    int materialListPaneIndex() override { return -1; }
+    int materialListPaneIndex() override;
     void selectUCSInPane(int index) override { emit currentUCSSelected(index); }
     void updateBackgroundImages() override;
     void updateSkyImages() override;
@@ -284,6 +284,7 @@ public:
     void clearGroupSelectionInPanes();
     // The main frame registers itself as the host of the tool panes.
     void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }
+    class NaToolPaneHost* toolPaneHost() const { return m_paneHost; }
     bool isToolPaneVisible(int i) const;
     // Shows (after a refresh) or hides tool pane i; pane 7 stops its playback before hiding.
     void showToolPane(int i, bool show);

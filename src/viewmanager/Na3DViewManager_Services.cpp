@@ -110,6 +110,12 @@ void Na3DViewManager::redrawToolObjects(const std::vector<NaOpenGLFrame_DrawObje
 
 void Na3DViewManager::refreshChangedPanes() {
     if (!m_document) return;
+    if (m_paneHost) {
+        if (m_document->m_textureListChanged) m_paneHost->refreshTextureListPane();
+        if (m_document->m_materialsChanged)
+            m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
+        if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
+    }
     m_document->m_textureListChanged = false;
     m_document->m_groupsChanged = false;
     m_document->m_materialsChanged = false;
@@ -121,6 +127,10 @@ void Na3DViewManager::refreshChangedPanes() {
         rebuildScene();
         emit documentViewsUpdated();
     }
+}
+
+int Na3DViewManager::materialListPaneIndex() {
+    return m_paneHost && isToolPaneVisible(5) ? m_paneHost->materialListIndex() : -1;
 }
 
 void Na3DViewManager::rebuildScene() {

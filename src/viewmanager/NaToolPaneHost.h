@@ -40,6 +40,13 @@ public:
     virtual void selectTextureEntry(int index) { (void)index; }
     // Material setup (pane 4): the material to show.
     virtual void showMaterialInEditor(Na3DViewMaterial* material) { (void)material; }
+    // Material list (pane 5): its current row, -1 without one.
+    virtual int materialListIndex() { return -1; }
+    // At a paint after the document marked what changed: the material panes (the one changed
+    // material, or null for all), the material list's used marks, the texture list.
+    virtual void refreshMaterialPanes(Na3DViewMaterial* changed) { (void)changed; }
+    virtual void refreshMaterialUsedMarks() {}
+    virtual void refreshTextureListPane() {}
     // The animation pane drops its camera path when that figure is not among `figures`.
     virtual void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) {
         (void)figures;

@@ -4,6 +4,8 @@
 #include "common/NaTestFigure.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaAddFileCommand.h"
+#include "document/NaEditMaterialCommand.h"
+#include "document/NaMaterialRDCommand.h"
 #include "foundation/NaBmp.h"
 
 namespace {
@@ -193,4 +195,75 @@ TEST(MaterialCommand, ChangeMaterialOfChosenFiguresOpensOnTheirCommonMaterial) {
     hooks.materialOk = false;
     doc.OnChangeMaterial();
     EXPECT_EQ(doc.m_history.size(), 1u);
+}
+
+TEST(MaterialRecords, DeletingAndCreatingUndoAndRedoInOrderWithoutFreeingMaterials) {
+    CTalvixDoc doc;
+    auto* a = new Na3DViewMaterial(L"A");
+    doc.m_materials.push_back(a);
+    doc.m_materialNames.emplace(a->m_name, a);
+    auto* fig = new TestFigure({Na3DPoint()}, kFigTriangle);
+    addFigures(doc, {fig}, false);
+    fig->setMaterial(a);
+
+    // Create B (appended), then delete A at index 1: its user takes the first material.
+    auto* b = new Na3DViewMaterial(L"B");
+    doc.m_materials.push_back(b);
+    doc.m_materialNames.emplace(b->m_name, b);
+    doc.AddCommand(new NaMaterialRDCommand(&doc, NaMaterialRDCommand::kCreate));
+    auto* del = new NaMaterialRDCommand(&doc, NaMaterialRDCommand::kDelete, 1);
+    EXPECT_EQ(nameOf(del), L"材質の削除");
+    EXPECT_EQ(del->m_heldMaterial, a);
+    doc.eraseMaterialName(a);
+    doc.m_materials.erase(doc.m_materials.begin() + 1);
+    fig->replaceMaterial(a, doc.m_materials[0]);
+    doc.AddCommand(del);
+
+    doc.OnUndo();
+    doc.OnUndo();
+    ASSERT_EQ(doc.m_materials.size(), 2u);
+    EXPECT_EQ(doc.m_materials[1], a) << "the deleted material returns to its row";
+    EXPECT_EQ(doc.m_materialNames.find(L"A")->second, a);
+    EXPECT_EQ(doc.m_materialNames.count(L"B"), 0u);
+    EXPECT_EQ(del->m_heldMaterial, nullptr);
+
+    doc.OnRedo();
+    doc.OnRedo();
+    ASSERT_EQ(doc.m_materials.size(), 2u);
+    EXPECT_EQ(doc.m_materials[1], b);
+    EXPECT_EQ(del->m_heldMaterial, a) << "the record holds the deleted material again";
+    EXPECT_EQ(doc.m_materialNames.count(L"A"), 0u);
+    EXPECT_EQ(fig->getMaterial(), doc.m_materials[0]);
+}
+
+TEST(MaterialRecords, EditExchangesEveryPropertyAndFollowsTheName) {
+    CTalvixDoc doc;
+    auto* m = new Na3DViewMaterial(L"old");
+    auto* twin = new Na3DViewMaterial(L"old");
+    for (Na3DViewMaterial* x : {m, twin}) {
+        doc.m_materials.push_back(x);
+        doc.m_materialNames.emplace(x->m_name, x);
+    }
+    m->m_diffuseColor = 0x102030;
+    auto* edit = new NaEditMaterialCommand(&doc);
+    edit->setMaterial(m);
+    m->m_name = L"new";
+    m->m_diffuseColor = 0x0000FF;
+    m->m_roughness = 0.25;
+    doc.eraseMaterialName(m);
+    doc.m_materialNames.emplace(m->m_name, m);
+    doc.AddCommand(edit);
+    EXPECT_EQ(nameOf(edit), L"材質を編集");
+
+    doc.OnUndo();
+    EXPECT_EQ(m->m_name, L"old");
+    EXPECT_EQ(m->m_diffuseColor, 0x102030u);
+    EXPECT_EQ(m->m_roughness, 0.0);
+    EXPECT_EQ(doc.m_materialNames.count(L"new"), 0u);
+    EXPECT_EQ(doc.m_materialNames.count(L"old"), 2u) << "the twin keeps its own entry";
+    doc.OnRedo();
+    EXPECT_EQ(m->m_name, L"new");
+    EXPECT_EQ(m->m_diffuseColor, 0x0000FFu);
+    EXPECT_EQ(doc.m_materialNames.find(L"new")->second, m);
+    EXPECT_EQ(doc.m_materialNames.find(L"old")->second, twin);
 }

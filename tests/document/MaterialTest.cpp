@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/Na3DViewMaterial.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 
 TEST(Material, NewMaterialHasTheDocumentedDefaults) {
     Na3DViewMaterial m(L"m");
@@ -49,33 +49,52 @@ TEST(Material, PreviewRadiusBelowTheToleranceIsRefused) {
     }
 }
 
+namespace {
+// An unbound effect with a key and settings bytes, as a file reader leaves one whose plug-in is
+// not loaded.
+NaBqmManager* effect(const std::wstring& key, std::vector<unsigned char> bytes) {
+    auto* e = new NaBqmManager();
+    e->attachByKey(key);
+    e->setSettings(naCopyPluginBuffer(bytes.data(), static_cast<int32_t>(bytes.size())),
+                   static_cast<int32_t>(bytes.size()));
+    return e;
+}
+
+std::vector<unsigned char> bytesOf(const NaBqmManager* e) {
+    const auto* p = static_cast<const unsigned char*>(e->settings());
+    return std::vector<unsigned char>(p, p + e->settingsSize());
+}
+}  // namespace
+
 TEST(Material, CopiesOwnTheirFunctionalMaterials) {
     Na3DViewMaterial src(L"src");
-    src.addFunctionalMaterial(new NaZ3iManager(L"a.vfm", L"wood", {1, 2, 3}));
-    src.addFunctionalMaterial(new NaZ3iManager(L"b.vfm", L"marble", {4}));
+    src.addFunctionalMaterial(effect(L"wood", {1, 2, 3}));
+    src.addFunctionalMaterial(effect(L"marble", {4}));
     src.m_previewRadius = 3.0f;
     {
         Na3DViewMaterial copy(src);
         ASSERT_EQ(copy.getFunctionalMaterialCount(), 2);
         EXPECT_NE(copy.getFunctionalMaterial(0), src.getFunctionalMaterial(0));
-        EXPECT_EQ(copy.getFunctionalMaterial(1)->m_effectName, L"marble");
-        EXPECT_EQ(copy.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{1, 2, 3}));
+        EXPECT_EQ(copy.getFunctionalMaterial(1)->key(), L"marble");
+        EXPECT_NE(copy.getFunctionalMaterial(0)->settings(),
+                  src.getFunctionalMaterial(0)->settings());
+        EXPECT_EQ(bytesOf(copy.getFunctionalMaterial(0)), (std::vector<unsigned char>{1, 2, 3}));
         EXPECT_EQ(copy.m_name, L"src");
         EXPECT_EQ(copy.m_previewRadius, 3.0f);
     }
     // The copy is gone; the source's instances are intact (LeakSanitizer/ASan watch the rest).
-    EXPECT_EQ(src.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(bytesOf(src.getFunctionalMaterial(0)), (std::vector<unsigned char>{1, 2, 3}));
 
     Na3DViewMaterial plain(L"plain");
     Na3DViewMaterial target(L"t");
-    target.addFunctionalMaterial(new NaZ3iManager());
+    target.addFunctionalMaterial(new NaBqmManager());
     target = plain;
     EXPECT_EQ(target.m_functionalMaterials, nullptr);
 
     Na3DViewMaterial withEmptyList(L"e");
-    withEmptyList.addFunctionalMaterial(new NaZ3iManager());
-    withEmptyList.removeAllFunctionalMaterials();
-    withEmptyList.m_functionalMaterials = new std::vector<NaZ3iManager*>();
+    withEmptyList.addFunctionalMaterial(new NaBqmManager());
+    withEmptyList.clearFunctionalMaterials();
+    withEmptyList.m_functionalMaterials = new std::vector<NaBqmManager*>();
     target = withEmptyList;
     ASSERT_NE(target.m_functionalMaterials, nullptr);
     EXPECT_EQ(target.getFunctionalMaterialCount(), 0);
@@ -83,9 +102,9 @@ TEST(Material, CopiesOwnTheirFunctionalMaterials) {
 
 TEST(Material, SelfAssignmentKeepsTheFunctionalMaterials) {
     Na3DViewMaterial m(L"m");
-    m.addFunctionalMaterial(new NaZ3iManager(L"a.vfm", L"wood", {9}));
+    m.addFunctionalMaterial(effect(L"wood", {9}));
     Na3DViewMaterial& alias = m;
     m = alias;
     ASSERT_EQ(m.getFunctionalMaterialCount(), 1);
-    EXPECT_EQ(m.getFunctionalMaterial(0)->m_settings, (std::vector<unsigned char>{9}));
+    EXPECT_EQ(bytesOf(m.getFunctionalMaterial(0)), (std::vector<unsigned char>{9}));
 }

@@ -241,7 +241,7 @@ namespace {
 
 // A plug-in registry that knows one material effect and no background.
 struct OneKnownEffect : NaPluginKeyBinder {
-    bool bindMaterialEffect(NaZ3iManager& e) override { return e.m_key == L"kv.known"; }
+    bool bindMaterialEffect(NaBqmManager& e) override { return e.key() == L"kv.known"; }
     bool bindBackground(NaNativeBackgroundEffect&) override { return false; }
 };
 
@@ -252,12 +252,10 @@ TEST(NativeDocument, EffectsWithoutAPlugInKeepTheirKeyAndSettings) {
     CTalvixDoc doc;
     auto* m = new Na3DViewMaterial(L"m");
     for (const wchar_t* key : {L"kv.known", L"kv.varyTrans", L"kv.gone"}) {
-        auto* e = new NaZ3iManager();
-        e->m_key = key;
-        e->m_settings = {1, 2, static_cast<unsigned char>(std::wstring(key).size())};
-        m->addFunctionalMaterial(e);
+        m->addFunctionalMaterial(
+            unboundEffect(key, {1, 2, static_cast<unsigned char>(std::wstring(key).size())}));
     }
-    m->addFunctionalMaterial(new NaZ3iManager());  // no key, no settings bytes
+    m->addFunctionalMaterial(new NaBqmManager());  // no key, no settings bytes
     doc.m_materials.push_back(m);
     save(doc, folder.file("fx.vlm"));
 
@@ -274,9 +272,9 @@ TEST(NativeDocument, EffectsWithoutAPlugInKeepTheirKeyAndSettings) {
     ASSERT_EQ(back.m_materials.size(), 2u);
     const Na3DViewMaterial& read = *back.m_materials[1];
     ASSERT_EQ(read.getFunctionalMaterialCount(), 4);
-    EXPECT_EQ(read.getFunctionalMaterial(0)->m_key, L"kv.known");
-    EXPECT_EQ(read.getFunctionalMaterial(1)->m_key, L"kv.changeByAngle") << "the old key's new name";
-    EXPECT_EQ(read.getFunctionalMaterial(2)->m_key, L"kv.gone");
-    EXPECT_EQ(read.getFunctionalMaterial(2)->m_settings, (std::vector<unsigned char>{1, 2, 7}));
-    EXPECT_TRUE(read.getFunctionalMaterial(3)->m_settings.empty());
+    EXPECT_EQ(read.getFunctionalMaterial(0)->key(), L"kv.known");
+    EXPECT_EQ(read.getFunctionalMaterial(1)->key(), L"kv.changeByAngle") << "the old key's new name";
+    EXPECT_EQ(read.getFunctionalMaterial(2)->key(), L"kv.gone");
+    EXPECT_EQ(settingsBytes(read.getFunctionalMaterial(2)), (std::vector<unsigned char>{1, 2, 7}));
+    EXPECT_EQ(read.getFunctionalMaterial(3)->settingsSize(), 0);
 }

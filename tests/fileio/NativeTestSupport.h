@@ -25,7 +25,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/Na3DViewUserCoordSystemData.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaNativeDocumentIO.h"
 #include "fileio/native/NaNativeReadTarget.h"
@@ -77,6 +77,22 @@ struct Folder {
         return (dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdWString();
     }
 };
+
+// An effect as a reader leaves one whose plug-in is not loaded: a key and settings bytes.
+inline NaBqmManager* unboundEffect(const std::wstring& key,
+                                   const std::vector<unsigned char>& bytes) {
+    auto* e = new NaBqmManager();
+    e->setKey(key);
+    const auto size = static_cast<int32_t>(bytes.size());
+    e->setSettings(naCopyPluginBuffer(bytes.data(), size), size);
+    return e;
+}
+
+inline std::vector<unsigned char> settingsBytes(const NaBqmManager* e) {
+    const auto* p = static_cast<const unsigned char*>(e->settings());
+    if (!p) return {};
+    return std::vector<unsigned char>(p, p + e->settingsSize());
+}
 
 inline Bytes readAll(const std::wstring& path) {
     QFile f(QString::fromStdWString(path));
@@ -378,8 +394,7 @@ inline void buildRichDocument(CTalvixDoc& doc) {
     Na3DViewMaterial* red = material(L"赤", 0x0000FF);
     Na3DViewMaterial* twinA = material(L"金属", 0x808080);
     Na3DViewMaterial* twinB = material(L"金属", 0x404040);
-    twinB->addFunctionalMaterial(new NaZ3iManager(L"", L"", {9, 8, 7, 0, 255}));
-    twinB->getFunctionalMaterial(0)->m_key = L"kv.notInstalled";
+    twinB->addFunctionalMaterial(unboundEffect(L"kv.notInstalled", {9, 8, 7, 0, 255}));
 
     NaOpenGLTexture* wood = texture(L"wood", 5, 3, 10);
     NaOpenGLTexture* stone = texture(L"stone", 1, 4, 20);
@@ -583,8 +598,9 @@ inline void expectSameMaterial(const Na3DViewMaterial& a, const Na3DViewMaterial
     EXPECT_EQ(a.m_previewRadius, b.m_previewRadius);
     ASSERT_EQ(a.getFunctionalMaterialCount(), b.getFunctionalMaterialCount());
     for (int i = 0; i < a.getFunctionalMaterialCount(); ++i) {
-        EXPECT_EQ(a.getFunctionalMaterial(i)->m_key, b.getFunctionalMaterial(i)->m_key);
-        EXPECT_EQ(a.getFunctionalMaterial(i)->m_settings, b.getFunctionalMaterial(i)->m_settings);
+        EXPECT_EQ(a.getFunctionalMaterial(i)->key(), b.getFunctionalMaterial(i)->key());
+        EXPECT_EQ(settingsBytes(a.getFunctionalMaterial(i)),
+                  settingsBytes(b.getFunctionalMaterial(i)));
     }
 }
 

@@ -12,7 +12,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/Na3DVRTHField.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/NaFunctionalMaterialBlock.h"
 #include "render/NaFunctionalMaterialHost.h"
@@ -21,6 +21,13 @@
 #include "view/NaOpenGLTexture.h"
 
 namespace {
+
+// An effect instance known only by its key (no plug-in of that key is loaded in these tests).
+NaBqmManager* keyedEffect(const std::wstring& key) {
+    auto* fm = new NaBqmManager();
+    fm->attachByKey(key);
+    return fm;
+}
 
 std::unique_ptr<Na3DViewHField> field(uint32_t cols, uint32_t rows,
                                       const std::vector<float>& heights) {
@@ -289,14 +296,14 @@ namespace {
 // Rejects the first crossing it is shown (vfm_getCrossMaterial), accepts every later one.
 class RejectFirst : public NaFunctionalMaterialHost {
 public:
-    bool provides(const NaZ3iManager&, NaFunctionalEntry e) const override {
+    bool provides(const NaBqmManager&, NaFunctionalEntry e) const override {
         return e == kFmGetCrossMaterial;
     }
-    void call(const NaZ3iManager&, NaFunctionalEntry, NaFunctionalMaterialBlock* b) const override {
+    void call(const NaBqmManager&, NaFunctionalEntry, NaFunctionalMaterialBlock* b) const override {
         if (calls++ == 0) reinterpret_cast<NaFMCrossMaterialBlock*>(b)->discard = 1;
     }
-    void callInit(const NaZ3iManager&) const override {}
-    void callCleanUp(const NaZ3iManager&) const override {}
+    void callInit(const NaBqmManager&) const override {}
+    void callCleanUp(const NaBqmManager&) const override {}
     mutable int calls = 0;
 };
 
@@ -311,7 +318,7 @@ TEST(HeightFieldPart, ACrossingAfterARejectedOneStartsFromTheMaterial) {
     auto ridge = field(3, 2, {0, 2, 0, 0, 2, 0});
     Na3DViewMaterial m(L"m");
     m.m_specularColor = 0x000010;
-    m.addFunctionalMaterial(new NaZ3iManager(L"", L"reject", {}));
+    m.addFunctionalMaterial(keyedEffect(L"reject"));
     Na3DVRTMaterial::attachAll({&m});
     ridge->setMaterial(&m);
     NaBmp image(2, 1);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NaRenderTestSupport.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "render/Na3DVRTTriangle.h"
 #include "render/NaFunctionalMaterialBlock.h"
@@ -17,6 +17,13 @@
 #include "render/NaRTSimpleObject.h"
 
 namespace {
+
+// An effect instance known only by its key (no plug-in of that key is loaded in these tests).
+NaBqmManager* keyedEffect(const std::wstring& key) {
+    auto* fm = new NaBqmManager();
+    fm->attachByKey(key);
+    return fm;
+}
 
 NaRTLightLists oneLight(const Na3DPoint& dir, float c) {
     NaRTLightLists l;
@@ -30,20 +37,20 @@ NaRTLightLists oneLight(const Na3DPoint& dir, float c) {
 // "none" provides nothing.
 class RecordingHost : public NaFunctionalMaterialHost {
 public:
-    bool provides(const NaZ3iManager& i, NaFunctionalEntry e) const override {
-        return e == kFmGetCrossMaterial && i.m_effectName != L"none";
+    bool provides(const NaBqmManager& i, NaFunctionalEntry e) const override {
+        return e == kFmGetCrossMaterial && i.key() != L"none";
     }
-    void call(const NaZ3iManager& i, NaFunctionalEntry,
+    void call(const NaBqmManager& i, NaFunctionalEntry,
               NaFunctionalMaterialBlock* b) const override {
         auto* block = reinterpret_cast<NaFMCrossMaterialBlock*>(b);
-        calls.push_back(i.m_effectName);
+        calls.push_back(i.key());
         constants.assign(b->constants, b->constants + 4);
-        if (i.m_effectName == L"discard") block->discard = 1;
+        if (i.key() == L"discard") block->discard = 1;
         block->diffuse[0] = 0.25f;  // a tint the next instance sees
         seenDiffuse.push_back(block->diffuse[0]);
     }
-    void callInit(const NaZ3iManager&) const override {}
-    void callCleanUp(const NaZ3iManager&) const override {}
+    void callInit(const NaBqmManager&) const override {}
+    void callCleanUp(const NaBqmManager&) const override {}
     mutable std::vector<std::wstring> calls;
     mutable std::vector<double> constants;
     mutable std::vector<float> seenDiffuse;
@@ -136,8 +143,8 @@ TEST(ShadingRules, FunctionalMaterialsRunInOrderAndMayDiscard) {
     NaFunctionalMaterialHost::install(&host);
     Na3DViewMaterial m(L"m");
     m.m_diffuseColor = 0xFFFFFF;
-    m.addFunctionalMaterial(new NaZ3iManager(L"", L"none", {}));
-    m.addFunctionalMaterial(new NaZ3iManager(L"", L"cross", {}));
+    m.addFunctionalMaterial(keyedEffect(L"none"));
+    m.addFunctionalMaterial(keyedEffect(L"cross"));
     Na3DVRTMaterial::attachAll({&m});
     Na3DViewTriangle figure(
         Na3DTriangle(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0)), &m);
@@ -154,9 +161,9 @@ TEST(ShadingRules, FunctionalMaterialsRunInOrderAndMayDiscard) {
     EXPECT_FLOAT_EQ(out.diffuseColor[0], 0.25f);
     // A first instance that discards: the second is not called and the triangle is not hit.
     Na3DVRTMaterial::detachAll({&m});
-    m.removeAllFunctionalMaterials();
-    m.addFunctionalMaterial(new NaZ3iManager(L"", L"discard", {}));
-    m.addFunctionalMaterial(new NaZ3iManager(L"", L"cross", {}));
+    m.clearFunctionalMaterials();
+    m.addFunctionalMaterial(keyedEffect(L"discard"));
+    m.addFunctionalMaterial(keyedEffect(L"cross"));
     Na3DVRTMaterial::attachAll({&m});
     host.calls.clear();
     EXPECT_FALSE(tri.intersect(t, sn, gn, out, extra, Na3DPoint(0.2, 0.2, 1), Na3DPoint(0, 0, -1)));

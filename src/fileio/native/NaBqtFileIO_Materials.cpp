@@ -1,10 +1,11 @@
 // The materials section with the functional-material effects, and the textures section.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
-#include "document/NaZ3iManager.h"
+#include "document/NaBqmManager.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
@@ -53,12 +54,13 @@ void NaBqtFileIO::writeMaterial(const Na3DViewMaterial& m) {
     putBoolChunk(NaTag::MaterialShadows, m.m_castsShadows);
     putFloatChunk(NaTag::MaterialPreviewRadius, m.m_previewRadius);
     for (int i = 0; i < m.getFunctionalMaterialCount(); ++i) {
-        const NaZ3iManager* e = m.getFunctionalMaterial(static_cast<unsigned>(i));
+        const NaBqmManager* e = m.getFunctionalMaterial(static_cast<unsigned>(i));
         beginChunk(NaTag::MaterialEffect);
-        putStringChunk(NaTag::MaterialEffectKey, e->m_key);
+        putStringChunk(NaTag::MaterialEffectKey, e->key());
         beginChunk(NaTag::MaterialEffectSettings);
         beginChunk(NaTag::SettingsBytes);
-        putBytes(e->m_settings.data(), e->m_settings.size());
+        if (e->settings() && e->settingsSize() > 0)
+            putBytes(e->settings(), static_cast<size_t>(e->settingsSize()));
         endChunk();
         endChunk();
         endChunk();
@@ -104,23 +106,27 @@ void NaBqtFileIO::readMaterials() {
         uint16_t child;
         while (nextChild(child)) {
             if (child == NaTag::MaterialEffect) {
-                auto effect = std::make_unique<NaZ3iManager>();
+                auto effect = std::make_unique<NaBqmManager>();
                 enterChunk();
                 uint16_t e;
                 while (nextChild(e)) {
                     if (e == NaTag::MaterialEffectKey) {
                         enterChunk();
-                        effect->m_key = string();
+                        std::wstring key = string();
                         // The old name of the angle-dependent effect.
-                        if (effect->m_key == L"kv.varyTrans") effect->m_key = L"kv.changeByAngle";
+                        if (key == L"kv.varyTrans") key = L"kv.changeByAngle";
+                        effect->setKey(key);
                         leaveChunk();
                     } else if (e == NaTag::MaterialEffectSettings) {
                         enterChunk();
                         if (u16() != NaTag::SettingsBytes) throwBroken();
                         const uint32_t n = u32();
                         if (n > left()) throwBroken();
-                        effect->m_settings.resize(n);
-                        if (n > 0 && !readBytes(effect->m_settings.data(), n)) throwBroken();
+                        // The plug-in heap takes sizes as int32_t.
+                        if (n > static_cast<uint32_t>(INT32_MAX)) throwBroken();
+                        void* bytes = naAllocPluginBuffer(static_cast<int32_t>(n));
+                        effect->setSettings(bytes, static_cast<int32_t>(n));
+                        if (n > 0 && !readBytes(bytes, n)) throwBroken();
                         leaveChunk();
                     } else {
                         skipChunk();

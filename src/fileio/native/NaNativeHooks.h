@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class NaBmp;
-class NaZ3iManager;
+class NaBqmManager;
 struct NaNativeBackgroundEffect;
 
 // What the native format asks of the layers above it. Each has a null default: without it the
@@ -23,7 +23,7 @@ public:
 class NaPluginKeyBinder {
 public:
     virtual ~NaPluginKeyBinder() = default;
-    virtual bool bindMaterialEffect(NaZ3iManager& effect) = 0;
+    virtual bool bindMaterialEffect(NaBqmManager& effect) = 0;
     virtual bool bindBackground(NaNativeBackgroundEffect& background) = 0;
 
     // The process-wide binder (null until the materials layer installs one).

@@ -20,7 +20,6 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
-#include "materials/ui/NaSelectMaterialDlg.h"
 
 NaPropertySwatch::NaPropertySwatch(QWidget* parent) : QWidget(parent) {
     setFixedSize(24, 20);
@@ -57,6 +56,11 @@ NaPropertyDialog::ColourChooser& NaPropertyDialog::colourChooser() {
         colour = naColorToRef(c);
         return true;
     };
+    return chooser;
+}
+
+NaPropertyDialog::MaterialChooser& NaPropertyDialog::materialChooser() {
+    static MaterialChooser chooser;
     return chooser;
 }
 
@@ -116,7 +120,8 @@ void NaPropertyDialog::chooseMaterial() {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == m_material->material) index = static_cast<int>(i);
     }
-    if (!naSelectMaterial(m_document, index, this)) return;
+    if (!materialChooser() || !materialChooser()(m_document, index, this)) return;
+    if (index < 0 || index >= static_cast<int>(m_document->m_materials.size())) return;
     m_material->material = m_document->m_materials[index];
     m_material->colour = m_material->material->m_diffuseColor;
     m_material->mixed = false;

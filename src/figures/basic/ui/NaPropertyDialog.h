@@ -82,6 +82,11 @@ public:
     // How the dialogs choose a colour: the colour dialog by default; tests replace it.
     using ColourChooser = std::function<bool(uint32_t& colour, QWidget* parent)>;
     static ColourChooser& colourChooser();
+    // How the dialogs choose a material: in, the row to preselect (-1 none); out, the chosen
+    // row. The material list installs its selection form; without one nothing is chosen.
+    using MaterialChooser =
+        std::function<bool(CTalvixDoc* document, int& index, QWidget* parent)>;
+    static MaterialChooser& materialChooser();
 
     NaPropertySwatch* swatch() const { return m_swatch; }
     // The numeric fields in the order they were made.
