@@ -212,6 +212,9 @@ public:
     // frame's) and size, read under presentLock().
     GLuint presentedTexture() const;
     std::mutex& presentLock() { return m_presentLock; }
+    // Draws the presented image over the whole viewport of the current context (one that shares
+    // with the frame's), black while there is none; the owner window's and mini views' paint.
+    void drawPresentedImage(int width, int height);
     // Reads the presented image (with overlays) back; for tests and the window's captures.
     bool readPresentedImage(NaBmp& out);
 

@@ -133,40 +133,7 @@ void NaCameraView::paintGL() {
 }
 
 void NaCameraView::showPresentedImage() {
-    std::lock_guard<std::mutex> g(m_frame->presentLock());
-    const GLuint texture = m_frame->presentedTexture();
-    glViewport(0, 0, clientWidth(), clientHeight());
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (!texture) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, 1);
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    m_frame->drawPresentedImage(clientWidth(), clientHeight());
 }
 
 void NaCameraView::repaintNow() {
