@@ -138,13 +138,29 @@ bool hasCornerSelected(const std::vector<bool>& selected, bool closed) {
     return false;
 }
 
+// Counts the knots of K[from .. to - 1] (ascending) within a tolerance of values asked for in
+// ascending order, walking the knots once over all the questions.
+class KnotCounter {
+public:
+    KnotCounter(const std::vector<double>& K, double tolerance, int from, int to)
+        : m_K(K), m_tolerance(tolerance), m_lo(from), m_hi(from), m_to(std::max(from, to)) {}
+    int operator()(double t) {
+        while (m_lo < m_to && m_K[static_cast<size_t>(m_lo)] < t - m_tolerance) ++m_lo;
+        m_hi = std::max(m_hi, m_lo);
+        while (m_hi < m_to && m_K[static_cast<size_t>(m_hi)] <= t + m_tolerance) ++m_hi;
+        return m_hi - m_lo;
+    }
+
+private:
+    const std::vector<double>& m_K;
+    double m_tolerance;
+    int m_lo, m_hi, m_to;
+};
+
 // Number of knots equal to t within NaEpsilon in the index window 1 .. N - p - 1, the way the
 // curve counts multiplicities.
 int multiplicity(const std::vector<double>& K, int p, double t) {
-    int m = 0;
-    for (int i = 1; i < static_cast<int>(K.size()) - p; ++i)
-        if (std::fabs(K[static_cast<size_t>(i)] - t) < NaEpsilon) ++m;
-    return m;
+    return KnotCounter(K, NaEpsilon, 1, static_cast<int>(K.size()) - p)(t);
 }
 
 struct Tangents {
@@ -164,34 +180,29 @@ public:
     bool raiseMarked(const std::vector<double>& K, const std::vector<bool>& selected) {
         const int p = m_p, N = static_cast<int>(selected.size());
         const std::vector<bool> marks = cornerMarks(selected, m_closed);
-        if (m_closed && N > 0 && marks[0]) {
-            // The seam lies at the range start, where a knot cannot be raised: it is raised one
-            // span further on and the seam moved back.
-            for (Na3DNurbsCurve& c : m_rows) {
-                if (!NaCurveSurfaceOps::shiftClosedCurveSeam(c, 1)) return false;
-                double u = 0;
-                c.getKnot(u, static_cast<unsigned>(p + 1));
-                const int r = p - c.getKnotMultiplicity(u);
-                if (r > 0 && !NaCurveSurfaceOps::insertCurveKnot(c, u, r)) return false;
-                if (!NaCurveSurfaceOps::shiftClosedCurveSeam(c, 0)) return false;
-            }
-            if (selected[0]) m_params.push_back(K[static_cast<size_t>(p)]);
-        }
         std::vector<double> values;
         const std::vector<double>& W = m_rows.front().getKnots();
+        // Raised up to the degree, counting what the working knots hold.
+        KnotCounter held(W, 1e-9, 0, static_cast<int>(W.size()));
+        KnotCounter source(K, NaEpsilon, 1, static_cast<int>(K.size()) - p);
+        auto raise = [&values, &held, p](double u) {
+            for (int r = held(u); r < p; ++r) values.push_back(u);
+        };
+        if (m_closed && N > 0 && marks[0]) {
+            // The seam, at the range start: its run then starts there and the curve passes
+            // through control point p - 1.
+            raise(K[static_cast<size_t>(p)]);
+            if (selected[0]) m_params.push_back(K[static_cast<size_t>(p)]);
+        }
         for (int i = 1; i <= N - 1; ++i) {
             if (!marks[static_cast<size_t>(i)]) continue;
             const double u = K[static_cast<size_t>(p + i)];
             if (selected[static_cast<size_t>(i)] &&
                 (m_params.empty() || u > m_params.back() + NaEpsilon))
                 m_params.push_back(u);
-            if (multiplicity(K, p, u) >= p) continue;
+            if (source(u) >= p) continue;
             if (!values.empty() && std::fabs(values.back() - u) < NaEpsilon) continue;
-            // Raised up to the degree, counting what the working knots already hold.
-            int have = 0;
-            for (double k : W)
-                if (std::fabs(k - u) < 1e-9) ++have;
-            for (int r = have; r < p; ++r) values.push_back(u);
+            raise(u);
         }
         for (Na3DNurbsCurve& c : m_rows)
             if (!NaCurveSurfaceOps::insertCurveKnots(c, values)) return false;
@@ -263,16 +274,28 @@ public:
     // One row rebuilt: straight legs, and the corner span in place of each corner point.
     std::vector<Na3DHPoint> newRow(size_t row, const NaCornerConstruction& how) const {
         const int p = m_p;
-        std::vector<Na3DHPoint> W = m_rows[row].getHControlPoints();
+        const std::vector<Na3DHPoint>& W = m_rows[row].getHControlPoints();
         const int n = static_cast<int>(W.size());
         std::vector<Na3DHPoint> R;
         R.reserve(W.size() + m_corners.size() * static_cast<size_t>(p));
-        // A point moved onto a line keeps its weight.
+        // Points of the row moved onto a leg before they are copied (a few at a time): each
+        // keeps its weight.
+        std::vector<std::pair<int, Na3DPoint>> moved;
+        auto rowPoint = [&W, &moved](int i) {
+            Na3DHPoint h = W[static_cast<size_t>(i)];
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+                if (it->first == i) return weighted(it->second, h[3]);
+            return h;
+        };
         auto place = [](Na3DHPoint& q, const Na3DPoint& at) { q = weighted(at, q[3]); };
         size_t c = 0;
         for (int i = 0; i < n; ++i) {
             if (c >= m_corners.size() || i != m_corners[c]) {
-                R.push_back(W[static_cast<size_t>(i)]);
+                R.push_back(rowPoint(i));
+                if (!moved.empty() && moved.front().first <= i)
+                    moved.erase(std::remove_if(moved.begin(), moved.end(),
+                                               [i](const auto& m) { return m.first <= i; }),
+                                moved.end());
                 continue;
             }
             const int k = i;
@@ -281,11 +304,14 @@ public:
             // when that corner is next to this one) straight to T1.
             const int size = static_cast<int>(R.size());
             const Na3DPoint G = size >= p ? cartesian(R[static_cast<size_t>(size - p)])
-                                          : cartesian(W[static_cast<size_t>(n - 1)]);
+                                          : cartesian(rowPoint(n - 1));
             for (int h = 1; h <= p - 1; ++h) {
                 const Na3DPoint at = (G * (p - h) + T.t1 * h) * (1.0 / p);
                 const int idx = size - p + h;
-                place(idx >= 0 ? R[static_cast<size_t>(idx)] : W[static_cast<size_t>(n + idx)], at);
+                if (idx >= 0)
+                    place(R[static_cast<size_t>(idx)], at);
+                else
+                    moved.emplace_back(n + idx, at);
             }
             const std::vector<Na3DHPoint> span =
                 how.cornerSpan(T.t1, cartesian(W[static_cast<size_t>(k)]), T.weight, T.t2, p);
@@ -296,11 +322,14 @@ public:
                 continue;
             }
             const Na3DPoint F = k + p > n ? cartesian(R[static_cast<size_t>(k + p - n)])
-                                          : cartesian(W[static_cast<size_t>((k + p) % n)]);
+                                          : cartesian(rowPoint((k + p) % n));
             for (int h = 1; h <= p - 1; ++h) {
                 const Na3DPoint at = (T.t2 * (p - h) + F * h) * (1.0 / p);
                 const int idx = k + h;
-                place(idx < n ? W[static_cast<size_t>(idx)] : R[static_cast<size_t>(idx - n)], at);
+                if (idx < n)
+                    moved.emplace_back(idx, at);
+                else
+                    place(R[static_cast<size_t>(idx - n)], at);
             }
             ++c;
         }
@@ -319,16 +348,15 @@ private:
 // A closed knot vector whose extension knots no longer repeat the intervals at the other end of
 // the range (a corner near the seam changed them): the extensions made periodic again, so that
 // the curve still closes and later knot operations read it right.
-std::vector<double> periodicEnds(std::vector<double> K, int p, int n) {
+void periodicEnds(std::vector<double>& K, int p, int n) {
     const int N = static_cast<int>(K.size());
-    if (N != n + 2 * p + 1) return K;
+    if (N != n + 2 * p + 1) return;
     for (int i = p - 1; i >= 0; --i)
         K[static_cast<size_t>(i)] = K[static_cast<size_t>(i + 1)] -
                                     (K[static_cast<size_t>(i + n + 1)] - K[static_cast<size_t>(i + n)]);
     for (int i = n + p + 1; i < N; ++i)
         K[static_cast<size_t>(i)] = K[static_cast<size_t>(i - 1)] +
                                     (K[static_cast<size_t>(i - n)] - K[static_cast<size_t>(i - n - 1)]);
-    return K;
 }
 
 // The interpolating control rows of the creases of the other direction (break lines whose knot
@@ -414,19 +442,19 @@ bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
     if (curve.isEmpty() || p < how.minimumDegree() || static_cast<int>(selection.size()) != N ||
         !hasCornerSelected(selection, closed))
         return false;
-    std::vector<Na3DNurbsCurve> rows = {curve};
+    std::vector<Na3DNurbsCurve> rows;
+    rows.push_back(curve);
     CornerRows work(rows, p, closed);
     if (!work.raiseMarked(curve.getKnots(), selection)) return false;
     work.findCorners();
     if (work.corners().empty()) return false;
     work.computeTangents(how);
     std::vector<double> knots = work.newKnots();
-    const std::vector<Na3DHPoint> points = work.newRow(0, how);
-    if (closed) knots = periodicEnds(knots, p, static_cast<int>(points.size()));
-    Na3DNurbsCurve result;
-    if (!result.setData(knots, points, p, closed)) return false;
-    if (how.removesCollapsedSpans()) NaCurveSurfaceOps::removeCollapsedBezierSegments(result);
-    out = result;
+    std::vector<Na3DHPoint> points = work.newRow(0, how);
+    if (closed) periodicEnds(knots, p, static_cast<int>(points.size()));
+    // setData keeps `out` as it was when it refuses.
+    if (!out.setData(std::move(knots), std::move(points), p, closed)) return false;
+    if (how.removesCollapsedSpans()) NaCurveSurfaceOps::removeCollapsedBezierSegments(out);
     return true;
 }
 
@@ -463,7 +491,7 @@ bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
         for (size_t r = 0; r < rows.size(); ++r) newRows.push_back(work.newRow(r, how));
         std::vector<double> knots = work.newKnots();
         const int n = static_cast<int>(newRows.front().size());
-        if (closed) knots = periodicEnds(knots, p, n);
+        if (closed) periodicEnds(knots, p, n);
         std::vector<Na3DHPoint> net(static_cast<size_t>(n) * static_cast<size_t>(m));
         for (int r = 0; r < m; ++r)
             for (int i = 0; i < n; ++i) {
@@ -562,11 +590,14 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
     frame.beginUpdate(true);
     auto* step = new NaCommandComposite(rounding ? L"曲線、曲面の丸み付け" : L"曲線、曲面の面取り");
     for (Na3DViewNurbsCurve* f : curves) {
-        Na3DNurbsCurve result;
-        if (!rebuildCurveCorners(result, *f->curve(), curveSelection(f), how)) continue;
+        auto* result = new Na3DNurbsCurve;
+        if (!rebuildCurveCorners(*result, *f->curve(), curveSelection(f), how)) {
+            delete result;
+            continue;
+        }
         step->add(new Na3DVNCurveCPropCommand(f));
         step->add(new NaChangeFigureCommand(f));
-        f->setGeometry(new Na3DNurbsCurve(result));
+        f->setGeometry(result);
     }
     for (Na3DViewNurbsSurface* f : surfaces) {
         Na3DNurbsSurface result;

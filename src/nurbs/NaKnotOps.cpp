@@ -197,34 +197,58 @@ bool insertCurveKnots(Na3DNurbsCurve& curve, const std::vector<double>& values) 
         std::vector<Na3DHPoint> Q;
         std::vector<double> UQ;
         refineKnots(Q, UQ, P, U, p, X);
-        return curve.setData(UQ, Q, p, false);
+        return curve.setData(std::move(UQ), std::move(Q), p, false);
     }
-    // A closed curve is refined as its unwrapped form (the first p points repeated at the end).
-    // Values whose spans touch the repeated points or whose images fall into the periodic
-    // extension go in one by one afterwards; they are few (the first and last p spans).
-    std::vector<double> middle, ends;
+    // A closed curve is refined as its unwrapped form, p points of the period before it and 2p
+    // after, whose knots continue periodically; each value goes in with its periodic images
+    // inside the knot vector (as one-by-one insertion puts them), and the period is read back.
+    const double T = U[static_cast<size_t>(n + p)] - U[static_cast<size_t>(p)];
+    auto periodicKnot = [&](int i) {
+        int turns = 0;
+        while (i < p) {
+            i += n;
+            --turns;
+        }
+        while (i >= n + p) {
+            i -= n;
+            ++turns;
+        }
+        return U[static_cast<size_t>(i)] + turns * T;
+    };
+    std::vector<Na3DHPoint> E;
+    E.reserve(static_cast<size_t>(n + 3 * p));
+    for (int j = 0; j < n + 3 * p; ++j) E.push_back(P[static_cast<size_t>(wrap(j - p, n))]);
+    std::vector<double> V;
+    V.reserve(static_cast<size_t>(n + 4 * p + 1));
+    for (int j = 0; j <= n + 4 * p; ++j) V.push_back(periodicKnot(j - p));
+    // Images fall inside the knot vector only for values in the first or last p spans.
+    std::vector<double> lower, upper;
     for (double t : X) {
-        const int k = refinementSpan(t, U, p, N - p - 2);
-        (k >= 2 * p + 1 && k <= n - 1 ? middle : ends).push_back(t);
+        if (t > U[static_cast<size_t>(2 * p)] + 1e-9 && t < U[static_cast<size_t>(n)] - 1e-9)
+            continue;
+        // The span one-by-one insertion uses: the last one whose knot does not exceed t.
+        int k = findKnotSpan(t, U, p);
+        while (k + 1 < N - p && std::fabs(U[static_cast<size_t>(k + 1)] - t) < 1e-9) ++k;
+        if (k - n >= 0) lower.push_back(t - T);
+        if (k + n <= N - 1) upper.push_back(t + T);
     }
-    Na3DNurbsCurve work = curve;
-    if (!middle.empty()) {
-        std::vector<Na3DHPoint> E(P);
-        for (int i = 0; i < p; ++i) E.push_back(P[static_cast<size_t>(i)]);
-        std::vector<Na3DHPoint> Q;
-        std::vector<double> UQ;
-        refineKnots(Q, UQ, E, U, p, middle);
-        Q.resize(Q.size() - static_cast<size_t>(p));
-        if (!work.setData(UQ, Q, p, true)) return false;
-    }
-    for (size_t i = 0; i < ends.size();) {
-        size_t j = i;
-        while (j < ends.size() && ends[j] == ends[i]) ++j;
-        if (!insertCurveKnot(work, ends[i], static_cast<int>(j - i))) return false;
-        i = j;
-    }
-    curve = work;
-    return true;
+    // Lower images lie before the range, upper ones after it: the list stays in order.
+    std::vector<double> Y;
+    Y.reserve(lower.size() + X.size() + upper.size());
+    Y.insert(Y.end(), lower.begin(), lower.end());
+    Y.insert(Y.end(), X.begin(), X.end());
+    Y.insert(Y.end(), upper.begin(), upper.end());
+    const int below = static_cast<int>(lower.size());
+    std::vector<Na3DHPoint> Q;
+    std::vector<double> UQ;
+    refineKnots(Q, UQ, E, V, p, Y);
+    const int r = static_cast<int>(X.size());
+    const auto from = static_cast<size_t>(p + below);
+    UQ.erase(UQ.begin(), UQ.begin() + static_cast<std::ptrdiff_t>(from));
+    UQ.resize(static_cast<size_t>(N + r));
+    Q.erase(Q.begin(), Q.begin() + static_cast<std::ptrdiff_t>(from));
+    Q.resize(static_cast<size_t>(n + r));
+    return curve.setData(std::move(UQ), std::move(Q), p, true);
 }
 
 bool insertSurfaceKnots(Na3DNurbsSurface& surface, const std::vector<double>& values, int dir) {

@@ -83,8 +83,9 @@ void pressUndo(NaAppSession& session) {
     const int before = doc.GetHistoryPosition();
     QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
     NaAppSession::settle(100);
-    if (doc.GetHistoryPosition() == before)
+    if (doc.GetHistoryPosition() == before) {
         EXPECT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す")}));
+    }
 }
 
 // A document holding `figure` as its one figure, added as a user step; the main view from the
