@@ -139,3 +139,4 @@ void BM_RoundEveryBreakPointCurve(benchmark::State& state) {
 BENCHMARK(BM_RoundEveryBreakPointCurve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
