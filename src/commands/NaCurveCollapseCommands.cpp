@@ -7,6 +7,7 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaCurveSurfaceScan.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
@@ -192,20 +193,6 @@ Na3DPoint cartesian(const Na3DHPoint& p) {
     return Na3DPoint(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
 }
 
-std::vector<bool> curveBits(const Na3DViewNurbsCurve* f) {
-    std::vector<bool> bits(static_cast<size_t>(f->getBreakPointCount()));
-    for (size_t b = 0; b < bits.size(); ++b) bits[b] = f->isBreakPointSelected(static_cast<int>(b));
-    return bits;
-}
-
-std::vector<bool> surfaceBits(const Na3DViewNurbsSurface* f, int dir) {
-    const int offset = dir == 1 ? 0 : f->getBreakLineCount(1);
-    std::vector<bool> bits(static_cast<size_t>(f->getBreakLineCount(dir)));
-    for (size_t b = 0; b < bits.size(); ++b)
-        bits[b] = f->isBreakLineSelected(offset + static_cast<int>(b));
-    return bits;
-}
-
 bool hasNeighbouringPair(const std::vector<bool>& bits, bool closed) {
     const size_t c = bits.size();
     for (size_t i = 0; i + 1 < c; ++i)
@@ -322,28 +309,23 @@ void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
     request.part = true;
     if (!frame.select(request, indices)) return;
     // The part selections of the whole list count, hidden figures included.
-    std::vector<Na3DViewNurbsCurve*> curves;
-    std::vector<Na3DViewNurbsSurface*> surfaces;
-    bool boneMet = false;
-    for (int i = 0; i < frame.figureCount(); ++i) {
-        Na3DViewFigureBase* f = frame.figure(i);
-        auto* c = dynamic_cast<Na3DViewNurbsCurve*>(f);
-        auto* s = dynamic_cast<Na3DViewNurbsSurface*>(f);
-        if ((!c || !c->curve()) && (!s || !s->surface())) continue;
-        if (!f->hasPartSelection()) continue;
-        if (NaCommandFrame::isBoneBound(f)) {
-            boneMet = true;
-            continue;
-        }
-        if (c) {
-            if (!flatten || hasNeighbouringPair(curveBits(c), c->curve()->isClosed()))
-                curves.push_back(c);
-        } else if (!flatten ||
-                   hasNeighbouringPair(surfaceBits(s, 1), s->surface()->isClosed(1)) ||
-                   hasNeighbouringPair(surfaceBits(s, 2), s->surface()->isClosed(2))) {
-            surfaces.push_back(s);
-        }
-    }
+    auto verdict = [flatten](Na3DViewFigureBase* f, bool pair) {
+        if (!f->hasPartSelection()) return NaScanVerdict::Skip;
+        if (NaCommandFrame::isBoneBound(f)) return NaScanVerdict::Bone;
+        return !flatten || pair ? NaScanVerdict::Take : NaScanVerdict::Skip;
+    };
+    const NaCurveSurfaceScan scan = scanCurvesAndSurfaces(
+        frame,
+        [&verdict](Na3DViewNurbsCurve* c) {
+            return verdict(c, hasNeighbouringPair(breakPointBits(*c), c->curve()->isClosed()));
+        },
+        [&verdict](Na3DViewNurbsSurface* s) {
+            return verdict(s, hasNeighbouringPair(breakLineBits(*s, 1), s->surface()->isClosed(1)) ||
+                                  hasNeighbouringPair(breakLineBits(*s, 2), s->surface()->isClosed(2)));
+        });
+    const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
+    const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
+    const bool boneMet = scan.boneMet;
     if (flatten) {
         // A bone-bound figure among the partly selected ones refuses the whole command.
         if (boneMet) {
@@ -364,8 +346,8 @@ void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
     auto* step = new NaCommandComposite(flatten ? L"曲線、曲面を平らにする" : L"一点に集める");
     for (Na3DViewNurbsCurve* f : curves) {
         Na3DNurbsCurve result;
-        const bool made = flatten ? flattenCurve(result, *f->curve(), curveBits(f))
-                                  : collapseCurve(result, *f->curve(), curveBits(f));
+        const bool made = flatten ? flattenCurve(result, *f->curve(), breakPointBits(*f))
+                                  : collapseCurve(result, *f->curve(), breakPointBits(*f));
         if (!made) continue;
         step->add(new Na3DVNCurveCPropCommand(f));
         if (flatten) step->add(new NaChangeFigureCommand(f));
@@ -373,7 +355,7 @@ void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
     }
     for (Na3DViewNurbsSurface* f : surfaces) {
         Na3DNurbsSurface result;
-        if (!collapseOrFlattenSurface(result, *f->surface(), surfaceBits(f, 1), surfaceBits(f, 2),
+        if (!collapseOrFlattenSurface(result, *f->surface(), breakLineBits(*f, 1), breakLineBits(*f, 2),
                                       flatten))
             continue;
         step->add(new Na3DVNSurfaceCPropCommand(f));

@@ -138,6 +138,12 @@ void joinCurveFigures(CTalvixDoc& doc);
 bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& a, bool startOfA,
                 const Na3DNurbsCurve& b, bool startOfB);
 
+// The bridge between an end E (its leg from P) and a start G (its leg towards Q) at `degree`:
+// handles E and G moved along their legs by half the gap, the points between them evenly on the
+// line between the handles (homogeneous, weights included). Appends `degree` - 1 points.
+void appendBridge(std::vector<Na3DHPoint>& out, const Na3DHPoint& p, const Na3DHPoint& e,
+                  const Na3DHPoint& g, const Na3DHPoint& q, int degree);
+
 // ---- surfaces from curves
 // ---------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCornerConstruction.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaCurveSurfaceScan.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
@@ -515,19 +516,6 @@ bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
 
 namespace {
 
-std::vector<bool> curveSelection(const Na3DViewNurbsCurve* f) {
-    std::vector<bool> bits(static_cast<size_t>(f->getBreakPointCount()));
-    for (size_t b = 0; b < bits.size(); ++b) bits[b] = f->isBreakPointSelected(static_cast<int>(b));
-    return bits;
-}
-
-// The u lines, then the v lines.
-std::vector<bool> surfaceSelection(const Na3DViewNurbsSurface* f) {
-    std::vector<bool> bits(static_cast<size_t>(f->getBreakLineCount(1) + f->getBreakLineCount(2)));
-    for (size_t b = 0; b < bits.size(); ++b) bits[b] = f->isBreakLineSelected(static_cast<int>(b));
-    return bits;
-}
-
 void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
                    const Ask<NaCornerOptions>& ask) {
     NaCommandFrame frame(doc, id);
@@ -540,36 +528,27 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
     const int minimumDegree = rounding ? 2 : 1;
     // The part selections of the whole list decide, hidden figures included, and any
     // bone-bound curve or surface refuses the command.
-    std::vector<Na3DViewNurbsCurve*> curves;
-    std::vector<Na3DViewNurbsSurface*> surfaces;
-    bool boneMet = false;
-    for (int i = 0; i < frame.figureCount(); ++i) {
-        Na3DViewFigureBase* f = frame.figure(i);
-        if (auto* c = dynamic_cast<Na3DViewNurbsCurve*>(f)) {
-            if (!c->curve() || c->curve()->getDegree() < minimumDegree) continue;
-            if (NaCommandFrame::isBoneBound(c)) {
-                boneMet = true;
-                continue;
-            }
-            const std::vector<bool> bits = curveSelection(c);
-            if (hasCornerSelected(bits, c->curve()->isClosed())) curves.push_back(c);
-        } else if (auto* s = dynamic_cast<Na3DViewNurbsSurface*>(f)) {
-            if (NaCommandFrame::isBoneBound(s)) {
-                boneMet = true;
-                continue;
-            }
+    const NaCurveSurfaceScan scan = scanCurvesAndSurfaces(
+        frame,
+        [minimumDegree](Na3DViewNurbsCurve* c) {
+            if (c->curve()->getDegree() < minimumDegree) return NaScanVerdict::Skip;
+            if (NaCommandFrame::isBoneBound(c)) return NaScanVerdict::Bone;
+            return hasCornerSelected(breakPointBits(*c), c->curve()->isClosed())
+                       ? NaScanVerdict::Take
+                       : NaScanVerdict::Skip;
+        },
+        [minimumDegree](Na3DViewNurbsSurface* s) {
+            if (NaCommandFrame::isBoneBound(s)) return NaScanVerdict::Bone;
             const Na3DNurbsSurface* g = s->surface();
-            if (!g || s->isTrimmed()) continue;
-            const std::vector<bool> bits = surfaceSelection(s);
-            const auto middle = bits.begin() + s->getBreakLineCount(1);
-            const bool taken =
-                (g->getDegree(1) >= minimumDegree &&
-                 hasCornerSelected(std::vector<bool>(bits.begin(), middle), g->isClosed(1))) ||
-                (g->getDegree(2) >= minimumDegree &&
-                 hasCornerSelected(std::vector<bool>(middle, bits.end()), g->isClosed(2)));
-            if (taken) surfaces.push_back(s);
-        }
-    }
+            for (int dir : {1, 2})
+                if (g->getDegree(dir) >= minimumDegree &&
+                    hasCornerSelected(breakLineBits(*s, dir), g->isClosed(dir)))
+                    return NaScanVerdict::Take;
+            return NaScanVerdict::Skip;
+        });
+    const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
+    const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
+    const bool boneMet = scan.boneMet;
     if (boneMet) {
         NaCommandFrame::message(kNaBoneVertexMessage);
         return;
@@ -591,7 +570,7 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
     auto* step = new NaCommandComposite(rounding ? L"曲線、曲面の丸み付け" : L"曲線、曲面の面取り");
     for (Na3DViewNurbsCurve* f : curves) {
         auto* result = new Na3DNurbsCurve;
-        if (!rebuildCurveCorners(*result, *f->curve(), curveSelection(f), how)) {
+        if (!rebuildCurveCorners(*result, *f->curve(), breakPointBits(*f), how)) {
             delete result;
             continue;
         }
@@ -601,7 +580,7 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
     }
     for (Na3DViewNurbsSurface* f : surfaces) {
         Na3DNurbsSurface result;
-        if (!rebuildSurfaceCorners(result, *f->surface(), surfaceSelection(f), how)) continue;
+        if (!rebuildSurfaceCorners(result, *f->surface(), breakLineBits(*f), how)) continue;
         step->add(new Na3DVNSurfaceCPropCommand(f));
         if (!rounding) step->add(new NaChangeFigureCommand(f));
         f->setGeometry(new Na3DNurbsSurface(result));

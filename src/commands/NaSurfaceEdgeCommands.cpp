@@ -125,19 +125,9 @@ bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA
         // its last leg, the handles half the gap long.
         nu = nu1 + nu2 + du - 1;
         for (int j = 0; j < nv; ++j) {
-            const Na3DHPoint &e = at(S1, nu1 - 1, j), &g = at(S2, 0, j);
-            const Na3DPoint E = cartesian(e), P = cartesian(at(S1, nu1 - 2, j));
-            const Na3DPoint G = cartesian(g), Q = cartesian(at(S2, 1, j));
-            const double d = 0.5 * (E - G).length();
-            Na3DPoint tE = E - P, tG = G - Q;
-            tE.setLength(d);
-            tG.setLength(d);
-            const Na3DHPoint h1 = e + Na3DHPoint(e[3] * tE.x, e[3] * tE.y, e[3] * tE.z, 0);
-            const Na3DHPoint h2 = g + Na3DHPoint(g[3] * tG.x, g[3] * tG.y, g[3] * tG.z, 0);
             for (int i = 0; i < nu1; ++i) net.push_back(at(S1, i, j));
-            net.push_back(h1);
-            for (int i = 1; i <= du - 3; ++i) net.push_back(h1 + (h2 - h1) * (double(i) / (du - 2)));
-            net.push_back(h2);
+            appendBridge(net, at(S1, nu1 - 2, j), at(S1, nu1 - 1, j), at(S2, 0, j), at(S2, 1, j),
+                         du);
             for (int i = 0; i < nu2; ++i) net.push_back(at(S2, i, j));
         }
         for (size_t i = 1; i < k2.size(); ++i) ku.push_back(k2[i] + (t0 + 1) - k2[1]);
