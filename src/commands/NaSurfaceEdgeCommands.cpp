@@ -157,7 +157,7 @@ void joinSurfaceFigures(CTalvixDoc& doc) {
         auto* f = dynamic_cast<Na3DViewNurbsSurface*>(frame.figure(i));
         if (!f || !f->surface()) continue;
         // Any group marked as a bone refuses the figure here, whatever its joint kind.
-        if (f->getGroup() && f->getGroup()->m_bone) {
+        if (f->getGroup() && f->getGroup()->m_boneJoint) {
             boneMet = true;
             continue;
         }
