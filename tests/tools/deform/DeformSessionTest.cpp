@@ -1,0 +1,345 @@
+// The global deformations in the running application, driven through the menus, the dialogs and
+// the views with mouse and key events only: a cylinder added from the menu is bent by typed
+// values, twisted by a drag, and every use is one step that Ctrl+Z takes back exactly.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <cmath>
+
+#include "app/NaInputEdit.h"
+#include "document/NaCommandBase.h"
+#include "figures/NaAppSession.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "tools/ToolsDialogSupport.h"
+#include "tools/deform/NaDeformFunctions.h"
+#include "tools/deform/NaDeformHandlers.h"
+#include "tools/deform/ui/NaDeformToolDlg.h"
+#include "view/Na3DView.h"
+
+using namespace tools_test;
+
+namespace {
+
+std::vector<Na3DPoint> pointsOf(Na3DViewFigureBase* f) {
+    std::vector<Na3DPoint> v;
+    f->getVertices(v);
+    return v;
+}
+
+std::wstring stepName(const CTalvixDoc& doc) {
+    std::wstring name;
+    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
+    return name;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q)) >
+                 24;
+        }
+    return n;
+}
+
+// A session with a cylinder of radius 5 and height 40 standing on the origin along +Z, added
+// through 追加 > 三次元 > 円柱..., selected, seen from the front.
+struct CylinderScene {
+    explicit CylinderScene(NaAppSession& session) : s(session) {
+        NaAppSession::onNextDialog([](QDialog* dlg) {
+            for (int id : {1140, 1141, 1142, 1181, 1183, 1184}) type(dlg, id, QStringLiteral("0"));
+            type(dlg, 1143, QStringLiteral("5"));
+            type(dlg, 1121, QStringLiteral("40"));
+            type(dlg, 1111, QStringLiteral("16"));
+            type(dlg, 1582, QStringLiteral("10"));
+            EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+        });
+        EXPECT_TRUE(s.clickMenu(
+            {QStringLiteral("追加"), QStringLiteral("三次元"), QStringLiteral("円柱...")}));
+        CTalvixDoc& doc = s.document();
+        if (doc.m_figures.size() == 1) cylinder = dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures[0]);
+        Na3DViewManager* manager = s.manager();
+        view = manager->getMainView();
+        if (manager->isWireFrame()) {
+            EXPECT_TRUE(
+                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {30, 30, 30}, mn[3] = {-30, -30, -30};
+        manager->setViewBox(mx, mn);
+        doc.m_sceneChanged = true;
+        manager->redrawViews(0);
+        NaAppSession::settle(200);
+    }
+    void undoByKeys() {
+        s.frame()->activateWindow();
+        QApplication::setActiveWindow(s.frame());
+        NaAppSession::settle();
+        QWidget* w = QApplication::focusWidget();
+        if (!w || !w->isVisible() || w->window() != s.frame()) w = s.frame();
+        const int before = s.document().GetHistoryPosition();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        NaAppSession::settle(100);
+        // As in the transform session tests: right after a tool's panel closes the key is now
+        // and then not taken under Xvfb; the undo action then runs from its entry.
+        if (s.document().GetHistoryPosition() == before)
+            for (QAction* a : s.frame()->findChildren<QAction*>())
+                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
+                    a->trigger();
+                    NaAppSession::settle(100);
+                    break;
+                }
+    }
+    NaAppSession& s;
+    Na3DViewTPolyMesh* cylinder = nullptr;
+    Na3DView* view = nullptr;
+};
+
+}  // namespace
+
+TEST(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CylinderScene scene(session);
+    ASSERT_NE(scene.cylinder, nullptr);
+    ASSERT_TRUE(scene.cylinder->isSelected());
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
+    ASSERT_EQ(start.size(), 16u * 11 + 2);
+    const QImage before = NaAppSession::grab(scene.view);
+    const int steps = doc.GetHistoryPosition();
+
+    // The axis dialog: the bend runs along the cylinder (+Z) about an axis parallel to +Y.
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("曲げる"));
+        type(dlg, 1377, QStringLiteral("0"));
+        type(dlg, 1378, QStringLiteral("0"));
+        type(dlg, 1032, QStringLiteral("1"));
+        type(dlg, 1020, QStringLiteral("0"));
+        type(dlg, 1022, QStringLiteral("1"));
+        type(dlg, 1024, QStringLiteral("0"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("曲げる...")}));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 35);
+    auto* tool = dynamic_cast<NaBendHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaDeformToolDlg* panel = tool->dialog();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("曲げる"));
+    EXPECT_EQ(panel->profileBox(), nullptr) << "the bend has no profile";
+    EXPECT_EQ(manager->lastStatusText(), L"左ドラッグ：図形を曲げます。　右ドラッグ：曲がる範囲を指定します。");
+
+    type(panel, 1010, QStringLiteral("90"));
+    type(panel, 1407, QStringLiteral("1"));
+    click(panel, 1078);
+    NaAppSession::settle(100);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps) << "nothing is filed while the tool runs";
+    click(panel, 2);
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+
+    // Every vertex is the bend of its start position.
+    NaDeformFrame frame;
+    ASSERT_TRUE(NaGlobalDeform::buildCentredFrame(frame, start, Na3DPoint(0, 1, 0),
+                                                  Na3DPoint(0, 0, 1)));
+    NaDeformParameters bend;
+    bend.amount = 90;
+    bend.range = 1;
+    const std::vector<Na3DPoint> bent = pointsOf(scene.cylinder);
+    ASSERT_EQ(bent.size(), start.size());
+    double moved = 0;
+    for (size_t i = 0; i < start.size(); ++i) {
+        Na3DPoint expected = start[i];
+        NaGlobalDeform::bend(frame, bend, expected);
+        EXPECT_NEAR(bent[i].x, expected.x, 1e-9) << i;
+        EXPECT_NEAR(bent[i].y, expected.y, 1e-9) << i;
+        EXPECT_NEAR(bent[i].z, expected.z, 1e-9) << i;
+        moved = std::max(moved, (bent[i] - start[i]).length());
+    }
+    EXPECT_GT(moved, 10) << "the top of the cylinder came far round";
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"曲げる");
+    const QImage after = NaAppSession::grab(scene.view);
+    NaAppSession::saveArtifact(after, QStringLiteral("deform_bend.png"));
+    EXPECT_GT(differingPixels(before, after), 500);
+
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
+    ASSERT_EQ(back.size(), start.size());
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_EQ(back[i].x, start[i].x) << i;
+        EXPECT_EQ(back[i].y, start[i].y) << i;
+        EXPECT_EQ(back[i].z, start[i].z) << i;
+    }
+    const QImage undone = NaAppSession::grab(scene.view);
+    NaAppSession::saveArtifact(undone, QStringLiteral("deform_bend_undone.png"));
+    EXPECT_LT(differingPixels(before, undone), before.width() * before.height() / 1000);
+}
+
+namespace {
+
+void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
+    auto moveTo = [w, b](const QPoint& p) {
+        QTest::mouseMove(w, p);
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    QTest::mouseMove(w, from);
+    NaAppSession::settle();
+    QTest::mousePress(w, b, {}, from);
+    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+    NaAppSession::settle();
+    moveTo(to);
+    QTest::mouseRelease(w, b, {}, to);
+    NaAppSession::settle();
+}
+
+}  // namespace
+
+TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CylinderScene scene(session);
+    ASSERT_NE(scene.cylinder, nullptr);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
+    const int steps = doc.GetHistoryPosition();
+
+    // The axis dialog's first direction is +Z: OK as it stands.
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("ねじる"));
+        EXPECT_EQ(textOf(dlg, 1024), QStringLiteral("1"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("ねじる...")}));
+    NaAppSession::settle(100);
+    auto* tool = dynamic_cast<NaTwistHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaDeformToolDlg* panel = tool->dialog();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->profileBox(), nullptr);
+    EXPECT_EQ(panel->profileBox()->count(), 3);
+
+    // A left drag to the right by a third of the view's smaller side twists by 120 degrees.
+    Na3DView* view = scene.view;
+    const int side = std::min(view->width(), view->height());
+    const QPoint from(view->width() / 2 - side / 6, view->height() / 2);
+    const QPoint to = from + QPoint(side / 3, 0);
+    dragOn(view, Qt::LeftButton, from, to);
+    const double expected = 360.0 * (side / 3) / side;
+    EXPECT_DOUBLE_EQ(tool->amount(), expected);
+    EXPECT_FLOAT_EQ(panel->values.amountField, static_cast<float>(expected));
+    EXPECT_FALSE(tool->dragging());
+    // A right drag far to the left stops the range at 0.
+    dragOn(view, Qt::RightButton, to, QPoint(2, to.y()));
+    EXPECT_EQ(tool->range(), 0);
+    EXPECT_EQ(panel->rangeEdit()->text(), QStringLiteral("0"));
+    // Back to the whole length by typing, which also applies the dragged amount again... as a
+    // repeat of the drag's step: Apply after a drag doubles it.
+    type(panel, 1407, QStringLiteral("1"));
+    click(panel, 1078);
+    EXPECT_NEAR(tool->amount(), 2 * static_cast<float>(expected), 1e-4);
+    const double amount = tool->amount();
+
+    NaDeformFrame frame;
+    ASSERT_TRUE(NaGlobalDeform::buildAxisFrame(frame, start, Na3DPoint(0, 0, 1)));
+    NaDeformParameters twist;
+    twist.amount = amount;
+    const std::vector<Na3DPoint> twisted = pointsOf(scene.cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        Na3DPoint e = start[i];
+        NaGlobalDeform::twist(frame, twist, e);
+        EXPECT_NEAR(twisted[i].x, e.x, 1e-9) << i;
+        EXPECT_NEAR(twisted[i].y, e.y, 1e-9) << i;
+        EXPECT_NEAR(twisted[i].z, e.z, 1e-9) << i;
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
+                               QStringLiteral("deform_twist.png"));
+
+    // Escape in the panel ends the tool and files one step.
+    panel->activateWindow();
+    panel->amountEdit()->setFocus();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"ねじる");
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_EQ(back[i].x, start[i].x) << i;
+        EXPECT_EQ(back[i].y, start[i].y) << i;
+        EXPECT_EQ(back[i].z, start[i].z) << i;
+    }
+}
+
+TEST(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CylinderScene scene(session);
+    ASSERT_NE(scene.cylinder, nullptr);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const int steps = doc.GetHistoryPosition();
+    doc.m_modified = false;
+
+    // Shear with a centre axis along the reference: refused, the dialog stays; then cancelled.
+    bool stayed = false;
+    NaAppSession::onNextDialog([&](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("せん断"));
+        type(dlg, 1377, QStringLiteral("0"));
+        type(dlg, 1378, QStringLiteral("0"));
+        type(dlg, 1032, QStringLiteral("2"));
+        type(dlg, 1020, QStringLiteral("0"));
+        type(dlg, 1022, QStringLiteral("0"));
+        type(dlg, 1024, QStringLiteral("-1"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+        stayed = dlg->isVisible();
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("ｷｬﾝｾﾙ")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("せん断...")}));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(session.messages.isEmpty());
+    EXPECT_EQ(session.messages.back(), QStringLiteral("中心軸と基準軸には、平行でない方向を指定して下さい。"));
+    EXPECT_EQ(manager->getMode(), 0) << "Cancel starts nothing";
+
+    // Crush started and ended by its command again without a change: no step, not modified.
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("縮める/伸ばす...")}));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 39);
+    EXPECT_EQ(manager->lastStatusText(),
+              L"左ドラッグ：図形を縮めたり伸ばしたりします。　右ドラッグ：変形する範囲を指定します。");
+    auto* tool = dynamic_cast<NaCrushHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    // "0" with nothing applied, and a press whose capture is lost: the bracket closes once.
+    click(tool->dialog(), 1621);
+    tool->onLButtonDown(QPoint(10, 10), scene.view);
+    tool->onRButtonDown(QPoint(10, 10), scene.view);
+    EXPECT_TRUE(tool->dragging());
+    tool->onCaptureChanged(scene.view);
+    EXPECT_FALSE(tool->dragging());
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("縮める/伸ばす...")}));
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_FALSE(doc.m_modified);
+}
