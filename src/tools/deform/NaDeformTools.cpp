@@ -2,6 +2,8 @@
 
 #include "app/NaExtensions.h"
 #include "tools/deform/NaDeformHandlers.h"
+#include "tools/deform/NaFFDHandler.h"
+#include "tools/deform/ui/NaFFDVertexNumDlg.h"
 #include "tools/deform/ui/NaOneCoordWParamDlg.h"
 #include "tools/deform/ui/NaTwoCoordWParamDlg.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -86,6 +88,30 @@ void registerGlobalDeformation(Na3DViewManager& manager, NaDeformKind kind) {
     manager.registerToolFactory(info.mode, factory);
 }
 
+// The lattice: the counts dialog first (counts, and the tilt in degrees in the current user
+// coordinate system, which the start turns into world radians).
+void registerLattice(Na3DViewManager& manager) {
+    manager.registerToolPreparation(33, [](Na3DViewManager& m, NaToolStartArgs& args) {
+        if (!m.document()) return false;
+        NaFFDVertexNumDlg dialog(&m, m.window());
+        if (dialog.exec() != QDialog::Accepted) return false;
+        for (int a = 0; a < 3; ++a) {
+            args.counts[a] = dialog.count(a);
+            args.angles[a] = dialog.angle(a);
+        }
+        return true;
+    });
+    manager.registerToolFactory(33, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+        auto* h = new NaFFDHandler(&m);
+        if (!h->setupLattice(args.figures, args.angles, args.counts[0], args.counts[1],
+                             args.counts[2])) {
+            delete h;
+            return static_cast<Na3DViewHandler*>(nullptr);
+        }
+        return static_cast<Na3DViewHandler*>(h);
+    });
+}
+
 }  // namespace
 
 void registerDeformTools() {
@@ -97,5 +123,6 @@ void registerDeformTools() {
                                   NaDeformKind::Wring, NaDeformKind::Shear, NaDeformKind::Crush,
                                   NaDeformKind::Pinch})
             registerGlobalDeformation(manager, kind);
+        registerLattice(manager);
     });
 }
