@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "app/NaInputEdit.h"
@@ -17,6 +18,7 @@
 #include "tools/ToolsDialogSupport.h"
 #include "tools/deform/NaDeformFunctions.h"
 #include "tools/deform/NaDeformHandlers.h"
+#include "tools/deform/NaFFDHandler.h"
 #include "tools/deform/ui/NaDeformToolDlg.h"
 #include "view/Na3DView.h"
 
@@ -342,4 +344,126 @@ TEST(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
     EXPECT_EQ(manager->getMode(), 0);
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
     EXPECT_FALSE(doc.m_modified);
+}
+
+namespace {
+
+QPoint onView(Na3DView* view, const Na3DPoint& p) {
+    double x, y;
+    view->frame->worldToScreen(x, y, p);
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+// Whether a nearly white pixel lies within 2 pixels of `at`.
+bool whiteNear(const QImage& img, const QPoint& at) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!img.rect().contains(p)) continue;
+            const QColor c = img.pixelColor(p);
+            if (c.red() > 230 && c.green() > 230 && c.blue() > 230) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CylinderScene scene(session);
+    ASSERT_NE(scene.cylinder, nullptr);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
+    const QImage before = NaAppSession::grab(scene.view);
+    const int steps = doc.GetHistoryPosition();
+
+    // The counts dialog refuses 1 and 65, then takes 2 × 2 × 3.
+    QStringList shown;
+    NaAppSession::onNextDialog([&](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("枠の頂点数"));
+        EXPECT_EQ(textOf(dlg, 1020), QStringLiteral("2"));
+        type(dlg, 1024, QStringLiteral("1"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+        type(dlg, 1024, QStringLiteral("65"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+        shown = session.messages;
+        EXPECT_TRUE(dlg->isVisible());
+        type(dlg, 1024, QStringLiteral("3"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("枠変形...")}));
+    NaAppSession::settle(200);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("制御点数は、1より大きな値を入れてください。"));
+    EXPECT_EQ(shown[1], QStringLiteral("制御点数は、64以下の値を入れてください。"));
+    ASSERT_EQ(manager->getMode(), 33);
+    auto* tool = dynamic_cast<NaFFDHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaFFDSession& lattice = tool->session();
+    ASSERT_EQ(lattice.latticeMarkers().size(), 12u);
+    NaFFDDlg* panel = tool->dialog();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_FALSE(panel->moveInputEnabled()) << "nothing selected yet";
+    EXPECT_EQ(manager->lastStatusText(),
+              L"左：制御点を指定、または移動します。＋Shift：前の選択が解除されません。　右：選択を解"
+              L"除します。");
+
+    // The lattice is drawn: its top front edge, between vertices 8 and 9, shows white.
+    const std::vector<Na3DPoint>& v = lattice.vertexPositions();
+    const QImage withLattice = NaAppSession::grab(scene.view);
+    NaAppSession::saveArtifact(withLattice, QStringLiteral("deform_lattice.png"));
+    EXPECT_TRUE(whiteNear(withLattice, onView(scene.view, (v[8] + v[9]) * 0.5)));
+
+    // Seen from the front, vertices 8 and 10 (the top left corners, front and back) overlap:
+    // one click takes both, and a drag to the right moves them together.
+    const QPoint corner = onView(scene.view, v[8]);
+    dragOn(scene.view, Qt::LeftButton, corner, corner + QPoint(40, 0));
+    std::vector<unsigned> both = lattice.selection();
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (std::vector<unsigned>{8, 10}));
+    EXPECT_TRUE(panel->moveInputEnabled());
+    const double dragged = v[8].x - (-5);
+    EXPECT_GT(dragged, 1) << "the corner moved right";
+    EXPECT_NEAR(v[10].x, v[8].x, 1e-9);
+    EXPECT_NEAR(panel->moveEdit(0)->text().toDouble(), dragged, 1e-4);
+
+    // A typed move: 5 along X from where the press found the corners.
+    type(panel, 1170, QStringLiteral("5"));
+    type(panel, 1171, QStringLiteral("0"));
+    type(panel, 1172, QStringLiteral("0"));
+    click(panel, 1333);
+    NaAppSession::settle(100);
+    EXPECT_NEAR(v[8].x, 0, 1e-9);
+    EXPECT_NEAR(v[10].x, 0, 1e-9);
+    std::vector<Na3DPoint> expected = start;
+    ASSERT_TRUE(lattice.mapping().transferPoints(expected));
+    const std::vector<Na3DPoint> deformed = pointsOf(scene.cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_NEAR(deformed[i].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(deformed[i].z, expected[i].z, 1e-9) << i;
+    }
+    const QImage after = NaAppSession::grab(scene.view);
+    NaAppSession::saveArtifact(after, QStringLiteral("deform_lattice_moved.png"));
+    EXPECT_GT(differingPixels(withLattice, after), 200);
+
+    click(panel, 1320);
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"枠変形");
+    std::vector<int> picked;
+    EXPECT_FALSE(scene.view->pickVertexObjects(picked, corner.x(), corner.y(), 12, 12, true))
+        << "the lattice's markers are gone";
+    scene.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_EQ(back[i].x, start[i].x) << i;
+        EXPECT_EQ(back[i].y, start[i].y) << i;
+        EXPECT_EQ(back[i].z, start[i].z) << i;
+    }
+    EXPECT_LT(differingPixels(before, NaAppSession::grab(scene.view)),
+              before.width() * before.height() / 1000);
 }
