@@ -1,5 +1,7 @@
 #include "document/NaMoveCPointCommand.h"
 
+#include <utility>
+
 #include "document/Na3DViewFigureBase.h"
 
 void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
@@ -7,6 +9,13 @@ void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, const std::vector<
     m_figures.push_back(figure);
     m_offsetLists.push_back(offsets);
     m_indexLists.push_back(indices);
+}
+
+void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, std::vector<Na3DPoint>&& offsets,
+                                  std::vector<int>&& indices) {
+    m_figures.push_back(figure);
+    m_offsetLists.push_back(std::move(offsets));
+    m_indexLists.push_back(std::move(indices));
 }
 
 bool NaMoveCPointCommand::doUndo() {

@@ -18,6 +18,9 @@ public:
     // other).
     void addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
                  const std::vector<int>& indices);
+    // The same, taking the lists over (large moves need not be copied).
+    void addMove(Na3DViewFigureBase* figure, std::vector<Na3DPoint>&& offsets,
+                 std::vector<int>&& indices);
 
     std::vector<std::vector<Na3DPoint>> m_offsetLists;
     std::vector<std::vector<int>> m_indexLists;

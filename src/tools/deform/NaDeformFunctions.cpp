@@ -161,13 +161,12 @@ void wring(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
     const double r = effectiveRange(a.range);
     Na3DPoint q;
     f.toLocal.transformPoint(q, p);
-    // The fraction of the length to the nearer end: 0 at both ends, 0.5 in the middle.
-    double u = q.z / f.length;
-    if (u > 1.0)
-        u = 0.0;
-    else if (u > 0.5)
-        u = 1.0 - u;
-    const double d = std::min(2.0 * u / r, 1.0);
+    // The distance to the nearer end: 0 at both ends (and beyond the top), half the length in
+    // the middle; d is twice its fraction of the length, over the range, capped at 1. One
+    // division per point keeps the wring as cheap as its siblings.
+    const double len = f.length;
+    const double toEnd = q.z > len ? 0.0 : (q.z > 0.5 * len ? len - q.z : q.z);
+    const double d = std::min(2.0 * toEnd / (len * r), 1.0);
     const double s = 1.0 - profileOfFour(a.profile, d) * a.amount;
     q.x *= s;
     q.y *= s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaMoveCPointCommand.h"
@@ -61,18 +62,20 @@ void offsets(const std::vector<Na3DPoint>& starts, const std::vector<Na3DPoint>&
 bool moveAndRecord(Na3DViewFigureBase* figure, const std::vector<int>& indices,
                    const std::vector<Na3DPoint>& starts, const std::vector<Na3DPoint>& targets,
                    NaMoveCPointCommand& record) {
+    // The lists go into the record as they are: a large move is not copied again.
     std::vector<Na3DPoint> main, snaps;
     std::vector<size_t> snapAt;
     offsets(starts, targets, main, snaps, snapAt);
     std::vector<int> moveIndices(indices.begin(), indices.begin() + main.size());
-    if (!snaps.empty()) {
+    const bool snapped = !snaps.empty();
+    if (snapped) {
         std::vector<int> snapIndices;
         snapIndices.reserve(snapAt.size());
         for (size_t i : snapAt) snapIndices.push_back(moveIndices[i]);
         figure->moveControlPoints(snaps, snapIndices, false);
-        record.addMove(figure, snaps, snapIndices);
+        record.addMove(figure, std::move(snaps), std::move(snapIndices));
     }
-    bool moved = !snaps.empty();
+    bool moved = snapped;
     for (const Na3DPoint& d : main)
         if (d.x != 0 || d.y != 0 || d.z != 0) {
             moved = true;
@@ -83,18 +86,18 @@ bool moveAndRecord(Na3DViewFigureBase* figure, const std::vector<int>& indices,
     if (figure->getType() == kFigNurbsCurve) {
         if (auto* curve = dynamic_cast<Na3DViewNurbsCurve*>(figure)) {
             curve->moveControlPointsAdjusting(main, moveIndices);
-            record.addMove(figure, main, moveIndices);
+            record.addMove(figure, std::move(main), std::move(moveIndices));
             return moved;
         }
     } else if (figure->getType() == kFigNurbsSurface) {
         if (auto* surface = dynamic_cast<Na3DViewNurbsSurface*>(figure)) {
             surface->moveControlPointsAdjusting(main, moveIndices);
-            record.addMove(figure, main, moveIndices);
+            record.addMove(figure, std::move(main), std::move(moveIndices));
             return moved;
         }
     }
     figure->moveControlPoints(main, moveIndices, true);
-    record.addMove(figure, main, moveIndices);
+    record.addMove(figure, std::move(main), std::move(moveIndices));
     return moved;
 }
 

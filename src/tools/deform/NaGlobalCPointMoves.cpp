@@ -50,8 +50,9 @@ void NaGlobalCPointMoves::undoRecordedMoves() {
 void NaGlobalCPointMoves::applyDeformation(const std::function<void(Na3DPoint&)>& deform) {
     deleteRecorded();
     m_moved = false;
-    std::vector<Na3DPoint> starts, targets;
-    std::vector<int> indices;
+    std::vector<Na3DPoint>& starts = m_starts;
+    std::vector<Na3DPoint>& targets = m_targets;
+    std::vector<int>& indices = m_indices;
     for (size_t i = 0; i < m_figures.size(); ++i) {
         const auto& list = m_markers[i];
         starts.resize(list.size());

@@ -61,4 +61,8 @@ private:
     std::vector<std::vector<NaVertexMarker*>> m_markers;
     std::vector<NaCommandBase*> m_recorded;
     bool m_moved = false;
+    // Kept between applications: a drag applies many times, and big lists are not allocated
+    // afresh each time.
+    std::vector<Na3DPoint> m_starts, m_targets;
+    std::vector<int> m_indices;
 };
