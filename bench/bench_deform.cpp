@@ -5,7 +5,8 @@
 // points (checked against the term-by-term sum before it is timed).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -85,33 +86,20 @@ BENCHMARK(BM_DeformPointPinch)->Unit(benchmark::kMillisecond);
 
 constexpr int kSide = 999;  // (kSide + 1)^2 = 10^6 vertices
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "velmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
 
 // A strip 1000 × 1000 vertices, 100 long along x and 10 wide along y.
 NaTPolyMesh* strip() {
-    std::vector<Na3DPoint> points;
-    points.reserve((kSide + 1) * (kSide + 1));
-    for (int j = 0; j <= kSide; ++j)
-        for (int i = 0; i <= kSide; ++i) points.emplace_back(i * 0.1, j * 0.01, 0);
-    std::vector<int> i0, i1, i2;
-    auto at = [](int i, int j) { return j * (kSide + 1) + i; };
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            i0.insert(i0.end(), {at(i, j), at(i, j)});
-            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-        }
-    auto* s = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    s->setIndexedTriangles(accepted, points, i0, i1, i2);
-    return s;
+    return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); });
 }
 
+struct BendOf {
+    NaDeformFrame frame;
+    NaDeformParameters parameters;
+    void operator()(Na3DPoint& p) const { D::bend(frame, parameters, p); }
+};
+
+// The strip selected in a document, its control points collected and a bend frame built: the
+// bend tool's state right after its start.
 struct MeshScene {
     MeshScene() {
         material.setBaseColor(0x00B0B0B0);
@@ -120,13 +108,16 @@ struct MeshScene {
         mesh->setGeometry(strip());
         doc.m_figures.push_back(mesh);
         mesh->setSelected(true);
+        moves.collectControlPoints({mesh});
+        D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1),
+                             Na3DPoint(1, 0, 0));
     }
     ~MeshScene() {
         doc.m_figures.clear();
         delete mesh;
     }
     std::unique_ptr<NaOpenGLFrame> frame() {
-        ensureApplication();
+        benchEnsureApplication();
         auto f = std::make_unique<NaOpenGLFrame>();
         if (!f->init(false)) return nullptr;
         f->resize(512, 512);
@@ -141,13 +132,10 @@ struct MeshScene {
     Na3DViewMaterial material{L"m"};
     CTalvixDoc doc;
     Na3DViewTPolyMesh* mesh = nullptr;
+    NaGlobalCPointMoves moves{&doc};
+    BendOf bend;
 };
 
-struct BendOf {
-    NaDeformFrame frame;
-    NaDeformParameters parameters;
-    void operator()(Na3DPoint& p) const { D::bend(frame, parameters, p); }
-};
 
 // One preview step of the bend tool: what a mouse move costs, drawing included.
 void BM_BendMeshEndToEnd(benchmark::State& state) {
@@ -157,10 +145,8 @@ void BM_BendMeshEndToEnd(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    NaGlobalCPointMoves moves(&scene.doc);
-    moves.collectControlPoints({scene.mesh});
-    BendOf bend;
-    D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+    NaGlobalCPointMoves& moves = scene.moves;
+    BendOf& bend = scene.bend;
     int step = 0;
     for (auto _ : state) {
         bend.parameters.amount = 30 + (++step % 60);
@@ -178,11 +164,8 @@ BENCHMARK(BM_BendMeshEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The bend of the same vertices alone.
 void BM_BendMeshEvaluationOnly(benchmark::State& state) {
     MeshScene scene;
-    NaGlobalCPointMoves moves(&scene.doc);
-    moves.collectControlPoints({scene.mesh});
-    const std::vector<Na3DPoint> in = moves.positions();
-    BendOf bend;
-    D::buildCentredFrame(bend.frame, in, Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+    const std::vector<Na3DPoint> in = scene.moves.positions();
+    BendOf& bend = scene.bend;
     std::vector<Na3DPoint> out(in.size());
     int step = 0;
     for (auto _ : state) {
@@ -204,10 +187,8 @@ void BM_BendMeshRedrawOnly(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    NaGlobalCPointMoves moves(&scene.doc);
-    moves.collectControlPoints({scene.mesh});
-    BendOf bend;
-    D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+    NaGlobalCPointMoves& moves = scene.moves;
+    BendOf& bend = scene.bend;
     bend.parameters.amount = 60;
     moves.applyDeformation(bend);
     for (auto _ : state) {

@@ -4,6 +4,8 @@
 // the same scene in the same run.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QGuiApplication>
 #include <memory>
 #include <vector>
@@ -21,28 +23,11 @@ namespace {
 constexpr int kSide = 316;  // (kSide + 1)^2 = 100,489 vertices
 
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "velmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    benchEnsureApplication();
 }
 
 NaTPolyMesh* grid() {
-    std::vector<Na3DPoint> points;
-    for (int j = 0; j <= kSide; ++j)
-        for (int i = 0; i <= kSide; ++i) points.emplace_back(i, j, 0);
-    std::vector<int> i0, i1, i2;
-    auto at = [](int i, int j) { return j * (kSide + 1) + i; };
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            i0.insert(i0.end(), {at(i, j), at(i, j)});
-            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-        }
-    auto* s = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    s->setIndexedTriangles(accepted, points, i0, i1, i2);
-    return s;
+    return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i, j, 0); });
 }
 
 struct Scene {

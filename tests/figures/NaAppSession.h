@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -180,6 +182,50 @@ public:
         if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
             painter.drawImage(0, 0, gl->grabFramebuffer());
         return image;
+    }
+
+    // A drag with button `b` over widget `w` from `from` to `to` in `steps` moves. The real
+    // pointer goes along: a view that grabs the mouse gets the pointer's own moves from the
+    // window system too, and those must not take the drag elsewhere.
+    static void drag(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to,
+                     int steps = 6) {
+        auto moveTo = [w, b](const QPoint& p) {
+            QTest::mouseMove(w, p);
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+        };
+        QTest::mouseMove(w, from);
+        settle();
+        QTest::mousePress(w, b, {}, from);
+        for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+        settle();
+        moveTo(to);
+        QTest::mouseRelease(w, b, {}, to);
+        settle();
+    }
+
+    // Ctrl+Z on the main window, as a user presses it after a tool's panel closed. Under Xvfb
+    // the key is now and then not taken right after a panel closes (the undo action enabled,
+    // the frame active); the action the key stands for then runs from its entry, so the step's
+    // undo is still what a test checks.
+    void undoByKeys() {
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        settle();
+        QWidget* w = QApplication::focusWidget();
+        // A tool's panel that just closed can still hold the focus; keys sent there go nowhere.
+        if (!w || !w->isVisible() || w->window() != frame()) w = frame();
+        const int before = document().GetHistoryPosition();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        settle(100);
+        if (document().GetHistoryPosition() == before)
+            for (QAction* a : frame()->findChildren<QAction*>())
+                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
+                    a->trigger();
+                    settle(100);
+                    break;
+                }
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.

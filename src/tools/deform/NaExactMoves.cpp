@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
@@ -99,6 +101,24 @@ bool moveAndRecord(Na3DViewFigureBase* figure, const std::vector<int>& indices,
     figure->moveControlPoints(main, moveIndices, true);
     record.addMove(figure, std::move(main), std::move(moveIndices));
     return moved;
+}
+
+bool commitRecords(CTalvixDoc* document, std::vector<NaCommandBase*>& records,
+                   const std::wstring& name, bool keep) {
+    if (records.empty()) return false;
+    if (document) document->m_sceneChanged = true;
+    if (!keep || !document) {
+        for (size_t i = records.size(); i-- > 0;) records[i]->undo();
+        for (NaCommandBase* c : records) delete c;
+        records.clear();
+        return false;
+    }
+    auto* composite = new NaCommandComposite(name);
+    for (size_t i = records.size(); i-- > 0;) composite->add(records[i]);
+    records.clear();
+    document->AddCommand(composite);
+    document->m_modified = true;
+    return true;
 }
 
 }  // namespace NaExactMoves

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
 
+class CTalvixDoc;
 class Na3DViewFigureBase;
+class NaCommandBase;
 class NaMoveCPointCommand;
 
 // Control-point moves that undo bit for bit.
@@ -36,5 +39,12 @@ void offsets(const std::vector<Na3DPoint>& starts, const std::vector<Na3DPoint>&
 bool moveAndRecord(Na3DViewFigureBase* figure, const std::vector<int>& indices,
                    const std::vector<Na3DPoint>& starts, const std::vector<Na3DPoint>& targets,
                    NaMoveCPointCommand& record);
+
+// Ends a tool's use over its records: with `keep`, files them as one step named `name`, the last
+// recorded first (so the step undoes them in the order they were made), and marks the document
+// modified; otherwise undoes them, last first, and deletes them, so that the figures are
+// exactly as they started. The list is empty afterwards. True when a step was filed.
+bool commitRecords(CTalvixDoc* document, std::vector<NaCommandBase*>& records,
+                   const std::wstring& name, bool keep);
 
 }  // namespace NaExactMoves

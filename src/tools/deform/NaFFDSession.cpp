@@ -4,7 +4,6 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
-#include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
 #include "foundation/NaConstants.h"
 #include "tools/deform/NaExactMoves.h"
@@ -222,24 +221,9 @@ void NaFFDSession::applyMoveVector(const Na3DPoint& total) {
 }
 
 bool NaFFDSession::commit(const std::wstring& name) {
-    if (m_recorded.empty()) return false;
     bool changed = false;
     for (size_t i = 0; i < m_positions.size() && !changed; ++i)
         changed = m_positions[i] != m_regular[i];
-    if (!changed || !m_document) {
-        // The lattice stands where it started: the figures go back exactly, and nothing is
-        // filed nor the document marked modified.
-        for (size_t i = m_recorded.size(); i-- > 0;) m_recorded[i]->undo();
-        for (NaCommandBase* c : m_recorded) delete c;
-        m_recorded.clear();
-        if (m_document) m_document->m_sceneChanged = true;
-        return false;
-    }
-    auto* composite = new NaCommandComposite(name);
-    for (size_t i = m_recorded.size(); i-- > 0;) composite->add(m_recorded[i]);
-    m_recorded.clear();
-    m_document->AddCommand(composite);
-    m_document->m_modified = true;
-    m_document->m_sceneChanged = true;
-    return true;
+    // A lattice standing where it started files nothing and leaves the document unmodified.
+    return NaExactMoves::commitRecords(m_document, m_recorded, name, changed);
 }

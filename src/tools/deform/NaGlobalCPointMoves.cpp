@@ -2,7 +2,6 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
-#include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaVertexMarker.h"
 #include "tools/deform/NaExactMoves.h"
@@ -83,20 +82,7 @@ void NaGlobalCPointMoves::endFigureChange() {
 }
 
 bool NaGlobalCPointMoves::commit(const std::wstring& name, bool changed) {
-    if (m_recorded.empty()) return false;
-    if (!changed || !m_moved || !m_document) {
-        // Nothing the user would call a change: the points go back exactly, and no step is
-        // filed nor the document marked modified.
-        undoRecordedMoves();
-        deleteRecorded();
-        if (m_document) m_document->m_sceneChanged = true;
-        return false;
-    }
-    auto* composite = new NaCommandComposite(name);
-    for (size_t i = m_recorded.size(); i-- > 0;) composite->add(m_recorded[i]);
-    m_recorded.clear();
-    m_document->AddCommand(composite);
-    m_document->m_modified = true;
-    m_document->m_sceneChanged = true;
-    return true;
+    // Nothing the user would call a change (the identity, up to rounding) files no step and
+    // leaves the document unmodified.
+    return NaExactMoves::commitRecords(m_document, m_recorded, name, changed && m_moved);
 }

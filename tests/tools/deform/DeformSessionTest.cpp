@@ -16,27 +16,17 @@
 #include "figures/NaAppSession.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "tools/ToolsDialogSupport.h"
+#include "tools/deform/DeformTestSupport.h"
 #include "tools/deform/NaDeformFunctions.h"
 #include "tools/deform/NaDeformHandlers.h"
 #include "tools/deform/NaFFDHandler.h"
 #include "tools/deform/ui/NaDeformToolDlg.h"
 #include "view/Na3DView.h"
 
+using namespace deform_test;
 using namespace tools_test;
 
 namespace {
-
-std::vector<Na3DPoint> pointsOf(Na3DViewFigureBase* f) {
-    std::vector<Na3DPoint> v;
-    f->getVertices(v);
-    return v;
-}
-
-std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
-}
 
 int differingPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();
@@ -79,25 +69,6 @@ struct CylinderScene {
         doc.m_sceneChanged = true;
         manager->redrawViews(0);
         NaAppSession::settle(200);
-    }
-    void undoByKeys() {
-        s.frame()->activateWindow();
-        QApplication::setActiveWindow(s.frame());
-        NaAppSession::settle();
-        QWidget* w = QApplication::focusWidget();
-        if (!w || !w->isVisible() || w->window() != s.frame()) w = s.frame();
-        const int before = s.document().GetHistoryPosition();
-        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
-        NaAppSession::settle(100);
-        // As in the transform session tests: right after a tool's panel closes the key is now
-        // and then not taken under Xvfb; the undo action then runs from its entry.
-        if (s.document().GetHistoryPosition() == before)
-            for (QAction* a : s.frame()->findChildren<QAction*>())
-                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
-                    a->trigger();
-                    NaAppSession::settle(100);
-                    break;
-                }
     }
     NaAppSession& s;
     Na3DViewTPolyMesh* cylinder = nullptr;
@@ -175,39 +146,13 @@ TEST(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
     NaAppSession::saveArtifact(after, QStringLiteral("deform_bend.png"));
     EXPECT_GT(differingPixels(before, after), 500);
 
-    scene.undoByKeys();
+    session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
-    ASSERT_EQ(back.size(), start.size());
-    for (size_t i = 0; i < start.size(); ++i) {
-        EXPECT_EQ(back[i].x, start[i].x) << i;
-        EXPECT_EQ(back[i].y, start[i].y) << i;
-        EXPECT_EQ(back[i].z, start[i].z) << i;
-    }
+    expectSame(pointsOf(scene.cylinder), start);
     const QImage undone = NaAppSession::grab(scene.view);
     NaAppSession::saveArtifact(undone, QStringLiteral("deform_bend_undone.png"));
     EXPECT_LT(differingPixels(before, undone), before.width() * before.height() / 1000);
 }
-
-namespace {
-
-void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
-    auto moveTo = [w, b](const QPoint& p) {
-        QTest::mouseMove(w, p);
-        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-    };
-    QTest::mouseMove(w, from);
-    NaAppSession::settle();
-    QTest::mousePress(w, b, {}, from);
-    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
-    NaAppSession::settle();
-    moveTo(to);
-    QTest::mouseRelease(w, b, {}, to);
-    NaAppSession::settle();
-}
-
-}  // namespace
 
 TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     NaAppSession session;
@@ -239,13 +184,13 @@ TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     const int side = std::min(view->width(), view->height());
     const QPoint from(view->width() / 2 - side / 6, view->height() / 2);
     const QPoint to = from + QPoint(side / 3, 0);
-    dragOn(view, Qt::LeftButton, from, to);
+    NaAppSession::drag(view, Qt::LeftButton, from, to);
     const double expected = 360.0 * (side / 3) / side;
     EXPECT_DOUBLE_EQ(tool->amount(), expected);
     EXPECT_FLOAT_EQ(panel->values.amountField, static_cast<float>(expected));
     EXPECT_FALSE(tool->dragging());
     // A right drag far to the left stops the range at 0.
-    dragOn(view, Qt::RightButton, to, QPoint(2, to.y()));
+    NaAppSession::drag(view, Qt::RightButton, to, QPoint(2, to.y()));
     EXPECT_EQ(tool->range(), 0);
     EXPECT_EQ(panel->rangeEdit()->text(), QStringLiteral("0"));
     // Back to the whole length by typing, which also applies the dragged amount again... as a
@@ -278,14 +223,9 @@ TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     EXPECT_EQ(manager->getMode(), 0);
     EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
     EXPECT_EQ(stepName(doc), L"ねじる");
-    scene.undoByKeys();
+    session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
-    for (size_t i = 0; i < start.size(); ++i) {
-        EXPECT_EQ(back[i].x, start[i].x) << i;
-        EXPECT_EQ(back[i].y, start[i].y) << i;
-        EXPECT_EQ(back[i].z, start[i].z) << i;
-    }
+    expectSame(pointsOf(scene.cylinder), start);
 }
 
 TEST(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
@@ -419,7 +359,7 @@ TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     // Seen from the front, vertices 8 and 10 (the top left corners, front and back) overlap:
     // one click takes both, and a drag to the right moves them together.
     const QPoint corner = onView(scene.view, v[8]);
-    dragOn(scene.view, Qt::LeftButton, corner, corner + QPoint(40, 0));
+    NaAppSession::drag(scene.view, Qt::LeftButton, corner, corner + QPoint(40, 0));
     std::vector<unsigned> both = lattice.selection();
     std::sort(both.begin(), both.end());
     EXPECT_EQ(both, (std::vector<unsigned>{8, 10}));
@@ -456,14 +396,9 @@ TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     std::vector<int> picked;
     EXPECT_FALSE(scene.view->pickVertexObjects(picked, corner.x(), corner.y(), 12, 12, true))
         << "the lattice's markers are gone";
-    scene.undoByKeys();
+    session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    const std::vector<Na3DPoint> back = pointsOf(scene.cylinder);
-    for (size_t i = 0; i < start.size(); ++i) {
-        EXPECT_EQ(back[i].x, start[i].x) << i;
-        EXPECT_EQ(back[i].y, start[i].y) << i;
-        EXPECT_EQ(back[i].z, start[i].z) << i;
-    }
+    expectSame(pointsOf(scene.cylinder), start);
     EXPECT_LT(differingPixels(before, NaAppSession::grab(scene.view)),
               before.width() * before.height() / 1000);
 }

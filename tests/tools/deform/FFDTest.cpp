@@ -11,11 +11,13 @@
 #include "document/NaCommandBase.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "foundation/NaConstants.h"
+#include "tools/deform/DeformTestSupport.h"
 #include "tools/deform/NaFFDInput.h"
 #include "tools/deform/NaFFDSession.h"
 #include "tools/deform/NaFFDTransfer.h"
 #include "view/Na3DVVertexDrawObject.h"
 
+using namespace deform_test;
 using namespace mesh_test;
 
 namespace {
@@ -213,15 +215,6 @@ struct LatticeScene {
     Na3DViewFigureBase* cube = nullptr;
     std::vector<Na3DPoint> plateStart, cubeStart;
 };
-
-void expectSame(const std::vector<Na3DPoint>& a, const std::vector<Na3DPoint>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].x, b[i].x) << i;
-        EXPECT_EQ(a[i].y, b[i].y) << i;
-        EXPECT_EQ(a[i].z, b[i].z) << i;
-    }
-}
 
 }  // namespace
 

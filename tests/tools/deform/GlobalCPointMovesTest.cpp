@@ -13,23 +13,12 @@
 #include "figures/mesh/MeshTestUtil.h"
 #include "tools/deform/NaDeformFunctions.h"
 #include "tools/deform/NaGlobalCPointMoves.h"
+#include "tools/deform/DeformTestSupport.h"
 
+using namespace deform_test;
 using namespace mesh_test;
 
 namespace {
-
-class CountingMesh : public Na3DViewTPolyMesh {
-public:
-    void beginChange() override {
-        ++begins;
-        Na3DViewTPolyMesh::beginChange();
-    }
-    void endChange() override {
-        ++ends;
-        Na3DViewTPolyMesh::endChange();
-    }
-    int begins = 0, ends = 0;
-};
 
 // A bar of 20 x 2 squares in the x-y plane at height z.
 CountingMesh* addBar(CTalvixDoc& doc, double z) {
@@ -38,27 +27,6 @@ CountingMesh* addBar(CTalvixDoc& doc, double z) {
     doc.m_figures.push_back(f);
     f->setSelected(true);
     return f;
-}
-
-std::vector<Na3DPoint> pointsOf(Na3DViewFigureBase* f) {
-    std::vector<Na3DPoint> v;
-    f->getVertices(v);
-    return v;
-}
-
-void expectSame(const std::vector<Na3DPoint>& a, const std::vector<Na3DPoint>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].x, b[i].x) << i;
-        EXPECT_EQ(a[i].y, b[i].y) << i;
-        EXPECT_EQ(a[i].z, b[i].z) << i;
-    }
-}
-
-std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
 }
 
 struct Bend {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <string>
 
+#include "foundation/Na3DPoint.h"
 #include "tools/add/ui/NaFieldDialog.h"
 
 class QPushButton;
@@ -18,7 +19,21 @@ public:
 
     void accept() override;
 
+    // "三次元カーソル" and "視線方向" of the axis dialogs: the 3D cursor's X and Z axes, or the
+    // direction into the main view and its up direction, given to useAxes; then OK.
+    void takeCursorAxes();
+    void takeViewAxes();
+
 protected:
+    // The two buttons above (1372, 1409), connected, for finishLayout.
+    QList<QPushButton*> axisButtons();
+    // What the dialog takes from the pair of world axes (an axis across, and one along).
+    virtual void useAxes(const Na3DPoint& across, const Na3DPoint& along) {
+        (void)across, (void)along;
+    }
+    // A world vector into three fields of the current user coordinate system, tiny components
+    // shown as 0.
+    void toFields(Na3DPoint world, float& x, float& y, float& z);
     // Lays out the bound groups, then the extra buttons and OK / "ｷｬﾝｾﾙ".
     void finishLayout(const QList<QPushButton*>& extra);
     // Fields that read are shown again and then OK runs, as the quick-fill buttons do.

@@ -13,18 +13,14 @@ public:
 
     Na3DPoint direction() const { return Na3DPoint(m_x, m_y, m_z); }
 
-    void takeCursorAxis();
-    void takeViewDirection();
-
     // The direction the next dialog starts with.
     static Na3DPoint& remembered();
 
 protected:
     std::wstring check() const override;
     void remember() override;
+    void useAxes(const Na3DPoint& across, const Na3DPoint& along) override;
 
 private:
-    void setDirection(Na3DPoint worldDirection);
-
     float m_x = 0, m_y = 0, m_z = 1;
 };

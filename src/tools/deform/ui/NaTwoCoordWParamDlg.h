@@ -16,9 +16,6 @@ public:
     Na3DPoint centreAxis() const { return Na3DPoint(m_cx, m_cy, m_cz); }
     Na3DPoint reference() const { return Na3DPoint(m_rx, m_ry, m_rz); }
 
-    void takeCursorAxes();
-    void takeViewDirections();
-
     struct Remembered {
         Na3DPoint reference{0, 0, 1};
         Na3DPoint centreAxis{1, 0, 0};
@@ -28,10 +25,9 @@ public:
 protected:
     std::wstring check() const override;
     void remember() override;
+    void useAxes(const Na3DPoint& across, const Na3DPoint& along) override;
 
 private:
-    void setAxes(Na3DPoint worldCentre, Na3DPoint worldReference);
-
     float m_rx = 0, m_ry = 0, m_rz = 1;
     float m_cx = 1, m_cy = 0, m_cz = 0;
 };
