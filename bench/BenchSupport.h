@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "document/NaOpenGLFrame_DrawObject.h"
 #include "mesh/NaTPolyMesh.h"
+#include "view/NaOpenGLFrame.h"
 
 // A full application (widgets too): the benchmarks run in one program, and the first to need an
 // application makes the one every later benchmark gets.
@@ -37,4 +40,19 @@ inline NaTPolyMesh* benchGridMesh(int nu, int nv, const std::function<Na3DPoint(
     std::vector<bool> accepted;
     s->setIndexedTriangles(accepted, points, i0, i1, i2);
     return s;
+}
+
+// An offscreen OpenGL frame of 512 × 512 pixels showing every element of one figure's draw
+// object, drawn once; null without an OpenGL context.
+inline std::unique_ptr<NaOpenGLFrame> benchFrameShowing(NaOpenGLFrame_DrawObject* d) {
+    benchEnsureApplication();
+    auto f = std::make_unique<NaOpenGLFrame>();
+    if (!f->init(false)) return nullptr;
+    f->resize(512, 512);
+    f->addFigureObjects({d});
+    std::vector<NaOpenGLFrame::FigureEntry> entries;
+    for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
+    f->setFigureEntries(entries);
+    f->drawNow();
+    return f;
 }

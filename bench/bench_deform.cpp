@@ -117,17 +117,7 @@ struct MeshScene {
         delete mesh;
     }
     std::unique_ptr<NaOpenGLFrame> frame() {
-        benchEnsureApplication();
-        auto f = std::make_unique<NaOpenGLFrame>();
-        if (!f->init(false)) return nullptr;
-        f->resize(512, 512);
-        NaOpenGLFrame_DrawObject* d = mesh->getDrawObjectWithMode(0, true);
-        f->addFigureObjects({d});
-        std::vector<NaOpenGLFrame::FigureEntry> entries;
-        for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
-        f->setFigureEntries(entries);
-        f->drawNow();
-        return f;
+        return benchFrameShowing(mesh->getDrawObjectWithMode(0, true));
     }
     Na3DViewMaterial material{L"m"};
     CTalvixDoc doc;
@@ -135,7 +125,6 @@ struct MeshScene {
     NaGlobalCPointMoves moves{&doc};
     BendOf bend;
 };
-
 
 // One preview step of the bend tool: what a mouse move costs, drawing included.
 void BM_BendMeshEndToEnd(benchmark::State& state) {

@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kSide = 316;  // (kSide + 1)^2 = 100,489 vertices
 
-void ensureApplication() {
-    benchEnsureApplication();
-}
-
 NaTPolyMesh* grid() {
     return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i, j, 0); });
 }
@@ -51,17 +47,7 @@ struct Scene {
         return v;
     }
     std::unique_ptr<NaOpenGLFrame> frame() {
-        ensureApplication();
-        auto f = std::make_unique<NaOpenGLFrame>();
-        if (!f->init(false)) return nullptr;
-        f->resize(512, 512);
-        NaOpenGLFrame_DrawObject* d = mesh->getDrawObjectWithMode(0, true);
-        f->addFigureObjects({d});
-        std::vector<NaOpenGLFrame::FigureEntry> entries;
-        for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
-        f->setFigureEntries(entries);
-        f->drawNow();
-        return f;
+        return benchFrameShowing(mesh->getDrawObjectWithMode(0, true));
     }
     Na3DViewMaterial material{L"m"};
     CTalvixDoc doc;

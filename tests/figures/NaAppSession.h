@@ -34,6 +34,7 @@
 #include "app/NaAppWorkspace.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
 class NaAppSession {
@@ -182,6 +183,23 @@ public:
         if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
             painter.drawImage(0, 0, gl->grabFramebuffer());
         return image;
+    }
+
+    // The main view shows its front (looking along +Y) over the box ±half on every axis, with
+    // faces drawn, redrawn and painted.
+    Na3DView* showFromFront(double half) {
+        Na3DViewManager* m = manager();
+        Na3DView* view = m->getMainView();
+        if (m->isWireFrame()) {
+            EXPECT_TRUE(clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {half, half, half}, mn[3] = {-half, -half, -half};
+        m->setViewBox(mx, mn);
+        document().m_sceneChanged = true;
+        m->redrawViews(0);
+        settle(200);
+        return view;
     }
 
     // A drag with button `b` over widget `w` from `from` to `to` in `steps` moves. The real

@@ -88,18 +88,7 @@ struct CubeScene {
         CTalvixDoc& doc = s.document();
         Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
         cube = addMesh(doc, meshOf(cubeTris(-15, -15, -15, 30), grey));
-        Na3DViewManager* manager = s.manager();
-        view = manager->getMainView();
-        if (manager->isWireFrame()) {
-            EXPECT_TRUE(
-                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
-        }
-        view->setFrontView();
-        const double mx[3] = {120, 120, 120}, mn[3] = {-120, -120, -120};
-        manager->setViewBox(mx, mn);
-        doc.m_sceneChanged = true;
-        manager->redrawViews(0);
-        NaAppSession::settle(200);
+        view = s.showFromFront(120);
         face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -10)));
     }
     // Whether the cube's face colour shows at p (the colour read where the cube first was).

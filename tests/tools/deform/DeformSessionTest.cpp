@@ -28,6 +28,15 @@ using namespace tools_test;
 
 namespace {
 
+// Types a reference direction and a centre axis into the axis dialog 291.
+void typeFrame(QDialog* dlg, const char* const reference[3], const char* const centre[3]) {
+    const int referenceIds[3] = {1377, 1378, 1032}, centreIds[3] = {1020, 1022, 1024};
+    for (int a = 0; a < 3; ++a) {
+        type(dlg, referenceIds[a], QString::fromLatin1(reference[a]));
+        type(dlg, centreIds[a], QString::fromLatin1(centre[a]));
+    }
+}
+
 int differingPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();
     int n = 0;
@@ -41,10 +50,15 @@ int differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
+}  // namespace
+
 // A session with a cylinder of radius 5 and height 40 standing on the origin along +Z, added
-// through 追加 > 三次元 > 円柱..., selected, seen from the front.
-struct CylinderScene {
-    explicit CylinderScene(NaAppSession& session) : s(session) {
+// through 追加 > 三次元 > 円柱..., selected, seen from the front; its vertices and the history
+// position as they were then.
+class DeformSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.started());
         NaAppSession::onNextDialog([](QDialog* dlg) {
             for (int id : {1140, 1141, 1142, 1181, 1183, 1184}) type(dlg, id, QStringLiteral("0"));
             type(dlg, 1143, QStringLiteral("5"));
@@ -53,52 +67,35 @@ struct CylinderScene {
             type(dlg, 1582, QStringLiteral("10"));
             EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
         });
-        EXPECT_TRUE(s.clickMenu(
+        ASSERT_TRUE(session.clickMenu(
             {QStringLiteral("追加"), QStringLiteral("三次元"), QStringLiteral("円柱...")}));
-        CTalvixDoc& doc = s.document();
-        if (doc.m_figures.size() == 1) cylinder = dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures[0]);
-        Na3DViewManager* manager = s.manager();
-        view = manager->getMainView();
-        if (manager->isWireFrame()) {
-            EXPECT_TRUE(
-                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
-        }
-        view->setFrontView();
-        const double mx[3] = {30, 30, 30}, mn[3] = {-30, -30, -30};
-        manager->setViewBox(mx, mn);
-        doc.m_sceneChanged = true;
-        manager->redrawViews(0);
-        NaAppSession::settle(200);
+        ASSERT_EQ(doc.m_figures.size(), 1u);
+        cylinder = dynamic_cast<Na3DViewTPolyMesh*>(doc.m_figures[0]);
+        ASSERT_NE(cylinder, nullptr);
+        view = session.showFromFront(30);
+        start = pointsOf(cylinder);
+        steps = doc.GetHistoryPosition();
     }
-    NaAppSession& s;
-    Na3DViewTPolyMesh* cylinder = nullptr;
-    Na3DView* view = nullptr;
-};
 
-}  // namespace
-
-TEST(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
     NaAppSession session;
-    ASSERT_TRUE(session.started());
-    CylinderScene scene(session);
-    ASSERT_NE(scene.cylinder, nullptr);
-    ASSERT_TRUE(scene.cylinder->isSelected());
     CTalvixDoc& doc = session.document();
     Na3DViewManager* manager = session.manager();
-    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
+    Na3DViewTPolyMesh* cylinder = nullptr;
+    Na3DView* view = nullptr;
+    std::vector<Na3DPoint> start;
+    int steps = 0;
+};
+
+TEST_F(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
+    ASSERT_TRUE(cylinder->isSelected());
     ASSERT_EQ(start.size(), 16u * 11 + 2);
-    const QImage before = NaAppSession::grab(scene.view);
-    const int steps = doc.GetHistoryPosition();
+    const QImage before = NaAppSession::grab(view);
 
     // The axis dialog: the bend runs along the cylinder (+Z) about an axis parallel to +Y.
     NaAppSession::onNextDialog([](QDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("曲げる"));
-        type(dlg, 1377, QStringLiteral("0"));
-        type(dlg, 1378, QStringLiteral("0"));
-        type(dlg, 1032, QStringLiteral("1"));
-        type(dlg, 1020, QStringLiteral("0"));
-        type(dlg, 1022, QStringLiteral("1"));
-        type(dlg, 1024, QStringLiteral("0"));
+        const char* const reference[3] = {"0", "0", "1"}, * const centre[3] = {"0", "1", "0"};
+        typeFrame(dlg, reference, centre);
         EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("曲げる...")}));
@@ -128,7 +125,7 @@ TEST(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
     NaDeformParameters bend;
     bend.amount = 90;
     bend.range = 1;
-    const std::vector<Na3DPoint> bent = pointsOf(scene.cylinder);
+    const std::vector<Na3DPoint> bent = pointsOf(cylinder);
     ASSERT_EQ(bent.size(), start.size());
     double moved = 0;
     for (size_t i = 0; i < start.size(); ++i) {
@@ -142,27 +139,19 @@ TEST(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
     EXPECT_GT(moved, 10) << "the top of the cylinder came far round";
     EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
     EXPECT_EQ(stepName(doc), L"曲げる");
-    const QImage after = NaAppSession::grab(scene.view);
+    const QImage after = NaAppSession::grab(view);
     NaAppSession::saveArtifact(after, QStringLiteral("deform_bend.png"));
     EXPECT_GT(differingPixels(before, after), 500);
 
     session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    expectSame(pointsOf(scene.cylinder), start);
-    const QImage undone = NaAppSession::grab(scene.view);
+    expectSame(pointsOf(cylinder), start);
+    const QImage undone = NaAppSession::grab(view);
     NaAppSession::saveArtifact(undone, QStringLiteral("deform_bend_undone.png"));
     EXPECT_LT(differingPixels(before, undone), before.width() * before.height() / 1000);
 }
 
-TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
-    NaAppSession session;
-    ASSERT_TRUE(session.started());
-    CylinderScene scene(session);
-    ASSERT_NE(scene.cylinder, nullptr);
-    CTalvixDoc& doc = session.document();
-    Na3DViewManager* manager = session.manager();
-    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
-    const int steps = doc.GetHistoryPosition();
+TEST_F(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
 
     // The axis dialog's first direction is +Z: OK as it stands.
     NaAppSession::onNextDialog([](QDialog* dlg) {
@@ -180,7 +169,6 @@ TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     EXPECT_EQ(panel->profileBox()->count(), 3);
 
     // A left drag to the right by a third of the view's smaller side twists by 120 degrees.
-    Na3DView* view = scene.view;
     const int side = std::min(view->width(), view->height());
     const QPoint from(view->width() / 2 - side / 6, view->height() / 2);
     const QPoint to = from + QPoint(side / 3, 0);
@@ -204,7 +192,7 @@ TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     ASSERT_TRUE(NaGlobalDeform::buildAxisFrame(frame, start, Na3DPoint(0, 0, 1)));
     NaDeformParameters twist;
     twist.amount = amount;
-    const std::vector<Na3DPoint> twisted = pointsOf(scene.cylinder);
+    const std::vector<Na3DPoint> twisted = pointsOf(cylinder);
     for (size_t i = 0; i < start.size(); ++i) {
         Na3DPoint e = start[i];
         NaGlobalDeform::twist(frame, twist, e);
@@ -225,29 +213,18 @@ TEST(DeformSession, TwistByDraggingFollowsTheMouseAndEscapeFilesIt) {
     EXPECT_EQ(stepName(doc), L"ねじる");
     session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    expectSame(pointsOf(scene.cylinder), start);
+    expectSame(pointsOf(cylinder), start);
 }
 
-TEST(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
-    NaAppSession session;
-    ASSERT_TRUE(session.started());
-    CylinderScene scene(session);
-    ASSERT_NE(scene.cylinder, nullptr);
-    CTalvixDoc& doc = session.document();
-    Na3DViewManager* manager = session.manager();
-    const int steps = doc.GetHistoryPosition();
+TEST_F(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
     doc.m_modified = false;
 
     // Shear with a centre axis along the reference: refused, the dialog stays; then cancelled.
     bool stayed = false;
     NaAppSession::onNextDialog([&](QDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("せん断"));
-        type(dlg, 1377, QStringLiteral("0"));
-        type(dlg, 1378, QStringLiteral("0"));
-        type(dlg, 1032, QStringLiteral("2"));
-        type(dlg, 1020, QStringLiteral("0"));
-        type(dlg, 1022, QStringLiteral("0"));
-        type(dlg, 1024, QStringLiteral("-1"));
+        const char* const reference[3] = {"0", "0", "2"}, * const centre[3] = {"0", "0", "-1"};
+        typeFrame(dlg, reference, centre);
         EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
         stayed = dlg->isVisible();
         EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("ｷｬﾝｾﾙ")));
@@ -273,10 +250,10 @@ TEST(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
     ASSERT_NE(tool, nullptr);
     // "0" with nothing applied, and a press whose capture is lost: the bracket closes once.
     click(tool->dialog(), 1621);
-    tool->onLButtonDown(QPoint(10, 10), scene.view);
-    tool->onRButtonDown(QPoint(10, 10), scene.view);
+    tool->onLButtonDown(QPoint(10, 10), view);
+    tool->onRButtonDown(QPoint(10, 10), view);
     EXPECT_TRUE(tool->dragging());
-    tool->onCaptureChanged(scene.view);
+    tool->onCaptureChanged(view);
     EXPECT_FALSE(tool->dragging());
     ASSERT_TRUE(
         session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("縮める/伸ばす...")}));
@@ -308,16 +285,8 @@ bool whiteNear(const QImage& img, const QPoint& at) {
 
 }  // namespace
 
-TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
-    NaAppSession session;
-    ASSERT_TRUE(session.started());
-    CylinderScene scene(session);
-    ASSERT_NE(scene.cylinder, nullptr);
-    CTalvixDoc& doc = session.document();
-    Na3DViewManager* manager = session.manager();
-    const std::vector<Na3DPoint> start = pointsOf(scene.cylinder);
-    const QImage before = NaAppSession::grab(scene.view);
-    const int steps = doc.GetHistoryPosition();
+TEST_F(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
+    const QImage before = NaAppSession::grab(view);
 
     // The counts dialog refuses 1 and 65, then takes 2 × 2 × 3.
     QStringList shown;
@@ -352,14 +321,14 @@ TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
 
     // The lattice is drawn: its top front edge, between vertices 8 and 9, shows white.
     const std::vector<Na3DPoint>& v = lattice.vertexPositions();
-    const QImage withLattice = NaAppSession::grab(scene.view);
+    const QImage withLattice = NaAppSession::grab(view);
     NaAppSession::saveArtifact(withLattice, QStringLiteral("deform_lattice.png"));
-    EXPECT_TRUE(whiteNear(withLattice, onView(scene.view, (v[8] + v[9]) * 0.5)));
+    EXPECT_TRUE(whiteNear(withLattice, onView(view, (v[8] + v[9]) * 0.5)));
 
     // Seen from the front, vertices 8 and 10 (the top left corners, front and back) overlap:
     // one click takes both, and a drag to the right moves them together.
-    const QPoint corner = onView(scene.view, v[8]);
-    NaAppSession::drag(scene.view, Qt::LeftButton, corner, corner + QPoint(40, 0));
+    const QPoint corner = onView(view, v[8]);
+    NaAppSession::drag(view, Qt::LeftButton, corner, corner + QPoint(40, 0));
     std::vector<unsigned> both = lattice.selection();
     std::sort(both.begin(), both.end());
     EXPECT_EQ(both, (std::vector<unsigned>{8, 10}));
@@ -379,12 +348,12 @@ TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     EXPECT_NEAR(v[10].x, 0, 1e-9);
     std::vector<Na3DPoint> expected = start;
     ASSERT_TRUE(lattice.mapping().transferPoints(expected));
-    const std::vector<Na3DPoint> deformed = pointsOf(scene.cylinder);
+    const std::vector<Na3DPoint> deformed = pointsOf(cylinder);
     for (size_t i = 0; i < start.size(); ++i) {
         EXPECT_NEAR(deformed[i].x, expected[i].x, 1e-9) << i;
         EXPECT_NEAR(deformed[i].z, expected[i].z, 1e-9) << i;
     }
-    const QImage after = NaAppSession::grab(scene.view);
+    const QImage after = NaAppSession::grab(view);
     NaAppSession::saveArtifact(after, QStringLiteral("deform_lattice_moved.png"));
     EXPECT_GT(differingPixels(withLattice, after), 200);
 
@@ -394,11 +363,11 @@ TEST(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
     EXPECT_EQ(stepName(doc), L"枠変形");
     std::vector<int> picked;
-    EXPECT_FALSE(scene.view->pickVertexObjects(picked, corner.x(), corner.y(), 12, 12, true))
+    EXPECT_FALSE(view->pickVertexObjects(picked, corner.x(), corner.y(), 12, 12, true))
         << "the lattice's markers are gone";
     session.undoByKeys();
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
-    expectSame(pointsOf(scene.cylinder), start);
-    EXPECT_LT(differingPixels(before, NaAppSession::grab(scene.view)),
+    expectSame(pointsOf(cylinder), start);
+    EXPECT_LT(differingPixels(before, NaAppSession::grab(view)),
               before.width() * before.height() / 1000);
 }

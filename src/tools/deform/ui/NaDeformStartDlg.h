@@ -4,20 +4,18 @@
 #include <string>
 
 #include "foundation/Na3DPoint.h"
-#include "tools/add/ui/NaFieldDialog.h"
+#include "tools/add/ui/NaAddDialog.h"
 
 class QPushButton;
 
 // The modal dialogs that run before a deformation tool starts (the axis dialogs and the lattice
 // counts): fields bound as in every dialog, a check on OK whose message keeps the dialog open,
-// and values remembered for the next use only when OK succeeds.
-class NaDeformStartDlg : public NaFieldDialog {
+// and values remembered for the next use only when OK succeeds (its "build" step).
+class NaDeformStartDlg : public NaAddDialog {
     Q_OBJECT
 public:
     NaDeformStartDlg(CTalvixDoc& document, Na3DViewManager* manager, const QString& title,
                      QWidget* parent = nullptr);
-
-    void accept() override;
 
     // "三次元カーソル" and "視線方向" of the axis dialogs: the 3D cursor's X and Z axes, or the
     // direction into the main view and its up direction, given to useAxes; then OK.
@@ -34,11 +32,10 @@ protected:
     // A world vector into three fields of the current user coordinate system, tiny components
     // shown as 0.
     void toFields(Na3DPoint world, float& x, float& y, float& z);
-    // Lays out the bound groups, then the extra buttons and OK / "ｷｬﾝｾﾙ".
-    void finishLayout(const QList<QPushButton*>& extra);
+    // Lays out the bound groups, a row of the extra buttons, then OK / "ｷｬﾝｾﾙ".
+    void finishWith(const QList<QPushButton*>& extra);
     // Fields that read are shown again and then OK runs, as the quick-fill buttons do.
     void showAndAccept();
-    // The message that refuses the fields, or empty.
-    virtual std::wstring check() const = 0;
-    virtual void remember() = 0;
+    // OK succeeded: the values are remembered for the next use.
+    bool build(std::wstring& message) override;
 };

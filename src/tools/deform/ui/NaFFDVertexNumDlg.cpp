@@ -22,14 +22,14 @@ NaFFDVertexNumDlg::NaFFDVertexNumDlg(Na3DViewManager* manager, QWidget* parent)
     auto* cursor = new QPushButton(QStringLiteral("三次元カーソルの傾き"), this);
     cursor->setObjectName(QStringLiteral("1372"));
     connect(cursor, &QPushButton::clicked, this, &NaFFDVertexNumDlg::takeCursorTilt);
-    finishLayout({cursor});
+    finishWith({cursor});
 }
 
 double NaFFDVertexNumDlg::angle(int axis) const {
     return axis == 0 ? m_tilt.ax : axis == 1 ? m_tilt.ay : m_tilt.az;
 }
 
-std::wstring NaFFDVertexNumDlg::check() const {
+std::wstring NaFFDVertexNumDlg::check() {
     const long long counts[3] = {m_counts[0], m_counts[1], m_counts[2]};
     return NaFFDInput::checkCounts(counts);
 }

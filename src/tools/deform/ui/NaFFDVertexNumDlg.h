@@ -22,7 +22,7 @@ public:
     static int* rememberedCounts();
 
 protected:
-    std::wstring check() const override;
+    std::wstring check() override;
     void remember() override;
 
 private:

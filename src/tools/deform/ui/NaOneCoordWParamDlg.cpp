@@ -17,10 +17,10 @@ NaOneCoordWParamDlg::NaOneCoordWParamDlg(const QString& title, Na3DViewManager* 
     m_y = static_cast<float>(r.y);
     m_z = static_cast<float>(r.z);
     xyzGroup(QStringLiteral("変形方向"), 1020, 1022, 1024, m_x, m_y, m_z, 3, 1670);
-    finishLayout(axisButtons());
+    finishWith(axisButtons());
 }
 
-std::wstring NaOneCoordWParamDlg::check() const {
+std::wstring NaOneCoordWParamDlg::check() {
     return NaDeformAxisInput::checkDirection(direction());
 }
 

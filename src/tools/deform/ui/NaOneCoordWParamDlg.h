@@ -17,7 +17,7 @@ public:
     static Na3DPoint& remembered();
 
 protected:
-    std::wstring check() const override;
+    std::wstring check() override;
     void remember() override;
     void useAxes(const Na3DPoint& across, const Na3DPoint& along) override;
 

@@ -21,10 +21,10 @@ NaTwoCoordWParamDlg::NaTwoCoordWParamDlg(const QString& title, Na3DViewManager* 
     m_cz = static_cast<float>(r.centreAxis.z);
     xyzGroup(QStringLiteral("基準方向"), 1377, 1378, 1032, m_rx, m_ry, m_rz, 3, 1670);
     xyzGroup(QStringLiteral("中心軸"), 1020, 1022, 1024, m_cx, m_cy, m_cz, 3, 1673);
-    finishLayout(axisButtons());
+    finishWith(axisButtons());
 }
 
-std::wstring NaTwoCoordWParamDlg::check() const {
+std::wstring NaTwoCoordWParamDlg::check() {
     return NaDeformAxisInput::checkFrame(centreAxis(), reference());
 }
 
