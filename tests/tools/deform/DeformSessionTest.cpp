@@ -5,12 +5,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 
+#include "app/CTalvixApp.h"
+#include "app/NaColorButton.h"
 #include "app/NaInputEdit.h"
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
@@ -94,6 +97,17 @@ TEST_F(DeformSession, BendOfTypedValuesIsOneStepThatUndoesExactly) {
     // The axis dialog: the bend runs along the cylinder (+Z) about an axis parallel to +Y.
     NaAppSession::onNextDialog([](QDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("曲げる"));
+        // The axis labels of both groups in the application's axis colours.
+        const CTalvixApp* app = CTalvixApp::instance();
+        const std::uint32_t colours[3] = {app->GetAxisColorX(), app->GetAxisColorY(),
+                                          app->GetAxisColorZ()};
+        for (int id = 1670; id <= 1675; ++id) {
+            auto* label = dlg->findChild<QLabel*>(QString::number(id));
+            ASSERT_NE(label, nullptr) << id;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                      naColorFromRef(colours[(id - 1670) % 3]))
+                << id;
+        }
         const char* const reference[3] = {"0", "0", "1"}, * const centre[3] = {"0", "1", "0"};
         typeFrame(dlg, reference, centre);
         EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
@@ -370,4 +384,67 @@ TEST_F(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     expectSame(pointsOf(cylinder), start);
     EXPECT_LT(differingPixels(before, NaAppSession::grab(view)),
               before.width() * before.height() / 1000);
+}
+
+TEST_F(DeformSession, TaperProfileAppliesAtOnceAndIsRememberedByTheCloseBox) {
+    // The profile is remembered while the program runs: this test starts from the first.
+    NaDeformToolDlg::rememberedProfile(NaDeformKind::Taper) = 0;
+    auto startTaper = [this] {
+        NaAppSession::onNextDialog([](QDialog* dlg) {
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("先細り"));
+            EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+        });
+        EXPECT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("先細り...")}));
+        NaAppSession::settle(100);
+        auto* tool = dynamic_cast<NaTaperHandler*>(manager->currentHandler());
+        EXPECT_NE(tool, nullptr);
+        return tool;
+    };
+    NaTaperHandler* tool = startTaper();
+    ASSERT_NE(tool, nullptr);
+    NaDeformToolDlg* panel = tool->dialog();
+    ASSERT_EQ(panel->profileBox()->count(), 4);
+    EXPECT_EQ(panel->profileBox()->currentIndex(), 0);
+    type(panel, 1379, QStringLiteral("0.5"));
+    type(panel, 1407, QStringLiteral("1.5"));
+    click(panel, 1078);
+    EXPECT_EQ(panel->rangeEdit()->text(), QStringLiteral("1")) << "the range stops at 1";
+
+    // Two steps down the profile list: "2次関数（凹）", applied at once.
+    panel->profileBox()->setFocus();
+    QTest::keyClick(panel->profileBox(), Qt::Key_Down);
+    QTest::keyClick(panel->profileBox(), Qt::Key_Down);
+    NaAppSession::settle();
+    EXPECT_EQ(panel->profileBox()->currentIndex(), 2);
+    NaDeformFrame frame;
+    ASSERT_TRUE(NaGlobalDeform::buildAxisFrame(frame, start, Na3DPoint(0, 0, 1)));
+    NaDeformParameters taper;
+    taper.amount = 0.5;
+    taper.profile = 2;
+    const std::vector<Na3DPoint> now = pointsOf(cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        Na3DPoint e = start[i];
+        NaGlobalDeform::taper(frame, taper, e);
+        EXPECT_NEAR(now[i].x, e.x, 1e-9) << i;
+        EXPECT_NEAR(now[i].y, e.y, 1e-9) << i;
+    }
+
+    // The close box ends the tool, files the step and remembers the profile ...
+    panel->close();
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_EQ(stepName(doc), L"先細り");
+    tool = startTaper();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->dialog()->profileBox()->currentIndex(), 2);
+    // ... "閉じる" does not.
+    tool->dialog()->profileBox()->setFocus();
+    QTest::keyClick(tool->dialog()->profileBox(), Qt::Key_Up);
+    click(tool->dialog(), 2);
+    NaAppSession::settle(100);
+    tool = startTaper();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->dialog()->profileBox()->currentIndex(), 2);
+    click(tool->dialog(), 2);
 }
