@@ -24,6 +24,8 @@
 #include "tools/deform/NaDeformHandlers.h"
 #include "tools/deform/NaFFDHandler.h"
 #include "tools/deform/ui/NaDeformToolDlg.h"
+#include "tools/deform/ui/NaOneCoordWParamDlg.h"
+#include "tools/deform/ui/NaTwoCoordWParamDlg.h"
 #include "view/Na3DView.h"
 
 using namespace deform_test;
@@ -371,6 +373,12 @@ TEST_F(DeformSession, LatticeFromTheMenuDeformsByDragAndTypedMoveAsOneStep) {
     NaAppSession::saveArtifact(after, QStringLiteral("deform_lattice_moved.png"));
     EXPECT_GT(differingPixels(withLattice, after), 200);
 
+    // A right-button rectangle around the moved corners deselects them: the move fields go.
+    const QPoint moved = onView(view, v[8]);
+    NaAppSession::drag(view, Qt::RightButton, moved - QPoint(15, 15), moved + QPoint(15, 15));
+    EXPECT_TRUE(lattice.selection().empty());
+    EXPECT_FALSE(panel->moveInputEnabled());
+
     click(panel, 1320);
     NaAppSession::settle(100);
     EXPECT_EQ(manager->getMode(), 0);
@@ -447,4 +455,55 @@ TEST_F(DeformSession, TaperProfileAppliesAtOnceAndIsRememberedByTheCloseBox) {
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->dialog()->profileBox()->currentIndex(), 2);
     click(tool->dialog(), 2);
+}
+
+TEST_F(DeformSession, CursorAndViewButtonsFillTheStartDialogsAndStartTheTools) {
+    // Dialog 291 with an unturned 3D cursor: the centre axis is its X axis, the reference its
+    // Z axis, and the dialog closes as with OK.
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("つまむ"));
+        click(dlg, 1372);
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("つまむ...")}));
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 40);
+    EXPECT_EQ(NaTwoCoordWParamDlg::remembered().centreAxis, Na3DPoint(1, 0, 0));
+    EXPECT_EQ(NaTwoCoordWParamDlg::remembered().reference, Na3DPoint(0, 0, 1));
+    ASSERT_NE(dynamic_cast<NaPinchHandler*>(manager->currentHandler()), nullptr);
+    click(dynamic_cast<NaPinchHandler*>(manager->currentHandler())->dialog(), 2);
+    NaAppSession::settle(100);
+
+    // Dialog 290 from the front view: the screen's up direction is +Z.
+    NaOneCoordWParamDlg::remembered() = Na3DPoint(1, 0, 0);
+    NaAppSession::onNextDialog([](QDialog* dlg) { click(dlg, 1409); });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("絞る...")}));
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 37);
+    EXPECT_EQ(NaOneCoordWParamDlg::remembered(), Na3DPoint(0, 0, 1));
+    auto* wring = dynamic_cast<NaWringHandler*>(manager->currentHandler());
+    ASSERT_NE(wring, nullptr);
+    // Its frame runs along the cylinder: the axis frame's length is the cylinder's height.
+    EXPECT_NEAR(wring->frame().length, 40, 1e-9);
+    click(wring->dialog(), 2);
+    NaAppSession::settle(100);
+
+    // Dialog 210: the cursor's tilt (none) and the counts as they stand start the lattice.
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        type(dlg, 1181, QStringLiteral("30"));
+        click(dlg, 1372);
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("枠変形...")}));
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 33);
+    auto* lattice = dynamic_cast<NaFFDHandler*>(manager->currentHandler());
+    ASSERT_NE(lattice, nullptr);
+    // Untilted: the lattice's first edge runs along +X.
+    const std::vector<Na3DPoint>& v = lattice->session().vertexPositions();
+    EXPECT_NEAR(v[1].y - v[0].y, 0, 1e-9);
+    EXPECT_NEAR(v[1].z - v[0].z, 0, 1e-9);
+    // The animation time changing ends the tool; nothing moved, nothing is filed.
+    lattice->onAnimationTimeChanging();
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
 }
