@@ -4,6 +4,8 @@
 // the same scene in the same run.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QGuiApplication>
 #include <memory>
 #include <vector>
@@ -20,29 +22,8 @@ namespace {
 
 constexpr int kSide = 316;  // (kSide + 1)^2 = 100,489 vertices
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "velmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
-
 NaTPolyMesh* grid() {
-    std::vector<Na3DPoint> points;
-    for (int j = 0; j <= kSide; ++j)
-        for (int i = 0; i <= kSide; ++i) points.emplace_back(i, j, 0);
-    std::vector<int> i0, i1, i2;
-    auto at = [](int i, int j) { return j * (kSide + 1) + i; };
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            i0.insert(i0.end(), {at(i, j), at(i, j)});
-            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-        }
-    auto* s = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    s->setIndexedTriangles(accepted, points, i0, i1, i2);
-    return s;
+    return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i, j, 0); });
 }
 
 struct Scene {
@@ -66,17 +47,7 @@ struct Scene {
         return v;
     }
     std::unique_ptr<NaOpenGLFrame> frame() {
-        ensureApplication();
-        auto f = std::make_unique<NaOpenGLFrame>();
-        if (!f->init(false)) return nullptr;
-        f->resize(512, 512);
-        NaOpenGLFrame_DrawObject* d = mesh->getDrawObjectWithMode(0, true);
-        f->addFigureObjects({d});
-        std::vector<NaOpenGLFrame::FigureEntry> entries;
-        for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
-        f->setFigureEntries(entries);
-        f->drawNow();
-        return f;
+        return benchFrameShowing(mesh->getDrawObjectWithMode(0, true));
     }
     Na3DViewMaterial material{L"m"};
     CTalvixDoc doc;

@@ -56,19 +56,7 @@ Na3DPoint boxCentre(Na3DViewFigureBase* f) {
 }
 
 void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
-    auto moveTo = [w, b](const QPoint& p) {
-        QTest::mouseMove(w, p);
-        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-    };
-    QTest::mouseMove(w, from);
-    NaAppSession::settle();
-    QTest::mousePress(w, b, {}, from);
-    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
-    NaAppSession::settle();
-    moveTo(to);
-    QTest::mouseRelease(w, b, {}, to);
-    NaAppSession::settle();
+    NaAppSession::drag(w, b, from, to, steps);
 }
 
 // Once the command's selection wait shows its dialog: clicks `at` in the view and confirms.
@@ -100,18 +88,7 @@ struct CubeScene {
         CTalvixDoc& doc = s.document();
         Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
         cube = addMesh(doc, meshOf(cubeTris(-15, -15, -15, 30), grey));
-        Na3DViewManager* manager = s.manager();
-        view = manager->getMainView();
-        if (manager->isWireFrame()) {
-            EXPECT_TRUE(
-                s.clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
-        }
-        view->setFrontView();
-        const double mx[3] = {120, 120, 120}, mn[3] = {-120, -120, -120};
-        manager->setViewBox(mx, mn);
-        doc.m_sceneChanged = true;
-        manager->redrawViews(0);
-        NaAppSession::settle(200);
+        view = s.showFromFront(120);
         face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -10)));
     }
     // Whether the cube's face colour shows at p (the colour read where the cube first was).
@@ -122,27 +99,7 @@ struct CubeScene {
                30;
     }
     QColor face;
-    void undoByKeys() {
-        s.frame()->activateWindow();
-        QApplication::setActiveWindow(s.frame());
-        NaAppSession::settle();
-        QWidget* w = QApplication::focusWidget();
-        // A tool's panel that just closed can still hold the focus; keys sent there go nowhere.
-        if (!w || !w->isVisible() || w->window() != s.frame()) w = s.frame();
-        const int before = s.document().GetHistoryPosition();
-        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
-        NaAppSession::settle(100);
-        // Straight after a tool's panel closes the key is now and then not taken under Xvfb
-        // (the undo action enabled, the frame active); the action the key stands for then runs
-        // from its menu entry, so the step's undo is still what is checked.
-        if (s.document().GetHistoryPosition() == before)
-            for (QAction* a : s.frame()->findChildren<QAction*>())
-                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
-                    a->trigger();
-                    NaAppSession::settle(100);
-                    break;
-                }
-    }
+    void undoByKeys() { s.undoByKeys(); }
     NaAppSession& s;
     Na3DViewTPolyMesh* cube = nullptr;
     Na3DView* view = nullptr;
