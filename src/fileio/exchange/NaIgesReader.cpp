@@ -56,8 +56,10 @@ private:
         } else if (c == m_parameter) {
             m_fields.push_back(m_token);
             m_token.clear();
-        } else if (c == 'H' && countBeforeH()) {
+            m_afterHollerith = false;
+        } else if (c == 'H' && !m_afterHollerith && countBeforeH()) {
             m_token.clear();
+            m_afterHollerith = true;
         } else {
             m_token.push_back(c);
         }
@@ -81,6 +83,8 @@ private:
     char m_record;
     std::string m_token;
     long m_hollerith = 0;
+    // The token holds a Hollerith string's text: digits in it announce nothing.
+    bool m_afterHollerith = false;
     bool m_done = false;
 };
 

@@ -27,6 +27,26 @@ std::unique_ptr<Na2DNurbsCurve> toParameterCurve(const Na3DNurbsCurve& c) {
                                             false);
 }
 
+// A closed curve as the open curve of the same shape from its seam. The circles of this reader
+// already have a knot of full multiplicity there: their open form is the same points with the
+// first repeated at the end and clamped ends.
+bool openAtSeam(Na3DNurbsCurve& c) {
+    const int p = c.getDegree();
+    const int n = c.getControlPointCount();
+    const std::vector<double>& U = c.getKnots();
+    if (!c.isClosed() || p < 1 || static_cast<int>(U.size()) != n + 2 * p + 1)
+        return openClosedCurve(c);
+    for (int i = 1; i < p; ++i)
+        if (std::fabs(U[static_cast<std::size_t>(i)] - U[static_cast<std::size_t>(p)]) > 1e-12)
+            return openClosedCurve(c);
+    std::vector<Na3DHPoint> points = c.getHControlPoints();
+    points.push_back(points.front());
+    std::vector<double> knots(static_cast<std::size_t>(p) + 1, U[static_cast<std::size_t>(p)]);
+    knots.insert(knots.end(), U.begin() + p + 1, U.begin() + n + 1);
+    knots.insert(knots.end(), static_cast<std::size_t>(p) + 1, U[static_cast<std::size_t>(n + p)]);
+    return c.setData(knots, points, p, false);
+}
+
 Na3DPoint cartesian(const Na3DHPoint& p) {
     return Na3DPoint(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
 }
@@ -82,7 +102,7 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRuledSurface(const NaI
     if (a.getDegree() < d && !elevateCurveDegree(a, d - a.getDegree())) return nullptr;
     if (b.getDegree() < d && !elevateCurveDegree(b, d - b.getDegree())) return nullptr;
     // A closed curve paired with an open one is cut open at its seam.
-    if (a.isClosed() != b.isClosed() && !openClosedCurve(a.isClosed() ? a : b)) return nullptr;
+    if (a.isClosed() != b.isClosed() && !openAtSeam(a.isClosed() ? a : b)) return nullptr;
     std::vector<double> forA, forB;
     if (!collectKnotsToUnify(forA, forB, a.getKnots(), b.getKnots(), d)) return nullptr;
     for (double t : forA) insertCurveKnot(a, t, 1);
