@@ -466,10 +466,7 @@ Na3dsReadResult naRead3ds(QIODevice& in, std::int64_t fileSize, const QString& i
     } catch (const std::bad_alloc&) {
         result.message = L"メモリが不足しているため、図形を作成できませんでした。";
     }
-    // Everything this read made goes: the figures first, then their groups and materials.
-    for (std::size_t i = list.size(); i > before; --i) delete list[i - 1];
-    list.resize(before);
-    additions.discard();
+    additions.rollBack(list, before);
     return result;
 }
 
@@ -539,8 +536,7 @@ NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
         if (textured) monitor.showTextures();
     });
     if (!committed) {
-        for (std::size_t i = list.size(); i > before; --i) delete list[i - 1];
-        list.resize(before);
+        additions.rollBack(list, before);
         result.stopped = true;
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
+#include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
@@ -84,6 +85,12 @@ void NaExchangeAdditions::commit() {
     m_textures.clear();
     m_parts.clear();
     m_eyePositions.clear();
+}
+
+void NaExchangeAdditions::rollBack(std::vector<Na3DViewFigureBase*>& list, std::size_t from) {
+    for (std::size_t i = list.size(); i > from; --i) delete list[i - 1];
+    if (list.size() > from) list.resize(from);
+    discard();
 }
 
 void NaExchangeAdditions::discard() {

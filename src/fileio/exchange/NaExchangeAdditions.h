@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     void commit();
     // Deletes everything not committed.
     void discard();
+    // A read that failed: deletes the figures it appended to `list` beyond `from` (before their
+    // groups and materials go), then everything not committed.
+    void rollBack(std::vector<Na3DViewFigureBase*>& list, std::size_t from);
 
 private:
     CTalvixDoc& m_document;

@@ -445,10 +445,7 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
     } catch (const std::exception&) {
         result.message = L"読み込み中にエラーが発生しました。";
     }
-    // Everything this read made goes: the figures first, then their groups, parts and materials.
-    for (std::size_t i = list.size(); i > before; --i) delete list[i - 1];
-    list.resize(before);
-    additions.discard();
+    additions.rollBack(list, before);
     return result;
 }
 
@@ -468,8 +465,7 @@ NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
         return result;
     }
     if (!monitor.runOnUserThread([&] { additions.commit(); })) {
-        for (std::size_t i = list.size(); i > before; --i) delete list[i - 1];
-        list.resize(before);
+        additions.rollBack(list, before);
         result.stopped = true;
     }
     return result;

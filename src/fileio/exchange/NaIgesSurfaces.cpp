@@ -308,10 +308,13 @@ void transformModelCurves(std::vector<NaIgesTrimPair>& pairs, std::size_t from,
 
 // The figure of a trimmed surface: the trims first, then the surface, which lines up each
 // model-space trim with its parameter curve and builds the display once.
-void finishTrimmed(Na3DViewNurbsSurface* figure, std::vector<NaIgesTrimPair>& pairs,
-                   std::unique_ptr<Na3DNurbsSurface> surface) {
+Na3DViewNurbsSurface* trimmedFigure(Na3DViewMaterial* material, std::vector<NaIgesTrimPair>& pairs,
+                                    std::unique_ptr<Na3DNurbsSurface> surface) {
+    auto* figure = new Na3DViewNurbsSurface;
+    figure->setMaterial(material);
     for (NaIgesTrimPair& p : pairs) figure->addTrimCurve(p.model.release(), p.parameter.release());
     figure->setGeometry(surface.release());
+    return figure;
 }
 
 }  // namespace
@@ -334,10 +337,7 @@ void NaIgesReadContext::makeBoundedSurface(const NaIgesEntry& e, const NaIgesFie
         parseBoundary(pairs, fields);
         transformModelCurves(pairs, from, matrixOf(boundary.matrixPointer()));
     }
-    auto* figure = new Na3DViewNurbsSurface;
-    figure->setMaterial(colourMaterial(e.colour()));
-    finishTrimmed(figure, pairs, std::move(surface));
-    out.push_back(figure);
+    out.push_back(trimmedFigure(colourMaterial(e.colour()), pairs, std::move(surface)));
 }
 
 void NaIgesReadContext::makeTrimmedSurface(const NaIgesEntry& e, const NaIgesFields& f,
@@ -363,8 +363,5 @@ void NaIgesReadContext::makeTrimmedSurface(const NaIgesEntry& e, const NaIgesFie
     };
     take(integer(f, 4));
     for (std::int64_t k = 1; k <= inner; ++k) take(integer(f, static_cast<std::size_t>(k + 4)));
-    auto* figure = new Na3DViewNurbsSurface;
-    figure->setMaterial(colourMaterial(e.colour()));
-    finishTrimmed(figure, pairs, std::move(surface));
-    out.push_back(figure);
+    out.push_back(trimmedFigure(colourMaterial(e.colour()), pairs, std::move(surface)));
 }

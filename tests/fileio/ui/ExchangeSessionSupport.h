@@ -89,4 +89,14 @@ inline void addBox(CTalvixDoc& doc) {
               nullptr);
 }
 
+// Ctrl+Z on the main frame, brought to the front first as a user would click it.
+inline void undoWithCtrlZ(NaAppSession& session) {
+    session.frame()->raise();
+    session.frame()->activateWindow();
+    QApplication::setActiveWindow(session.frame());
+    NaAppSession::settle();
+    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
+    NaAppSession::settle(100);
+}
+
 }  // namespace exchange_session

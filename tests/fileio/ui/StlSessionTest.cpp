@@ -85,11 +85,6 @@ TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
                                QStringLiteral("stl_import.png"));
 
     // Ctrl+Z takes the imported mesh away again.
-    session.frame()->raise();
-    session.frame()->activateWindow();
-    QApplication::setActiveWindow(session.frame());
-    NaAppSession::settle();
-    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
-    NaAppSession::settle(100);
+    undoWithCtrlZ(session);
     EXPECT_EQ(doc.m_figures.size(), 1u);
 }

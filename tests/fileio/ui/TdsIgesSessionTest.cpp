@@ -37,15 +37,6 @@ void importKeepingPosition(NaAppSession& session, const QString& name) {
     NaAppSession::settle(200);
 }
 
-void undoWithCtrlZ(NaAppSession& session) {
-    session.frame()->raise();
-    session.frame()->activateWindow();
-    QApplication::setActiveWindow(session.frame());
-    NaAppSession::settle();
-    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
-    NaAppSession::settle(100);
-}
-
 std::wstring lastStepName(const CTalvixDoc& doc) {
     std::wstring name;
     if (!doc.m_history.empty()) doc.m_history.back()->getName(name);
