@@ -53,6 +53,18 @@ struct NaIgesPiece {
     Na3DSegment segment;
 };
 
+// Figures made by one conversion until they are handed on: a failure part-way through the
+// conversion deletes those already made.
+struct NaIgesBatch {
+    NaIgesBatch() = default;
+    NaIgesBatch(const NaIgesBatch&) = delete;
+    NaIgesBatch& operator=(const NaIgesBatch&) = delete;
+    ~NaIgesBatch();
+    // Hands the figures over (the batch is empty afterwards).
+    std::vector<Na3DViewFigureBase*> take();
+    std::vector<Na3DViewFigureBase*> figures;
+};
+
 // A trim of a surface: a model-space curve and a parameter-space curve, either may be missing.
 struct NaIgesTrimPair {
     std::unique_ptr<Na3DNurbsCurve> model;

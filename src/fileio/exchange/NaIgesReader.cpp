@@ -378,11 +378,20 @@ void NaIgesReadContext::convertEntity(const NaIgesEntry& entry, const NaIgesFiel
     }
 }
 
+NaIgesBatch::~NaIgesBatch() {
+    for (Na3DViewFigureBase* f : figures) delete f;
+}
+
+std::vector<Na3DViewFigureBase*> NaIgesBatch::take() {
+    std::vector<Na3DViewFigureBase*> out;
+    out.swap(figures);
+    return out;
+}
+
 void NaIgesReadContext::mainPass() {
     const int entries = (m_end[2] - m_start[2]) / 2;
     NaIgesEntry entry;
     NaIgesFields fields;
-    std::vector<Na3DViewFigureBase*> out;
     for (int k = 0; k < entries; ++k) {
         const int pointer = 2 * k + 1;
         readEntry(pointer, entry);
@@ -409,8 +418,9 @@ void NaIgesReadContext::mainPass() {
         // A group that came first has already taken this entity's figures.
         if (convertedForGroup(pointer)) continue;
         readParameters(entry, fields);
-        out.clear();
-        convertEntity(entry, fields, out);
+        NaIgesBatch batch;
+        convertEntity(entry, fields, batch.figures);
+        const std::vector<Na3DViewFigureBase*> out = batch.take();
         m_list.insert(m_list.end(), out.begin(), out.end());
         rememberConverted(pointer, out);
     }

@@ -75,7 +75,6 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
     Na3DViewFigureGroup* group = m_additions.addGroup(naLegacyToWide(entry.label));
     NaIgesEntry member;
     NaIgesFields memberFields;
-    std::vector<Na3DViewFigureBase*> out;
     for (std::int64_t k = 1; k <= n; ++k) {
         const int pointer = integer(fields, static_cast<std::size_t>(k + 1));
         auto done = m_converted.find(pointer);
@@ -90,8 +89,9 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
         readEntity(pointer, memberFields, member);
         const int type = member.type();
         if (type == 124 || type == 308 || type == 402) continue;
-        out.clear();
-        convertEntity(member, memberFields, out);
+        NaIgesBatch batch;
+        convertEntity(member, memberFields, batch.figures);
+        const std::vector<Na3DViewFigureBase*> out = batch.take();
         for (Na3DViewFigureBase* f : out) {
             group->addFigure(f, nullptr);
             m_list.push_back(f);

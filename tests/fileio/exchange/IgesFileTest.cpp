@@ -159,6 +159,10 @@ TEST(IgesRecords, SectionsOutOfOrderOrPointersOutsideAreBroken) {
         // A composite whose count promises more members than it lists.
         {"composite count", igesFile({{110, "0,0,0,1,1,1", 0, 0, 0, "00010000"},
                                       {102, "5,1"}})},
+        // A composite whose second member is broken: the first member's figure goes too.
+        {"composite member", igesFile({{110, "0,0,0,1,1,1", 0, 0, 0, "00010000"},
+                                       {110, "0,0", 0, 0, 0, "00010000"},
+                                       {102, "2,1,3"}})},
     };
     for (const auto& c : cases) {
         Read r(c.text);
