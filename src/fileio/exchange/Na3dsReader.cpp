@@ -434,7 +434,7 @@ NaOpenGLTexture* Reader::readTextureMap(const Chunk& map) {
 }
 
 void Reader::appendFigure(Na3DViewFigureBase* figure) {
-    if (m_group) m_group->addFigure(figure, nullptr);
+    if (m_group) m_group->addFigure(figure, true);
     m_list.push_back(figure);
 }
 

@@ -82,7 +82,7 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
             bool free = true;
             for (Na3DViewFigureBase* f : done->second) free = free && !f->getGroup();
             if (free) {
-                for (Na3DViewFigureBase* f : done->second) group->addFigure(f, nullptr);
+                for (Na3DViewFigureBase* f : done->second) group->addFigure(f, true);
                 continue;
             }
         }
@@ -93,7 +93,7 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
         convertEntity(member, memberFields, batch.figures);
         const std::vector<Na3DViewFigureBase*> out = batch.take();
         for (Na3DViewFigureBase* f : out) {
-            group->addFigure(f, nullptr);
+            group->addFigure(f, true);
             m_list.push_back(f);
         }
         if (done == m_converted.end()) {
