@@ -132,3 +132,18 @@ void BM_MoveCPointFalloffMove(benchmark::State& state) {
 BENCHMARK(BM_MoveCPointFalloffMove)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
+namespace {
+void BM_TmpRedrawAfterMove(benchmark::State& state) {
+    Scene scene;
+    auto frame = scene.frame();
+    NaMoveCPointSession tool(&scene.doc, {0});
+    tool.selectRect(scene.middleRow());
+    tool.beginDrag();
+    NaMoveCPointParam falloff(126, 10, 0, 3);
+    tool.dragTo(Na3DPoint(0, 0, state.range(0) * 0.1), &falloff, true);
+    for (auto _ : state) frame->drawNow();
+    tool.endDrag();
+    frame->release();
+}
+BENCHMARK(BM_TmpRedrawAfterMove)->Unit(benchmark::kMillisecond)->Iterations(50)->Arg(0)->Arg(50)->Arg(99);
+}
