@@ -27,6 +27,15 @@ bool movesSomething(const NaMoveCPointCommand* c) {
     return false;
 }
 
+// Offsets of rounding size (a point already on the line or plane) move nothing, so that
+// arranging points that are in place files no step.
+std::vector<Na3DPoint> withoutNoise(std::vector<Na3DPoint> offsets) {
+    for (Na3DPoint& o : offsets)
+        if (std::abs(o.x) <= 1e-9 && std::abs(o.y) <= 1e-9 && std::abs(o.z) <= 1e-9)
+            o = Na3DPoint(0, 0, 0);
+    return offsets;
+}
+
 }  // namespace
 
 NaMoveCPointSession::NaMoveCPointSession(CTalvixDoc* document,
@@ -280,6 +289,46 @@ void NaMoveCPointSession::gather() {
     m_document->FlushImplicitSurfaceUpdate();
     commitCommand();
     m_document->SetHistoryEnabled(true);
+}
+
+void NaMoveCPointSession::scaleSelection(const std::array<double, 3>& factors,
+                                         const Na3DPoint& centre) {
+    dropPendingCommand();
+    std::array<double, 3> f;
+    for (int k = 0; k < 3; ++k) f[k] = NaTransformMath::clampScaleFactor(factors[k]);
+    std::vector<Na3DPoint> offsets;
+    offsets.reserve(m_selection.size());
+    for (Na3DPoint p : positions(m_selection)) {
+        m_document->PointWorldToUCS(p);
+        Na3DPoint o = NaTransformMath::scaleOffset(p, centre, f);
+        m_document->VectorUCSToWorld(o);
+        offsets.push_back(o);
+    }
+    applyOffsets(m_selection, offsets);
+}
+
+bool NaMoveCPointSession::arrangeOnLine(const Na3DPoint& a, const Na3DPoint& b) {
+    if (a == b) return false;
+    dropPendingCommand();
+    m_document->DeferImplicitSurfaceUpdate();
+    applyOffsets(m_selection,
+                 withoutNoise(NaTransformMath::offsetsOntoLine(positions(m_selection), a, b)));
+    m_document->FlushImplicitSurfaceUpdate();
+    commitCommand();
+    return true;
+}
+
+bool NaMoveCPointSession::arrangeOnPlane(const Na3DPoint& p1, const Na3DPoint& p2,
+                                         const Na3DPoint& p3) {
+    std::vector<Na3DPoint> offsets;
+    dropPendingCommand();
+    if (!NaTransformMath::offsetsOntoPlane(positions(m_selection), p1, p2, p3, offsets))
+        return false;
+    m_document->DeferImplicitSurfaceUpdate();
+    applyOffsets(m_selection, withoutNoise(offsets));
+    m_document->FlushImplicitSurfaceUpdate();
+    commitCommand();
+    return true;
 }
 
 void NaMoveCPointSession::beginDrag() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
@@ -81,6 +82,16 @@ public:
     void applyOffsets(const std::vector<int>& markers, const std::vector<Na3DPoint>& offsets);
     // Moves the selected points onto their mean as one step and empties the selection.
     void gather();
+    // Takes back the pending record and scales the selected points, as they stood before it, by
+    // the factors (each kept at least NaEpsilon away from 0) along the axes of the current user
+    // coordinate system about `centre` (user system), into a fresh pending record.
+    void scaleSelection(const std::array<double, 3>& factors, const Na3DPoint& centre);
+    // Moves every selected point to its foot on the line through a and b (world) and files the
+    // step; false, nothing moved, when a and b coincide.
+    bool arrangeOnLine(const Na3DPoint& a, const Na3DPoint& b);
+    // Moves every selected point to its projection on the plane through the three points (world)
+    // and files the step; false, nothing moved, when they do not span a plane.
+    bool arrangeOnPlane(const Na3DPoint& p1, const Na3DPoint& p2, const Na3DPoint& p3);
     // Files the pending record (if it moves anything) as one step.
     void commitCommand();
     // Takes the pending record back and forgets it.

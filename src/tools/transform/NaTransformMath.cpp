@@ -9,6 +9,7 @@
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaMatrix.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/Na3DSegment.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 
 namespace NaTransformMath {
@@ -242,9 +243,11 @@ bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& 
 std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
                                        const Na3DPoint& b) {
     std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
-    const Na3DPoint v = b - a;
-    if (dotProduct(v, v) < NaEpsilon * NaEpsilon) return out;
-    for (size_t i = 0; i < points.size(); ++i) out[i] = footOnLine(points[i], a, v) - points[i];
+    const Na3DSegment line(a, b);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Na3DPoint foot;
+        if (getFootOnLine(foot, points[i], line)) out[i] = foot - points[i];
+    }
     return out;
 }
 
