@@ -26,8 +26,7 @@ namespace {
 NaMoveCPointHandler* startTool(NaAppSession& session, CubeScene& scene) {
     EXPECT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("すべて選択")}));
     EXPECT_TRUE(scene.cube->isSelected());
-    EXPECT_TRUE(
-        session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    EXPECT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
     NaAppSession::settle(100);
     auto* tool = dynamic_cast<NaMoveCPointHandler*>(session.manager()->currentHandler());
     if (!tool) return nullptr;
@@ -55,8 +54,7 @@ std::vector<Na3DPoint> verticesOf(Na3DViewFigureBase* f) {
 
 // Ends the tool from its menu entry and undoes the last step with Ctrl+Z: the cube is back.
 void endAndUndo(NaAppSession& session, CubeScene& scene, const std::vector<Na3DPoint>& start) {
-    ASSERT_TRUE(
-        session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("制御点の移動...")}));
     EXPECT_NE(session.manager()->getMode(), 27);
     scene.undoByKeys();
     const std::vector<Na3DPoint> back = verticesOf(scene.cube);
@@ -196,12 +194,12 @@ TEST(MoveCPointApp, TopCornersScaledByADragAndByTypedFactors) {
     dragOn(view, Qt::LeftButton, from, from + QPoint(45, 0));
     EXPECT_NEAR(scale->factors()[0], fx, 1e-9);
     EXPECT_EQ(scale->factors()[2], 1) << "the corners are flat in z";
-    EXPECT_NEAR(tool->session().markers()[tool->session().selection().front()]->getPosition().x,
-                std::copysign(15 * fx, tool->session()
-                                           .markers()[tool->session().selection().front()]
-                                           ->getPosition()
-                                           .x),
-                1e-9);
+    EXPECT_NEAR(
+        tool->session().markers()[tool->session().selection().front()]->getPosition().x,
+        std::copysign(
+            15 * fx,
+            tool->session().markers()[tool->session().selection().front()]->getPosition().x),
+        1e-9);
 
     // "1", then X = 2 typed and applied.
     tools_test::click(scale, 1621);
@@ -255,8 +253,7 @@ TEST(MoveCPointApp, CornerMovedOntoAPickedPointAndFalloffSizedByADrag) {
     const QPoint target = onView(view, Na3DPoint(0, 0, 0));
     Na3DPoint expected, normal;
     int figure = -1, element = -1;
-    ASSERT_TRUE(
-        view->Get3DPointByMouse(expected, normal, figure, element, target.x(), target.y()));
+    ASSERT_TRUE(view->Get3DPointByMouse(expected, normal, figure, element, target.x(), target.y()));
     dragOn(view, Qt::LeftButton, onView(view, Na3DPoint(15, 0, 15)), target);
     ASSERT_EQ(tool->session().selection().size(), 1u);
     const Na3DPoint landed = tool->session().anchorPosition();

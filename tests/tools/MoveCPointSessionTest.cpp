@@ -180,15 +180,15 @@ TEST(MoveCPointSession, ArrangingOnALineOrPlaneIsOneStepThatUndoes) {
         // The points now lie on the plane z = 3: arranging them on it again files nothing.
         ASSERT_TRUE(tool.setSubmode(1));
         s.doc.m_modified = false;
-        EXPECT_FALSE(tool.arrangeOnPlane(Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 0),
-                                         Na3DPoint(2, 2, 0)));
-        ASSERT_TRUE(tool.arrangeOnPlane(Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3),
-                                        Na3DPoint(0, 7, 3)));
+        EXPECT_FALSE(
+            tool.arrangeOnPlane(Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(2, 2, 0)));
+        ASSERT_TRUE(
+            tool.arrangeOnPlane(Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3), Na3DPoint(0, 7, 3)));
         EXPECT_EQ(s.doc.GetHistoryPosition(), base + 1);
         EXPECT_FALSE(s.doc.m_modified);
         // A tilted plane through the line x = 0, z = 3: z becomes 3 + x.
-        ASSERT_TRUE(tool.arrangeOnPlane(Na3DPoint(0, 0, 3), Na3DPoint(0, 1, 3),
-                                        Na3DPoint(1, 0, 4)));
+        ASSERT_TRUE(
+            tool.arrangeOnPlane(Na3DPoint(0, 0, 3), Na3DPoint(0, 1, 3), Na3DPoint(1, 0, 4)));
         EXPECT_EQ(s.doc.GetHistoryPosition(), base + 2);
         for (size_t i = 0; i < s.start.size(); ++i) {
             const Na3DPoint p = s.point(static_cast<int>(i));

@@ -51,6 +51,33 @@ TEST(Falloff, DegenerateCylindersAndZeroMoves) {
     EXPECT_EQ(out, Na3DPoint(0, 0, 0));
 }
 
+// The one-call sum a figure asks for on every mouse move gives what one call per picked point
+// gives, for every profile pair, with picked points of different moves (one of them zero).
+TEST(Falloff, TheSumOverPickedPointsMatchesOneCallEach) {
+    const Na3DPoint moves[3] = {{0, 0, 1}, {0, 0, 1}, {0.5, -1, 2}};
+    const Na3DPoint origins[3] = {{0, 0, 0}, {3, 0, 0}, {-2, 4, 1}};
+    const Na3DPoint zero[2] = {{0, 0, 0}, {1e-9, 0, 0}};
+    for (int radial = 0; radial < 4; ++radial)
+        for (int axial = 0; axial < 4; ++axial) {
+            NaMoveCPointParam p(6, 4, radial, axial);
+            for (double x = -8; x <= 8; x += 1.7)
+                for (double z = -5; z <= 5; z += 2.3) {
+                    const Na3DPoint q(x, 0.5 * x - 1, z);
+                    Na3DPoint want(0, 0, 0), one, got;
+                    for (int k = 0; k < 3; ++k) {
+                        p.transferPoint(one, q, moves[k], origins[k]);
+                        want += one;
+                    }
+                    p.transferPointSum(got, q, moves, origins, 3);
+                    EXPECT_NEAR(got.x, want.x, 1e-12);
+                    EXPECT_NEAR(got.y, want.y, 1e-12);
+                    EXPECT_NEAR(got.z, want.z, 1e-12);
+                    p.transferPointSum(got, q, zero, origins, 2);
+                    EXPECT_EQ(got, Na3DPoint(0, 0, 0));
+                }
+        }
+}
+
 TEST(Rotation, AnglesWrapIntoHalfTurns) {
     const double cases[][2] = {{0, 0},
                                {M_PI / 2, M_PI / 2},
@@ -225,8 +252,7 @@ TEST(ArrangeOnPlane, FitFindsThePlaneOfThePoints) {
         EXPECT_TRUE(samePoint((t[0] + t[1] + t[2]) * (1.0 / 3.0), mean));
         // A right angle at the first corner, both legs 4 x the reach of the box beyond the mean.
         const Box b = boxOf(c.points);
-        const double s =
-            4 * std::max({b.max[0] - mean.x, b.max[1] - mean.y, b.max[2] - mean.z});
+        const double s = 4 * std::max({b.max[0] - mean.x, b.max[1] - mean.y, b.max[2] - mean.z});
         EXPECT_NEAR(dotProduct(t[1] - t[0], t[2] - t[0]), 0, 1e-9);
         EXPECT_NEAR((t[1] - t[0]).length(), s, 1e-9);
         EXPECT_NEAR((t[2] - t[0]).length(), s, 1e-9);
@@ -264,13 +290,13 @@ TEST(ArrangeOnPlane, AxisPlanesAndProjection) {
     EXPECT_NE(t[0].z, t[2].z);
     // Projection onto z = 3, and the refusal of three points on a line.
     std::vector<Na3DPoint> offsets;
-    ASSERT_TRUE(offsetsOntoPlane(p, Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3), Na3DPoint(0, 1, 3),
-                                 offsets));
+    ASSERT_TRUE(
+        offsetsOntoPlane(p, Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3), Na3DPoint(0, 1, 3), offsets));
     EXPECT_EQ(offsets[0], Na3DPoint(0, 0, 2));
     EXPECT_EQ(offsets[2], Na3DPoint(0, 0, -3));
     offsets = {Na3DPoint(7, 7, 7)};
-    EXPECT_FALSE(offsetsOntoPlane(p, Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1), Na3DPoint(2, 2, 2),
-                                  offsets));
+    EXPECT_FALSE(
+        offsetsOntoPlane(p, Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1), Na3DPoint(2, 2, 2), offsets));
     EXPECT_EQ(offsets.size(), 1u);
     const Na3DPoint in[3] = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}};
     enlargedTriangle(in, t);
@@ -300,9 +326,8 @@ TEST(ControlPointPanel, ApplyRepeatsItsStepInBothDisplays) {
     t.show(Na3DPoint(0, 0, 0), Na3DPoint(1, 1, 1));
     // The move display: X = 5 applied thrice moves the selection to 5, 10 and 15.
     for (double want : {5.0, 10.0, 15.0}) {
-        const Na3DPoint shown = t.apply(t.move == Na3DPoint(0, 0, 0) ? Na3DPoint(5, 0, 0)
-                                                                      : t.shown(false),
-                                        false);
+        const Na3DPoint shown =
+            t.apply(t.move == Na3DPoint(0, 0, 0) ? Na3DPoint(5, 0, 0) : t.shown(false), false);
         EXPECT_EQ(shown, Na3DPoint(want, 0, 0));
         EXPECT_EQ(t.move, Na3DPoint(want, 0, 0));
         EXPECT_EQ(t.position, Na3DPoint(1 + want, 1, 1));

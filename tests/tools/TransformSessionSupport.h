@@ -47,7 +47,8 @@ inline Na3DPoint boxCentre(Na3DViewFigureBase* f) {
     return Na3DPoint((mx + nx) / 2, (my + ny) / 2, (mz + nz) / 2);
 }
 
-inline void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
+inline void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to,
+                   int steps = 6) {
     auto moveTo = [w, b](const QPoint& p) {
         QTest::mouseMove(w, p);
         QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);

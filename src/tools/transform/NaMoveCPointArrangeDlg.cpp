@@ -14,8 +14,8 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaMoveCPointArrangeDlg::NaMoveCPointArrangeDlg(Na3DViewManager* manager,
-                                               NaMoveCPointSession* session,
-                                               const QString& title, int points, bool collapsed)
+                                               NaMoveCPointSession* session, const QString& title,
+                                               int points, bool collapsed)
     : NaToolDialog(manager, title),
       m_session(session),
       m_points(static_cast<size_t>(points), Na3DPoint(0, 0, 0)),

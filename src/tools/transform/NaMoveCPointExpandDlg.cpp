@@ -16,8 +16,7 @@
 #include "tools/transform/NaMoveCPointSession.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaMoveCPointExpandDlg::NaMoveCPointExpandDlg(Na3DViewManager* manager,
-                                             NaMoveCPointSession* session)
+NaMoveCPointExpandDlg::NaMoveCPointExpandDlg(Na3DViewManager* manager, NaMoveCPointSession* session)
     : NaToolDialog(manager, QStringLiteral("制御点の拡大/縮小")), m_session(session) {
     setObjectName(QStringLiteral("426"));
     auto* outer = new QVBoxLayout(this);

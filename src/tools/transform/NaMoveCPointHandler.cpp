@@ -56,9 +56,8 @@ NaMoveCPointHandler::NaMoveCPointHandler(Na3DViewManager* manager,
     m_planePanel = new NaMoveCPointArrangeOnPlaneDlg(manager, m_session.get());
     m_linePanel = new NaMoveCPointArrangeOnLineDlg(manager, m_session.get());
     m_scalePanel = new NaMoveCPointExpandDlg(manager, m_session.get());
-    for (NaMoveCPointArrangeDlg* d :
-         {static_cast<NaMoveCPointArrangeDlg*>(m_planePanel.data()),
-          static_cast<NaMoveCPointArrangeDlg*>(m_linePanel.data())}) {
+    for (NaMoveCPointArrangeDlg* d : {static_cast<NaMoveCPointArrangeDlg*>(m_planePanel.data()),
+                                      static_cast<NaMoveCPointArrangeDlg*>(m_linePanel.data())}) {
         d->onLeave = [this] { setSubmode(0); };
         d->onRedraw = [this] { redraw(); };
     }
@@ -195,8 +194,7 @@ std::unique_ptr<NaMoveCPointParam> NaMoveCPointHandler::falloff() const {
     if (!m_panel || !m_panel->falloff() || !(std::abs(m_panel->radius()) > NaEpsilon))
         return nullptr;
     return std::make_unique<NaMoveCPointParam>(m_panel->radius(), m_panel->axisLength(),
-                                               m_panel->radialProfile(),
-                                               m_panel->axialProfile());
+                                               m_panel->radialProfile(), m_panel->axialProfile());
 }
 
 // ---- overlays ----
@@ -403,8 +401,7 @@ void NaMoveCPointHandler::sizeFalloff(const QPoint& point, Na3DView* view, bool 
         eraseOverlays();
         m_gesture.move(point, view);
         const int y = (press.y() + point.y()) / 2;
-        setOverlay(1, view->addXorLine(QPoint(press.x() - 10, y), QPoint(point.x() + 10, y)),
-                   view);
+        setOverlay(1, view->addXorLine(QPoint(press.x() - 10, y), QPoint(point.x() + 10, y)), view);
     }
     double w = 0, h = 0, axisLength = 0, radius = 0;
     view->frame->getViewSize(w, h);
@@ -428,11 +425,10 @@ void NaMoveCPointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
         Na3DPoint move(0, 0, 0);
         view->getMoveByMouse(move, d.x(), d.y(), m_scalePanel->getCentre());
         m_manager->document()->VectorWorldToUCS(move);
-        m_scalePanel->applyScale(
-            NaTransformMath::scaleDragFactors(m_scalePanel->dragStart(), move,
-                                              m_scalePanel->selectionBox(),
-                                              m_scalePanel->sameRatio()),
-            false);
+        m_scalePanel->applyScale(NaTransformMath::scaleDragFactors(m_scalePanel->dragStart(), move,
+                                                                   m_scalePanel->selectionBox(),
+                                                                   m_scalePanel->sameRatio()),
+                                 false);
         return;
     }
     if (m_rectSelecting || m_rectDeselecting) {
@@ -562,10 +558,12 @@ void NaMoveCPointHandler::beforeUndo() {
 void NaMoveCPointHandler::getPrompt(std::wstring& text) {
     switch (m_session->submode()) {
         case 1:
-            text = L"左クリック：三点で配列させる平面を指定します。右クリック：直前の点を解除します。";
+            text =
+                L"左クリック：三点で配列させる平面を指定します。右クリック：直前の点を解除します。";
             return;
         case 2:
-            text = L"左クリック：二点で配列させる直線を指定します。右クリック：直前の点を解除します。";
+            text =
+                L"左クリック：二点で配列させる直線を指定します。右クリック：直前の点を解除します。";
             return;
         case 3:
             text = m_scalePanel && m_scalePanel->centreMode()

@@ -118,8 +118,8 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager)
         m_profiles[k]->setObjectName(QString::number(profileIds[k]));
         for (const char* item : {"スプライン", "２次曲線", "直線", "一定"})
             m_profiles[k]->addItem(QString::fromUtf8(item));
-        m_falloffLabels[k] = makeLabel(m_falloffPart, profileLabelIds[k],
-                                       QString::fromUtf8(profileLabels[k]));
+        m_falloffLabels[k] =
+            makeLabel(m_falloffPart, profileLabelIds[k], QString::fromUtf8(profileLabels[k]));
         falloffGrid->addWidget(m_falloffLabels[k], k, 0);
         falloffGrid->addWidget(m_profiles[k], k, 1);
     }

@@ -14,11 +14,6 @@
 
 namespace NaTransformMath {
 
-double splineProfile(double s) {
-    if (s > 1.0) return 0.0;
-    return s * s * s * (s * (15.0 - 6.0 * s) - 10.0) + 1.0;
-}
-
 double wrapAngle(double a) {
     if (!std::isfinite(a)) return 0.0;
     const double turn = 2.0 * M_PI;
@@ -308,7 +303,8 @@ bool regressPlane(const std::vector<Na3DPoint>& points, int u, int v, int w, dou
     std::vector<int> pivots;
     if (!NaCurveSurfaceOps::luDecompose(a, pivots)) return false;
     std::vector<double> x;
-    if (!NaCurveSurfaceOps::luBackSubstitute(x, a, {suw / n, svw / n, sw / n}, pivots)) return false;
+    if (!NaCurveSurfaceOps::luBackSubstitute(x, a, {suw / n, svw / n, sw / n}, pivots))
+        return false;
     if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) return false;
     residual = 0;
     for (const Na3DPoint& p : points) {
@@ -332,8 +328,7 @@ bool fitPlane(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint
     double coef[3][3] = {};
     bool any = false;
     for (int r = 0; r < 3; ++r)
-        if (regressPlane(points, uvw[r][0], uvw[r][1], uvw[r][2], coef[r], residual[r]))
-            any = true;
+        if (regressPlane(points, uvw[r][0], uvw[r][1], uvw[r][2], coef[r], residual[r])) any = true;
     if (!any) return false;
     int pick = 2;
     if (residual[0] < residual[1] && residual[0] < residual[2])
@@ -445,9 +440,8 @@ double farthestFromOne(const std::array<double, 3>& f) {
 void falloffSizeFromDrag(int dx, int dy, int clientWidth, int clientHeight, double viewWidth,
                          double viewHeight, double& axisLength, double& radius) {
     axisLength = clientWidth > 0 ? std::abs(dx) / static_cast<double>(clientWidth) * viewWidth : 0;
-    radius = clientHeight > 0
-                 ? std::abs(dy) / static_cast<double>(clientHeight) * viewHeight * 0.5
-                 : 0;
+    radius =
+        clientHeight > 0 ? std::abs(dy) / static_cast<double>(clientHeight) * viewHeight * 0.5 : 0;
 }
 
 void ControlPointTyping::show(const Na3DPoint& m, const Na3DPoint& p) {

@@ -12,7 +12,10 @@
 namespace NaTransformMath {
 
 // The smooth step 1 - 10 s^3 + 15 s^4 - 6 s^5 of the spline profile, 0 beyond s = 1.
-double splineProfile(double s);
+inline double splineProfile(double s) {
+    if (s > 1.0) return 0.0;
+    return s * s * s * (s * (15.0 - 6.0 * s) - 10.0) + 1.0;
+}
 
 // An angle brought into -pi..pi by whole turns.
 double wrapAngle(double a);
