@@ -72,6 +72,11 @@ struct Scene {
         auto f = std::make_unique<NaOpenGLFrame>();
         if (!f->init(false)) return nullptr;
         f->resize(512, 512);
+        // Seen from above, filling the view: a bulge of the mesh changes little of what the
+        // rasteriser covers, so every redraw of the run costs about the same.
+        f->setViewAngles(0, -90, -90);
+        const double box[6] = {kSide + 1.0, -1, kSide + 1.0, -1, 12, -12};
+        f->fitToBox(box);
         NaOpenGLFrame_DrawObject* d = mesh->getDrawObjectWithMode(0, true);
         f->addFigureObjects({d});
         std::vector<NaOpenGLFrame::FigureEntry> entries;
