@@ -286,6 +286,60 @@ TEST(MoveCPointApp, CornerMovedOntoAPickedPointAndFalloffSizedByADrag) {
     endAndUndo(session, scene, start);
 }
 
+// A click selects a corner; X = 5 applied three times moves it by 5, 10 and 15 in one step,
+// "0" puts it back; a Shift click adds the opposite corner and gathering puts both on their
+// middle as one step.
+TEST(MoveCPointApp, TypedMovesRepeatAndGatheringIsOneStep) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DView* view = scene.view;
+    const std::vector<Na3DPoint> start = verticesOf(scene.cube);
+    NaMoveCPointHandler* tool = startTool(session, scene);
+    ASSERT_NE(tool, nullptr);
+    NaMoveCPointParamDlg* panel = tool->panel();
+    const int steps = doc.GetHistoryPosition();
+    const QPoint corner = onView(view, Na3DPoint(15, 0, 15));
+    QTest::mouseMove(view, corner);
+    QTest::mouseClick(view, Qt::LeftButton, {}, corner);
+    NaAppSession::settle();
+    ASSERT_EQ(tool->session().selection().size(), 1u);
+    const Na3DPoint picked = tool->session().anchorPosition();
+    EXPECT_EQ(picked, Na3DPoint(15, -15, 15)) << "the nearer of the two corners behind the click";
+
+    tools_test::type(panel, 1170, QStringLiteral("5"));
+    for (double want : {5.0, 10.0, 15.0}) {
+        tools_test::click(panel, 1333);
+        EXPECT_EQ(tool->session().anchorPosition(), picked + Na3DPoint(want, 0, 0));
+        EXPECT_EQ(tools_test::textOf(panel, 1170).toDouble(), want);
+    }
+    tools_test::click(panel, 1621);
+    EXPECT_EQ(tool->session().anchorPosition(), picked);
+    EXPECT_FALSE(panel->findChild<QAbstractButton*>(QStringLiteral("1621"))->isEnabled());
+
+    // Shift adds the lower left corner; gathering needs two points.
+    auto* gather = panel->findChild<QAbstractButton*>(QStringLiteral("1731"));
+    ASSERT_NE(gather, nullptr);
+    EXPECT_FALSE(gather->isEnabled());
+    const QPoint other = onView(view, Na3DPoint(-15, 0, -15));
+    QTest::mouseMove(view, other);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, other);
+    NaAppSession::settle();
+    ASSERT_EQ(tool->session().selection().size(), 2u);
+    EXPECT_EQ(doc.GetHistoryPosition(), steps) << "a move back to the start files nothing";
+    ASSERT_TRUE(gather->isEnabled());
+    tools_test::click(panel, 1731);
+    NaAppSession::settle();
+    EXPECT_TRUE(tool->session().selection().empty());
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    int atMiddle = 0;
+    for (const Na3DPoint& v : verticesOf(scene.cube))
+        if (v == Na3DPoint(0, -15, 0)) ++atMiddle;
+    EXPECT_EQ(atMiddle, 2);
+    endAndUndo(session, scene, start);
+}
+
 TEST(MoveCPointApp, LengthPanelKeepsItsCollapsedStateForTheNextUse) {
     NaAppSession session;
     ASSERT_TRUE(session.started());

@@ -18,6 +18,7 @@
 #include "tools/transform/NaMoveCPointHandler.h"
 #include "tools/transform/NaMoveCPointSession.h"
 #include "tools/ToolSupport.h"
+#include "tools/ToolsDialogSupport.h"
 
 using namespace mesh_test;
 
@@ -349,4 +350,62 @@ TEST(MoveCPointTool, EveryWayOfEndingTheToolFilesThePendingMove) {
         mesh->getVertices(now);
         EXPECT_EQ(now[0], start[0]);
     }
+}
+
+// OK of an arrange panel whose points define no line or plane is refused with the panel's
+// message; the panel stays and nothing moves. A field without a number is refused as well.
+TEST(MoveCPointTool, ArrangingWithoutALineOrPlaneIsRefused) {
+    tools_test::ToolFixture f;
+    auto* mesh = meshOf(gridTris(2, 2, 1.0)).release();
+    f.doc.m_figures.push_back(mesh);
+    mesh->setSelected(true);
+    std::vector<Na3DPoint> start;
+    mesh->getVertices(start);
+    NaToolStartArgs args;
+    args.positions = {0};
+    ASSERT_TRUE(f.manager.startTool(27, args));
+    auto* tool = f.handler<NaMoveCPointHandler>();
+    ASSERT_NE(tool, nullptr);
+    tool->session().selectRect(allMarkers(tool->session()));
+    const int base = f.doc.GetHistoryPosition();
+    struct Case {
+        int submode;
+        std::vector<std::pair<int, QString>> fields;
+        QString message;
+    };
+    const Case cases[] = {
+        {2,
+         {{1045, "1"}, {1048, "2"}, {1051, "3"}, {1052, "1"}, {1054, "2"}, {1055, "3"}},
+         QStringLiteral("投影する直線を指定して下さい。")},
+        {2, {{1045, "x"}}, QStringLiteral("数値を入力して下さい。")},
+        {1,
+         {{1045, "0"},
+          {1048, "0"},
+          {1051, "0"},
+          {1052, "1"},
+          {1054, "1"},
+          {1055, "1"},
+          {1028, "2"},
+          {1029, "2"},
+          {1041, "2"}},
+         QStringLiteral("投影する平面を指定して下さい。")},
+    };
+    for (const Case& c : cases) {
+        tool->setSubmode(c.submode);
+        QWidget* panel = c.submode == 1 ? static_cast<QWidget*>(tool->planePanel())
+                                        : static_cast<QWidget*>(tool->linePanel());
+        ASSERT_TRUE(panel->isVisible());
+        for (const auto& [id, text] : c.fields) tools_test::type(panel, id, text);
+        tools_test::MessageCatcher messages;
+        tools_test::click(panel, 1);
+        EXPECT_EQ(messages.texts, QStringList{c.message});
+        EXPECT_EQ(tool->session().submode(), c.submode) << "the panel stays";
+        EXPECT_TRUE(panel->isVisible());
+        tools_test::click(panel, 2);  // Cancel returns to picking
+        EXPECT_EQ(tool->session().submode(), 0);
+    }
+    EXPECT_EQ(f.doc.GetHistoryPosition(), base);
+    std::vector<Na3DPoint> now;
+    mesh->getVertices(now);
+    EXPECT_EQ(now, start);
 }

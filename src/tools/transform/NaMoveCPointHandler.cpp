@@ -24,7 +24,7 @@ bool pickPoint(Na3DView* view, const QPoint& point, Na3DPoint& p) {
 }
 
 bool ctrlHeld() {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
 }
 
 NaWindowPoint onScreen(Na3DView* view, const Na3DPoint& p) {
@@ -283,7 +283,7 @@ void NaMoveCPointHandler::pickDown(const QPoint& point, Na3DView* view) {
     }
     m_moveToPoint = m_panel->targetMode();
     if (m_moveToPoint) eraseOverlays();
-    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
     std::vector<int> names;
     view->pickVertexObjects(names, point.x(), point.y(), 10, 10, true);
     std::vector<int> hits;
