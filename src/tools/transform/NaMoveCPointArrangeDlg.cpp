@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
-#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaMoveCPointArrangeDlg::NaMoveCPointArrangeDlg(Na3DViewManager* manager,
@@ -108,15 +107,7 @@ void NaMoveCPointArrangeDlg::setPoints(const std::vector<Na3DPoint>& userSystem)
 
 bool NaMoveCPointArrangeDlg::readPoints(std::vector<Na3DPoint>& world) {
     std::vector<double> v(m_edits.size());
-    for (size_t k = 0; k < m_edits.size(); ++k) {
-        bool ok = false;
-        v[k] = m_edits[k]->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v[k])) {
-            naMessage(QStringLiteral("数値を入力して下さい。"));
-            m_edits[k]->setFocus();
-            return false;
-        }
-    }
+    if (!naReadNumbers(m_edits.data(), m_edits.size(), v.data())) return false;
     world.clear();
     for (size_t i = 0; i < m_points.size(); ++i) {
         m_points[i] = Na3DPoint(v[3 * i], v[3 * i + 1], v[3 * i + 2]);

@@ -1,80 +1,31 @@
 #include "tools/transform/NaMoveCPointExpandDlg.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
-#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaMoveCPointSession.h"
+#include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaMoveCPointExpandDlg::NaMoveCPointExpandDlg(Na3DViewManager* manager, NaMoveCPointSession* session)
     : NaToolDialog(manager, QStringLiteral("制御点の拡大/縮小")), m_session(session) {
     setObjectName(QStringLiteral("426"));
-    auto* outer = new QVBoxLayout(this);
-    auto* factorGrid = new QGridLayout;
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
-    const int factorIds[3] = {1020, 1022, 1024};
-    const int centreIds[3] = {1234, 1235, 1236};
-    for (int k = 0; k < 3; ++k) {
-        auto* l = makeLabel(this, 1670 + k, QString::fromUtf8(names[k]));
-        m_edits[k] = makeEdit(this, factorIds[k], 3);
-        colourAxis(l, m_edits[k], k);
-        factorGrid->addWidget(l, k, 0);
-        factorGrid->addWidget(m_edits[k], k, 1);
-        factorGrid->addWidget(new QLabel(QStringLiteral("倍"), this), k, 2);
-    }
-    m_sameBox = new QCheckBox(QStringLiteral("同じ拡大率"), this);
-    m_sameBox->setObjectName(QStringLiteral("1538"));
-    factorGrid->addWidget(m_sameBox, 3, 0, 1, 3);
-    auto* one = new QPushButton(QStringLiteral("1"), this);
-    one->setObjectName(QStringLiteral("1621"));
-    m_apply = new QPushButton(QStringLiteral("適用"), this);
-    m_apply->setObjectName(QStringLiteral("1078"));
-    auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
-    closeButton->setObjectName(QStringLiteral("2"));
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {one, m_apply, closeButton}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addWidget(m_expand);
-    auto* top = new QHBoxLayout;
-    top->addLayout(factorGrid);
-    top->addLayout(buttons);
-    outer->addLayout(top);
-
-    auto* centreBox = new QGroupBox(QStringLiteral("拡大中心"), this);
-    m_centrePart = centreBox;
-    centreBox->setObjectName(QStringLiteral("1065"));
-    auto* centreGrid = new QGridLayout(centreBox);
-    for (int k = 0; k < 3; ++k) {
-        auto* l = makeLabel(centreBox, 1673 + k, QString::fromUtf8(names[k]));
-        m_edits[3 + k] = makeEdit(centreBox, centreIds[k], 3);
-        colourAxis(l, m_edits[3 + k], k);
-        centreGrid->addWidget(l, k, 0);
-        centreGrid->addWidget(m_edits[3 + k], k, 1);
-        m_edits[3 + k]->setReadOnly(true);
-    }
-    m_centreBox = new QCheckBox(QStringLiteral("指定"), centreBox);
-    m_centreBox->setObjectName(QStringLiteral("1110"));
-    m_selectionCentre = new QPushButton(QStringLiteral("選択中心"), centreBox);
-    m_selectionCentre->setObjectName(QStringLiteral("1542"));
-    m_selectionCentre->setAutoDefault(false);
-    m_selectionCentre->setEnabled(false);
-    centreGrid->addWidget(m_centreBox, 3, 0);
-    centreGrid->addWidget(m_selectionCentre, 3, 1);
-    outer->addWidget(centreBox);
+    NaScaleFields f;
+    f.build(this, QStringLiteral("選択中心"), 1542);
+    for (int k = 0; k < 6; ++k) m_edits[k] = f.edits[k];
+    m_sameBox = f.same;
+    m_centreBox = f.given;
+    m_apply = f.apply;
+    m_selectionCentre = f.centre;
+    m_centrePart = f.centrePart;
+    m_expand = f.expand;
+    QPushButton* one = f.one;
+    QPushButton* closeButton = f.close;
 
     m_centrePart->setVisible(!m_collapsed);
     m_expand->setExpanded(!m_collapsed);
@@ -113,15 +64,7 @@ void NaMoveCPointExpandDlg::beginScaling() {
 
 bool NaMoveCPointExpandDlg::readFields() {
     double v[6];
-    for (int k = 0; k < 6; ++k) {
-        bool ok = false;
-        v[k] = m_edits[k]->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v[k])) {
-            naMessage(QStringLiteral("数値を入力して下さい。"));
-            m_edits[k]->setFocus();
-            return false;
-        }
-    }
+    if (!naReadNumbers(m_edits, 6, v)) return false;
     m_factors = {v[0], v[1], v[2]};
     m_centre = Na3DPoint(v[3], v[4], v[5]);
     return true;

@@ -8,6 +8,7 @@
 #include "document/NaVertexMarker.h"
 #include "foundation/NaConstants.h"
 #include "navigation/NaNavCursors.h"
+#include "tools/transform/NaTransformToolSupport.h"
 #include "tools/transform/NaMoveCPointParam.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 
-bool pickPoint(Na3DView* view, const QPoint& point, Na3DPoint& p) {
-    Na3DPoint normal;
-    int figure = -1, element = -1;
-    return view->Get3DPointByMouse(p, normal, figure, element, point.x(), point.y());
-}
-
 bool ctrlHeld() {
     return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
 }
@@ -31,13 +26,6 @@ NaWindowPoint onScreen(Na3DView* view, const Na3DPoint& p) {
     double x = 0, y = 0;
     view->frame->worldToScreen(x, y, p);
     return {static_cast<int>(x), static_cast<int>(y)};
-}
-
-void closePanel(QPointer<NaToolDialog> panel) {
-    if (!panel) return;
-    panel->onOk = panel->onCancel = nullptr;
-    panel->hide();
-    panel->deleteLater();
 }
 
 }  // namespace
@@ -96,10 +84,10 @@ NaMoveCPointHandler::~NaMoveCPointHandler() {
         if (d) d->onLeave = d->onRedraw = nullptr;
     if (m_scalePanel)
         m_scalePanel->onLeave = m_scalePanel->onRedraw = m_scalePanel->onPromptChanged = nullptr;
-    closePanel(m_panel.data());
-    closePanel(m_planePanel.data());
-    closePanel(m_linePanel.data());
-    closePanel(m_scalePanel.data());
+    naClosePanel(m_panel.data());
+    naClosePanel(m_planePanel.data());
+    naClosePanel(m_linePanel.data());
+    naClosePanel(m_scalePanel.data());
     m_manager->endUpdate();
     if (CTalvixDoc* doc = m_manager->document()) doc->m_sceneChanged = true;
     m_manager->redrawViews(0);
@@ -320,7 +308,7 @@ void NaMoveCPointHandler::arrangeDown(const QPoint& point, Na3DView* view, bool 
         return;
     }
     Na3DPoint p;
-    if (!pickPoint(view, point, p)) return;
+    if (!naPick3DPoint(view, point, p)) return;
     dialog->addPickedPoint(p);
     if (m_session->submode() == 1) {
         eraseOverlays();
@@ -359,7 +347,7 @@ void NaMoveCPointHandler::scaleDown(const QPoint& point, Na3DView* view) {
     if (m_scalePanel->centreMode()) {
         m_manager->clearMarkers();
         Na3DPoint p;
-        if (pickPoint(view, point, p)) {
+        if (naPick3DPoint(view, point, p)) {
             m_manager->addMarkerPoint(p, kRed);
             m_scalePanel->setCentre(p);
             m_manager->redrawMarkers();
@@ -459,7 +447,7 @@ void NaMoveCPointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
 
 void NaMoveCPointHandler::moveToPickedPoint(const QPoint& point, Na3DView* view) {
     Na3DPoint p;
-    if (!m_session->selection().empty() && pickPoint(view, point, p)) {
+    if (!m_session->selection().empty() && naPick3DPoint(view, point, p)) {
         const Na3DPoint total = p - m_session->anchorPosition() + m_session->baseMove();
         auto transfer = falloff();
         m_manager->beginUpdate();

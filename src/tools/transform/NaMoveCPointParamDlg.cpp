@@ -13,8 +13,8 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaIconButton.h"
 #include "app/NaInputEdit.h"
-#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -242,15 +242,7 @@ void NaMoveCPointParamDlg::showMove(const Na3DPoint& move, const Na3DPoint& posi
 
 bool NaMoveCPointParamDlg::readFields() {
     double v[5];
-    for (int k = 0; k < 5; ++k) {
-        bool ok = false;
-        v[k] = m_edits[k]->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v[k])) {
-            naMessage(QStringLiteral("数値を入力して下さい。"));
-            m_edits[k]->setFocus();
-            return false;
-        }
-    }
+    if (!naReadNumbers(m_edits, 5, v)) return false;
     // The edits keep the cylinder at least 1e-6 wide; a drag may have written less.
     m_radius = std::max(v[3], 1e-6);
     m_axisLength = std::max(v[4], 1e-6);
