@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cmath>
@@ -21,6 +22,13 @@ using namespace transform_test;
 
 namespace {
 
+// Clicks a check box of a panel on its indicator (its middle may lie beyond its text).
+void tick(QWidget* panel, int id) {
+    auto* box = panel->findChild<QCheckBox*>(QString::number(id));
+    ASSERT_NE(box, nullptr) << id;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 // The cube selected as a whole and the control-point tool started from the menu, in picking
 // with plain point moves.
 NaMoveCPointHandler* startTool(NaAppSession& session, CubeScene& scene) {
@@ -33,7 +41,7 @@ NaMoveCPointHandler* startTool(NaAppSession& session, CubeScene& scene) {
     // The panel opens as it was last left: back to plain moves without a target.
     NaMoveCPointParamDlg* panel = tool->panel();
     if (!panel->modeButton(0)->isChecked()) tools_test::click(panel, 1316);
-    if (panel->targetMode()) tools_test::click(panel, 1519);
+    if (panel->targetMode()) tick(panel, 1519);
     return tool;
 }
 
@@ -248,7 +256,7 @@ TEST(MoveCPointApp, CornerMovedOntoAPickedPointAndFalloffSizedByADrag) {
 
     // "指定の点に移動": a drag from the front top right corner ends on the front face's middle,
     // where the corner lands exactly.
-    tools_test::click(panel, 1519);
+    tick(panel, 1519);
     ASSERT_TRUE(panel->targetMode());
     const QPoint target = onView(view, Na3DPoint(0, 0, 0));
     Na3DPoint expected, normal;
@@ -262,14 +270,14 @@ TEST(MoveCPointApp, CornerMovedOntoAPickedPointAndFalloffSizedByADrag) {
     EXPECT_NEAR(landed.z, expected.z, 1e-9);
     EXPECT_NEAR(panel->moveEdit(0)->text().toDouble(), expected.x - 15, 1e-9);
     EXPECT_EQ(manager->sceneBuildCount(), builds) << "moving points rebuilds no draw list";
-    tools_test::click(panel, 1519);
+    tick(panel, 1519);
     NaAppSession::saveArtifact(NaAppSession::grab(view), QStringLiteral("cpoint_to_point.png"));
 
     // "大域変形" files the move; "範囲の指定" and a drag size the cylinder from the view's extent.
     tools_test::click(panel, 1317);
     EXPECT_TRUE(tool->session().selection().empty());
     EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
-    tools_test::click(panel, 1332);
+    tick(panel, 1332);
     ASSERT_TRUE(panel->rangeMode());
     std::wstring prompt;
     tool->getPrompt(prompt);
@@ -317,6 +325,23 @@ TEST(MoveCPointApp, TypedMovesRepeatAndGatheringIsOneStep) {
     tools_test::click(panel, 1621);
     EXPECT_EQ(tool->session().anchorPosition(), picked);
     EXPECT_FALSE(panel->findChild<QAbstractButton*>(QStringLiteral("1621"))->isEnabled());
+
+    // "座標表示": the fields show where the corner is; a typed X is where it goes, and Apply
+    // again moves it on by the same step.
+    tick(panel, 1488);
+    ASSERT_TRUE(panel->showsCoordinates());
+    EXPECT_EQ(panel->findChild<QGroupBox*>(QStringLiteral("1487"))->title(),
+              QStringLiteral("座標"));
+    EXPECT_EQ(tools_test::textOf(panel, 1172).toDouble(), 15);
+    tools_test::type(panel, 1170, QStringLiteral("20"));
+    tools_test::click(panel, 1333);
+    EXPECT_EQ(tool->session().anchorPosition(), Na3DPoint(20, -15, 15));
+    tools_test::click(panel, 1333);
+    EXPECT_EQ(tool->session().anchorPosition(), Na3DPoint(25, -15, 15));
+    EXPECT_EQ(tools_test::textOf(panel, 1170).toDouble(), 25);
+    tools_test::click(panel, 1621);
+    EXPECT_EQ(tool->session().anchorPosition(), picked);
+    tick(panel, 1488);
 
     // Shift adds the lower left corner; gathering needs two points.
     auto* gather = panel->findChild<QAbstractButton*>(QStringLiteral("1731"));
