@@ -45,6 +45,9 @@ public:
     virtual void arrange() = 0;
     void cancel();
 
+    // The tool's state goes before the panel, which then acts on nothing.
+    void detachSession() { m_session = nullptr; }
+
     std::function<void()> onLeave;
     std::function<void()> onRedraw;
 

@@ -52,6 +52,9 @@ public:
     Na3DViewInputEdit* centreEdit(int axis) const { return m_edits[3 + axis]; }
 
     // Back to picking points, after the scaling was filed or dropped.
+    // The tool's state goes before the panel, which then acts on nothing.
+    void detachSession() { m_session = nullptr; }
+
     std::function<void()> onLeave;
     // The points moved: the views want a redraw.
     std::function<void()> onRedraw;

@@ -73,6 +73,9 @@ NaMoveCPointHandler::~NaMoveCPointHandler() {
     // A scaling in hand is filed or dropped as its panel's close does; the session then files
     // the pending move and unlocks the history.
     if (m_session->submode() == 3 && m_scalePanel) m_scalePanel->commitOrDrop();
+    if (m_planePanel) m_planePanel->detachSession();
+    if (m_linePanel) m_linePanel->detachSession();
+    if (m_scalePanel) m_scalePanel->detachSession();
     m_session.reset();
     if (m_panel) {
         m_panel->onApplyMove = nullptr;
