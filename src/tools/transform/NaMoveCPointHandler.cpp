@@ -124,6 +124,8 @@ void NaMoveCPointHandler::setSubmode(int n) {
     if (n == old) return;
     m_manager->beginUpdate();
     const bool changed = m_session->setSubmode(n);
+    // A preview of the line or plane, or a picked scale centre, belongs to the sub-mode left.
+    if (changed && old != 0) m_manager->clearMarkers();
     m_manager->endUpdate();
     if (!changed) return;
     eraseOverlays();
