@@ -21,10 +21,6 @@ struct IndexRecord : NaTSolidBase_AddedData {
     explicit IndexRecord(int i) : index(i) {}
     int index;
 };
-template <typename T>
-struct InitRecord : NaTSolidBase_AddedData {
-    std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
-};
 
 inline bool isFinite(const Na3DPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -199,30 +195,27 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     };
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
-    std::vector<SideTag*> near;
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
-        // Every open side whose midpoint is near; the first that runs the other way between the
-        // same ends is joined. (Where open sides lie closer together than the tolerance, the
-        // nearest one by midpoint need not be the one that matches.)
+        // Of the open sides whose midpoints are near, the first (in the index's order) that runs
+        // the other way between the same ends is joined. (Where open sides lie closer together
+        // than the tolerance, the nearest one by midpoint need not be the one that matches.)
         const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
                                mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
-        near.clear();
-        m_openSides.findInBox(near, box);
-        SideTag* s = nullptr;
-        for (SideTag* c : near) {
-            if (!c->secondTriangle && within(*c->start, corner[n]) && within(*c->end, corner[i])) {
-                s = c;
-                break;
-            }
-        }
-        if (!s) continue;
+        const int entry =
+            m_openSides.findFirstEntryInBoxWhere(box, [&](const Na3DPoint&, SideTag* c) {
+                return !c->secondTriangle && within(*c->start, corner[n]) &&
+                       within(*c->end, corner[i]);
+            });
+        if (entry < 0) continue;
+        SideTag* s = m_openSides.tagOf(entry);
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
         tag[i] = s->end;
-        m_openSides.eraseTagAtPoint(mid, s);
+        // The index holds each open side once (its entry is the one found).
+        m_openSides.erase(entry);
         matched[i] = true;
     }
     for (int j = 0; j < 3; ++j) {
@@ -538,72 +531,82 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                                           const std::vector<int>& i0, const std::vector<int>& i1,
                                           const std::vector<int>& i2,
                                           const std::vector<T>& values) {
-    using Init = NaTSolidBase_detail::InitRecord<T>;
     if (i0.empty() || i1.size() != i0.size() || i2.size() != i0.size() ||
         values.size() != i0.size())
         return false;
     clear();
-    m_points.reserve(points.size());
-    std::vector<Init> records(points.size());
-    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i])->addedData = &records[i];
     const int n = static_cast<int>(points.size());
-    accepted.clear();
-    accepted.reserve(i0.size());
-    auto incident = [](PointTag* p) -> std::vector<SideTag*>& {
-        return static_cast<Init*>(p->addedData)->sides;
+    // A repeated index would make a zero-length side or hang the triangle on an unrelated side,
+    // and a coordinate that is not a number makes every later operation meaningless; such
+    // triplets come only from damaged data.
+    std::vector<char> finite(points.size());
+    for (size_t p = 0; p < points.size(); ++p) finite[p] = NaTSolidBase_detail::isFinite(points[p]);
+    auto usable = [&](const int* idx) {
+        return idx[0] >= 0 && idx[0] < n && idx[1] >= 0 && idx[1] < n && idx[2] >= 0 &&
+               idx[2] < n && idx[0] != idx[1] && idx[0] != idx[2] && idx[1] != idx[2] &&
+               finite[static_cast<size_t>(idx[0])] && finite[static_cast<size_t>(idx[1])] &&
+               finite[static_cast<size_t>(idx[2])];
     };
+    // Two points are joined by at most one side (an edge finding a side between its ends uses it
+    // or rejects its triangle), so the sides are found by their pair of point indices: each side
+    // is listed once, under the lower index, in one array cut into one run per point and sized
+    // by a first count of the edges.
+    struct Link {
+        int other;
+        SideTag* side;
+    };
+    std::vector<int> first(points.size() + 1, 0);
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
-        // A repeated index would make a zero-length side or hang the triangle on an unrelated
-        // side, and a coordinate that is not a number makes every later operation meaningless;
-        // such triplets come only from damaged data.
-        if (idx[0] < 0 || idx[0] >= n || idx[1] < 0 || idx[1] >= n || idx[2] < 0 || idx[2] >= n ||
-            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2] ||
-            !NaTSolidBase_detail::isFinite(points[idx[0]]) ||
-            !NaTSolidBase_detail::isFinite(points[idx[1]]) ||
-            !NaTSolidBase_detail::isFinite(points[idx[2]])) {
+        if (!usable(idx)) continue;
+        for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
+    }
+    for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
+    std::vector<Link> links(static_cast<size_t>(first[points.size()]));
+    std::vector<int> linkCount(points.size(), 0);
+    auto sideBetween = [&](int a, int b) -> SideTag* {
+        const size_t lo = static_cast<size_t>(std::min(a, b));
+        const int hi = std::max(a, b);
+        const Link* run = links.data() + first[lo];
+        for (int k = 0; k < linkCount[lo]; ++k)
+            if (run[k].other == hi) return run[k].side;
+        return nullptr;
+    };
+
+    m_points.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i]);
+    m_triangles.reserve(i0.size());
+    m_sides.reserve(i0.size() * 3 / 2 + 16);
+    accepted.clear();
+    accepted.reserve(i0.size());
+    for (size_t i = 0; i < i0.size(); ++i) {
+        const int idx[3] = {i0[i], i1[i], i2[i]};
+        if (!usable(idx)) {
             accepted.push_back(false);
             continue;
         }
-        PointTag* P[3] = {m_points[idx[0]], m_points[idx[1]], m_points[idx[2]]};
+        PointTag* P[3] = {m_points[static_cast<size_t>(idx[0])],
+                          m_points[static_cast<size_t>(idx[1])],
+                          m_points[static_cast<size_t>(idx[2])]};
         SideTag* edge[3] = {nullptr, nullptr, nullptr};
-        bool fresh[3] = {false, false, false};
         bool ok = true;
         for (int j = 0; j < 3 && ok; ++j) {
-            PointTag* a = P[j];
-            PointTag* b = P[(j + 1) % 3];
-            SideTag* found = nullptr;
-            const std::vector<SideTag*>& bs = incident(b);
-            for (SideTag* s : incident(a)) {
-                if (std::find(bs.begin(), bs.end(), s) != bs.end()) {
-                    found = s;
-                    break;
-                }
-            }
-            if (!found) {
-                edge[j] = make<SideTag>();
-                edge[j]->start = a;
-                edge[j]->end = b;
-                fresh[j] = true;
-            } else if (!found->secondTriangle && found->start != a) {
-                edge[j] = found;
-            } else {
-                ok = false;
-            }
+            SideTag* found = sideBetween(idx[j], idx[(j + 1) % 3]);
+            if (found && (found->secondTriangle || found->start == P[j])) ok = false;
+            edge[j] = found;
         }
         if (!ok) {
-            for (int j = 0; j < 3; ++j)
-                if (fresh[j]) delete edge[j];
             accepted.push_back(false);
             continue;
         }
         accepted.push_back(true);
         TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
-            if (fresh[k]) {
-                incident(edge[k]->start).push_back(edge[k]);
-                incident(edge[k]->end).push_back(edge[k]);
-                m_sides.push_back(edge[k]);
+            if (!edge[k]) {
+                edge[k] = newSide(P[k], P[(k + 1) % 3]);
+                const int a = idx[k], b = idx[(k + 1) % 3];
+                const size_t lo = static_cast<size_t>(std::min(a, b));
+                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {std::max(a, b), edge[k]};
             }
             if (!P[k]->incidentTriangle) P[k]->incidentTriangle = t;
             t->sides[k] = edge[k];
@@ -617,7 +620,6 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::vector<PointTag*> used;
     used.reserve(m_points.size());
     for (PointTag* p : m_points) {
-        p->addedData = nullptr;
         if (p->incidentTriangle)
             used.push_back(p);
         else
