@@ -17,6 +17,10 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
+// A tag's copy, for the length of one copy.
+struct CopyRecord : NaTSolidBase_AddedData {
+    void* copy = nullptr;
+};
 struct IndexRecord : NaTSolidBase_AddedData {
     explicit IndexRecord(int i) : index(i) {}
     int index;
@@ -95,44 +99,58 @@ NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other) {
 
 template <typename T>
 void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
-    using namespace NaTSolidBase_detail;
+    using NaTSolidBase_detail::CopyRecord;
     if (&other == this) return;
-    // The copy records of the source's tags sit in three arrays, one allocation each, instead
-    // of one heap object per tag.
-    std::vector<IndexRecord> pointNo, sideNo, triangleNo;
-    number(pointNo, other.m_points);
-    number(sideNo, other.m_sides);
-    number(triangleNo, other.m_triangles);
-    const size_t pointOffset = m_points.size();
-    const size_t sideOffset = m_sides.size();
-    const size_t triangleOffset = m_triangles.size();
-    m_points.reserve(pointOffset + other.m_points.size());
-    m_sides.reserve(sideOffset + other.m_sides.size());
-    m_triangles.reserve(triangleOffset + other.m_triangles.size());
+    // Each source tag's record holds its copy, so every link is copied with one look-up; the
+    // records sit in three arrays, one allocation each, and each tag is made as its record is
+    // filled.
+    std::vector<CopyRecord> pointCopy(other.m_points.size());
+    std::vector<CopyRecord> sideCopy(other.m_sides.size());
+    std::vector<CopyRecord> triangleCopy(other.m_triangles.size());
+    auto copyOf = [](const auto* tag) { return static_cast<CopyRecord*>(tag->addedData)->copy; };
+    m_points.reserve(m_points.size() + other.m_points.size());
+    m_sides.reserve(m_sides.size() + other.m_sides.size());
+    m_triangles.reserve(m_triangles.size() + other.m_triangles.size());
 
-    for (const PointTag* p : other.m_points)
-        m_points.push_back(make<PointTag>(static_cast<const Na3DPoint&>(*p)));
-    for (const SideTag* s : other.m_sides) {
-        SideTag* n = make<SideTag>();
-        n->start = m_points[pointOffset + indexOf(s->start->addedData)];
-        n->end = m_points[pointOffset + indexOf(s->end->addedData)];
-        m_sides.push_back(n);
+    for (size_t i = 0; i < other.m_points.size(); ++i) {
+        PointTag* p = other.m_points[i];
+        PointTag* n = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+        pointCopy[i].copy = n;
+        p->addedData = &pointCopy[i];
+        m_points.push_back(n);
     }
-    for (const TriangleTag* t : other.m_triangles) {
+    for (size_t i = 0; i < other.m_triangles.size(); ++i) {
+        TriangleTag* t = other.m_triangles[i];
         TriangleTag* n = make<TriangleTag>(t->value);
-        for (int k = 0; k < 3; ++k)
-            n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
+        triangleCopy[i].copy = n;
+        t->addedData = &triangleCopy[i];
         m_triangles.push_back(n);
     }
-    auto mapTriangle = [&](const TriangleTag* t) -> TriangleTag* {
-        return t ? m_triangles[triangleOffset + indexOf(t->addedData)] : nullptr;
-    };
-    for (size_t i = 0; i < other.m_points.size(); ++i)
-        m_points[pointOffset + i]->incidentTriangle =
-            mapTriangle(other.m_points[i]->incidentTriangle);
     for (size_t i = 0; i < other.m_sides.size(); ++i) {
-        m_sides[sideOffset + i]->firstTriangle = mapTriangle(other.m_sides[i]->firstTriangle);
-        m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
+        SideTag* s = other.m_sides[i];
+        SideTag* n = make<SideTag>();
+        n->start = static_cast<PointTag*>(copyOf(s->start));
+        n->end = static_cast<PointTag*>(copyOf(s->end));
+        n->firstTriangle = s->firstTriangle
+                               ? static_cast<TriangleTag*>(copyOf(s->firstTriangle))
+                               : nullptr;
+        n->secondTriangle = s->secondTriangle
+                                ? static_cast<TriangleTag*>(copyOf(s->secondTriangle))
+                                : nullptr;
+        sideCopy[i].copy = n;
+        s->addedData = &sideCopy[i];
+        m_sides.push_back(n);
+    }
+    for (size_t i = 0; i < other.m_triangles.size(); ++i) {
+        const TriangleTag* t = other.m_triangles[i];
+        TriangleTag* n = static_cast<TriangleTag*>(triangleCopy[i].copy);
+        for (int k = 0; k < 3; ++k) n->sides[k] = static_cast<SideTag*>(copyOf(t->sides[k]));
+    }
+    for (size_t i = 0; i < other.m_points.size(); ++i) {
+        const PointTag* p = other.m_points[i];
+        static_cast<PointTag*>(pointCopy[i].copy)->incidentTriangle =
+            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle))
+                                : nullptr;
     }
     recalcBoundingBox();
     for (PointTag* p : other.m_points) p->addedData = nullptr;
