@@ -17,6 +17,9 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
+struct LockRecord : NaTSolidBase_AddedData {
+    uint8_t done = 0;
+};
 // A tag's copy, for the length of one copy.
 struct CopyRecord : NaTSolidBase_AddedData {
     void* copy = nullptr;
@@ -373,7 +376,7 @@ void NaTSolidBase<T>::clear() {
 template <typename T>
 void NaTSolidBase<T>::lock() {
     using NaTSolidBase_detail::ForLock;
-    using NaTSolidBase_detail::IndexRecord;
+    using NaTSolidBase_detail::LockRecord;
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
@@ -385,10 +388,12 @@ void NaTSolidBase<T>::lock() {
     // referred to by a fan whose tag was dropped.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    std::vector<IndexRecord> triNo;
-    NaTSolidBase_detail::number(triNo, m_triangles);
-    std::vector<uint8_t> done(m_triangles.size(), 0);  // bit c: corner c has its fan's tag
-    auto index = [](const TriangleTag* t) { return NaTSolidBase_detail::indexOf(t->addedData); };
+    // Per triangle, bit c: corner c has its fan's tag.
+    std::vector<LockRecord> doneRecords(m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
+    auto done = [](const TriangleTag* t) -> uint8_t& {
+        return static_cast<LockRecord*>(t->addedData)->done;
+    };
     auto taken = [](PointTag* p) {
         return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
     };
@@ -396,13 +401,13 @@ void NaTSolidBase<T>::lock() {
     // Gives the fan of corner c0 of t0 the tag p.
     auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
         auto assign = [&](TriangleTag* t, int c) {
-            done[index(t)] |= static_cast<uint8_t>(1 << c);
+            done(t) |= static_cast<uint8_t>(1 << c);
             SideTag* leaving = t->sides[c];
             SideTag* arriving = t->sides[(c + 2) % 3];
             (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
             (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
         };
-        auto isDone = [&](TriangleTag* t, int c) { return (done[index(t)] >> c) & 1; };
+        auto isDone = [&](TriangleTag* t, int c) { return (done(t) >> c) & 1; };
         assign(t0, c0);
         TriangleTag* t = t0;
         int c = c0;
@@ -437,13 +442,13 @@ void NaTSolidBase<T>::lock() {
         TriangleTag* s0 = p->incidentTriangle;
         if (!s0) continue;
         const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0 || ((done[index(s0)] >> c0) & 1)) continue;
+        if (c0 < 0 || ((done(s0) >> c0) & 1)) continue;
         static_cast<ForLock*>(p->addedData)->duplicate = true;
         walk(s0, c0, p);
     }
     for (TriangleTag* t : m_triangles) {
         for (int c = 0; c < 3; ++c) {
-            if ((done[index(t)] >> c) & 1) continue;
+            if ((done(t) >> c) & 1) continue;
             PointTag* p = t->getCorner(c);
             if (taken(p)) {
                 p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
