@@ -126,7 +126,7 @@ std::vector<Na3DViewFigureBase*> selectedPaths(CTalvixDoc& document) {
 bool copyAlongPaths(CTalvixDoc& document, const std::vector<int>& sources,
                     const NaCopyMath::PathCopyValues& values) {
     const std::vector<Na3DViewFigureBase*> paths = selectedPaths(document);
-    if (paths.empty() || values.count < 1) return false;
+    if (paths.empty() || !countMessage(values.count).empty()) return false;
     const std::vector<Na3DViewFigureBase*> figures = figuresAt(document, sources);
     const Na3DPoint centre = worldCentre(figures);
     // Every transform is known before the first clone is made.

@@ -42,7 +42,7 @@ std::vector<Na3DViewFigureBase*> selectedPaths(CTalvixDoc& document);
 
 // The copy along every selected segment and polyline (every chain of a polyline) of copies of
 // the figures at `sources` (indices into the figure list), one step "経路に沿った複製". False,
-// with nothing changed, when no path is selected or the count is below 1.
+// with nothing changed, when no path is selected or the count is outside 1..kMaxCopyCount.
 bool copyAlongPaths(CTalvixDoc& document, const std::vector<int>& sources,
                     const NaCopyMath::PathCopyValues& values);
 

@@ -1,0 +1,389 @@
+// The copy tools' work on real figures in a real document, without windows: each run is one
+// history step that undo takes back whole, the copies land where the known answers say,
+// mirrored copies are turned over, group membership and joint groups are carried over, and
+// refused input leaves the document as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewUserCoordSystemData.h"
+#include "document/NaAddCommand.h"
+#include "document/NaCommandComposite.h"
+#include "document/NaMEGroupCommand.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/mesh/MeshTestUtil.h"
+#include "foundation/Na3DTMatrix.h"
+#include "tools/copy/NaCopyOperations.h"
+#include "tools/copy/NaCopyRun.h"
+
+using namespace mesh_test;
+
+namespace {
+
+Na3DViewTPolyMesh* addCube(CTalvixDoc& doc, double x, double y, double z, double s,
+                           bool selected = true) {
+    Na3DViewTPolyMesh* f = meshOf(cubeTris(x, y, z, s)).release();
+    doc.m_figures.push_back(f);
+    f->setSelected(selected);
+    return f;
+}
+
+template <class F>
+F* addFigure(CTalvixDoc& doc, F* f, bool selected) {
+    doc.m_figures.push_back(f);
+    f->setSelected(selected);
+    return f;
+}
+
+Na3DPoint centreOf(Na3DViewFigureBase* f) {
+    double mx, my, mz, nx, ny, nz;
+    f->getBoundingBox(mx, my, mz, nx, ny, nz);
+    return Na3DPoint((mx + nx) / 2, (my + ny) / 2, (mz + nz) / 2);
+}
+
+double signedVolume(Na3DViewTPolyMesh* f) {
+    const NaTPolyMesh* s = f->getSolid();
+    double v = 0;
+    for (int i = 0; i < s->getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        s->getTriangle(t, i);
+        v += dotProduct(t.getPoint0(), crossProduct(t.getPoint1(), t.getPoint2())) / 6;
+    }
+    return v;
+}
+
+std::wstring stepName(const CTalvixDoc& doc) {
+    std::wstring name;
+    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
+    return name;
+}
+
+::testing::AssertionResult near(const Na3DPoint& a, const Na3DPoint& b, double tol = 1e-9) {
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
+                                         << b.x << ", " << b.y << ", " << b.z << ")";
+}
+
+// A stand-in for the joint figure kind, which is not built yet: a point figure of type 17 whose
+// group assignment writes its (transformed) position into the group as a joint would write its
+// joint data, and marks the group as a rotation joint.
+class StandInJoint : public Na3DViewPoint {
+public:
+    StandInJoint(const Na3DPoint& p, std::map<Na3DViewFigureGroup*, Na3DPoint>* written)
+        : Na3DViewPoint(p, nullptr), m_written(written) {}
+    int getType() override { return kFigJoint; }
+    Na3DViewFigureBase* clone() override {
+        auto* c = new StandInJoint(position(), m_written);
+        copyBaseTo(c);
+        return c;
+    }
+    void setGroup(Na3DViewFigureGroup* group) override {
+        Na3DViewFigureBase::setGroup(group);
+        if (!group || group->hasMember(this)) return;
+        group->m_kind = 2;
+        (*m_written)[group] = position();
+    }
+
+private:
+    std::map<Na3DViewFigureGroup*, Na3DPoint>* m_written;
+};
+
+Na3DViewFigureGroup* addGroup(CTalvixDoc& doc, const std::wstring& name,
+                              Na3DViewFigureGroup* parent) {
+    auto* g = new Na3DViewFigureGroup(name, 0);
+    doc.m_groups.push_back(g);
+    if (parent) {
+        g->m_parent = parent;
+        parent->addChild(g);
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST(CopyOperations, RepeatedMoveIsOneStepThatUndoTakesBack) {
+    CTalvixDoc doc;
+    Na3DViewTPolyMesh* cube = addCube(doc, 0, 0, 0, 1);
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(10, 0, 0);
+    const int before = doc.GetHistoryPosition();
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {cube}, 3, v, Na3DPoint(0.5, 0.5, 0.5)));
+
+    ASSERT_EQ(doc.m_figures.size(), 4u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(near(centreOf(doc.m_figures[i]), Na3DPoint(0.5 + 10 * i, 0.5, 0.5))) << i;
+        EXPECT_TRUE(doc.m_figures[i]->isSelected()) << i;
+        EXPECT_EQ(doc.m_figures[i]->getType(), kFigTriangleMesh);
+    }
+    EXPECT_TRUE(cube->isSelected()) << "the sources stay selected";
+    EXPECT_TRUE(near(centreOf(cube), Na3DPoint(0.5, 0.5, 0.5))) << "the source does not move";
+    EXPECT_EQ(doc.GetHistoryPosition(), before + 1);
+    EXPECT_EQ(stepName(doc), L"図形の複製");
+    EXPECT_TRUE(doc.m_modified);
+
+    doc.OnUndo();
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0], cube);
+    doc.OnRedo();
+    ASSERT_EQ(doc.m_figures.size(), 4u);
+    EXPECT_TRUE(near(centreOf(doc.m_figures[3]), Na3DPoint(30.5, 0.5, 0.5)));
+}
+
+TEST(CopyOperations, MirroredCopiesAreTurnedOverAndStayClosedOutward) {
+    CTalvixDoc doc;
+    Na3DViewTPolyMesh* cube = addCube(doc, 1, 0, 0, 1);
+    const double volume = signedVolume(cube);
+    ASSERT_GT(volume, 0);
+    NaCopyMath::ReproduceValues v;
+    v.mirrorDirection = Na3DPoint(1, 0, 0);
+    v.mirrorCentre = Na3DPoint(0, 0, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {cube}, 4, v, Na3DPoint(1.5, 0.5, 0.5)));
+    ASSERT_EQ(doc.m_figures.size(), 5u);
+    for (int i = 1; i <= 4; ++i) {
+        auto* copy = static_cast<Na3DViewTPolyMesh*>(doc.m_figures[i]);
+        const bool odd = i % 2 == 1;
+        EXPECT_TRUE(near(centreOf(copy), Na3DPoint(odd ? -1.5 : 1.5, 0.5, 0.5))) << i;
+        // A reflection alone would turn the faces inwards; the turned-over copy faces out.
+        EXPECT_NEAR(signedVolume(copy), volume, 1e-9) << i;
+    }
+}
+
+TEST(CopyOperations, RepeatedCopyFollowsTheUserCoordinateSystem) {
+    CTalvixDoc doc;
+    Na3DTMatrix turn;
+    setRotateXYZMatrix(turn, 0, 0, M_PI / 2);  // user X along world Y
+    doc.m_userCoordSystems.push_back(new Na3DViewUserCoordSystemData(L"u", turn, nullptr));
+    doc.SetCurrentUserCoordSystem(static_cast<int>(doc.m_userCoordSystems.size()) - 1, false);
+    Na3DViewTPolyMesh* cube = addCube(doc, -0.5, -0.5, -0.5, 1);
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(10, 0, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {cube}, 2, v, Na3DPoint(0, 0, 0)));
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    EXPECT_TRUE(near(centreOf(doc.m_figures[1]), Na3DPoint(0, 10, 0), 1e-9));
+    EXPECT_TRUE(near(centreOf(doc.m_figures[2]), Na3DPoint(0, 20, 0), 1e-9));
+}
+
+TEST(CopyOperations, RefusedCountsChangeNothing) {
+    CTalvixDoc doc;
+    Na3DViewTPolyMesh* cube = addCube(doc, 0, 0, 0, 1);
+    // A selected path, so that only the count can refuse the path copy.
+    addFigure(doc, new Na3DViewSegment(Na3DSegment({0, 0, 5}, {0, 0, 15}), nullptr), true);
+    const int before = doc.GetHistoryPosition();
+    for (int n : {0, -3, NaCopyMath::kMaxCopyCount + 1, 100000000}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(NaCopyOperations::countMessage(n).empty());
+        EXPECT_FALSE(NaCopyOperations::reproduce(doc, {cube}, n, {}, Na3DPoint(0, 0, 0)));
+        NaCopyMath::PathCopyValues p;
+        p.count = n;
+        EXPECT_FALSE(NaCopyOperations::copyAlongPaths(doc, {0}, p));
+    }
+    EXPECT_EQ(NaCopyOperations::countMessage(0), L"複製回数は、0より大きな値を指定してください。");
+    EXPECT_EQ(NaCopyOperations::countMessage(NaCopyMath::kMaxCopyCount + 1),
+              L"複製回数は、10000以下の値を指定してください。");
+    EXPECT_TRUE(NaCopyOperations::countMessage(NaCopyMath::kMaxCopyCount).empty());
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.GetHistoryPosition(), before);
+}
+
+TEST(CopyOperations, CopiesAlongAnLShapedPolylineAndASegment) {
+    CTalvixDoc doc;
+    addCube(doc, -0.5, -0.5, -0.5, 1, false);
+    NaPolyLine shape;
+    ASSERT_TRUE(shape.setPoints({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+    addFigure(doc, new Na3DViewPolyLine(shape, nullptr), true);
+    NaCopyMath::PathCopyValues v;
+    v.count = 4;
+    ASSERT_TRUE(NaCopyOperations::copyAlongPaths(doc, {0}, v));
+    ASSERT_EQ(doc.m_figures.size(), 6u);
+    EXPECT_EQ(stepName(doc), L"経路に沿った複製");
+    const Na3DPoint expected[4] = {{5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Na3DViewFigureBase* copy = doc.m_figures[2 + i];
+        EXPECT_TRUE(near(centreOf(copy), expected[i])) << i;
+        EXPECT_TRUE(copy->isSelected());
+    }
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+
+    // A segment and the polyline together: copies along each, one step.
+    addFigure(doc, new Na3DViewSegment(Na3DSegment({0, 0, 5}, {0, 0, 15}), nullptr), true);
+    v.count = 2;
+    const int before = doc.GetHistoryPosition();
+    ASSERT_TRUE(NaCopyOperations::copyAlongPaths(doc, {0}, v));
+    EXPECT_EQ(doc.GetHistoryPosition(), before + 1);
+    ASSERT_EQ(doc.m_figures.size(), 7u);
+    // The segment runs along +Z: the cube keeps its offset from the segment's start.
+    EXPECT_TRUE(near(centreOf(doc.m_figures[5]), Na3DPoint(0, 0, 5)));
+    EXPECT_TRUE(near(centreOf(doc.m_figures[6]), Na3DPoint(0, 0, 10)));
+}
+
+TEST(CopyOperations, NoPathOrNoTargetLeavesTheDocumentAlone) {
+    CTalvixDoc doc;
+    addCube(doc, 0, 0, 0, 1, false);
+    // A selected mesh is neither a segment nor a polyline.
+    addCube(doc, 5, 0, 0, 1, true);
+    const int before = doc.GetHistoryPosition();
+    EXPECT_FALSE(NaCopyOperations::copyAlongPaths(doc, {0}, {}));
+    doc.m_figures[1]->setSelected(false);
+    EXPECT_FALSE(NaCopyOperations::copyToVertices(doc, {0}, 0, Na3DPoint(0, 0, 1)));
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(doc.GetHistoryPosition(), before);
+    EXPECT_FALSE(doc.m_modified);
+}
+
+TEST(CopyOperations, CopiesStandOnTheVerticesOfTheTargets) {
+    CTalvixDoc doc;
+    addCube(doc, -0.5, -0.5, 0, 1, false);
+    auto* target = addFigure(
+        doc, new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {10, 0, 0}, {0, 10, 0}), nullptr), true);
+    const Na3DPoint vertices[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    struct Case {
+        int base;
+        double centreHeight;  // of each copy above its vertex
+    };
+    for (const Case c : {Case{0, 0.5}, Case{1, 0.0}, Case{2, -0.5}}) {
+        SCOPED_TRACE(c.base);
+        ASSERT_TRUE(NaCopyOperations::copyToVertices(doc, {0}, c.base, Na3DPoint(0, 0, 1)));
+        ASSERT_EQ(doc.m_figures.size(), 5u);
+        EXPECT_EQ(stepName(doc), L"頂点の位置に複製");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(near(centreOf(doc.m_figures[2 + i]),
+                             vertices[i] + Na3DPoint(0, 0, c.centreHeight)))
+                << i;
+        doc.OnUndo();
+        ASSERT_EQ(doc.m_figures.size(), 2u);
+        target->setSelected(true);
+    }
+    // Turned to +X: the cube lies on its side, its bottom centre on the vertex.
+    ASSERT_TRUE(NaCopyOperations::copyToVertices(doc, {0}, 0, Na3DPoint(1, 0, 0)));
+    EXPECT_TRUE(near(centreOf(doc.m_figures[3]), Na3DPoint(10.5, 0, 0)));
+    doc.OnUndo();
+
+    // A target that is also the source gets copies on its own vertices.
+    doc.m_figures[0]->setSelected(true);
+    target->setSelected(false);
+    ASSERT_TRUE(NaCopyOperations::copyToVertices(doc, {0}, 0, Na3DPoint(0, 0, 1)));
+    EXPECT_EQ(doc.m_figures.size(), 2u + 8u);
+}
+
+TEST(CopyOperations, CopiesJoinTheGroupOfTheirSource) {
+    CTalvixDoc doc;
+    Na3DViewTPolyMesh* cube = addCube(doc, 0, 0, 0, 1);
+    Na3DViewFigureGroup* group = addGroup(doc, L"箱", nullptr);
+    group->addFigure(cube, nullptr);
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(2, 0, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {cube}, 2, v, Na3DPoint(0.5, 0.5, 0.5)));
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    EXPECT_EQ(doc.m_groups.size(), 1u) << "a plain group is not copied";
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(doc.m_figures[i]->getGroup(), group);
+        EXPECT_TRUE(group->hasMember(doc.m_figures[i]));
+    }
+    Na3DViewFigureBase* copy = doc.m_figures[1];
+    doc.OnUndo();
+    EXPECT_EQ(group->memberCount(), 1u);
+    doc.OnRedo();
+    EXPECT_TRUE(group->hasMember(copy));
+    EXPECT_EQ(group->memberCount(), 3u);
+}
+
+TEST(CopyOperations, JointGroupsGetUniqueNamesAndHangUnderTheirParentsCopies) {
+    CTalvixDoc doc;
+    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
+    Na3DViewFigureGroup* body = addGroup(doc, L"Body", nullptr);
+    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", body);
+    Na3DViewFigureGroup* hand = addGroup(doc, L"Hand", arm);
+    auto* armJoint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
+    arm->addFigure(armJoint, nullptr);
+    auto* handJoint = addFigure(doc, new StandInJoint({2, 0, 0}, &written), true);
+    hand->addFigure(handJoint, nullptr);
+    Na3DViewTPolyMesh* member = addCube(doc, 0, 0, 0, 1);
+    hand->addFigure(member, nullptr);
+
+    // Two passes over the arm, the hand and a member of the hand.
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(10, 0, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {armJoint, handJoint, member}, 2, v,
+                                            Na3DPoint(0, 0, 0)));
+    ASSERT_EQ(doc.m_groups.size(), 7u);
+    const std::wstring names[4] = {L"Arm(1)", L"Hand(1)", L"Arm(2)", L"Hand(2)"};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(doc.m_groups[3 + k]->m_name, names[k]) << k;
+    for (int pass = 0; pass < 2; ++pass) {
+        Na3DViewFigureGroup* armCopy = doc.m_groups[3 + 2 * pass];
+        Na3DViewFigureGroup* handCopy = doc.m_groups[4 + 2 * pass];
+        EXPECT_EQ(armCopy->m_parent, body) << "the arm's parent was not copied";
+        EXPECT_EQ(handCopy->m_parent, armCopy);
+        ASSERT_TRUE(armCopy->m_children);
+        EXPECT_EQ(armCopy->m_children->front(), handCopy);
+        // The joint data went through the pass's transform; the member joined the hand's copy.
+        EXPECT_TRUE(near(written[armCopy], Na3DPoint(1 + 10.0 * (pass + 1), 0, 0)));
+        EXPECT_TRUE(near(written[handCopy], Na3DPoint(2 + 10.0 * (pass + 1), 0, 0)));
+        Na3DViewFigureBase* memberCopy = doc.m_figures[3 + pass];
+        EXPECT_EQ(memberCopy->getGroup(), handCopy);
+        EXPECT_TRUE(handCopy->hasMember(memberCopy));
+    }
+    // Records: one group record per copied joint, pass by pass, then the added figures.
+    auto* step = dynamic_cast<NaCommandComposite*>(doc.m_history[doc.m_historyIndex]);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->childCount(), 5u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(dynamic_cast<NaMEGroupCommand*>(step->child(k)), nullptr) << k;
+    EXPECT_NE(dynamic_cast<NaAddCommand*>(step->child(4)), nullptr);
+    EXPECT_TRUE(doc.m_groupsChanged);
+
+    // One undo removes every copy and every copied group; the tree is as before.
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_groups.size(), 3u);
+    EXPECT_EQ(doc.m_figures.size(), 3u);
+    ASSERT_TRUE(body->m_children);
+    EXPECT_EQ(body->m_children->size(), 1u);
+    EXPECT_EQ(hand->memberCount(), 2u);
+    doc.OnRedo();
+    EXPECT_EQ(doc.m_groups.size(), 7u);
+    EXPECT_EQ(body->m_children->size(), 3u);
+}
+
+TEST(CopyOperations, AnEmptyRunFilesNothing) {
+    CTalvixDoc doc;
+    const int before = doc.GetHistoryPosition();
+    {
+        NaCopyRun run(&doc, L"図形の複製");
+        Na3DTMatrix w;
+        setIdentityMatrix(w);
+        run.pass({}, w, false, true);
+        EXPECT_FALSE(run.commit());
+    }
+    EXPECT_EQ(doc.GetHistoryPosition(), before);
+    EXPECT_FALSE(doc.m_modified);
+}
+
+TEST(CopyOperations, ARunDroppedWithoutCommitTakesItsPassesBack) {
+    CTalvixDoc doc;
+    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
+    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", nullptr);
+    auto* joint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
+    arm->addFigure(joint, nullptr);
+    Na3DViewTPolyMesh* member = addCube(doc, 0, 0, 0, 1);
+    arm->addFigure(member, nullptr);
+    {
+        NaCopyRun run(&doc, L"図形の複製");
+        Na3DTMatrix w;
+        setTranslateMatrix(w, 5, 0, 0);
+        run.pass({joint, member}, w, false, true);
+        EXPECT_EQ(doc.m_groups.size(), 2u);
+        EXPECT_EQ(run.cloneCount(), 1u);
+    }
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(doc.m_figures.size(), 2u);
+    EXPECT_EQ(arm->memberCount(), 2u);
+    EXPECT_FALSE(arm->m_children && !arm->m_children->empty());
+}
