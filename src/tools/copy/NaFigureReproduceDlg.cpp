@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/NaDlgExpandButton.h"
@@ -91,11 +90,14 @@ NaFigureReproduceDlg::NaFigureReproduceDlg(NaFigureReproduceHandler* handler,
     const int ids[4] = {1547, 1499, 1548, 1549};
     const char* texts[4] = {"移動", "回転", "拡大", "反転"};
     for (int k = 0; k < 4; ++k) {
-        m_pageButtons[k] = new QRadioButton(QString::fromUtf8(texts[k]), m_pagesArea);
+        // Push-like: the whole button takes the click and stays down while its page shows.
+        m_pageButtons[k] = new QPushButton(QString::fromUtf8(texts[k]), m_pagesArea);
         m_pageButtons[k]->setObjectName(QString::number(ids[k]));
+        m_pageButtons[k]->setCheckable(true);
+        m_pageButtons[k]->setAutoDefault(false);
         group->addButton(m_pageButtons[k], k);
         buttons->addWidget(m_pageButtons[k]);
-        connect(m_pageButtons[k], &QRadioButton::clicked, this, [this, k] { OnPageButton(k); });
+        connect(m_pageButtons[k], &QPushButton::clicked, this, [this, k] { OnPageButton(k); });
     }
     right->addLayout(buttons);
     m_sheet = new NaFigureReproduceSheet(this);

@@ -9,7 +9,6 @@ class NaFigureReproduceHandler;
 class NaFigureReproduceSheet;
 class QComboBox;
 class QPushButton;
-class QRadioButton;
 
 // The dialog of the repeated copy ("図形の複製"): the copy count and the order of move and
 // rotation; expanded (">>"), also the four pages move, rotate, scale and mirror, chosen by the
@@ -56,7 +55,7 @@ public:
     Na3DViewInputEdit* countEdit() const { return m_count; }
     QComboBox* moveOrderBox() const { return m_moveOrder; }
     QComboBox* rotateOrderBox() const { return m_rotateOrder; }
-    QRadioButton* pageButton(int index) const { return m_pageButtons[index]; }
+    QPushButton* pageButton(int index) const { return m_pageButtons[index]; }
     NaDlgExpandButton* expandButton() const { return m_expand; }
 
     // The page and expanded state the next dialog starts from.
@@ -75,6 +74,6 @@ private:
     QComboBox* m_rotateOrder;
     NaDlgExpandButton* m_expand;
     QWidget* m_pagesArea;
-    QRadioButton* m_pageButtons[4];
+    QPushButton* m_pageButtons[4];
     NaFigureReproduceSheet* m_sheet;
 };

@@ -22,6 +22,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaCopyRun.h"
+#include "tools/generate/GenerateSessionSupport.h"
 
 using namespace mesh_test;
 
@@ -49,20 +50,11 @@ Na3DPoint centreOf(Na3DViewFigureBase* f) {
 }
 
 double signedVolume(Na3DViewTPolyMesh* f) {
-    const NaTPolyMesh* s = f->getSolid();
-    double v = 0;
-    for (int i = 0; i < s->getTriangleCount(); ++i) {
-        Na3DTriangle t;
-        s->getTriangle(t, i);
-        v += dotProduct(t.getPoint0(), crossProduct(t.getPoint1(), t.getPoint2())) / 6;
-    }
-    return v;
+    return generate_test::signedVolume(*f->getSolid());
 }
 
 std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return generate_test::lastStepName(doc);
 }
 
 ::testing::AssertionResult near(const Na3DPoint& a, const Na3DPoint& b, double tol = 1e-9) {
