@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "figures/basic/NaBasicFigureCommon.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 
@@ -10,9 +11,7 @@ namespace NaCopyMath {
 namespace {
 
 Na3DTMatrix translation(const Na3DPoint& v) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, v.x, v.y, v.z);
-    return m;
+    return naTranslation(v);
 }
 
 Na3DTMatrix rotationXYZ(double ax, double ay, double az) {

@@ -1,6 +1,7 @@
 #include "tools/copy/NaCopyToVertexHandler.h"
 
 #include "document/Na3DViewFigureBase.h"
+#include "tools/copy/NaCopyDialogEnd.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaCopyToVertexDlg.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -13,14 +14,7 @@ NaCopyToVertexHandler::NaCopyToVertexHandler(Na3DViewManager* manager,
 }
 
 NaCopyToVertexHandler::~NaCopyToVertexHandler() {
-    if (m_dialog) {
-        // The dialog may be the sender of the call that ends the tool.
-        m_dialog->storeRemembered();
-        m_dialog->detachHandler();
-        m_dialog->onOk = m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
-    }
+    naEndCopyDialog(m_dialog.data());
 }
 
 void NaCopyToVertexHandler::getPrompt(std::wstring& text) {

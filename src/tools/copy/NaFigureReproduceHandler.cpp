@@ -8,6 +8,7 @@
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaNavCursors.h"
+#include "tools/copy/NaCopyDialogEnd.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaFigureReproduceDlg.h"
 #include "tools/copy/NaFigureReproduceSheet.h"
@@ -55,15 +56,7 @@ NaFigureReproduceHandler::~NaFigureReproduceHandler() {
     m_manager->clearMarkers();
     removeBand();
     if (m_dragging) m_manager->releaseMouseCapture();
-    if (m_dialog) {
-        // The dialog may be the sender of the call that ends the tool: it goes once control
-        // returns to the event loop.
-        m_dialog->storeRemembered();
-        m_dialog->detachHandler();
-        m_dialog->onOk = m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
-    }
+    naEndCopyDialog(m_dialog.data());
     m_frame.reset();
     for (auto& a : m_arrows) a.reset();
     m_material.reset();

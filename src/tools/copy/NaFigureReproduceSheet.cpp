@@ -36,6 +36,24 @@ bool takeThree(Na3DViewInputEdit* const edits[3], double values[3], QWidget* par
     return true;
 }
 
+// Two groups of three edits taken together: neither changes unless both read.
+bool takeSix(Na3DViewInputEdit* const a[3], Na3DViewInputEdit* const b[3], double va[3],
+             double vb[3], QWidget* parent) {
+    double ta[3], tb[3];
+    if (!takeThree(a, ta, parent) || !takeThree(b, tb, parent)) return false;
+    for (int k = 0; k < 3; ++k) {
+        va[k] = ta[k];
+        vb[k] = tb[k];
+    }
+    return true;
+}
+
+void assign(double out[3], const Na3DPoint& p) {
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
 void showThree(Na3DViewInputEdit* const edits[3], const double values[3]) {
     for (int k = 0; k < 3; ++k) NaCopyFields::showReal(edits[k], values[k]);
 }
@@ -68,6 +86,22 @@ QGroupBox* NaFigureReproducePage::xyzGroup(const QString& title, const int ids[3
         grid->addWidget(label, k, 0);
         grid->addWidget(edits[k], k, 1);
     }
+    return group;
+}
+
+QGroupBox* NaFigureReproducePage::centreGroup(const QString& title, const int ids[3],
+                                              Na3DViewInputEdit* edits[3],
+                                              std::function<void()> onFigureCentre,
+                                              std::function<void()> onOrigin) {
+    QGroupBox* group = xyzGroup(title, ids, 1673, edits);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* figure = pushButton(group, 1542, QStringLiteral("図形の中心"));
+    QPushButton* origin = pushButton(group, 1644, QStringLiteral("原点"));
+    buttons->addWidget(figure);
+    buttons->addWidget(origin);
+    static_cast<QGridLayout*>(group->layout())->addLayout(buttons, 3, 0, 1, 2);
+    connect(figure, &QPushButton::clicked, this, std::move(onFigureCentre));
+    connect(origin, &QPushButton::clicked, this, std::move(onOrigin));
     return group;
 }
 
@@ -110,21 +144,15 @@ NaFigureReproduceRotatePage::NaFigureReproduceRotatePage(NaFigureReproduceSheet*
         angleGrid->addWidget(m_angles[k], k, 1);
     }
     const int centreIds[3] = {1080, 1081, 1082};
-    QGroupBox* centreGroup = xyzGroup(QStringLiteral("回転中心"), centreIds, 1673, m_centre);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* figure = pushButton(centreGroup, 1542, QStringLiteral("図形の中心"));
-    QPushButton* origin = pushButton(centreGroup, 1644, QStringLiteral("原点"));
-    buttons->addWidget(figure);
-    buttons->addWidget(origin);
-    static_cast<QGridLayout*>(centreGroup->layout())->addLayout(buttons, 3, 0, 1, 2);
+    QGroupBox* centres = centreGroup(
+        QStringLiteral("回転中心"), centreIds, m_centre, [this] { OnFigureCentre(); },
+        [this] { OnOrigin(); });
     m_positionsOnly = checkBox(this, 1206, QStringLiteral("図形の位置のみ回転"));
     m_moveCentre = checkBox(this, 1208, QStringLiteral("回転中心を移動"));
     layout->addWidget(angleGroup, 0, 0);
-    layout->addWidget(centreGroup, 0, 1);
+    layout->addWidget(centres, 0, 1);
     layout->addWidget(m_positionsOnly, 1, 0);
     layout->addWidget(m_moveCentre, 1, 1);
-    connect(figure, &QPushButton::clicked, this, [this] { OnFigureCentre(); });
-    connect(origin, &QPushButton::clicked, this, [this] { OnOrigin(); });
 }
 
 void NaFigureReproduceRotatePage::showFields() {
@@ -135,27 +163,19 @@ void NaFigureReproduceRotatePage::showFields() {
 }
 
 bool NaFigureReproduceRotatePage::takeFields() {
-    double a[3], c[3];
-    if (!takeThree(m_angles, a, this) || !takeThree(m_centre, c, this)) return false;
-    for (int k = 0; k < 3; ++k) {
-        angles[k] = a[k];
-        centre[k] = c[k];
-    }
+    if (!takeSix(m_angles, m_centre, angles, centre, this)) return false;
     positionsOnly = m_positionsOnly->isChecked() ? 1 : 0;
     moveCentre = m_moveCentre->isChecked() ? 1 : 0;
     return true;
 }
 
 void NaFigureReproduceRotatePage::OnFigureCentre() {
-    const Na3DPoint c = figureCentre();
-    centre[0] = c.x;
-    centre[1] = c.y;
-    centre[2] = c.z;
+    assign(centre, figureCentre());
     showFields();
 }
 
 void NaFigureReproduceRotatePage::OnOrigin() {
-    centre[0] = centre[1] = centre[2] = 0;
+    assign(centre, Na3DPoint(0, 0, 0));
     showFields();
 }
 
@@ -218,19 +238,13 @@ NaFigureReproduceReversePage::NaFigureReproduceReversePage(NaFigureReproduceShee
     const int centreIds[3] = {1234, 1235, 1236};
     QGroupBox* directionGroup =
         xyzGroup(QStringLiteral("反転方向"), directionIds, 1670, m_direction);
-    QGroupBox* centreGroup = xyzGroup(QStringLiteral("反転中心"), centreIds, 1673, m_centre);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* figure = pushButton(centreGroup, 1542, QStringLiteral("図形の中心"));
-    QPushButton* origin = pushButton(centreGroup, 1644, QStringLiteral("原点"));
-    buttons->addWidget(figure);
-    buttons->addWidget(origin);
-    static_cast<QGridLayout*>(centreGroup->layout())->addLayout(buttons, 3, 0, 1, 2);
+    QGroupBox* centres = centreGroup(
+        QStringLiteral("反転中心"), centreIds, m_centre, [this] { OnFigureCentre(); },
+        [this] { OnOrigin(); });
     m_moveCentre = checkBox(this, 1208, QStringLiteral("反転中心を移動"));
     layout->addWidget(directionGroup, 0, 0);
-    layout->addWidget(centreGroup, 0, 1);
+    layout->addWidget(centres, 0, 1);
     layout->addWidget(m_moveCentre, 1, 1);
-    connect(figure, &QPushButton::clicked, this, [this] { OnFigureCentre(); });
-    connect(origin, &QPushButton::clicked, this, [this] { OnOrigin(); });
     connect(m_moveCentre, &QCheckBox::clicked, this, [this] {
         if (!takeFields()) m_moveCentre->setChecked(moveCentre != 0);
     });
@@ -243,28 +257,20 @@ void NaFigureReproduceReversePage::showFields() {
 }
 
 bool NaFigureReproduceReversePage::takeFields() {
-    double d[3], c[3];
-    if (!takeThree(m_direction, d, this) || !takeThree(m_centre, c, this)) return false;
-    for (int k = 0; k < 3; ++k) {
-        direction[k] = d[k];
-        centre[k] = c[k];
-    }
+    if (!takeSix(m_direction, m_centre, direction, centre, this)) return false;
     moveCentre = m_moveCentre->isChecked() ? 1 : 0;
     return true;
 }
 
 void NaFigureReproduceReversePage::OnFigureCentre() {
     if (!takeFields()) return;
-    const Na3DPoint c = figureCentre();
-    centre[0] = c.x;
-    centre[1] = c.y;
-    centre[2] = c.z;
+    assign(centre, figureCentre());
     showFields();
 }
 
 void NaFigureReproduceReversePage::OnOrigin() {
     if (!takeFields()) return;
-    centre[0] = centre[1] = centre[2] = 0;
+    assign(centre, Na3DPoint(0, 0, 0));
     showFields();
 }
 
@@ -283,11 +289,8 @@ NaFigureReproduceSheet::NaFigureReproduceSheet(NaFigureReproduceDlg* dialog)
 
 void NaFigureReproduceSheet::initPages() {
     const Na3DPoint c = figureCentre();
-    const double centre[3] = {c.x, c.y, c.z};
-    for (int k = 0; k < 3; ++k) {
-        rotatePage->centre[k] = centre[k];
-        reversePage->centre[k] = centre[k];
-    }
+    assign(rotatePage->centre, c);
+    assign(reversePage->centre, c);
     addTab(movePage, QStringLiteral("移動"));
     addTab(rotatePage, QStringLiteral("回転"));
     addTab(expandPage, QStringLiteral("拡大/縮小"));

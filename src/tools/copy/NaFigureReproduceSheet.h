@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
 
 #include "foundation/Na3DPoint.h"
 
@@ -29,6 +30,10 @@ protected:
     // A group of three edits "Ｘ：", "Ｙ：", "Ｚ：" with labels in the axis colours.
     QGroupBox* xyzGroup(const QString& title, const int ids[3], int labelBase,
                         Na3DViewInputEdit* edits[3]);
+    // The group of a centre (labels 1673..1675) with the buttons "図形の中心" (1542) and "原点"
+    // (1644).
+    QGroupBox* centreGroup(const QString& title, const int ids[3], Na3DViewInputEdit* edits[3],
+                           std::function<void()> onFigureCentre, std::function<void()> onOrigin);
     Na3DPoint figureCentre() const;
 
     NaFigureReproduceSheet* m_sheet;

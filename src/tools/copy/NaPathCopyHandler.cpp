@@ -1,6 +1,7 @@
 #include "tools/copy/NaPathCopyHandler.h"
 
 #include "document/Na3DViewFigureBase.h"
+#include "tools/copy/NaCopyDialogEnd.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaPathCopyDlg.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -12,13 +13,7 @@ NaPathCopyHandler::NaPathCopyHandler(Na3DViewManager* manager, const std::vector
 }
 
 NaPathCopyHandler::~NaPathCopyHandler() {
-    if (m_dialog) {
-        // The dialog may be the sender of the call that ends the tool.
-        m_dialog->detachHandler();
-        m_dialog->onOk = m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
-    }
+    naEndCopyDialog(m_dialog.data());
 }
 
 void NaPathCopyHandler::getPrompt(std::wstring& text) {

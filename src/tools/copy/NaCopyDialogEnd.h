@@ -1,0 +1,17 @@
+#pragma once
+
+// Ends the dialog of a copy tool from the tool's destructor. The dialog may be the sender of the
+// call that ends the tool (its OK or Cancel), so it is hidden now and deleted once control returns
+// to the event loop; until then it reaches neither the tool nor its callbacks. A dialog that keeps
+// values for its next use stores them at once, so that a tool started again before the deletion
+// starts from them.
+template <class Dialog>
+void naEndCopyDialog(Dialog* dialog) {
+    if (!dialog) return;
+    if constexpr (requires { dialog->storeRemembered(); }) dialog->storeRemembered();
+    dialog->detachHandler();
+    dialog->onOk = nullptr;
+    dialog->onCancel = nullptr;
+    dialog->hide();
+    dialog->deleteLater();
+}
