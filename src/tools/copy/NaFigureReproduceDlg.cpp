@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <new>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "tools/add/NaAddFigureCommit.h"
 #include "tools/copy/NaCopyFields.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaFigureReproduceHandler.h"
@@ -241,7 +243,13 @@ void NaFigureReproduceDlg::OnOK() {
     if (!doc) return;
     Na3DPoint centre(0, 0, 0);
     getFigureCentre(centre);
-    NaCopyOperations::reproduce(*doc, m_handler->figures(), count, values(), centre);
+    try {
+        NaCopyOperations::reproduce(*doc, m_handler->figures(), count, values(), centre);
+    } catch (const std::bad_alloc&) {
+        // The run took back what it had made; the document is as it was.
+        naMessage(QString::fromStdWString(naOutOfMemoryMessage()), QMessageBox::Warning, this);
+        return;
+    }
     m_manager->redrawViews(0);
     m_manager->endTool();
 }

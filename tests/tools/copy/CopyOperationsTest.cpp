@@ -379,3 +379,41 @@ TEST(CopyOperations, ARunDroppedWithoutCommitTakesItsPassesBack) {
     EXPECT_EQ(arm->memberCount(), 2u);
     EXPECT_FALSE(arm->m_children && !arm->m_children->empty());
 }
+
+namespace {
+
+// A point figure whose clone fails for want of memory after `budget` clones.
+class FailingPoint : public Na3DViewPoint {
+public:
+    FailingPoint(const Na3DPoint& p, int budget) : Na3DViewPoint(p, nullptr), m_budget(budget) {}
+    Na3DViewFigureBase* clone() override {
+        if (m_budget-- <= 0) throw std::bad_alloc();
+        return Na3DViewPoint::clone();
+    }
+
+private:
+    int m_budget;
+};
+
+}  // namespace
+
+TEST(CopyOperations, ARunThatRunsOutOfMemoryLeavesTheDocumentAsItWas) {
+    CTalvixDoc doc;
+    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
+    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", nullptr);
+    auto* joint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
+    arm->addFigure(joint, nullptr);
+    Na3DViewTPolyMesh* cube = addCube(doc, 0, 0, 0, 1);
+    arm->addFigure(cube, nullptr);
+    auto* failing = addFigure(doc, new FailingPoint({3, 3, 3}, 1), true);
+    const int before = doc.GetHistoryPosition();
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(4, 0, 0);
+    EXPECT_THROW(NaCopyOperations::reproduce(doc, {joint, cube, failing}, 3, v, Na3DPoint()),
+                 std::bad_alloc);
+    EXPECT_EQ(doc.m_figures.size(), 3u);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(arm->memberCount(), 2u);
+    EXPECT_EQ(doc.GetHistoryPosition(), before);
+    EXPECT_FALSE(doc.m_modified);
+}
