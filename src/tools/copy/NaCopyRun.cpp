@@ -1,14 +1,18 @@
 #include "tools/copy/NaCopyRun.h"
 
+#include <set>
+
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaAddCommand.h"
+#include "document/NaBoneInfPoint.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaMEGroupCommand.h"
-#include "figures/basic/NaBasicFigureCommon.h"
+#include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
+#include "nurbs/Na3DNurbsCurve.h"
 
 NaCopyRun::NaCopyRun(CTalvixDoc* document, const std::wstring& name)
     : m_document(document), m_composite(new NaCommandComposite(name)) {
@@ -36,14 +40,15 @@ void NaCopyRun::abandon() {
     if (NaDocumentViewHooks* hooks = m_document->getViewHooks()) hooks->endUpdate();
 }
 
+Na3DViewFigureGroup* NaCopyRun::copyOf(Na3DViewFigureGroup* group) const {
+    const auto it = m_links.find(group);
+    return it == m_links.end() ? nullptr : it->second;
+}
+
 void NaCopyRun::pass(const std::vector<Na3DViewFigureBase*>& sources, const Na3DTMatrix& w,
                      bool mirrored, bool deselect) {
     if (m_done) return;
     m_links.clear();
-    auto copyOf = [this](Na3DViewFigureGroup* g) -> Na3DViewFigureGroup* {
-        const auto it = m_links.find(g);
-        return it == m_links.end() ? nullptr : it->second;
-    };
 
     // Every copied joint gets a group of its own, named after its source group.
     for (Na3DViewFigureBase* f : sources) {
@@ -52,7 +57,10 @@ void NaCopyRun::pass(const std::vector<Na3DViewFigureBase*>& sources, const Na3D
         m_jointsCopied = true;
         std::wstring name = g->m_name;
         m_document->MakeUniqueName(name);
-        m_links[g] = new Na3DViewFigureGroup(name, 0);
+        // The clone of the joint figure writes the joint's kind and data into it.
+        auto* copy = new Na3DViewFigureGroup();
+        copy->m_name = name;
+        m_links[g] = copy;
     }
     // The copies hang under the copy of their parent, or under the parent itself.
     for (Na3DViewFigureGroup* g : m_document->m_groups) {
@@ -86,16 +94,90 @@ void NaCopyRun::pass(const std::vector<Na3DViewFigureBase*>& sources, const Na3D
             m_composite->add(make);
             continue;
         }
-        if (g) {
-            Na3DViewFigureGroup* target = copyOf(g) ? copyOf(g) : g;
-            naAddToGroupWithBoneData(target, c);
-        }
+        if (g) joinGroup(f, c, g, copyOf(g), w, mirrored);
         if (mirrored) c->turnOver();
         c->transform(w);
         if (deselect) c->setSelected(false);
         m_clones.push_back(c);
     }
     m_links.clear();
+}
+
+void NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
+                          Na3DViewFigureGroup* group, Na3DViewFigureGroup* copy,
+                          const Na3DTMatrix& w, bool mirrored) {
+    Na3DViewFigureGroup::OneFigData record;
+    const bool hasRecord = group->getFigureData(source, record);
+
+    // The move paths go with the copy, each curve copied.
+    std::vector<Na3DNurbsCurve*>* paths = nullptr;
+    if (hasRecord && record.m_movePaths) {
+        paths = new std::vector<Na3DNurbsCurve*>();
+        for (const Na3DNurbsCurve* curve : *record.m_movePaths)
+            paths->push_back(curve ? new Na3DNurbsCurve(*curve) : nullptr);
+    }
+
+    // The skin follows the copied skeleton when every joint that influences it was copied, up to
+    // the figure's own group (joints above that group need no copy).
+    bool retarget = false;
+    if (hasRecord && record.m_bonePoints && copy) {
+        std::set<Na3DViewFigureGroup*> joints;
+        for (const NaBoneInfPoint* point : *record.m_bonePoints)
+            if (point)
+                for (uint32_t k = 0; k < point->count(); ++k) joints.insert(point->joint(k));
+        retarget = true;
+        for (Na3DViewFigureGroup* j : joints)
+            for (Na3DViewFigureGroup* up = j; up && up != group; up = up->m_parent)
+                if (!copyOf(up)) retarget = false;
+    }
+    Na3DViewFigureGroup* target = copy ? copy : group;
+    if (retarget) {
+        auto* points = new std::vector<NaBoneInfPoint*>();
+        points->reserve(record.m_bonePoints->size());
+        for (const NaBoneInfPoint* point : *record.m_bonePoints) {
+            NaBoneInfPoint* moved = point ? new NaBoneInfPoint(*point) : nullptr;
+            if (moved)
+                for (uint32_t k = 0; k < moved->count(); ++k)
+                    moved->setInfluence(copyOf(moved->joint(k)), moved->weight(k), k);
+            points->push_back(moved);
+        }
+        // The bind matrices are taken through the copy's transform while the clone still has
+        // its source's geometry.
+        std::vector<std::pair<Na3DViewFigureGroup*, Na3DViewFigureGroup::BindMatrix>> binds;
+        for (const auto& [joint, bind] : record.m_bindMatrices) {
+            const double* b = bind.m;
+            const Na3DTMatrix m(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10],
+                                b[11], 0, 0, 0, 1);
+            const Na3DTMatrix moved = w * m;
+            Na3DViewFigureGroup::BindMatrix out;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) out.m[r * 4 + c] = moved.get(r, c);
+            Na3DViewFigureGroup* jointCopy = copyOf(joint);
+            binds.emplace_back(jointCopy ? jointCopy : joint, out);
+        }
+        target->addFigureWithData(clone, points, binds);
+    } else {
+        target->addFigure(clone, true);
+    }
+
+    if (paths) {
+        // A mirrored copy moves along mirrored paths.
+        if (mirrored)
+            for (Na3DNurbsCurve* curve : *paths) {
+                if (!curve) continue;
+                for (int i = 0; i < curve->getControlPointCount(); ++i) {
+                    Na3DHPoint h;
+                    curve->getHControlPoint(h, static_cast<unsigned>(i));
+                    h.set(-h[1], 1);
+                    curve->setHControlPoint(h, static_cast<unsigned>(i));
+                }
+            }
+        Na3DViewFigureGroup::OneFigData withPaths;
+        target->getFigureData(clone, withPaths);
+        withPaths.clearMovePaths();
+        withPaths.m_movePaths = paths;
+        target->setFigureData(withPaths, clone);
+    }
 }
 
 bool NaCopyRun::commit() {

@@ -17,8 +17,9 @@ class NaCommandComposite;
 // A pass carries group membership over: a copied joint figure gets a new joint group with a
 // unique name ("Arm", then "Arm(1)", "Arm(2)" ...), which hangs under the copy of its parent
 // joint when that was copied in the same pass, else under the source parent; the other clones
-// join their source's group, or its copy. The links from a group to its copy live only inside a
-// pass, so nothing points at a group copy once the run is over or undone.
+// join their source's group, or its copy, with their skin moved over to the copied skeleton
+// where it can be. The links from a group to its copy live only inside a pass, so nothing points
+// at a group copy once the run is over or undone.
 //
 // The run locks the views' scenes and defers the metaball surface update from construction to
 // the commit. A run dropped without a commit (an exception during a pass) takes back what its
@@ -45,6 +46,15 @@ public:
 
 private:
     void abandon();
+    // The copy of `group` in the current pass; null when it has none.
+    Na3DViewFigureGroup* copyOf(Na3DViewFigureGroup* group) const;
+    // Makes the clone a member of its source's group, or of the group's copy in this pass. The
+    // skin follows the copied skeleton (weights naming the copied joints, bind matrices taken
+    // through `w`) when every joint that influences it was copied; otherwise the group gives the
+    // clone fresh bone data. Move paths are copied, mirrored with the copy.
+    void joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
+                   Na3DViewFigureGroup* group, Na3DViewFigureGroup* copy, const Na3DTMatrix& w,
+                   bool mirrored);
 
     CTalvixDoc* m_document;
     NaCommandComposite* m_composite;

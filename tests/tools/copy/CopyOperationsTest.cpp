@@ -4,8 +4,8 @@
 // refused input leaves the document as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 
 #include "document/CTalvixDoc.h"
@@ -14,12 +14,15 @@
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/NaBoneInfPoint.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
+#include "nurbs/Na3DNurbsCurve.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaCopyRun.h"
 #include "tools/generate/GenerateSessionSupport.h"
@@ -64,29 +67,46 @@ std::wstring stepName(const CTalvixDoc& doc) {
                                          << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
-// A stand-in for the joint figure kind, which is not built yet: a point figure of type 17 whose
-// group assignment writes its (transformed) position into the group as a joint would write its
-// joint data, and marks the group as a rotation joint.
-class StandInJoint : public Na3DViewPoint {
-public:
-    StandInJoint(const Na3DPoint& p, std::map<Na3DViewFigureGroup*, Na3DPoint>* written)
-        : Na3DViewPoint(p, nullptr), m_written(written) {}
-    int getType() override { return kFigJoint; }
-    Na3DViewFigureBase* clone() override {
-        auto* c = new StandInJoint(position(), m_written);
-        copyBaseTo(c);
-        return c;
+// A joint node of `kind` with its figure in the document, as the command that makes joints
+// leaves them, linked under `parent`.
+Na3DViewFigureGroup* addJoint(CTalvixDoc& doc, const std::wstring& name, const Na3DPoint& centre,
+                              Na3DViewFigureGroup* parent, bool bone = false,
+                              Na3DViewFigureBase** figure = nullptr) {
+    auto* g = new Na3DViewFigureGroup(name, 2);
+    g->setCentre(centre);
+    g->setBoneJoint(bone);
+    g->updateJointMatrices();
+    if (parent) {
+        g->m_parent = parent;
+        parent->addChild(g);
     }
-    void setGroup(Na3DViewFigureGroup* group) override {
-        Na3DViewFigureBase::setGroup(group);
-        if (!group || group->hasMember(this)) return;
-        group->m_kind = 2;
-        (*m_written)[group] = position();
-    }
+    doc.m_groups.push_back(g);
+    Na3DViewFigureBase* f = g->createJointFigure();
+    EXPECT_NE(f, nullptr) << "the joint figure kind is registered";
+    doc.m_figures.push_back(f);
+    f->setSelected(true);
+    if (figure) *figure = f;
+    return g;
+}
 
-private:
-    std::map<Na3DViewFigureGroup*, Na3DPoint>* m_written;
-};
+// The document deletes its nodes before its figures, and a joint figure still reaches for its
+// node when it goes: the joint figures go first.
+void dropJointFigures(CTalvixDoc& doc) {
+    std::vector<Na3DViewFigureBase*> kept;
+    for (Na3DViewFigureBase* f : doc.m_figures) {
+        if (f->getType() == kFigJoint)
+            delete f;
+        else
+            kept.push_back(f);
+    }
+    doc.m_figures = kept;
+}
+
+Na3DViewFigureBase* jointFigureOf(CTalvixDoc& doc, Na3DViewFigureGroup* g) {
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (f->getType() == kFigJoint && f->getGroup() == g) return f;
+    return nullptr;
+}
 
 Na3DViewFigureGroup* addGroup(CTalvixDoc& doc, const std::wstring& name,
                               Na3DViewFigureGroup* parent) {
@@ -290,14 +310,11 @@ TEST(CopyOperations, CopiesJoinTheGroupOfTheirSource) {
 
 TEST(CopyOperations, JointGroupsGetUniqueNamesAndHangUnderTheirParentsCopies) {
     CTalvixDoc doc;
-    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
     Na3DViewFigureGroup* body = addGroup(doc, L"Body", nullptr);
-    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", body);
-    Na3DViewFigureGroup* hand = addGroup(doc, L"Hand", arm);
-    auto* armJoint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
-    arm->addFigure(armJoint, nullptr);
-    auto* handJoint = addFigure(doc, new StandInJoint({2, 0, 0}, &written), true);
-    hand->addFigure(handJoint, nullptr);
+    Na3DViewFigureBase* armJoint = nullptr;
+    Na3DViewFigureBase* handJoint = nullptr;
+    Na3DViewFigureGroup* arm = addJoint(doc, L"Arm", {1, 0, 0}, body, false, &armJoint);
+    Na3DViewFigureGroup* hand = addJoint(doc, L"Hand", {2, 0, 0}, arm, false, &handJoint);
     Na3DViewTPolyMesh* member = addCube(doc, 0, 0, 0, 1);
     hand->addFigure(member, nullptr);
 
@@ -310,19 +327,27 @@ TEST(CopyOperations, JointGroupsGetUniqueNamesAndHangUnderTheirParentsCopies) {
     const std::wstring names[4] = {L"Arm(1)", L"Hand(1)", L"Arm(2)", L"Hand(2)"};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(doc.m_groups[3 + k]->m_name, names[k]) << k;
     for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
         Na3DViewFigureGroup* armCopy = doc.m_groups[3 + 2 * pass];
         Na3DViewFigureGroup* handCopy = doc.m_groups[4 + 2 * pass];
         EXPECT_EQ(armCopy->m_parent, body) << "the arm's parent was not copied";
         EXPECT_EQ(handCopy->m_parent, armCopy);
         ASSERT_TRUE(armCopy->m_children);
         EXPECT_EQ(armCopy->m_children->front(), handCopy);
-        // The joint data went through the pass's transform; the member joined the hand's copy.
-        EXPECT_TRUE(near(written[armCopy], Na3DPoint(1 + 10.0 * (pass + 1), 0, 0)));
-        EXPECT_TRUE(near(written[handCopy], Na3DPoint(2 + 10.0 * (pass + 1), 0, 0)));
-        Na3DViewFigureBase* memberCopy = doc.m_figures[3 + pass];
+        // The joints' data went through the pass's transform, and each copy shows as a joint
+        // figure of its own.
+        EXPECT_EQ(armCopy->getKind(), 2);
+        EXPECT_TRUE(near(armCopy->m_centre, Na3DPoint(1 + 10.0 * (pass + 1), 0, 0)));
+        EXPECT_TRUE(near(handCopy->m_centre, Na3DPoint(2 + 10.0 * (pass + 1), 0, 0)));
+        EXPECT_NE(jointFigureOf(doc, armCopy), nullptr);
+        EXPECT_NE(jointFigureOf(doc, handCopy), nullptr);
+        EXPECT_EQ(armCopy->getJointFigure(), jointFigureOf(doc, armCopy));
+        // The member joined the hand's copy.
+        Na3DViewFigureBase* memberCopy = doc.m_figures[doc.m_figures.size() - 2 + pass];
         EXPECT_EQ(memberCopy->getGroup(), handCopy);
         EXPECT_TRUE(handCopy->hasMember(memberCopy));
     }
+    EXPECT_TRUE(near(arm->m_centre, Na3DPoint(1, 0, 0))) << "the source joint stays";
     // Records: one group record per copied joint, pass by pass, then the added figures.
     auto* step = dynamic_cast<NaCommandComposite*>(doc.m_history[doc.m_historyIndex]);
     ASSERT_NE(step, nullptr);
@@ -332,16 +357,115 @@ TEST(CopyOperations, JointGroupsGetUniqueNamesAndHangUnderTheirParentsCopies) {
     EXPECT_NE(dynamic_cast<NaAddCommand*>(step->child(4)), nullptr);
     EXPECT_TRUE(doc.m_groupsChanged);
 
-    // One undo removes every copy and every copied group; the tree is as before.
+    // One undo removes every copy, every copied group and its joint figure; the tree is as
+    // before.
     doc.OnUndo();
     EXPECT_EQ(doc.m_groups.size(), 3u);
     EXPECT_EQ(doc.m_figures.size(), 3u);
     ASSERT_TRUE(body->m_children);
     EXPECT_EQ(body->m_children->size(), 1u);
-    EXPECT_EQ(hand->memberCount(), 2u);
+    EXPECT_EQ(hand->memberCount(), 1u);
     doc.OnRedo();
     EXPECT_EQ(doc.m_groups.size(), 7u);
+    EXPECT_EQ(doc.m_figures.size(), 9u);
     EXPECT_EQ(body->m_children->size(), 3u);
+    dropJointFigures(doc);
+}
+
+TEST(CopyOperations, SkinFollowsTheCopiedSkeletonWhenItsBonesWereCopied) {
+    CTalvixDoc doc;
+    Na3DViewFigureBase* boneFigure = nullptr;
+    Na3DViewFigureGroup* bone = addJoint(doc, L"Bone", {0, 0, 0}, nullptr, true, &boneFigure);
+    Na3DViewFigureGroup* tip = addJoint(doc, L"Tip", {4, 0, 0}, bone, false);
+    (void)tip;
+    Na3DViewTPolyMesh* skin = addCube(doc, 0, -0.5, -0.5, 1);
+    bone->addFigure(skin, true);
+    Na3DViewFigureGroup::OneFigData* source = nullptr;
+    ASSERT_TRUE(bone->findFigureData(skin, source));
+    ASSERT_TRUE(source && source->m_bonePoints);
+    ASSERT_FALSE(source->m_bindMatrices.empty());
+    ASSERT_EQ(source->m_bindMatrices.front().first, bone);
+    // A bind matrix as a posed skeleton leaves it: a quarter turn about Z, then (1, 0, 0).
+    const double posed[12] = {0, -1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0};
+    std::copy(posed, posed + 12, source->m_bindMatrices.front().second.m);
+
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(0, 5, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {boneFigure, skin}, 1, v, Na3DPoint()));
+    Na3DViewFigureGroup* boneCopy = doc.m_groups.back();
+    EXPECT_EQ(boneCopy->m_name, L"Bone(1)");
+    EXPECT_TRUE(boneCopy->isBone());
+    Na3DViewFigureBase* skinCopy = doc.m_figures.back();
+    ASSERT_EQ(skinCopy->getGroup(), boneCopy);
+    const Na3DViewFigureGroup::OneFigData* copied = boneCopy->figureData(skinCopy);
+    ASSERT_TRUE(copied && copied->m_bonePoints);
+    ASSERT_EQ(copied->m_bonePoints->size(), source->m_bonePoints->size());
+    for (size_t i = 0; i < copied->m_bonePoints->size(); ++i) {
+        const NaBoneInfPoint* a = (*source->m_bonePoints)[i];
+        const NaBoneInfPoint* b = (*copied->m_bonePoints)[i];
+        ASSERT_EQ(a == nullptr, b == nullptr) << i;
+        if (!a) continue;
+        ASSERT_EQ(a->count(), b->count());
+        for (uint32_t k = 0; k < a->count(); ++k) {
+            EXPECT_EQ(b->joint(k), boneCopy) << "the weights name the copied bone";
+            EXPECT_EQ(b->weight(k), a->weight(k));
+        }
+    }
+    // Every bind matrix is the copy's transform times the source's: the turn, then (1, 5, 0).
+    ASSERT_EQ(copied->m_bindMatrices.size(), source->m_bindMatrices.size());
+    EXPECT_EQ(copied->m_bindMatrices.front().first, boneCopy);
+    const double* m = copied->m_bindMatrices.front().second.m;
+    const double expected[12] = {0, -1, 0, 1, 1, 0, 0, 5, 0, 0, 1, 0};
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(m[k], expected[k], 1e-12) << k;
+    EXPECT_EQ(bone->figureData(skin)->m_bindMatrices.front().first, bone) << "the source keeps";
+
+    // Without its bone the copy stays with the source skeleton, bound afresh by it.
+    doc.OnUndo();
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {skin}, 1, v, Na3DPoint()));
+    skinCopy = doc.m_figures.back();
+    EXPECT_EQ(skinCopy->getGroup(), bone);
+    const Na3DViewFigureGroup::OneFigData* fresh = bone->figureData(skinCopy);
+    ASSERT_TRUE(fresh && fresh->m_bonePoints);
+    for (const NaBoneInfPoint* p : *fresh->m_bonePoints) {
+        if (!p) continue;
+        for (uint32_t k = 0; k < p->count(); ++k) EXPECT_EQ(p->joint(k), bone);
+    }
+    dropJointFigures(doc);
+}
+
+TEST(CopyOperations, MovePathsAreCopiedAndMirroredWithTheCopy) {
+    CTalvixDoc doc;
+    Na3DViewFigureGroup* joint = addJoint(doc, L"J", {0, 0, 0}, nullptr);
+    auto* point = addFigure(doc, new Na3DViewPoint(Na3DPoint(1, 1, 0), nullptr), true);
+    joint->addFigure(point, nullptr);
+    joint->recordMovePathKeys(point, {Na3DPoint(0, 2, 0)}, {0});
+    const Na3DViewFigureGroup::OneFigData* source = joint->figureData(point);
+    ASSERT_TRUE(source && source->m_movePaths && (*source->m_movePaths)[0]);
+    const Na3DNurbsCurve& path = *(*source->m_movePaths)[0];
+
+    NaCopyMath::ReproduceValues v;
+    v.mirrorDirection = Na3DPoint(0, 1, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {point}, 2, v, Na3DPoint()));
+    ASSERT_EQ(doc.m_figures.size(), 4u);
+    for (int i = 1; i <= 2; ++i) {
+        Na3DViewFigureBase* copy = doc.m_figures[1 + i];
+        ASSERT_EQ(copy->getGroup(), joint);
+        const Na3DViewFigureGroup::OneFigData* d = joint->figureData(copy);
+        ASSERT_TRUE(d && d->m_movePaths && (*d->m_movePaths)[0]) << i;
+        const Na3DNurbsCurve& c = *(*d->m_movePaths)[0];
+        EXPECT_NE(&c, &path) << "a copy of its own";
+        ASSERT_EQ(c.getControlPointCount(), path.getControlPointCount());
+        for (int k = 0; k < c.getControlPointCount(); ++k) {
+            Na3DHPoint a, b;
+            path.getHControlPoint(a, k);
+            c.getHControlPoint(b, k);
+            EXPECT_EQ(b[0], a[0]);
+            EXPECT_EQ(b[1], i == 1 ? -a[1] : a[1]) << "copy 1 is mirrored";
+            EXPECT_EQ(b[2], a[2]);
+            EXPECT_EQ(b[3], a[3]);
+        }
+    }
+    dropJointFigures(doc);
 }
 
 TEST(CopyOperations, AnEmptyRunFilesNothing) {
@@ -360,10 +484,8 @@ TEST(CopyOperations, AnEmptyRunFilesNothing) {
 
 TEST(CopyOperations, ARunDroppedWithoutCommitTakesItsPassesBack) {
     CTalvixDoc doc;
-    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
-    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", nullptr);
-    auto* joint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
-    arm->addFigure(joint, nullptr);
+    Na3DViewFigureBase* joint = nullptr;
+    Na3DViewFigureGroup* arm = addJoint(doc, L"Arm", {1, 0, 0}, nullptr, false, &joint);
     Na3DViewTPolyMesh* member = addCube(doc, 0, 0, 0, 1);
     arm->addFigure(member, nullptr);
     {
@@ -372,12 +494,14 @@ TEST(CopyOperations, ARunDroppedWithoutCommitTakesItsPassesBack) {
         setTranslateMatrix(w, 5, 0, 0);
         run.pass({joint, member}, w, false, true);
         EXPECT_EQ(doc.m_groups.size(), 2u);
+        EXPECT_EQ(doc.m_figures.size(), 3u) << "the copy's joint figure";
         EXPECT_EQ(run.cloneCount(), 1u);
     }
     EXPECT_EQ(doc.m_groups.size(), 1u);
     EXPECT_EQ(doc.m_figures.size(), 2u);
-    EXPECT_EQ(arm->memberCount(), 2u);
+    EXPECT_EQ(arm->memberCount(), 1u);
     EXPECT_FALSE(arm->m_children && !arm->m_children->empty());
+    dropJointFigures(doc);
 }
 
 namespace {
@@ -399,10 +523,8 @@ private:
 
 TEST(CopyOperations, ARunThatRunsOutOfMemoryLeavesTheDocumentAsItWas) {
     CTalvixDoc doc;
-    std::map<Na3DViewFigureGroup*, Na3DPoint> written;
-    Na3DViewFigureGroup* arm = addGroup(doc, L"Arm", nullptr);
-    auto* joint = addFigure(doc, new StandInJoint({1, 0, 0}, &written), true);
-    arm->addFigure(joint, nullptr);
+    Na3DViewFigureBase* joint = nullptr;
+    Na3DViewFigureGroup* arm = addJoint(doc, L"Arm", {1, 0, 0}, nullptr, false, &joint);
     Na3DViewTPolyMesh* cube = addCube(doc, 0, 0, 0, 1);
     arm->addFigure(cube, nullptr);
     auto* failing = addFigure(doc, new FailingPoint({3, 3, 3}, 1), true);
@@ -413,7 +535,8 @@ TEST(CopyOperations, ARunThatRunsOutOfMemoryLeavesTheDocumentAsItWas) {
                  std::bad_alloc);
     EXPECT_EQ(doc.m_figures.size(), 3u);
     EXPECT_EQ(doc.m_groups.size(), 1u);
-    EXPECT_EQ(arm->memberCount(), 2u);
+    EXPECT_EQ(arm->memberCount(), 1u);
     EXPECT_EQ(doc.GetHistoryPosition(), before);
     EXPECT_FALSE(doc.m_modified);
+    dropJointFigures(doc);
 }
