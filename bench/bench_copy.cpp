@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "BenchSupport.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -14,17 +15,11 @@
 
 namespace {
 
-// 100 x 50 cells, two triangles each: 10,000 triangles, 5,151 points after the lock.
+// 100 x 50 cells, two triangles each: 10,000 triangles, 5,151 points.
 NaTPolyMesh* sheet() {
-    auto* s = new NaTPolyMesh;
-    auto corner = [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.1, 0.01 * ((i * j) % 7)); };
-    for (int j = 0; j < 50; ++j)
-        for (int i = 0; i < 100; ++i) {
-            s->addTriangle(Na3DTriangle(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1)), 0);
-            s->addTriangle(Na3DTriangle(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)), 0);
-        }
-    s->lock();
-    return s;
+    return benchGridMesh(100, 50, [](int i, int j) {
+        return Na3DPoint(i * 0.1, j * 0.1, 0.01 * ((i * j) % 7));
+    });
 }
 
 struct Scene {
