@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <new>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
-#include "tools/add/NaAddFigureCommit.h"
+#include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyFields.h"
 #include "tools/copy/NaCopyMath.h"
 #include "tools/copy/NaCopyOperations.h"
@@ -128,19 +127,8 @@ void NaCopyToVertexDlg::OnOK() {
         direction[0] = direction[1] = 0;
         direction[2] = 1;
     }
-    bool made = false;
-    try {
-        made = m_handler && m_handler->copyToVertices();
-    } catch (const std::bad_alloc&) {
-        // The run took back what it had made; the document is as it was.
-        naMessage(QString::fromStdWString(naOutOfMemoryMessage()), QMessageBox::Warning, this);
-        return;
-    }
-    if (made) {
-        if (m_manager) m_manager->endTool();
-        return;
-    }
-    naMessage(QString::fromWCharArray(NaCopyOperations::kNoTarget), QMessageBox::Warning, this);
+    naRunCopy(this, m_manager, [this] { return m_handler && m_handler->copyToVertices(); },
+              NaCopyOperations::kNoTarget);
 }
 
 void NaCopyToVertexDlg::OnCancel() {

@@ -1,7 +1,7 @@
 #include "tools/copy/NaCopyToVertexHandler.h"
 
 #include "document/Na3DViewFigureBase.h"
-#include "tools/copy/NaCopyDialogEnd.h"
+#include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaCopyToVertexDlg.h"
 #include "viewmanager/Na3DViewManager.h"

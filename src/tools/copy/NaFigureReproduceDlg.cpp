@@ -8,13 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <new>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "tools/add/NaAddFigureCommit.h"
+#include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyFields.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaFigureReproduceHandler.h"
@@ -243,15 +242,14 @@ void NaFigureReproduceDlg::OnOK() {
     if (!doc) return;
     Na3DPoint centre(0, 0, 0);
     getFigureCentre(centre);
-    try {
-        NaCopyOperations::reproduce(*doc, m_handler->figures(), count, values(), centre);
-    } catch (const std::bad_alloc&) {
-        // The run took back what it had made; the document is as it was.
-        naMessage(QString::fromStdWString(naOutOfMemoryMessage()), QMessageBox::Warning, this);
-        return;
-    }
-    m_manager->redrawViews(0);
-    m_manager->endTool();
+    // The count was checked: the copies are made, or the run ran out of memory.
+    const auto figures = m_handler->figures();
+    const NaCopyMath::ReproduceValues v = values();
+    naRunCopy(this, m_manager, [&] {
+        NaCopyOperations::reproduce(*doc, figures, count, v, centre);
+        m_manager->redrawViews(0);
+        return true;
+    }, nullptr);
 }
 
 void NaFigureReproduceDlg::OnCancel() {

@@ -8,7 +8,7 @@
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaNavCursors.h"
-#include "tools/copy/NaCopyDialogEnd.h"
+#include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaFigureReproduceDlg.h"
 #include "tools/copy/NaFigureReproduceSheet.h"

@@ -5,11 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <new>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
-#include "tools/add/NaAddFigureCommit.h"
+#include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyFields.h"
 #include "tools/copy/NaCopyOperations.h"
 #include "tools/copy/NaPathCopyHandler.h"
@@ -107,19 +106,8 @@ void NaPathCopyDlg::OnOK() {
         return;
     }
     g_values = values;
-    bool made = false;
-    try {
-        made = m_handler && m_handler->copyAlongPaths();
-    } catch (const std::bad_alloc&) {
-        // The run took back what it had made; the document is as it was.
-        naMessage(QString::fromStdWString(naOutOfMemoryMessage()), QMessageBox::Warning, this);
-        return;
-    }
-    if (made) {
-        if (m_manager) m_manager->endTool();
-        return;
-    }
-    naMessage(QString::fromWCharArray(NaCopyOperations::kNoPath), QMessageBox::Warning, this);
+    naRunCopy(this, m_manager, [this] { return m_handler && m_handler->copyAlongPaths(); },
+              NaCopyOperations::kNoPath);
 }
 
 void NaPathCopyDlg::OnCancel() {
