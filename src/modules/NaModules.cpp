@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "animation/NaAnimationRegistration.h"
 #include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
@@ -33,4 +34,5 @@ void registerAllModules() {
     registerGenerateTools();
     registerTransformTools();
     registerExchangeFormats();
+    registerAnimation();
 }
