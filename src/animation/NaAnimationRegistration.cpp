@@ -20,7 +20,8 @@ QWidget* parentOf(const NaExtensionContext& c) {
 void addCameraPathCommand(unsigned id, NaExtensions::Handler handler) {
     NaExtensions::addDocumentCommand(
         id, std::move(handler), [id](const NaExtensionContext& c, NaCommandState& state) {
-            state.enabled = NaCameraPathCommands::isEnabled(id, c.document.m_shownPerType);
+            // The document knows which figure kinds each of its commands needs.
+            state.enabled = c.document.IsCommandEnabled(id);
             return true;
         });
 }

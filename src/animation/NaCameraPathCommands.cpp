@@ -100,14 +100,6 @@ std::vector<Na3DSegment> chainInOrder(const std::vector<NaPolyLine::SegmentItera
     return out;
 }
 
-bool isEnabled(unsigned id, const int shownPerType[]) {
-    if (id == kMakeFromFigures)
-        return shownPerType[kFigSegment] + shownPerType[kFigPolyline] +
-                   shownPerType[kFigCameraPath] !=
-               0;
-    return shownPerType[kFigCameraPath] != 0;
-}
-
 void reverseCameraPathDirection(CTalvixDoc& doc) {
     editEveryKey(doc, kReverseDirection, L"カメラ経路の方向反転",
                  [](NaCameraPathFigure& path, int k) {

@@ -31,9 +31,6 @@ inline constexpr unsigned kInterpolate = 33053;
 inline constexpr unsigned kReverseDirection = 33058;
 inline constexpr unsigned kUpsideDown = 33059;
 
-// Whether the command is enabled for the document's counts of shown figures per type.
-bool isEnabled(unsigned id, const int shownPerType[]);
-
 void reverseCameraPathDirection(CTalvixDoc& doc);
 void turnCameraPathsUpsideDown(CTalvixDoc& doc);
 void interpolateCameraPaths(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& ask);
