@@ -4,6 +4,7 @@
 
 #include "animation/NaCameraPathCommands.h"
 #include "animation/NaMakeCPathFromPLineHandler.h"
+#include "animation/NaWalkThroughHandler.h"
 #include "animation/ui/NaSelectCameraPathDlg.h"
 #include "app/NaExtensions.h"
 #include "app/NaInputStringDlg.h"
@@ -65,6 +66,10 @@ void registerAnimation() {
             52, [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
                 return new NaMakeCPathFromPLineHandler(&m, args.positions);
             });
+        // The walk-through (mode 8).
+        manager.registerToolFactory(8, [](Na3DViewManager& m, const NaToolStartArgs&) {
+            return static_cast<Na3DViewHandler*>(new NaWalkThroughHandler(&m));
+        });
         Na3DViewManager* m = &manager;
         manager.cameraPathHook = [m](const std::vector<Na3DViewFigureBase*>& paths,
                                      int& chosen) {
