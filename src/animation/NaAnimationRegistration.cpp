@@ -4,12 +4,14 @@
 
 #include "animation/NaCameraPathCommands.h"
 #include "animation/NaMakeCPathFromPLineHandler.h"
+#include "animation/NaWAnimationHandler.h"
 #include "animation/NaWalkThroughHandler.h"
 #include "animation/ui/NaSelectCameraPathDlg.h"
 #include "app/NaExtensions.h"
 #include "app/NaInputStringDlg.h"
 #include "commands/ui/NaBSInterpolationDlg.h"
 #include "document/CTalvixDoc.h"
+#include "figures/camera/Na3DViewCameraPath.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -70,6 +72,17 @@ void registerAnimation() {
         manager.registerToolFactory(8, [](Na3DViewManager& m, const NaToolStartArgs&) {
             return static_cast<Na3DViewHandler*>(new NaWalkThroughHandler(&m));
         });
+        // The walk-through animation along the chosen camera path (mode 9).
+        manager.registerToolFactory(
+            9, [](Na3DViewManager& m, const NaToolStartArgs& args) -> Na3DViewHandler* {
+                std::vector<Na3DViewCameraPath*> paths;
+                for (Na3DViewFigureBase* f : args.figures)
+                    if (auto* p = dynamic_cast<Na3DViewCameraPath*>(f)) paths.push_back(p);
+                if (paths.empty()) return nullptr;
+                auto* h = new NaWAnimationHandler(&m);
+                h->start(paths);
+                return h;
+            });
         Na3DViewManager* m = &manager;
         manager.cameraPathHook = [m](const std::vector<Na3DViewFigureBase*>& paths,
                                      int& chosen) {

@@ -33,17 +33,16 @@ NaSelectCameraPathDlg::NaSelectCameraPathDlg(const std::vector<Na3DViewFigureBas
     row->addWidget(m_ok);
     row->addWidget(cancel);
     layout->addLayout(row);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) m_ok->setEnabled(true);
-    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            [this] { m_ok->setEnabled(!m_list->selectedItems().isEmpty()); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_ok, &QPushButton::clicked, this, &NaSelectCameraPathDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &NaSelectCameraPathDlg::reject);
 }
 
 void NaSelectCameraPathDlg::accept() {
-    const int row = m_list->currentRow();
-    if (row < 0 || !m_list->currentItem() || !m_list->currentItem()->isSelected()) return;
-    selectedIndex = row;
+    const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+    if (chosen.isEmpty()) return;
+    selectedIndex = m_list->row(chosen.front());
     QDialog::accept();
 }
