@@ -2,6 +2,7 @@
 
 #include "figures/basic/NaBasicFigures.h"
 #include "figures/camera/NaCameraFigures.h"
+#include "figures/joint/NaJointFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
@@ -20,4 +21,5 @@ void registerFigureKinds() {
     registerMetaballFigures();
     registerPartFigures();
     registerCameraFigures();
+    registerJointFigures();
 }
