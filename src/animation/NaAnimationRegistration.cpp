@@ -1,17 +1,23 @@
 #include "animation/NaAnimationRegistration.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include "animation/NaCameraPathCommands.h"
 #include "animation/NaMakeCPathFromPLineHandler.h"
 #include "animation/NaWAnimationHandler.h"
 #include "animation/NaWalkThroughHandler.h"
+#include "animation/ui/NaFullAnimationDlg.h"
 #include "animation/ui/NaSelectCameraPathDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
 #include "app/NaExtensions.h"
+#include "app/NaFramePane.h"
 #include "app/NaInputStringDlg.h"
 #include "commands/ui/NaBSInterpolationDlg.h"
 #include "document/CTalvixDoc.h"
 #include "figures/camera/Na3DViewCameraPath.h"
+#include "fileio/ui/NaNativeFormat.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -55,6 +61,54 @@ void registerCameraPathCommands() {
     });
 }
 
+// The key-frame window in tool pane 7 of the manager's main frame, bound to the manager, its
+// settings in the settings file and in documents, and the notifications of joints and curves.
+void hostKeyFrameWindow(Na3DViewManager& manager) {
+    auto* frame = qobject_cast<CMainFrame*>(manager.window());
+    if (!frame) return;
+    auto* window = new NaFullAnimationDlg(nullptr);
+    window->setWindowFlags(Qt::Widget);
+    frame->toolPane(7)->setHostedDialog(window, true);
+    window->setViewManager(&manager);
+    window->setImageSize(320, 240);
+    QPointer<NaFullAnimationDlg> guard(window);
+    manager.jointsChangedListeners.push_back(
+        [guard](const std::vector<Na3DViewFigureGroup*>& groups) {
+            if (guard) guard->onJointsChanged(groups);
+        });
+    manager.groupCurvesChangedListeners.push_back([guard](Na3DViewFigureGroup* group) {
+        if (guard) guard->onGroupCurvesChanged(group);
+    });
+    if (CTalvixApp* app = CTalvixApp::instance()) {
+        window->applySettings(app->settings());
+        app->addSettingsOwner(window);
+        QObject::connect(window, &QObject::destroyed, [app, window] {
+            app->removeSettingsOwner(window);
+        });
+    }
+    NaNativeFormat::AnimationSettingsLink& link = NaNativeFormat::animationSettingsLink();
+    link.collect = [guard](NaNativeSettings& s) {
+        if (!guard) return;
+        s.animationFrames = static_cast<uint32_t>(guard->getFrameCount());
+        s.animationInterval = guard->getInterval();
+        s.animationFrameMode = static_cast<uint32_t>(guard->getOutputKind());
+        int w = 0, h = 0;
+        guard->getImageSize(w, h);
+        s.animationImageWidth = static_cast<uint32_t>(w);
+        s.animationImageHeight = static_cast<uint32_t>(h);
+    };
+    link.apply = [guard](const NaNativeSettings& s) {
+        if (!guard) return;
+        guard->setFrameCount(static_cast<int>(std::min<uint32_t>(s.animationFrames, 100000000)),
+                             false);
+        guard->setInterval(s.animationInterval);
+        guard->setOutputKind(static_cast<int>(std::min<uint32_t>(s.animationFrameMode, 1)));
+        guard->setImageSize(static_cast<int>(std::min<uint32_t>(s.animationImageWidth, 8000)),
+                            static_cast<int>(std::min<uint32_t>(s.animationImageHeight, 8000)));
+        guard->onAnimationTimeChanged();
+    };
+}
+
 }  // namespace
 
 void registerAnimation() {
@@ -83,6 +137,7 @@ void registerAnimation() {
                 h->start(paths);
                 return h;
             });
+        hostKeyFrameWindow(manager);
         Na3DViewManager* m = &manager;
         manager.cameraPathHook = [m](const std::vector<Na3DViewFigureBase*>& paths,
                                      int& chosen) {
