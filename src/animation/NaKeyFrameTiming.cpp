@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/NaChangeAnimationTimeCommand.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/camera/NaCameraPathFigure.h"
 
@@ -70,6 +72,21 @@ std::vector<Na3DViewFigureGroup*> animatedGroups(const CTalvixDoc& doc) {
         }
     }
     return out;
+}
+
+bool poseDocumentAt(CTalvixDoc& doc, float t, const std::vector<Na3DViewFigureGroup*>& groups) {
+    std::vector<Na3DViewFigureBase*> members, figures;
+    for (Na3DViewFigureGroup* g : groups) {
+        g->getFigures(figures);
+        for (Na3DViewFigureBase* f : figures)
+            if (std::find(members.begin(), members.end(), f) == members.end()) members.push_back(f);
+    }
+    for (Na3DViewFigureBase* f : members) f->beginChange();
+    NaChangeAnimationTimeCommand* change = doc.SetAnimationTime(t);
+    for (Na3DViewFigureBase* f : members) f->endChange();
+    if (!change) return false;
+    delete change;
+    return true;
 }
 
 }  // namespace NaKeyFrameTiming

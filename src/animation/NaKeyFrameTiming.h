@@ -31,4 +31,9 @@ bool cameraOfFrame(const NaCameraPathFigure& path, int n, int frameCount, Na3DPo
 // descendants in document order).
 std::vector<Na3DViewFigureGroup*> animatedGroups(const CTalvixDoc& doc);
 
+// Poses the document at time t without an undo step: the member figures of `groups` (the
+// animated ones) are bracketed by beginChange and endChange, so that each rebuilds its derived
+// data once. False for a time outside 0..1.
+bool poseDocumentAt(CTalvixDoc& doc, float t, const std::vector<Na3DViewFigureGroup*>& groups);
+
 }  // namespace NaKeyFrameTiming

@@ -33,6 +33,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeAnimationTimeCommand.h"
 #include "figures/NaAppSession.h"
+#include "fileio/ui/NaNativeFormat.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaBmp.h"
 #include "mesh/NaTPolyMesh.h"
@@ -373,6 +374,30 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     EXPECT_EQ(s.messages[0], QStringLiteral("ディスク容量が足りません。"));
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
     EXPECT_EQ(doc.m_history.size(), before);
+
+    // Every group selected before a rebuild of the tree is selected after it, the first too.
+    auto* second = new Na3DViewFigureGroup(L"回転", 2);
+    doc.m_groups.push_back(second);
+    w->rebuildGroupTree();
+    w->selectGroup(second, true, true);
+    ASSERT_EQ(w->selectedJoints().size(), 2u);
+    w->rebuildGroupTree();
+    EXPECT_EQ(w->selectedJoints().size(), 2u);
+
+    // The document carries the window's settings in its animation chunk.
+    w->setFrameCount(37, true);
+    w->setInterval(0.25f);
+    const NaNativeSettings saved = NaNativeFormat::settingsSnapshot(doc, s.manager());
+    EXPECT_EQ(saved.animationFrames, 37u);
+    EXPECT_FLOAT_EQ(saved.animationInterval, 0.25f);
+    NaNativeSettings opened = saved;
+    opened.animationFrames = 12;
+    opened.animationImageWidth = 0;
+    NaNativeFormat::applyOpenedSettings(s.manager(), opened);
+    EXPECT_EQ(w->getFrameCount(), 12);
+    int iw = 0, ih = 0;
+    w->getImageSize(iw, ih);
+    EXPECT_EQ(iw, 1) << "a width of 0 becomes 1";
 
     // The compact layout leaves the frame number, the slider and three buttons.
     QTest::mouseClick(w->expandButton(), Qt::LeftButton);

@@ -215,11 +215,31 @@ TEST(WalkAnimationSession, PlaysScrollsAndRecordsAlongAChosenPath) {
     EXPECT_EQ(avi.u32(RiffFile::data(*strh) + 20), 5u);
     EXPECT_EQ(avi.u32(RiffFile::data(*strh) + 24), 10u) << "the playback interval of 0.5 s";
 
+    // Speed mode counts the frames by the path's length; leaving it counts them by divisions
+    // again (the divisions unchanged).
+    player->settingsRunner = [](NaWAnimationOptionDlg& dlg) {
+        dlg.options.bySpeed = true;
+        dlg.options.shownSpeed = 8 * 3600;  // 8 per second, shown per hour
+        dlg.options.framesPerSecond = 2;
+        dlg.options.saveMovie = false;
+        return naCheckWalkAnimationOptions(dlg.options).empty();
+    };
+    QTest::mouseClick(player->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(player->frameCount, 4) << "16 long at 4 per frame";
+    EXPECT_DOUBLE_EQ(player->interval, 0.5);
+    player->settingsRunner = [](NaWAnimationOptionDlg& dlg) {
+        dlg.options.bySpeed = false;
+        return true;
+    };
+    QTest::mouseClick(player->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(player->frameCount, 9);
+
     // Numbered images in a folder whose name has a dot; the tool ends in the middle of the
     // recording, which keeps the frames written so far.
     QDir(dir.path()).mkdir(QStringLiteral("my.dir"));
     const QString pngPath = dir.filePath(QStringLiteral("my.dir/shot.png"));
     player->settingsRunner = [&pngPath](NaWAnimationOptionDlg& dlg) {
+        dlg.options.saveMovie = true;
         dlg.outputPath = pngPath.toStdWString();
         dlg.imageWidth = 32;
         dlg.imageHeight = 24;

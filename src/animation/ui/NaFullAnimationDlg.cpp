@@ -131,6 +131,7 @@ void NaFullAnimationDlg::buildControls() {
     m_tree->setMinimumWidth(140);
     grid->addWidget(m_tree, 0, 0, 3, 1);
     m_graph = new NaFullAnimationDlg_DrawFrame(this, m_full);
+    m_graph->setMinimumWidth(220);
     grid->addWidget(m_graph, 0, 1, 3, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
@@ -174,7 +175,11 @@ void NaFullAnimationDlg::buildControls() {
         if (k >= 3 && k < 6) edit->setTextColor(QColor(0, 100, 0));
         if (k >= 6) edit->setTextColor(QColor(0, 0, 180));
         m_fieldEdits.emplace_back(ids[k], edit);
-        fields->addWidget(new QLabel(labels[k % 3], m_full), k % 3, 2 * (k / 3));
+        auto* label = new QLabel(labels[k % 3], m_full);
+        // The label comes and goes with its field.
+        label->setBuddy(edit);
+        m_fieldLabels.push_back(label);
+        fields->addWidget(label, k % 3, 2 * (k / 3));
         fields->addWidget(edit, k % 3, 2 * (k / 3) + 1);
         const bool value = k % 3 == 2;
         connect(edit, &QLineEdit::editingFinished, this, [this, value] {
@@ -236,7 +241,7 @@ void NaFullAnimationDlg::buildControls() {
     connect(button(1868), &QToolButton::clicked, this, &NaFullAnimationDlg::onUncrease);
     connect(button(1870), &QToolButton::clicked, this, &NaFullAnimationDlg::onFlatten);
     connect(button(1871), &QToolButton::clicked, this, &NaFullAnimationDlg::onSmooth);
-    for (const auto& [id, edit] : m_fieldEdits) edit->hide();
+    hideFields();
     setEditMode(0);
 }
 
@@ -519,7 +524,7 @@ void NaFullAnimationDlg::refreshSelection() {
         m_breaks[1].push_back(records[1]);
     }
     if (m_expanded) {
-        for (const auto& [id, edit] : m_fieldEdits) edit->hide();
+        hideFields();
         if (m_selected.size() == 1) showFieldsOf(m_selected.front());
         m_graph->update();
         updateEditButtons();
@@ -536,21 +541,33 @@ void NaFullAnimationDlg::showFieldsOf(Na3DViewFigureGroup* joint) {
     auto show = [this](int id, double v) {
         Na3DViewInputEdit* e = field(id);
         e->setText(QString::number(v, 'g', 8));
-        e->show();
+        showField(id);
     };
     if (kind == 4) {
         show(1888, t1 * f);
         show(1898, b1 * f);
         show(1887, t2 * f);
         show(1896, b2 * f);
-        field(1892)->show();
-        field(1891)->show();
+        showField(1892);
+        showField(1891);
     } else {
         show(1886, t1 * f);
         show(1894, b1 * f);
-        field(1889)->show();
+        showField(1889);
     }
     updateJointValueFields();
+}
+
+void NaFullAnimationDlg::hideFields() {
+    for (const auto& [id, edit] : m_fieldEdits) edit->hide();
+    for (QLabel* l : m_fieldLabels) l->hide();
+}
+
+void NaFullAnimationDlg::showField(int id) {
+    Na3DViewInputEdit* e = field(id);
+    e->show();
+    for (QLabel* l : m_fieldLabels)
+        if (l->buddy() == e) l->show();
 }
 
 void NaFullAnimationDlg::readRangeFields() {

@@ -165,6 +165,8 @@ private:
     void applyLayoutState(bool expanded);
     void showFieldsOf(Na3DViewFigureGroup* joint);
     void readRangeFields();
+    void hideFields();
+    void showField(int id);
     void refreshControls();
     void onTreeRightClick(const QPoint& pos);
     void forwardGroupCommand(unsigned id);
@@ -216,6 +218,7 @@ private:
     QTimer* m_timer = nullptr;
     std::vector<std::pair<int, QToolButton*>> m_buttons;
     std::vector<std::pair<int, Na3DViewInputEdit*>> m_fieldEdits;
+    std::vector<QLabel*> m_fieldLabels;
     QWidget* m_full = nullptr;     // the expanded layout's widgets
     QBoxLayout* m_compactRow = nullptr;
     QGridLayout* m_bottomRow = nullptr;

@@ -51,11 +51,8 @@ void NaFullAnimationDlg::poseAt(float t, const std::vector<Na3DViewFigureGroup*>
                                 bool bracket) {
     CTalvixDoc* doc = document();
     if (!doc) return;
-    const std::vector<Na3DViewFigureBase*> members = membersOf(groups);
     if (bracket && m_manager) m_manager->beginUpdate();
-    for (Na3DViewFigureBase* f : members) f->beginChange();
-    delete doc->SetAnimationTime(t);
-    for (Na3DViewFigureBase* f : members) f->endChange();
+    poseDocumentAt(*doc, t, groups);
     if (bracket && m_manager) m_manager->endUpdate();
 }
 
@@ -76,6 +73,7 @@ void NaFullAnimationDlg::restoreStartTime() {
     if (!doc) return;
     m_frame = frameA(m_startTime, m_frameCount);
     poseAt(m_startTime, animatedGroups(*doc), true);
+    updateJointValueFields();
     refreshControls();
     applyFrameCamera(m_frame);
     m_graph->update();
