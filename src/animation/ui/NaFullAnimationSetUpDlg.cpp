@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "animation/ui/NaWAnimationOptionDetailDlg.h"
+#include "animation/ui/NaOkCancelRow.h"
 #include "app/NaInputEdit.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/NaConstants.h"
@@ -51,18 +52,7 @@ NaFullAnimationSetUpDlg::NaFullAnimationSetUpDlg(CTalvixDoc& document, Na3DViewM
     saveRow->addWidget(m_details);
     body()->addLayout(saveRow);
     outer()->addLayout(body());
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    outer()->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &NaFullAnimationSetUpDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaFullAnimationSetUpDlg::reject);
+    naAddOkCancelRow(this, outer());
     connect(save, &QCheckBox::clicked, this, [this] {
         readFields(true);
         applyEnabling();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "animation/ui/NaOkCancelRow.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 
@@ -82,16 +83,7 @@ NaFullAnimation_AddAnimationCurveDlg::NaFullAnimation_AddAnimationCurveDlg(QWidg
     values->addWidget(new QLabel(QStringLiteral("終了："), this), 1, 0);
     values->addWidget(m_end, 1, 1);
     layout->addLayout(values);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &NaFullAnimation_AddAnimationCurveDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaFullAnimation_AddAnimationCurveDlg::reject);
+    naAddOkCancelRow(this, layout);
 }
 
 QString NaFullAnimation_AddAnimationCurveDlg::shapeName() const {

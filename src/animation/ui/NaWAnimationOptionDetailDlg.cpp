@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "animation/NaWalkAnimation.h"
+#include "animation/ui/NaOkCancelRow.h"
 #include "app/NaInputEdit.h"
 #include "fileio/ui/NaBmpFileIODlg.h"
 
@@ -57,18 +58,7 @@ NaWAnimationOptionDetailDlg::NaWAnimationOptionDetailDlg(CTalvixDoc& document,
     QCheckBox* match = checkBox(1124, QStringLiteral("比率を編集画面に合わせる。"), matchViewRatio);
     body()->addWidget(match);
     outer()->addLayout(body());
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    outer()->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &NaWAnimationOptionDetailDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaWAnimationOptionDetailDlg::reject);
+    naAddOkCancelRow(this, outer());
     connect(match, &QCheckBox::clicked, this, &NaWAnimationOptionDetailDlg::onMatchRatioClicked);
     connect(browse, &QPushButton::clicked, this, &NaWAnimationOptionDetailDlg::onBrowse);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "animation/ui/NaWAnimationOptionDetailDlg.h"
+#include "animation/ui/NaOkCancelRow.h"
 #include "app/NaInputEdit.h"
 
 namespace {
@@ -57,18 +58,7 @@ NaWAnimationOptionDlg::NaWAnimationOptionDlg(CTalvixDoc& document, Na3DViewManag
     saveRow->addWidget(m_details);
     body()->addLayout(saveRow);
     outer()->addLayout(body());
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    outer()->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &NaWAnimationOptionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaWAnimationOptionDlg::reject);
+    naAddOkCancelRow(this, outer());
     connect(m_details, &QPushButton::clicked, this, &NaWAnimationOptionDlg::onDetails);
     for (int id : {1423, 1585})
         if (auto* box = qobject_cast<QCheckBox*>(control(id)))
