@@ -69,6 +69,7 @@ void hostKeyFrameWindow(Na3DViewManager& manager) {
     auto* window = new NaFullAnimationDlg(nullptr);
     window->setWindowFlags(Qt::Widget);
     frame->toolPane(7)->setHostedDialog(window, true);
+    frame->toolPane(7)->setWindowTitle(QStringLiteral("アニメーションの設定・実行"));
     window->setViewManager(&manager);
     window->setImageSize(320, 240);
     QPointer<NaFullAnimationDlg> guard(window);
