@@ -11,6 +11,9 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeAnimationTimeCommand.h"
+#include "document/NaChangeGroupAnimationDataCommand.h"
+#include "document/NaCommandComposite.h"
+#include "figures/basic/Na3DViewPoint.h"
 #include "figures/camera/NaCameraPathFigure.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -262,4 +265,36 @@ TEST(AnimationTimeRecord, TakeBackLeavesTheRecordInEffectAndUndoRestoresTheTime)
     doc.OnRedo();
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0.5f);
     EXPECT_EQ(doc.SetAnimationTime(1.5f), nullptr);
+}
+
+TEST(AnimationTimeRecord, TimeAndCurveRecordsUndoTheirPosesTogether) {
+    CTalvixDoc doc;
+    auto* point = new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials[0]);
+    doc.m_figures.push_back(point);
+    auto* joint = new Na3DViewFigureGroup(L"移動", 1);
+    doc.m_groups.push_back(joint);
+    joint->addFigure(point, false);
+    // A curve from 0 to 4, recorded as one step.
+    auto* curves = new NaCommandComposite(L"アニメーションデータの追加");
+    curves->add(new NaChangeGroupAnimationDataCommand(joint));
+    Na2DNurbsCurve line = cubic(0, 0, 0, 0);
+    shapeCurve(line, 1, 0, 4);
+    joint->setAnimationData(new Na2DNurbsCurve(line), 4, 0, nullptr, 1, 0);
+    doc.AddCommand(curves);
+
+    doc.AddCommand(doc.SetAnimationTime(0.5f));
+    EXPECT_NEAR(point->position().x, 2, 1e-6);
+    EXPECT_NEAR(joint->m_value1, 2, 1e-6);
+    doc.OnUndo();
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
+    EXPECT_NEAR(point->position().x, 0, 1e-6);
+    doc.OnRedo();
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 0.5f);
+    EXPECT_NEAR(point->position().x, 2, 1e-6);
+    // Back to the time 0, then the curves go: the joint has none and shows flat ones.
+    doc.OnUndo();
+    doc.OnUndo();
+    EXPECT_FALSE(joint->hasAnimation());
+    doc.OnRedo();
+    EXPECT_TRUE(joint->hasAnimation());
 }
