@@ -51,7 +51,42 @@ std::wstring toWide(const std::vector<char>& bytes) {
     return out;
 }
 
+// One character at a time, so that a character the code page lacks costs only itself.
+std::string toLegacy(const std::wstring& text) {
+    std::string out;
+    if (text.empty()) return out;
+    iconv_t cd = iconv_open(codePage().c_str(), "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (wchar_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        return out;
+    }
+    for (wchar_t c : text) {
+        wchar_t one = c;
+        char* in = reinterpret_cast<char*>(&one);
+        size_t inLeft = sizeof(wchar_t);
+        char bytes[16];
+        char* outPtr = bytes;
+        size_t outLeft = sizeof(bytes);
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+            out.push_back('?');
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            out.append(bytes, static_cast<size_t>(outPtr - bytes));
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
 }  // namespace
+
+std::wstring naLegacyToWide(const std::string& bytes) {
+    return toWide(std::vector<char>(bytes.begin(), bytes.end()));
+}
+
+std::string naWideToLegacy(const std::wstring& text) {
+    return toLegacy(text);
+}
 
 void naSetLegacyCodePage(const char* name) {
     codePage() = name ? name : "CP932";

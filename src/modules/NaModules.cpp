@@ -13,6 +13,7 @@
 #include "render/ui/NaRenderPickers.h"
 #include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
+#include "tools/deform/NaDeformTools.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
 
@@ -33,6 +34,7 @@ void registerAllModules() {
     registerNavigation();
     registerGenerateTools();
     registerTransformTools();
+    registerDeformTools();
     registerExchangeFormats();
     registerAnimation();
 }

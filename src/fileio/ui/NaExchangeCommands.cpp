@@ -1,7 +1,10 @@
 #include "fileio/ui/NaExchangeCommands.h"
 
 #include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/CProgressDlg.h"
@@ -23,7 +26,10 @@
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaConstants.h"
+#include "document/NaViewCamera.h"
 #include "view/Na3DCursorDObject.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -31,7 +37,8 @@ namespace {
 // Progress of the loader thread into the dialog, whose setters are safe from that thread.
 class DialogMonitor : public NaLoadMonitor {
 public:
-    explicit DialogMonitor(CProgressDlg* dialog) : m_dialog(dialog) {}
+    DialogMonitor(CProgressDlg* dialog, CTalvixDoc& document)
+        : m_dialog(dialog), m_document(document) {}
     void setPos(int percent) override {
         if (m_dialog) m_dialog->SetPos(percent);
     }
@@ -40,8 +47,62 @@ public:
     }
     bool stopRequested() const override { return m_dialog && m_dialog->isCancelled(); }
 
+    // The dialog's modal loop runs the work. A cancel that ends the loop before the work has
+    // started abandons it, so that the loader never waits for a loop that has ended.
+    bool runOnUserThread(const std::function<void()>& work) override {
+        // Without the dialog the user-interface thread waits for the loader to end.
+        if (!m_dialog) {
+            work();
+            return true;
+        }
+        struct Call {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool started = false, finished = false, abandoned = false;
+        };
+        auto call = std::make_shared<Call>();
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [call, &work] {
+                {
+                    std::lock_guard lock(call->mutex);
+                    if (call->abandoned) return;
+                    call->started = true;
+                }
+                work();
+                {
+                    std::lock_guard lock(call->mutex);
+                    call->finished = true;
+                }
+                call->done.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(call->mutex);
+        while (!call->finished) {
+            if (!call->started && m_dialog->isCancelled()) {
+                call->abandoned = true;
+                return false;
+            }
+            call->done.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    bool getMainViewCamera(NaViewCamera& camera) const override {
+        Na3DViewManager* manager = dynamic_cast<Na3DViewManager*>(m_document.getViewHooks());
+        Na3DView* view = manager ? manager->getMainView() : nullptr;
+        if (!view || !view->frame || !view->frame->getCamera()) return false;
+        camera = *view->frame->getCamera();
+        return true;
+    }
+    void showTextures() override {
+        if (!m_dialog) return;
+        if (auto* manager = dynamic_cast<Na3DViewManager*>(m_document.getViewHooks()))
+            manager->setDrawTexture(true);
+    }
+
 private:
     CProgressDlg* m_dialog;
+    CTalvixDoc& m_document;
 };
 
 QString workFolderPath() {
@@ -118,7 +179,7 @@ NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
             reachable = false;
             return;
         }
-        DialogMonitor monitor(dialog);
+        DialogMonitor monitor(dialog, document);
         result = naReadExchangeFile(document, path, list, monitor);
     };
     bool cancelled = false;
@@ -156,8 +217,10 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     std::vector<Na3DViewFigureBase*> list;
     const NaLoadOutcome outcome = naLoadFileToList(document, path, list, true, parent);
     if (outcome != NaLoadOutcome::Read) {
-        // Whatever a reader appended to the document's own lists goes with the record.
+        // Whatever a reader appended to the document's own lists (materials, eye positions of a
+        // file without figures) goes with the record, which deletes what it took.
         deleteFigures(list);
+        command->undo();
         return false;
     }
     // New groups get names no group of the document has yet.

@@ -3,6 +3,7 @@
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "fileio/ui/Na3dsExportCommand.h"
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
 
@@ -18,6 +19,11 @@ void registerExchangeFormats() {
     NaExtensions::addDocumentCommand(32776, naOnFileImport);
     NaExtensions::addDocumentCommand(
         33057, naOnExportStl, [](const NaExtensionContext& c, NaCommandState& state) {
+            state.enabled = c.document.m_shownPerType[kFigTriangleMesh] != 0;
+            return true;
+        });
+    NaExtensions::addDocumentCommand(
+        33133, naOnExport3ds, [](const NaExtensionContext& c, NaCommandState& state) {
             state.enabled = c.document.m_shownPerType[kFigTriangleMesh] != 0;
             return true;
         });
