@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "animation/NaAnimationRegistration.h"
 #include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
@@ -37,4 +38,5 @@ void registerAllModules() {
     registerDeformTools();
     registerCopyTools();
     registerExchangeFormats();
+    registerAnimation();
 }
