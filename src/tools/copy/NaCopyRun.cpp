@@ -94,16 +94,19 @@ void NaCopyRun::pass(const std::vector<Na3DViewFigureBase*>& sources, const Na3D
             m_composite->add(make);
             continue;
         }
-        if (g) joinGroup(f, c, g, copyOf(g), w, mirrored);
+        Na3DViewFigureGroup* rebindIn = g ? joinGroup(f, c, g, copyOf(g), w, mirrored) : nullptr;
         if (mirrored) c->turnOver();
         c->transform(w);
+        // Fresh bone data is taken where the copy stands: bound at its source's place, the copy
+        // would snap back there at the skeleton's next move.
+        if (rebindIn) rebindIn->rebindMember(c);
         if (deselect) c->setSelected(false);
         m_clones.push_back(c);
     }
     m_links.clear();
 }
 
-void NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
+Na3DViewFigureGroup* NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
                           Na3DViewFigureGroup* group, Na3DViewFigureGroup* copy,
                           const Na3DTMatrix& w, bool mirrored) {
     Na3DViewFigureGroup::OneFigData record;
@@ -157,7 +160,7 @@ void NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
         }
         target->addFigureWithData(clone, points, binds);
     } else {
-        target->addFigure(clone, true);
+        target->addFigure(clone, false);
     }
 
     if (paths) {
@@ -178,6 +181,7 @@ void NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
         withPaths.m_movePaths = paths;
         target->setFigureData(withPaths, clone);
     }
+    return retarget || !target->isBone() ? nullptr : target;
 }
 
 bool NaCopyRun::commit() {

@@ -50,11 +50,12 @@ private:
     Na3DViewFigureGroup* copyOf(Na3DViewFigureGroup* group) const;
     // Makes the clone a member of its source's group, or of the group's copy in this pass. The
     // skin follows the copied skeleton (weights naming the copied joints, bind matrices taken
-    // through `w`) when every joint that influences it was copied; otherwise the group gives the
-    // clone fresh bone data. Move paths are copied, mirrored with the copy.
-    void joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
-                   Na3DViewFigureGroup* group, Na3DViewFigureGroup* copy, const Na3DTMatrix& w,
-                   bool mirrored);
+    // through `w`) when every joint that influences it was copied. Otherwise the group is to give
+    // the clone fresh bone data once it stands in its place: that bone group is returned (null
+    // when there is none). Move paths are copied, mirrored with the copy.
+    Na3DViewFigureGroup* joinGroup(Na3DViewFigureBase* source, Na3DViewFigureBase* clone,
+                                   Na3DViewFigureGroup* group, Na3DViewFigureGroup* copy,
+                                   const Na3DTMatrix& w, bool mirrored);
 
     CTalvixDoc* m_document;
     NaCommandComposite* m_composite;

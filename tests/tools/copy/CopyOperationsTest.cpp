@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/NaTestFigure.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewUserCoordSystemData.h"
@@ -419,8 +420,10 @@ TEST(CopyOperations, SkinFollowsTheCopiedSkeletonWhenItsBonesWereCopied) {
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(m[k], expected[k], 1e-12) << k;
     EXPECT_EQ(bone->figureData(skin)->m_bindMatrices.front().first, bone) << "the source keeps";
 
-    // Without its bone the copy stays with the source skeleton, bound afresh by it.
+    // Without its bone the copy stays with the source skeleton, bound afresh by it where the
+    // copy stands: turning the bone then turns the copy from its own place.
     doc.OnUndo();
+    source->m_bindMatrices.front().second = Na3DViewFigureGroup::BindMatrix();
     ASSERT_TRUE(NaCopyOperations::reproduce(doc, {skin}, 1, v, Na3DPoint()));
     skinCopy = doc.m_figures.back();
     EXPECT_EQ(skinCopy->getGroup(), bone);
@@ -430,6 +433,55 @@ TEST(CopyOperations, SkinFollowsTheCopiedSkeletonWhenItsBonesWereCopied) {
         if (!p) continue;
         for (uint32_t k = 0; k < p->count(); ++k) EXPECT_EQ(p->joint(k), bone);
     }
+    std::vector<Na3DPoint> placed, turned;
+    skinCopy->getVertices(placed);
+    bone->applyJointValues(M_PI / 2, 0);
+    skinCopy->getVertices(turned);
+    ASSERT_EQ(placed.size(), turned.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        EXPECT_TRUE(near(turned[i], Na3DPoint(-placed[i].y, placed[i].x, placed[i].z), 1e-9)) << i;
+    bone->applyJointValues(0, 0);
+    dropJointFigures(doc);
+}
+
+TEST(CopyOperations, ACopyBoundAfreshMovesWithTheSkeletonFromWhereItStands) {
+    // Two bones meeting at x = 10: points near the junction blend both, and a blended point
+    // moves by its bind position.
+    CTalvixDoc doc;
+    Na3DViewFigureGroup* shoulder = addJoint(doc, L"shoulder", {0, 0, 0}, nullptr, true);
+    Na3DViewFigureGroup* elbow = addJoint(doc, L"elbow", {10, 0, 0}, shoulder, true);
+    addJoint(doc, L"hand", {20, 0, 0}, elbow, true);
+    auto* skin = new TestFigure({{9.5, 0, 0}, {10, 0, 0}, {10.5, 0, 0}, {3, 0, 0}});
+    doc.m_figures.push_back(skin);
+    skin->setSelected(true);
+    shoulder->addFigure(skin, true);
+    const NaBoneInfPoint* junction = (*shoulder->figureData(skin)->m_bonePoints)[1];
+    ASSERT_TRUE(junction && junction->count() == 2) << "the junction blends both bones";
+
+    // The copy stays with the source skeleton; a figure bound where the copy stands is the
+    // reference for how it must follow the skeleton.
+    NaCopyMath::ReproduceValues v;
+    v.move = Na3DPoint(0, 5, 0);
+    ASSERT_TRUE(NaCopyOperations::reproduce(doc, {skin}, 1, v, Na3DPoint()));
+    Na3DViewFigureBase* copy = doc.m_figures.back();
+    ASSERT_EQ(copy->getGroup(), shoulder);
+    Na3DViewFigureBase* reference = skin->clone();
+    Na3DTMatrix up;
+    setTranslateMatrix(up, 0, 5, 0);
+    reference->transform(up);
+    doc.m_figures.push_back(reference);
+    shoulder->addFigure(reference, true);
+
+    std::vector<Na3DPoint> before, moved, expected;
+    copy->getVertices(before);
+    elbow->applyJointValues(M_PI / 2, 0);
+    copy->getVertices(moved);
+    reference->getVertices(expected);
+    ASSERT_EQ(moved.size(), expected.size());
+    for (size_t i = 0; i < moved.size(); ++i) EXPECT_TRUE(near(moved[i], expected[i], 1e-9)) << i;
+    EXPECT_FALSE(near(moved[1], before[1], 1e-3)) << "the junction point moved";
+    elbow->applyJointValues(0, 0);
+    for (Na3DViewFigureGroup* g : doc.m_groups) g->removeAllFigures();
     dropJointFigures(doc);
 }
 
