@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fileio/exchange/NaArcImportChoice.h"
+
 // What a format reader sees of the load running it: where to report progress and whether the
 // user has asked it to stop. The default monitor reports nowhere and never stops (tests, fuzzing).
 class NaLoadMonitor {
@@ -12,6 +14,13 @@ public:
     virtual void setPos(int percent) { (void)percent; }
     virtual void setSubText(const std::wstring& text) { (void)text; }
     virtual bool stopRequested() const { return false; }
+    // Asks the user how the curved segments of polylines are to be read, with `choice` (the
+    // remembered defaults) offered; the answer replaces it. False when nobody can be asked:
+    // `choice` then stays as offered.
+    virtual bool askArcImport(NaArcImportChoice& choice) {
+        (void)choice;
+        return false;
+    }
 };
 
 // Reports "p / size バイト" and the percentage whenever the read position passes the next
