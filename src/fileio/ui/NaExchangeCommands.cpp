@@ -2,9 +2,7 @@
 
 #include <QFileInfo>
 #include <memory>
-#include <thread>
 
-#include "app/CProgressDlg.h"
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewFileDialog.h"
 #include "app/NaExtensions.h"
@@ -14,10 +12,10 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaAddFileCommand.h"
+#include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/NaImportPlacement.h"
-#include "fileio/exchange/NaLoadMonitor.h"
 #include "fileio/exchange/NaStlFile.h"
 #include "fileio/ui/NaFileOpenAndAddSizeDlg.h"
 #include "fileio/ui/NaOutputStlDlg.h"
@@ -27,22 +25,6 @@
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-// Progress of the loader thread into the dialog, whose setters are safe from that thread.
-class DialogMonitor : public NaLoadMonitor {
-public:
-    explicit DialogMonitor(CProgressDlg* dialog) : m_dialog(dialog) {}
-    void setPos(int percent) override {
-        if (m_dialog) m_dialog->SetPos(percent);
-    }
-    void setSubText(const std::wstring& text) override {
-        if (m_dialog) m_dialog->SetSubText(QString::fromStdWString(text));
-    }
-    bool stopRequested() const override { return m_dialog && m_dialog->isCancelled(); }
-
-private:
-    CProgressDlg* m_dialog;
-};
 
 QString workFolderPath() {
     CTalvixApp* app = CTalvixApp::instance();
@@ -106,49 +88,6 @@ QString naLoadFilter() {
         "IGESファイル(*.igs, *.iges) (*.igs *.iges)");
 }
 
-NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
-                               std::vector<Na3DViewFigureBase*>& list, bool withDialog,
-                               QWidget* parent) {
-    const size_t before = list.size();
-    NaExchangeReadResult result;
-    bool reachable = true;
-    auto work = [&](CProgressDlg* dialog) {
-        if (dialog && !dialog->WaitUntilShown()) return;
-        if (!QFileInfo(path).isFile()) {
-            reachable = false;
-            return;
-        }
-        DialogMonitor monitor(dialog);
-        result = naReadExchangeFile(document, path, list, monitor);
-    };
-    bool cancelled = false;
-    if (withDialog) {
-        CProgressDlg dialog(parent);
-        dialog.SetText(path + QStringLiteral("を読み込み中"));
-        cancelled = !dialog.runLoader([&](CProgressDlg& d) { work(&d); });
-    } else {
-        std::thread loader([&] { work(nullptr); });
-        loader.join();
-    }
-    // Messages come after the loader has ended, on this thread, in the reader's words.
-    if (!reachable && withDialog) {
-        naMessage(QStringLiteral("ファイルが開けません。"), QMessageBox::Warning, parent);
-    } else if (!result.message.empty() && (withDialog || !result.unknownType)) {
-        naMessage(QString::fromStdWString(result.message),
-                  result.unknownType ? QMessageBox::NoIcon : QMessageBox::Warning, parent);
-    }
-    if (cancelled || result.stopped) {
-        if (list.size() > before) {
-            std::vector<Na3DViewFigureBase*> extra(list.begin() + static_cast<long>(before),
-                                                   list.end());
-            list.resize(before);
-            deleteFigures(extra);
-        }
-        return NaLoadOutcome::Cancelled;
-    }
-    return list.size() > before ? NaLoadOutcome::Read : NaLoadOutcome::NothingRead;
-}
-
 bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString& path,
                   QWidget* parent) {
     auto command = std::make_unique<NaAddFileCommand>(&document);
@@ -156,7 +95,6 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     std::vector<Na3DViewFigureBase*> list;
     const NaLoadOutcome outcome = naLoadFileToList(document, path, list, true, parent);
     if (outcome != NaLoadOutcome::Read) {
-        // Whatever a reader appended to the document's own lists goes with the record.
         deleteFigures(list);
         return false;
     }
@@ -164,9 +102,14 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     std::vector<Na3DViewFigureGroup*> groups(
         document.m_groups.begin() + static_cast<long>(groupCount), document.m_groups.end());
     document.m_groups.resize(groupCount);
-    for (Na3DViewFigureGroup* g : groups) {
-        document.MakeUniqueName(g->m_name);
-        document.m_groups.push_back(g);
+    {
+        // Posed at the document's time; that posing belongs to the import, not a step of its own.
+        NaCommandComposite scratch(L"");
+        for (Na3DViewFigureGroup* g : groups) {
+            document.MakeUniqueName(g->m_name);
+            document.m_groups.push_back(g);
+            g->applyAnimationAt(&scratch, document.m_animationTime);
+        }
     }
     {
         NaFileOpenAndAddSizeDlg dialog(parent);
