@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fileio/exchange/NaLoadMonitor.h"
+#include "foundation/Na3DPOctree.h"
 
 namespace {
 
@@ -96,4 +97,18 @@ NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
     }
     if (result.values.empty()) result.valuesPerLine = 0;
     return result;
+}
+
+std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points) {
+    constexpr double d = 5e-05;
+    Na3DPOctree<int> index;
+    std::vector<Na3DPoint> kept;
+    for (const Na3DPoint& p : points) {
+        const double box[6] = {p.x + d, p.y + d, p.z + d, p.x - d, p.y - d, p.z - d};
+        int tag;
+        if (index.findFirstInBox(tag, box)) continue;
+        index.insert(p, static_cast<int>(kept.size()));
+        kept.push_back(p);
+    }
+    return kept;
 }

@@ -1,5 +1,6 @@
 #include "fileio/ui/NaExchangeCommands.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <memory>
 
@@ -16,7 +17,9 @@
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/NaImportPlacement.h"
+#include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaStlFile.h"
+#include "fileio/exchange/NaVrmlWriter.h"
 #include "fileio/ui/NaFileOpenAndAddSizeDlg.h"
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -25,19 +28,6 @@
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-QString workFolderPath() {
-    CTalvixApp* app = CTalvixApp::instance();
-    if (!app || app->workFolder.empty()) return QString();
-    QString folder = QString::fromStdWString(app->workFolder);
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
-}
-
-void rememberFolderOf(const QString& path) {
-    if (CTalvixApp* app = CTalvixApp::instance())
-        app->SetWorkFolder(getFolderOfPath(path.toStdWString()));
-}
 
 void raiseRefreshFlags(CTalvixDoc& d) {
     d.m_sceneChanged = true;
@@ -79,6 +69,19 @@ void placeAtCursor(std::vector<Na3DViewFigureBase*>& list, Na3DViewManager* mana
 }
 
 }  // namespace
+
+QString naWorkFolderPath() {
+    CTalvixApp* app = CTalvixApp::instance();
+    if (!app || app->workFolder.empty()) return QString();
+    QString folder = QString::fromStdWString(app->workFolder);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+void naRememberFolderOf(const QString& path) {
+    if (CTalvixApp* app = CTalvixApp::instance())
+        app->SetWorkFolder(getFolderOfPath(path.toStdWString()));
+}
 
 QString naLoadFilter() {
     return QStringLiteral(
@@ -138,10 +141,10 @@ void naOnFileImport(NaExtensionContext& context) {
         manager->endTransientTool();
         manager->freezeViews();
     }
-    Na3DViewFileDialog dialog(true, QString(), workFolderPath(), naLoadFilter(), parent);
+    Na3DViewFileDialog dialog(true, QString(), naWorkFolderPath(), naLoadFilter(), parent);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = dialog.selectedFiles().front();
-        rememberFolderOf(path);
+        naRememberFolderOf(path);
         naImportFile(context.document, manager, path, parent);
     }
     if (manager) {
@@ -170,11 +173,11 @@ void naOnExportStl(NaExtensionContext& context) {
     if (manager) manager->freezeViews();
     NaOutputStlDlg variantDialog(parent);
     if (variantDialog.exec() == QDialog::Accepted) {
-        Na3DViewFileDialog dialog(false, QStringLiteral("stl"), workFolderPath(),
+        Na3DViewFileDialog dialog(false, QStringLiteral("stl"), naWorkFolderPath(),
                                   QStringLiteral("stlファイル (*.stl)"), parent);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             const QString path = dialog.selectedFiles().front();
-            rememberFolderOf(path);
+            naRememberFolderOf(path);
             std::wstring message;
             const NaStlVariant variant =
                 variantDialog.m_format == 1 ? NaStlVariant::Ascii : NaStlVariant::Binary;
@@ -183,4 +186,38 @@ void naOnExportStl(NaExtensionContext& context) {
         }
     }
     if (manager) manager->unfreezeViews();
+}
+
+void naOnExportDxf(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    QWidget* parent = manager ? manager->window() : nullptr;
+    if (manager) {
+        manager->endTransientTool();
+        manager->freezeViews();
+    }
+    Na3DViewFileDialog dialog(false, QStringLiteral("dxf"), naWorkFolderPath(),
+                              QStringLiteral("dxfファイル (*.dxf)"), parent);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().front();
+        naRememberFolderOf(path);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::wstring message;
+        const bool written = naExportDxfFile(path, context.document, message);
+        QApplication::restoreOverrideCursor();
+        if (!written) naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+    }
+    if (manager) manager->unfreezeViews();
+}
+
+void naOnExportVrml(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    QWidget* parent = manager ? manager->window() : nullptr;
+    Na3DViewFileDialog dialog(false, QStringLiteral("wrl"), naWorkFolderPath(),
+                              QStringLiteral("vrml 1.0ファイル (*.wrl)"), parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    naRememberFolderOf(path);
+    std::wstring message;
+    if (!naExportVrmlFile(path, context.document, message))
+        naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
 }

@@ -21,6 +21,16 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
 void naOnFileImport(NaExtensionContext& context);
 // Command 33057: every shown triangle mesh into one STL file, binary or text.
 void naOnExportStl(NaExtensionContext& context);
+// Command 32975: the whole scene into one DXF file.
+void naOnExportDxf(NaExtensionContext& context);
+// Command 33215: the shown triangle meshes into a VRML 1.0 file with their textures as PNG.
+void naOnExportVrml(NaExtensionContext& context);
+
+// The application's work folder with a trailing "/", where the file dialogs start; empty
+// without one.
+QString naWorkFolderPath();
+// Makes the folder of `path` the work folder.
+void naRememberFolderOf(const QString& path);
 
 // The filter of the file dialogs that read files.
 QString naLoadFilter();
