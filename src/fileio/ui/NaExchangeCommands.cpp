@@ -20,6 +20,7 @@
 #include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaStlFile.h"
 #include "fileio/exchange/NaVrmlWriter.h"
+#include "fileio/ui/NaFileIODlg.h"
 #include "fileio/ui/NaFileOpenAndAddSizeDlg.h"
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -141,9 +142,9 @@ void naOnFileImport(NaExtensionContext& context) {
         manager->endTransientTool();
         manager->freezeViews();
     }
-    Na3DViewFileDialog dialog(true, QString(), naWorkFolderPath(), naLoadFilter(), parent);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().front();
+    NaFileIODlg dialog(true, QStringLiteral("vlm"), naWorkFolderPath(), naLoadFilter(), parent);
+    if (dialog.exec() == QDialog::Accepted && !dialog.path().isEmpty()) {
+        const QString path = dialog.path();
         naRememberFolderOf(path);
         naImportFile(context.document, manager, path, parent);
     }

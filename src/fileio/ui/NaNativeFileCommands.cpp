@@ -24,6 +24,7 @@
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/native/NaNativeDocumentIO.h"
 #include "fileio/native/NaPastePlacement.h"
+#include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaFileIODlg.h"
 #include "fileio/ui/NaLoadingFrame.h"
 #include "fileio/ui/NaNativeFormat.h"
@@ -147,7 +148,9 @@ void OnFileOpen(CTalvixDoc& doc, Na3DViewManager* manager) {
         unfreeze();
         return;
     }
-    const QString path = NaFileIODlg::runForDocument(true, workFolder(), window());
+    // Every kind the loading frame reads can be opened.
+    NaFileIODlg dialog(true, QStringLiteral("vlm"), naWorkFolderPath(), naLoadFilter(), window());
+    const QString path = dialog.exec() == QDialog::Accepted ? dialog.path() : QString();
     if (path.isEmpty()) {
         unfreeze();
         return;

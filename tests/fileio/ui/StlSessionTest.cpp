@@ -2,74 +2,20 @@
 // then read back through ファイル > 読み込み into the 3D cursor, and undone.
 #include <gtest/gtest.h>
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QPushButton>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "fileio/ui/ExchangeSessionSupport.h"
 #include "tools/add/NaAddFigureCommit.h"
 #include "view/Na3DCursorDObject.h"
 
+using namespace exchange_session;
+
 namespace {
-
-// Types the file name (the dialog opens in the work folder) into the file dialog's name field and
-// clicks its accept button (Enter would go to the name completer's popup first).
-void chooseFile(QDialog* dialog, const QString& name) {
-    auto* fd = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(fd, nullptr);
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(box, nullptr);
-    QPushButton* accept = nullptr;
-    for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
-            accept = qobject_cast<QPushButton*>(b);
-    ASSERT_NE(accept, nullptr);
-    EXPECT_TRUE(accept->isEnabled());
-    QTest::mouseClick(accept, Qt::LeftButton);
-}
-
-// Fills the next modal dialog that `wanted` accepts, letting others (the progress dialog) pass.
-void onDialogWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> fill) {
-    auto* timer = new QTimer;
-    auto done = std::make_shared<bool>(false);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && wanted(dlg) && !*done) {
-            *done = true;
-            timer->stop();
-            timer->deleteLater();
-            fill(dlg);
-        } else if (started->elapsed() > 15000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected dialog did not open";
-        }
-    });
-    timer->start();
-}
-
-void onDialogTitled(const QString& title, std::function<void(QDialog*)> fill) {
-    onDialogWhere([title](QDialog* d) { return d->windowTitle() == title; }, std::move(fill));
-}
-
-void onFileDialog(std::function<void(QDialog*)> fill) {
-    onDialogWhere([](QDialog* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
-                  std::move(fill));
-}
 
 void addBox(CTalvixDoc& doc) {
     const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
