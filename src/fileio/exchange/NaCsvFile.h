@@ -18,7 +18,7 @@ void naAppendCsvLine(QByteArray& out, const double* values, int count);
 
 // The points without repeats, in the order first met: a point is dropped when a point kept
 // before it lies no farther than 5e-05 on every axis (bounds included). The search goes through
-// a point index, so the cost stays near n log n for large meshes.
+// a grid of cells, so the cost stays near linear however the points line up.
 std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points);
 
 struct NaCsvReadResult {

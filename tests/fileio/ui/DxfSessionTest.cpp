@@ -75,7 +75,8 @@ void pressUndo(NaAppSession& session, size_t figuresBefore) {
     QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
     NaAppSession::settle(100);
     if (session.document().m_figures.size() != figuresBefore) {
-        EXPECT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す")}));
+        EXPECT_TRUE(session.clickMenu(
+            {QStringLiteral("編集"), QStringLiteral("元に戻す「ファイルの読み込み」")}));
     }
 }
 
