@@ -30,15 +30,6 @@
 
 namespace {
 
-void raiseRefreshFlags(CTalvixDoc& d) {
-    d.m_sceneChanged = true;
-    d.m_groupsChanged = true;
-    d.m_materialsChanged = true;
-    d.m_ucsListChanged = true;
-    d.SetTextureListChanged();
-    d.m_materialToSelect = nullptr;
-}
-
 void deleteFigures(std::vector<Na3DViewFigureBase*>& list) {
     for (Na3DViewFigureBase* f : list) delete f;
     list.clear();
@@ -129,7 +120,7 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     }
     document.AddCommand(command.release());
     document.RecountFigureTypes();
-    raiseRefreshFlags(document);
+    naRaiseRefreshFlags(document);
     document.m_modified = true;
     if (hooks) hooks->endUpdate();
     return true;

@@ -202,15 +202,6 @@ NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, 
                                                       : NaLoadOutcome::NothingRead;
 }
 
-void raiseRefreshFlags(CTalvixDoc& d) {
-    d.m_sceneChanged = true;
-    d.m_groupsChanged = true;
-    d.m_materialsChanged = true;
-    d.m_ucsListChanged = true;
-    d.SetTextureListChanged();
-    d.m_materialToSelect = nullptr;
-}
-
 // Merge: the file's items after the document's, its figures into `list` or, without one, at the
 // end of the document's figure list (told that they were added).
 void commitInsert(CTalvixDoc& document, LoadedFile& file,
@@ -231,7 +222,7 @@ void commitInsert(CTalvixDoc& document, LoadedFile& file,
         }
     }
     file.figures.clear();
-    raiseRefreshFlags(document);
+    naRaiseRefreshFlags(document);
 }
 
 // Open: the document's contents become the file's.
@@ -250,10 +241,19 @@ void commitOpen(CTalvixDoc& document, LoadedFile& file) {
         manager->endUpdate();
         if (!document.m_textures.empty()) manager->setDrawTexture(true);
     }
-    raiseRefreshFlags(document);
+    naRaiseRefreshFlags(document);
 }
 
 }  // namespace
+
+void naRaiseRefreshFlags(CTalvixDoc& d) {
+    d.m_sceneChanged = true;
+    d.m_groupsChanged = true;
+    d.m_materialsChanged = true;
+    d.m_ucsListChanged = true;
+    d.SetTextureListChanged();
+    d.m_materialToSelect = nullptr;
+}
 
 bool naReadFile(CTalvixDoc& document, const QString& path) {
     LoadedFile file;
@@ -287,7 +287,7 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
     }
     document.AddCommand(step);
     document.RecountFigureTypes();
-    raiseRefreshFlags(document);
+    naRaiseRefreshFlags(document);
     document.m_modified = true;
     if (hooks) {
         hooks->endUpdate();

@@ -50,6 +50,10 @@ NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
                                std::vector<Na3DViewFigureBase*>& list, bool withDialog,
                                QWidget* parent);
 
+// Raises the flags that make the next paint refresh the scene, the group, material, texture and
+// coordinate-system panes after a read.
+void naRaiseRefreshFlags(CTalvixDoc& document);
+
 // The frame as the shell's document files and as the document's file reader.
 class NaLoadingFrame : public NaDocumentFiles, public NaDocumentFileReader {
 public:

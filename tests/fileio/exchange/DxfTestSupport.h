@@ -7,8 +7,11 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaLoadMonitor.h"
+#include "foundation/Na3DTriangle.h"
+#include "mesh/NaTPolyMesh.h"
 
 // DXF text built pair by pair ("code", then value, LF line ends unless told otherwise).
 class DxfText {
@@ -76,4 +79,19 @@ inline std::vector<Na3DViewFigureBase*> figuresOfType(const NaDxfReadResult& r, 
     for (Na3DViewFigureBase* f : r.figures)
         if (f->getType() == type) out.push_back(f);
     return out;
+}
+
+// A closed box x0..x0 + w, 0..3, 0..4 of 12 triangles as a mesh figure.
+inline Na3DViewTPolyMesh* boxMesh(Na3DViewMaterial* m, double x0 = 0, double w = 2) {
+    const Na3DPoint p[8] = {{x0, 0, 0}, {x0 + w, 0, 0}, {x0 + w, 3, 0}, {x0, 3, 0},
+                            {x0, 0, 4}, {x0 + w, 0, 4}, {x0 + w, 3, 4}, {x0, 3, 4}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    auto* solid = new NaTPolyMesh;
+    for (const auto& k : f) solid->addTriangle(Na3DTriangle(p[k[0]], p[k[1]], p[k[2]]), 0);
+    solid->lock();
+    auto* mesh = new Na3DViewTPolyMesh;
+    mesh->setMaterial(m);
+    mesh->setGeometry(solid);
+    return mesh;
 }

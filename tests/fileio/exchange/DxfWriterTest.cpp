@@ -57,20 +57,6 @@ Na3DViewMaterial* colourMaterial(CTalvixDoc& doc, uint32_t colour) {
     return doc.GetMaterialByColor(colour, true, false);
 }
 
-Na3DViewTPolyMesh* boxMesh(Na3DViewMaterial* m) {
-    const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
-                            {0, 0, 4}, {2, 0, 4}, {2, 3, 4}, {0, 3, 4}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    auto* solid = new NaTPolyMesh;
-    for (const auto& k : f) solid->addTriangle(Na3DTriangle(p[k[0]], p[k[1]], p[k[2]]), 0);
-    solid->lock();
-    auto* mesh = new Na3DViewTPolyMesh;
-    mesh->setMaterial(m);
-    mesh->setGeometry(solid);
-    return mesh;
-}
-
 Na3DViewPolyLine* polylineThrough(const std::vector<Na3DPoint>& points, bool closed,
                                   Na3DViewMaterial* m) {
     NaPolyLine line;

@@ -12,6 +12,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/NaCsvFile.h"
 #include "fileio/exchange/NaVrmlWriter.h"
 #include "fileio/ui/NaCsvExportCommands.h"
@@ -24,21 +25,6 @@
 #include "view/NaOpenGLTexture.h"
 
 namespace {
-
-// A box x0..x0+w, 0..3, 0..4 of 12 triangles.
-Na3DViewTPolyMesh* box(Na3DViewMaterial* m, double x0 = 0, double w = 2) {
-    const Na3DPoint p[8] = {{x0, 0, 0},     {x0 + w, 0, 0}, {x0 + w, 3, 0}, {x0, 3, 0},
-                            {x0, 0, 4},     {x0 + w, 0, 4}, {x0 + w, 3, 4}, {x0, 3, 4}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    auto* solid = new NaTPolyMesh;
-    for (const auto& k : f) solid->addTriangle(Na3DTriangle(p[k[0]], p[k[1]], p[k[2]]), 0);
-    solid->lock();
-    auto* mesh = new Na3DViewTPolyMesh;
-    mesh->setMaterial(m);
-    mesh->setGeometry(solid);
-    return mesh;
-}
 
 NaOpenGLTexture* texture(CTalvixDoc& doc) {
     NaBmp image(4, 4);
@@ -65,8 +51,8 @@ int count(const QByteArray& text, const QByteArray& what) {
 
 TEST(VrmlWriter, PlainMeshLinesAndMaterial) {
     CTalvixDoc doc;
-    doc.m_figures.push_back(box(doc.m_materials.front()));
-    auto* hidden = box(doc.m_materials.front(), 10);
+    doc.m_figures.push_back(boxMesh(doc.m_materials.front()));
+    auto* hidden = boxMesh(doc.m_materials.front(), 10);
     hidden->m_shown = false;
     doc.m_figures.push_back(hidden);
     const NaVrmlText vrml = naVrmlText(doc, QStringLiteral("model"));
@@ -98,10 +84,10 @@ TEST(VrmlWriter, TextureAreasShareImageFiles) {
     NaOpenGLTexture* b = texture(doc);
     // Two textures and some untextured triangles in one mesh; the second mesh uses the first
     // texture again.
-    Na3DViewTPolyMesh* first = box(doc.m_materials.front());
+    Na3DViewTPolyMesh* first = boxMesh(doc.m_materials.front());
     textureTriangles(first, a, 0, 4);
     textureTriangles(first, b, 4, 8);
-    Na3DViewTPolyMesh* second = box(doc.m_materials.front(), 5);
+    Na3DViewTPolyMesh* second = boxMesh(doc.m_materials.front(), 5);
     textureTriangles(second, a, 0, 12);
     doc.m_figures.push_back(first);
     doc.m_figures.push_back(second);
@@ -142,8 +128,8 @@ TEST(VertexExport, SharedCornersOnceNearOnesApart) {
 
     // Two boxes sharing a face: 8 + 4 distinct corners.
     CTalvixDoc doc;
-    std::vector<Na3DViewFigureBase*> figures = {box(doc.m_materials.front()),
-                                                box(doc.m_materials.front(), 2)};
+    std::vector<Na3DViewFigureBase*> figures = {boxMesh(doc.m_materials.front()),
+                                                boxMesh(doc.m_materials.front(), 2)};
     const QByteArray text = naVertexExportText(figures);
     EXPECT_EQ(text.count('\n'), 12);
     EXPECT_TRUE(text.startsWith("0,0,0\r\n"));
@@ -153,8 +139,8 @@ TEST(VertexExport, SharedCornersOnceNearOnesApart) {
 TEST(TextureAllFaces, OneProjectionOverEveryTriangleAndMesh) {
     CTalvixDoc doc;
     NaOpenGLTexture* t = texture(doc);
-    Na3DViewTPolyMesh* left = box(doc.m_materials.front(), 0, 10);
-    Na3DViewTPolyMesh* right = box(doc.m_materials.front(), 10, 10);
+    Na3DViewTPolyMesh* left = boxMesh(doc.m_materials.front(), 0, 10);
+    Na3DViewTPolyMesh* right = boxMesh(doc.m_materials.front(), 10, 10);
     right->m_shown = false;  // hidden meshes take part
     auto* tri = new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {20, 0, 0}, {0, 3, 0}),
                                      doc.m_materials.front());

@@ -16,31 +16,12 @@
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
-#include "tools/add/NaAddFigureCommit.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 
 using namespace exchange_session;
 
 namespace {
-
-void addBox(CTalvixDoc& doc) {
-    const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
-                            {0, 0, 4}, {2, 0, 4}, {2, 3, 4}, {0, 3, 4}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    NaMeshAddOptions options;
-    options.undoName = L"直方体の追加";
-    options.normals = NaMeshNormals::Flat;
-    std::wstring message;
-    ASSERT_NE(naAddMeshFigure(
-                  doc, doc.m_materials.front(), options,
-                  [&](NaTriangleSink& sink) {
-                      for (const auto& k : f) sink.triangle(p[k[0]], p[k[1]], p[k[2]]);
-                  },
-                  message),
-              nullptr);
-}
 
 // A floor and a wall line on layer Walls, a door block (a quadrilateral face) inserted once on
 // layer Doors.
@@ -84,11 +65,7 @@ void pressUndo(NaAppSession& session, size_t figuresBefore) {
 
 TEST(DxfSession, ImportTwoLayersAndABlockAtTheCursorIsOneUndoStep) {
     QTemporaryDir dir;
-    {
-        QFile f(dir.filePath(QStringLiteral("house.dxf")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(houseDrawing());
-    }
+    writeFile(dir, QStringLiteral("house.dxf"), houseDrawing());
     NaAppSession session;
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
@@ -203,11 +180,7 @@ TEST(DxfSession, ExportOpenAndDropGoThroughTheLoadingFrame) {
 
     // Two files dropped on a view: the first replaces the document, the second joins it as one
     // step.
-    {
-        QFile f(dir.filePath(QStringLiteral("house.dxf")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(houseDrawing());
-    }
+    writeFile(dir, QStringLiteral("house.dxf"), houseDrawing());
     Na3DView* view = session.manager()->getView(0);
     ASSERT_NE(view, nullptr);
     view->dropFiles({dir.filePath(QStringLiteral("house.dxf")).toStdWString(), scene.toStdWString()});

@@ -14,31 +14,11 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/ui/NaSelectTextureDlg.h"
-#include "tools/add/NaAddFigureCommit.h"
 #include "view/NaOpenGLTexture.h"
 
 using namespace exchange_session;
 
 namespace {
-
-Na3DViewFigureBase* addBox(CTalvixDoc& doc) {
-    const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
-                            {0, 0, 4}, {2, 0, 4}, {2, 3, 4}, {0, 3, 4}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    NaMeshAddOptions options;
-    options.undoName = L"直方体の追加";
-    options.normals = NaMeshNormals::Flat;
-    std::wstring message;
-    naAddMeshFigure(
-        doc, doc.m_materials.front(), options,
-        [&](NaTriangleSink& sink) {
-            for (const auto& k : f) sink.triangle(p[k[0]], p[k[1]], p[k[2]]);
-        },
-        message);
-    doc.RecountFigureTypes();
-    return doc.m_figures.empty() ? nullptr : doc.m_figures.back();
-}
 
 QByteArray contents(const QString& path) {
     QFile f(path);

@@ -29,26 +29,6 @@ using namespace exchange_session;
 
 namespace {
 
-struct Messages {
-    Messages() {
-        old = naSetMessageBoxHook([this](const NaMessageRequest& r) {
-            texts.append(r.text);
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { naSetMessageBoxHook(old); }
-    QStringList texts;
-    NaMessageBoxHook old;
-};
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
-
 // Two points on layer L and a line on layer Body.
 QByteArray layeredDrawing() {
     DxfText d;
