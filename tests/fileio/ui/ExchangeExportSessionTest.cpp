@@ -1,5 +1,5 @@
 // The application driven as a user drives it: VRML and vertex exports through ファイル > 書き出し,
-// one texture over all faces through 図形編集, and the enabling of these items.
+// one texture over all faces through 図形編集, and the enabling of the exchange items.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "app/NaExtensions.h"
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
+#include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/ui/NaSelectTextureDlg.h"
@@ -104,4 +108,33 @@ TEST(ExchangeExportSession, TextureOnAllFacesIsOneUndoStep) {
         {QStringLiteral("編集"), QStringLiteral("元に戻す「テクスチャ設定（全面に)」")}));
     NaAppSession::settle(100);
     EXPECT_EQ(mesh->getTexList(0), nullptr);
+}
+
+TEST(ExchangeCommands, EnablingFollowsTheShownFigures) {
+    CTalvixDoc doc;
+    NaExtensionContext context{doc, nullptr};
+    auto enabled = [&](unsigned id) {
+        doc.RecountFigureTypes();
+        NaCommandState state;
+        EXPECT_TRUE(NaExtensions::updateDocumentCommand(id, context, state)) << id;
+        return state.enabled;
+    };
+    const unsigned ids[] = {32975, 33215, 33057, 32796, 32863};
+    for (unsigned id : ids) EXPECT_FALSE(enabled(id)) << id;
+    // A hidden mesh: only the DXF export, which writes hidden figures too.
+    Na3DViewTPolyMesh* mesh = boxMesh(doc.m_materials.front());
+    mesh->m_shown = false;
+    doc.m_figures.push_back(mesh);
+    EXPECT_TRUE(enabled(32975));
+    for (unsigned id : {33215u, 33057u, 32796u, 32863u}) EXPECT_FALSE(enabled(id)) << id;
+    mesh->m_shown = true;
+    for (unsigned id : ids) EXPECT_TRUE(enabled(id)) << id;
+    // A shown triangle alone: texture on all faces and the vertices, no mesh exports.
+    mesh->m_shown = false;
+    doc.m_figures.push_back(new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+                                                 doc.m_materials.front()));
+    EXPECT_TRUE(enabled(32796));
+    EXPECT_TRUE(enabled(32863));
+    EXPECT_FALSE(enabled(33215));
+    EXPECT_FALSE(enabled(33057));
 }
