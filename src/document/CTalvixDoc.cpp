@@ -251,7 +251,7 @@ void CTalvixDoc::ClearContents() {
 
     for (auto* g : m_groups) delete g;
     m_groups.clear();
-    m_jointMenuTarget = nullptr;
+    m_targetGroup = nullptr;
     for (auto* p : m_parts) delete p;
     m_parts.clear();
     for (auto* f : m_figures) delete f;

@@ -273,7 +273,7 @@ public:
     bool m_loading = false;
     bool m_takeFileSettings = true;
 
-    Na3DViewFigureGroup* m_jointMenuTarget = nullptr;
+    Na3DViewFigureGroup* m_targetGroup = nullptr;
     bool m_textureListEnabled = true;
     bool m_smoothMetaballs = false;
     bool m_glossyMetaballs = true;

@@ -44,8 +44,8 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
         if (g) g->removeFigure(f);
     }
 
-    for (Na3DViewFigureGroup* g : m_groups) g->m_eraseMark = false;
-    for (Na3DViewFigureGroup* g : nodes) g->m_eraseMark = true;
+    for (Na3DViewFigureGroup* g : m_groups) g->m_marked = 0;
+    for (Na3DViewFigureGroup* g : nodes) g->m_marked = 1;
 
     // Members of erased nodes are released.
     auto* change = new NaChangeGroupCommand(this);
@@ -53,7 +53,7 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     for (size_t i = 0; i < m_figures.size(); ++i) {
         Na3DViewFigureBase* f = m_figures[i];
         Na3DViewFigureGroup* g = f->getGroup();
-        if (f->getType() == kFigJoint || !g || !g->m_eraseMark) continue;
+        if (f->getType() == kFigJoint || !g || !g->m_marked) continue;
         change->recordFigure(static_cast<int>(i));
         g->removeFigure(f);
     }
@@ -64,7 +64,7 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     int erasedBefore = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
         Na3DViewFigureGroup* g = groups[i];
-        if (!g->m_eraseMark) {
+        if (!g->m_marked) {
             m_groups.push_back(g);
             continue;
         }
@@ -72,15 +72,15 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
         record->setGroup(g, static_cast<int>(i) - erasedBefore);
         g->unlinkFromTree();
         composite->add(record);
-        if (m_jointMenuTarget == g) m_jointMenuTarget = nullptr;
+        if (m_targetGroup == g) m_targetGroup = nullptr;
         ++erasedBefore;
     }
 
     FlushImplicitSurfaceUpdate();
     if (!nodes.empty()) m_groupsChanged = true;
     if (m_viewHooks) m_viewHooks->endUpdate();
-    for (Na3DViewFigureGroup* g : m_groups) g->m_eraseMark = false;
-    for (Na3DViewFigureGroup* g : nodes) g->m_eraseMark = false;
+    for (Na3DViewFigureGroup* g : m_groups) g->m_marked = 0;
+    for (Na3DViewFigureGroup* g : nodes) g->m_marked = 0;
     if (m_viewHooks) m_viewHooks->dropMissingCameraPath(m_figures);
     return composite;
 }

@@ -168,23 +168,32 @@ NaMoveCPointCommand* Na3DViewFigureBase::makeMoveCPointCommand(
     auto* command = new NaMoveCPointCommand();
     NaVertexMarkerList list;
     appendVertexDrawObjects(list, false);
-    std::vector<Na3DPoint> offsets;
+    std::vector<Na3DPoint> offsets, before;
     std::vector<int> indices;
     offsets.reserve(list.size());
     indices.reserve(list.size());
+    before.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         NaVertexMarker* marker = list[i];
         const Na3DPoint p = marker->getPosition();
+        // A transfer that leaves a point alone leaves it where it is.
         Na3DTMatrix m;
+        setIdentityMatrix(m);
         transfer.getTransfer(m, static_cast<int>(i));
         Na3DPoint q;
         m.transformPoint(q, p);
         offsets.push_back(q - p);
         indices.push_back(marker->getVertexIndex());
+        before.push_back(p);
         delete marker;
     }
     moveControlPoints(offsets, indices, false);
-    command->addMove(this, offsets, indices);
+    std::vector<Na3DPoint> now, after;
+    getVertices(now);
+    after.reserve(indices.size());
+    for (int v : indices)
+        after.push_back(v >= 0 && static_cast<size_t>(v) < now.size() ? now[v] : Na3DPoint());
+    command->addExactMove(this, offsets, indices, std::move(before), std::move(after));
     return command;
 }
 

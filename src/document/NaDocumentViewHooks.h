@@ -8,6 +8,7 @@ class Na3DPoint;
 class Na3DTMatrix;
 class Na3DViewEyePosition;
 class Na3DViewFigureBase;
+class Na3DViewFigureGroup;
 class Na3DViewUserCoordSystemData;
 
 // What the document asks for a selection: the accepted figure kinds (empty: any kind), whether
@@ -54,6 +55,12 @@ public:
     virtual void setWaitCursor(bool wait) = 0;
     // The current tool learns that the animation time is about to change.
     virtual void animationTimeChanging() {}
+    // Joints changed their values or properties by undo, redo or a tool: the move-joint tool
+    // drops its pending step and the open joint dialogs and the animation pane refresh.
+    virtual void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) { (void)joints; }
+    // A joint's animation curves or their display ranges changed: the key-frame window refreshes
+    // the joint's mark and graph.
+    virtual void onGroupCurvesChanged(Na3DViewFigureGroup* joint) { (void)joint; }
 
     // Selection before a command: true with the accepted figures' indices in list order, false
     // when the user cancels.

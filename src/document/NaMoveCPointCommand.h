@@ -18,12 +18,26 @@ public:
     // other).
     void addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
                  const std::vector<int>& indices);
+    // The same with the listed points' positions before and after the move: undo and redo then
+    // put every point back on exactly those positions (a move by offsets alone can be off by a
+    // rounding step when it is taken back).
+    void addExactMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
+                      const std::vector<int>& indices, std::vector<Na3DPoint> before,
+                      std::vector<Na3DPoint> after);
 
     std::vector<std::vector<Na3DPoint>> m_offsetLists;
     std::vector<std::vector<int>> m_indexLists;
     std::vector<Na3DViewFigureBase*> m_figures;
+    // Per figure the listed points' positions before and after the move; empty when not known.
+    std::vector<std::vector<Na3DPoint>> m_before;
+    std::vector<std::vector<Na3DPoint>> m_after;
 
 protected:
     bool doUndo() override;
     bool doRedo() override;
+
+private:
+    // Moves the listed points of figure i by what separates them from `target` (a rounding
+    // step at most after the offsets were applied).
+    void settle(size_t i, const std::vector<Na3DPoint>& target);
 };

@@ -1,6 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/basic/NaBasicFigures.h"
+#include "figures/joint/NaJointFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
 #include "figures/nurbs/NaNurbsFigures.h"
@@ -18,4 +19,5 @@ void registerFigureKinds() {
     registerSubdivFigures();
     registerMetaballFigures();
     registerPartFigures();
+    registerJointFigures();
 }

@@ -161,7 +161,7 @@ struct CommandFixture : public ::testing::Test {
     int steps() const { return doc.m_historyIndex + 1; }
     Na3DViewFigureGroup* boneGroup() {
         auto* g = new Na3DViewFigureGroup(L"bone", 2);
-        g->m_bone = true;
+        g->m_boneJoint = true;
         doc.m_groups.push_back(g);
         return g;
     }

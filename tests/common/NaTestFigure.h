@@ -12,6 +12,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaAddCommand.h"
+#include "document/NaBoneInfPoint.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaPointTransfer.h"
@@ -213,4 +214,25 @@ inline void addFigures(CTalvixDoc& doc, const std::vector<TestFigure*>& figures,
         if (add) add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
     }
     if (add) doc.AddCommand(add);
+}
+
+// Sets the record's bone points so that each carries one of the weights (one influence, no
+// joint): a record the tests can tell apart from another.
+inline void setRecordWeights(Na3DViewFigureGroup::OneFigData* d, const std::vector<double>& w) {
+    d->clearBoneData();
+    d->m_bonePoints = new std::vector<NaBoneInfPoint*>();
+    for (double x : w) {
+        auto* p = new NaBoneInfPoint();
+        p->resize(1);
+        p->setInfluence(nullptr, x, 0);
+        d->m_bonePoints->push_back(p);
+    }
+}
+
+// The weights set by setRecordWeights (empty without bone points).
+inline std::vector<double> recordWeights(const Na3DViewFigureGroup::OneFigData* d) {
+    std::vector<double> w;
+    if (!d || !d->m_bonePoints) return w;
+    for (const NaBoneInfPoint* p : *d->m_bonePoints) w.push_back(p ? p->weight(0) : 0.0);
+    return w;
 }

@@ -28,7 +28,7 @@ std::vector<Na3DViewFigureBase*> makeFigures(CTalvixDoc& doc, int n) {
 
 Na3DViewFigureGroup::OneFigData* dataWith(double w) {
     auto* d = new Na3DViewFigureGroup::OneFigData();
-    d->m_boneInfluences = {w};
+    setRecordWeights(d, {w});
     return d;
 }
 }  // namespace
@@ -73,7 +73,7 @@ TEST(AddCommand, UndoTakesFiguresOutOfTheirGroupAndRedoRestoresTheData) {
     doc.OnRedo();
     EXPECT_EQ(f->getGroup(), group);
     ASSERT_NE(group->figureData(f), nullptr);
-    EXPECT_EQ(group->figureData(f)->m_boneInfluences, std::vector<double>{0.25});
+    EXPECT_EQ(recordWeights(group->figureData(f)), std::vector<double>{0.25});
 }
 
 TEST(EraseCommand, ErasedFiguresReturnToTheirFormerPlaces) {
@@ -157,7 +157,7 @@ TEST(EraseFigures, ErasingAJointRemovesItsNodeAndReleasesItsMembers) {
     EXPECT_EQ(doc.m_groups, (std::vector<Na3DViewFigureGroup*>{parent, joint, child}));
     EXPECT_EQ(doc.m_figures, before);
     EXPECT_EQ(figs[0]->getGroup(), joint);
-    EXPECT_EQ(joint->figureData(figs[2])->m_boneInfluences, std::vector<double>{0.75});
+    EXPECT_EQ(recordWeights(joint->figureData(figs[2])), std::vector<double>{0.75});
     EXPECT_EQ(joint->m_parent, parent);
     EXPECT_EQ(child->m_parent, joint);
     ASSERT_NE(parent->m_children, nullptr);
@@ -181,7 +181,7 @@ TEST(EraseFigures, ErasingAGroupedFigureKeepsTheGroupDataForUndo) {
     EXPECT_EQ(doc.m_groups.size(), 1u) << "a plain group stays even when emptied";
     doc.OnUndo();
     EXPECT_EQ(figs[1]->getGroup(), g);
-    EXPECT_EQ(g->figureData(figs[1])->m_boneInfluences, std::vector<double>{2.0});
+    EXPECT_EQ(recordWeights(g->figureData(figs[1])), std::vector<double>{2.0});
 }
 
 TEST(EraseFigures, TheAnimationPaneForgetsAnErasedCameraPath) {

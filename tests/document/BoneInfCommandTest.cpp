@@ -8,7 +8,7 @@ namespace {
 
 Na3DViewFigureGroup::OneFigData* influences(std::vector<double> w) {
     auto* d = new Na3DViewFigureGroup::OneFigData();
-    d->m_boneInfluences = std::move(w);
+    setRecordWeights(d, std::move(w));
     return d;
 }
 
@@ -22,9 +22,9 @@ TEST(ChangeFigureBoneInf, SwapsTheMembersRecordBothWays) {
     group.replaceFigureData(&f, influences({1.0}));  // the edit rewrites the record
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(c.undo());
-        EXPECT_EQ(group.figureData(&f)->m_boneInfluences, (std::vector<double>{0.25, 0.5}));
+        EXPECT_EQ(recordWeights(group.figureData(&f)), (std::vector<double>{0.25, 0.5}));
         ASSERT_TRUE(c.redo());
-        EXPECT_EQ(group.figureData(&f)->m_boneInfluences, std::vector<double>{1.0});
+        EXPECT_EQ(recordWeights(group.figureData(&f)), std::vector<double>{1.0});
     }
     // A member without a record gets none back; a figure without a group has nothing to swap.
     TestFigure g;
@@ -34,7 +34,7 @@ TEST(ChangeFigureBoneInf, SwapsTheMembersRecordBothWays) {
     ASSERT_TRUE(empty.undo());
     EXPECT_EQ(group.figureData(&g), nullptr);
     ASSERT_TRUE(empty.redo());
-    EXPECT_EQ(group.figureData(&g)->m_boneInfluences, std::vector<double>{3.0});
+    EXPECT_EQ(recordWeights(group.figureData(&g)), std::vector<double>{3.0});
     TestFigure loose;
     NaChangeFigureBoneInfCommand none(&loose);
     EXPECT_TRUE(none.undo());

@@ -15,24 +15,24 @@ TEST(ChangeFigureCommand, SwapsTheGeometryAndTheGroupData) {
     TestFigure f({Na3DPoint(1, 0, 0)});
     Na3DViewFigureGroup g(L"g", 0);
     auto* d = new Na3DViewFigureGroup::OneFigData();
-    d->m_boneInfluences = {1.0};
+    setRecordWeights(d, {1.0});
     g.addFigure(&f, d);
 
     Na3DTMatrix m;
     setTranslateMatrix(m, 0, 5, 0);
     NaCommandBase* c = f.makeTransformCommand(m);
     auto* before = new Na3DViewFigureGroup::OneFigData();
-    before->m_boneInfluences = {2.0};
+    setRecordWeights(before, {2.0});
     g.replaceFigureData(&f, before);  // the change also rebuilt the bone data
     Na3DFigure* transformed = f.m_geometry;
 
     c->undo();
     EXPECT_EQ(f.pts()[0], Na3DPoint(1, 0, 0));
     EXPECT_NE(f.m_geometry, transformed);
-    EXPECT_EQ(g.figureData(&f)->m_boneInfluences, std::vector<double>{1.0});
+    EXPECT_EQ(recordWeights(g.figureData(&f)), std::vector<double>{1.0});
     c->redo();
     EXPECT_EQ(f.pts()[0], Na3DPoint(1, 5, 0));
-    EXPECT_EQ(g.figureData(&f)->m_boneInfluences, std::vector<double>{2.0});
+    EXPECT_EQ(recordWeights(g.figureData(&f)), std::vector<double>{2.0});
     delete c;
     g.removeFigure(&f);
 

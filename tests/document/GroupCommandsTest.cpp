@@ -46,7 +46,7 @@ TEST_F(GroupFixture, GroupingMovesFiguresAndUndoPutsThemBack) {
     auto* old = new Na3DViewFigureGroup(L"old", 0);
     doc.m_groups.push_back(old);
     auto* d = new Na3DViewFigureGroup::OneFigData();
-    d->m_movePaths = {0, 3};
+    setRecordWeights(d, {0, 3});
     old->addFigure(figs[0], d);
     Na3DViewFigureGroup* g = doc.GroupFigures({0, 1}, L"new");
     EXPECT_EQ(figs[0]->getGroup(), g);
@@ -54,7 +54,7 @@ TEST_F(GroupFixture, GroupingMovesFiguresAndUndoPutsThemBack) {
     doc.OnUndo();
     EXPECT_EQ(doc.m_groups, std::vector<Na3DViewFigureGroup*>{old});
     EXPECT_EQ(figs[0]->getGroup(), old);
-    EXPECT_EQ(old->figureData(figs[0])->m_movePaths, (std::vector<int>{0, 3}));
+    EXPECT_EQ(recordWeights(old->figureData(figs[0])), (std::vector<double>{0, 3}));
     EXPECT_EQ(figs[1]->getGroup(), nullptr);
     doc.OnRedo();
     EXPECT_EQ(figs[1]->getGroup(), g);

@@ -75,7 +75,7 @@ DocState snapshot(CTalvixDoc& doc) {
                        t->m_shown, t->m_selected, t->getMaterial(), t->getGroup(),
                        {}};
         if (Na3DViewFigureGroup* g = f->getGroup()) {
-            if (const auto* d = g->figureData(f)) fs.influences = d->m_boneInfluences;
+            if (const auto* d = g->figureData(f)) fs.influences = recordWeights(d);
         }
         s.figures.push_back(fs);
     }
@@ -118,7 +118,7 @@ public:
             doc.m_figures.push_back(f);
             if (i % 2) {
                 auto* d = new Na3DViewFigureGroup::OneFigData();
-                d->m_boneInfluences = {double(i), 0.5};
+                setRecordWeights(d, {double(i), 0.5});
                 g->addFigure(f, d);
             }
         }

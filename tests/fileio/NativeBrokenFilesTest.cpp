@@ -45,6 +45,26 @@ Bytes withFigures(const Bytes& records) {
          chunk(0x4000, chunk(0x4100, chunk(0x4110, stringb(u"g")))), chunk(0x5000, records)});
 }
 
+// A document of one joint group whose chunk holds `fields` after its name, and one point figure
+// in it.
+Bytes withJoint(const Bytes& fields) {
+    return cat({headerChunks(), chunk(0x2000, material(u"デフォルト")),
+                chunk(0x4000, chunk(0x4100, cat({chunk(0x4110, stringb(u"j")), fields}))),
+                chunk(0x5000, chunk(0x5110, cat({chunk(0x5020, u32b(1)), pointb(1, 2, 3)})))});
+}
+
+Bytes floats(int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b = cat({b, f32b(i == 0 || i == 5 || i == 10 ? 1.f : 0.f)});
+    return b;
+}
+
+// A rotation bone whose one member record holds `record` after the figure number.
+Bytes skin(const Bytes& record) {
+    return withJoint(cat({chunk(0x4140, u32b(2)),
+                          chunk(0x4200, chunk(0x4220, chunk(0x4230, cat({u32b(1), record}))))}));
+}
+
 Bytes corrupted(Bytes file, size_t at, uint8_t value) {
     file[at] = value;
     return file;
@@ -186,6 +206,34 @@ TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
          kBroken},
         {"subdivision corner naming no vertex",
          triangleSubdiv(cat({u32b(3), u32b(0), u32b(1), u32b(7)})), kBroken},
+        {"an unknown joint kind", fileWith(withJoint(chunk(0x4140, u32b(9)))), kBroken},
+        {"a joint centre cut short",
+         fileWith(withJoint(cat({chunk(0x4140, u32b(2)), chunk(0x4150, floats(2))}))), kBroken},
+        {"bone influences larger than their chunk",
+         fileWith(skin(cat({chunk(0x4238, u32b(0)), chunk(0x4241, u32b(0x40000000))}))), kBroken},
+        {"bind matrices larger than their chunk", fileWith(skin(chunk(0x4238, u32b(1000)))),
+         kBroken},
+        {"a bind matrix naming no group",
+         fileWith(skin(cat({chunk(0x4238, cat({u32b(1), u32b(5), floats(12)})),
+                            chunk(0x4241, cat({u32b(1), u32b(1)}))}))),
+         kBroken},
+        {"an influence naming group 0",
+         fileWith(skin(cat({chunk(0x4238, cat({u32b(1), u32b(1), floats(12)})),
+                            chunk(0x4241, cat({u32b(1), u32b(0)}))}))),
+         kBroken},
+        {"an animation curve of absurd degree",
+         fileWith(withJoint(cat({chunk(0x4140, u32b(2)),
+                                 chunk(0x4300, chunk(0x4301, chunk(0x5430, u32b(1u << 20))))}))),
+         kBroken},
+        {"a path knot count larger than its chunk",
+         fileWith(withJoint(cat({chunk(0x4140, u32b(5)), chunk(0x4178, chunk(0x5450, u32b(1000)))}))),
+         kBroken},
+        {"a move path point count larger than its chunk",
+         fileWith(withJoint(cat(
+             {chunk(0x4140, u32b(1)),
+              chunk(0x4400, chunk(0x4410, cat({u32b(1), chunk(0x4430, cat({u32b(1),
+                                                chunk(0x4440, chunk(0x5440, u32b(9)))}))})))}))),
+         kBroken},
         {"subdivision texture number out of range",
          triangleSubdiv(cat(
              {u32b(3), u32b(0), u32b(1), u32b(2), chunk(0x6410, cat({u32b(2), Bytes(30, 0)}))})),

@@ -38,7 +38,7 @@ protected:
     // A bone joint group with its joint figure, under `parent` when given.
     Na3DViewFigureGroup* bone(Na3DViewFigureGroup* parent, VmQuad** jointFigure) {
         auto* g = new Na3DViewFigureGroup(L"bone", 2);
-        g->m_bone = true;
+        g->m_boneJoint = true;
         groups.emplace_back(g);
         if (parent) {
             parent->addChild(g);

@@ -23,6 +23,7 @@
 
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeTargetFile.h"
+#include "nurbs/Na3DNurbsCurve.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 

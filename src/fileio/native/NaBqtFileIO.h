@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -259,6 +260,27 @@ private:
     void readTextures();
     void writeGroup(Na3DViewFigureGroup& group);
     void readGroups();
+    // ---- joints (NaBqtFileIO_Joints.cpp) ----
+    // The joint children of a group chunk: kind, frame, values, path, limits, lock, bones,
+    // animation curves and move paths.
+    void writeJoint(Na3DViewFigureGroup& group);
+    // Reads one joint child whose tag was just read into the group; false for another tag.
+    bool readJointChild(uint16_t tag, Na3DViewFigureGroup& group, size_t fileGroup);
+    void writeBoneData(Na3DViewFigureGroup& group);
+    void readBoneData(Na3DViewFigureGroup& group, size_t fileGroup);
+    void writeAnimationCurves(Na3DViewFigureGroup& group);
+    void readAnimationCurves(Na3DViewFigureGroup& group);
+    void writeMovePaths(Na3DViewFigureGroup& group);
+    void readMovePaths(size_t fileGroup);
+    // After the groups of a section are read: group numbers inside the skin records must name
+    // groups of that section.
+    void checkSkinGroupNumbers(size_t firstGroup, size_t count);
+    // Once every figure exists: the skin records and move paths join their figures.
+    void attachSkinning();
+    // The numbers the skin records give figures: every figure that writes a record, joints
+    // excepted, in list order (0-based).
+    void numberFigures(const std::vector<Na3DViewFigureBase*>& figures);
+    uint32_t figureNumber(const Na3DViewFigureBase* figure) const;
     void writeParts(const std::vector<Na3DViewFigureBlock*>& parts);
     void readParts();
     void writeUserCoordSystems(const std::vector<Na3DViewUserCoordSystemData*>& systems);
@@ -301,6 +323,7 @@ private:
     std::unordered_map<const NaOpenGLTexture*, uint32_t> m_textureNumbers;
     std::unordered_map<const Na3DViewFigureBlock*, uint32_t> m_partNumbers;
     std::unordered_map<const Na3DViewFigureGroup*, uint32_t> m_groupNumbers;
+    std::unordered_map<const Na3DViewFigureBase*, uint32_t> m_figureNumbers;
     // The last material looked up (runs of figures share one).
     mutable const Na3DViewMaterial* m_lastMaterial = nullptr;
     mutable uint32_t m_lastMaterialNumber = 0;
@@ -328,4 +351,27 @@ private:
     std::vector<NaOpenGLTexture*> m_textureMap;
     std::multimap<std::wstring, Na3DViewMaterial*> m_materialNames;
     bool m_settingsRead = false;
+    // Skin data read with the groups, attached once every figure exists (NaBqtFileIO_Joints.cpp).
+    struct SkinPoint {
+        double position[3] = {0, 0, 0};
+        std::vector<uint32_t> groups;  // file group numbers, one per influence
+        std::vector<float> weights;
+    };
+    struct SkinEntry {
+        size_t groupsBase = 0;  // the section's first group in the target's list
+        size_t group = 0;       // the owning group in the target's list
+        uint32_t figure = 0;    // 1-based figure number
+        std::vector<std::pair<uint32_t, std::array<double, 12>>> matrices;
+        std::vector<SkinPoint> points;
+    };
+    struct PathEntry {
+        size_t group = 0;
+        uint32_t figure = 0;
+        std::vector<std::pair<std::unique_ptr<Na3DNurbsCurve>, uint32_t>> paths;
+    };
+    std::vector<SkinEntry> m_skinEntries;
+    std::vector<PathEntry> m_pathEntries;
+    size_t m_sectionGroupsBase = 0;
+    // The figure list's size right after the groups section (its joint figures included).
+    size_t m_figureBase = 0;
 };

@@ -169,6 +169,7 @@ void NaBqtFileIO::write(const std::wstring& path, CTalvixDoc& doc, const NaNativ
     }
     for (size_t i = 0; i < doc.m_groups.size(); ++i)
         m_groupNumbers[doc.m_groups[i]] = static_cast<uint32_t>(i + 1);
+    numberFigures(doc.m_figures);
     if (!doc.m_groups.empty()) {
         beginChunk(NaTag::Groups);
         for (Na3DViewFigureGroup* g : doc.m_groups) writeGroup(*g);
@@ -213,6 +214,15 @@ void NaBqtFileIO::writeFigures(const std::wstring& path,
         if (f->getGroup()) groupUsed.insert(f->getGroup());
         NaFigureRecords::collectReferences(f, materialUsed, textureUsed);
     }
+    // The joints a used group's skin is bound to are used too.
+    for (Na3DViewFigureGroup* g : doc.m_groups) {
+        if (!groupUsed.count(g)) continue;
+        std::vector<Na3DViewFigureBase*> members;
+        g->getFigures(members);
+        for (Na3DViewFigureBase* f : members)
+            if (const Na3DViewFigureGroup::OneFigData* d = g->figureData(f))
+                for (const auto& e : d->m_bindMatrices) groupUsed.insert(e.first);
+    }
     // A group's parent is written with it, so the parents of a used group are used too.
     for (Na3DViewFigureGroup* g : doc.m_groups) {
         if (!groupUsed.count(g)) continue;
@@ -248,6 +258,7 @@ void NaBqtFileIO::writeFigures(const std::wstring& path,
         if (groupUsed.count(g)) groups.push_back(g);
     for (size_t i = 0; i < groups.size(); ++i)
         m_groupNumbers[groups[i]] = static_cast<uint32_t>(i + 1);
+    numberFigures(figures);
     if (!groups.empty()) {
         beginChunk(NaTag::Groups);
         for (Na3DViewFigureGroup* g : groups) writeGroup(*g);
@@ -296,6 +307,7 @@ void NaBqtFileIO::read(const std::wstring& path, NaNativeReadTarget& target,
     }
     try {
         readTopLevel();
+        attachSkinning();
     } catch (const NaException<int>&) {
         releaseBlockBuffer();
         if (cancel && cancel->load()) throw NaException<int>(L"", 5);

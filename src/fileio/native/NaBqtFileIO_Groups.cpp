@@ -17,18 +17,19 @@ void NaBqtFileIO::writeGroup(Na3DViewFigureGroup& group) {
     beginChunk(NaTag::Group);
     putStringChunk(NaTag::GroupName, group.m_name);
     putBoolChunk(NaTag::GroupSelectionLock, group.isSelectionLocked());
-    // The group record of this build holds no metaball fusion choice: the first one.
-    putIntChunk(NaTag::GroupMetaballFusion, 0);
+    putIntChunk(NaTag::GroupMetaballFusion, static_cast<uint32_t>(group.metaballFusion()));
     if (group.m_parent) {
         if (const uint32_t parent = groupNumber(group.m_parent))
             putIntChunk(NaTag::GroupParent, parent);
     }
+    if (group.getKind() != 0) writeJoint(group);
     endChunk();
 }
 
 void NaBqtFileIO::readGroups() {
     NaNativeReadTarget& t = *m_target;
     const size_t first = t.groups.size();
+    m_sectionGroupsBase = first;
     std::vector<uint32_t> parents;
     enterChunk();
     uint16_t tag;
@@ -38,6 +39,7 @@ void NaBqtFileIO::readGroups() {
             continue;
         }
         auto group = std::make_unique<Na3DViewFigureGroup>(L"", 0);
+        const size_t fileGroup = t.groups.size();
         uint32_t parent = 0;
         enterChunk();
         uint16_t child;
@@ -58,8 +60,15 @@ void NaBqtFileIO::readGroups() {
                     parent = u32();
                     leaveChunk();
                     break;
+                case NaTag::GroupMetaballFusion: {
+                    enterChunk();
+                    const uint32_t mode = u32();
+                    leaveChunk();
+                    group->setMetaballFusion(mode <= 2 ? static_cast<int>(mode) : 0);
+                    break;
+                }
                 default:
-                    skipChunk();
+                    if (!readJointChild(child, *group, fileGroup)) skipChunk();
                     break;
             }
         }
@@ -84,6 +93,16 @@ void NaBqtFileIO::readGroups() {
         child->m_parent = parent;
         parent->addChild(child);
     }
+    checkSkinGroupNumbers(first, count);
+    // Every joint is shown by a figure; they come before the file's figures, whose numbers in
+    // the skin records count from after them.
+    for (size_t i = first; i < t.groups.size(); ++i) {
+        Na3DViewFigureGroup* g = t.groups[i];
+        g->updateJointMatrices();
+        if (g->getKind() == 0) continue;
+        if (Na3DViewFigureBase* figure = g->createJointFigure()) t.figures.push_back(figure);
+    }
+    m_figureBase = t.figures.size();
 }
 
 // ---- parts ------------------------------------------------------------------------------

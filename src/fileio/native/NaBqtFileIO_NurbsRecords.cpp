@@ -30,36 +30,6 @@ int degreeOf(uint32_t v) {
     return static_cast<int>(v);
 }
 
-void putKnots(NaBqtFileIO& io, const std::vector<double>& knots) {
-    io.putInt(static_cast<uint32_t>(knots.size()));
-    for (double k : knots) io.putFloat(k);
-}
-
-void readKnots(NaBqtFileIO& io, std::vector<double>& knots) {
-    const uint32_t m = io.u32();
-    io.requireItems(m, 4);
-    knots.clear();
-    knots.reserve(m);
-    for (uint32_t i = 0; i < m; ++i) knots.push_back(io.f32());
-}
-
-// 0x5430 degree, 0x5440 points, 0x5450 knots, 0x5458 closed.
-void putCurve3D(NaBqtFileIO& io, const Na3DNurbsCurve& c) {
-    io.putIntChunk(0x5430, static_cast<uint32_t>(c.getDegree()));
-    io.beginChunk(0x5440);
-    io.putInt(static_cast<uint32_t>(c.getControlPointCount()));
-    for (const Na3DHPoint& p : c.getHControlPoints()) {
-        io.beginChunk(0x5441);
-        io.putQuad(p[0], p[1], p[2], p[3]);
-        io.endChunk();
-    }
-    io.endChunk();
-    io.beginChunk(0x5450);
-    putKnots(io, c.getKnots());
-    io.endChunk();
-    io.putBoolChunk(0x5458, c.isClosed());
-}
-
 // The payload of 0x5440 (or 0x5480's entries): n entries each a chunk holding one quadruple.
 void readQuadEntries(NaBqtFileIO& io, uint64_t n, std::vector<Na3DHPoint>& points) {
     io.requireItems(n, 24);
@@ -74,43 +44,14 @@ void readQuadEntries(NaBqtFileIO& io, uint64_t n, std::vector<Na3DHPoint>& point
     }
 }
 
-struct CurveData {
-    int degree = 0;
-    bool closed = false;
-    std::vector<Na3DHPoint> points;
+struct CurveData : NaCurveRecord {
     std::vector<Na2DHPoint> points2D;
-    std::vector<double> knots;
 };
 
-// Reads the children of a curve chunk (figure curve, 3D trim or 2D trim) that the three share;
-// false for any other tag, which the caller handles.
-bool readCurveChild(NaBqtFileIO& io, uint16_t tag, CurveData& c) {
-    switch (tag) {
-        case 0x5430:
-            io.enterChunk();
-            c.degree = degreeOf(io.u32());
-            io.leaveChunk();
-            return true;
-        case 0x5440:
-            io.enterChunk();
-            c.points.clear();
-            readQuadEntries(io, io.u32(), c.points);
-            io.leaveChunk();
-            return true;
-        case 0x5450:
-            io.enterChunk();
-            readKnots(io, c.knots);
-            io.leaveChunk();
-            return true;
-        case 0x5458:
-            io.enterChunk();
-            c.closed = io.boolean();
-            io.leaveChunk();
-            return true;
-        default:
-            return false;
-    }
-}
+using NaFigureRecords::putCurve3D;
+using NaFigureRecords::putKnots;
+using NaFigureRecords::readCurveChild;
+using NaFigureRecords::readKnots;
 
 Na3DNurbsCurve* readTrimCurve3D(NaBqtFileIO& io) {
     io.enterChunk();
@@ -466,3 +407,66 @@ void NaFigureRecords::appendNurbsKinds(std::vector<NaFigureRecordKind>& kinds) {
     kinds.push_back({kFigNurbsSurface, NaTag::NurbsSurfaceFigure, true, true, nullptr,
                      writeSurface, readSurface, collectSurface, nullptr, nullptr});
 }
+
+// ---- curve chunks shared by the records -------------------------------------------------------
+
+namespace NaFigureRecords {
+
+void putKnots(NaBqtFileIO& io, const std::vector<double>& knots) {
+    io.putInt(static_cast<uint32_t>(knots.size()));
+    for (double k : knots) io.putFloat(k);
+}
+
+void readKnots(NaBqtFileIO& io, std::vector<double>& knots) {
+    const uint32_t m = io.u32();
+    io.requireItems(m, 4);
+    knots.clear();
+    knots.reserve(m);
+    for (uint32_t i = 0; i < m; ++i) knots.push_back(io.f32());
+}
+
+void putCurve3D(NaBqtFileIO& io, const Na3DNurbsCurve& c, bool withClosed) {
+    io.putIntChunk(0x5430, static_cast<uint32_t>(c.getDegree()));
+    io.beginChunk(0x5440);
+    io.putInt(static_cast<uint32_t>(c.getControlPointCount()));
+    for (const Na3DHPoint& p : c.getHControlPoints()) {
+        io.beginChunk(0x5441);
+        io.putQuad(p[0], p[1], p[2], p[3]);
+        io.endChunk();
+    }
+    io.endChunk();
+    io.beginChunk(0x5450);
+    putKnots(io, c.getKnots());
+    io.endChunk();
+    if (withClosed) io.putBoolChunk(0x5458, c.isClosed());
+}
+
+bool readCurveChild(NaBqtFileIO& io, uint16_t tag, NaCurveRecord& c) {
+    switch (tag) {
+        case 0x5430:
+            io.enterChunk();
+            c.degree = degreeOf(io.u32());
+            io.leaveChunk();
+            return true;
+        case 0x5440:
+            io.enterChunk();
+            c.points.clear();
+            readQuadEntries(io, io.u32(), c.points);
+            io.leaveChunk();
+            return true;
+        case 0x5450:
+            io.enterChunk();
+            readKnots(io, c.knots);
+            io.leaveChunk();
+            return true;
+        case 0x5458:
+            io.enterChunk();
+            c.closed = io.boolean();
+            io.leaveChunk();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace NaFigureRecords

@@ -4,10 +4,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/Na3DHPoint.h"
+
 class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
 class Na3DViewFigureGroup;
 class Na3DViewMaterial;
+class Na3DNurbsCurve;
 class NaBqtFileIO;
 class NaOpenGLTexture;
 
@@ -56,7 +59,23 @@ struct NaFigureRecordKind {
 // The table of figure records. The landed kinds are in it from the start; a kind that lands later
 // adds its record with `add` (on the user-interface thread, before documents are read or
 // written; reads of the table from the loading thread are then safe).
+// A NURBS curve as records store it: 0x5430 degree, 0x5440 the control points (a count, then one
+// chunk 0x5441 holding a quadruple each), 0x5450 the knots (a count and floats), 0x5458 closed.
+struct NaCurveRecord {
+    int degree = 0;
+    bool closed = false;
+    std::vector<Na3DHPoint> points;
+    std::vector<double> knots;
+};
+
 namespace NaFigureRecords {
+
+// Writes the curve's chunks (0x5458 only with `withClosed`) (NaBqtFileIO_NurbsRecords.cpp).
+void putCurve3D(NaBqtFileIO& io, const Na3DNurbsCurve& curve, bool withClosed = true);
+// Reads one of the curve's chunks whose tag was just read; false for another tag.
+bool readCurveChild(NaBqtFileIO& io, uint16_t tag, NaCurveRecord& c);
+void putKnots(NaBqtFileIO& io, const std::vector<double>& knots);
+void readKnots(NaBqtFileIO& io, std::vector<double>& knots);
 const NaFigureRecordKind* byType(int type);
 const NaFigureRecordKind* byTag(uint16_t tag);
 void add(const NaFigureRecordKind& kind);

@@ -109,7 +109,7 @@ TEST_F(CommandsTest, MessagesLeaveTheHistoryUnchanged) {
 
     // A surface bound to a bone is skipped; none left gives the bone message.
     Na3DViewFigureGroup bone(L"b", 2);
-    bone.m_bone = true;
+    bone.m_boneJoint = true;
     a->setPartSelection({});
     a->setSelected(true);
     bone.addFigure(a, nullptr);

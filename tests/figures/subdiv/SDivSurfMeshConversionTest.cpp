@@ -105,7 +105,7 @@ TEST_F(MeshConversionTest, SurfacesFromMeshes) {
 
 TEST_F(MeshConversionTest, BoneBoundMeshesAreSkipped) {
     Na3DViewFigureGroup bone(L"b", 2);
-    bone.m_bone = true;
+    bone.m_boneJoint = true;
     Na3DViewTPolyMesh* bound = add(square());
     bone.addFigure(bound, nullptr);
     NaSDivSurfCommands::fromMesh(doc);

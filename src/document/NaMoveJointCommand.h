@@ -1,0 +1,15 @@
+#pragma once
+
+#include "document/NaChangeGroupPropCommand.h"
+
+// The record of a joint value change: the properties and member records of every node the change
+// re-evaluated, swapped back and forth. Always a child of a named composite (its own name is
+// empty).
+class NaMoveJointCommand : public NaChangeGroupPropCommand {
+public:
+    explicit NaMoveJointCommand(CTalvixDoc* document)
+        : NaChangeGroupPropCommand(document, false, true) {
+        m_watchesFusion = false;
+    }
+    void getName(std::wstring& name) const override { name.clear(); }
+};

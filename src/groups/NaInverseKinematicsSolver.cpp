@@ -1,0 +1,142 @@
+#include "groups/NaInverseKinematicsSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/Na3DViewFigureGroup.h"
+#include "figures/joint/NaJointVDrawObject.h"
+#include "foundation/Na3DTMatrix.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/NaCurveSurfaceOps.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+double clampTo(const Na3DViewFigureGroup& n, double v, double lower, double upper) {
+    return n.m_useLimits ? std::max(lower, std::min(v, upper)) : v;
+}
+
+Na3DPoint withoutComponent(const Na3DPoint& v, const Na3DPoint& unit) {
+    return v - unit * dotProduct(v, unit);
+}
+
+// The rotation with the columns xAxis, Y = zAxis x xAxis, zAxis.
+Na3DTMatrix frameOf(const Na3DViewFigureGroup& n) {
+    const Na3DPoint& x = n.m_xAxis;
+    const Na3DPoint& z = n.m_zAxis;
+    const Na3DPoint y = crossProduct(z, x);
+    return Na3DTMatrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
+}
+
+Na3DTMatrix transposed(const Na3DTMatrix& m) {
+    Na3DTMatrix t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) t.set(r, c, m.get(c, r));
+    return t;
+}
+
+}  // namespace
+
+bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
+                                     const Na3DPoint& T, const Na3DPoint& ref, bool isEnd) {
+    const double a = n.m_value1, b = n.m_value2;
+    const Na3DPoint e = T - C;
+    switch (n.getKind()) {
+        case 1: {
+            const double damping = 0.05 + 0.95 * std::pow(1 - std::min(std::fabs(a), 1.0), 2);
+            double a2 = a + dotProduct(e, n.m_xAxis) / n.m_xAxisVector.length() * damping;
+            n.solveStep(clampTo(n, a2, n.m_min1, n.m_max1), b);
+            return true;
+        }
+        case 2: {
+            const Na3DPoint p = C - n.m_centre, q = T - n.m_centre;
+            const Na3DPoint p2 = withoutComponent(p, n.m_zAxis), q2 = withoutComponent(q, n.m_zAxis);
+            if (p2 == Na3DPoint() || q2 == Na3DPoint()) return false;
+            if (p2.length() < 0.2 * p.length() || q2.length() < 0.2 * q.length()) return false;
+            const double c = dotProduct(q2, p2) / (q2.length() * p2.length());
+            double s = c > 0.99999 ? 0.0 : c < -0.99999 ? kPi : std::acos(c);
+            if (!(dotProduct(crossProduct(p2, q2), n.m_zAxis) > 0)) s = -s;
+            double a2 = a + s;
+            // Whole turns only: a solved angle past half a turn goes on smoothly.
+            while (a2 > kPi) a2 -= 2 * kPi;
+            while (a2 < -kPi) a2 += 2 * kPi;
+            n.solveStep(clampTo(n, a2, n.m_min1, n.m_max1), b);
+            return true;
+        }
+        case 3: {
+            const double u = dotProduct(e, n.m_xAxis);
+            const double w = dotProduct(ref - n.m_centre, n.m_xAxis);
+            if (std::fabs(w) < 0.00001) return false;
+            const double damping = 0.05 + 0.95 * (1 - std::min(std::fabs(a - 1), 1.0));
+            const double a2 = a + (u * a / w) * damping;
+            n.solveStep(clampTo(n, a2, n.m_min1, n.m_max1), b);
+            return true;
+        }
+        case 4: {
+            const Na3DPoint from = C - n.m_centre, to = T - n.m_centre;
+            if (from == Na3DPoint() || to == Na3DPoint()) return false;
+            Na3DTMatrix rvv;
+            if (!setRotateVectorToVectorMatrix(rvv, from.normalized(), to.normalized())) return false;
+            const Na3DTMatrix f = frameOf(n);
+            Na3DTMatrix rx, rz;
+            setRotateXYZMatrix(rx, b, 0, 0);
+            setRotateXYZMatrix(rz, 0, 0, a);
+            const Na3DTMatrix m = transposed(f) * rvv * f * rx * rz;
+            const double x = m.get(0, 0), y = m.get(1, 0), z = m.get(2, 0);
+            const double r = std::sqrt(y * y + z * z);
+            double a2, b2;
+            if (r < 0.00001) {
+                a2 = x > 0 ? 0.0 : kPi;
+                b2 = 0;
+            } else {
+                b2 = std::acos(std::clamp(y / r, -1.0, 1.0));
+                if (z < 0) b2 = -b2;
+                a2 = std::acos(std::clamp(x, -1.0, 1.0));
+                if (std::fabs(b - b2) > 1.570796326794895) {
+                    b2 = b2 >= 0 ? b2 - kPi : b2 + kPi;
+                    a2 = -a2;
+                }
+            }
+            n.solveStep(clampTo(n, a2, n.m_min1, n.m_max1), clampTo(n, b2, n.m_min2, n.m_max2));
+            return true;
+        }
+        case 5: {
+            const Na3DNurbsCurve* path = n.getPath();
+            if (!isEnd || !path) return false;
+            const Na3DTMatrix ft = transposed(frameOf(n));
+            Na3DPoint local;
+            ft.transformPoint(local, T - n.m_centre);
+            double u = 0, u0 = 0, u1 = 0;
+            if (!path->getParamRange(u0, u1) || u1 - u0 < 1e-12) return false;
+            if (!NaCurveSurfaceOps::getNearestCurveParam(u, local, *path)) return false;
+            n.solveStep(clampTo(n, (u - u0) / (u1 - u0), n.m_min1, n.m_max1), 0);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+int NaInverseKinematicsSolver::solve(Na3DViewFigureGroup* end, const NaJointVDrawObject& marker,
+                                     const Na3DPoint& target) {
+    if (!end) return 0;
+    double previous = 999999999.0;
+    int sweeps = 0;
+    for (; sweeps < kMaxSweeps; ++sweeps) {
+        const Na3DPoint start = marker.getPosition();
+        const double distance = (target - start).length();
+        if (distance < kTolerance || std::fabs(distance - previous) < kTolerance) break;
+        previous = distance;
+        Na3DPoint reference = start;
+        for (Na3DViewFigureGroup* node = end; node; node = node->m_parent) {
+            if (!node->m_ikLocked) {
+                const Na3DPoint current = marker.getPosition();
+                if ((target - current).length() < kTolerance) break;
+                step(*node, current, target, reference, node == end);
+            }
+            reference = node->m_centre;
+        }
+    }
+    return sweeps;
+}

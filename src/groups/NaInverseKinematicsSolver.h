@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/Na3DPoint.h"
+
+class Na3DViewFigureGroup;
+class NaJointVDrawObject;
+
+// Cyclic coordinate descent over a joint chain: each sweep walks from the chain's end joint up
+// to the root and turns, slides, scales or moves along its path every joint that is not locked,
+// so that the dragged marker comes nearer the target. Joint values change through `solveStep`,
+// which moves the frames of the joints below; member figures are not moved here.
+class NaInverseKinematicsSolver {
+public:
+    static constexpr int kMaxSweeps = 50;
+    static constexpr double kTolerance = 0.0001;
+
+    // Solves towards `target` for the marker (whose position follows the joints). `end` is the
+    // joint the marker's chain ends at; null does nothing. Returns the number of sweeps begun.
+    static int solve(Na3DViewFigureGroup* end, const NaJointVDrawObject& marker,
+                     const Na3DPoint& target);
+
+    // One joint's step of a sweep: the marker at `current`, the target, and `reference` (the
+    // point last passed on the way up). Degenerate geometry skips the joint (false).
+    static bool step(Na3DViewFigureGroup& node, const Na3DPoint& current, const Na3DPoint& target,
+                     const Na3DPoint& reference, bool isEnd);
+};
