@@ -154,37 +154,49 @@ TEST(DxfWriter, PlanarChainsAreLightweightPolylinesOthersVertexPolylines) {
 }
 
 TEST(DxfWriter, TextsOneRecordALineAtTheirReferencePoint) {
-    CTalvixDoc doc;
-    auto* text = new NaTextFigure();
-    text->text = L"ab\r\ncd";
-    text->horizontalAlignment = 1;
-    text->verticalAlignment = 1;
-    text->updateSize();
-    text->setHeight(2.0);
-    text->setPosition(Na3DPoint(10, 20, 0));
-    text->setRotation(0, 0, 0.5);
-    auto* figure = new Na3DViewTextFigure();
-    figure->setGeometry(text);
-    figure->setMaterial(doc.m_materials.front());
-    doc.m_figures.push_back(figure);
-    const QByteArray bytes = written(doc);
-    EXPECT_EQ(countRecords(bytes, "TEXT"), 2);
+    // Turned about Z only, and tilted out of the XY plane (its points then go out in the text's
+    // object coordinate system and come back through it).
+    const double turns[2][3] = {{0, 0, 0.5}, {0.3, 0.2, 0.5}};
+    for (const auto& turn : turns) {
+        CTalvixDoc doc;
+        auto* text = new NaTextFigure();
+        text->text = L"ab\r\ncd";
+        text->horizontalAlignment = 1;
+        text->verticalAlignment = 1;
+        text->updateSize();
+        text->setHeight(2.0);
+        text->setPosition(Na3DPoint(10, 20, 3));
+        text->setRotation(turn[0], turn[1], turn[2]);
+        auto* figure = new Na3DViewTextFigure();
+        figure->setGeometry(text);
+        figure->setMaterial(doc.m_materials.front());
+        doc.m_figures.push_back(figure);
+        const QByteArray bytes = written(doc);
+        EXPECT_EQ(countRecords(bytes, "TEXT"), 2);
+        EXPECT_EQ(bytes.contains("\r\n210\r\n"), turn[0] != 0);
 
-    // Read back: both lines, rotated 0.5 rad, centred, centred on the lines' boxes.
-    NaDxfReadResult r = readDxfBytes(bytes, doc);
-    ASSERT_EQ(r.figures.size(), 2u);
-    std::vector<std::wstring> lines;
-    std::vector<Na3DPoint> corners;
-    text->getLineRectangles(lines, corners);
-    for (size_t i = 0; i < 2; ++i) {
-        auto& back = static_cast<Na3DViewTextFigure*>(r.figures[i])->text();
-        EXPECT_EQ(back.text, lines[i]);
-        EXPECT_NEAR(back.angleZ, 0.5, 1e-6);
-        EXPECT_EQ(back.horizontalAlignment, 1);
-        EXPECT_EQ(back.verticalAlignment, 1);
-        const Na3DPoint* q = &corners[4 * i];
-        const Na3DPoint centre = (q[0] + q[1] + q[2] + q[3]) * 0.25;
-        EXPECT_NEAR((back.position - centre).length(), 0, 1e-6);
+        // Read back: both lines, centred, at the centres of the lines' boxes, turned alike.
+        NaDxfReadResult r = readDxfBytes(bytes, doc);
+        ASSERT_EQ(r.figures.size(), 2u);
+        std::vector<std::wstring> lines;
+        std::vector<Na3DPoint> corners;
+        text->getLineRectangles(lines, corners);
+        for (size_t i = 0; i < 2; ++i) {
+            auto& back = static_cast<Na3DViewTextFigure*>(r.figures[i])->text();
+            EXPECT_EQ(back.text, lines[i]);
+            EXPECT_EQ(back.horizontalAlignment, 1);
+            EXPECT_EQ(back.verticalAlignment, 1);
+            const Na3DPoint* q = &corners[4 * i];
+            const Na3DPoint centre = (q[0] + q[1] + q[2] + q[3]) * 0.25;
+            EXPECT_NEAR((back.position - centre).length(), 0, 1e-6);
+            // The writing direction and the plane's normal agree with the original's.
+            const Na3DPoint u = (q[1] - q[0]).normalized();
+            const Na3DPoint n = crossProduct(q[1] - q[0], q[2] - q[0]).normalized();
+            const Na3DPoint bu = back.toWorld(1, 0) - back.toWorld(0, 0);
+            const Na3DPoint bn = crossProduct(bu, back.toWorld(0, 1) - back.toWorld(0, 0));
+            EXPECT_NEAR((bu.normalized() - u).length(), 0, 1e-6);
+            EXPECT_NEAR((bn.normalized() - n).length(), 0, 1e-6);
+        }
     }
 }
 
