@@ -93,6 +93,11 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
         "13\r\n0\r\n23\r\n1\r\n33\r\n0\r\n"
         "0\r\nENDSEC\r\n0\r\nEOF\r\n");
     EXPECT_EQ(written(doc), expected);
+    // The layer's name comes back from the legacy code page.
+    CTalvixDoc other;
+    NaDxfReadResult back = readDxfBytes(expected, other);
+    ASSERT_EQ(back.items.groups.size(), 1u);
+    EXPECT_EQ(back.items.groups[0]->m_name, L"部品");
 
     // An empty document: the section and the end only.
     CTalvixDoc empty;
