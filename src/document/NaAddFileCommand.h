@@ -15,7 +15,8 @@ class NaBmp;
 class NaOpenGLTexture;
 
 // Everything a file read appended to the document's lists (import, paste, dropped files).
-// Made before the read with the six list lengths; undo takes what lies beyond them off the ends,
+// Made before the read with the seven list lengths (eye positions included: a file's cameras
+// become eye positions); undo takes what lies beyond them off the ends,
 // redo puts it back. While undone the record owns what it took.
 class NaAddFileCommand : public NaCommandBase {
 public:
@@ -28,7 +29,8 @@ public:
     void keepBackgroundImage(NaBmp* previous);
 
     CTalvixDoc* m_document;
-    int m_figureCount, m_groupCount, m_partCount, m_ucsCount, m_textureCount, m_materialCount;
+    int m_figureCount, m_groupCount, m_partCount, m_ucsCount, m_textureCount, m_materialCount,
+        m_eyePositionCount;
     std::vector<Na3DViewFigureBase*> m_heldFigures;
     std::vector<Na3DViewFigureGroup*> m_heldGroups;
     std::vector<Na3DViewFigureBlock*> m_heldParts;
@@ -44,6 +46,7 @@ public:
         Na3DViewFigureGroup::OneFigData* data;
     };
     std::vector<HeldMembership> m_heldMemberships;
+    std::vector<Na3DViewEyePosition*> m_heldEyePositions;
     bool m_swapBackground = false;
     NaBmp* m_background = nullptr;
 

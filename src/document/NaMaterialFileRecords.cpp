@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -89,7 +90,8 @@ NaAddFileCommand::NaAddFileCommand(CTalvixDoc* document)
       m_partCount(static_cast<int>(document->m_parts.size())),
       m_ucsCount(static_cast<int>(document->m_userCoordSystems.size())),
       m_textureCount(static_cast<int>(document->m_textures.size())),
-      m_materialCount(static_cast<int>(document->m_materials.size())) {}
+      m_materialCount(static_cast<int>(document->m_materials.size())),
+      m_eyePositionCount(static_cast<int>(document->m_eyePositions.size())) {}
 
 NaAddFileCommand::~NaAddFileCommand() {
     for (HeldMembership& m : m_heldMemberships) delete m.data;
@@ -99,6 +101,7 @@ NaAddFileCommand::~NaAddFileCommand() {
     for (auto* u : m_heldUserCoordSystems) delete u;
     for (auto* t : m_heldTextures) CTalvixDoc::deleteTexture(t);
     for (auto* m : m_heldMaterials) delete m;
+    for (auto* e : m_heldEyePositions) delete e;
     delete m_background;
 }
 
@@ -159,6 +162,7 @@ bool NaAddFileCommand::doUndo() {
     takeTail(doc->m_parts, m_partCount, m_heldParts);
     takeTail(doc->m_userCoordSystems, m_ucsCount, m_heldUserCoordSystems);
     takeTail(doc->m_textures, m_textureCount, m_heldTextures);
+    takeTail(doc->m_eyePositions, m_eyePositionCount, m_heldEyePositions);
     while (static_cast<int>(doc->m_materials.size()) > m_materialCount) {
         Na3DViewMaterial* m = doc->m_materials.back();
         // The name may be shared with a material of the document: remove this material's own
@@ -183,6 +187,7 @@ bool NaAddFileCommand::doRedo() {
     giveBack(m_heldParts, doc->m_parts);
     giveBack(m_heldUserCoordSystems, doc->m_userCoordSystems);
     giveBack(m_heldTextures, doc->m_textures);
+    giveBack(m_heldEyePositions, doc->m_eyePositions);
     while (!m_heldMaterials.empty()) {
         Na3DViewMaterial* m = m_heldMaterials.back();
         m_heldMaterials.pop_back();

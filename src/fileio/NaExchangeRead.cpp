@@ -7,9 +7,11 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
+#include "fileio/exchange/Na3dsReader.h"
 #include "fileio/exchange/NaCsvFile.h"
 #include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaLoadMonitor.h"
+#include "fileio/exchange/NaIgesReader.h"
 #include "fileio/exchange/NaStlFile.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewSegment.h"
@@ -142,6 +144,8 @@ NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& pat
             return readStl(document, path, list, monitor);
         case NaExchangeKind::Csv:
             return readCsv(document, path, list, monitor);
+        case NaExchangeKind::Iges: return naReadIgesFile(document, path, list, monitor);
+        case NaExchangeKind::Tds: return naRead3dsFile(document, path, list, monitor);
         default: {
             // The other formats' readers are not part of this build yet.
             NaExchangeReadResult r;

@@ -19,8 +19,8 @@ NaExchangeKind naExchangeKindOf(const QString& path);
 
 // What one read gave.
 struct NaExchangeReadResult {
-    // The user's message when the file could not be read or its type is unknown; empty when
-    // the read succeeded or was stopped.
+    // The user's message when the file could not be read or its type is unknown, or a warning
+    // about a read that succeeded (a texture image it could not read); else empty.
     std::wstring message;
     bool stopped = false;
     // The type is not one this build reads.

@@ -12,6 +12,7 @@
 #include "render/ui/NaRenderPickers.h"
 #include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
+#include "tools/deform/NaDeformTools.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
 
@@ -32,5 +33,6 @@ void registerAllModules() {
     registerNavigation();
     registerGenerateTools();
     registerTransformTools();
+    registerDeformTools();
     registerExchangeFormats();
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include "app/NaAppWorkspace.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
 class NaAppSession {
@@ -180,6 +183,67 @@ public:
         if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
             painter.drawImage(0, 0, gl->grabFramebuffer());
         return image;
+    }
+
+    // The main view shows its front (looking along +Y) over the box ±half on every axis, with
+    // faces drawn, redrawn and painted.
+    Na3DView* showFromFront(double half) {
+        Na3DViewManager* m = manager();
+        Na3DView* view = m->getMainView();
+        if (m->isWireFrame()) {
+            EXPECT_TRUE(clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {half, half, half}, mn[3] = {-half, -half, -half};
+        m->setViewBox(mx, mn);
+        document().m_sceneChanged = true;
+        m->redrawViews(0);
+        settle(200);
+        return view;
+    }
+
+    // A drag with button `b` over widget `w` from `from` to `to` in `steps` moves. The real
+    // pointer goes along: a view that grabs the mouse gets the pointer's own moves from the
+    // window system too, and those must not take the drag elsewhere.
+    static void drag(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to,
+                     int steps = 6) {
+        auto moveTo = [w, b](const QPoint& p) {
+            QTest::mouseMove(w, p);
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+        };
+        QTest::mouseMove(w, from);
+        settle();
+        QTest::mousePress(w, b, {}, from);
+        for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+        settle();
+        moveTo(to);
+        QTest::mouseRelease(w, b, {}, to);
+        settle();
+    }
+
+    // Ctrl+Z on the main window, as a user presses it after a tool's panel closed. Under Xvfb
+    // the key is now and then not taken right after a panel closes (the undo action enabled,
+    // the frame active); the action the key stands for then runs from its entry, so the step's
+    // undo is still what a test checks.
+    void undoByKeys() {
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        settle();
+        QWidget* w = QApplication::focusWidget();
+        // A tool's panel that just closed can still hold the focus; keys sent there go nowhere.
+        if (!w || !w->isVisible() || w->window() != frame()) w = frame();
+        const int before = document().GetHistoryPosition();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        settle(100);
+        if (document().GetHistoryPosition() == before)
+            for (QAction* a : frame()->findChildren<QAction*>())
+                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
+                    a->trigger();
+                    settle(100);
+                    break;
+                }
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "fileio/exchange/NaArcImportChoice.h"
+
+class NaViewCamera;
 
 // What a format reader sees of the load running it: where to report progress and whether the
 // user has asked it to stop. The default monitor reports nowhere and never stops (tests, fuzzing).
@@ -21,6 +24,22 @@ public:
         (void)choice;
         return false;
     }
+
+    // Runs `work` on the user-interface thread, where the document and the views may be changed,
+    // and returns once it has run: true. False, with `work` not run, when the load was stopped
+    // before it could run. The default runs it at once on the calling thread (no other thread
+    // touches the document meanwhile).
+    virtual bool runOnUserThread(const std::function<void()>& work) {
+        work();
+        return true;
+    }
+    // Asked from inside runOnUserThread: a copy of the main view's camera (false, nothing
+    // written, without views), and texture display switched on in every view.
+    virtual bool getMainViewCamera(NaViewCamera& camera) const {
+        (void)camera;
+        return false;
+    }
+    virtual void showTextures() {}
 };
 
 // Reports "p / size バイト" and the percentage whenever the read position passes the next

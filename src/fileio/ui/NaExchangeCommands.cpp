@@ -90,7 +90,10 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     std::vector<Na3DViewFigureBase*> list;
     const NaLoadOutcome outcome = naLoadFileToList(document, path, list, true, parent);
     if (outcome != NaLoadOutcome::Read) {
+        // Whatever a reader appended to the document's own lists (materials, eye positions of a
+        // file without figures) goes with the record, which deletes what it took.
         deleteFigures(list);
+        command->undo();
         return false;
     }
     // New groups get names no group of the document has yet.

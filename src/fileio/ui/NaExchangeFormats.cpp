@@ -3,6 +3,7 @@
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "fileio/ui/Na3dsExportCommand.h"
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaTextureAllFaces.h"
@@ -35,6 +36,7 @@ const ExchangeCommand kCommands[] = {
     {32863, naOnExportVertices, anyShown},
     {32796, naOnTextureAllFaces, triangleOrMeshShown},
     {33057, naOnExportStl, meshShown},
+    {33133, naOnExport3ds, meshShown},
     {33215, naOnExportVrml, meshShown},
     {32975, naOnExportDxf, anyFigure},
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "document/NaAddFileCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaViewCamera.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "fileio/native/NaNativeDocumentIO.h"
@@ -27,6 +29,8 @@
 #include "fileio/native/NaNativeReadTarget.h"
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaReadArcSetupDlg.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -40,11 +44,13 @@ struct ArcQuestion {
     NaArcImportChoice choice;
 };
 
-// What the exchange readers see of the load: the dialog's progress and Cancel, and the user for
-// the arc question. Without a dialog nobody is asked and nothing stops the read.
+// What the exchange readers see of the load: the dialog's progress and Cancel, the user for the
+// arc question, and the user-interface thread for what a reader must do there. Without a dialog
+// nobody is asked, nothing stops the read, and the user-interface thread waits for the loader.
 class DialogMonitor : public NaLoadMonitor {
 public:
-    explicit DialogMonitor(CProgressDlg* dialog) : m_dialog(dialog) {}
+    DialogMonitor(CProgressDlg* dialog, CTalvixDoc& document)
+        : m_dialog(dialog), m_document(document) {}
     void setPos(int percent) override {
         if (m_dialog) m_dialog->SetPos(percent);
     }
@@ -81,8 +87,64 @@ public:
         return true;
     }
 
+    // The dialog's modal loop runs the work. A cancel that ends the loop before the work has
+    // started abandons it, so that the loader never waits for a loop that has ended.
+    bool runOnUserThread(const std::function<void()>& work) override {
+        if (!m_dialog) {
+            work();
+            return true;
+        }
+        struct Call {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool started = false, finished = false, abandoned = false;
+        };
+        auto call = std::make_shared<Call>();
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [call, &work] {
+                {
+                    std::lock_guard lock(call->mutex);
+                    if (call->abandoned) return;
+                    call->started = true;
+                }
+                work();
+                {
+                    std::lock_guard lock(call->mutex);
+                    call->finished = true;
+                }
+                call->done.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(call->mutex);
+        while (!call->finished) {
+            if (!call->started && m_dialog->isCancelled()) {
+                call->abandoned = true;
+                return false;
+            }
+            call->done.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    bool getMainViewCamera(NaViewCamera& camera) const override {
+        Na3DViewManager* manager = managerOf(m_document);
+        Na3DView* view = manager ? manager->getMainView() : nullptr;
+        if (!view || !view->frame || !view->frame->getCamera()) return false;
+        camera = *view->frame->getCamera();
+        return true;
+    }
+    void showTextures() override {
+        if (!m_dialog) return;
+        if (Na3DViewManager* manager = managerOf(m_document)) manager->setDrawTexture(true);
+    }
+
 private:
+    static Na3DViewManager* managerOf(CTalvixDoc& document) {
+        return NaNativeFormat::managerOf(document);
+    }
+
     CProgressDlg* m_dialog;
+    CTalvixDoc& m_document;
 };
 
 // The native reader's progress into the dialog.
@@ -159,7 +221,7 @@ NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, 
                                                  dialog ? &dialog->cancelFlag() : nullptr);
             return;
         }
-        DialogMonitor monitor(dialog);
+        DialogMonitor monitor(dialog, document);
         file.exchange = naReadExchangeFile(document, path, file.figures, monitor, inserting);
     };
     bool cancelled = false;
@@ -225,15 +287,15 @@ void commitInsert(CTalvixDoc& document, LoadedFile& file,
     naRaiseRefreshFlags(document);
 }
 
-// Open: the document's contents become the file's.
-void commitOpen(CTalvixDoc& document, LoadedFile& file) {
+// Open: the document's contents become the file's (`clear`: the read left them in place).
+void commitOpen(CTalvixDoc& document, LoadedFile& file, bool clear) {
     Na3DViewManager* manager = managerOf(document);
     if (manager) manager->beginUpdate();
     if (file.native()) {
         naCommitOpen(document, file.target);
         NaNativeFormat::applyOpenedSettings(manager, file.target.settings);
     } else {
-        document.ClearContents();
+        if (clear) document.ClearContents();
         commitInsert(document, file, nullptr);
     }
     document.RecountFigureTypes();
@@ -257,17 +319,30 @@ void naRaiseRefreshFlags(CTalvixDoc& d) {
 
 bool naReadFile(CTalvixDoc& document, const QString& path) {
     LoadedFile file;
+    // The native, DXF, STL and CSV readers read apart from the document, which then keeps its
+    // contents when the read fails. The 3DS and IGES readers look up the document's materials
+    // and hand over what they made themselves: they read into the emptied document.
+    const NaExchangeKind kind = naExchangeKindOf(path);
+    const bool apart = kind == NaExchangeKind::Native || kind == NaExchangeKind::Dxf ||
+                       kind == NaExchangeKind::Stl || kind == NaExchangeKind::Csv ||
+                       kind == NaExchangeKind::Unknown;
+    if (!apart) document.ClearContents();
     if (load(document, path, file, false, true, nullptr) != NaLoadOutcome::Read) return false;
-    commitOpen(document, file);
+    commitOpen(document, file, apart);
     return true;
 }
 
 bool naInsertFile(CTalvixDoc& document, const QString& path) {
     NaDocumentViewHooks* hooks = document.getViewHooks();
     if (hooks) hooks->freezeViews();
+    // The record of what the merge adds is made before the read: some readers hand what they
+    // made to the document themselves at the end of their read.
+    auto step = std::make_unique<NaAddFileCommand>(&document);
+    const size_t groupsBefore = document.m_groups.size();
     LoadedFile file;
     const NaLoadOutcome outcome = load(document, path, file, true, true, nullptr);
     if (outcome != NaLoadOutcome::Read) {
+        step->undo();
         if (hooks) {
             hooks->unfreezeViews();
             hooks->redrawViews(0);
@@ -275,8 +350,6 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
         return false;
     }
     if (hooks) hooks->beginUpdate();
-    auto* step = new NaAddFileCommand(&document);
-    const size_t groupsBefore = document.m_groups.size();
     commitInsert(document, file, nullptr);
     // The new groups take the pose of the document's time; that posing is part of the merge,
     // not a step of its own.
@@ -285,7 +358,7 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
         for (size_t g = groupsBefore; g < document.m_groups.size(); ++g)
             document.m_groups[g]->applyAnimationAt(&scratch, document.m_animationTime);
     }
-    document.AddCommand(step);
+    document.AddCommand(step.release());
     document.RecountFigureTypes();
     naRaiseRefreshFlags(document);
     document.m_modified = true;

@@ -294,6 +294,7 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
     file.reset();
     if (outcome != NaLoadOutcome::Read) {
         for (Na3DViewFigureBase* f : figures) delete f;
+        composite->undo();
         return;
     }
     if (manager) manager->beginUpdate();

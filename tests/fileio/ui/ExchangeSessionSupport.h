@@ -22,6 +22,7 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "figures/NaAppSession.h"
 #include "tools/add/NaAddFigureCommit.h"
 
 namespace exchange_session {
@@ -118,6 +119,16 @@ inline Na3DViewFigureBase* addBox(CTalvixDoc& doc) {
         message);
     doc.RecountFigureTypes();
     return doc.m_figures.empty() ? nullptr : doc.m_figures.back();
+}
+
+// Ctrl+Z on the main frame, brought to the front first as a user would click it.
+inline void undoWithCtrlZ(NaAppSession& session) {
+    session.frame()->raise();
+    session.frame()->activateWindow();
+    QApplication::setActiveWindow(session.frame());
+    NaAppSession::settle();
+    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
+    NaAppSession::settle(100);
 }
 
 }  // namespace exchange_session

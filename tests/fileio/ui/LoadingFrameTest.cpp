@@ -18,6 +18,7 @@
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "fileio/exchange/DxfTestSupport.h"
+#include "fileio/exchange/IgesTestFile.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
 #include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaLoadingFrame.h"
@@ -85,6 +86,27 @@ TEST(LoadingFrame, OpensADrawingAsTheDocumentOnlyOnceItIsRead) {
     EXPECT_EQ(doc.m_materialNames.count(L"赤255緑0青0"), 1u);
     EXPECT_FALSE(doc.m_modified);
     EXPECT_TRUE(doc.m_history.empty());
+}
+
+TEST(LoadingFrame, AnIgesFileOpensAsTheDocumentWithItsGroup) {
+    // The IGES reader finds the document's materials itself: it reads into the emptied document.
+    QTemporaryDir dir;
+    CTalvixDoc doc;
+    doc.GetMaterialByColor(0x0000FF, true, false);
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.back()));
+    Messages messages;
+    const QString path = writeFile(
+        dir, QStringLiteral("lines.igs"),
+        QByteArray::fromStdString(igesFile({{110, "0,0,0,1,0,0", 0, 2},
+                                            {110, "0,1,0,1,1,0", 0, 2},
+                                            {402, "2,1,3", 1, 0, 0, "00000000", "BODY"}})));
+    ASSERT_TRUE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false));
+    ASSERT_EQ(doc.m_figures.size(), 2u);
+    ASSERT_EQ(doc.m_groups.size(), 1u);
+    // The red of the file is a material of the new contents, not one of the old.
+    ASSERT_EQ(doc.m_materials.size(), 2u);
+    EXPECT_EQ(doc.m_figures[0]->getMaterial(), doc.m_materials[1]);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
 }
 
 TEST(LoadingFrame, AMergedDrawingIsOneStepAndItsUndoLeavesTheDocumentsGroupsAsTheyWere) {

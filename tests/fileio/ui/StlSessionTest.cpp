@@ -2,18 +2,22 @@
 // then read back through ファイル > 読み込み into the 3D cursor, and undone.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "tools/add/NaAddFigureCommit.h"
 #include "view/Na3DCursorDObject.h"
 
 using namespace exchange_session;
-
 
 TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
     QTemporaryDir dir;
@@ -81,11 +85,6 @@ TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
                                QStringLiteral("stl_import.png"));
 
     // Ctrl+Z takes the imported mesh away again.
-    session.frame()->raise();
-    session.frame()->activateWindow();
-    QApplication::setActiveWindow(session.frame());
-    NaAppSession::settle();
-    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
-    NaAppSession::settle(100);
+    undoWithCtrlZ(session);
     EXPECT_EQ(doc.m_figures.size(), 1u);
 }

@@ -244,9 +244,8 @@ void NaMetaPropertyDlg::build() {
                 m_bottom->setObjectName(QStringLiteral("check1560"));
                 for (const auto& pair :
                      {std::pair{m_top, &f.top}, std::pair{m_bottom, &f.bottom}}) {
-                    // Plain names rather than a structured binding: the lambda below captures
-                    // them, which clang accepts only from version 16.
-                    auto* box = pair.first;
+                    // Plain names, not a structured binding: the lambda below captures them.
+                    QCheckBox* box = pair.first;
                     auto* field = pair.second;
                     box->setChecked(field->value != 0);
                     if (field->keep) {
