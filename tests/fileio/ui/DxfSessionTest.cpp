@@ -46,15 +46,10 @@ QByteArray houseDrawing() {
     return d.bytes();
 }
 
-// Ctrl+Z on the frame, as a user presses it; when the key is not taken (it happens now and then
-// under Xvfb right after a modal dialog), the undo entry of the menu does it.
+// Ctrl+Z; when the key is not taken (it happens now and then under Xvfb right after a modal
+// dialog), the undo entry of the menu does it.
 void pressUndo(NaAppSession& session, size_t figuresBefore) {
-    session.frame()->raise();
-    session.frame()->activateWindow();
-    QApplication::setActiveWindow(session.frame());
-    NaAppSession::settle();
-    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
-    NaAppSession::settle(100);
+    undoWithCtrlZ(session);
     if (session.document().m_figures.size() != figuresBefore) {
         EXPECT_TRUE(session.clickMenu(
             {QStringLiteral("編集"), QStringLiteral("元に戻す「ファイルの読み込み」")}));
@@ -70,7 +65,6 @@ TEST(DxfSession, ImportTwoLayersAndABlockAtTheCursorIsOneUndoStep) {
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
     addBox(doc);
-    doc.RecountFigureTypes();
     session.app()->SetWorkFolder(dir.path().toStdWString());
     const std::vector<Na3DViewFigureBase*> figuresBefore = doc.m_figures;
     const std::vector<Na3DViewFigureGroup*> groupsBefore = doc.m_groups;
@@ -83,13 +77,7 @@ TEST(DxfSession, ImportTwoLayersAndABlockAtTheCursorIsOneUndoStep) {
     cursor->m_sizeX = cursor->m_sizeY = cursor->m_sizeZ = 5;
     cursor->setAngles(0, 0, 0);
     NaAppSession::onNextDialog([&](QDialog* open) {
-        onDialogTitled(QStringLiteral("読み込む場所を指定"), [](QDialog* place) {
-            for (QRadioButton* r : place->findChildren<QRadioButton*>())
-                if (r->text() == QStringLiteral("三次元カーソルの位置にあわせる") ||
-                    r->text() == QStringLiteral("比率を変更しない"))
-                    QTest::mouseClick(r, Qt::LeftButton);
-            EXPECT_TRUE(NaAppSession::clickButton(place, QStringLiteral("OK")));
-        });
+        onDialogTitled(QStringLiteral("読み込む場所を指定"), placeAtCursorKeepingProportions);
         chooseFile(open, QStringLiteral("house.dxf"));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("ファイル"), QStringLiteral("読み込み(R)...")}));
@@ -155,7 +143,6 @@ TEST(DxfSession, ExportOpenAndDropGoThroughTheLoadingFrame) {
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
     addBox(doc);
-    doc.RecountFigureTypes();
     session.app()->SetWorkFolder(dir.path().toStdWString());
 
     // 書き出し > DXF: the box's 12 faces.

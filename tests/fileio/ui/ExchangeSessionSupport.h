@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QFile>
@@ -119,6 +120,15 @@ inline Na3DViewFigureBase* addBox(CTalvixDoc& doc) {
         message);
     doc.RecountFigureTypes();
     return doc.m_figures.empty() ? nullptr : doc.m_figures.back();
+}
+
+// Answers the placement dialog "読み込む場所を指定": into the 3D cursor, keeping proportions.
+inline void placeAtCursorKeepingProportions(QDialog* place) {
+    for (QRadioButton* r : place->findChildren<QRadioButton*>())
+        if (r->text() == QStringLiteral("三次元カーソルの位置にあわせる") ||
+            r->text() == QStringLiteral("比率を変更しない"))
+            QTest::mouseClick(r, Qt::LeftButton);
+    EXPECT_TRUE(NaAppSession::clickButton(place, QStringLiteral("OK")));
 }
 
 // Ctrl+Z on the main frame, brought to the front first as a user would click it.
