@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "animation/NaAnimationRegistration.h"
 #include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
@@ -35,4 +36,5 @@ void registerAllModules() {
     registerTransformTools();
     registerDeformTools();
     registerExchangeFormats();
+    registerAnimation();
 }

@@ -68,6 +68,11 @@ NaNativeFormat& NaNativeFormat::instance() {
     return format;
 }
 
+NaNativeFormat::AnimationSettingsLink& NaNativeFormat::animationSettingsLink() {
+    static AnimationSettingsLink link;
+    return link;
+}
+
 Na3DViewManager* NaNativeFormat::managerOf(CTalvixDoc& document) {
     return dynamic_cast<Na3DViewManager*>(document.getViewHooks());
 }
@@ -76,6 +81,7 @@ NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManag
     NaNativeSettings s = heldSettings();
     s.skyImage.reset();
     naTakeDocumentSettings(doc, s);
+    if (animationSettingsLink().collect) animationSettingsLink().collect(s);
     if (CTalvixApp* app = CTalvixApp::instance()) {
         const NaRenderPrefs& p = app->settings().render;
         NaNativeRenderSettings& r = s.render;
@@ -129,6 +135,7 @@ NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManag
 void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativeSettings& s) {
     heldSettings() = s;
     heldSettings().skyImage.reset();
+    if (animationSettingsLink().apply) animationSettingsLink().apply(s);
     if (CTalvixApp* app = CTalvixApp::instance()) {
         NaRenderPrefs& p = app->settings().render;
         const NaNativeRenderSettings& r = s.render;

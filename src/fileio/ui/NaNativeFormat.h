@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,4 +42,13 @@ public:
 
     // The view manager that is the document's view (null without views).
     static Na3DViewManager* managerOf(CTalvixDoc& document);
+
+    // The key-frame window's settings travel in the animation chunk: the window installs how
+    // they are read from it (for a save) and given to it (after an open). Without it the values
+    // are kept as the last opened document brought them.
+    struct AnimationSettingsLink {
+        std::function<void(NaNativeSettings&)> collect;
+        std::function<void(const NaNativeSettings&)> apply;
+    };
+    static AnimationSettingsLink& animationSettingsLink();
 };

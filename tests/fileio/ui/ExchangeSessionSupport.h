@@ -28,25 +28,9 @@
 
 namespace exchange_session {
 
-// Types the file name (the dialog opens in the work folder) into the file dialog's name field and
-// clicks its accept button (Enter would go to the name completer's popup first).
+// Types the file name (the dialog opens in the work folder) and accepts it.
 inline void chooseFile(QDialog* dialog, const QString& name) {
-    auto* fd = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(fd, nullptr);
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(box, nullptr);
-    QPushButton* accept = nullptr;
-    for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
-            accept = qobject_cast<QPushButton*>(b);
-    ASSERT_NE(accept, nullptr);
-    EXPECT_TRUE(accept->isEnabled());
-    QTest::mouseClick(accept, Qt::LeftButton);
+    EXPECT_TRUE(NaAppSession::acceptFileDialog(dialog, name));
 }
 
 // Fills the next modal dialog that `wanted` accepts, letting others (the progress dialog) pass.
