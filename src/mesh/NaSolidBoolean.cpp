@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
@@ -243,23 +242,26 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     // without triangles simply has no regions.
     int regionCount[2] = {0, 0};
     std::vector<std::vector<Tri*>> regionTris[2];
-    std::deque<NaTSForCutting_StackDataForCut<T>> stack;
+    // (A region is a connected set, so the order of the flood does not matter: each triangle
+    // reached is pushed once and looks across its three sides.)
+    std::vector<Tri*> stack;
     for (int k = 0; k < 2; ++k) {
+        stack.reserve(tris[k].size());
         for (Tri* seed : tris[k]) {
             if (rec(seed)->region >= 0) continue;
             const int region = regionCount[k]++;
             regionTris[k].emplace_back();
             rec(seed)->region = region;
-            for (int j = 0; j < 3; ++j) stack.emplace_back(j, seed);
+            stack.push_back(seed);
             while (!stack.empty()) {
-                const NaTSForCutting_StackDataForCut<T> item = stack.back();
+                Tri* t = stack.back();
                 stack.pop_back();
-                const Side* side = item.triangle->sides[item.side];
-                Tri* next = side->otherTriangle(item.triangle);
-                if (!next || rec(next)->region >= 0 || partner(side)) continue;
-                rec(next)->region = region;
-                for (int j = 0; j < 3; ++j)
-                    if (next->sides[j] != side) stack.emplace_back(j, next);
+                for (const Side* side : t->sides) {
+                    Tri* next = side->otherTriangle(t);
+                    if (!next || rec(next)->region >= 0 || partner(side)) continue;
+                    rec(next)->region = region;
+                    stack.push_back(next);
+                }
             }
         }
         // Each region's triangles in list order.

@@ -487,6 +487,9 @@ void NaTSolidBase<T>::unlock() {
     std::vector<TriangleIterator> fan;
     for (size_t i = 0; i < m_points.size(); ++i) {
         PointTag* p = m_points[i];
+        // A kept incident triangle keeps the point and stays its incident triangle; only the
+        // fans of the others are walked.
+        if (p->incidentTriangle && !marked(p->incidentTriangle)) continue;
         fan.clear();
         if (p->incidentTriangle) getTrianglesAroundPoint(fan, {p, this, -1});
         TriangleTag* lastKept = nullptr;
