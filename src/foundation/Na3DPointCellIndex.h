@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
 
 // Index of 3D points with tags that answers box queries exactly as Na3DPOctree does (same
@@ -39,11 +40,7 @@ public:
 
     // Adds an entry (no check for an existing one) and widens the running box.
     void insert(const Na3DPoint& p, const T& tag) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            if (c[a] > m_box[a]) m_box[a] = c[a];
-            if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
-        }
+        m_box.widen(p);
         int e;
         if (m_free >= 0) {
             e = m_free;
@@ -147,27 +144,10 @@ public:
     // The running box.
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
+        m_box.get(maxX, maxY, maxZ, minX, minY, minZ);
     }
-
-    // The axis a query box is ordered along (0 x, 1 y, 2 z): the smallest ratio of the box's
-    // extent to the occupied extent, ties going to the later axis.
-    int scanAxis(const double* box) const {
-        double ratio[3];
-        for (int a = 0; a < 3; ++a) {
-            const double occupied = m_box[a] - m_box[a + 3];
-            ratio[a] =
-                std::fabs(occupied) < NaEpsilon ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
-        }
-        if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
-        if (ratio[1] < ratio[2]) return 1;
-        return 2;
-    }
+    // The axis a query box is ordered along (Na3DPointBox::scanAxis of the running box).
+    int scanAxis(const double* box) const { return m_box.scanAxis(box); }
 
 private:
     struct Entry {
@@ -187,17 +167,9 @@ private:
         int head = -1;  // -1: the slot is free
     };
 
-    static void pointBox(const Na3DPoint& p, double* box) {
-        box[0] = p.x + NaEpsilon;
-        box[1] = p.y + NaEpsilon;
-        box[2] = p.z + NaEpsilon;
-        box[3] = p.x - NaEpsilon;
-        box[4] = p.y - NaEpsilon;
-        box[5] = p.z - NaEpsilon;
-    }
+    static void pointBox(const Na3DPoint& p, double* box) { Na3DPointBox::around(p, box); }
     static bool inside(const Na3DPoint& p, const double* box) {
-        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
-               p.z <= box[2];
+        return Na3DPointBox::holds(box, p);
     }
     static bool before(const Entry& l, const Entry& r, int axis) {
         const double a = (&l.point.x)[axis], b = (&r.point.x)[axis];
@@ -342,8 +314,7 @@ private:
         --m_size;
     }
 
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    Na3DPointBox m_box;  // running box
     std::vector<Entry> m_entries;
     std::vector<Cell> m_cells;  // power-of-two size, at most half full
     size_t m_cellCount = 0;
