@@ -178,8 +178,13 @@ private:
         return l.order < r.order;
     }
     static double cellOf(double v) {
-        const double c = std::floor(v * (1.0 / kCell) + kCellShift);
-        return c == 0 ? 0.0 : c;  // one cell for -0 and +0
+        // floor without the library call (this is the hot part of every query): through a
+        // 64-bit integer while the value may have a fraction (below 2^52), never giving -0.
+        const double x = v * (1.0 / kCell) + kCellShift;
+        if (!(std::fabs(x) < 4503599627370496.0)) return x;  // whole, infinite or not a number
+        double c = static_cast<double>(static_cast<int64_t>(x));
+        if (c > x) c -= 1;
+        return c;
     }
     static Key key(const Na3DPoint& p) { return {{cellOf(p.x), cellOf(p.y), cellOf(p.z)}}; }
     static bool sameKey(const Key& a, const Key& b) {
