@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kChannels = 7;
 
+// Leaves of the texture-space indexes are at least 1/32 of the tile wide: a texture repeated
+// over many faces overlaps itself everywhere, and deeper leaves would only copy the same
+// entries again (a lookup then answers a few more elements than it must).
+constexpr int kTexelIndexDepth = 5;
+
 // The texture coordinate of a subdivision face's corner data at face parameters (s, t): along s
 // between corners 0 and 1 and between corners 3 and 2, then along t between the two.
 void bilinear(const Na3DSubdivSurface_TexData& d, double s, double t, double& u, double& v) {
@@ -104,7 +109,8 @@ int Na3DPaintPicker::numberFor(NaOpenGLTexture* texture) {
     const int n = static_cast<int>(m_textures.size());
     m_numbers.emplace(texture, n);
     m_textures.push_back(texture);
-    m_texels.push_back(std::make_unique<Na2DQuadtree<int>>(1.0f, 1.0f, 0.0f, 0.0f));
+    m_texels.push_back(
+        std::make_unique<Na2DQuadtree<int>>(1.0f, 1.0f, 0.0f, 0.0f, kTexelIndexDepth));
     return n;
 }
 
