@@ -540,6 +540,11 @@ bool Na3DPaintConsoleDlg::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void Na3DPaintConsoleDlg::accept() {
+    // Enter ends the tool as Escape and the close box do.
+    reject();
+}
+
 void Na3DPaintConsoleDlg::reject() {
     if (m_ending) return;
     m_ending = true;

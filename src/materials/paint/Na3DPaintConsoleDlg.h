@@ -101,6 +101,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void accept() override;
     void reject() override;
     bool event(QEvent* event) override;
 
