@@ -21,6 +21,7 @@
 #include "fileio/NativeDialogSupport.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
+#include "PaintTestSupport.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaSetTextureIndicatorDObject.h"
@@ -34,32 +35,10 @@
 #include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
+using namespace paint_test;
 
 namespace {
 
-template <class T>
-T* visibleTopLevel() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-std::vector<uint8_t> bytesOf(const NaBmp& image) {
-    return std::vector<uint8_t>(image.pixels, image.pixels + size_t(image.rowBytes) * image.height);
-}
-
-QPoint onScreen(Na3DView* v, const Na3DPoint& p) {
-    double x, y;
-    v->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
-int differingPixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 int darkPixels(const NaBmp& image) {
     int n = 0;
@@ -76,31 +55,6 @@ bool darkAt(const NaBmp& image, double u, double v) {
     uint8_t r, g, b;
     image.getPixel(r, g, b, uint32_t(u * image.width), uint32_t(v * image.height));
     return r < 128;
-}
-
-// Clicks through the menu bar of a window other than the main one, as a user does.
-bool clickWindowMenu(QMainWindow* window, const QString& menuTitle, const QString& item) {
-    window->raise();
-    window->activateWindow();
-    NaAppSession::settle();
-    QMenuBar* bar = window->menuBar();
-    for (QAction* top : bar->actions()) {
-        if (NaAppSession::plainText(top->text()) != menuTitle || !top->menu()) continue;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
-        for (QAction* a : menu->actions())
-            if (NaAppSession::plainText(a->text()) == item && a->isEnabled()) {
-                const QPoint at = menu->actionGeometry(a).center();
-                QTest::mouseMove(menu, at);
-                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-                NaAppSession::settle();
-                return true;
-            }
-        menu->close();
-        return false;
-    }
-    return false;
 }
 
 // The document holds a white 64 x 64 texture laid on a 40 x 40 grid mesh in the plane z = 0
@@ -215,7 +169,7 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("painted.bmp"));
     NaAppSession::onNextDialog([&](QDialog* d) { nt::acceptFileDialog(d, path); });
-    ASSERT_TRUE(clickWindowMenu(frame, "ファイル", "画像ファイルの書き出し..."));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの書き出し..."));
     NaBmp read;
     readImageFile(read, path.toStdWString());
     const std::vector<uint8_t> painted = bytesOf(image);
@@ -225,7 +179,7 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「テクスチャの変更」"}));
     EXPECT_EQ(bytesOf(*texture->image()), white) << "the stroke undoes byte for byte";
     NaAppSession::onNextDialog([&](QDialog* d) { nt::acceptFileDialog(d, path); });
-    ASSERT_TRUE(clickWindowMenu(frame, "ファイル", "画像ファイルの読み込み..."));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの読み込み..."));
     EXPECT_EQ(bytesOf(*texture->image()), painted) << "the loaded image";
     EXPECT_EQ(texture->m_name, L"白") << "the texture keeps its name";
     ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「テクスチャの変更」"}));
@@ -266,7 +220,7 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     EXPECT_EQ(frame->texture(), doc.m_textures[1]);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("青"));
     // "200%" leaves "自動" and starts at the image's corner.
-    ASSERT_TRUE(clickWindowMenu(frame, "表示", "200%"));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "表示", "200%"));
     EXPECT_FALSE(frame->autoZoom());
     EXPECT_DOUBLE_EQ(frame->zoom(), 2.0);
     EXPECT_EQ(frame->scrollX(), 0);

@@ -287,20 +287,27 @@ void Na3DPaintBitmapPaintFrame::fit() {
     rebuildScrollBars();
 }
 
-void Na3DPaintBitmapPaintFrame::rebuildScrollBars() {
+Na3DPaintBitmapPaintFrame::Bars Na3DPaintBitmapPaintFrame::barsFor() const {
+    // A bar shows where the zoomed image exceeds the client area, which the other bar narrows.
     const int W = int(m_imageWidth * m_zoom), H = int(m_imageHeight * m_zoom);
     const QSize full = m_canvas->maximumViewportSize();
     const int vs = m_canvas->verticalScrollBar()->sizeHint().width();
     const int hs = m_canvas->horizontalScrollBar()->sizeHint().height();
-    const bool needH = W > full.width() || (H > full.height() && W > full.width() - vs);
-    const bool needV = H > full.height() || (W > full.width() && H > full.height() - hs);
-    const int availW = full.width() - (needV ? vs : 0);
-    const int availH = full.height() - (needH ? hs : 0);
+    Bars b;
+    b.horizontal = W > full.width() || (H > full.height() && W > full.width() - vs);
+    b.vertical = H > full.height() || (W > full.width() && H > full.height() - hs);
+    b.rangeX = b.horizontal ? std::max(0, W - (full.width() - (b.vertical ? vs : 0))) : 0;
+    b.rangeY = b.vertical ? std::max(0, H - (full.height() - (b.horizontal ? hs : 0))) : 0;
+    return b;
+}
+
+void Na3DPaintBitmapPaintFrame::rebuildScrollBars() {
+    const Bars b = barsFor();
     {
         const QSignalBlocker bh(m_canvas->horizontalScrollBar());
         const QSignalBlocker bv(m_canvas->verticalScrollBar());
-        m_canvas->horizontalScrollBar()->setRange(0, needH ? std::max(0, W - availW) : 0);
-        m_canvas->verticalScrollBar()->setRange(0, needV ? std::max(0, H - availH) : 0);
+        m_canvas->horizontalScrollBar()->setRange(0, b.rangeX);
+        m_canvas->verticalScrollBar()->setRange(0, b.rangeY);
         m_canvas->horizontalScrollBar()->setValue(0);
         m_canvas->verticalScrollBar()->setValue(0);
     }
@@ -339,20 +346,14 @@ void Na3DPaintBitmapPaintFrame::resized() {
         return;
     }
     // At a fixed zoom the bars follow the new size; a position beyond the new range is cut.
-    const int W = int(m_imageWidth * m_zoom), H = int(m_imageHeight * m_zoom);
-    const QSize full = m_canvas->maximumViewportSize();
-    const int vs = m_canvas->verticalScrollBar()->sizeHint().width();
-    const int hs = m_canvas->horizontalScrollBar()->sizeHint().height();
-    const bool needH = W > full.width() || (H > full.height() && W > full.width() - vs);
-    const bool needV = H > full.height() || (W > full.width() && H > full.height() - hs);
+    const Bars b = barsFor();
     {
         const QSignalBlocker bh(m_canvas->horizontalScrollBar());
         const QSignalBlocker bv(m_canvas->verticalScrollBar());
-        m_canvas->horizontalScrollBar()->setRange(
-            0, needH ? std::max(0, W - (full.width() - (needV ? vs : 0))) : 0);
-        m_canvas->verticalScrollBar()->setRange(
-            0, needV ? std::max(0, H - (full.height() - (needH ? hs : 0))) : 0);
+        m_canvas->horizontalScrollBar()->setRange(0, b.rangeX);
+        m_canvas->verticalScrollBar()->setRange(0, b.rangeY);
     }
+    const bool needH = b.horizontal, needV = b.vertical;
     m_scrollX = needH ? int(m_canvas->horizontalScrollBar()->value() / m_zoom) : 0;
     m_scrollY = needV ? int(m_canvas->verticalScrollBar()->value() / m_zoom) : 0;
     updateOffsets();

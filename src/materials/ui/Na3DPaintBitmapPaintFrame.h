@@ -74,6 +74,11 @@ private:
     void fit();
     // Scroll ranges from the zoomed image, scroll position 0, centring offsets.
     void rebuildScrollBars();
+    struct Bars {
+        bool horizontal, vertical;
+        int rangeX, rangeY;
+    };
+    Bars barsFor() const;
     void updateOffsets();
     void scrolled();
     void resized();
