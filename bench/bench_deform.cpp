@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -44,10 +45,9 @@ void runMap(benchmark::State& state, Map map, bool axis, bool rotated, double am
     const std::vector<Na3DPoint>& in = cloud();
     NaDeformFrame frame;
     const bool built =
-        axis ? D::buildAxisFrame(frame, in, Na3DPoint(0.1, 0.2, 1))
-        : rotated
-            ? D::buildRotatedFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1))
-            : D::buildCentredFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1));
+        axis      ? D::buildAxisFrame(frame, in, Na3DPoint(0.1, 0.2, 1))
+        : rotated ? D::buildRotatedFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1))
+                  : D::buildCentredFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1));
     if (!built) {
         state.SkipWithError("no frame");
         return;
@@ -67,13 +67,27 @@ void runMap(benchmark::State& state, Map map, bool axis, bool rotated, double am
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_DeformPointTwist(benchmark::State& s) { runMap(s, D::twist, true, false, 90); }
-void BM_DeformPointBend(benchmark::State& s) { runMap(s, D::bend, false, false, 90); }
-void BM_DeformPointTaper(benchmark::State& s) { runMap(s, D::taper, true, false, 0.5); }
-void BM_DeformPointWring(benchmark::State& s) { runMap(s, D::wring, true, false, 0.5); }
-void BM_DeformPointShear(benchmark::State& s) { runMap(s, D::shear, false, true, 0.5); }
-void BM_DeformPointCrush(benchmark::State& s) { runMap(s, D::crush, true, false, 0.5); }
-void BM_DeformPointPinch(benchmark::State& s) { runMap(s, D::pinch, false, false, 0.5); }
+void BM_DeformPointTwist(benchmark::State& s) {
+    runMap(s, D::twist, true, false, 90);
+}
+void BM_DeformPointBend(benchmark::State& s) {
+    runMap(s, D::bend, false, false, 90);
+}
+void BM_DeformPointTaper(benchmark::State& s) {
+    runMap(s, D::taper, true, false, 0.5);
+}
+void BM_DeformPointWring(benchmark::State& s) {
+    runMap(s, D::wring, true, false, 0.5);
+}
+void BM_DeformPointShear(benchmark::State& s) {
+    runMap(s, D::shear, false, true, 0.5);
+}
+void BM_DeformPointCrush(benchmark::State& s) {
+    runMap(s, D::crush, true, false, 0.5);
+}
+void BM_DeformPointPinch(benchmark::State& s) {
+    runMap(s, D::pinch, false, false, 0.5);
+}
 BENCHMARK(BM_DeformPointTwist)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeformPointBend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeformPointTaper)->Unit(benchmark::kMillisecond);
@@ -86,10 +100,10 @@ BENCHMARK(BM_DeformPointPinch)->Unit(benchmark::kMillisecond);
 
 constexpr int kSide = 999;  // (kSide + 1)^2 = 10^6 vertices
 
-
 // A strip 1000 × 1000 vertices, 100 long along x and 10 wide along y.
 NaTPolyMesh* strip() {
-    return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); });
+    return benchGridMesh(kSide, kSide,
+                         [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); });
 }
 
 struct BendOf {
@@ -109,8 +123,7 @@ struct MeshScene {
         doc.m_figures.push_back(mesh);
         mesh->setSelected(true);
         moves.collectControlPoints({mesh});
-        D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1),
-                             Na3DPoint(1, 0, 0));
+        D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
     }
     ~MeshScene() {
         doc.m_figures.clear();
@@ -192,6 +205,53 @@ void BM_BendMeshRedrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BendMeshRedrawOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// ---- the animated form -------------------------------------------------------------------
+
+// One preview step of the animated bend on a strip of 100 × 1000 vertices that is a member of a
+// rotation joint: the previous preview's moves and path keys taken back, the bend applied and
+// written into every point's move path (the paths exist from the first step on, as in a drag),
+// against the same step of the plain bend.
+void animatedBendStep(benchmark::State& state, bool animated) {
+    Na3DViewMaterial material(L"m");
+    CTalvixDoc doc;
+    auto* mesh = new Na3DViewTPolyMesh;
+    mesh->setMaterial(&material);
+    mesh->setGeometry(
+        benchGridMesh(99, 999, [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); }));
+    doc.m_figures.push_back(mesh);
+    mesh->setSelected(true);
+    Na3DViewFigureGroup joint(L"j", 2);
+    joint.addFigure(mesh, false);
+    NaGlobalCPointMoves moves(&doc, animated);
+    moves.collectControlPoints({mesh});
+    BendOf bend;
+    D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+    joint.m_pathParameter = 0.5;
+    int step = 0;
+    moves.beginFigureChange();
+    bend.parameters.amount = 30;
+    moves.applyDeformation(bend);
+    for (auto _ : state) {
+        bend.parameters.amount = 30 + (++step % 60);
+        moves.undoRecordedMoves();
+        moves.applyDeformation(bend);
+    }
+    moves.endFigureChange();
+    state.counters["vertices"] = static_cast<double>(moves.pointCount());
+    moves.undoRecordedMoves();
+    joint.removeAllFigures();
+    doc.m_figures.clear();
+    delete mesh;
+}
+void BM_AnimatedBendStep(benchmark::State& state) {
+    animatedBendStep(state, true);
+}
+void BM_PlainBendStep(benchmark::State& state) {
+    animatedBendStep(state, false);
+}
+BENCHMARK(BM_AnimatedBendStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainBendStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---- the lattice ---------------------------------------------------------------------------
 
 void BM_FFDTransfer4x4x4(benchmark::State& state) {
@@ -204,9 +264,9 @@ void BM_FFDTransfer4x4x4(benchmark::State& state) {
     for (unsigned k = 0; k < 4; ++k)
         for (unsigned j = 0; j < 4; ++j)
             for (unsigned i = 0; i < 4; ++i)
-                lattice.setFrameVertex(lattice.vertices()[i + 4 * (j + 4 * k)] +
-                                           Na3DPoint(u(rng), u(rng), u(rng)),
-                                       i, j, k);
+                lattice.setFrameVertex(
+                    lattice.vertices()[i + 4 * (j + 4 * k)] + Na3DPoint(u(rng), u(rng), u(rng)), i,
+                    j, k);
     // Points inside the box: the regular lattice's box, from its own parameters.
     NaFFDTransfer regular;
     regular.setFrame(angles, Na3DPoint(0, 0, 0), size, counts);

@@ -27,14 +27,13 @@ inline Na3DViewFigureGroup* addAnimatedJoint(NaAppSession& s, int kind,
     doc.m_groups.push_back(joint);
     for (Na3DViewFigureBase* f : members) joint->addFigure(f, false);
     const double d = to - from;
-    joint->setAnimationData(new Na2DNurbsCurve({0, 0, 0, 0, 1, 1, 1, 1},
-                                               {{0, from, 1},
-                                                {1.0 / 3, from + d / 3, 1},
-                                                {2.0 / 3, from + 2 * d / 3, 1},
-                                                {1, to, 1}},
-                                               3, false),
-                            static_cast<float>(std::max(from, to)),
-                            static_cast<float>(std::min(from, to)), nullptr, 1, 0);
+    joint->setAnimationData(
+        new Na2DNurbsCurve(
+            {0, 0, 0, 0, 1, 1, 1, 1},
+            {{0, from, 1}, {1.0 / 3, from + d / 3, 1}, {2.0 / 3, from + 2 * d / 3, 1}, {1, to, 1}},
+            3, false),
+        static_cast<float>(std::max(from, to)), static_cast<float>(std::min(from, to)), nullptr, 1,
+        0);
     doc.m_sceneChanged = doc.m_groupsChanged = true;
     s.manager()->redrawViews(0);
     NaAppSession::settle(100);
