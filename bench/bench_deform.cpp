@@ -2,7 +2,8 @@
 // built (the evaluation alone), the bend of a 10^6-vertex mesh end to end (undo of the previous
 // preview, the bend into fresh records, the figure's change bracket, one synchronous draw pass)
 // against the evaluation alone and the draw pass alone, and a 4 × 4 × 4 lattice mapping 10^6
-// points (checked against the term-by-term sum before it is timed).
+// points (checked against the term-by-term sum before it is timed), and one preview step of the
+// animated bend, which also writes every moved point into its move path, against the plain step.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -45,9 +46,10 @@ void runMap(benchmark::State& state, Map map, bool axis, bool rotated, double am
     const std::vector<Na3DPoint>& in = cloud();
     NaDeformFrame frame;
     const bool built =
-        axis      ? D::buildAxisFrame(frame, in, Na3DPoint(0.1, 0.2, 1))
-        : rotated ? D::buildRotatedFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1))
-                  : D::buildCentredFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1));
+        axis ? D::buildAxisFrame(frame, in, Na3DPoint(0.1, 0.2, 1))
+        : rotated
+            ? D::buildRotatedFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1))
+            : D::buildCentredFrame(frame, in, Na3DPoint(0, 1, 0.1), Na3DPoint(0.1, 0, 1));
     if (!built) {
         state.SkipWithError("no frame");
         return;
@@ -67,27 +69,13 @@ void runMap(benchmark::State& state, Map map, bool axis, bool rotated, double am
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_DeformPointTwist(benchmark::State& s) {
-    runMap(s, D::twist, true, false, 90);
-}
-void BM_DeformPointBend(benchmark::State& s) {
-    runMap(s, D::bend, false, false, 90);
-}
-void BM_DeformPointTaper(benchmark::State& s) {
-    runMap(s, D::taper, true, false, 0.5);
-}
-void BM_DeformPointWring(benchmark::State& s) {
-    runMap(s, D::wring, true, false, 0.5);
-}
-void BM_DeformPointShear(benchmark::State& s) {
-    runMap(s, D::shear, false, true, 0.5);
-}
-void BM_DeformPointCrush(benchmark::State& s) {
-    runMap(s, D::crush, true, false, 0.5);
-}
-void BM_DeformPointPinch(benchmark::State& s) {
-    runMap(s, D::pinch, false, false, 0.5);
-}
+void BM_DeformPointTwist(benchmark::State& s) { runMap(s, D::twist, true, false, 90); }
+void BM_DeformPointBend(benchmark::State& s) { runMap(s, D::bend, false, false, 90); }
+void BM_DeformPointTaper(benchmark::State& s) { runMap(s, D::taper, true, false, 0.5); }
+void BM_DeformPointWring(benchmark::State& s) { runMap(s, D::wring, true, false, 0.5); }
+void BM_DeformPointShear(benchmark::State& s) { runMap(s, D::shear, false, true, 0.5); }
+void BM_DeformPointCrush(benchmark::State& s) { runMap(s, D::crush, true, false, 0.5); }
+void BM_DeformPointPinch(benchmark::State& s) { runMap(s, D::pinch, false, false, 0.5); }
 BENCHMARK(BM_DeformPointTwist)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeformPointBend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeformPointTaper)->Unit(benchmark::kMillisecond);
@@ -100,10 +88,10 @@ BENCHMARK(BM_DeformPointPinch)->Unit(benchmark::kMillisecond);
 
 constexpr int kSide = 999;  // (kSide + 1)^2 = 10^6 vertices
 
+
 // A strip 1000 × 1000 vertices, 100 long along x and 10 wide along y.
 NaTPolyMesh* strip() {
-    return benchGridMesh(kSide, kSide,
-                         [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); });
+    return benchGridMesh(kSide, kSide, [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); });
 }
 
 struct BendOf {
@@ -123,7 +111,8 @@ struct MeshScene {
         doc.m_figures.push_back(mesh);
         mesh->setSelected(true);
         moves.collectControlPoints({mesh});
-        D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+        D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1),
+                             Na3DPoint(1, 0, 0));
     }
     ~MeshScene() {
         doc.m_figures.clear();
@@ -264,9 +253,9 @@ void BM_FFDTransfer4x4x4(benchmark::State& state) {
     for (unsigned k = 0; k < 4; ++k)
         for (unsigned j = 0; j < 4; ++j)
             for (unsigned i = 0; i < 4; ++i)
-                lattice.setFrameVertex(
-                    lattice.vertices()[i + 4 * (j + 4 * k)] + Na3DPoint(u(rng), u(rng), u(rng)), i,
-                    j, k);
+                lattice.setFrameVertex(lattice.vertices()[i + 4 * (j + 4 * k)] +
+                                           Na3DPoint(u(rng), u(rng), u(rng)),
+                                       i, j, k);
     // Points inside the box: the regular lattice's box, from its own parameters.
     NaFFDTransfer regular;
     regular.setFrame(angles, Na3DPoint(0, 0, 0), size, counts);

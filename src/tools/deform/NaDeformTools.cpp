@@ -132,9 +132,9 @@ void registerDeformTools() {
     if (registered) return;
     registered = true;
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
-        for (NaDeformKind kind :
-             {NaDeformKind::Twist, NaDeformKind::Bend, NaDeformKind::Taper, NaDeformKind::Wring,
-              NaDeformKind::Shear, NaDeformKind::Crush, NaDeformKind::Pinch})
+        for (NaDeformKind kind : {NaDeformKind::Twist, NaDeformKind::Bend, NaDeformKind::Taper,
+                                  NaDeformKind::Wring, NaDeformKind::Shear, NaDeformKind::Crush,
+                                  NaDeformKind::Pinch})
             registerGlobalDeformation(manager, kind);
         registerLattice(manager);
     });

@@ -51,8 +51,7 @@ bool NaFFDHandler::setupLattice(const std::vector<Na3DViewFigureBase*>& figures,
                 Na3DVVertexDrawObject* marker = markers[index++];
                 m_frame->setVertexMarker(marker, i, j, k);
                 for (int v = 0; v < m_manager->viewCount(); ++v)
-                    if (Na3DView* view = m_manager->getView(v))
-                        view->frame->addVertexObject(marker);
+                    if (Na3DView* view = m_manager->getView(v)) view->frame->addVertexObject(marker);
             }
     m_manager->addToolDrawObject(m_frame.get());
     return true;
@@ -66,8 +65,7 @@ std::vector<unsigned> NaFFDHandler::pick(Na3DView* view, const QPoint& centre, i
     std::vector<unsigned> hits;
     const size_t count = m_session.latticeMarkers().size();
     for (int name : names)
-        if (name >= 0 && static_cast<size_t>(name) < count)
-            hits.push_back(static_cast<unsigned>(name));
+        if (name >= 0 && static_cast<size_t>(name) < count) hits.push_back(static_cast<unsigned>(name));
     return hits;
 }
 
@@ -143,9 +141,8 @@ void NaFFDHandler::buttonUp(const QPoint& point, Na3DView* view, bool left) {
     const bool adding = m_adding;
     m_adding = m_removing = false;
     const QPoint centre((press.x() + point.x()) / 2, (press.y() + point.y()) / 2);
-    const std::vector<unsigned> hits =
-        pick(view, centre, std::max(1, std::abs(point.x() - press.x())),
-             std::max(1, std::abs(point.y() - press.y())));
+    const std::vector<unsigned> hits = pick(view, centre, std::max(1, std::abs(point.x() - press.x())),
+                                            std::max(1, std::abs(point.y() - press.y())));
     if (adding) {
         if (m_session.addToSelection(hits) && m_dialog) {
             m_dialog->enableMoveInput(true);
