@@ -52,10 +52,9 @@ TEST(AnimatedToolsApp, CornersDraggedAtAMiddleTimeFollowTheirPathsThroughTheKeyF
     Na3DViewFigureGroup* joint = tools_test::addAnimatedJoint(session, 1, {scene.cube}, 0, 20);
 
     // The key-frame window's slider, paged to about a third of the animation.
-    NaFullAnimationDlg* window = tools_test::openKeyFrameWindow(session);
+    NaFullAnimationDlg* window = openKeyFrameWindow(session);
     ASSERT_NE(window, nullptr);
-    for (int k = 0; k < 20 && doc.m_animationTime < 0.3f; ++k)
-        tools_test::slideByKey(window, Qt::Key_PageUp);
+    tools_test::pageUpTo(window, doc, 0.3f);
     const double t = doc.m_animationTime;
     ASSERT_GT(t, 0.25);
     ASSERT_LT(t, 0.8);
@@ -97,7 +96,7 @@ TEST(AnimatedToolsApp, CornersDraggedAtAMiddleTimeFollowTheirPathsThroughTheKeyF
 
     // Home: the time 0. The move is filed first, the tool stays, the cube is where the joint
     // alone puts it at 0.
-    tools_test::slideByKey(window, Qt::Key_Home);
+    slideByKey(window, Qt::Key_Home);
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
     EXPECT_EQ(manager->getMode(), 74);
     EXPECT_EQ(manager->currentHandler(), tool);
@@ -115,8 +114,7 @@ TEST(AnimatedToolsApp, CornersDraggedAtAMiddleTimeFollowTheirPathsThroughTheKeyF
 
     // Back to the middle time: the corners are lifted again, and a click on one of them enables
     // the path buttons.
-    for (int k = 0; k < 20 && doc.m_animationTime < t - 1e-6; ++k)
-        tools_test::slideByKey(window, Qt::Key_PageUp);
+    tools_test::pageUpTo(window, doc, static_cast<float>(t));
     ASSERT_FLOAT_EQ(doc.m_animationTime, static_cast<float>(t));
     expectCube(scene.cube, start, shift, lift, "back in the middle");
     const QImage again = NaAppSession::grab(view);

@@ -1,16 +1,13 @@
 #pragma once
 // Helpers of the animated tools' application tests: a joint made of the scene's figures, and the
-// key-frame window opened from its menu with its slider moved by keys, as a user moves the
-// animation's time.
+// key-frame window (opened from its menu, its slider moved by keys) to move the animation's time.
 
 #include <gtest/gtest.h>
 
-#include <QSlider>
-#include <QTest>
+#include <algorithm>
 #include <vector>
 
-#include "animation/ui/NaFullAnimationDlg.h"
-#include "app/NaFramePane.h"
+#include "animation/KeyFrameWindowSupport.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/NaAppSession.h"
 #include "nurbs/Na2DNurbsCurve.h"
@@ -40,26 +37,10 @@ inline Na3DViewFigureGroup* addAnimatedJoint(NaAppSession& s, int kind,
     return joint;
 }
 
-// アニメーション > 設定/実行...: the key-frame window in its pane.
-inline NaFullAnimationDlg* openKeyFrameWindow(NaAppSession& s) {
-    if (!s.manager()->isToolPaneVisible(7) &&
-        !s.clickMenu({QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")}))
-        return nullptr;
-    auto* w = qobject_cast<NaFullAnimationDlg*>(s.frame()->toolPane(7)->hostedWindow());
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); })) return nullptr;
-    NaAppSession::settle(100);
-    return w;
-}
-
-// Presses a key on the window's slider (Home, End, Page Up ...) and lets its gesture end.
-inline void slideByKey(NaFullAnimationDlg* w, Qt::Key key, int times = 1) {
-    QSlider* slider = w->slider();
-    slider->setFocus();
-    for (int k = 0; k < times; ++k) {
-        QTest::keyClick(slider, key);
-        NaAppSession::settle(30);
-    }
-    NaAppSession::settle(100);
+// Pages the key-frame window's slider up from where it stands until the animation's time reaches
+// `t` (twenty pages at most).
+inline void pageUpTo(NaFullAnimationDlg* w, const CTalvixDoc& doc, float t) {
+    for (int k = 0; k < 20 && doc.m_animationTime < t; ++k) slideByKey(w, Qt::Key_PageUp);
 }
 
 }  // namespace tools_test

@@ -518,8 +518,7 @@ TEST_F(DeformSession, AnimatedBendFollowsItsPathsThroughTheKeyFrameWindow) {
     Na3DViewFigureGroup* joint = addAnimatedJoint(session, 1, {cylinder}, 0, 30);
     NaFullAnimationDlg* window = openKeyFrameWindow(session);
     ASSERT_NE(window, nullptr);
-    for (int k = 0; k < 20 && doc.m_animationTime < 0.3f; ++k)
-        slideByKey(window, Qt::Key_PageUp);
+    pageUpTo(window, doc, 0.3f);
     const float t = doc.m_animationTime;
     ASSERT_GT(t, 0.25f);
     ASSERT_LT(t, 0.8f);
@@ -581,7 +580,7 @@ TEST_F(DeformSession, AnimatedBendFollowsItsPathsThroughTheKeyFrameWindow) {
     EXPECT_GT(differingPixels(bentImage, straight), 200);
 
     // Back at the bend's time: bent again.
-    for (int k = 0; k < 20 && doc.m_animationTime < t; ++k) slideByKey(window, Qt::Key_PageUp);
+    pageUpTo(window, doc, t);
     ASSERT_EQ(doc.m_animationTime, t);
     const std::vector<Na3DPoint> again = pointsOf(cylinder);
     for (size_t i = 0; i < start.size(); ++i) {
