@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "document/NaVertexMarker.h"
+#include "nurbs/Na3DNurbsCurve.h"
 #include "tools/KeyFrameSupport.h"
 #include "tools/ToolsDialogSupport.h"
 #include "tools/TransformSessionSupport.h"
@@ -127,6 +128,28 @@ TEST(AnimatedToolsApp, CornersDraggedAtAMiddleTimeFollowTheirPathsThroughTheKeyF
     ASSERT_EQ(tool->session().selection().size(), 1u);
     EXPECT_TRUE(panel->moveByPathsButton()->isEnabled());
     EXPECT_TRUE(panel->deletePathsButton()->isEnabled());
+
+    // Its path deleted with the button: one step, the corner stays; Ctrl+Z in the tool brings the
+    // path back.
+    auto paths = [&] {
+        const Na3DViewFigureGroup::OneFigData* d = joint->figureData(scene.cube);
+        int n = 0;
+        if (d && d->m_movePaths)
+            for (const Na3DNurbsCurve* c : *d->m_movePaths) n += c != nullptr;
+        return n;
+    };
+    EXPECT_EQ(paths(), 4);
+    const int beforeDelete = doc.GetHistoryPosition();
+    QTest::mouseClick(panel->deletePathsButton(), Qt::LeftButton);
+    NaAppSession::settle();
+    EXPECT_EQ(doc.GetHistoryPosition(), beforeDelete + 1);
+    EXPECT_EQ(stepName(doc), L"制御点の移動経路の削除");
+    EXPECT_EQ(paths(), 3);
+    EXPECT_FALSE(panel->deletePathsButton()->isEnabled());
+    expectCube(scene.cube, start, shift, lift, "after the delete");
+    session.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), beforeDelete);
+    EXPECT_EQ(paths(), 4);
 
     // The tool ends from its menu; Ctrl+Z back to before it takes the move and its paths away.
     ASSERT_TRUE(session.clickMenu(
