@@ -210,6 +210,8 @@ public:
     void setGroupPaneVisible(bool visible) override { (void)visible; }
     std::vector<int> markedGroupsInPane() override { return {}; }
     void refreshGroupPane() override {}
+    void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) override;
+    void onGroupCurvesChanged(Na3DViewFigureGroup* joint) override;
     void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) override;
     void storeMainViewInto(Na3DViewUserCoordSystemData& ucs) override;
     void setViewsUserMatrix(const Na3DTMatrix& ucsToWorld) override;
@@ -351,6 +353,10 @@ public:
     // The material list in its selection form (the materials folder installs it): in, the row
     // to preselect; out, the chosen row. Without it every selection is cancelled.
     std::function<bool(int& index)> selectMaterialHook;
+    // Who hears that joints changed (the move-joint tool, the animation pane) or that a joint's
+    // curves changed (the key-frame window).
+    std::vector<std::function<void(const std::vector<Na3DViewFigureGroup*>&)>> jointsChangedListeners;
+    std::vector<std::function<void(Na3DViewFigureGroup*)>> groupCurvesChangedListeners;
     void message(const std::wstring& text);
     bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
     void showCoordRange(const double min[3], const double max[3]);

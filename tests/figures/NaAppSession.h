@@ -12,9 +12,12 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
@@ -271,6 +274,64 @@ public:
                     settle(100);
                     break;
                 }
+    }
+
+    // Types `path` (absolute, or relative to the folder the dialog shows) into a file dialog and
+    // presses its accept button, as a user clicks into the name field, types and clicks 保存/開く.
+    // A dialog that does not take the name is rejected, so it cannot hold the test in its loop.
+    static bool acceptFileDialog(QDialog* dialog, const QString& path) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        auto* edit = fd ? fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit) {
+            ADD_FAILURE() << "not a file dialog";
+            if (dialog) dialog->reject();
+            return false;
+        }
+        // The completer's list opens when the file model has read a folder, which under load can
+        // be after the typing, and then takes the key or click meant for the button.
+        edit->setCompleter(nullptr);
+        // Without the focus in the field the dialog keeps a folder it matched on the way (typing
+        // "/tmp/a" selects the folder a in its list), and its button then opens that folder.
+        fd->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(fd, 2000);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, path);
+        // The button of the accept role, whatever a dialog calls it ("保存", "開く", …); while
+        // the file model loads a folder it may be disabled for a moment.
+        auto acceptButton = [fd]() -> QAbstractButton* {
+            auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!box) return nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible() &&
+                    b->isEnabled())
+                    return b;
+            return nullptr;
+        };
+        const bool clicked = QTest::qWaitFor(
+            [&] {
+                QAbstractButton* b = acceptButton();
+                if (b) QTest::mouseClick(b, Qt::LeftButton);
+                return b != nullptr;
+            },
+            5000);
+        bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        if (!closed && fd->isVisible()) {
+            // A click that a loaded machine delivered before the dialog was ready to take it:
+            // the user presses Enter in the field instead.
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(edit, Qt::Key_Return);
+            closed = QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        }
+        if (!closed) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (edit "
+                          << edit->text().toStdString() << ", accept button "
+                          << (clicked ? "clicked" : "never enabled") << ", active modal "
+                          << (QApplication::activeModalWidget() == fd) << ")";
+            fd->reject();
+        }
+        return closed;
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.

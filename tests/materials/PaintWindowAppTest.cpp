@@ -18,7 +18,6 @@
 #include "figures/mesh/MeshTestUtil.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/nurbs/NurbsFigureFixtures.h"
-#include "fileio/NativeDialogSupport.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
 #include "PaintTestSupport.h"
@@ -168,7 +167,7 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("painted.bmp"));
-    NaAppSession::onNextDialog([&](QDialog* d) { nt::acceptFileDialog(d, path); });
+    NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
     ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの書き出し..."));
     NaBmp read;
     readImageFile(read, path.toStdWString());
@@ -178,7 +177,7 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     // Undo of the stroke, then the file loaded into the window as one more step.
     ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「テクスチャの変更」"}));
     EXPECT_EQ(bytesOf(*texture->image()), white) << "the stroke undoes byte for byte";
-    NaAppSession::onNextDialog([&](QDialog* d) { nt::acceptFileDialog(d, path); });
+    NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
     ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの読み込み..."));
     EXPECT_EQ(bytesOf(*texture->image()), painted) << "the loaded image";
     EXPECT_EQ(texture->m_name, L"白") << "the texture keeps its name";
