@@ -175,8 +175,12 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     EXPECT_EQ(bytesOf(read), painted) << "the file holds the painted image";
 
     // Undo of the stroke, then the file loaded into the window as one more step.
+    const QPoint onStroke = centreOf(32, 16);
+    EXPECT_LT(qRed(frame->canvas()->grab().toImage().pixel(onStroke)), 128);
     ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「テクスチャの変更」"}));
     EXPECT_EQ(bytesOf(*texture->image()), white) << "the stroke undoes byte for byte";
+    EXPECT_EQ(qRed(frame->canvas()->grab().toImage().pixel(onStroke)), 255)
+        << "the paint window shows the restored pixels";
     NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
     ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの読み込み..."));
     EXPECT_EQ(bytesOf(*texture->image()), painted) << "the loaded image";
@@ -259,7 +263,16 @@ TEST(PaintWindowApp, PaintOnNurbsSurfaceAndHeightField) {
     scene.look(75, 35, -5, -5);
 
     ASSERT_TRUE(s.clickMenu({"図形編集", "三次元ペイント..."}));
-    ASSERT_NE(visibleTopLevel<Na3DPaintConsoleDlg>(), nullptr) << "NURBS and height fields paint";
+    auto* console = visibleTopLevel<Na3DPaintConsoleDlg>();
+    ASSERT_NE(console, nullptr) << "NURBS and height fields paint";
+    // ">>" shows the texture and the pixel under the mouse.
+    ASSERT_TRUE(NaAppSession::clickButton(console, ">>"));
+    EXPECT_TRUE(console->expanded);
+    QTest::mouseMove(scene.view, onScreen(scene.view, Na3DPoint(40 + 15.2, 7.7, 0)));
+    NaAppSession::settle();
+    EXPECT_EQ(console->textureNameText, QStringLiteral("白2"));
+    EXPECT_EQ(console->pixelText, QStringLiteral("(32,16)"));
+    ASSERT_TRUE(NaAppSession::clickButton(console, ">>"));
     struct Case {
         const char* what;
         NaOpenGLTexture* texture;
