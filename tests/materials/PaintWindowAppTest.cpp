@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -169,6 +170,14 @@ TEST(PaintWindowApp, StrokeSaveLoadAndUndoInThePaintWindow) {
     const QString path = dir.filePath(QStringLiteral("painted.bmp"));
     NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
     ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの書き出し..."));
+    // A name of a format the writer does not know is refused with its message.
+    const QString odd = dir.filePath(QStringLiteral("painted.xyz"));
+    NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, odd); });
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(frame, "ファイル", "画像ファイルの書き出し..."));
+    EXPECT_TRUE(s.messages.contains(QStringLiteral("この形式では書き出せません。"))) << "messages "
+        << s.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(odd));
+    EXPECT_TRUE(frame->isVisible());
     NaBmp read;
     readImageFile(read, path.toStdWString());
     const std::vector<uint8_t> painted = bytesOf(image);
