@@ -53,15 +53,7 @@ TEST(PaintApp, PlaceTexturePaintAStrokeAndUndoIt) {
     ASSERT_TRUE(s.clickMenu({"図形編集", "テクスチャの設定..."}));
     auto* placement = visibleTopLevel<NaSetTextureDlg>();
     ASSERT_NE(placement, nullptr);
-    NaAppSession::onNextDialog([](QDialog* d) {
-        auto* list = qobject_cast<NaSelectTextureDlg*>(d);
-        ASSERT_NE(list, nullptr);
-        QTreeWidgetItem* row = list->list()->topLevelItem(0);
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
-                          list->list()->visualItemRect(row).center());
-        ASSERT_TRUE(NaAppSession::clickButton(d, "OK"));
-    });
-    ASSERT_TRUE(NaAppSession::clickButton(placement, "選択..."));
+    ASSERT_TRUE(chooseTexture(placement, 0));
     ASSERT_TRUE(NaAppSession::clickButton(placement, "OK"));
     NaAppSession::settle(200);
     ASSERT_NE(mesh->getTexCoords(0, 0), nullptr);

@@ -4,6 +4,9 @@
 // comparing texture bytes and view pixels, and where a world point shows in a view.
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTreeWidget>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -11,7 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "figures/NaAppSession.h"
 #include "foundation/NaBmp.h"
+#include "materials/ui/NaSelectTextureDlg.h"
+#include "materials/ui/NaSetTextureDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 
@@ -40,6 +46,21 @@ inline int differingPixels(const QImage& a, const QImage& b) {
     for (int y = 0; y < std::min(a.height(), b.height()); ++y)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
     return n;
+}
+
+// Chooses texture `row` for the running placement tool through its 選択... button and the
+// texture list it opens, as a user clicks the row and OK.
+inline bool chooseTexture(NaSetTextureDlg* placement, int row) {
+    NaAppSession::onNextDialog([row](QDialog* d) {
+        auto* list = qobject_cast<NaSelectTextureDlg*>(d);
+        ASSERT_NE(list, nullptr);
+        QTreeWidgetItem* item = list->list()->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
+                          list->list()->visualItemRect(item).center());
+        ASSERT_TRUE(NaAppSession::clickButton(d, "OK"));
+    });
+    return NaAppSession::clickButton(placement, "選択...");
 }
 
 }  // namespace paint_test

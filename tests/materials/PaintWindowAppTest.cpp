@@ -328,15 +328,7 @@ TEST(PaintWindowApp, PlacementIndicatorIsDrawnWhileTheToolRuns) {
     ASSERT_TRUE(s.clickMenu({"図形編集", "テクスチャの設定..."}));
     auto* placement = visibleTopLevel<NaSetTextureDlg>();
     ASSERT_NE(placement, nullptr);
-    NaAppSession::onNextDialog([](QDialog* d) {
-        auto* list = qobject_cast<NaSelectTextureDlg*>(d);
-        ASSERT_NE(list, nullptr);
-        QTreeWidgetItem* row = list->list()->topLevelItem(1);
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
-                          list->list()->visualItemRect(row).center());
-        ASSERT_TRUE(NaAppSession::clickButton(d, "OK"));
-    });
-    ASSERT_TRUE(NaAppSession::clickButton(placement, "選択..."));
+    ASSERT_TRUE(chooseTexture(placement, 1));
     ASSERT_TRUE(NaAppSession::clickButton(placement, "適用"));
     doc.m_sceneChanged = true;
     scene.manager->redrawViews(0);
