@@ -12,7 +12,7 @@ CWorldInfoDlg::CWorldInfoDlg(QWidget* parent) : QDialog(parent) {
     m_field = new QPlainTextEdit(this);
     m_field->setReadOnly(true);
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_field->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(m_field);
     auto* row = new QHBoxLayout;
     row->addStretch();
