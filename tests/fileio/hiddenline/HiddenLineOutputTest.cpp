@@ -9,6 +9,7 @@
 #include "fileio/exchange/NaEmfWriter.h"
 #include "fileio/hiddenline/EmfWalker.h"
 #include "fileio/hiddenline/NaHiddenLineOutput.h"
+#include "fileio/ui/NaHiddenLineCommand.h"
 
 namespace {
 
@@ -133,4 +134,17 @@ TEST(HiddenLineMetafile, AnotherReaderWalksItsRecords) {
     EXPECT_EQ(p.frame[3], 6000);
     // The diagonal is a face of its own; the two joined lines another.
     EXPECT_EQ(p.polylines.size(), 2u);
+}
+
+TEST(HiddenLineOutput, TheExtensionAloneChoosesTheMetafile) {
+    struct Case {
+        const char* path;
+        bool metafile;
+    };
+    const Case cases[] = {
+        {"/tmp/a/drawing.emf", true},  {"/tmp/a/drawing.EMF", true}, {"/tmp/a/x.eMf", true},
+        {"/tmp/a/drawing.dxf", false}, {"/tmp/a/drawing", false},    {"/tmp/a/emf", false},
+        {"/tmp/a.emf/drawing", false}, {".emf", false},              {"/tmp/a/drawing.emf.dxf", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(naIsMetafilePath(QString::fromUtf8(c.path)), c.metafile) << c.path;
 }
