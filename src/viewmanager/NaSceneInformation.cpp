@@ -36,40 +36,22 @@ enum Counter {
 };
 
 const wchar_t* const kLabels[kCounterCount] = {
-    L" 点の数：",         L" 線分の数：",       L" 三角形の数：",
+    L" 点の数：",         L" 線分の数：",           L" 三角形の数：",
     L" ポリラインの数：", L" 三角形メッシュの数：", L" 各種メタボールの数：",
-    L" 曲線の数：",       L" 曲面の数：",       L" 細分割曲面の数：",
-    L" 高さマップの数：", L" 円弧図形の数：",   L" パーツ図形の数：",
-    L" 光源の数：",       L" カメラ経路の数：", L" 関節の数：",
+    L" 曲線の数：",       L" 曲面の数：",           L" 細分割曲面の数：",
+    L" 高さマップの数：", L" 円弧図形の数：",       L" パーツ図形の数：",
+    L" 光源の数：",       L" カメラ経路の数：",     L" 関節の数：",
 };
 
-// The counter of a figure type; -1 for kinds without one.
+// The counter of each figure type (0 .. 22); -1 for kinds without one (texts).
+constexpr int kCounterOfType[NaFigureTypeCount] = {
+    kPoints,    kSegments,  kTriangles,   kMeshes,       kPolylines,  kLights,
+    kMetaballs, kMetaballs, kMetaballs,   kCameraPaths,  kMetaballs,  kMetaballs,
+    kCurves,    kSurfaces,  kMetaballs,   kSubdivisions, kHeightMaps, kJoints,
+    kMetaballs, kMetaballs, kPartFigures, kArcs,         -1};
+
 int counterOf(int type) {
-    switch (type) {
-        case kFigPoint: return kPoints;
-        case kFigSegment: return kSegments;
-        case kFigTriangle: return kTriangles;
-        case kFigTriangleMesh: return kMeshes;
-        case kFigPolyline: return kPolylines;
-        case kFigLight: return kLights;
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall: return kMetaballs;
-        case kFigCameraPath: return kCameraPaths;
-        case kFigNurbsCurve: return kCurves;
-        case kFigNurbsSurface: return kSurfaces;
-        case kFigSubdivisionSurface: return kSubdivisions;
-        case kFigHeightField: return kHeightMaps;
-        case kFigJoint: return kJoints;
-        case kFigPartReference: return kPartFigures;
-        case kFigArc: return kArcs;
-        default: return -1;
-    }
+    return type >= 0 && type < NaFigureTypeCount ? kCounterOfType[type] : -1;
 }
 
 struct Totals {
@@ -108,8 +90,8 @@ void addTotals(Totals& t, Na3DViewFigureBase* f) {
             break;
         case kFigNurbsSurface:
             if (auto* s = dynamic_cast<Na3DNurbsSurface*>(g))
-                t.vertices += static_cast<long long>(s->getControlPointCount(1)) *
-                              s->getControlPointCount(2);
+                t.vertices +=
+                    static_cast<long long>(s->getControlPointCount(1)) * s->getControlPointCount(2);
             break;
         case kFigSubdivisionSurface:
             if (auto* h = dynamic_cast<NaHalfEdgeStructBase*>(g)) {
@@ -159,8 +141,8 @@ std::wstring naSceneInformationText(CTalvixDoc& document) {
         s << L"総頂点数：" << totals.vertices << eol;
         s << L"総線分数：" << totals.segments << eol;
         s << L"総面数：" << totals.faces << eol << eol;
-        s << L"座標範囲：(" << min[0] << L"," << min[1] << L"," << min[2] << L")-(" << max[0] << L","
-          << max[1] << L"," << max[2] << L")" << eol;
+        s << L"座標範囲：(" << min[0] << L"," << min[1] << L"," << min[2] << L")-(" << max[0]
+          << L"," << max[1] << L"," << max[2] << L")" << eol;
     }
     s << eol;
     s << L" 材質の数：" << document.m_materials.size() << eol;

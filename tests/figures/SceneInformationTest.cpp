@@ -14,29 +14,15 @@
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/basic/NaLightFigure.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/mesh/MeshTestUtil.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "mesh/NaPolyLine.h"
-#include "mesh/NaTPolyMesh.h"
 #include "viewmanager/CWorldInfoDlg.h"
 #include "viewmanager/NaSceneInformation.h"
 
 namespace {
-
-Na3DViewTPolyMesh* cubeMesh() {
-    const Na3DPoint p[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-    const int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    auto* solid = new NaTPolyMesh();
-    for (const auto& c : t) solid->addTriangle(Na3DTriangle(p[c[0]], p[c[1]], p[c[2]]), 0);
-    solid->lock();
-    auto* m = new Na3DViewTPolyMesh();
-    m->setGeometry(solid);
-    return m;
-}
 
 // One figure of each common kind: a selected point, a segment, a hidden triangle, a cube mesh
 // (8 points, 12 triangles), a polyline of 3 points and 2 segments, a curve of 5 control points,
@@ -50,8 +36,7 @@ void addEveryKind(CTalvixDoc& doc) {
     auto* hidden = new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), m);
     hidden->m_shown = false;
     doc.m_figures.push_back(hidden);
-    doc.m_figures.push_back(cubeMesh());
-    doc.m_figures.back()->setMaterial(m);
+    doc.m_figures.push_back(mesh_test::meshOf(mesh_test::cubeTris(-1, -1, -1, 2), m).release());
     NaPolyLine chain;
     chain.addSegment(Na3DSegment({0, 0, 0}, {1, 0, 0}), 0);
     chain.addSegment(Na3DSegment({1, 0, 0}, {1, 1, 0}), 0);
@@ -64,11 +49,11 @@ void addEveryKind(CTalvixDoc& doc) {
     for (int v = 0; v < 2; ++v)
         for (int u = 0; u < 3; ++u) net.emplace_back(2.0 * u - 2, 3.0 * v - 1.5, 0, 1);
     doc.m_figures.push_back(new Na3DViewNurbsSurface(
-        new Na3DNurbsSurface({0, 0, 1, 2, 2}, {0, 0, 1, 1}, 3, 2, net, 1, 1, false, false),
-        m));
+        new Na3DNurbsSurface({0, 0, 1, 2, 2}, {0, 0, 1, 1}, 3, 2, net, 1, 1, false, false), m));
     doc.m_figures.push_back(sdivfig::figureOf(sdivfig::cube(), 1));
     doc.m_figures.back()->setMaterial(m);
-    doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(0, 0, 0), 0xFFFFFF, 1, NaLightFigure::kPoint));
+    doc.m_figures.push_back(
+        new Na3DViewLight(Na3DPoint(0, 0, 0), 0xFFFFFF, 1, NaLightFigure::kPoint));
     doc.RecountFigureTypes();
 }
 
@@ -96,7 +81,8 @@ TEST(SceneInformation, EveryKindIsCountedShownOrHiddenWithItsVerticesSegmentsAnd
         L" 選択されている図形の数：1\r\n\r\n"
         L" 点の数：1\r\n 線分の数：1\r\n 三角形の数：1\r\n ポリラインの数：1\r\n"
         L" 三角形メッシュの数：1\r\n 各種メタボールの数：0\r\n 曲線の数：1\r\n 曲面の数：1\r\n"
-        L" 細分割曲面の数：1\r\n 高さマップの数：0\r\n 円弧図形の数：0\r\n パーツ図形の数：0\r\n\r\n"
+        L" 細分割曲面の数：1\r\n 高さマップの数：0\r\n 円弧図形の数：0\r\n "
+        L"パーツ図形の数：0\r\n\r\n"
         L" 光源の数：1\r\n カメラ経路の数：0\r\n 関節の数：0\r\n\r\n"
         L"総頂点数：36\r\n総線分数：3\r\n総面数：19\r\n\r\n"
         L"座標範囲：(-2,-1.5,-1)-(4,2.00005,3.00005)\r\n" +
@@ -123,9 +109,8 @@ TEST(SceneInformation, TheWindowOpensFromTheViewMenuAndCloses) {
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
     addEveryKind(doc);
-    const QString expected =
-        QString::fromStdWString(naSceneInformationText(doc)).replace(QStringLiteral("\r\n"),
-                                                                     QStringLiteral("\n"));
+    const QString expected = QString::fromStdWString(naSceneInformationText(doc))
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QString shown, title;
     bool readOnly = false;
     NaAppSession::onNextDialog([&](QDialog* dialog) {
@@ -134,7 +119,8 @@ TEST(SceneInformation, TheWindowOpensFromTheViewMenuAndCloses) {
             shown = field->toPlainText();
             readOnly = field->isReadOnly();
         }
-        NaAppSession::saveArtifact(NaAppSession::grab(dialog), QStringLiteral("scene_information.png"));
+        NaAppSession::saveArtifact(NaAppSession::grab(dialog),
+                                   QStringLiteral("scene_information.png"));
         EXPECT_TRUE(NaAppSession::clickButton(dialog, QStringLiteral("閉じる")));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("表示"), QStringLiteral("各種情報表示...")}));

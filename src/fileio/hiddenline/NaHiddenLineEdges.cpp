@@ -89,8 +89,7 @@ void NaHiddenLineRemoval::addSolidSides(const NaTSolidBase<char>& solid, bool ev
             continue;
         }
         const Na3DPoint d = viewDirectionAt(side->midpoint());
-        if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance))
-            addHiddenLineEdge(segment);
+        if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance)) addHiddenLineEdge(segment);
     }
 }
 
@@ -151,7 +150,8 @@ void NaHiddenLineRemoval::addGridSurface(Na3DViewNurbsSurface* figure, int owner
     const int pu = surface.getDegree(1), pv = surface.getDegree(2);
     const std::vector<double>& ku = surface.getKnots(1);
     const std::vector<double>& kv = surface.getKnots(2);
-    if (static_cast<int>(ku.size()) < su + 2 * pu + 1 || static_cast<int>(kv.size()) < sv + 2 * pv + 1)
+    if (static_cast<int>(ku.size()) < su + 2 * pu + 1 ||
+        static_cast<int>(kv.size()) < sv + 2 * pv + 1)
         return;
     const bool closedU = surface.isClosed(1), closedV = surface.isClosed(2);
 

@@ -109,10 +109,10 @@ Na3DSegment NaHiddenLineRemoval::getHiddenLineEyeRay(double x, double y) const {
     const Na3DSegment& tr = m_rays[1];
     const Na3DSegment& bl = m_rays[2];
     const Na3DSegment& br = m_rays[3];
-    const Na3DPoint start = lerp(lerp(tl.getPoint0(), tr.getPoint0(), u),
-                                 lerp(bl.getPoint0(), br.getPoint0(), u), v);
-    const Na3DPoint end = lerp(lerp(tl.getPoint1(), tr.getPoint1(), u),
-                               lerp(bl.getPoint1(), br.getPoint1(), u), v);
+    const Na3DPoint start =
+        lerp(lerp(tl.getPoint0(), tr.getPoint0(), u), lerp(bl.getPoint0(), br.getPoint0(), u), v);
+    const Na3DPoint end =
+        lerp(lerp(tl.getPoint1(), tr.getPoint1(), u), lerp(bl.getPoint1(), br.getPoint1(), u), v);
     return Na3DSegment(start, end);
 }
 
@@ -182,8 +182,8 @@ void NaHiddenLineRemoval::buildOccluderIndex() {
     }
     float root[6];
     floatBox(root, max, min);
-    m_octree = std::make_unique<Na3DOctree<int>>(root[0], root[1], root[2], root[3], root[4],
-                                                 root[5]);
+    m_octree =
+        std::make_unique<Na3DOctree<int>>(root[0], root[1], root[2], root[3], root[4], root[5]);
     for (int i = 0; i < occluderCount(); ++i) {
         double a[3], b[3];
         float box[6];
@@ -362,7 +362,8 @@ void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
     }
 }
 
-// ---- the whole run -------------------------------------------------------------------------------
+// ---- the whole run
+// -------------------------------------------------------------------------------
 
 void NaHiddenLineRemoval::run(const std::vector<Na3DViewFigureBase*>& figures,
                               NaHiddenLineDrawing& out) {
@@ -375,7 +376,8 @@ void NaHiddenLineRemoval::run(const std::vector<Na3DViewFigureBase*>& figures,
     findVisibleLines(out);
 }
 
-// ---- progress -------------------------------------------------------------------------------------
+// ---- progress
+// -------------------------------------------------------------------------------------
 
 void NaHiddenLineRemoval::beginPhase() {
     m_noted = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

@@ -38,15 +38,15 @@ bool chooseDestination(Destination& out, QWidget* parent) {
     if (options.exec() != QDialog::Accepted) return false;
     if (options.m_output == 0) {
         if (!QGuiApplication::clipboard()) {
-            naMessage(QStringLiteral("クリップボードを開くことが出来ません。"), QMessageBox::Warning,
-                      parent);
+            naMessage(QStringLiteral("クリップボードを開くことが出来ません。"),
+                      QMessageBox::Warning, parent);
             return false;
         }
         return true;
     }
-    Na3DViewFileDialog dialog(false, QStringLiteral("dxf"), naWorkFolderPath(),
-                              QStringLiteral("dxfファイル(*.dxf) (*.dxf);;拡張メタファイル(*.emf) (*.emf)"),
-                              parent);
+    Na3DViewFileDialog dialog(
+        false, QStringLiteral("dxf"), naWorkFolderPath(),
+        QStringLiteral("dxfファイル(*.dxf) (*.dxf);;拡張メタファイル(*.emf) (*.emf)"), parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const QString path = dialog.selectedFiles().front();
     naRememberFolderOf(path);
@@ -148,7 +148,8 @@ void naOnHiddenLineRemoval(NaExtensionContext& context) {
                           QMessageBox::Warning, parent);
         } else if (!writeFile(destination, drawing, width, height)) {
             QString text = QStringLiteral("ファイルの書き込み中にエラーが発生しました。");
-            if (destination.file->hasFailed()) text += QLatin1Char('\n') + destination.file->errorString();
+            if (destination.file->hasFailed())
+                text += QLatin1Char('\n') + destination.file->errorString();
             naMessage(text, QMessageBox::Warning, parent);
         }
     }

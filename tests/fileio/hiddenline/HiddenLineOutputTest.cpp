@@ -33,8 +33,8 @@ QByteArray words(std::initializer_list<int64_t> values) {
 QByteArray head(std::initializer_list<int64_t> bounds, int64_t bytes, int64_t records) {
     QByteArray out = words({1, 108});
     out += words(bounds);
-    out += words({0, 0, 8000, 6000, 0x464D4520, 0x10000, bytes, records, 1, 0, 0, 0, 1920, 1440,
-                  508, 381, 0, 0, 0, 508000, 381000});
+    out += words({0, 0,    8000, 6000, 0x464D4520, 0x10000, bytes, records, 1,      0,     0,
+                  0, 1920, 1440, 508,  381,        0,       0,     0,       508000, 381000});
     out += words({17, 12, 7, 9, 16, 10582, 7936, 11, 16, 400, 300});
     return out;
 }
@@ -44,7 +44,8 @@ const QByteArray kEof = words({14, 20, 0, 16, 20});
 }  // namespace
 
 TEST(HiddenLineDxf, AnEmptyDrawingHoldsTheSectionAndTheEndOnly) {
-    EXPECT_EQ(dxfOf({}, 300), QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+    EXPECT_EQ(dxfOf({}, 300),
+              QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
 }
 
 TEST(HiddenLineDxf, ALineIsInPixelsFromTheBottomLeftWithTenDigits) {
@@ -63,10 +64,8 @@ TEST(HiddenLineMetafile, KnownBytes) {
     // One line from (10, 20) to (110, 20): one closed polyline there and back, 20 units a pixel.
     // Its device bounds are the logical box times 400 / 10582 and 300 / 7936, rounded outwards.
     const QByteArray one = naHiddenLineMetafile({{10, 20, 110, 20}}, 400, 300);
-    const QByteArray forth =
-        words({4, 52, 200, 400, 2200, 400, 3, 200, 400, 2200, 400, 200, 400});
-    const QByteArray back =
-        words({4, 52, 200, 400, 2200, 400, 3, 2200, 400, 200, 400, 2200, 400});
+    const QByteArray forth = words({4, 52, 200, 400, 2200, 400, 3, 200, 400, 2200, 400, 200, 400});
+    const QByteArray back = words({4, 52, 200, 400, 2200, 400, 3, 2200, 400, 200, 400, 2200, 400});
     const QByteArray start = head({7, 15, 84, 16}, 224, 6);
     EXPECT_TRUE(one == start + forth + kEof || one == start + back + kEof) << one.toHex().data();
     EXPECT_NEAR(NaEmfWriter::hundredthsPerPixel(), 10000.0 / 378, 1e-12);
@@ -128,8 +127,8 @@ TEST(HiddenLineMetafile, AnotherReaderWalksItsRecords) {
     EXPECT_EQ(p.viewportExt[0], 400);
     EXPECT_EQ(p.viewportExt[1], 300);
     // Isotropic: one logical unit is the same length across and down.
-    EXPECT_NEAR(double(p.windowExt[0]) / p.viewportExt[0], double(p.windowExt[1]) / p.viewportExt[1],
-                0.01);
+    EXPECT_NEAR(double(p.windowExt[0]) / p.viewportExt[0],
+                double(p.windowExt[1]) / p.viewportExt[1], 0.01);
     EXPECT_EQ(p.frame[2], 8000);
     EXPECT_EQ(p.frame[3], 6000);
     // The diagonal is a face of its own; the two joined lines another.
@@ -142,9 +141,16 @@ TEST(HiddenLineOutput, TheExtensionAloneChoosesTheMetafile) {
         bool metafile;
     };
     const Case cases[] = {
-        {"/tmp/a/drawing.emf", true},  {"/tmp/a/drawing.EMF", true}, {"/tmp/a/x.eMf", true},
-        {"/tmp/a/drawing.dxf", false}, {"/tmp/a/drawing", false},    {"/tmp/a/emf", false},
-        {"/tmp/a.emf/drawing", false}, {".emf", false},              {"/tmp/a/drawing.emf.dxf", false},
+        {"/tmp/a/drawing.emf", true},
+        {"/tmp/a/drawing.EMF", true},
+        {"/tmp/a/x.eMf", true},
+        {"/tmp/a/drawing.dxf", false},
+        {"/tmp/a/drawing", false},
+        {"/tmp/a/emf", false},
+        {"/tmp/a.emf/drawing", false},
+        {".emf", false},
+        {"/tmp/a/drawing.emf.dxf", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(naIsMetafilePath(QString::fromUtf8(c.path)), c.metafile) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(naIsMetafilePath(QString::fromUtf8(c.path)), c.metafile) << c.path;
 }

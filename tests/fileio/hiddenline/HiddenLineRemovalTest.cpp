@@ -16,6 +16,7 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "fileio/hiddenline/HiddenLineCube.h"
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
@@ -59,31 +60,9 @@ struct Figures {
     }
 };
 
-Na3DViewTPolyMesh* meshOf(const std::vector<Na3DPoint>& p, const std::vector<std::array<int, 3>>& t) {
-    auto* solid = new NaTPolyMesh();
-    for (const auto& c : t) solid->addTriangle(Na3DTriangle(p[c[0]], p[c[1]], p[c[2]]), 0);
-    solid->lock();
-    auto* m = new Na3DViewTPolyMesh();
-    m->setGeometry(solid);
-    return m;
-}
-
-// The cube -1..1 of twelve outward triangles, and its faces as corner indices with normals.
-const std::vector<Na3DPoint> kCubePoints = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-const std::vector<std::array<int, 3>> kCubeTriangles = {
-    {0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-    {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-struct Face {
-    std::array<int, 4> corners;
-    Na3DPoint normal;
-};
-const Face kCubeFaces[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}},
-                            {{0, 1, 5, 4}, {0, -1, 0}}, {{1, 2, 6, 5}, {1, 0, 0}},
-                            {{2, 3, 7, 6}, {0, 1, 0}},  {{3, 0, 4, 7}, {-1, 0, 0}}};
-
+// The test cube, drawn smoothly (its edges creases) or flat (every side an edge).
 Na3DViewTPolyMesh* cube(bool smooth) {
-    Na3DViewTPolyMesh* m = meshOf(kCubePoints, kCubeTriangles);
+    Na3DViewTPolyMesh* m = mesh_test::meshOf(hidden_line_test::cubeTriangles()).release();
     m->setSmoothDrawing(smooth);
     return m;
 }
@@ -103,7 +82,8 @@ TEST(HiddenLineFrame, EyeRaysRunFromTheNearSideThroughTheirWindowPoints) {
         const NaViewCamera camera = obliqueCamera(perspective);
         NaHiddenLineRemoval run;
         ASSERT_TRUE(run.setupFromCamera(camera, 400, 300));
-        for (const Na3DPoint& p : {Na3DPoint(0, 0, 0), Na3DPoint(1, -2, 0.5), Na3DPoint(-2, 1, 2)}) {
+        for (const Na3DPoint& p :
+             {Na3DPoint(0, 0, 0), Na3DPoint(1, -2, 0.5), Na3DPoint(-2, 1, 2)}) {
             double x, y, cx, cy;
             run.projectToWindow(x, y, p);
             camera.worldToScreen(cx, cy, p);
@@ -138,7 +118,10 @@ TEST(HiddenLineFrame, EdgesAreClippedToTheNearAndSidePlanesOnly) {
     const Case cases[] = {
         {"inside", {{-1, 0, 0}, {1, 0, 0}}, true, {{-1, 0, 0}, {1, 0, 0}}},
         {"through the near plane", {{0, 0, 50}, {0, 0, 150}}, true, {{0, 0, 50}, {0, 0, 100}}},
-        {"entering through the near plane", {{0, 1, 150}, {0, 1, 50}}, true, {{0, 1, 100}, {0, 1, 50}}},
+        {"entering through the near plane",
+         {{0, 1, 150}, {0, 1, 50}},
+         true,
+         {{0, 1, 100}, {0, 1, 50}}},
         {"behind the viewer", {{0, 0, 150}, {1, 0, 200}}, false, {}},
         {"through the left plane", {{-10, 0, 0}, {0, 0, 0}}, true, {{-5, 0, 0}, {0, 0, 0}}},
         {"through the top plane", {{0, 2, 0}, {0, 8, 0}}, true, {{0, 2, 0}, {0, 5, 0}}},
@@ -177,9 +160,15 @@ TEST(HiddenLineEdges, EachKindGivesItsLinesAndOccluders) {
         int edges, occluders;
     };
     const Case cases[] = {
-        {"segment", [] { return new Na3DViewSegment(Na3DSegment({0, 0, 0}, {1, 1, 0}), nullptr); }, 1, 0},
+        {"segment",
+         [] {
+             return new Na3DViewSegment(Na3DSegment({0, 0, 0}, {1, 1, 0}), nullptr);
+         },
+         1, 0},
         {"triangle",
-         [] { return new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), nullptr); },
+         [] {
+             return new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), nullptr);
+         },
          3, 1},
         {"polyline", [&] { return new Na3DViewPolyLine(chain, nullptr); }, 3, 0},
         {"point", [] { return new Na3DViewPoint(Na3DPoint(1, 1, 1), nullptr); }, 0, 0},
@@ -225,8 +214,7 @@ TEST(HiddenLineEdges, MeshSidesShowByOpennessCreaseAndSilhouette) {
         // An open square: its four open sides, not the shared diagonal.
         {"open square",
          [] {
-             Na3DViewTPolyMesh* m =
-                 meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}});
+             Na3DViewTPolyMesh* m = mesh_test::meshOf(mesh_test::gridTris(1, 1)).release();
              m->setSmoothDrawing(true);
              return m;
          },
@@ -265,7 +253,8 @@ TEST(HiddenLineEdges, SurfaceBoundariesAndKnotLinesShowOnce) {
     std::vector<Na3DHPoint> net;
     for (int v = 0; v < 2; ++v)
         for (int u = 0; u < 3; ++u) net.emplace_back(2.0 * u - 2, 3.0 * v - 1.5, 0, 1);
-    auto* surface = new Na3DNurbsSurface({0, 0, 1, 2, 2}, {0, 0, 1, 1}, 3, 2, net, 1, 1, false, false);
+    auto* surface =
+        new Na3DNurbsSurface({0, 0, 1, 2, 2}, {0, 0, 1, 1}, 3, 2, net, 1, 1, false, false);
     ASSERT_FALSE(surface->isEmpty());
     Figures figures;
     auto* f = figures.add(new Na3DViewNurbsSurface(surface, nullptr));
@@ -388,45 +377,13 @@ TEST(HiddenLineVisibility, ACubeShowsTheEdgesOfItsFacesThatFaceTheViewer) {
         NaHiddenLineDrawing drawing;
         run.run(figures.list, drawing);
 
-        // A face faces the viewer when the eye ray to its centre runs against its normal; an edge
-        // shows when one of its faces does.
-        bool faces[6];
-        for (int i = 0; i < 6; ++i) {
-            Na3DPoint centre;
-            for (int k : kCubeFaces[i].corners) centre = centre + kCubePoints[k] * 0.25;
-            double x, y;
-            camera.worldToScreen(x, y, centre);
-            Na3DSegment ray;
-            camera.screenToRay(ray, x, y);
-            faces[i] = dotProduct(kCubeFaces[i].normal, ray.getPoint1() - ray.getPoint0()) < 0;
-        }
         int visible = 0, hidden = 0;
-        for (int a = 0; a < 8; ++a) {
-            for (int b = a + 1; b < 8; ++b) {
-                int shared = 0;
-                bool seen = false;
-                for (int i = 0; i < 6; ++i) {
-                    const auto& c = kCubeFaces[i].corners;
-                    const bool hasA = std::find(c.begin(), c.end(), a) != c.end();
-                    const bool hasB = std::find(c.begin(), c.end(), b) != c.end();
-                    if (!hasA || !hasB) continue;
-                    // Corners a and b of one face are an edge of it unless they are opposite.
-                    const auto ia = std::find(c.begin(), c.end(), a) - c.begin();
-                    const auto ib = std::find(c.begin(), c.end(), b) - c.begin();
-                    if ((ia - ib + 4) % 4 == 2) continue;
-                    ++shared;
-                    seen = seen || faces[i];
-                }
-                if (shared != 2) continue;
-                double x0, y0, x1, y1;
-                camera.worldToScreen(x0, y0, kCubePoints[a]);
-                camera.worldToScreen(x1, y1, kCubePoints[b]);
-                int found = 0;
-                for (const NaHiddenLineStroke& s : drawing.runs)
-                    if (sameStroke(s, x0, y0, x1, y1, 1e-6)) ++found;
-                EXPECT_EQ(found, seen ? 1 : 0) << "edge " << a << "-" << b;
-                ++(seen ? visible : hidden);
-            }
+        for (const hidden_line_test::CubeEdge& e : hidden_line_test::cubeEdgesSeenBy(camera)) {
+            int found = 0;
+            for (const NaHiddenLineStroke& s : drawing.runs)
+                if (sameStroke(s, e.x0, e.y0, e.x1, e.y1)) ++found;
+            EXPECT_EQ(found, e.seen ? 1 : 0) << "edge " << e.a << "-" << e.b;
+            ++(e.seen ? visible : hidden);
         }
         EXPECT_EQ(visible, 9);
         EXPECT_EQ(hidden, 3);
@@ -461,8 +418,10 @@ TEST(HiddenLineRun, ReportsEachPhaseBoundaryInOrder) {
     run.setProgress([&](double fraction, int done, int count) {
         EXPECT_GE(fraction, 0.0);
         EXPECT_LE(fraction, 1.0);
-        if (done < 0) boundaries.push_back(fraction);
-        else EXPECT_LT(done, count);
+        if (done < 0)
+            boundaries.push_back(fraction);
+        else
+            EXPECT_LT(done, count);
     });
     NaHiddenLineDrawing drawing;
     run.run(figures.list, drawing);

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <array>
 #include <cmath>
 
 #include "document/NaViewCamera.h"
@@ -19,6 +18,7 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/hiddenline/EmfWalker.h"
+#include "fileio/hiddenline/HiddenLineCube.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
 #include "support/NaDiskFailures.h"
 #include "view/Na3DView.h"
@@ -28,19 +28,9 @@ using namespace exchange_session;
 
 namespace {
 
-const Na3DPoint kCorners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                               {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-const int kTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                               {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-struct Face {
-    std::array<int, 4> corners;
-    Na3DPoint normal;
-};
-const Face kFaces[6] = {{{0, 3, 2, 1}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}},
-                        {{0, 1, 5, 4}, {0, -1, 0}}, {{1, 2, 6, 5}, {1, 0, 0}},
-                        {{2, 3, 7, 6}, {0, 1, 0}},  {{3, 0, 4, 7}, {-1, 0, 0}}};
+using hidden_line_test::CubeEdge;
 
-// The cube -1..1, drawn smoothly with a smoothing angle of 90 degrees: its twelve edges are
+// The test cube, drawn smoothly with a smoothing angle of 90 degrees: its twelve edges are
 // creases, the faces' diagonals are not drawn.
 void addCube(CTalvixDoc& doc) {
     NaMeshAddOptions options;
@@ -51,50 +41,11 @@ void addCube(CTalvixDoc& doc) {
     naAddMeshFigure(
         doc, doc.m_materials.front(), options,
         [](NaTriangleSink& sink) {
-            for (const auto& t : kTriangles)
-                sink.triangle(kCorners[t[0]], kCorners[t[1]], kCorners[t[2]]);
+            for (const Na3DTriangle& t : hidden_line_test::cubeTriangles())
+                sink.triangle(t.getPoint0(), t.getPoint1(), t.getPoint2());
         },
         message);
     doc.RecountFigureTypes();
-}
-
-// A cube edge in the view's window pixels, and whether a face beside it faces the viewer.
-struct Edge {
-    double x0, y0, x1, y1;
-    bool seen;
-};
-
-std::vector<Edge> cubeEdges(const NaViewCamera& camera) {
-    bool facing[6];
-    for (int i = 0; i < 6; ++i) {
-        Na3DPoint centre;
-        for (int k : kFaces[i].corners) centre = centre + kCorners[k] * 0.25;
-        double x, y;
-        camera.worldToScreen(x, y, centre);
-        Na3DSegment ray;
-        camera.screenToRay(ray, x, y);
-        facing[i] = dotProduct(kFaces[i].normal, ray.getPoint1() - ray.getPoint0()) < 0;
-    }
-    std::vector<Edge> edges;
-    for (int a = 0; a < 8; ++a) {
-        for (int b = a + 1; b < 8; ++b) {
-            // Corners differing in one coordinate make an edge; its faces are those holding both.
-            const Na3DPoint d = kCorners[b] - kCorners[a];
-            if ((d.x != 0) + (d.y != 0) + (d.z != 0) != 1) continue;
-            bool seen = false;
-            for (int i = 0; i < 6; ++i) {
-                const auto& c = kFaces[i].corners;
-                if (std::find(c.begin(), c.end(), a) != c.end() &&
-                    std::find(c.begin(), c.end(), b) != c.end())
-                    seen = seen || facing[i];
-            }
-            Edge e{0, 0, 0, 0, seen};
-            camera.worldToScreen(e.x0, e.y0, kCorners[a]);
-            camera.worldToScreen(e.x1, e.y1, kCorners[b]);
-            edges.push_back(e);
-        }
-    }
-    return edges;
 }
 
 double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
@@ -108,7 +59,7 @@ double distanceToSegment(double px, double py, double ax, double ay, double bx, 
 // The metafile's polylines drawn, in window pixels (20 logical units a pixel), against the edges:
 // every seen edge lies under the drawing along its whole length, no hidden edge does, and nothing
 // is drawn away from a seen edge.
-void expectDrawingOfSeenEdges(const EmfPicture& p, const std::vector<Edge>& edges) {
+void expectDrawingOfSeenEdges(const EmfPicture& p, const std::vector<CubeEdge>& edges) {
     ASSERT_TRUE(p.ok) << p.error;
     ASSERT_FALSE(p.polylines.empty());
     auto drawnNear = [&p](double x, double y) {
@@ -119,7 +70,7 @@ void expectDrawingOfSeenEdges(const EmfPicture& p, const std::vector<Edge>& edge
                     return true;
         return false;
     };
-    for (const Edge& e : edges) {
+    for (const CubeEdge& e : edges) {
         for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
             const double x = e.x0 + (e.x1 - e.x0) * t, y = e.y0 + (e.y1 - e.y0) * t;
             if (e.seen) {
@@ -134,8 +85,9 @@ void expectDrawingOfSeenEdges(const EmfPicture& p, const std::vector<Edge>& edge
             const double mx = (line[k].x + line[k + 1].x) / 40.0;
             const double my = (line[k].y + line[k + 1].y) / 40.0;
             bool onSeen = false;
-            for (const Edge& e : edges)
-                if (e.seen && distanceToSegment(mx, my, e.x0, e.y0, e.x1, e.y1) < 0.1) onSeen = true;
+            for (const CubeEdge& e : edges)
+                if (e.seen && distanceToSegment(mx, my, e.x0, e.y0, e.x1, e.y1) < 0.1)
+                    onSeen = true;
             EXPECT_TRUE(onSeen) << "a line is drawn where no edge is seen";
         }
     }
@@ -199,9 +151,10 @@ TEST(HiddenLineSession, ACubeGoesToEmfDxfAndTheClipboardWithoutItsHiddenEdges) {
     ASSERT_NE(s.view, nullptr);
     const NaViewCamera camera = *s.view->frame->getCamera();
     const int width = s.view->clientWidth(), height = s.view->clientHeight();
-    const std::vector<Edge> edges = cubeEdges(camera);
+    const std::vector<CubeEdge> edges = hidden_line_test::cubeEdgesSeenBy(camera);
     ASSERT_EQ(edges.size(), 12u);
-    ASSERT_EQ(std::count_if(edges.begin(), edges.end(), [](const Edge& e) { return e.seen; }), 9);
+    ASSERT_EQ(std::count_if(edges.begin(), edges.end(), [](const CubeEdge& e) { return e.seen; }),
+              9);
 
     // To an EMF file.
     NaAppSession::onNextDialog([](QDialog* options) {
@@ -216,7 +169,8 @@ TEST(HiddenLineSession, ACubeGoesToEmfDxfAndTheClipboardWithoutItsHiddenEdges) {
     EXPECT_EQ(emf.viewportExt[0], width);
     EXPECT_EQ(emf.viewportExt[1], height);
     EXPECT_EQ(emf.frame[2], 20 * width);
-    NaAppSession::saveArtifact(pictureOf(emf, width, height), QStringLiteral("hidden_lines_emf.png"));
+    NaAppSession::saveArtifact(pictureOf(emf, width, height),
+                               QStringLiteral("hidden_lines_emf.png"));
     NaAppSession::saveArtifact(NaAppSession::grab(s.session.frame()),
                                QStringLiteral("hidden_lines_view.png"));
 
@@ -240,12 +194,13 @@ TEST(HiddenLineSession, ACubeGoesToEmfDxfAndTheClipboardWithoutItsHiddenEdges) {
     EXPECT_EQ(lines.size(), 9u);
     EXPECT_EQ(read.figures.size(), lines.size());
     // Each line is one seen edge from end to end, in pixels from the bottom-left corner.
-    for (const Edge& e : edges) {
+    for (const CubeEdge& e : edges) {
         int found = 0;
         for (Na3DViewFigureBase* f : lines) {
             const Na3DSegment& l = *dynamic_cast<Na3DSegment*>(f->m_geometry);
             auto at = [&](const Na3DPoint& p, double x, double y) {
-                return std::fabs(p.x - x) < 1e-4 && std::fabs(p.y - (height - y)) < 1e-4 && p.z == 0;
+                return std::fabs(p.x - x) < 1e-4 && std::fabs(p.y - (height - y)) < 1e-4 &&
+                       p.z == 0;
             };
             if ((at(l.getPoint0(), e.x0, e.y0) && at(l.getPoint1(), e.x1, e.y1)) ||
                 (at(l.getPoint0(), e.x1, e.y1) && at(l.getPoint1(), e.x0, e.y0)))
@@ -285,7 +240,8 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
     ASSERT_TRUE(s.runMenu());
     NaAppSession::settle(100);
     EXPECT_EQ(readAll(path), QByteArray("the user's drawing"));
-    EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("drawing.dxf")});
+    EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("drawing.dxf")});
     EXPECT_TRUE(s.session.messages.isEmpty());
 
     // The disk fills while the drawing is written: the old file stays and the user is told.
@@ -295,14 +251,17 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
         NaAppSession::onNextDialog([](QDialog* options) {
             onFileDialog([](QDialog* save) { chooseFile(save, QStringLiteral("drawing.dxf")); });
             // Replacing the file is confirmed.
-            onDialogWhere([](QDialog* d) { return qobject_cast<QFileDialog*>(d) == nullptr &&
-                                                  d->windowTitle() != QStringLiteral("陰線処理"); },
-                          [](QDialog* ask) {
-                              for (QAbstractButton* b : ask->findChildren<QAbstractButton*>())
-                                  if (b->text().contains(QStringLiteral("Yes")) ||
-                                      b->text().contains(QStringLiteral("はい")))
-                                      QTest::mouseClick(b, Qt::LeftButton);
-                          });
+            onDialogWhere(
+                [](QDialog* d) {
+                    return qobject_cast<QFileDialog*>(d) == nullptr &&
+                           d->windowTitle() != QStringLiteral("陰線処理");
+                },
+                [](QDialog* ask) {
+                    for (QAbstractButton* b : ask->findChildren<QAbstractButton*>())
+                        if (b->text().contains(QStringLiteral("Yes")) ||
+                            b->text().contains(QStringLiteral("はい")))
+                            QTest::mouseClick(b, Qt::LeftButton);
+                });
             chooseOutput(options, kToFile);
         });
         ASSERT_TRUE(s.runMenu());
@@ -313,7 +272,8 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
         QStringLiteral("ファイルの書き込み中にエラーが発生しました。")))
         << s.session.messages.front().toStdString();
     EXPECT_EQ(readAll(path), QByteArray("the user's drawing"));
-    EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("drawing.dxf")});
+    EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("drawing.dxf")});
 }
 
 TEST(HiddenLineSession, AViewWithoutAreaIsRefusedBeforeAnyDialog) {
