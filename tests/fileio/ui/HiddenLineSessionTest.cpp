@@ -15,6 +15,7 @@
 
 #include "document/NaViewCamera.h"
 #include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewSegment.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/hiddenline/EmfWalker.h"
@@ -131,9 +132,28 @@ struct CubeSession {
         session.app()->SetWorkFolder(dir.path().toStdWString());
         view = session.manager()->getFocusedView();
         if (!view) return;
+        // The camera as set here, not grown to the scene when the views next draw.
+        view->frame->setAutoFit(false);
         view->setViewAnglesNow(0, -30, -40);
         session.manager()->fitViewsToBox(1, -1, 1, -1, 1, -1);
+        view->repaint();
         NaAppSession::settle(100);
+    }
+    // The camera the command will see: once the views have drawn, two looks a moment apart agree.
+    NaViewCamera steadyCamera() {
+        Na3DTMatrix last, now;
+        view->frame->getWorldToWindowMatrix(last);
+        const bool steady = QTest::qWaitFor(
+            [&] {
+                NaAppSession::settle(20);
+                view->frame->getWorldToWindowMatrix(now);
+                const bool same = std::equal(now.values(), now.values() + 16, last.values());
+                last = now;
+                return same;
+            },
+            5000);
+        EXPECT_TRUE(steady);
+        return *view->frame->getCamera();
     }
     bool runMenu() {
         return session.clickMenu({QStringLiteral("編集"), QStringLiteral("陰線処理...")});
@@ -149,7 +169,11 @@ TEST(HiddenLineSession, ACubeGoesToEmfDxfAndTheClipboardWithoutItsHiddenEdges) {
     CubeSession s;
     ASSERT_TRUE(s.session.started());
     ASSERT_NE(s.view, nullptr);
-    const NaViewCamera camera = *s.view->frame->getCamera();
+    // A first use cancelled: the menu's prompt in the status bar may change the frame's layout
+    // once; the drawing is compared with the views as they are after that.
+    NaAppSession::onNextDialog([](QDialog* options) { options->reject(); });
+    ASSERT_TRUE(s.runMenu());
+    const NaViewCamera camera = s.steadyCamera();
     const int width = s.view->clientWidth(), height = s.view->clientHeight();
     const std::vector<CubeEdge> edges = hidden_line_test::cubeEdgesSeenBy(camera);
     ASSERT_EQ(edges.size(), 12u);
