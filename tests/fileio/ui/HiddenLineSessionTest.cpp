@@ -298,6 +298,42 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
     EXPECT_EQ(readAll(path), QByteArray("the user's drawing"));
     EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("drawing.dxf")});
+
+    // A folder that takes no new file is found out before anything is computed.
+    ASSERT_TRUE(QDir(s.dir.path()).mkdir(QStringLiteral("locked")));
+    const QString locked = s.dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        NaDiskFailures::NoPermissionOverride asUser;
+        NaAppSession::onNextDialog([](QDialog* options) {
+            onFileDialog([](QDialog* save) { chooseFile(save, QStringLiteral("locked/x.emf")); });
+            chooseOutput(options, kToFile);
+        });
+        ASSERT_TRUE(s.runMenu());
+        NaAppSession::settle(100);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(s.session.messages.size(), 2);
+    EXPECT_EQ(s.session.messages.back(), QStringLiteral("ファイルを開くことができませんでした。"));
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(HiddenLineSession, TheCommandWaitsForAFigureThatDrawsLines) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    // Nothing that draws a line: the item is greyed out.
+    EXPECT_FALSE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("陰線処理...")}));
+    CTalvixDoc& doc = session.document();
+    doc.m_figures.push_back(
+        new Na3DViewSegment(Na3DSegment({0, 0, 0}, {1, 1, 1}), doc.m_materials.front()));
+    doc.RecountFigureTypes();
+    bool asked = false;
+    NaAppSession::onNextDialog([&asked](QDialog* options) {
+        asked = options->windowTitle() == QStringLiteral("陰線処理");
+        options->reject();
+    });
+    EXPECT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("陰線処理...")}));
+    EXPECT_TRUE(asked);
 }
 
 TEST(HiddenLineSession, AViewWithoutAreaIsRefusedBeforeAnyDialog) {
