@@ -81,14 +81,14 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
     // unless a solid takes part twice.
     const bool apart = &p != &q && &a != &b && static_cast<const void*>(&a) != &q &&
                        static_cast<const void*>(&b) != &p;
-    forBothSolids(apart && std::min(p.getTriangleCount(), q.getTriangleCount()) >=
-                               kTwoThreadTriangles,
-                  [&](size_t k) {
-                      if (k == 0)
-                          a.copyFrom(p);
-                      else
-                          b.copyFrom(q);
-                  });
+    forBothSolids(
+        apart && std::min(p.getTriangleCount(), q.getTriangleCount()) >= kTwoThreadTriangles,
+        [&](size_t k) {
+            if (k == 0)
+                a.copyFrom(p);
+            else
+                b.copyFrom(q);
+        });
     return cutSolidCopiesByEachOther(a, b);
 }
 
