@@ -107,7 +107,8 @@ void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& requested, int groupI
         Na3DViewFigureBase* f = m_figures[i];
         change->recordFigure(i);
         if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
-        if (target) target->addFigure(f, nullptr);
+        // A bone computes the new member's influences at once.
+        if (target) target->addFigure(f, true);
     }
     AddCommand(composite);
     FlushImplicitSurfaceUpdate();

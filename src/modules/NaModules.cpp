@@ -6,6 +6,7 @@
 #include "figures/parts/NaPartFigures.h"
 #include "fileio/ui/NaExchangeFormats.h"
 #include "fileio/ui/NaNativeFormatRegistration.h"
+#include "groups/NaGroupsRegistration.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
@@ -33,4 +34,5 @@ void registerAllModules() {
     registerGenerateTools();
     registerTransformTools();
     registerExchangeFormats();
+    registerGroups();
 }

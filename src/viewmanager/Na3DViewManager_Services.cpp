@@ -115,6 +115,7 @@ void Na3DViewManager::refreshChangedPanes() {
         if (m_document->m_materialsChanged)
             m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
         if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
+        if (m_document->m_groupsChanged && isToolPaneVisible(3)) m_paneHost->refreshToolPane(3);
     }
     m_document->m_textureListChanged = false;
     m_document->m_groupsChanged = false;
@@ -494,8 +495,23 @@ bool Na3DViewManager::chooseColor(uint32_t& color) {
 bool Na3DViewManager::selectMaterial(int& index) {
     return selectMaterialHook && selectMaterialHook(index);
 }
-bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
-    return false;
+bool Na3DViewManager::chooseGroup(const std::vector<int>& expanded, int& index) {
+    return chooseGroupHook ? chooseGroupHook(expanded, index) : false;
+}
+
+void Na3DViewManager::refreshGroupPane() {
+    if (m_paneHost) m_paneHost->refreshToolPane(3);
+}
+
+void Na3DViewManager::onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) {
+    // A listener may start or end a tool: the list is copied first.
+    const auto listeners = jointsChangedListeners;
+    for (const auto& l : listeners) l(joints);
+}
+
+void Na3DViewManager::onGroupCurvesChanged(Na3DViewFigureGroup* joint) {
+    const auto listeners = groupCurvesChangedListeners;
+    for (const auto& l : listeners) l(joint);
 }
 
 // ---- display settings ----
