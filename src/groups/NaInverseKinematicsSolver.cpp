@@ -54,9 +54,11 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
             const Na3DPoint p2 = withoutComponent(p, n.m_zAxis), q2 = withoutComponent(q, n.m_zAxis);
             if (p2 == Na3DPoint() || q2 == Na3DPoint()) return false;
             if (p2.length() < 0.2 * p.length() || q2.length() < 0.2 * q.length()) return false;
-            const double c = dotProduct(q2, p2) / (q2.length() * p2.length());
-            double s = c > 0.99999 ? 0.0 : c < -0.99999 ? kPi : std::acos(c);
-            if (!(dotProduct(crossProduct(p2, q2), n.m_zAxis) > 0)) s = -s;
+            // The signed angle from p' to q' about the axis. Taken with atan2 it is exact for
+            // small angles too: an arccosine cut off near 1 leaves the arm short of the target
+            // by the cut-off angle times the arm's reach.
+            const double s = std::atan2(dotProduct(crossProduct(p2, q2), n.m_zAxis),
+                                        dotProduct(p2, q2));
             double a2 = a + s;
             // Whole turns only: a solved angle past half a turn goes on smoothly.
             while (a2 > kPi) a2 -= 2 * kPi;
@@ -126,7 +128,7 @@ int NaInverseKinematicsSolver::solve(Na3DViewFigureGroup* end, const NaJointVDra
     for (; sweeps < kMaxSweeps; ++sweeps) {
         const Na3DPoint start = marker.getPosition();
         const double distance = (target - start).length();
-        if (distance < kTolerance || std::fabs(distance - previous) < kTolerance) break;
+        if (distance < kTolerance || std::fabs(distance - previous) < kStall) break;
         previous = distance;
         Na3DPoint reference = start;
         for (Na3DViewFigureGroup* node = end; node; node = node->m_parent) {
