@@ -12,6 +12,7 @@
 #include "groups/NaInverseKinematicsHandler.h"
 #include "groups/NaMoveJointHandler.h"
 #include "groups/ui/NaAddToGroupDlg.h"
+#include "groups/ui/NaPartDialogs.h"
 #include "groups/ui/NaSelectGroupDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -20,6 +21,7 @@ void registerGroups() {
     if (registered) return;
     registered = true;
     NaGroupCommands::registerCommands();
+    registerPartCommands();
     CTalvixDoc::SetPropertyEditor(
         kFigJoint, [](NaCommandComposite* composite, const std::vector<Na3DViewFigureBase*>& figures,
                       CTalvixDoc* doc) { Na3DViewJointFigure::editProperties(composite, figures, doc); });

@@ -352,6 +352,9 @@ public:
     // group's index out, -1 for none; false on Cancel) and the groups expanded in its pane.
     std::function<bool(const std::vector<int>& expanded, int& index)> chooseGroupHook;
     std::function<std::vector<int>()> expandedGroupsHook;
+    // The part-making dialog (name and base point in, both edited out; false on Cancel); without
+    // it a plain form asks.
+    std::function<bool(std::wstring& name, Na3DPoint& basePoint)> createPartDialogHook;
     // Who hears that joints changed (the move-joint tool, the animation pane) or that a joint's
     // curves changed (the key-frame window).
     std::vector<std::function<void(const std::vector<Na3DViewFigureGroup*>&)>> jointsChangedListeners;
