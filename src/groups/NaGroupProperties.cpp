@@ -69,6 +69,19 @@ void naApplyGroupProperties(CTalvixDoc& doc, Na3DViewFigureGroup& g, const NaGro
         (wasBone && isBone &&
          (std::fabs(g.m_originWeight - v.joint.originWeight) > NaEpsilon ||
           std::fabs(g.m_tipWeight - v.joint.tipWeight) > NaEpsilon));
+    // A group being locked lets go of its selected members first: undo then gives the selection
+    // back after the lock is off again (a locked group's figures refuse selection).
+    if (!g.isSelectionLocked() && v.selectionLock) {
+        std::vector<int> members;
+        for (size_t i = 0; i < doc.m_figures.size(); ++i)
+            if (doc.m_figures[i]->getGroup() == &g && doc.m_figures[i]->getType() != kFigJoint)
+                members.push_back(static_cast<int>(i));
+        if (!members.empty()) {
+            auto* deselect = new NaSelectCommand(&doc);
+            deselect->selectByIndices(false, members);
+            composite->add(deselect);
+        }
+    }
     auto* properties = new NaChangeGroupPropCommand(&doc, false, changedBones);
     properties->record(&g);
     composite->add(properties);
@@ -103,17 +116,6 @@ void naApplyGroupProperties(CTalvixDoc& doc, Na3DViewFigureGroup& g, const NaGro
             composite->add(ancestors);
         else
             delete ancestors;
-    }
-    if (!g.isSelectionLocked() && v.selectionLock) {
-        std::vector<int> members;
-        for (size_t i = 0; i < doc.m_figures.size(); ++i)
-            if (doc.m_figures[i]->getGroup() == &g && doc.m_figures[i]->getType() != 17)
-                members.push_back(static_cast<int>(i));
-        if (!members.empty()) {
-            auto* deselect = new NaSelectCommand(&doc);
-            deselect->selectByIndices(false, members);
-            composite->add(deselect);
-        }
     }
     g.setSelectionLock(v.selectionLock);
     doc.m_groupsChanged = true;

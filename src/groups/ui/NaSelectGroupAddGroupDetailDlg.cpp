@@ -27,6 +27,12 @@ Na3DViewInputEdit* realEdit(int id, int kind) {
     return e;
 }
 
+// The ranges are single-precision values: shown to the precision they carry, so that the default
+// [-pi, pi] reads as -180 to 180 and passes the dialog's own range check.
+void writeRange(Na3DViewInputEdit* e, double v) {
+    NaDialogExchange::writeReal(e, QString::number(v, 'g', 7).toDouble());
+}
+
 }  // namespace
 
 NaSelectGroupAddGroupDetailDlg::NaSelectGroupAddGroupDetailDlg(int kindIndex,
@@ -63,8 +69,8 @@ NaSelectGroupAddGroupDetailDlg::NaSelectGroupAddGroupDetailDlg(int kindIndex,
     grid->addWidget(m_min1, 1, 1);
     grid->addWidget(m_max1, 1, 2);
     if (angles) grid->addWidget(new QLabel(QStringLiteral("度")), 1, 3);
-    NaDialogExchange::writeReal(m_min1, settings.min1 * f);
-    NaDialogExchange::writeReal(m_max1, settings.max1 * f);
+    writeRange(m_min1, settings.min1 * f);
+    writeRange(m_max1, settings.max1 * f);
     if (m_kind == 3) {
         m_min2 = realEdit(1795, 3);
         m_max2 = realEdit(1796, 3);
@@ -72,8 +78,8 @@ NaSelectGroupAddGroupDetailDlg::NaSelectGroupAddGroupDetailDlg(int kindIndex,
         grid->addWidget(m_min2, 2, 1);
         grid->addWidget(m_max2, 2, 2);
         grid->addWidget(new QLabel(QStringLiteral("度")), 2, 3);
-        NaDialogExchange::writeReal(m_min2, settings.min2 * f);
-        NaDialogExchange::writeReal(m_max2, settings.max2 * f);
+        writeRange(m_min2, settings.min2 * f);
+        writeRange(m_max2, settings.max2 * f);
     }
     layout->addLayout(grid);
     auto* bones = new QGridLayout();
