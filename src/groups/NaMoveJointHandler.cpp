@@ -107,8 +107,9 @@ void NaMoveJointHandler::updateDialogValues() {
         default: break;
     }
     m_dialog->setValueText(text);
-    m_dialog->setSliderPositions(static_cast<int>(v1 * kRadToDeg) + 180,
-                                 static_cast<int>(v2 * kRadToDeg) + 180);
+    // Rounded: a limit of a quarter turn shows at 270, not at 269.99999.
+    m_dialog->setSliderPositions(static_cast<int>(std::lround(v1 * kRadToDeg)) + 180,
+                                 static_cast<int>(std::lround(v2 * kRadToDeg)) + 180);
 }
 
 void NaMoveJointHandler::replacePending(double value1, double value2) {
