@@ -243,12 +243,12 @@ NaCreateBlockDlg::NaCreateBlockDlg(const Na3DPoint& centre, QWidget* parent)
     buttons->addWidget(originButton);
     layout->addLayout(buttons);
     layout->addWidget(NaDialogExchange::okCancel(this));
-    connect(centreButton, &QPushButton::clicked, this, [this] { show(m_centre); });
-    connect(originButton, &QPushButton::clicked, this, [this] { show(Na3DPoint()); });
-    show(centre);
+    connect(centreButton, &QPushButton::clicked, this, [this] { showBase(m_centre); });
+    connect(originButton, &QPushButton::clicked, this, [this] { showBase(Na3DPoint()); });
+    showBase(centre);
 }
 
-void NaCreateBlockDlg::show(const Na3DPoint& p) {
+void NaCreateBlockDlg::showBase(const Na3DPoint& p) {
     m_base = p;
     const double v[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) NaDialogExchange::writeReal(m_edits[k], v[k]);
@@ -300,16 +300,16 @@ NaReplaceBlockDlg::NaReplaceBlockDlg(CTalvixDoc* document, const Na3DPoint& cent
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         if (m_ok) m_ok->setEnabled(true);
     });
-    connect(centreButton, &QPushButton::clicked, this, [this] { show(m_centre); });
-    connect(originButton, &QPushButton::clicked, this, [this] { show(Na3DPoint()); });
-    show(Na3DPoint());
+    connect(centreButton, &QPushButton::clicked, this, [this] { showBase(m_centre); });
+    connect(originButton, &QPushButton::clicked, this, [this] { showBase(Na3DPoint()); });
+    showBase(Na3DPoint());
 }
 
 int NaReplaceBlockDlg::chosenPart() const {
     return m_list->currentRow();
 }
 
-void NaReplaceBlockDlg::show(const Na3DPoint& p) {
+void NaReplaceBlockDlg::showBase(const Na3DPoint& p) {
     m_base = p;
     const double v[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) NaDialogExchange::writeReal(m_edits[k], static_cast<float>(v[k]));

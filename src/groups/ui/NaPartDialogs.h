@@ -74,7 +74,7 @@ public slots:
     void accept() override;
 
 private:
-    void show(const Na3DPoint& p);
+    void showBase(const Na3DPoint& p);
     Na3DPoint m_centre, m_base;
     QLineEdit* m_name;
     Na3DViewInputEdit* m_edits[3];
@@ -94,7 +94,7 @@ public slots:
 
 private:
     bool readBase();
-    void show(const Na3DPoint& p);
+    void showBase(const Na3DPoint& p);
     Na3DPoint m_centre, m_base;
     QListWidget* m_list;
     QPushButton* m_ok;
