@@ -270,6 +270,11 @@ void Na3DViewFigureGroup::restoreAllFigureData(std::vector<OneFigData*>& list) {
     list.clear();
 }
 
+void Na3DViewFigureGroup::swapAllFigureData(std::vector<OneFigData*>& list) {
+    const size_t n = std::min(list.size(), m_members.size());
+    for (size_t i = 0; i < n; ++i) std::swap(m_members[i].second, list[i]);
+}
+
 bool Na3DViewFigureGroup::hasMovePaths() const {
     if (m_kind < 1 || m_kind > 5) return false;
     return std::any_of(m_members.begin(), m_members.end(),

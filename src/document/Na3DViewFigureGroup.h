@@ -138,6 +138,8 @@ public:
     // Member i takes entry i of the list (ownership passes); the list must have one entry per
     // member. The list object itself stays the caller's.
     void restoreAllFigureData(std::vector<OneFigData*>& list);
+    // Exchanges the members' records with the list's, position by position (no copies).
+    void swapAllFigureData(std::vector<OneFigData*>& list);
     // A joint with at least one member record that holds move paths.
     bool hasMovePaths() const;
 

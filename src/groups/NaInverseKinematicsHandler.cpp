@@ -7,54 +7,17 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
-#include "document/NaChangeBoneInfCommand.h"
 #include "document/NaCommandComposite.h"
-#include "document/NaJointTransfer.h"
 #include "document/NaLockJointCommand.h"
-#include "document/NaMoveCPointCommand.h"
 #include "document/NaMoveJointCommand.h"
 #include "document/NaUpdateJointDialogsCommand.h"
 #include "figures/joint/NaJointVDrawObject.h"
-#include "groups/NaInverseKinematicsSolver.h"
+#include "groups/NaInverseKinematicsDrag.h"
 #include "groups/ui/NaInverseKinematicsDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
-namespace {
-
-Na3DTMatrix rotationOf(const Na3DPoint& x, const Na3DPoint& z) {
-    const Na3DPoint y = crossProduct(z, x);
-    return Na3DTMatrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
-}
-
-Na3DTMatrix transposed(const Na3DTMatrix& m) {
-    Na3DTMatrix t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.set(r, c, m.get(c, r));
-    return t;
-}
-
-Na3DTMatrix translation(const Na3DPoint& v) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, v.x, v.y, v.z);
-    return m;
-}
-
-Na3DViewFigureGroup* topOf(Na3DViewFigureGroup* g) {
-    while (g->m_parent) g = g->m_parent;
-    return g;
-}
-
-// The subtree of `top` with `top` last.
-std::vector<Na3DViewFigureGroup*> treeOf(Na3DViewFigureGroup* top) {
-    std::vector<Na3DViewFigureGroup*> list;
-    top->collectDescendants(list);
-    list.push_back(top);
-    return list;
-}
-
-}  // namespace
 
 NaInverseKinematicsHandler::NaInverseKinematicsHandler(Na3DViewManager* manager)
     : m_manager(manager), m_rubberBand(manager) {
@@ -197,20 +160,6 @@ void NaInverseKinematicsHandler::finishButton(const QPoint& point, Na3DView* vie
 
 // ---- dragging ----
 
-Na3DViewFigureGroup* NaInverseKinematicsHandler::endNode() const {
-    if (!m_pickedMarker) return nullptr;
-    Na3DViewFigureGroup* node = m_pickedMarker->node();
-    if (m_pickedMarker->showsEnd()) return node;
-    for (Na3DViewFigureGroup* p = node->m_parent; p; p = p->m_parent)
-        if (p->getKind() != 0) return p;
-    return nullptr;
-}
-
-std::vector<Na3DViewFigureGroup*> NaInverseKinematicsHandler::dragTree() const {
-    if (Na3DViewFigureGroup* end = endNode()) return treeOf(topOf(end));
-    return treeOf(m_pickedMarker->node());
-}
-
 void NaInverseKinematicsHandler::startDrag(const QPoint& point, Na3DView* view) {
     if (!view) return;
     CTalvixDoc* doc = m_manager->document();
@@ -226,22 +175,12 @@ void NaInverseKinematicsHandler::startDrag(const QPoint& point, Na3DView* view) 
     m_dragging = true;
     m_manager->captureMouse(view);
 
-    m_recordedNodes.clear();
     m_manager->beginUpdate();
-    if (doc) doc->DeferImplicitSurfaceUpdate();
-    const std::vector<Na3DViewFigureGroup*> tree = dragTree();
-    m_dragCommand = new NaUpdateJointDialogsCommand(tree, m_manager);
-    m_dragCommand->m_name = L"インバースキネマティクス";
     auto* joints = new NaMoveJointCommand(doc);
+    m_drag = std::make_unique<NaInverseKinematicsDrag>(doc, m_pickedMarker, joints);
+    m_dragCommand = new NaUpdateJointDialogsCommand(m_drag->tree(), m_manager);
+    m_dragCommand->m_name = L"インバースキネマティクス";
     m_dragCommand->add(joints);
-    for (Na3DViewFigureGroup* g : tree) {
-        joints->record(g);
-        m_recordedNodes.push_back(
-            {g, g->m_xAxis, g->m_zAxis, g->m_centre, g->m_value1, g->m_value2});
-        std::vector<Na3DViewFigureBase*> members;
-        g->getFigures(members);
-        for (Na3DViewFigureBase* f : members) f->beginChange();
-    }
     m_manager->endUpdate();
 }
 
@@ -261,84 +200,24 @@ void NaInverseKinematicsHandler::onMouseMove(const QPoint& point, Na3DView* view
 }
 
 void NaInverseKinematicsHandler::solve(const Na3DPoint& target) {
-    if (!m_pickedMarker) return;
-    CTalvixDoc* doc = m_manager->document();
-    Na3DViewFigureGroup* end = endNode();
+    if (!m_drag) return;
     m_manager->beginUpdate();
-    // The figures go back to their state at the drag's start.
-    if (m_solveCommand) {
-        m_solveCommand->undo();
-        delete m_solveCommand;
-    }
-    m_solveCommand = new NaCommandComposite();
-    auto* skins = new NaChangeBoneInfCommand(doc);
-    m_solveCommand->add(skins);
-    if (!end) {
-        // A centre with no joint above: the whole tree under it moves rigidly.
-        Na3DViewFigureGroup* node = m_pickedMarker->node();
-        const Na3DPoint t = target - node->m_centre;
-        for (Na3DViewFigureGroup* g : treeOf(node)) {
-            skins->addGroup(g);
-            g->setCentre(g->m_centre + t);
-            g->updateJointMatrices();
-        }
-    } else {
-        for (Na3DViewFigureGroup* g : treeOf(topOf(end))) skins->addGroup(g);
-        NaInverseKinematicsSolver::solve(end, *m_pickedMarker, target);
-    }
-
-    // Each recorded node's members move from the drag's start: the frame's motion, then the
-    // node's own value change in its present frame.
-    for (const Start& s : m_recordedNodes) {
-        Na3DViewFigureGroup* g = s.node;
-        const double v1 = g->m_value1, v2 = g->m_value2;
-        Na3DTMatrix j;
-        g->setValues(s.value1, s.value2);
-        g->getJointTransform(j, v1, v2, false);
-        g->setValues(v1, v2);
-        const Na3DTMatrix frameMove = translation(g->m_centre) * rotationOf(g->m_xAxis, g->m_zAxis) *
-                                      transposed(rotationOf(s.xAxis, s.zAxis)) *
-                                      translation(-s.centre);
-        g->setDeltaMatrix(j * frameMove, false);
-    }
-    NaJointTransfer transfer;
-    for (const Start& s : m_recordedNodes) {
-        Na3DViewFigureGroup* g = s.node;
-        transfer.pathParameter = g->m_pathParameter;
-        g->accumulateBindMatrices();
-        std::vector<Na3DViewFigureBase*> members;
-        g->getFigures(members);
-        for (Na3DViewFigureBase* f : members) {
-            transfer.setFigure(f);
-            if (NaMoveCPointCommand* c = f->makeMoveCPointCommand(transfer)) m_solveCommand->add(c);
-        }
-    }
-    for (const Start& s : m_recordedNodes) s.node->updateJointMatrices();
-    if (doc) doc->m_sceneChanged = true;
+    m_drag->solve(target);
     m_manager->endUpdate();
 }
 
 void NaInverseKinematicsHandler::endDrag() {
     CTalvixDoc* doc = m_manager->document();
     m_manager->beginUpdate();
-    for (const Start& s : m_recordedNodes) {
-        std::vector<Na3DViewFigureBase*> members;
-        s.node->getFigures(members);
-        for (Na3DViewFigureBase* f : members) f->endChange();
-    }
-    if (doc) doc->FlushImplicitSurfaceUpdate();
+    NaCommandComposite* solved = m_drag ? m_drag->finish() : nullptr;
+    m_drag.reset();
     m_manager->endUpdate();
-    if (m_dragCommand && m_solveCommand) {
-        for (const Start& s : m_recordedNodes)
-            if (s.node->hasAnimation()) s.node->recordAnimationKeys(m_solveCommand);
-    }
     if (m_pickedMarker) m_pickedMarker->m_selected = false;
     m_pickedMarker = nullptr;
     m_dragging = false;
     m_manager->releaseMouseCapture();
     if (m_dragCommand) {
-        if (m_solveCommand) m_dragCommand->add(m_solveCommand);
-        m_solveCommand = nullptr;
+        if (solved) m_dragCommand->add(solved);
         if (doc) {
             doc->AddCommand(m_dragCommand);
             doc->m_modified = true;
@@ -347,7 +226,8 @@ void NaInverseKinematicsHandler::endDrag() {
             delete m_dragCommand;
         }
         m_dragCommand = nullptr;
+    } else {
+        delete solved;
     }
-    m_recordedNodes.clear();
     m_manager->redrawViews(0);
 }

@@ -13,6 +13,7 @@ class Na3DViewFigureGroup;
 class Na3DViewManager;
 class NaCommandComposite;
 class NaInverseKinematicsDlg;
+class NaInverseKinematicsDrag;
 class NaJointVDrawObject;
 class NaUpdateJointDialogsCommand;
 
@@ -45,8 +46,8 @@ public:
     bool allowsHistory() override { return false; }
     bool enablesHistoryOnCommand() override { return true; }
 
-    // The solve of one mouse position: the figures go back to the drag's start and follow the
-    // joints solved towards `target`.
+    // The solve of one mouse position during a drag: the figures go back to the drag's start
+    // and follow the joints solved towards `target`.
     void solve(const Na3DPoint& target);
     // Rebuilds the markers (centre markers, and end markers unless in lock mode).
     void rebuildMarkers();
@@ -59,10 +60,6 @@ public:
 private:
     void startDrag(const QPoint& point, Na3DView* view);
     void finishButton(const QPoint& point, Na3DView* view, bool left);
-    // The end joint of the picked marker's chain (null: a centre marker with no joint above).
-    Na3DViewFigureGroup* endNode() const;
-    // The nodes the drag may change: the end node's whole tree, or the picked node's subtree.
-    std::vector<Na3DViewFigureGroup*> dragTree() const;
     void endDrag();
 
     Na3DViewManager* m_manager;
@@ -72,17 +69,9 @@ private:
     Na3DPoint m_startPoint;
     std::vector<std::unique_ptr<NaJointVDrawObject>> m_markers;
     NaUpdateJointDialogsCommand* m_dragCommand = nullptr;
-    NaCommandComposite* m_solveCommand = nullptr;
+    std::unique_ptr<NaInverseKinematicsDrag> m_drag;
     NaDragGesture m_rubberBand;
     bool m_dragging = false;
     bool m_lockClickPending = false;
     bool m_unlockClickPending = false;
-
-    // The dragged tree as the drag found it.
-    struct Start {
-        Na3DViewFigureGroup* node;
-        Na3DPoint xAxis, zAxis, centre;
-        double value1, value2;
-    };
-    std::vector<Start> m_recordedNodes;
 };

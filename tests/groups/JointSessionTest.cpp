@@ -257,6 +257,9 @@ TEST(JointSession, ArmBoundToBonesFollowsTheInverseKinematicsDragAndKeepsItsPose
         EXPECT_EQ(hand->m_value1, 0);
         EXPECT_TRUE((hand->m_centre - transformOf(hand, o + Na3DPoint(10, 0, 0))).length() < 1e-9);
         arm->getVertices(posed);
+        // The records may have been exchanged by the drag's undo records: taken afresh.
+        record = shoulder->figureData(arm);
+        ASSERT_NE(record, nullptr);
         int blended = 0, forearm = 0;
         for (size_t i = 0; i < bind.size(); ++i) {
             const NaBoneInfPoint* b = (*record->m_bonePoints)[i];
