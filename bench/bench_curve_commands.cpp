@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/NaCornerConstruction.h"
 #include "commands/NaCurveCommands.h"
 #include "document/CTalvixDoc.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsSurface.h"
@@ -79,4 +81,62 @@ void BM_MeshFromSurfaceGridAndSolid(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshFromSurfaceGridAndSolid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A closed cubic of `spans` spans on a wavy ring.
+Na3DNurbsCurve wavyRing(int spans) {
+    const int p = 3;
+    std::vector<Na3DHPoint> points;
+    for (int i = 0; i < spans; ++i) {
+        const double a = 2 * M_PI * i / spans;
+        const double r = 100 + 3 * std::sin(37 * a);
+        points.emplace_back(r * std::cos(a), r * std::sin(a), 0, 1);
+    }
+    std::vector<double> knots;
+    for (int i = 0; i < spans + 2 * p + 1; ++i) knots.push_back(i);
+    return Na3DNurbsCurve(knots, points, p, true);
+}
+
+// Rounding every break point of the ring, through the command on a document: marks, full
+// multiplicity, corners, knots, rows, the collapsed-span cleanup, the undo records and the
+// figure's new display points.
+void BM_RoundEveryBreakPoint(benchmark::State& state) {
+    const int spans = static_cast<int>(state.range(0));
+    CTalvixDoc doc;
+    auto* figure = new Na3DViewNurbsCurve(new Na3DNurbsCurve(wavyRing(spans)),
+                                          doc.m_materials.front());
+    doc.m_figures.push_back(figure);
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int b = 0; b < figure->getBreakPointCount(); ++b) figure->setBreakPointSelected(b, true);
+        state.ResumeTiming();
+        NaCurveCommands::roundCurvesAndSurfaces(doc, [](NaCurveCommands::NaCornerOptions& o) {
+            o.distance = 0.5f;
+            return true;
+        });
+        state.PauseTiming();
+        count = figure->curve()->getControlPointCount();
+        doc.OnUndo();
+        doc.ClearHistory();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = count;
+}
+BENCHMARK(BM_RoundEveryBreakPoint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The rounding of the ring's curve alone, without the document and the display.
+void BM_RoundEveryBreakPointCurve(benchmark::State& state) {
+    const Na3DNurbsCurve ring = wavyRing(static_cast<int>(state.range(0)));
+    const std::vector<bool> all(static_cast<size_t>(state.range(0)), true);
+    const NaRoundCorner round(0.5);
+    int count = 0;
+    for (auto _ : state) {
+        Na3DNurbsCurve out;
+        NaCurveCommands::rebuildCurveCorners(out, ring, all, round);
+        count = out.getControlPointCount();
+    }
+    state.counters["points"] = count;
+}
+BENCHMARK(BM_RoundEveryBreakPointCurve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+

@@ -3,6 +3,8 @@
 // frame's own pass over the same number of bare triangles.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QGuiApplication>
 #include <memory>
 #include <vector>
@@ -15,30 +17,15 @@
 namespace {
 
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "velmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    benchEnsureApplication();
 }
 
 // A 1000 x 500 grid of squares in the plane x = 0 (two triangles each), built from indices.
 NaTPolyMesh* millionTriangles() {
     const int nu = 1000, nv = 500;
-    std::vector<Na3DPoint> points;
-    for (int j = 0; j <= nv; ++j)
-        for (int i = 0; i <= nu; ++i) points.emplace_back(0, -1 + 2.0 * i / nu, -1 + 2.0 * j / nv);
-    std::vector<int> i0, i1, i2;
-    auto at = [&](int i, int j) { return j * (nu + 1) + i; };
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            i0.insert(i0.end(), {at(i, j), at(i, j)});
-            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-        }
-    auto* s = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    s->setIndexedTriangles(accepted, points, i0, i1, i2);
-    return s;
+    return benchGridMesh(nu, nv, [](int i, int j) {
+        return Na3DPoint(0, -1 + 2.0 * i / nu, -1 + 2.0 * j / nv);
+    });
 }
 
 void drawMesh(benchmark::State& state, bool smooth) {

@@ -4,6 +4,8 @@
 // pass stopping.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -127,11 +129,7 @@ public:
 };
 
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "velmora_bench";
-    static char* argv[] = {name, nullptr};
-    // Widgets: the navigation benchmarks in the same program need a full application.
-    if (!QGuiApplication::instance()) new QApplication(argc, argv);
+    benchEnsureApplication();
 }
 
 std::unique_ptr<NaOpenGLFrame> makeFrame(NaOpenGLFrame_DrawObject& object, int w = 512,

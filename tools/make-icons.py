@@ -256,6 +256,20 @@ ICONS = {
                                                           stroke=INK) +
                 arrow(12.6, 8.1, 15, 8.6),
     "rotate_screen": circular(12, 12, 7.5) + dot(12, 12, 2.2, ACCENT),
+    # buttons of the control-point tool's panel
+    "cpoint_scale": rect(9, 9, 6, 6, dash="1.5 1.5") + rect(7.5, 7.5, 3, 3, fill=ACCENT) +
+                    rect(13.5, 13.5, 3, 3, fill=ACCENT) + arrow(7, 7, 3, 3) +
+                    arrow(17, 17, 21, 21),
+    "cpoint_arrange_plane": path("M2 16L8 10H22L16 16Z", fill=FACE2) +
+                            rect(5.5, 11.5, 3, 3, fill=ACCENT) +
+                            rect(11.5, 11.5, 3, 3, fill=ACCENT) +
+                            rect(15.5, 11.5, 3, 3, fill=ACCENT) +
+                            path("M7 4V10M13 18V14M17 4V10", stroke=GREY, dash="1.5 1.5"),
+    "cpoint_arrange_line": path("M2 18L22 6", stroke=GREY) + rect(4.5, 15.5, 3, 3, fill=ACCENT) +
+                           rect(10.5, 11.5, 3, 3, fill=ACCENT) +
+                           rect(16.5, 7.5, 3, 3, fill=ACCENT),
+    "cpoint_gather": arrow(3, 3, 9.5, 9.5) + arrow(21, 3, 14.5, 9.5) + arrow(3, 21, 9.5, 14.5) +
+                     arrow(21, 21, 14.5, 14.5) + rect(10.5, 10.5, 3, 3, fill=ACCENT),
 }
 
 

@@ -154,12 +154,31 @@ void Na3DViewInputEdit::setTextColor(const QColor& c) {
     setPalette(p);
 }
 
+Na3DViewInputEdit::~Na3DViewInputEdit() {
+    releaseAccelerators();
+}
+
 void Na3DViewInputEdit::focusInEvent(QFocusEvent* event) {
     NaInputEdit::focusInEvent(event);
-    if (CTalvixApp* app = CTalvixApp::instance()) app->setMainAcceleratorsEnabled(false);
+    if (CTalvixApp* app = CTalvixApp::instance()) {
+        app->setMainAcceleratorsEnabled(false);
+        holdsAccelerators_ = true;
+    }
 }
 
 void Na3DViewInputEdit::focusOutEvent(QFocusEvent* event) {
     NaInputEdit::focusOutEvent(event);
+    if (CTalvixApp* app = CTalvixApp::instance()) app->setMainAcceleratorsEnabled(true);
+    holdsAccelerators_ = false;
+}
+
+void Na3DViewInputEdit::hideEvent(QHideEvent* event) {
+    NaInputEdit::hideEvent(event);
+    releaseAccelerators();
+}
+
+void Na3DViewInputEdit::releaseAccelerators() {
+    if (!holdsAccelerators_) return;
+    holdsAccelerators_ = false;
     if (CTalvixApp* app = CTalvixApp::instance()) app->setMainAcceleratorsEnabled(true);
 }

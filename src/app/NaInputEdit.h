@@ -58,13 +58,20 @@ class Na3DViewInputEdit : public NaInputEdit {
     Q_OBJECT
 public:
     explicit Na3DViewInputEdit(QWidget* parent = nullptr);
+    // An edit that goes while it has the focus gives the accelerators back.
+    ~Na3DViewInputEdit() override;
     void setTextColor(const QColor& c);
     QColor textColor() const { return textColor_; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A panel closed while its edit has the focus sends the edit no focus-out event.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void releaseAccelerators();
+
     QColor textColor_;
+    bool holdsAccelerators_ = false;
 };

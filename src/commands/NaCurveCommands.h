@@ -11,14 +11,19 @@
 //   33095 flipSurfacesV        33098 flipSurfacesH         33094 swapSurfacesUV
 //   33139 makeUniform          33099 makeBoundaryCurves    33096 detachPieces
 //   33167 smoothCreases        33140 offsetCurves2D
+//   33162 roundCurvesAndSurfaces                           33166 chamferCurvesAndSurfaces
+//   33097 joinSurfaceFigures   33113 extrudeSurfaceEdgeFigures 33141 offsetSurfaces
+//   33108 collapseToPoint      33114 flattenCurvesAndSurfaces
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
 class CTalvixDoc;
+class NaCornerConstruction;
 class Na3DNurbsCurve;
 class Na3DNurbsSurface;
 class NaPolyLine;
@@ -45,6 +50,13 @@ inline constexpr unsigned kBoundaryCurves = 33099;
 inline constexpr unsigned kDetach = 33096;
 inline constexpr unsigned kSmoothCreases = 33167;
 inline constexpr unsigned kOffsetCurves2D = 33140;
+inline constexpr unsigned kRoundCorners = 33162;
+inline constexpr unsigned kCutCorners = 33166;
+inline constexpr unsigned kJoinSurfaces = 33097;
+inline constexpr unsigned kExtrudeSurfaceEdges = 33113;
+inline constexpr unsigned kOffsetSurfaces = 33141;
+inline constexpr unsigned kCollapse = 33108;
+inline constexpr unsigned kFlatten = 33114;
 
 // ---- availability -----------------------------------------------------------------------------
 
@@ -125,6 +137,12 @@ void joinCurveFigures(CTalvixDoc& doc);
 // curve along its last leg otherwise. False, `joined` untouched, for closed or empty curves.
 bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& a, bool startOfA,
                 const Na3DNurbsCurve& b, bool startOfB);
+
+// The bridge between an end E (its leg from P) and a start G (its leg towards Q) at `degree`:
+// handles E and G moved along their legs by half the gap, the points between them evenly on the
+// line between the handles (homogeneous, weights included). Appends `degree` - 1 points.
+void appendBridge(std::vector<Na3DHPoint>& out, const Na3DHPoint& p, const Na3DHPoint& e,
+                  const Na3DHPoint& g, const Na3DHPoint& q, int degree);
 
 // ---- surfaces from curves
 // ---------------------------------------------------------------------------
@@ -207,5 +225,98 @@ bool curvePlaneNormal(Na3DPoint& normal, const Na3DNurbsCurve& curve, const Na3D
                       const Na3DPoint& yAxis, const Na3DPoint& zAxis);
 // The curve with its control polygon's edges moved by d towards (edge x N).
 Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint& normal, double d);
+
+// ---- rounding and chamfering
+// ------------------------------------------------------------------------------
+
+// The radius of the rounding ("距離：", 1 at first) or the distance of the chamfer.
+struct NaCornerOptions {
+    float distance = 1.0f;
+};
+// Empty when the dialog may close with OK, else its message.
+std::wstring checkRoundOptions(const NaCornerOptions& o);
+std::wstring checkChamferOptions(const NaCornerOptions& o);
+
+// "曲線、曲面の丸み付け" and "曲線、曲面の面取り" at the selected break points of curves (of degree
+// 2 or more for the rounding) and break lines of surfaces anywhere in the list, hidden ones too;
+// one bone-bound curve or surface refuses the command. The selections are cleared.
+void roundCurvesAndSurfaces(CTalvixDoc& doc, const Ask<NaCornerOptions>& ask);
+void chamferCurvesAndSurfaces(CTalvixDoc& doc, const Ask<NaCornerOptions>& ask);
+// The curve with `how`'s corner span at every selected break point (one bit per break point);
+// the legs beside each corner become straight. False, `out` untouched, when the curve's degree
+// is too low for `how` or no corner is selected.
+bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+                         const std::vector<bool>& selection, const NaCornerConstruction& how);
+// The same along the selected break lines of a surface (u lines then v lines), every row of the
+// direction alike, u first. Rows next to a crease of the other direction keep the crease
+// straight beside the corner span.
+bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
+                           const std::vector<bool>& selection, const NaCornerConstruction& how);
+
+// ---- surface edges
+// ---------------------------------------------------------------------------------------
+
+// The four boundary edges of a surface.
+inline constexpr int kSurfaceEdgeUMin = 0;
+inline constexpr int kSurfaceEdgeUMax = 1;
+inline constexpr int kSurfaceEdgeVMin = 2;
+inline constexpr int kSurfaceEdgeVMax = 3;
+
+// "曲面の連結": the first two surfaces of the selection with a selected boundary line of an open
+// direction (the second one's along direction closed like the first one's), joined there.
+void joinSurfaceFigures(CTalvixDoc& doc);
+// The surface running from A into B across the chosen edges: A's edge turned to its u maximum,
+// B's to its u minimum, u degree at least 3, common v knots; spliced where the edges coincide
+// point by point, bridged by one span that leaves each surface along its last leg otherwise.
+// False, `joined` untouched, when the edges cannot be joined (a closed u direction left, v
+// directions that do not match).
+bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
+                  const Na3DNurbsSurface& b, int edgeB);
+
+// "曲面の縁の押し出し": the inward and upward distances.
+struct NaEdgeExtrusionOptions {
+    double inward = 0.0;
+    double upward = 0.0;
+};
+// Every selected boundary edge of an open direction grows a strip one knot span wide, its outer
+// line the edge moved inwards (towards the edge's centre) and upwards (along the normal of the
+// edge polygon).
+void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions>& ask);
+// The edges of `edgeMask` (1 u minimum, 2 u maximum, 4 v minimum, 8 v maximum) extruded in that
+// order. False, `out` untouched, for an empty surface or mask.
+bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface, int edgeMask,
+                         double inward, double upward);
+// The centre of the points and the unit normal of their polygon (zero when it has none); false
+// for no points.
+bool edgeCentreAndNormal(Na3DPoint& centre, Na3DPoint& normal, const std::vector<Na3DPoint>& points);
+
+// ---- surface offset
+// ---------------------------------------------------------------------------------------
+
+// "曲面の制御点オフセット": a copy of every selected surface figure whose control net lies the
+// distance away (the shared 2D offset dialog's distance).
+void offsetSurfaces(CTalvixDoc& doc, const Ask<NaCurveOffsetOptions>& ask);
+// The net's new positions in net order: each facet moved along its normal (oriented like u x v),
+// each control point where the moved edge lines through it cross.
+std::vector<Na3DPoint> offsetControlNet(const Na3DNurbsSurface& surface, double distance);
+
+// ---- collapse and flatten
+// ---------------------------------------------------------------------------------
+
+// "一点に集める": the selected break points of each curve meet at one point, each selected break
+// line of a surface shrinks to a point. "曲線、曲面を平らにする": the stretch between neighbouring
+// selected break points (lines) becomes straight. Both look at the whole list, hidden figures
+// included.
+void collapseToPoint(CTalvixDoc& doc);
+void flattenCurvesAndSurfaces(CTalvixDoc& doc);
+// The kernels on one curve or surface (selection bits per break point or line). False, `out`
+// untouched, when nothing could be gathered or the result is not valid.
+bool collapseCurve(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+                   const std::vector<bool>& selection);
+bool flattenCurve(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+                  const std::vector<bool>& selection);
+bool collapseOrFlattenSurface(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
+                              const std::vector<bool>& uSelection,
+                              const std::vector<bool>& vSelection, bool flatten);
 
 }  // namespace NaCurveCommands

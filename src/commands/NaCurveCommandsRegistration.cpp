@@ -5,9 +5,11 @@
 #include "app/NaExtensions.h"
 #include "commands/NaCurveCommands.h"
 #include "commands/ui/NaCurveAndSurfaceUniformDlg.h"
+#include "commands/ui/NaCurveCornerDlgs.h"
 #include "commands/ui/NaPolyLine2DOffsetDlg.h"
 #include "document/CTalvixDoc.h"
 #include "tools/add/ui/NaConversionOptionDlgs.h"
+#include "tools/generate/ui/NaSweepSurfaceEdgeDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -25,6 +27,21 @@ NaExtensions::UpdateRule ruleFor(unsigned id) {
 
 void add(unsigned id, NaExtensions::Handler handler) {
     NaExtensions::addDocumentCommand(id, std::move(handler), ruleFor(id));
+}
+
+QWidget* parentOf(NaExtensionContext& c) {
+    return c.manager ? c.manager->window() : nullptr;
+}
+
+// The rounding and chamfer dialogs both ask for one distance.
+template <class Dialog>
+Ask<NaCornerOptions> askCorner(NaExtensionContext& c) {
+    return [&c](NaCornerOptions& o) {
+        Dialog dlg(parentOf(c));
+        if (dlg.exec() != QDialog::Accepted) return false;
+        o = dlg.options();
+        return true;
+    };
 }
 
 }  // namespace
@@ -87,5 +104,31 @@ void registerCurveCommands() {
             o.divisionsV = dlg.divisionsV;
             return true;
         });
+    });
+    add(kOffsetSurfaces, [](NaExtensionContext& c) {
+        offsetSurfaces(c.document, [&c](NaCurveOffsetOptions& o) {
+            NaPolyLine2DOffsetDlg dlg(QStringLiteral("曲面の制御点オフセット"), parentOf(c));
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.distance = static_cast<double>(dlg.options().distance);
+            return true;
+        });
+    });
+    add(kJoinSurfaces, [](NaExtensionContext& c) { joinSurfaceFigures(c.document); });
+    add(kExtrudeSurfaceEdges, [](NaExtensionContext& c) {
+        extrudeSurfaceEdgeFigures(c.document, [&c](NaEdgeExtrusionOptions& o) {
+            NaSweepSurfaceEdgeDlg dlg(parentOf(c));
+            if (dlg.exec() != QDialog::Accepted) return false;
+            o.inward = static_cast<double>(dlg.inward());
+            o.upward = static_cast<double>(dlg.upward());
+            return true;
+        });
+    });
+    add(kCollapse, [](NaExtensionContext& c) { collapseToPoint(c.document); });
+    add(kFlatten, [](NaExtensionContext& c) { flattenCurvesAndSurfaces(c.document); });
+    add(kRoundCorners, [](NaExtensionContext& c) {
+        roundCurvesAndSurfaces(c.document, askCorner<NaRoundCurveAndSurfaceDlg>(c));
+    });
+    add(kCutCorners, [](NaExtensionContext& c) {
+        chamferCurvesAndSurfaces(c.document, askCorner<NaCutCornerOfCurveAndSurfaceDlg>(c));
     });
 }

@@ -2,6 +2,7 @@
 // triangle meshes; the availability of the curve and surface menu.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "commands/NaCommandFrame.h"
@@ -18,6 +19,7 @@
 #include "figures/nurbs/NaSurfaceTexMapping.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "mesh/NaPointWeld.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -411,9 +413,7 @@ bool meshOfGrid(NaTPolyMesh& solid, std::vector<Na3DViewTPolyMesh::TexList*>& te
         maps[ch] = figure.getTexture(static_cast<int>(ch));
         if (maps[ch]) textures[ch] = new Na3DViewTPolyMesh::TexList;
     }
-    auto triangle = [&](size_t a, size_t b, size_t c) {
-        if (!valid[a] || !valid[b] || !valid[c]) return;
-        if (!solid.addTriangle(Na3DTriangle(grid[a], grid[b], grid[c]), 0)) return;
+    auto texCoords = [&](size_t a, size_t b, size_t c) {
         for (size_t ch = 0; ch < maps.size(); ++ch) {
             const NaSurfaceTexMapping* m = maps[ch];
             if (!m) continue;
@@ -429,12 +429,53 @@ bool meshOfGrid(NaTPolyMesh& solid, std::vector<Na3DViewTPolyMesh::TexList*>& te
             textures[ch]->push_back(rec);
         }
     };
-    for (size_t r = 0; r + 1 < H; ++r)
-        for (size_t c = 0; c + 1 < W; ++c) {
-            const size_t p00 = r * W + c, p01 = p00 + 1, p10 = p00 + W, p11 = p10 + 1;
-            triangle(p00, p01, p10);
-            triangle(p10, p01, p11);
+    // The cells' triangles in order: (r, c), (r, c + 1), (r + 1, c), then (r + 1, c), (r, c + 1),
+    // (r + 1, c + 1).
+    auto forEachTriangle = [&](const std::function<void(size_t, size_t, size_t)>& f) {
+        for (size_t r = 0; r + 1 < H; ++r)
+            for (size_t c = 0; c + 1 < W; ++c) {
+                const size_t p00 = r * W + c, p01 = p00 + 1, p10 = p00 + W, p11 = p10 + 1;
+                f(p00, p01, p10);
+                f(p10, p01, p11);
+            }
+    };
+    // Adding the triangles one by one joins sides by position. The same solid comes from the
+    // indexed rebuild, several times faster, when coinciding grid points (a closed direction's
+    // seam, a pole) are one index and every triangle goes in; otherwise the triangles are added.
+    std::vector<int> rep;
+    if (std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; }) &&
+        weldCoincidentPoints(rep, grid)) {
+        std::vector<int> i0, i1, i2;
+        std::vector<size_t> cornerOf;
+        const size_t cells = (W - 1) * (H - 1) * 2;
+        i0.reserve(cells);
+        i1.reserve(cells);
+        i2.reserve(cells);
+        forEachTriangle([&](size_t a, size_t b, size_t c) {
+            const int ra = rep[a], rb = rep[b], rc = rep[c];
+            // Corners at one place: the solid refuses such a triangle.
+            if (ra == rb || ra == rc || rb == rc) return;
+            i0.push_back(ra);
+            i1.push_back(rb);
+            i2.push_back(rc);
+            cornerOf.push_back(a);
+            cornerOf.push_back(b);
+            cornerOf.push_back(c);
+        });
+        std::vector<bool> accepted;
+        if (!i0.empty() && solid.setIndexedTriangles(accepted, grid, i0, i1, i2) &&
+            std::all_of(accepted.begin(), accepted.end(), [](bool a) { return a; })) {
+            for (size_t t = 0; t < i0.size(); ++t)
+                texCoords(cornerOf[3 * t], cornerOf[3 * t + 1], cornerOf[3 * t + 2]);
+            return true;
         }
+        solid.clear();
+    }
+    forEachTriangle([&](size_t a, size_t b, size_t c) {
+        if (!valid[a] || !valid[b] || !valid[c]) return;
+        if (!solid.addTriangle(Na3DTriangle(grid[a], grid[b], grid[c]), 0)) return;
+        texCoords(a, b, c);
+    });
     return true;
 }
 
@@ -485,7 +526,7 @@ void meshesFromSurfaces(CTalvixDoc& doc, const Ask<NaSurfaceDivisionOptions>& as
                 }
             continue;
         }
-        solid->lock();
+        if (!solid->isLocked()) solid->lock();
         auto* mesh = new Na3DViewTPolyMesh;
         mesh->setGeometry(solid.release());
         mesh->setMaterial(s->getMaterial());

@@ -28,6 +28,21 @@ Na3DPoint cartesian(const Na3DHPoint& p) {
 
 }  // namespace
 
+void appendBridge(std::vector<Na3DHPoint>& out, const Na3DHPoint& p, const Na3DHPoint& e,
+                  const Na3DHPoint& g, const Na3DHPoint& q, int degree) {
+    const Na3DPoint E = cartesian(e), P = cartesian(p), G = cartesian(g), Q = cartesian(q);
+    const double d = 0.5 * (E - G).length();
+    Na3DPoint tE = E - P, tG = G - Q;
+    tE.setLength(d);
+    tG.setLength(d);
+    const Na3DHPoint h1 = e + Na3DHPoint(e[3] * tE.x, e[3] * tE.y, e[3] * tE.z, 0);
+    const Na3DHPoint h2 = g + Na3DHPoint(g[3] * tG.x, g[3] * tG.y, g[3] * tG.z, 0);
+    out.push_back(h1);
+    for (int j = 1; j <= degree - 3; ++j)
+        out.push_back(h1 + (h2 - h1) * (double(j) / (degree - 2)));
+    out.push_back(h2);
+}
+
 bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
                 const Na3DNurbsCurve& curveB, bool startOfB) {
     if (curveA.isEmpty() || curveB.isEmpty() || curveA.isClosed() || curveB.isClosed())
@@ -54,19 +69,7 @@ bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool start
     if (splice) {
         points.insert(points.end(), ps.begin() + 1, ps.end());
     } else {
-        const Na3DHPoint& e = pf.back();
-        const Na3DHPoint& g = ps.front();
-        const Na3DPoint E = cartesian(e), P = cartesian(pf[pf.size() - 2]);
-        const Na3DPoint G = cartesian(g), Q = cartesian(ps[1]);
-        const double d = 0.5 * (E - G).length();
-        Na3DPoint tF = E - P, tS = G - Q;
-        tF.setLength(d);
-        tS.setLength(d);
-        const Na3DHPoint h1 = e + Na3DHPoint(e[3] * tF.x, e[3] * tF.y, e[3] * tF.z, 0);
-        const Na3DHPoint h2 = g + Na3DHPoint(g[3] * tS.x, g[3] * tS.y, g[3] * tS.z, 0);
-        points.push_back(h1);
-        for (int j = 1; j <= N - 3; ++j) points.push_back(h1 + (h2 - h1) * (double(j) / (N - 2)));
-        points.push_back(h2);
+        appendBridge(points, pf[pf.size() - 2], pf.back(), ps.front(), ps[1], N);
         points.insert(points.end(), ps.begin(), ps.end());
     }
 

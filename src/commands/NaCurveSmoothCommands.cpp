@@ -5,6 +5,7 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaCurveSurfaceScan.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaCommandComposite.h"
 #include "figures/nurbs/Na3DVNCurveCPropCommand.h"
@@ -86,45 +87,32 @@ void smoothCreases(CTalvixDoc& doc) {
     request.part = true;
     if (!frame.select(request, indices)) return;
     // The part selections of the whole list decide, and any bone-bound candidate refuses all.
-    std::vector<Na3DViewNurbsCurve*> curves;
-    std::vector<Na3DViewNurbsSurface*> surfaces;
-    bool boneMet = false;
-    auto qualifies = [](int count, bool closed, const std::function<bool(int)>& selected) {
+    auto qualifies = [](const std::vector<bool>& bits, bool closed) {
+        const int count = static_cast<int>(bits.size());
         for (int b = 0; b < count; ++b)
-            if ((closed || (b != 0 && b != count - 1)) && selected(b)) return true;
+            if ((closed || (b != 0 && b != count - 1)) && bits[static_cast<size_t>(b)]) return true;
         return false;
     };
-    for (int i = 0; i < frame.figureCount(); ++i) {
-        Na3DViewFigureBase* f = frame.figure(i);
-        if (auto* c = dynamic_cast<Na3DViewNurbsCurve*>(f)) {
-            if (!c->curve() || c->curve()->getDegree() < 3) continue;
-            if (NaCommandFrame::isBoneBound(c)) {
-                boneMet = true;
-                continue;
-            }
-            if (qualifies(c->getBreakPointCount(), c->curve()->isClosed(),
-                          [c](int b) { return c->isBreakPointSelected(b); }))
-                curves.push_back(c);
-        } else if (auto* s = dynamic_cast<Na3DViewNurbsSurface*>(f)) {
-            if (NaCommandFrame::isBoneBound(s)) {
-                boneMet = true;
-                continue;
-            }
+    const NaCurveSurfaceScan scan = scanCurvesAndSurfaces(
+        frame,
+        [&qualifies](Na3DViewNurbsCurve* c) {
+            if (c->curve()->getDegree() < 3) return NaScanVerdict::Skip;
+            if (NaCommandFrame::isBoneBound(c)) return NaScanVerdict::Bone;
+            return qualifies(breakPointBits(*c), c->curve()->isClosed()) ? NaScanVerdict::Take
+                                                                          : NaScanVerdict::Skip;
+        },
+        [&qualifies](Na3DViewNurbsSurface* s) {
+            if (NaCommandFrame::isBoneBound(s)) return NaScanVerdict::Bone;
+            if (s->isTrimmed()) return NaScanVerdict::Skip;
             const Na3DNurbsSurface* g = s->surface();
-            if (!g || s->isTrimmed()) continue;
-            const int uCount = s->getBreakLineCount(1);
-            bool taken = false;
-            for (int dir : {1, 2}) {
-                const int offset = dir == 1 ? 0 : uCount;
-                taken = taken ||
-                        (g->getDegree(dir) >= 3 &&
-                         qualifies(s->getBreakLineCount(dir), g->isClosed(dir), [s, offset](int b) {
-                             return s->isBreakLineSelected(offset + b);
-                         }));
-            }
-            if (taken) surfaces.push_back(s);
-        }
-    }
+            for (int dir : {1, 2})
+                if (g->getDegree(dir) >= 3 && qualifies(breakLineBits(*s, dir), g->isClosed(dir)))
+                    return NaScanVerdict::Take;
+            return NaScanVerdict::Skip;
+        });
+    const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
+    const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
+    const bool boneMet = scan.boneMet;
     if (boneMet) {
         NaCommandFrame::message(kNaBoneVertexMessage);
         return;

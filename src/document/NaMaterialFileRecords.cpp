@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -89,15 +90,18 @@ NaAddFileCommand::NaAddFileCommand(CTalvixDoc* document)
       m_partCount(static_cast<int>(document->m_parts.size())),
       m_ucsCount(static_cast<int>(document->m_userCoordSystems.size())),
       m_textureCount(static_cast<int>(document->m_textures.size())),
-      m_materialCount(static_cast<int>(document->m_materials.size())) {}
+      m_materialCount(static_cast<int>(document->m_materials.size())),
+      m_eyePositionCount(static_cast<int>(document->m_eyePositions.size())) {}
 
 NaAddFileCommand::~NaAddFileCommand() {
+    for (HeldMembership& m : m_heldMemberships) delete m.data;
     for (auto* f : m_heldFigures) delete f;
     for (auto* g : m_heldGroups) delete g;
     for (auto* p : m_heldParts) delete p;
     for (auto* u : m_heldUserCoordSystems) delete u;
     for (auto* t : m_heldTextures) CTalvixDoc::deleteTexture(t);
     for (auto* m : m_heldMaterials) delete m;
+    for (auto* e : m_heldEyePositions) delete e;
     delete m_background;
 }
 
@@ -140,9 +144,17 @@ void NaAddFileCommand::afterToggle() {
 
 bool NaAddFileCommand::doUndo() {
     CTalvixDoc* doc = m_document;
+    const std::vector<Na3DViewFigureGroup*> staying(
+        doc->m_groups.begin(),
+        doc->m_groups.begin() + std::min<long>(m_groupCount, static_cast<long>(doc->m_groups.size())));
     while (static_cast<int>(doc->m_figures.size()) > m_figureCount) {
         Na3DViewFigureBase* f = doc->m_figures.back();
         f->onErased(doc);
+        Na3DViewFigureGroup* g = f->getGroup();
+        if (g && std::find(staying.begin(), staying.end(), g) != staying.end()) {
+            m_heldMemberships.push_back({f, g, g->copyFigureData(f)});
+            g->removeFigure(f);
+        }
         m_heldFigures.push_back(f);
         doc->m_figures.pop_back();
     }
@@ -150,6 +162,7 @@ bool NaAddFileCommand::doUndo() {
     takeTail(doc->m_parts, m_partCount, m_heldParts);
     takeTail(doc->m_userCoordSystems, m_ucsCount, m_heldUserCoordSystems);
     takeTail(doc->m_textures, m_textureCount, m_heldTextures);
+    takeTail(doc->m_eyePositions, m_eyePositionCount, m_heldEyePositions);
     while (static_cast<int>(doc->m_materials.size()) > m_materialCount) {
         Na3DViewMaterial* m = doc->m_materials.back();
         // The name may be shared with a material of the document: remove this material's own
@@ -174,12 +187,15 @@ bool NaAddFileCommand::doRedo() {
     giveBack(m_heldParts, doc->m_parts);
     giveBack(m_heldUserCoordSystems, doc->m_userCoordSystems);
     giveBack(m_heldTextures, doc->m_textures);
+    giveBack(m_heldEyePositions, doc->m_eyePositions);
     while (!m_heldMaterials.empty()) {
         Na3DViewMaterial* m = m_heldMaterials.back();
         m_heldMaterials.pop_back();
         doc->m_materials.push_back(m);
         doc->m_materialNames.emplace(m->m_name, m);
     }
+    for (HeldMembership& m : m_heldMemberships) m.group->addFigure(m.figure, m.data);
+    m_heldMemberships.clear();
     afterToggle();
     return true;
 }

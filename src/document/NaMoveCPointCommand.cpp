@@ -1,5 +1,7 @@
 #include "document/NaMoveCPointCommand.h"
 
+#include <utility>
+
 #include "document/Na3DViewFigureBase.h"
 
 void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
@@ -37,6 +39,15 @@ void NaMoveCPointCommand::settle(size_t i, const std::vector<Na3DPoint>& target)
         which.push_back(v);
     }
     if (!which.empty()) m_figures[i]->moveControlPoints(residuals, which, true);
+}
+
+void NaMoveCPointCommand::addMove(Na3DViewFigureBase* figure, std::vector<Na3DPoint>&& offsets,
+                                  std::vector<int>&& indices) {
+    m_figures.push_back(figure);
+    m_offsetLists.push_back(std::move(offsets));
+    m_indexLists.push_back(std::move(indices));
+    m_before.emplace_back();
+    m_after.emplace_back();
 }
 
 bool NaMoveCPointCommand::doUndo() {

@@ -18,6 +18,9 @@ public:
     // other).
     void addMove(Na3DViewFigureBase* figure, const std::vector<Na3DPoint>& offsets,
                  const std::vector<int>& indices);
+    // The same, taking the lists over (large moves need not be copied).
+    void addMove(Na3DViewFigureBase* figure, std::vector<Na3DPoint>&& offsets,
+                 std::vector<int>&& indices);
     // The same with the listed points' positions before and after the move: undo and redo then
     // put every point back on exactly those positions (a move by offsets alone can be off by a
     // rounding step when it is taken back).

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "foundation/NaLegacyText.h"
+
 // Reads one line of an 8-bit text file written in the legacy code page (CP932, the Japanese
 // code page, unless changed) into `buffer` as a zero-terminated wide string.
 //
@@ -14,6 +16,3 @@
 // Returns the number of bytes taken from the stream for the line, its line end included; 0 when
 // nothing could be read (end of file), or for a capacity below 2.
 size_t readTextLineW(wchar_t* buffer, size_t capacity, FILE* stream);
-
-// The code page readTextLineW converts from, as an iconv name ("CP932" by default).
-void naSetLegacyCodePage(const char* name);

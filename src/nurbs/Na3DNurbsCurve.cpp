@@ -1,5 +1,7 @@
 #include "nurbs/Na3DNurbsCurve.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -74,6 +76,18 @@ bool Na3DNurbsCurve::setData(const std::vector<double>& knots,
     m_knots = knots;
     if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
     m_points = points;
+    m_closed = closed;
+    recalcBoundingBox();
+    return true;
+}
+
+bool Na3DNurbsCurve::setData(std::vector<double>&& knots, std::vector<Na3DHPoint>&& points,
+                             int degree, bool closed, bool enforceSpacing, double minSpacing) {
+    if (!curveDataValid(knots, points, degree, closed)) return false;
+    m_degree = degree;
+    m_knots = std::move(knots);
+    if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
+    m_points = std::move(points);
     m_closed = closed;
     recalcBoundingBox();
     return true;

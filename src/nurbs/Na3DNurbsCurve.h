@@ -40,6 +40,9 @@ public:
     // Unlike the constructor it accepts an open curve with p = n when the knot count matches.
     bool setData(const std::vector<double>& knots, const std::vector<Na3DHPoint>& points,
                  int degree, bool closed, bool enforceSpacing = false, double minSpacing = 0.1);
+    // The same, taking the vectors over when the data is valid (left as they were otherwise).
+    bool setData(std::vector<double>&& knots, std::vector<Na3DHPoint>&& points, int degree,
+                 bool closed, bool enforceSpacing = false, double minSpacing = 0.1);
 
     // Raw data, read by the operations library.
     const std::vector<double>& getKnots() const { return m_knots; }

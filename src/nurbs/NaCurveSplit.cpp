@@ -184,6 +184,8 @@ bool removeCollapsedBezierSegments(Na3DNurbsCurve& curve) {
     };
     std::vector<Na3DHPoint> kept;
     std::vector<double> rec;
+    kept.reserve(P.size());
+    rec.reserve(U.size());
     double sigma = 0.0;
     if (!closed) {
         std::vector<bool> flag(nc + 1, false);
@@ -205,10 +207,11 @@ bool removeCollapsedBezierSegments(Na3DNurbsCurve& curve) {
         rec.push_back(U[nc] + sigma);
         if (static_cast<int>(kept.size()) <= p) return false;
         std::vector<double> K;
+        K.reserve(rec.size() + static_cast<size_t>(p) + 1);
         K.push_back(rec.front());
         K.insert(K.end(), rec.begin(), rec.end());
         for (int k = 0; k < p; ++k) K.push_back(rec.back());
-        return curve.setData(K, kept, p, false);
+        return curve.setData(std::move(K), std::move(kept), p, false);
     }
     std::vector<bool> flag(nc + 1, false);
     for (int j = p; j <= nc - 1; ++j) flag[j] = fullBreak(j);
@@ -237,10 +240,11 @@ bool removeCollapsedBezierSegments(Na3DNurbsCurve& curve) {
         v -= rec[m - 1 - c] - rec[m - 2 - c];
         lead[p - 1 - c] = v;
     }
+    K.reserve(rec.size() + 2 * static_cast<size_t>(p));
     K = lead;
     K.insert(K.end(), rec.begin(), rec.end());
     for (int c = 0; c < p; ++c) K.push_back(K.back() + (rec[c + 1] - rec[c]));
-    return curve.setData(K, kept, p, true);
+    return curve.setData(std::move(K), std::move(kept), p, true);
 }
 
 bool collectKnotsToUnifyCurves(std::vector<std::vector<double>>& out,

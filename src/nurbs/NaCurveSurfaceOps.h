@@ -32,6 +32,12 @@ namespace NaCurveSurfaceOps {
 // range, r < 1, t already of multiplicity p or more, or a closed curve not in periodic layout.
 bool insertCurveKnot(Na3DNurbsCurve& curve, const double& t, int r);
 bool insertSurfaceKnot(Na3DNurbsSurface& surface, const double& t, int r, int dir);
+// Inserts every value of an ascending list, a value listed k times k times, in one pass over the
+// points (the same curve as inserting them one by one). False (curve unchanged) on an empty
+// curve, a value outside the range or out of order, a knot that would pass multiplicity p, or a
+// closed curve not in periodic layout.
+bool insertCurveKnots(Na3DNurbsCurve& curve, const std::vector<double>& values);
+bool insertSurfaceKnots(Na3DNurbsSurface& surface, const std::vector<double>& values, int dir);
 
 // Removes the interior knot t up to count times; unforced removals stop where the shape would
 // change by 1e-9 or more. On true, count holds the number removed (>= 1). False when t is no

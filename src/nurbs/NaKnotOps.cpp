@@ -112,6 +112,154 @@ bool insertSurfaceKnot(Na3DNurbsSurface& surface, const double& t, int r, int di
     return lines.store(surface);
 }
 
+namespace {
+
+// The span of t for knot refinement: the last index whose knot is not above t, kept within the
+// spans of the points 0 .. last.
+int refinementSpan(double t, const std::vector<double>& U, int p, int last) {
+    int i = static_cast<int>(std::upper_bound(U.begin(), U.end(), t) - U.begin()) - 1;
+    return std::clamp(i, p, last);
+}
+
+// Inserts the ascending values X all at once into the B-spline of points P and knots U (knot
+// refinement): one pass over the points instead of one pass per value.
+void refineKnots(std::vector<Na3DHPoint>& Q, std::vector<double>& UQ,
+                 const std::vector<Na3DHPoint>& P, const std::vector<double>& U, int p,
+                 const std::vector<double>& X) {
+    const int n = static_cast<int>(P.size()) - 1;
+    const int m = static_cast<int>(U.size()) - 1;
+    const int r = static_cast<int>(X.size()) - 1;
+    const int a = refinementSpan(X.front(), U, p, n);
+    const int b = refinementSpan(X.back(), U, p, n) + 1;
+    Q.assign(static_cast<size_t>(n + r + 2), Na3DHPoint());
+    UQ.assign(static_cast<size_t>(m + r + 2), 0.0);
+    for (int j = 0; j <= a - p; ++j) Q[j] = P[j];
+    for (int j = b - 1; j <= n; ++j) Q[j + r + 1] = P[j];
+    for (int j = 0; j <= a; ++j) UQ[j] = U[j];
+    for (int j = b + p; j <= m; ++j) UQ[j + r + 1] = U[j];
+    int i = b + p - 1, k = b + p + r;
+    for (int j = r; j >= 0; --j) {
+        while (X[j] <= U[i] && i > a) {
+            Q[k - p - 1] = P[i - p - 1];
+            UQ[k] = U[i];
+            --k;
+            --i;
+        }
+        Q[k - p - 1] = Q[k - p];
+        for (int l = 1; l <= p; ++l) {
+            const int ind = k - p + l;
+            const double num = UQ[k + l] - X[j];
+            const double den = UQ[k + l] - U[i - p + l];
+            if (std::fabs(num) < 1e-12 || std::fabs(den) < 1e-12) {
+                Q[ind - 1] = Q[ind];
+            } else {
+                const double alpha = num / den;
+                Q[ind - 1] = alpha * Q[ind - 1] + (1.0 - alpha) * Q[ind];
+            }
+        }
+        UQ[k] = X[j];
+        --k;
+    }
+}
+
+}  // namespace
+
+bool insertCurveKnots(Na3DNurbsCurve& curve, const std::vector<double>& values) {
+    if (values.empty()) return true;
+    double t0, t1;
+    if (!curve.getParamRange(t0, t1)) return false;
+    const std::vector<double>& U = curve.getKnots();
+    const std::vector<Na3DHPoint>& P = curve.getHControlPoints();
+    const int p = curve.getDegree();
+    const int n = curve.getControlPointCount();
+    const int N = curve.getKnotCount();
+    const bool closed = curve.isClosed();
+    if (closed && N != n + 2 * p + 1) return false;
+    // Equal values (1e-9) become one value listed several times; no knot may pass the degree.
+    std::vector<double> X;
+    X.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double t = values[i];
+        if (!std::isfinite(t) || t < t0 - 1e-9 || t > t1 + 1e-9) return false;
+        if (!X.empty() && t < X.back() - 1e-9) return false;
+        X.push_back(!X.empty() && t - X.back() < 1e-9 ? X.back() : t);
+    }
+    for (size_t i = 0; i < X.size();) {
+        size_t j = i;
+        while (j < X.size() && X[j] == X[i]) ++j;
+        const auto lo = std::lower_bound(U.begin(), U.end(), X[i] - 1e-9);
+        const auto hi = std::upper_bound(U.begin(), U.end(), X[i] + 1e-9);
+        if (static_cast<int>(j - i) + static_cast<int>(hi - lo) > p) return false;
+        for (size_t k = i; k < j; ++k) X[k] = lo != hi ? *lo : X[i];
+        i = j;
+    }
+    if (!closed) {
+        std::vector<Na3DHPoint> Q;
+        std::vector<double> UQ;
+        refineKnots(Q, UQ, P, U, p, X);
+        return curve.setData(std::move(UQ), std::move(Q), p, false);
+    }
+    // A closed curve is refined as its unwrapped form, p points of the period before it and 2p
+    // after, whose knots continue periodically; each value goes in with its periodic images
+    // inside the knot vector (as one-by-one insertion puts them), and the period is read back.
+    const double T = U[static_cast<size_t>(n + p)] - U[static_cast<size_t>(p)];
+    auto periodicKnot = [&](int i) {
+        int turns = 0;
+        while (i < p) {
+            i += n;
+            --turns;
+        }
+        while (i >= n + p) {
+            i -= n;
+            ++turns;
+        }
+        return U[static_cast<size_t>(i)] + turns * T;
+    };
+    std::vector<Na3DHPoint> E;
+    E.reserve(static_cast<size_t>(n + 3 * p));
+    for (int j = 0; j < n + 3 * p; ++j) E.push_back(P[static_cast<size_t>(wrap(j - p, n))]);
+    std::vector<double> V;
+    V.reserve(static_cast<size_t>(n + 4 * p + 1));
+    for (int j = 0; j <= n + 4 * p; ++j) V.push_back(periodicKnot(j - p));
+    // Images fall inside the knot vector only for values in the first or last p spans.
+    std::vector<double> lower, upper;
+    for (double t : X) {
+        if (t > U[static_cast<size_t>(2 * p)] + 1e-9 && t < U[static_cast<size_t>(n)] - 1e-9)
+            continue;
+        // The span one-by-one insertion uses: the last one whose knot does not exceed t.
+        int k = findKnotSpan(t, U, p);
+        while (k + 1 < N - p && std::fabs(U[static_cast<size_t>(k + 1)] - t) < 1e-9) ++k;
+        if (k - n >= 0) lower.push_back(t - T);
+        if (k + n <= N - 1) upper.push_back(t + T);
+    }
+    // Lower images lie before the range, upper ones after it: the list stays in order.
+    std::vector<double> Y;
+    Y.reserve(lower.size() + X.size() + upper.size());
+    Y.insert(Y.end(), lower.begin(), lower.end());
+    Y.insert(Y.end(), X.begin(), X.end());
+    Y.insert(Y.end(), upper.begin(), upper.end());
+    const int below = static_cast<int>(lower.size());
+    std::vector<Na3DHPoint> Q;
+    std::vector<double> UQ;
+    refineKnots(Q, UQ, E, V, p, Y);
+    const int r = static_cast<int>(X.size());
+    const auto from = static_cast<size_t>(p + below);
+    UQ.erase(UQ.begin(), UQ.begin() + static_cast<std::ptrdiff_t>(from));
+    UQ.resize(static_cast<size_t>(N + r));
+    Q.erase(Q.begin(), Q.begin() + static_cast<std::ptrdiff_t>(from));
+    Q.resize(static_cast<size_t>(n + r));
+    return curve.setData(std::move(UQ), std::move(Q), p, true);
+}
+
+bool insertSurfaceKnots(Na3DNurbsSurface& surface, const std::vector<double>& values, int dir) {
+    if (values.empty()) return true;
+    NaSurfaceLines lines(surface, dir);
+    if (!lines.valid()) return false;
+    for (Na3DNurbsCurve& c : lines.curves())
+        if (!insertCurveKnots(c, values)) return false;
+    return lines.store(surface);
+}
+
 // ---- Removal --------------------------------------------------------------------------------
 
 bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool forced) {

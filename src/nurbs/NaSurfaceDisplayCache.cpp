@@ -475,7 +475,7 @@ void mapParameterCurve(std::vector<Na3DPoint>& out, const Na3DNurbsSurface& s,
         return dotProduct(a, b) / (la * lb);
     };
     while (!stack.empty()) {
-        // Plain names, not a structured binding: lambdas below capture them.
+        // Plain names, not a structured binding: the lambda below captures them.
         const int a = stack.back().first, b = stack.back().second;
         stack.pop_back();
         const Na3DPoint Pa = nodes[a].p, Pb = nodes[b].p;

@@ -116,6 +116,8 @@ void Na3DViewManager::refreshChangedPanes() {
             m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
         if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
         if (m_document->m_groupsChanged && isToolPaneVisible(3)) m_paneHost->refreshToolPane(3);
+        // The key-frame window rebuilds its tree (and follows the time) when the groups changed.
+        if (m_document->m_groupsChanged && isToolPaneVisible(7)) m_paneHost->refreshToolPane(7);
     }
     m_document->m_textureListChanged = false;
     m_document->m_groupsChanged = false;

@@ -231,3 +231,26 @@ TEST(InputEditWidget, FocusSuspendsMainAccelerators) {
     QApplication::processEvents();
     EXPECT_TRUE(app.mainAcceleratorsEnabled());
 }
+
+// A panel closed, or an edit deleted, while the edit has the focus sends it no focus-out event:
+// the accelerators it suspended come back all the same.
+TEST(InputEditWidget, AcceleratorsReturnWhenTheFocusedEditIsHiddenOrDeleted) {
+    CTalvixApp app;
+    for (bool deleteIt : {false, true}) {
+        auto* panel = new QWidget;
+        auto* edit = new Na3DViewInputEdit(panel);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        QApplication::setActiveWindow(panel);
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(app.mainAcceleratorsEnabled());
+        if (deleteIt)
+            delete edit;
+        else
+            panel->hide();
+        QApplication::processEvents();
+        EXPECT_TRUE(app.mainAcceleratorsEnabled()) << (deleteIt ? "deleted" : "hidden");
+        delete panel;
+    }
+}

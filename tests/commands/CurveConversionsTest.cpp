@@ -407,3 +407,75 @@ TEST(SurfaceSamples, EverySpanIncludingEmptyOnes) {
     EXPECT_EQ(surfaceSamples(*s, 1, 2), (std::vector<double>{0, 0.5, 1}));
     EXPECT_TRUE(surfaceSamples(Na3DNurbsSurface(), 1, 2).empty());
 }
+
+// The mesh the command makes is the solid that adding the grid's triangles one by one makes:
+// the same triangles with the same corners in the same order, the same sides open and shared,
+// also where grid points coincide (the seam of a closed direction, a pole).
+TEST_F(CurveTest, MeshFromSurfaceMatchesAddingTheTrianglesOneByOne) {
+    auto H = [](double x, double y, double z) { return Na3DHPoint(x, y, z, 1); };
+    std::vector<double> ring;
+    for (int i = 0; i < 11; ++i) ring.push_back(i);
+    // A tube closed in u; a dome whose first row is one point (a pole), open in both.
+    std::vector<Na3DHPoint> tube, dome;
+    for (int iv = 0; iv < 3; ++iv)
+        for (int iu = 0; iu < 4; ++iu)
+            tube.push_back(H(2 * std::cos(iu * M_PI / 2), 2 * std::sin(iu * M_PI / 2), iv));
+    for (int iv = 0; iv < 4; ++iv)
+        for (int iu = 0; iu < 4; ++iu)
+            dome.push_back(H(iv * (iu - 1.5), iv * (iu % 2 - 0.5), 3 - iv));
+    const std::vector<double> open4 = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<Na3DNurbsSurface> surfaces = {
+        Na3DNurbsSurface(ring, {0, 0, 0, 1, 1, 1}, 4, 3, tube, 3, 2, true, false),
+        Na3DNurbsSurface(open4, open4, 4, 4, dome, 3, 3, false, false),
+    };
+    for (const Na3DNurbsSurface& s : surfaces) {
+        doc.ClearHistory();
+        for (Na3DViewFigureBase* f : doc.m_figures) delete f;
+        doc.m_figures.clear();
+        add(new Na3DViewNurbsSurface(new Na3DNurbsSurface(s), nullptr));
+        meshesFromSurfaces(doc, [](NaSurfaceDivisionOptions& o) {
+            o.divisionsU = 5;
+            o.divisionsV = 4;
+            return true;
+        });
+        ASSERT_EQ(count(), 1u);
+        const NaTPolyMesh& made = *static_cast<Na3DViewTPolyMesh*>(at(0))->getSolid();
+
+        const std::vector<double> us = surfaceSamples(s, 1, 5), vs = surfaceSamples(s, 2, 4);
+        const size_t W = us.size();
+        std::vector<Na3DPoint> grid;
+        for (double v : vs)
+            for (double u : us) {
+                Na3DPoint p;
+                s.getPoint(p, u, v);
+                grid.push_back(p);
+            }
+        NaTPolyMesh oneByOne;
+        for (size_t r = 0; r + 1 < vs.size(); ++r)
+            for (size_t c = 0; c + 1 < W; ++c) {
+                const size_t a = r * W + c;
+                oneByOne.addTriangle(Na3DTriangle(grid[a], grid[a + 1], grid[a + W]), 0);
+                oneByOne.addTriangle(Na3DTriangle(grid[a + W], grid[a + 1], grid[a + W + 1]), 0);
+            }
+        oneByOne.lock();
+        ASSERT_EQ(made.getTriangleCount(), oneByOne.getTriangleCount());
+        EXPECT_EQ(made.getSideCount(), oneByOne.getSideCount());
+        EXPECT_EQ(made.getPointCount(), oneByOne.getPointCount());
+        for (int t = 0; t < made.getTriangleCount(); ++t) {
+            Na3DTriangle a, b;
+            made.getTriangle(a, t);
+            oneByOne.getTriangle(b, t);
+            EXPECT_EQ(a.getPoint0(), b.getPoint0()) << t;
+            EXPECT_EQ(a.getPoint1(), b.getPoint1()) << t;
+            EXPECT_EQ(a.getPoint2(), b.getPoint2()) << t;
+        }
+        auto openSides = [](const NaTPolyMesh& m) {
+            int open = 0;
+            for (int i = 0; i < m.getSideCount(); ++i)
+                open += m.getSideTag(i)->secondTriangle ? 0 : 1;
+            return open;
+        };
+        EXPECT_EQ(openSides(made), openSides(oneByOne));
+    }
+    // The tube's seam is shared: only the two rims are open (5 + 5 segments... of its grid).
+}

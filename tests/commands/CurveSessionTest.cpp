@@ -3,6 +3,7 @@
 // through the menu and its dialog, undone with Ctrl+Z.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "mesh/NaPolyLine.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -37,20 +39,72 @@ std::wstring currentStepName(const CTalvixDoc& doc) {
 }
 
 // Once the selection wait of a command shows its dialog: clicks `at` in the view and confirms.
-void selectDuringWait(Na3DViewManager* manager, Na3DView* view, QPoint at) {
+// With `part` the wait asks for parts (break points, break lines) and the click picks one.
+void selectDuringWait(Na3DViewManager* manager, Na3DView* view, QPoint at, bool part = false) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* tool = dynamic_cast<NaSelectionBeforeCommandHandler*>(manager->currentHandler());
-        if (!manager->isWaitingForSelection() || !tool || !tool->figureDialog()->isVisible())
-            return;
+        if (!manager->isWaitingForSelection() || !tool) return;
+        QWidget* dialog = part ? static_cast<QWidget*>(tool->partDialog())
+                               : static_cast<QWidget*>(tool->figureDialog());
+        if (!dialog->isVisible()) return;
         timer->stop();
         timer->deleteLater();
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
         NaAppSession::settle();
-        EXPECT_TRUE(NaAppSession::clickButton(tool->figureDialog(), QStringLiteral("OK")));
+        EXPECT_TRUE(NaAppSession::clickButton(dialog, QStringLiteral("OK")));
     });
     timer->start();
+}
+
+// Types `text` into the dialog's only number field (replacing what it holds).
+void typeInto(QDialog* d, const QString& text, int field = 0) {
+    const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+    ASSERT_GT(edits.size(), field);
+    QLineEdit* e = edits[field];
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_End);
+    for (int n = static_cast<int>(e->text().size()); n > 0; --n) QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+}
+
+// Ctrl+Z to the widget that has the focus in the frame. Straight after the selection tool's
+// panel closes the key is now and then not taken under Xvfb; the user then takes 元に戻す from
+// the edit menu.
+void pressUndo(NaAppSession& session) {
+    CTalvixDoc& doc = session.document();
+    session.frame()->raise();
+    session.frame()->activateWindow();
+    QApplication::setActiveWindow(session.frame());
+    NaAppSession::settle();
+    QWidget* w = QApplication::focusWidget();
+    if (!w || !w->isVisible() || w->window() != session.frame()) w = session.frame();
+    const int before = doc.GetHistoryPosition();
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    NaAppSession::settle(100);
+    if (doc.GetHistoryPosition() == before) {
+        EXPECT_TRUE(session.clickMenu({QStringLiteral("編集"), QStringLiteral("元に戻す")}));
+    }
+}
+
+// A document holding `figure` as its one figure, added as a user step; the main view from the
+// top over the square of half-size `half` about the origin.
+Na3DView* sceneWith(NaAppSession& session, Na3DViewFigureBase* figure, double half) {
+    CTalvixDoc& doc = session.document();
+    doc.m_figures.push_back(figure);
+    auto* add = new NaAddCommand(&doc);
+    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
+    doc.AddCommand(add);
+    doc.m_sceneChanged = true;
+    Na3DViewManager* manager = session.manager();
+    Na3DView* view = manager->getMainView();
+    view->setTopView();
+    const double mx[3] = {half, half, half}, mn[3] = {-half, -half, -half};
+    manager->setViewBox(mx, mn);
+    manager->redrawViews(0);
+    NaAppSession::settle(200);
+    return view;
 }
 
 QMenu* openMenu(QWidget* parent, QMenu* menu, const QString& text) {
@@ -200,4 +254,190 @@ TEST(CurveSession, SquarePolylineBecomesACurveOfItsShapeThroughTheMenu) {
     NaAppSession::settle(100);
     ASSERT_EQ(doc.m_figures.size(), 1u);
     EXPECT_EQ(doc.m_figures[0], source);
+}
+
+// The corner of an L of degree 2 picked as a break point with the mouse while the rounding waits,
+// r = 1 typed into its dialog: the corner becomes the quarter circle about (1, 1, 0), the legs
+// stay straight; Ctrl+Z brings the corner back.
+TEST(CurveSession, SelectedBreakPointRoundedFromTheMenu) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    auto* figure = new Na3DViewNurbsCurve(
+        new Na3DNurbsCurve({0, 0, 0, 1, 1, 2, 2, 2},
+                           {{10, 0, 0, 1}, {5, 0, 0, 1}, {0, 0, 0, 1}, {0, 5, 0, 1}, {0, 10, 0, 1}},
+                           2, false),
+        doc.m_materials.front());
+    Na3DView* view = sceneWith(session, figure, 12);
+
+    selectDuringWait(session.manager(), view, onView(view, Na3DPoint(0, 0, 0)), true);
+    bool shown = false;
+    NaAppSession::onNextDialog([&shown](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("曲線/曲面の丸み付け"));
+        typeInto(d, QStringLiteral("1"));
+        shown = true;
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("曲線/曲面"), QStringLiteral("丸み付け(&R)...")}));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join("|").toStdString();
+    EXPECT_EQ(currentStepName(doc), L"曲線、曲面の丸み付け");
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    const Na3DNurbsCurve& c = *figure->curve();
+    EXPECT_EQ(c.getControlPointCount(), 7);
+    const std::vector<double> knots = {0, 0, 0, 2.0 / 3, 2.0 / 3, 4.0 / 3, 4.0 / 3, 2, 2, 2};
+    ASSERT_EQ(c.getKnots().size(), knots.size());
+    for (size_t i = 0; i < knots.size(); ++i) EXPECT_NEAR(c.getKnots()[i], knots[i], 1e-12);
+    EXPECT_NEAR(c.getHControlPoints()[3][3], std::sqrt(0.5), 1e-12);
+    double arc = 0, legs = 0;
+    for (int k = 0; k <= 1000; ++k) {
+        Na3DPoint p;
+        const double t = 2.0 * k / 1000;
+        ASSERT_TRUE(c.getPoint(p, t));
+        if (t >= 2.0 / 3 && t <= 4.0 / 3)
+            arc = std::max(arc, std::fabs((p - Na3DPoint(1, 1, 0)).length() - 1));
+        else
+            legs = std::max(legs, std::min(std::fabs(p.x), std::fabs(p.y)));
+    }
+    EXPECT_LT(arc, 1e-9);
+    EXPECT_LT(legs, 1e-12);
+    EXPECT_FALSE(figure->hasPartSelection());
+
+    // The views show the arc: around its points the view differs from the view without it (the
+    // legs lie on the axes of the grid).
+    const double mx[3] = {2.5, 2.5, 2.5}, mn[3] = {-0.5, -0.5, -0.5};
+    session.manager()->setViewBox(mx, mn);
+    session.manager()->redrawViews(0);
+    const QImage image = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(image, QStringLiteral("rounded_break_point.png"));
+    figure->m_shown = false;
+    doc.m_sceneChanged = true;
+    doc.RedrawViews();
+    const QImage empty = NaAppSession::grab(view);
+    figure->m_shown = true;
+    doc.m_sceneChanged = true;
+    doc.RedrawViews();
+    for (double a : {0.2, 0.5, 0.8}) {
+        const Na3DPoint p(1 - std::cos(a * M_PI / 2), 1 - std::sin(a * M_PI / 2), 0);
+        const QPoint at = onView(view, p);
+        bool differs = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                differs = differs || image.pixel(at + QPoint(dx, dy)) != empty.pixel(at + QPoint(dx, dy));
+        EXPECT_TRUE(differs) << a;
+    }
+
+    pressUndo(session);
+    EXPECT_EQ(figure->curve()->getControlPointCount(), 5);
+}
+
+// The chamfer's dialog remembers what its field holds when it is cancelled, 0 included, and
+// then refuses that 0 on OK until a distance is typed.
+TEST(CurveSession, ChamferDialogKeepsACancelledValue) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    auto* figure = new Na3DViewNurbsCurve(
+        new Na3DNurbsCurve({0, 0, 1, 2, 2}, {{10, 0, 0, 1}, {0, 0, 0, 1}, {0, 10, 0, 1}}, 1, false),
+        doc.m_materials.front());
+    figure->setBreakPointSelected(1, true);
+    sceneWith(session, figure, 12);
+
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("曲線/曲面の面取り"));
+        typeInto(d, QStringLiteral("0"));
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("ｷｬﾝｾﾙ")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("曲線/曲面"), QStringLiteral("面取り(&M)...")}));
+    EXPECT_EQ(figure->curve()->getControlPointCount(), 3);
+
+    QString shownValue;
+    NaAppSession::onNextDialog([&shownValue](QDialog* d) {
+        shownValue = d->findChildren<QLineEdit*>().value(0)->text();
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+        // Refused: the dialog stays; a distance is typed and confirmed.
+        QTimer::singleShot(0, [d] {
+            typeInto(d, QStringLiteral("2"));
+            EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+        });
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("曲線/曲面"), QStringLiteral("面取り(&M)...")}));
+    EXPECT_EQ(shownValue, QStringLiteral("0"));
+    EXPECT_EQ(session.messages,
+              QStringList{QStringLiteral("距離は、0より大きな値を指定して下さい。")});
+    EXPECT_EQ(currentStepName(doc), L"曲線、曲面の面取り");
+    ASSERT_EQ(figure->curve()->getControlPointCount(), 4);
+    Na3DPoint p;
+    figure->curve()->getControlPoint(p, 1);
+    EXPECT_LT((p - Na3DPoint(2, 0, 0)).length(), 1e-9);
+}
+
+// The edge of a flat patch picked as a break line while the extrusion waits; the extrusion's
+// own dialog ("曲面の縁の押し出し") gives the inward distance: the edge grows a strip pulled
+// towards its middle.
+TEST(CurveSession, SurfaceEdgeExtrudedThroughItsDialog) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    std::vector<Na3DHPoint> net;
+    for (int iv = 0; iv < 4; ++iv)
+        for (int iu = 0; iu < 4; ++iu) net.emplace_back(3.0 * iu, 3.0 * iv, 0, 1);
+    const std::vector<double> k = {0, 0, 0, 0, 1, 1, 1, 1};
+    auto* figure = new Na3DViewNurbsSurface(
+        new Na3DNurbsSurface(k, k, 4, 4, net, 3, 3, false, false), doc.m_materials.front());
+    Na3DView* view = sceneWith(session, figure, 12);
+
+    // The u minimum edge runs along x = 0.
+    selectDuringWait(session.manager(), view, onView(view, Na3DPoint(0, 4, 0)), true);
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("曲面の縁の押し出し"));
+        typeInto(d, QStringLiteral("1.5"), 0);
+        typeInto(d, QStringLiteral("0"), 1);
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("曲線/曲面"), QStringLiteral("曲面"), QStringLiteral("縁の押し出し(&P)...")}));
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join("|").toStdString();
+    EXPECT_EQ(currentStepName(doc), L"曲面の縁の押し出し");
+    const Na3DNurbsSurface& s = *figure->surface();
+    ASSERT_EQ(s.getControlPointCount(1), 7);
+    Na3DPoint corner;
+    s.getControlPoint(corner, 0, 0);
+    EXPECT_LT((corner - Na3DPoint(0, 1.5, 0)).length(), 1e-6);
+    s.getControlPoint(corner, 3, 0);
+    EXPECT_LT((corner - Na3DPoint(0, 0, 0)).length(), 1e-9);
+}
+
+// The surface offset through its menu item and the shared offset dialog under its own title:
+// a flat patch gets a copy the distance above it.
+TEST(CurveSession, SurfaceOffsetThroughTheSharedDialog) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    std::vector<Na3DHPoint> net;
+    for (int iv = 0; iv < 3; ++iv)
+        for (int iu = 0; iu < 3; ++iu) net.emplace_back(4.0 * iu - 4, 4.0 * iv - 4, 0, 1);
+    const std::vector<double> k = {0, 0, 0, 1, 1, 1};
+    auto* figure = new Na3DViewNurbsSurface(
+        new Na3DNurbsSurface(k, k, 3, 3, net, 2, 2, false, false), doc.m_materials.front());
+    Na3DView* view = sceneWith(session, figure, 8);
+
+    selectDuringWait(session.manager(), view, onView(view, Na3DPoint(1, 1, 0)));
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("曲面の制御点オフセット"));
+        typeInto(d, QStringLiteral("0.5"));
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu({QStringLiteral("曲線/曲面"), QStringLiteral("曲面"),
+                                   QStringLiteral("制御点のオフセット(&O)...")}));
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join("|").toStdString();
+    EXPECT_EQ(currentStepName(doc), L"曲面の制御点オフセット");
+    ASSERT_EQ(doc.m_figures.size(), 2u);
+    auto* copy = dynamic_cast<Na3DViewNurbsSurface*>(doc.m_figures[1]);
+    ASSERT_NE(copy, nullptr);
+    Na3DPoint p;
+    copy->surface()->getPoint(p, 0.5, 0.5);
+    EXPECT_LT((p - Na3DPoint(0, 0, 0.5)).length(), 1e-6);
+    EXPECT_TRUE(figure->isSelected());
+    EXPECT_FALSE(copy->isSelected());
 }

@@ -44,8 +44,13 @@ Na3DPoint point(const Na3DNurbsCurve& c, unsigned i) {
 
 TEST_F(SmoothTest, RightAngleCreaseKnownAnswerOnceForTheWholeCrease) {
     Na3DViewNurbsCurve* f = curve(creased({1, 0, 0}, {0, 2, 0}), {1, 2, 3});
+    // The whole list counts: a hidden curve's selected crease is smoothed too.
+    Na3DViewNurbsCurve* hidden = curve(creased({1, 0, 0}, {0, 2, 0}), {2});
+    hidden->m_shown = false;
     const std::vector<double> knots = f->curve()->getKnots();
     smoothCreases(doc);
+    EXPECT_LT((point(*hidden->curve(), 2) - Na3DPoint(std::sqrt(0.5), -std::sqrt(0.5), 0)).length(),
+              1e-12);
     EXPECT_EQ(lastStepName(), L"折り目を滑らかにする");
     const double r = std::sqrt(0.5);
     EXPECT_LT((point(*f->curve(), 2) - Na3DPoint(r, -r, 0)).length(), 1e-12);

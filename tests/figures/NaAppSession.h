@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
@@ -32,6 +37,7 @@
 #include "app/NaAppWorkspace.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
 class NaAppSession {
@@ -180,6 +186,116 @@ public:
         if (auto* gl = qobject_cast<QOpenGLWidget*>(w))
             painter.drawImage(0, 0, gl->grabFramebuffer());
         return image;
+    }
+
+    // The main view shows its front (looking along +Y) over the box ±half on every axis, with
+    // faces drawn, redrawn and painted.
+    Na3DView* showFromFront(double half) {
+        Na3DViewManager* m = manager();
+        Na3DView* view = m->getMainView();
+        if (m->isWireFrame()) {
+            EXPECT_TRUE(clickMenu({QStringLiteral("表示"), QStringLiteral("面のワイヤーフレーム表示")}));
+        }
+        view->setFrontView();
+        const double mx[3] = {half, half, half}, mn[3] = {-half, -half, -half};
+        m->setViewBox(mx, mn);
+        document().m_sceneChanged = true;
+        m->redrawViews(0);
+        settle(200);
+        return view;
+    }
+
+    // A drag with button `b` over widget `w` from `from` to `to` in `steps` moves. The real
+    // pointer goes along: a view that grabs the mouse gets the pointer's own moves from the
+    // window system too, and those must not take the drag elsewhere.
+    static void drag(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to,
+                     int steps = 6) {
+        auto moveTo = [w, b](const QPoint& p) {
+            QTest::mouseMove(w, p);
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+        };
+        QTest::mouseMove(w, from);
+        settle();
+        QTest::mousePress(w, b, {}, from);
+        for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+        settle();
+        moveTo(to);
+        QTest::mouseRelease(w, b, {}, to);
+        settle();
+    }
+
+    // Ctrl+Z on the main window, as a user presses it after a tool's panel closed. Under Xvfb
+    // the key is now and then not taken right after a panel closes (the undo action enabled,
+    // the frame active); the action the key stands for then runs from its entry, so the step's
+    // undo is still what a test checks.
+    void undoByKeys() {
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        settle();
+        QWidget* w = QApplication::focusWidget();
+        // A tool's panel that just closed can still hold the focus; keys sent there go nowhere.
+        if (!w || !w->isVisible() || w->window() != frame()) w = frame();
+        const int before = document().GetHistoryPosition();
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        settle(100);
+        if (document().GetHistoryPosition() == before)
+            for (QAction* a : frame()->findChildren<QAction*>())
+                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z) && a->isEnabled()) {
+                    a->trigger();
+                    settle(100);
+                    break;
+                }
+    }
+
+    // Types `path` (absolute, or relative to the folder the dialog shows) into a file dialog and
+    // presses its accept button, as a user clicks into the name field, types and clicks 保存/開く.
+    // A dialog that does not take the name is rejected, so it cannot hold the test in its loop.
+    static bool acceptFileDialog(QDialog* dialog, const QString& path) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        auto* edit = fd ? fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit) {
+            ADD_FAILURE() << "not a file dialog";
+            if (dialog) dialog->reject();
+            return false;
+        }
+        // The completer's list opens when the file model has read a folder, which under load can
+        // be after the typing, and then takes the key or click meant for the button.
+        edit->setCompleter(nullptr);
+        // Without the focus in the field the dialog keeps a folder it matched on the way (typing
+        // "/tmp/a" selects the folder a in its list), and its button then opens that folder.
+        fd->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(fd, 2000);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, path);
+        // The button of the accept role, whatever a dialog calls it ("保存", "開く", …); while
+        // the file model loads a folder it may be disabled for a moment.
+        auto acceptButton = [fd]() -> QAbstractButton* {
+            auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!box) return nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible() &&
+                    b->isEnabled())
+                    return b;
+            return nullptr;
+        };
+        const bool clicked = QTest::qWaitFor(
+            [&] {
+                QAbstractButton* b = acceptButton();
+                if (b) QTest::mouseClick(b, Qt::LeftButton);
+                return b != nullptr;
+            },
+            5000);
+        const bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        if (!closed) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (edit "
+                          << edit->text().toStdString() << ")";
+            fd->reject();
+        }
+        return closed;
     }
 
     // Saves an image into the build's artefact folder for a reader to look at.

@@ -30,20 +30,7 @@ QString menuText(const char* text) {
 }
 
 void dragOn(QWidget* w, Qt::MouseButton b, const QPoint& from, const QPoint& to, int steps = 6) {
-    // The real pointer goes along: a view that grabs the mouse gets the pointer's own moves
-    // from the window system too, and those must not take the drag elsewhere.
-    auto moveTo = [w, b](const QPoint& p) {
-        QTest::mouseMove(w, p);
-        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, b, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-    };
-    QTest::mouseMove(w, from);
-    NaAppSession::settle();
-    QTest::mousePress(w, b, {}, from);
-    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
-    NaAppSession::settle();
-    moveTo(to);
-    QTest::mouseRelease(w, b, {}, to);
+    NaAppSession::drag(w, b, from, to, steps);
 }
 
 int brightPixels(const QImage& img) {

@@ -85,6 +85,57 @@ TEST(KnotInsertion, KnownResultsAndRefusals) {
     EXPECT_EQ(c.getControlPointCount(), 6);
 }
 
+// Inserting a list in one pass gives the curve of inserting its values one by one: the same
+// knots and control points, open and closed, near the seam and far from it.
+TEST(KnotInsertion, ListInOnePassMatchesOneByOne) {
+    // A closed cubic of 12 points (range [3, 15]) leaves room for values far from the seam.
+    std::vector<Na3DHPoint> ring;
+    for (int i = 0; i < 12; ++i)
+        ring.push_back(H(std::cos(i * 0.5) * (2 + i % 3), std::sin(i * 0.5) * 2, 0.1 * i,
+                         0.8 + 0.1 * (i % 4)));
+    const Na3DNurbsCurve closed12(uniformKnots(19), ring, 3, true);
+    struct Case {
+        const char* what;
+        Na3DNurbsCurve curve;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"open, spread", wavyCubic(), {0.3, 0.7, 0.7, 1.5, 2.2, 2.2, 2.2}},
+        {"open, one value", wavyCubic(), {2.9}},
+        {"closed, middle only", closed12, {7, 7, 8.5, 10, 10}},
+        {"closed, both ends and middle", closed12, {3.5, 4, 4, 9, 14, 14.5, 15, 15}},
+        {"closed, every knot raised", closedCubic(), {3, 3, 4, 4, 5, 5, 6, 6, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        Na3DNurbsCurve once = c.curve, oneByOne = c.curve;
+        ASSERT_TRUE(insertCurveKnots(once, c.values)) << c.what;
+        for (size_t i = 0; i < c.values.size();) {
+            size_t j = i;
+            while (j < c.values.size() && c.values[j] == c.values[i]) ++j;
+            ASSERT_TRUE(insertCurveKnot(oneByOne, c.values[i], static_cast<int>(j - i))) << c.what;
+            i = j;
+        }
+        expectKnots(once.getKnots(), oneByOne.getKnots());
+        ASSERT_EQ(once.getControlPointCount(), oneByOne.getControlPointCount()) << c.what;
+        for (int i = 0; i < once.getControlPointCount(); ++i)
+            EXPECT_LT((once.getHControlPoints()[i] - oneByOne.getHControlPoints()[i]).length(),
+                      1e-9)
+                << c.what << " point " << i;
+        EXPECT_LT(maxCurveDeviation(c.curve, once), 1e-9) << c.what;
+    }
+    // Refusals leave the curve as it was: past the degree, out of order, out of range.
+    for (const std::vector<double>& bad : std::vector<std::vector<double>>{
+             {1.5, 1.5}, {2.0, 1.0}, {3.5}, {0.0}}) {
+        Na3DNurbsCurve c = wavyCubic();
+        EXPECT_FALSE(insertCurveKnots(c, bad));
+        EXPECT_EQ(c.getKnots(), wavyCubic().getKnots());
+    }
+    Na3DNurbsSurface s = wavySurface();
+    ASSERT_TRUE(insertSurfaceKnots(s, {0.2, 0.4, 0.4}, 1));
+    EXPECT_EQ(s.getControlPointCount(1), 8);
+    EXPECT_LT(maxSurfaceDeviation(wavySurface(), s), 1e-9);
+}
+
 TEST(KnotRemoval, UndoesInsertionAndReportsCounts) {
     struct Case {
         Na3DNurbsCurve base;

@@ -85,14 +85,8 @@ bool clickWindowMenu(QMainWindow* w, const QString& title, const QString& item) 
     return false;
 }
 
-// Types a file name into the save dialog and presses Enter.
 void typeFileName(QDialog* dlg, const QString& path) {
-    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, path);
-    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(NaAppSession::acceptFileDialog(dlg, path));
 }
 
 }  // namespace

@@ -17,20 +17,6 @@ using namespace mesh_test;
 
 namespace {
 
-// A mesh that counts its change brackets.
-class CountingMesh : public Na3DViewTPolyMesh {
-public:
-    void beginChange() override {
-        ++begins;
-        Na3DViewTPolyMesh::beginChange();
-    }
-    void endChange() override {
-        ++ends;
-        Na3DViewTPolyMesh::endChange();
-    }
-    int begins = 0, ends = 0;
-};
-
 CountingMesh* addCube(CTalvixDoc& doc, double x, double y, double z, double s) {
     auto* f = new CountingMesh;
     f->setGeometry(solidOf(cubeTris(x, y, z, s)));

@@ -388,18 +388,18 @@ void Na3DViewTPolyMesh::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
         const Na3DPoint* p = s->getPoint(indices[j]);
         origins.push_back(p ? *p : Na3DPoint());
     }
+    // Every point against every picked point on each mouse move of a drag: the rule sums the
+    // picked points' shares in one call.
     std::vector<Na3DPoint> moved;
     std::vector<int> movedIndices;
+    Na3DPoint sum;
     for (int i = 0; i < s->getPointCount(); ++i) {
         Na3DPoint* p = s->getPoint(i);
-        Na3DPoint sum;
-        for (size_t j = 0; j < origins.size(); ++j) {
-            Na3DPoint d;
-            transfer.transferPoint(d, *p, offsets[j], origins[j]);
-            sum += d;
-        }
+        transfer.transferPointSum(sum, *p, offsets.data(), origins.data(), origins.size());
         if (sum == Na3DPoint()) continue;
-        *p += sum;
+        p->x += sum.x;
+        p->y += sum.y;
+        p->z += sum.z;
         moved.push_back(sum);
         movedIndices.push_back(i);
     }

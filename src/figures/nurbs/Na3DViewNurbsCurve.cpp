@@ -227,9 +227,13 @@ void Na3DViewNurbsCurve::updateDrawPoints() {
     for (int j = 0; j < spans; ++j) {
         const double t0 = K[p + j], t1 = K[p + j + 1];
         const int last = j == spans - 1 ? D : D - 1;
+        // A span of length zero (inside a repeated knot) is one point D times over: it is
+        // evaluated once.
+        Na3DPoint q;
+        bool valid = false;
         for (int i = 0; i <= last; ++i) {
-            Na3DPoint q;
-            if (!c->getPoint(q, t0 + i * (t1 - t0) / D)) continue;
+            if (i == 0 || t1 != t0) valid = c->getPoint(q, t0 + i * (t1 - t0) / D);
+            if (!valid) continue;
             m_drawPoints.push_back(static_cast<float>(q.x));
             m_drawPoints.push_back(static_cast<float>(q.y));
             m_drawPoints.push_back(static_cast<float>(q.z));

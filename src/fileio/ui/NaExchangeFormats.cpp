@@ -3,8 +3,45 @@
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "fileio/ui/Na3dsExportCommand.h"
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
+#include "fileio/ui/NaTextureAllFaces.h"
+
+namespace {
+
+// When the exchange commands are enabled, from the document's counts of shown figures.
+bool anyShown(const CTalvixDoc& d) {
+    return d.m_shownTotal != 0;
+}
+bool triangleOrMeshShown(const CTalvixDoc& d) {
+    return d.m_shownPerType[kFigTriangle] != 0 || d.m_shownPerType[kFigTriangleMesh] != 0;
+}
+bool meshShown(const CTalvixDoc& d) {
+    return d.m_shownPerType[kFigTriangleMesh] != 0;
+}
+// Hidden figures are written too.
+bool anyFigure(const CTalvixDoc& d) {
+    return !d.m_figures.empty();
+}
+
+// One line a command: the command, its handler and its enabling rule.
+struct ExchangeCommand {
+    unsigned id;
+    void (*run)(NaExtensionContext&);
+    bool (*enabled)(const CTalvixDoc&);
+};
+
+const ExchangeCommand kCommands[] = {
+    {32863, naOnExportVertices, anyShown},
+    {32796, naOnTextureAllFaces, triangleOrMeshShown},
+    {33057, naOnExportStl, meshShown},
+    {33133, naOnExport3ds, meshShown},
+    {33215, naOnExportVrml, meshShown},
+    {32975, naOnExportDxf, anyFigure},
+};
+
+}  // namespace
 
 void registerExchangeFormats() {
     // The CSV exports keep the document's own enabling rules (shown points, lines, faces).
@@ -16,9 +53,11 @@ void registerExchangeFormats() {
                 return true;
             });
     NaExtensions::addDocumentCommand(32776, naOnFileImport);
-    NaExtensions::addDocumentCommand(
-        33057, naOnExportStl, [](const NaExtensionContext& c, NaCommandState& state) {
-            state.enabled = c.document.m_shownPerType[kFigTriangleMesh] != 0;
-            return true;
-        });
+    for (const ExchangeCommand& command : kCommands)
+        NaExtensions::addDocumentCommand(
+            command.id, command.run,
+            [rule = command.enabled](const NaExtensionContext& c, NaCommandState& state) {
+                state.enabled = rule(c.document);
+                return true;
+            });
 }

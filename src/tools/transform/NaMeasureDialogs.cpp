@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputStringDlg.h"
 #include "app/NaMessageBox.h"
@@ -22,6 +23,7 @@ std::wstring g_positionName = L"点1";
 std::wstring g_lengthName = L"長さ1";
 std::wstring g_angleName = L"角度1";
 int g_plane = 0;
+bool g_lengthCollapsed = true;
 
 const char* kAxes[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
 
@@ -100,14 +102,22 @@ void NaMeasurePositionDlg::copy() {
 }
 
 NaMeasureLengthDlg::NaMeasureLengthDlg(Na3DViewManager* manager)
-    : NaToolDialog(manager, QStringLiteral("長さの測定")), m_plane(g_plane) {
+    : NaToolDialog(manager, QStringLiteral("長さの測定")),
+      m_plane(g_plane),
+      m_collapsed(g_lengthCollapsed) {
     setObjectName(QStringLiteral("260"));
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     const char* titles[3] = {"第1点", "第2点", "座標距離："};
     const int ids[9] = {1035, 1038, 1039, 1025, 1026, 1027, 1042, 1046, 1049};
+    // The collapsed panel shows the points and the length; expanded it adds the differences
+    // and the distance within a plane.
+    m_more = new QWidget(this);
+    m_more->setObjectName(QStringLiteral("1362"));
+    auto* moreLayout = new QVBoxLayout(m_more);
+    moreLayout->setContentsMargins(0, 0, 0, 0);
     for (int g = 0; g < 3; ++g) {
-        auto* box = new QGroupBox(QString::fromUtf8(titles[g]), this);
+        auto* box = new QGroupBox(QString::fromUtf8(titles[g]), g < 2 ? this : m_more);
         auto* grid = new QGridLayout(box);
         for (int k = 0; k < 3; ++k) {
             auto* l = makeLabel(box, 1670 + 3 * g + k, QString::fromUtf8(kAxes[k]));
@@ -120,40 +130,60 @@ NaMeasureLengthDlg::NaMeasureLengthDlg(Na3DViewManager* manager)
             else
                 m_diffs[k] = e;
         }
-        row->addWidget(box);
+        if (g < 2)
+            row->addWidget(box);
+        else
+            moreLayout->addWidget(box);
     }
     outer->addLayout(row);
     auto* bottom = new QGridLayout;
-    m_planes = new QComboBox(this);
+    m_length = makeEdit(this, 1168, 3);
+    bottom->addWidget(new QLabel(QStringLiteral("長さ："), this), 0, 0);
+    bottom->addWidget(m_length, 0, 2);
+    auto* copyB = copyButton(this);
+    auto* close = closeButton(this);
+    m_expand = new NaDlgExpandButton(this);
+    m_expand->setObjectName(QStringLiteral("1061"));
+    bottom->addWidget(copyB, 0, 3);
+    bottom->addWidget(close, 1, 3);
+    bottom->addWidget(m_expand, 1, 0);
+    outer->addLayout(bottom);
+    auto* planeRow = new QHBoxLayout;
+    m_planes = new QComboBox(m_more);
     m_planes->setObjectName(QStringLiteral("1360"));
     m_planes->addItems({QStringLiteral("XY"), QStringLiteral("YZ"), QStringLiteral("ZX")});
     m_planes->setCurrentIndex(m_plane);
-    m_planeDistance = makeEdit(this, 1361, 3);
-    m_length = makeEdit(this, 1168, 3);
-    bottom->addWidget(new QLabel(QStringLiteral("平面距離："), this), 0, 0);
-    bottom->addWidget(m_planes, 0, 1);
-    bottom->addWidget(m_planeDistance, 0, 2);
-    bottom->addWidget(new QLabel(QStringLiteral("長さ："), this), 1, 0);
-    bottom->addWidget(m_length, 1, 2);
-    auto* copyB = copyButton(this);
-    auto* close = closeButton(this);
-    bottom->addWidget(copyB, 0, 3);
-    bottom->addWidget(close, 1, 3);
-    outer->addLayout(bottom);
+    m_planeDistance = makeEdit(m_more, 1361, 3);
+    planeRow->addWidget(new QLabel(QStringLiteral("平面距離："), m_more));
+    planeRow->addWidget(m_planes);
+    planeRow->addWidget(m_planeDistance);
+    moreLayout->addLayout(planeRow);
+    outer->addWidget(m_more);
+    m_more->setVisible(!m_collapsed);
+    m_expand->setExpanded(!m_collapsed);
     connect(m_planes, &QComboBox::currentIndexChanged, this, [this](int i) { setPlane(i); });
     connect(copyB, &QPushButton::clicked, this, &NaMeasureLengthDlg::copy);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_expand, &QToolButton::clicked, this, &NaMeasureLengthDlg::toggleCollapsed);
     onOk = onCancel = [this] {
         if (m_manager) m_manager->endTool();
     };
-    show();
+    showFields();
 }
 
 NaMeasureLengthDlg::~NaMeasureLengthDlg() {
     g_plane = m_plane;
+    g_lengthCollapsed = m_collapsed;
 }
 
-void NaMeasureLengthDlg::show() {
+void NaMeasureLengthDlg::toggleCollapsed() {
+    m_collapsed = !m_collapsed;
+    m_more->setVisible(!m_collapsed);
+    m_expand->setExpanded(!m_collapsed);
+    adjustSize();
+}
+
+void NaMeasureLengthDlg::showFields() {
     const double p[6] = {m_first.x, m_first.y, m_first.z, m_second.x, m_second.y, m_second.z};
     for (int k = 0; k < 6; ++k) setPreciseValue(m_points[k], p[k]);
     const double d[3] = {m_lengths.dx, m_lengths.dy, m_lengths.dz};
@@ -167,7 +197,7 @@ void NaMeasureLengthDlg::setStartPoint(const Na3DPoint& world) {
     m_first = world;
     if (m_manager && m_manager->document()) m_manager->document()->PointWorldToUCS(m_first);
     m_lengths = NaTransformMath::Lengths();
-    show();
+    showFields();
 }
 
 void NaMeasureLengthDlg::setEndPoint(const Na3DPoint& world) {
@@ -178,7 +208,7 @@ void NaMeasureLengthDlg::setEndPoint(const Na3DPoint& world) {
 
 void NaMeasureLengthDlg::updateDistances() {
     m_lengths = NaTransformMath::measureLengths(m_first, m_second);
-    show();
+    showFields();
 }
 
 void NaMeasureLengthDlg::setPlane(int plane) {

@@ -8,6 +8,7 @@
 #include "navigation/ui/NaToolDialog.h"
 #include "tools/transform/NaTransformMath.h"
 
+class NaDlgExpandButton;
 class QComboBox;
 
 // Asks a name (the last one entered for this kind of result is offered) and puts the line that
@@ -31,8 +32,10 @@ private:
     Na3DViewInputEdit* m_edits[3];
 };
 
-// The panel of the length tool ("長さの測定"): both points, the differences, the length and the
-// distance within a chosen coordinate plane, and the copy to the clipboard.
+// The panel of the length tool ("長さの測定"): both points, the length, and behind ">>" the
+// differences and the distance within a chosen coordinate plane; the copy to the clipboard. The
+// plane and the collapsed state carry over to the next use while the program runs (the first
+// opens collapsed).
 class NaMeasureLengthDlg : public NaToolDialog {
     Q_OBJECT
 public:
@@ -46,10 +49,12 @@ public:
     const NaTransformMath::Lengths& lengths() const { return m_lengths; }
     Na3DViewInputEdit* lengthEdit() const { return m_length; }
     Na3DViewInputEdit* planeEdit() const { return m_planeDistance; }
+    bool collapsed() const { return m_collapsed; }
+    void toggleCollapsed();
 
 private:
     void updateDistances();
-    void show();
+    void showFields();
 
     Na3DPoint m_startWorld{0, 0, 0};
     Na3DPoint m_first{0, 0, 0}, m_second{0, 0, 0};  // user system
@@ -60,6 +65,9 @@ private:
     Na3DViewInputEdit* m_length = nullptr;
     Na3DViewInputEdit* m_planeDistance = nullptr;
     QComboBox* m_planes = nullptr;
+    QWidget* m_more = nullptr;
+    NaDlgExpandButton* m_expand = nullptr;
+    bool m_collapsed = true;
 };
 
 // The panel of the angle tool ("角度の測定"): the angle in degrees and radians, and its copy.

@@ -1,6 +1,7 @@
 #include "tools/transform/NaMeasureHandlers.h"
 
 #include "navigation/NaNavCursors.h"
+#include "tools/transform/NaTransformToolSupport.h"
 #include "tools/transform/NaTransformMath.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -10,19 +11,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 
-bool pick(Na3DView* view, const QPoint& point, Na3DPoint& p) {
-    Na3DPoint normal;
-    int figure = -1, element = -1;
-    return view->Get3DPointByMouse(p, normal, figure, element, point.x(), point.y());
-}
-
-void closePanel(QPointer<NaToolDialog> panel) {
-    if (!panel) return;
-    panel->onOk = panel->onCancel = nullptr;
-    panel->hide();
-    panel->deleteLater();
-}
-
 }  // namespace
 
 NaMeasurePositionHandler::NaMeasurePositionHandler(Na3DViewManager* manager) : m_manager(manager) {
@@ -31,14 +19,14 @@ NaMeasurePositionHandler::NaMeasurePositionHandler(Na3DViewManager* manager) : m
 }
 
 NaMeasurePositionHandler::~NaMeasurePositionHandler() {
-    closePanel(m_panel.data());
+    naClosePanel(m_panel.data());
     m_manager->clearMarkers();
     m_manager->redrawViews(0);
 }
 
 void NaMeasurePositionHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     Na3DPoint p;
-    if (!m_panel || !pick(view, point, p)) return;
+    if (!m_panel || !naPick3DPoint(view, point, p)) return;
     m_panel->setPosition(p);
     m_manager->clearMarkers();
     m_manager->addMarkerPoint(p, kRed);
@@ -65,7 +53,7 @@ NaMeasureLengthHandler::NaMeasureLengthHandler(Na3DViewManager* manager) : m_man
 NaMeasureLengthHandler::~NaMeasureLengthHandler() {
     removeBand();
     m_manager->clearMarkers();
-    closePanel(m_panel.data());
+    naClosePanel(m_panel.data());
     m_manager->redrawViews(0);
 }
 
@@ -86,7 +74,7 @@ void NaMeasureLengthHandler::drawOverlay(Na3DView* view) {
 void NaMeasureLengthHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     removeBand();
     Na3DPoint p;
-    if (!m_panel || !pick(view, point, p)) return;
+    if (!m_panel || !naPick3DPoint(view, point, p)) return;
     if (m_waitingForStart) {
         m_manager->clearMarkers();
         m_panel->setStartPoint(p);
@@ -136,7 +124,7 @@ NaMeasureAngleHandler::~NaMeasureAngleHandler() {
     removeBand();
     m_manager->clearMarkers();
     m_manager->redrawViews(0);
-    closePanel(m_panel.data());
+    naClosePanel(m_panel.data());
 }
 
 void NaMeasureAngleHandler::removeBand() {
@@ -155,7 +143,7 @@ void NaMeasureAngleHandler::drawOverlay(Na3DView* view) {
 void NaMeasureAngleHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     removeBand();
     Na3DPoint p;
-    if (!m_panel || !pick(view, point, p)) return;
+    if (!m_panel || !naPick3DPoint(view, point, p)) return;
     m_points[m_state] = p;
     if (m_state == 0) {
         m_manager->clearMarkers();

@@ -6,56 +6,122 @@
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaTransformMath.h"
 
-double NaMoveCPointParam::weight(const Na3DPoint& point, const Na3DPoint& move,
-                                 const Na3DPoint& origin) const {
-    if (std::abs(move.x) < 1e-7 && std::abs(move.y) < 1e-7 && std::abs(move.z) < 1e-7) return 0;
-    const double a2 = dotProduct(move, move);
-    const double a = std::sqrt(a2);
-    const Na3DPoint d = point - origin;
-    const Na3DPoint e = origin + move - point;
-    const double d2 = dotProduct(d, d);
-    // The projection on the move direction, from squared distances only.
-    const double t = (d2 - dotProduct(e, e) + a2) / (2.0 * a);
+namespace {
+
+// The cylinder with its reciprocals, worked out once for all the points of one move.
+struct Cylinder {
+    double R, L, reach2, inverseR, inverseL;
+    int radial, axial;
+};
+
+bool isZeroMove(const Na3DPoint& m) {
+    return std::abs(m.x) < 1e-7 && std::abs(m.y) < 1e-7 && std::abs(m.z) < 1e-7;
+}
+
+// The share of a (non-zero) move of length 1 / inverseLength that `point` receives. The figures
+// ask for every point against every picked point on each mouse move, so the points beyond the
+// cylinder are sent away before any square root.
+[[gnu::always_inline]] inline double shareOf(const Cylinder& c, double inverseLength,
+                                             const Na3DPoint& point, const Na3DPoint& move,
+                                             const Na3DPoint& origin) {
+    const double dx = point.x - origin.x, dy = point.y - origin.y, dz = point.z - origin.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    // The projection on the move direction: (|D|^2 - |origin + move - point|^2 + a^2) / 2a,
+    // which is D . move / a.
+    const double t = (dx * move.x + dy * move.y + dz * move.z) * inverseLength;
     const double rho2 = d2 - t * t;
+    if (rho2 > c.reach2) return 0;
     const double rho = rho2 > 0 ? std::sqrt(rho2) : 0.0;
-    const double R = radius, L = axisLength;
-    if (rho > R + NaEpsilon) return 0;
     double w = 1;
-    switch (radialProfile) {
+    switch (c.radial) {
         case 0:
-            w = R > 0 ? NaTransformMath::splineProfile(rho / R) : (rho > 0 ? 0 : 1);
+            w = c.R > 0 ? NaTransformMath::splineProfile(rho * c.inverseR) : (rho > 0 ? 0 : 1);
             break;
         case 1:
-            w = R < NaEpsilon ? 0 : (rho - R) * (rho - R) / (R * R);
+            w = c.R < NaEpsilon ? 0 : (rho - c.R) * (rho - c.R) * c.inverseR * c.inverseR;
             break;
         case 2:
-            w = R < NaEpsilon ? 0 : (R - rho) / R;
+            w = c.R < NaEpsilon ? 0 : (c.R - rho) * c.inverseR;
             break;
         default:
             break;
     }
-    const double alpha = t * t >= NaEpsilon ? std::sqrt(t * t) : 0.0;
-    switch (axialProfile) {
+    const double alpha = t * t >= NaEpsilon ? std::abs(t) : 0.0;
+    switch (c.axial) {
         case 0:
-            if (L < NaEpsilon) return 0;
-            w *= NaTransformMath::splineProfile(alpha / L);
+            if (c.L < NaEpsilon) return 0;
+            w *= NaTransformMath::splineProfile(alpha * c.inverseL);
             break;
         case 1:
-            if (L < NaEpsilon || alpha > L + NaEpsilon) return 0;
-            w *= (alpha - L) * (alpha - L) / (L * L);
+            if (c.L < NaEpsilon || alpha > c.L + NaEpsilon) return 0;
+            w *= (alpha - c.L) * (alpha - c.L) * c.inverseL * c.inverseL;
             break;
         case 2:
-            if (L < NaEpsilon || alpha > L + NaEpsilon) return 0;
-            w *= (L - alpha) / L;
+            if (c.L < NaEpsilon || alpha > c.L + NaEpsilon) return 0;
+            w *= (c.L - alpha) * c.inverseL;
             break;
         default:
-            if (alpha > L + NaEpsilon) return 0;
+            if (alpha > c.L + NaEpsilon) return 0;
             break;
     }
     return w;
 }
 
+// False when no point can receive anything (a cylinder of negative reach).
+bool cylinderOf(const NaMoveCPointParam& p, Cylinder& c) {
+    const double reach = p.radius + NaEpsilon;
+    if (reach < 0) return false;
+    c.R = p.radius;
+    c.L = p.axisLength;
+    c.reach2 = reach * reach;
+    c.inverseR = p.radius > 0 ? 1.0 / p.radius : 0.0;
+    c.inverseL = p.axisLength > 0 ? 1.0 / p.axisLength : 0.0;
+    c.radial = p.radialProfile;
+    c.axial = p.axialProfile;
+    return true;
+}
+
+}  // namespace
+
+double NaMoveCPointParam::weight(const Na3DPoint& point, const Na3DPoint& move,
+                                 const Na3DPoint& origin) const {
+    Cylinder c;
+    if (isZeroMove(move) || !cylinderOf(*this, c)) return 0;
+    return shareOf(c, 1.0 / std::sqrt(dotProduct(move, move)), point, move, origin);
+}
+
 void NaMoveCPointParam::transferPoint(Na3DPoint& out, const Na3DPoint& point, const Na3DPoint& move,
                                       const Na3DPoint& origin) {
-    out = move * weight(point, move, origin);
+    // Written member by member: the point's assignment is virtual.
+    const double w = weight(point, move, origin);
+    out.x = move.x * w;
+    out.y = move.y * w;
+    out.z = move.z * w;
+}
+
+void NaMoveCPointParam::transferPointSum(Na3DPoint& sum, const Na3DPoint& point,
+                                         const Na3DPoint* moves, const Na3DPoint* origins,
+                                         std::size_t count) {
+    double x = 0, y = 0, z = 0;
+    Cylinder c;
+    if (cylinderOf(*this, c)) {
+        // The picked points of one drag share their move: its length is taken once.
+        const Na3DPoint* lengthOf = nullptr;
+        double inverseLength = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Na3DPoint& m = moves[k];
+            if (isZeroMove(m)) continue;
+            if (!lengthOf || m.x != lengthOf->x || m.y != lengthOf->y || m.z != lengthOf->z) {
+                lengthOf = &m;
+                inverseLength = 1.0 / std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+            }
+            const double w = shareOf(c, inverseLength, point, m, origins[k]);
+            x += m.x * w;
+            y += m.y * w;
+            z += m.z * w;
+        }
+    }
+    sum.x = x;
+    sum.y = y;
+    sum.z = z;
 }

@@ -16,6 +16,9 @@ public:
 
     void transferPoint(Na3DPoint& out, const Na3DPoint& point, const Na3DPoint& move,
                        const Na3DPoint& origin) override;
+    // The same sum as one transferPoint per picked point, in one call.
+    void transferPointSum(Na3DPoint& sum, const Na3DPoint& point, const Na3DPoint* moves,
+                          const Na3DPoint* origins, std::size_t count) override;
     // The share (0..1 within the cylinder) of a move that `point` receives.
     double weight(const Na3DPoint& point, const Na3DPoint& move, const Na3DPoint& origin) const;
 

@@ -6,6 +6,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaMoveCPointCommand.h"
+#include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaVertexMarker.h"
 #include "foundation/NaConstants.h"
 #include "view/Na3DVVertexDrawObject.h"
@@ -15,6 +16,24 @@ namespace {
 bool isZero(const Na3DPoint& m) {
     const double t = 0.1 * NaEpsilon;
     return std::abs(m.x) <= t && std::abs(m.y) <= t && std::abs(m.z) <= t;
+}
+
+// Whether the record moves any point at all (an entry of zero offsets changes nothing).
+bool movesSomething(const NaMoveCPointCommand* c) {
+    if (!c) return false;
+    for (const auto& list : c->m_offsetLists)
+        for (const Na3DPoint& o : list)
+            if (o.x != 0 || o.y != 0 || o.z != 0) return true;
+    return false;
+}
+
+// Offsets of rounding size (a point already on the line or plane) move nothing, so that
+// arranging points that are in place files no step.
+std::vector<Na3DPoint> withoutNoise(std::vector<Na3DPoint> offsets) {
+    for (Na3DPoint& o : offsets)
+        if (std::abs(o.x) <= 1e-9 && std::abs(o.y) <= 1e-9 && std::abs(o.z) <= 1e-9)
+            o = Na3DPoint(0, 0, 0);
+    return offsets;
 }
 
 }  // namespace
@@ -32,6 +51,7 @@ NaMoveCPointSession::NaMoveCPointSession(CTalvixDoc* document,
             m_markers.push_back(m);
         }
     }
+    elementCountsChanged();
     m_document->SetHistoryLock(true);
     m_document->SetHistoryEnabled(false);
 }
@@ -43,7 +63,9 @@ NaMoveCPointSession::~NaMoveCPointSession() {
     if (!m_selection.empty()) clearSelection();
     for (NaVertexMarker* m : m_markers) delete m;
     for (int i : m_figureIndices) m_document->m_figures[i]->endControlPointEdit();
-    delete m_pending;
+    // A record still pending here moves nothing worth a step (a scaling its owner dropped):
+    // taken back rather than left unrecorded.
+    dropPendingCommand();
 }
 
 Na3DPoint NaMoveCPointSession::anchorPosition() const {
@@ -51,34 +73,61 @@ Na3DPoint NaMoveCPointSession::anchorPosition() const {
     return m_markers[m_anchor]->getPosition();
 }
 
+std::vector<Na3DPoint> NaMoveCPointSession::positions(const std::vector<int>& markers) const {
+    std::vector<Na3DPoint> out;
+    out.reserve(markers.size());
+    for (int n : markers) out.push_back(m_markers[n]->getPosition());
+    return out;
+}
+
+NaTransformMath::Box NaMoveCPointSession::selectionBounds() const {
+    NaTransformMath::Box box;
+    for (Na3DPoint p : positions(m_selection)) {
+        m_document->PointWorldToUCS(p);
+        box.add(p);
+    }
+    return box;
+}
+
+Na3DPoint NaMoveCPointSession::selectionMean(bool userSystem) const {
+    Na3DPoint sum(0, 0, 0);
+    for (Na3DPoint p : positions(m_selection)) {
+        if (userSystem) m_document->PointWorldToUCS(p);
+        sum += p;
+    }
+    if (m_selection.empty()) return sum;
+    return sum * (1.0 / static_cast<double>(m_selection.size()));
+}
+
 void NaMoveCPointSession::setFlags(bool on) {
     for (int n : m_selection)
         if (auto* v = dynamic_cast<Na3DVVertexDrawObject*>(m_markers[n])) v->m_selected = on;
 }
 
-void NaMoveCPointSession::dropPending(bool undoFirst) {
+void NaMoveCPointSession::dropPendingCommand() {
     if (!m_pending) return;
-    if (undoFirst) m_pending->undo();
+    // Taken back before it goes, so that no change is left behind without its record.
+    m_pending->undo();
     delete m_pending;
     m_pending = nullptr;
 }
 
 void NaMoveCPointSession::newPending() {
-    dropPending(true);
+    dropPendingCommand();
     m_pending = new NaMoveCPointCommand;
 }
 
-void NaMoveCPointSession::commit() {
-    if (m_historyPending) m_historyPending = false;
-    m_document->SetHistoryEnabled(true);
+void NaMoveCPointSession::commitCommand() {
+    m_historyPending = false;
+    if (m_submode == 0) m_document->SetHistoryEnabled(true);
     // A step that moved nothing neither enters the history nor marks the document changed.
-    if (m_pending && !m_pending->m_figures.empty()) {
+    if (movesSomething(m_pending)) {
         m_document->AddCommand(m_pending);
         m_document->m_modified = true;
+        m_pending = nullptr;
     } else {
-        delete m_pending;
+        dropPendingCommand();
     }
-    m_pending = nullptr;
 }
 
 void NaMoveCPointSession::clearSelection() {
@@ -86,14 +135,23 @@ void NaMoveCPointSession::clearSelection() {
     if (m_selection.empty()) return;
     setFlags(false);
     if (isZero(m_currentMove)) {
-        // Points moved back to within rounding of where they were: undo the rest of that move
-        // too, so that no unrecorded change is left behind.
-        dropPending(true);
+        // Points moved back to within rounding of where they were: the rest of that move is
+        // taken back too, so that no unrecorded change is left behind.
+        dropPendingCommand();
     } else {
-        commit();
+        commitCommand();
     }
     m_selection.clear();
     m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
+}
+
+void NaMoveCPointSession::restoreSelection(const std::vector<int>& kept) {
+    m_selection = kept;
+    std::sort(m_selection.begin(), m_selection.end());
+    m_selection.erase(std::unique(m_selection.begin(), m_selection.end()), m_selection.end());
+    m_anchor = m_selection.empty() ? -1 : m_selection.front();
+    m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
+    setFlags(true);
 }
 
 void NaMoveCPointSession::click(const std::vector<int>& hits, bool shift) {
@@ -124,78 +182,176 @@ void NaMoveCPointSession::click(const std::vector<int>& hits, bool shift) {
             m_selection = candidates;
         }
     }
+    restoreSelection(m_selection);
     m_anchor = h;
-    std::sort(m_selection.begin(), m_selection.end());
-    m_selection.erase(std::unique(m_selection.begin(), m_selection.end()), m_selection.end());
-    m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
-    setFlags(true);
 }
 
 void NaMoveCPointSession::selectRect(const std::vector<int>& hits) {
     if (hits.empty()) return;
-    const std::vector<int> old = m_selection;
+    std::vector<int> kept = m_selection;
     clearSelection();
-    m_selection = old;
     for (int h : hits)
-        if (std::find(old.begin(), old.end(), h) == old.end()) m_selection.push_back(h);
-    std::sort(m_selection.begin(), m_selection.end());
-    m_selection.erase(std::unique(m_selection.begin(), m_selection.end()), m_selection.end());
-    m_anchor = m_selection.front();
-    m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
-    setFlags(true);
+        if (std::find(kept.begin(), kept.end(), h) == kept.end()) kept.push_back(h);
+    restoreSelection(kept);
 }
 
 void NaMoveCPointSession::deselectRect(const std::vector<int>& hits) {
     if (hits.empty()) return;
     const std::vector<int> old = m_selection;
     clearSelection();
+    std::vector<int> kept;
     for (int n : old)
-        if (std::find(hits.begin(), hits.end(), n) == hits.end()) m_selection.push_back(n);
-    m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
-    setFlags(true);
-    m_anchor = m_selection.empty() ? -1 : m_selection.front();
+        if (std::find(hits.begin(), hits.end(), n) == hits.end()) kept.push_back(n);
+    restoreSelection(kept);
+}
+
+bool NaMoveCPointSession::setSubmode(int n) {
+    if (n == m_submode || n < 0 || n > 3) return false;
+    if (m_submode == 0) {
+        if (m_selection.empty()) return false;
+        const std::vector<int> kept = m_selection;
+        clearSelection();
+        restoreSelection(kept);
+    }
+    m_submode = n;
+    if (n == 0) {
+        if (!m_historyPending) m_document->SetHistoryEnabled(true);
+    } else {
+        m_document->SetHistoryEnabled(false);
+    }
+    return true;
+}
+
+bool NaMoveCPointSession::elementCountsChanged() {
+    std::vector<int> counts;
+    counts.reserve(m_figureIndices.size() + 1);
+    for (int i : m_figureIndices) {
+        NaOpenGLFrame_DrawObject* d = m_document->m_figures[i]->getDrawObject();
+        counts.push_back(d ? d->getElementCount() : 0);
+    }
+    counts.push_back(m_document->GetImplicitPolygonCount());
+    const bool changed = counts != m_elementCounts;
+    m_elementCounts.swap(counts);
+    return changed;
+}
+
+void NaMoveCPointSession::applyRuns(const std::vector<int>& markers,
+                                    const std::vector<Na3DPoint>& offsets,
+                                    NaPointTransfer* transfer, bool adjustDependents) {
+    std::vector<Na3DPoint> runOffsets;
+    std::vector<int> indices;
+    size_t k = 0;
+    while (k < markers.size()) {
+        Na3DViewFigureBase* f = m_markers[markers[k]]->getFigure();
+        runOffsets.clear();
+        indices.clear();
+        while (k < markers.size() && m_markers[markers[k]]->getFigure() == f) {
+            runOffsets.push_back(offsets[k]);
+            indices.push_back(m_markers[markers[k]]->getVertexIndex());
+            ++k;
+        }
+        if (transfer)
+            f->moveControlPointsAll(runOffsets, indices, *transfer);
+        else
+            f->moveControlPoints(runOffsets, indices, adjustDependents);
+        if (!indices.empty()) m_pending->addMove(f, runOffsets, indices);
+    }
 }
 
 void NaMoveCPointSession::moveTo(const Na3DPoint& total, NaPointTransfer* transfer,
                                  bool adjustDependents) {
     newPending();
-    size_t k = 0;
-    while (k < m_selection.size()) {
-        Na3DViewFigureBase* f = m_markers[m_selection[k]]->getFigure();
-        std::vector<Na3DPoint> offsets;
-        std::vector<int> indices;
-        while (k < m_selection.size() && m_markers[m_selection[k]]->getFigure() == f) {
-            offsets.push_back(total);
-            indices.push_back(m_markers[m_selection[k]]->getVertexIndex());
-            ++k;
-        }
-        if (transfer)
-            f->moveControlPointsAll(offsets, indices, *transfer);
-        else
-            f->moveControlPoints(offsets, indices, adjustDependents);
-        if (!indices.empty()) m_pending->addMove(f, offsets, indices);
-    }
+    applyRuns(m_selection, std::vector<Na3DPoint>(m_selection.size(), total), transfer,
+              adjustDependents);
     m_currentMove = total;
-    m_document->m_sceneChanged = true;
+}
+
+void NaMoveCPointSession::applyOffsets(const std::vector<int>& markers,
+                                       const std::vector<Na3DPoint>& offsets) {
+    newPending();
+    if (offsets.size() != markers.size()) return;
+    applyRuns(markers, offsets, nullptr, !m_ctrlDown);
+}
+
+void NaMoveCPointSession::gather() {
+    const std::vector<int> kept = m_selection;
+    clearSelection();
+    if (kept.empty()) return;
+    const std::vector<Na3DPoint> at = positions(kept);
+    Na3DPoint c(0, 0, 0);
+    for (const Na3DPoint& p : at) c += p;
+    c = c * (1.0 / static_cast<double>(at.size()));
+    std::vector<Na3DPoint> offsets;
+    offsets.reserve(at.size());
+    for (const Na3DPoint& p : at) offsets.push_back(c - p);
+    m_document->DeferImplicitSurfaceUpdate();
+    applyOffsets(kept, offsets);
+    m_document->FlushImplicitSurfaceUpdate();
+    commitCommand();
+    m_document->SetHistoryEnabled(true);
+}
+
+void NaMoveCPointSession::scaleSelection(const std::array<double, 3>& factors,
+                                         const Na3DPoint& centre) {
+    dropPendingCommand();
+    std::array<double, 3> f;
+    for (int k = 0; k < 3; ++k) f[k] = NaTransformMath::clampScaleFactor(factors[k]);
+    std::vector<Na3DPoint> offsets;
+    offsets.reserve(m_selection.size());
+    for (Na3DPoint p : positions(m_selection)) {
+        m_document->PointWorldToUCS(p);
+        Na3DPoint o = NaTransformMath::scaleOffset(p, centre, f);
+        m_document->VectorUCSToWorld(o);
+        offsets.push_back(o);
+    }
+    applyOffsets(m_selection, offsets);
+}
+
+bool NaMoveCPointSession::arrangeOnLine(const Na3DPoint& a, const Na3DPoint& b) {
+    if (a == b) return false;
+    dropPendingCommand();
+    m_document->DeferImplicitSurfaceUpdate();
+    applyOffsets(m_selection,
+                 withoutNoise(NaTransformMath::offsetsOntoLine(positions(m_selection), a, b)));
+    m_document->FlushImplicitSurfaceUpdate();
+    commitCommand();
+    return true;
+}
+
+bool NaMoveCPointSession::arrangeOnPlane(const Na3DPoint& p1, const Na3DPoint& p2,
+                                         const Na3DPoint& p3) {
+    std::vector<Na3DPoint> offsets;
+    dropPendingCommand();
+    if (!NaTransformMath::offsetsOntoPlane(positions(m_selection), p1, p2, p3, offsets))
+        return false;
+    m_document->DeferImplicitSurfaceUpdate();
+    applyOffsets(m_selection, withoutNoise(offsets));
+    m_document->FlushImplicitSurfaceUpdate();
+    commitCommand();
+    return true;
 }
 
 void NaMoveCPointSession::beginDrag() {
     m_baseMove = m_currentMove;
 }
 
+void NaMoveCPointSession::beginChanges() {
+    if (!m_changing.empty() || m_selection.empty()) return;
+    m_document->DeferImplicitSurfaceUpdate();
+    for (int n : m_selection) {
+        Na3DViewFigureBase* f = m_markers[n]->getFigure();
+        if (m_changing.empty() || m_changing.back() != f) {
+            f->beginChange();
+            m_changing.push_back(f);
+        }
+    }
+}
+
 void NaMoveCPointSession::dragTo(const Na3DPoint& displacement, NaPointTransfer* transfer,
                                  bool adjustDependents) {
     if (m_selection.empty()) return;
-    if (m_changing.empty()) {
-        m_document->DeferImplicitSurfaceUpdate();
-        for (int n : m_selection) {
-            Na3DViewFigureBase* f = m_markers[n]->getFigure();
-            if (m_changing.empty() || m_changing.back() != f) {
-                f->beginChange();
-                m_changing.push_back(f);
-            }
-        }
-    }
+    m_ctrlDown = !adjustDependents;
+    beginChanges();
     moveTo(displacement + m_baseMove, transfer, adjustDependents);
 }
 
@@ -212,15 +368,30 @@ void NaMoveCPointSession::endDrag() {
 }
 
 void NaMoveCPointSession::applyMove(const Na3DPoint& total, NaPointTransfer* transfer) {
+    applyMove(total, transfer, true);
+}
+
+void NaMoveCPointSession::applyMove(const Na3DPoint& total, NaPointTransfer* transfer,
+                                    bool adjustDependents) {
     if (m_selection.empty()) return;
-    moveTo(total, transfer, true);
+    m_document->DeferImplicitSurfaceUpdate();
+    m_ctrlDown = !adjustDependents;
+    const bool zero = std::abs(total.x) < NaEpsilon && std::abs(total.y) < NaEpsilon &&
+                      std::abs(total.z) < NaEpsilon;
+    if (zero) {
+        dropPendingCommand();
+        m_currentMove = Na3DPoint(0, 0, 0);
+    } else {
+        moveTo(total, transfer, adjustDependents);
+    }
     m_baseMove = m_currentMove;
+    m_document->FlushImplicitSurfaceUpdate();
 }
 
 void NaMoveCPointSession::beforeUndo() {
     if (m_selection.empty() || isZero(m_currentMove)) return;
     endChanges();
-    commit();
+    commitCommand();
     m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
     m_anchor = m_selection.front();
 }

@@ -1,18 +1,14 @@
 #include "tools/transform/NaObjectExRdDlg.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
-#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaConstants.h"
+#include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -27,62 +23,17 @@ NaObjectExRdDlg::NaObjectExRdDlg(Na3DViewManager* manager)
       m_state(manager ? manager->document() : nullptr),
       m_same(g_same) {
     setObjectName(QStringLiteral("164"));
-    auto* outer = new QVBoxLayout(this);
-    auto* factorGrid = new QGridLayout;
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
-    const int factorIds[3] = {1020, 1022, 1024};
-    const int centreIds[3] = {1234, 1235, 1236};
-    for (int k = 0; k < 3; ++k) {
-        auto* l = makeLabel(this, 1670 + k, QString::fromUtf8(names[k]));
-        m_edits[k] = makeEdit(this, factorIds[k], 3);
-        colourAxis(l, m_edits[k], k);
-        factorGrid->addWidget(l, k, 0);
-        factorGrid->addWidget(m_edits[k], k, 1);
-        factorGrid->addWidget(new QLabel(QStringLiteral("倍"), this), k, 2);
-    }
-    m_sameBox = new QCheckBox(QStringLiteral("同じ拡大率"), this);
-    m_sameBox->setObjectName(QStringLiteral("1538"));
-    auto* one = new QPushButton(QStringLiteral("1"), this);
-    one->setObjectName(QStringLiteral("1621"));
-    m_apply = new QPushButton(QStringLiteral("適用"), this);
-    m_apply->setObjectName(QStringLiteral("1078"));
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("2"));
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    m_expand->setText(QStringLiteral(">>"));
-    factorGrid->addWidget(m_sameBox, 3, 0, 1, 3);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {one, m_apply, close}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addWidget(m_expand);
-    auto* top = new QHBoxLayout;
-    top->addLayout(factorGrid);
-    top->addLayout(buttons);
-    outer->addLayout(top);
-
-    m_full = new QGroupBox(QStringLiteral("拡大中心"), this);
-    m_full->setObjectName(QStringLiteral("1065"));
-    auto* centreGrid = new QGridLayout(m_full);
-    for (int k = 0; k < 3; ++k) {
-        auto* l = makeLabel(m_full, 1673 + k, QString::fromUtf8(names[k]));
-        m_edits[3 + k] = makeEdit(m_full, centreIds[k], 3);
-        colourAxis(l, m_edits[3 + k], k);
-        centreGrid->addWidget(l, k, 0);
-        centreGrid->addWidget(m_edits[3 + k], k, 1);
-        m_edits[3 + k]->setReadOnly(true);
-    }
-    m_givenBox = new QCheckBox(QStringLiteral("指定"), m_full);
-    m_givenBox->setObjectName(QStringLiteral("1110"));
-    m_figureCentre = new QPushButton(QStringLiteral("図形中心"), m_full);
-    m_figureCentre->setObjectName(QStringLiteral("1486"));
-    m_figureCentre->setAutoDefault(false);
-    m_figureCentre->setEnabled(false);
-    centreGrid->addWidget(m_givenBox, 3, 0);
-    centreGrid->addWidget(m_figureCentre, 3, 1);
-    outer->addWidget(m_full);
+    NaScaleFields f;
+    f.build(this, QStringLiteral("図形中心"), 1486);
+    for (int k = 0; k < 6; ++k) m_edits[k] = f.edits[k];
+    m_sameBox = f.same;
+    m_givenBox = f.given;
+    m_apply = f.apply;
+    m_figureCentre = f.centre;
+    m_full = f.centrePart;
+    m_expand = f.expand;
+    QPushButton* one = f.one;
+    QPushButton* close = f.close;
 
     connect(m_apply, &QPushButton::clicked, this, &NaObjectExRdDlg::apply);
     connect(one, &QPushButton::clicked, this, &NaObjectExRdDlg::unitFactors);
@@ -121,15 +72,7 @@ void NaObjectExRdDlg::setFigures(const std::vector<int>& indices) {
 
 bool NaObjectExRdDlg::readFields() {
     double v[6];
-    for (int k = 0; k < 6; ++k) {
-        bool ok = false;
-        v[k] = m_edits[k]->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v[k])) {
-            naMessage(QStringLiteral("数値を入力して下さい。"));
-            m_edits[k]->setFocus();
-            return false;
-        }
-    }
+    if (!naReadNumbers(m_edits, 6, v)) return false;
     factors = {v[0], v[1], v[2]};
     if (m_same) factors[1] = factors[2] = factors[0];
     const Na3DPoint centre(v[3], v[4], v[5]);

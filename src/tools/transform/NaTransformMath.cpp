@@ -7,14 +7,12 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaMatrix.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/Na3DSegment.h"
+#include "nurbs/NaCurveSurfaceOps.h"
 
 namespace NaTransformMath {
-
-double splineProfile(double s) {
-    if (s > 1.0) return 0.0;
-    return s * s * s * (s * (15.0 - 6.0 * s) - 10.0) + 1.0;
-}
 
 double wrapAngle(double a) {
     if (!std::isfinite(a)) return 0.0;
@@ -240,10 +238,250 @@ bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& 
 std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
                                        const Na3DPoint& b) {
     std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
-    const Na3DPoint v = b - a;
-    if (dotProduct(v, v) < NaEpsilon * NaEpsilon) return out;
-    for (size_t i = 0; i < points.size(); ++i) out[i] = footOnLine(points[i], a, v) - points[i];
+    const Na3DSegment line(a, b);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Na3DPoint foot;
+        if (getFootOnLine(foot, points[i], line)) out[i] = foot - points[i];
+    }
     return out;
+}
+
+namespace {
+
+double coord(const Na3DPoint& p, int k) {
+    return k == 0 ? p.x : k == 1 ? p.y : p.z;
+}
+
+Na3DPoint withCoords(double x, double y, double z) {
+    return Na3DPoint(x, y, z);
+}
+
+bool isZeroVector(const Na3DPoint& v) {
+    return std::abs(v.x) <= 1e-7 && std::abs(v.y) <= 1e-7 && std::abs(v.z) <= 1e-7;
+}
+
+}  // namespace
+
+void lineAlongAxis(int axis, const Box& bounds, const Na3DPoint& mean, Na3DPoint& first,
+                   Na3DPoint& second) {
+    double a[3] = {mean.x, mean.y, mean.z};
+    double b[3] = {mean.x, mean.y, mean.z};
+    const int k = std::clamp(axis, 0, 2);
+    a[k] = bounds.min[k];
+    b[k] = bounds.max[k];
+    first = withCoords(a[0], a[1], a[2]);
+    second = withCoords(b[0], b[1], b[2]);
+}
+
+void enlargedSegment(const Na3DPoint& a, const Na3DPoint& b, Na3DPoint& outA, Na3DPoint& outB) {
+    const Na3DPoint m = (a + b) * 0.5;
+    outA = m + (a - m) * 1.2;
+    outB = m + (b - m) * 1.2;
+}
+
+namespace {
+
+// w = a u + b v + c over the points, from the normal equations (divided by n); false when they
+// are singular. The residual is the sum of squared misses.
+bool regressPlane(const std::vector<Na3DPoint>& points, int u, int v, int w, double coef[3],
+                  double& residual) {
+    const double n = static_cast<double>(points.size());
+    double suu = 0, suv = 0, su = 0, svv = 0, sv = 0, suw = 0, svw = 0, sw = 0;
+    for (const Na3DPoint& p : points) {
+        const double pu = coord(p, u), pv = coord(p, v), pw = coord(p, w);
+        suu += pu * pu;
+        suv += pu * pv;
+        su += pu;
+        svv += pv * pv;
+        sv += pv;
+        suw += pu * pw;
+        svw += pv * pw;
+        sw += pw;
+    }
+    const double m[9] = {suu / n, suv / n, su / n, suv / n, svv / n, sv / n, su / n, sv / n, 1.0};
+    NaMatrix<double> a(3, 3, m);
+    std::vector<int> pivots;
+    if (!NaCurveSurfaceOps::luDecompose(a, pivots)) return false;
+    std::vector<double> x;
+    if (!NaCurveSurfaceOps::luBackSubstitute(x, a, {suw / n, svw / n, sw / n}, pivots))
+        return false;
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) return false;
+    residual = 0;
+    for (const Na3DPoint& p : points) {
+        const double e = coord(p, w) - x[0] * coord(p, u) - x[1] * coord(p, v) - x[2];
+        residual += e * e;
+    }
+    for (int k = 0; k < 3; ++k) coef[k] = x[k];
+    return true;
+}
+
+}  // namespace
+
+bool fitPlane(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint out[3]) {
+    if (points.empty()) return false;
+    Na3DPoint c0(0, 0, 0);
+    for (const Na3DPoint& p : points) c0 = c0 + p;
+    c0 = c0 * (1.0 / static_cast<double>(points.size()));
+    // A: z on (x, y); B: x on (y, z); C: y on (z, x).
+    const int uvw[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+    double residual[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    double coef[3][3] = {};
+    bool any = false;
+    for (int r = 0; r < 3; ++r)
+        if (regressPlane(points, uvw[r][0], uvw[r][1], uvw[r][2], coef[r], residual[r])) any = true;
+    if (!any) return false;
+    int pick = 2;
+    if (residual[0] < residual[1] && residual[0] < residual[2])
+        pick = 0;
+    else if (residual[1] < residual[2])
+        pick = 1;
+    const double a = coef[pick][0], b = coef[pick][1], c = coef[pick][2];
+    Na3DPoint normal, onPlane;
+    if (pick == 0) {
+        normal = Na3DPoint(a, b, -1);
+        onPlane = Na3DPoint(0, 0, c);
+    } else if (pick == 1) {
+        normal = Na3DPoint(-1, a, b);
+        onPlane = Na3DPoint(c, 0, 0);
+    } else {
+        normal = Na3DPoint(b, -1, a);
+        onPlane = Na3DPoint(0, c, 0);
+    }
+    normal.normalize();
+    Na3DPoint c1;
+    if (!projectPointToPlane(c1, c0, onPlane, normal)) return false;
+    Na3DPoint r = crossProduct(normal, Na3DPoint(1, 0, 0)), q;
+    if (isZeroVector(r)) {
+        q = Na3DPoint(0, 1, 0);
+        r = Na3DPoint(0, 0, 1);
+    } else {
+        r.normalize();
+        q = crossProduct(normal, r);
+    }
+    const double reach =
+        std::max({bounds.max[0] - c0.x, bounds.max[1] - c0.y, bounds.max[2] - c0.z});
+    const double s = 4.0 * reach;
+    out[0] = c1 - (q + r) * (s / 3.0);
+    out[1] = c1 + (q * 2.0 - r) * (s / 3.0);
+    out[2] = c1 + (r * 2.0 - q) * (s / 3.0);
+    return true;
+}
+
+void planeAcrossAxis(int axis, double v, const Box& bounds, Na3DPoint out[3]) {
+    double m[3], d = 0;
+    for (int k = 0; k < 3; ++k) {
+        m[k] = (bounds.max[k] + bounds.min[k]) * 0.5;
+        d = std::max(d, (bounds.max[k] - bounds.min[k]) * 0.5);
+    }
+    switch (std::clamp(axis, 0, 2)) {
+        case 0:
+            out[0] = withCoords(v, m[1] - d, m[2] - d);
+            out[1] = withCoords(v, m[1] + d, m[2] - d);
+            out[2] = withCoords(v, m[1] - d, m[2] + d);
+            break;
+        case 1:
+            out[0] = withCoords(m[0] - d, v, m[2] - d);
+            out[1] = withCoords(m[0] - d, v, m[2] + d);
+            out[2] = withCoords(m[0] + d, v, m[2] - d);
+            break;
+        default:
+            out[0] = withCoords(m[0] - d, m[1] - d, v);
+            out[1] = withCoords(m[0] + d, m[1] - d, v);
+            out[2] = withCoords(m[0] - d, m[1] + d, v);
+            break;
+    }
+}
+
+void enlargedTriangle(const Na3DPoint in[3], Na3DPoint out[3]) {
+    const Na3DPoint g = (in[0] + in[1] + in[2]) * (1.0 / 3.0);
+    for (int k = 0; k < 3; ++k) out[k] = g + (in[k] - g) * 1.2;
+}
+
+bool offsetsOntoPlane(const std::vector<Na3DPoint>& points, const Na3DPoint& p1,
+                      const Na3DPoint& p2, const Na3DPoint& p3, std::vector<Na3DPoint>& offsets) {
+    const Na3DPoint n = crossProduct(p2 - p1, p3 - p1);
+    if (isZeroVector(n)) return false;
+    std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
+    for (size_t i = 0; i < points.size(); ++i) {
+        Na3DPoint foot;
+        if (projectPointToPlane(foot, points[i], p1, n)) out[i] = foot - points[i];
+    }
+    offsets.swap(out);
+    return true;
+}
+
+Na3DPoint scaleOffset(const Na3DPoint& p, const Na3DPoint& c, const std::array<double, 3>& f) {
+    return Na3DPoint((p.x - c.x) * (f[0] - 1.0), (p.y - c.y) * (f[1] - 1.0),
+                     (p.z - c.z) * (f[2] - 1.0));
+}
+
+std::array<double, 3> scaleDragFactors(const std::array<double, 3>& start, const Na3DPoint& d,
+                                       const Box& selection, bool sameRatio) {
+    std::array<double, 3> f;
+    for (int k = 0; k < 3; ++k) {
+        const double extent = selection.max[k] - selection.min[k];
+        f[k] = std::abs(extent) < NaEpsilon ? start[k] : start[k] + 2.0 * coord(d, k) / extent;
+    }
+    if (sameRatio) {
+        const double dx = std::abs(f[0] - start[0]), dy = std::abs(f[1] - start[0]),
+                     dz = std::abs(f[2] - start[0]);
+        const double v = dx > dy && dx > dz ? f[0] : dy > dz ? f[1] : f[2];
+        f = {v, v, v};
+    }
+    return f;
+}
+
+double farthestFromOne(const std::array<double, 3>& f) {
+    const double x = std::abs(1.0 - f[0]), y = std::abs(1.0 - f[1]), z = std::abs(1.0 - f[2]);
+    if (x > y && x > z) return f[0];
+    return y > z ? f[1] : f[2];
+}
+
+void falloffSizeFromDrag(int dx, int dy, int clientWidth, int clientHeight, double viewWidth,
+                         double viewHeight, double& axisLength, double& radius) {
+    axisLength = clientWidth > 0 ? std::abs(dx) / static_cast<double>(clientWidth) * viewWidth : 0;
+    radius =
+        clientHeight > 0 ? std::abs(dy) / static_cast<double>(clientHeight) * viewHeight * 0.5 : 0;
+}
+
+void ControlPointTyping::show(const Na3DPoint& m, const Na3DPoint& p) {
+    move = m;
+    position = p;
+    lastTyped = repeatStep = m;
+}
+
+Na3DPoint ControlPointTyping::apply(const Na3DPoint& fields, bool coordinates) {
+    auto differs = [](const Na3DPoint& a, const Na3DPoint& b) {
+        return std::abs(a.x - b.x) > NaEpsilon || std::abs(a.y - b.y) > NaEpsilon ||
+               std::abs(a.z - b.z) > NaEpsilon;
+    };
+    if (coordinates) {
+        // The fields are a target of the first point; a repeat steps on by the last step.
+        if (differs(fields, position)) repeatStep = fields - position;
+        position = position + repeatStep;
+        move = move + repeatStep;
+        lastTyped = move;
+        return position;
+    }
+    if (differs(fields, lastTyped)) {
+        lastTyped = repeatStep = fields;
+    } else {
+        lastTyped = lastTyped + repeatStep;
+    }
+    position = position + (lastTyped - move);
+    move = lastTyped;
+    return move;
+}
+
+Na3DPoint ControlPointTyping::reset(bool coordinates) {
+    position = position - move;
+    move = Na3DPoint(0, 0, 0);
+    return shown(coordinates);
+}
+
+bool ControlPointTyping::hasMove() const {
+    const double t = 0.1 * NaEpsilon;
+    return std::abs(move.x) > t || std::abs(move.y) > t || std::abs(move.z) > t;
 }
 
 namespace {

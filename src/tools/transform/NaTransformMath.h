@@ -12,7 +12,10 @@
 namespace NaTransformMath {
 
 // The smooth step 1 - 10 s^3 + 15 s^4 - 6 s^5 of the spline profile, 0 beyond s = 1.
-double splineProfile(double s);
+inline double splineProfile(double s) {
+    if (s > 1.0) return 0.0;
+    return s * s * s * (s * (15.0 - 6.0 * s) - 10.0) + 1.0;
+}
 
 // An angle brought into -pi..pi by whole turns.
 double wrapAngle(double a);
@@ -74,6 +77,75 @@ bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& 
 // all zero when a and b coincide.
 std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
                                        const Na3DPoint& b);
+
+// The line of the arrange-on-a-line step parallel to coordinate axis `axis` (0 X, 1 Y, 2 Z)
+// through the mean of the points, from the smallest to the largest coordinate of `bounds` on
+// that axis (user system).
+void lineAlongAxis(int axis, const Box& bounds, const Na3DPoint& mean, Na3DPoint& first,
+                   Na3DPoint& second);
+// The segment the preview of a line shows: 1.2 times as long as a b, about the same midpoint.
+void enlargedSegment(const Na3DPoint& a, const Na3DPoint& b, Na3DPoint& outA, Na3DPoint& outB);
+
+// The automatic plane fit of the arrange-on-a-plane step, on points in the user system: the
+// best of the regressions z on (x, y), x on (y, z) and y on (z, x), each solved from its normal
+// equations by LU decomposition; the three points of a right-angled triangle in that plane, legs
+// 4 times the largest reach of `bounds` beyond the mean, centred on the mean's foot. False
+// (outputs untouched) when no regression exists (fewer than three points off one line).
+bool fitPlane(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint out[3]);
+// The plane of the arrange-on-a-plane step across coordinate axis `axis` at the coordinate `v`,
+// spanning the middle of `bounds` by the largest half range on either side (user system).
+void planeAcrossAxis(int axis, double v, const Box& bounds, Na3DPoint out[3]);
+// The triangle the preview of a plane shows: each corner 1.2 times as far from the centroid.
+void enlargedTriangle(const Na3DPoint in[3], Na3DPoint out[3]);
+// The offsets that move each point to its orthogonal projection on the plane through the three
+// points. False (offsets untouched) when the three points do not span a plane.
+bool offsetsOntoPlane(const std::vector<Na3DPoint>& points, const Na3DPoint& p1,
+                      const Na3DPoint& p2, const Na3DPoint& p3, std::vector<Na3DPoint>& offsets);
+
+// Scaling control points: the offset of a point at `p` scaled by the factors about `centre`
+// (all in the user system; the factors as given, clamp them first).
+Na3DPoint scaleOffset(const Na3DPoint& p, const Na3DPoint& centre, const std::array<double, 3>& f);
+// The factors a scale drag gives: a drag `d` (user system) across half the extent of the
+// selection's box on an axis adds 1 to that axis's factor at the drag's start; a flat axis keeps
+// its start factor. With one ratio the three take the one farthest from the start factor of X
+// (X when strictly farthest, else Y when strictly farther than Z, else Z).
+std::array<double, 3> scaleDragFactors(const std::array<double, 3>& start, const Na3DPoint& d,
+                                       const Box& selection, bool sameRatio);
+// The one factor "同じ拡大率" keeps when switched on: the one strictly farthest from 1 of X and
+// then of Y, else Z.
+double farthestFromOne(const std::array<double, 3>& f);
+
+// The falloff cylinder sized by a drag of (dx, dy) pixels in a view of `clientWidth` x
+// `clientHeight` pixels showing `viewWidth` x `viewHeight` world units: the axis length from
+// the horizontal, the radius from half the vertical extent.
+void falloffSizeFromDrag(int dx, int dy, int clientWidth, int clientHeight, double viewWidth,
+                         double viewHeight, double& axisLength, double& radius);
+
+// The move fields of the control-point tool's panel (user system): the selection's move and the
+// first selected point's position, with the rule of Apply. Values that differ from the last
+// applied ones (by more than NaEpsilon) are applied as they stand; unchanged values repeat the
+// step of the last Apply. In the move display the fields are the selection's whole move (typed
+// 5 three times gives 5, 10, 15). In the coordinate display they are where the first selected
+// point goes, and a repeat moves it on by the last step rather than to a multiple of its
+// coordinates.
+struct ControlPointTyping {
+    Na3DPoint position{0, 0, 0};
+    Na3DPoint move{0, 0, 0};
+    Na3DPoint lastTyped{0, 0, 0};
+    Na3DPoint repeatStep{0, 0, 0};
+
+    // The move and position the tool reached (after a drag or a new selection); a repeat then
+    // steps by that move again.
+    void show(const Na3DPoint& move, const Na3DPoint& position);
+    // Apply with these field values; returns what the fields show afterwards. `move` is then
+    // the selection's whole move to hand to the tool.
+    Na3DPoint apply(const Na3DPoint& fields, bool coordinates);
+    // "0": the selection back where it was; returns what the fields show.
+    Na3DPoint reset(bool coordinates);
+    Na3DPoint shown(bool coordinates) const { return coordinates ? position : move; }
+    // Some component of the move exceeds 0.1 x NaEpsilon in magnitude.
+    bool hasMove() const;
+};
 
 // The rotation (angles for setRotateXYZMatrix) that lays a surface with normal `base` face to
 // face onto a surface with normal `target`: `base` turns into -`target`. Normals that are already

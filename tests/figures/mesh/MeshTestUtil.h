@@ -95,6 +95,20 @@ inline std::vector<double> positions(const NaTPolyMesh& m) {
     return out;
 }
 
+// A mesh figure that counts its change brackets: a tool must open and close each exactly once.
+class CountingMesh : public Na3DViewTPolyMesh {
+public:
+    void beginChange() override {
+        ++begins;
+        Na3DViewTPolyMesh::beginChange();
+    }
+    void endChange() override {
+        ++ends;
+        Na3DViewTPolyMesh::endChange();
+    }
+    int begins = 0, ends = 0;
+};
+
 // Corner positions of every triangle, in order.
 inline std::vector<double> cornerList(const NaTPolyMesh& m) {
     std::vector<double> out;

@@ -5,31 +5,16 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewEyePosition.h"
+#include "document/Na3DViewFigureGroup.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "fileio/exchange/IgesTestFile.h"
+#include "fileio/ui/ExchangeSessionSupport.h"
 #include "fileio/ui/NaExchangeCommands.h"
 
+using namespace exchange_session;
+
 namespace {
-
-// Collects the message boxes instead of showing them.
-struct Messages {
-    Messages() {
-        old = naSetMessageBoxHook([this](const NaMessageRequest& r) {
-            texts.append(r.text);
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { naSetMessageBoxHook(old); }
-    QStringList texts;
-    NaMessageBoxHook old;
-};
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 const QByteArray kTwoFacets =
     "solid t\r\n"
@@ -129,4 +114,59 @@ TEST(ExchangeLoad, CsvLinesBecomePointSegmentOrTriangleFigures) {
     EXPECT_EQ(naLoadFileToList(doc, writeFile(dir, "four.csv", "1,2,3,4\n"), list, true, nullptr),
               NaLoadOutcome::NothingRead);
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST(ExchangeLoad, IgesAndTdsFilesGoToTheirReadersByExtension) {
+    QTemporaryDir dir;
+    const QString iges = writeFile(
+        dir, "Lines.IGES",
+        QByteArray::fromStdString(igesFile({{110, "0,0,0,1,0,0", 0, 2},
+                                            {110, "0,1,0,1,1,0", 0, 2},
+                                            {402, "2,1,3", 1, 0, 0, "00000000", "BODY"}})));
+    CTalvixDoc doc;
+    Messages messages;
+    std::vector<Na3DViewFigureBase*> list;
+    ASSERT_EQ(naLoadFileToList(doc, iges, list, true, nullptr), NaLoadOutcome::Read);
+    EXPECT_EQ(list.size(), 2u);
+    // The group and the colour material are the document's once the load has ended.
+    ASSERT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(doc.m_groups[0]->m_name, L"BODY    ");
+    EXPECT_EQ(doc.m_materialNames.count(L"赤255緑0青0"), 1u);
+    for (Na3DViewFigureBase* f : list) delete f;
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    // A broken file: its message, and nothing of it stays.
+    const QString broken = writeFile(dir, "broken.igs",
+                                     QByteArray::fromStdString(igesFile({{110, "0,0", 0, 3}})));
+    list.clear();
+    EXPECT_EQ(naLoadFileToList(doc, broken, list, true, nullptr), NaLoadOutcome::NothingRead);
+    EXPECT_EQ(messages.texts,
+              QStringList{QStringLiteral("ファイルが壊れているか、Igesファイルではありません。")});
+    EXPECT_EQ(doc.m_materialNames.count(L"赤0緑255青0"), 0u);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+}
+
+TEST(ExchangeImport, AFileOfMaterialsAloneLeavesTheDocumentAsItWas) {
+    QTemporaryDir dir;
+    // A 3DS file with one material and a camera: no figure.
+    auto chunk = [](int id, const QByteArray& body) {
+        QByteArray b(6, 0);
+        b[0] = static_cast<char>(id & 0xFF);
+        b[1] = static_cast<char>(id >> 8);
+        const quint32 n = static_cast<quint32>(6 + body.size());
+        for (int i = 0; i < 4; ++i) b[2 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        return b + body;
+    };
+    QByteArray camera = QByteArray("Cam") + '\0' + chunk(0x4700, QByteArray(32, '\0'));
+    const QByteArray bytes = chunk(
+        0x4D4D, chunk(0x3D3D, chunk(0xAFFF, chunk(0xA000, QByteArray("Only") + '\0')) +
+                                  chunk(0x4000, camera)));
+    const QString path = writeFile(dir, "only.3ds", bytes);
+    CTalvixDoc doc;
+    Messages messages;
+    EXPECT_FALSE(naImportFile(doc, nullptr, path, nullptr));
+    EXPECT_EQ(doc.m_materials.size(), 1u);
+    EXPECT_TRUE(doc.m_materialNames.count(L"Only") == 0);
+    EXPECT_TRUE(doc.m_eyePositions.empty());
+    EXPECT_TRUE(doc.m_history.empty());
 }

@@ -12,84 +12,12 @@
 
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
+#include "fileio/ui/ExchangeSessionSupport.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "tools/add/NaAddFigureCommit.h"
 #include "view/Na3DCursorDObject.h"
 
-namespace {
-
-// Types the file name (the dialog opens in the work folder) into the file dialog's name field and
-// clicks its accept button (Enter would go to the name completer's popup first).
-void chooseFile(QDialog* dialog, const QString& name) {
-    auto* fd = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(fd, nullptr);
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(box, nullptr);
-    QPushButton* accept = nullptr;
-    for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
-            accept = qobject_cast<QPushButton*>(b);
-    ASSERT_NE(accept, nullptr);
-    EXPECT_TRUE(accept->isEnabled());
-    QTest::mouseClick(accept, Qt::LeftButton);
-}
-
-// Fills the next modal dialog that `wanted` accepts, letting others (the progress dialog) pass.
-void onDialogWhere(std::function<bool(QDialog*)> wanted, std::function<void(QDialog*)> fill) {
-    auto* timer = new QTimer;
-    auto done = std::make_shared<bool>(false);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && wanted(dlg) && !*done) {
-            *done = true;
-            timer->stop();
-            timer->deleteLater();
-            fill(dlg);
-        } else if (started->elapsed() > 15000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected dialog did not open";
-        }
-    });
-    timer->start();
-}
-
-void onDialogTitled(const QString& title, std::function<void(QDialog*)> fill) {
-    onDialogWhere([title](QDialog* d) { return d->windowTitle() == title; }, std::move(fill));
-}
-
-void onFileDialog(std::function<void(QDialog*)> fill) {
-    onDialogWhere([](QDialog* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
-                  std::move(fill));
-}
-
-void addBox(CTalvixDoc& doc) {
-    const Na3DPoint p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0},
-                            {0, 0, 4}, {2, 0, 4}, {2, 3, 4}, {0, 3, 4}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    NaMeshAddOptions options;
-    options.undoName = L"直方体の追加";
-    options.normals = NaMeshNormals::Flat;
-    std::wstring message;
-    ASSERT_NE(naAddMeshFigure(
-                  doc, doc.m_materials.front(), options,
-                  [&](NaTriangleSink& sink) {
-                      for (const auto& k : f) sink.triangle(p[k[0]], p[k[1]], p[k[2]]);
-                  },
-                  message),
-              nullptr);
-}
-
-}  // namespace
+using namespace exchange_session;
 
 TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
     QTemporaryDir dir;
@@ -124,14 +52,7 @@ TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
     cursor->setAngles(0, 0, 0);
     const size_t historyBefore = doc.m_history.size();
     NaAppSession::onNextDialog([&](QDialog* open) {
-        onDialogTitled(QStringLiteral("読み込む場所を指定"), [](QDialog* place) {
-            const auto radios = place->findChildren<QRadioButton*>();
-            for (QRadioButton* r : radios)
-                if (r->text() == QStringLiteral("三次元カーソルの位置にあわせる") ||
-                    r->text() == QStringLiteral("比率を変更しない"))
-                    QTest::mouseClick(r, Qt::LeftButton);
-            EXPECT_TRUE(NaAppSession::clickButton(place, QStringLiteral("OK")));
-        });
+        onDialogTitled(QStringLiteral("読み込む場所を指定"), placeAtCursorKeepingProportions);
         chooseFile(open, QStringLiteral("box.stl"));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("ファイル"), QStringLiteral("読み込み(R)...")}));
@@ -157,11 +78,6 @@ TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
                                QStringLiteral("stl_import.png"));
 
     // Ctrl+Z takes the imported mesh away again.
-    session.frame()->raise();
-    session.frame()->activateWindow();
-    QApplication::setActiveWindow(session.frame());
-    NaAppSession::settle();
-    QTest::keyClick(session.frame(), Qt::Key_Z, Qt::ControlModifier);
-    NaAppSession::settle(100);
+    undoWithCtrlZ(session);
     EXPECT_EQ(doc.m_figures.size(), 1u);
 }

@@ -242,8 +242,11 @@ void NaMetaPropertyDlg::build() {
                 m_top->setObjectName(QStringLiteral("check1559"));
                 m_bottom = new QCheckBox(QStringLiteral("下面"), this);
                 m_bottom->setObjectName(QStringLiteral("check1560"));
-                for (auto [box, field] :
+                for (const auto& pair :
                      {std::pair{m_top, &f.top}, std::pair{m_bottom, &f.bottom}}) {
+                    // Plain names, not a structured binding: the lambda below captures them.
+                    QCheckBox* box = pair.first;
+                    auto* field = pair.second;
                     box->setChecked(field->value != 0);
                     if (field->keep) {
                         // A mixed flag: its label in grey until the box is clicked.
