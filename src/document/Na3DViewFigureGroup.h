@@ -140,6 +140,12 @@ public:
     void restoreAllFigureData(std::vector<OneFigData*>& list);
     // Exchanges the members' records with the list's, position by position (no copies).
     void swapAllFigureData(std::vector<OneFigData*>& list);
+    // The bind matrices of every member record (empty where a member has none), in member
+    // order: all that a pose change alters in the records.
+    using BindList = std::vector<std::pair<Na3DViewFigureGroup*, BindMatrix>>;
+    std::vector<BindList> copyBindMatrices() const;
+    // Exchanges the members' bind matrices with the lists', position by position.
+    void swapBindMatrices(std::vector<BindList>& lists);
     // A joint with at least one member record that holds move paths.
     bool hasMovePaths() const;
 

@@ -21,12 +21,10 @@ public:
     // moves no bone point (cheap for large skins).
     void addBindMatrices(Na3DViewFigureGroup* group);
 
-    using BindList = std::vector<std::pair<Na3DViewFigureGroup*, Na3DViewFigureGroup::BindMatrix>>;
-
     std::vector<Na3DViewFigureGroup*> m_groups;
     std::vector<std::vector<Na3DViewFigureGroup::OneFigData*>*> m_saved;  // owned
     std::vector<Na3DViewFigureGroup*> m_bindGroups;
-    std::vector<std::vector<BindList>> m_savedBinds;  // per node, per member
+    std::vector<std::vector<Na3DViewFigureGroup::BindList>> m_savedBinds;  // per node, per member
     CTalvixDoc* m_document;
 
 protected:

@@ -75,6 +75,26 @@ void repolygonise(CTalvixDoc& doc) {
     if (h) h->endUpdate();
 }
 
+// Takes the members of every marked group out of it (figures inside parts too; joint figures
+// stay with their nodes), recording each in `membership`.
+void detachMembersOfMarked(CTalvixDoc& doc, NaChangeGroupCommand* membership) {
+    for (size_t i = 0; i < doc.m_figures.size(); ++i) {
+        Na3DViewFigureBase* f = doc.m_figures[i];
+        Na3DViewFigureGroup* g = f->getGroup();
+        if (f->getType() == kFigJoint || !g || !g->m_marked) continue;
+        membership->recordFigure(static_cast<int>(i));
+        g->removeFigure(f);
+    }
+    for (Na3DViewFigureBlock* part : doc.m_parts)
+        for (size_t i = 0; i < part->m_figures.size(); ++i) {
+            Na3DViewFigureBase* f = part->m_figures[i];
+            Na3DViewFigureGroup* g = f->getGroup();
+            if (!g || !g->m_marked) continue;
+            membership->recordPartFigure(&part->m_figures, static_cast<int>(i));
+            g->removeFigure(f);
+        }
+}
+
 }  // namespace
 
 std::wstring selectMembers(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>& groups,
@@ -210,21 +230,7 @@ std::wstring deleteGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup
     auto* composite = new NaCommandComposite(L"グループ/関節の削除");
     auto* membership = new NaChangeGroupCommand(&doc);
     composite->add(membership);
-    for (size_t i = 0; i < doc.m_figures.size(); ++i) {
-        Na3DViewFigureBase* f = doc.m_figures[i];
-        Na3DViewFigureGroup* g = f->getGroup();
-        if (f->getType() == kFigJoint || !g || !g->m_marked) continue;
-        membership->recordFigure(static_cast<int>(i));
-        g->removeFigure(f);
-    }
-    for (Na3DViewFigureBlock* part : doc.m_parts)
-        for (size_t i = 0; i < part->m_figures.size(); ++i) {
-            Na3DViewFigureBase* f = part->m_figures[i];
-            Na3DViewFigureGroup* g = f->getGroup();
-            if (!g || !g->m_marked) continue;
-            membership->recordPartFigure(&part->m_figures, static_cast<int>(i));
-            g->removeFigure(f);
-        }
+    detachMembersOfMarked(doc, membership);
     for (Na3DViewFigureGroup* root : chainRoots) root->m_marked = 0;
     for (Na3DViewFigureGroup* g : groups) g->m_marked = 1;
 
@@ -277,13 +283,7 @@ bool reparent(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>& dragged,
     for (Na3DViewFigureGroup* g : moved)
         if (g->isBone()) g->boneChainRoot()->m_marked = 1;
     auto* membership = new NaChangeGroupCommand(&doc);
-    for (size_t i = 0; i < doc.m_figures.size(); ++i) {
-        Na3DViewFigureBase* f = doc.m_figures[i];
-        Na3DViewFigureGroup* g = f->getGroup();
-        if (f->getType() == kFigJoint || !g || !g->m_marked) continue;
-        membership->recordFigure(static_cast<int>(i));
-        g->removeFigure(f);
-    }
+    detachMembersOfMarked(doc, membership);
     clearMarks(doc);
     if (membership->recordedCount() > 0)
         composite->add(membership);

@@ -11,20 +11,9 @@
 #include "figures/joint/NaJointVDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
 #include "groups/NaInverseKinematicsSolver.h"
+#include "groups/NaJointFrame.h"
 
 namespace {
-
-Na3DTMatrix rotationOf(const Na3DPoint& x, const Na3DPoint& z) {
-    const Na3DPoint y = crossProduct(z, x);
-    return Na3DTMatrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
-}
-
-Na3DTMatrix transposed(const Na3DTMatrix& m) {
-    Na3DTMatrix t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.set(r, c, m.get(c, r));
-    return t;
-}
 
 Na3DTMatrix translation(const Na3DPoint& v) {
     Na3DTMatrix m;
@@ -108,8 +97,9 @@ void NaInverseKinematicsDrag::solve(const Na3DPoint& target) {
         g->setValues(s.value1, s.value2);
         g->getJointTransform(j, v1, v2, false);
         g->setValues(v1, v2);
-        const Na3DTMatrix frameMove = translation(g->m_centre) * rotationOf(g->m_xAxis, g->m_zAxis) *
-                                      transposed(rotationOf(s.xAxis, s.zAxis)) *
+        using NaJointFrame::rotation;
+        const Na3DTMatrix frameMove = translation(g->m_centre) * rotation(g->m_xAxis, g->m_zAxis) *
+                                      NaJointFrame::transposed(rotation(s.xAxis, s.zAxis)) *
                                       translation(-s.centre);
         g->setDeltaMatrix(j * frameMove, false);
     }

@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/joint/NaJointVDrawObject.h"
+#include "groups/NaJointFrame.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -21,20 +22,11 @@ Na3DPoint withoutComponent(const Na3DPoint& v, const Na3DPoint& unit) {
     return v - unit * dotProduct(v, unit);
 }
 
-// The rotation with the columns xAxis, Y = zAxis x xAxis, zAxis.
 Na3DTMatrix frameOf(const Na3DViewFigureGroup& n) {
-    const Na3DPoint& x = n.m_xAxis;
-    const Na3DPoint& z = n.m_zAxis;
-    const Na3DPoint y = crossProduct(z, x);
-    return Na3DTMatrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
+    return NaJointFrame::rotation(n.m_xAxis, n.m_zAxis);
 }
 
-Na3DTMatrix transposed(const Na3DTMatrix& m) {
-    Na3DTMatrix t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.set(r, c, m.get(c, r));
-    return t;
-}
+using NaJointFrame::transposed;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "document/NaCommandComposite.h"
 #include "figures/NaAppSession.h"
+#include "groups/GroupsDialogSupport.h"
 #include "groups/JointTestSupport.h"
 #include "groups/NaGroupProperties.h"
 #include "groups/ui/NaAddToGroupDlg.h"
@@ -24,20 +25,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-
-template <class W>
-W* child(QWidget* dialog, int id) {
-    return dialog->findChild<W*>(QString::number(id));
-}
-
-void typeInto(QWidget* dialog, int id, const QString& text) {
-    auto* e = child<QLineEdit>(dialog, id);
-    ASSERT_NE(e, nullptr) << id;
-    // As typed: a disabled field takes nothing.
-    if (!e->isEnabled()) return;
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
 
 // Message boxes are read, never shown: a refusal the test did not expect would otherwise wait for
 // a click.
@@ -67,7 +54,7 @@ void pressOk(QDialog* d) {
 void tick(QWidget* dialog, int id) {
     auto* box = child<QCheckBox>(dialog, id);
     ASSERT_NE(box, nullptr) << id;
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    clickOn(box);
 }
 
 double shown(QWidget* dialog, int id) {

@@ -19,6 +19,7 @@
 #include "fileio/NativeDialogSupport.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "groups/GroupsDialogSupport.h"
 #include "groups/NaInverseKinematicsHandler.h"
 #include "app/NaMultiSelTreeCtrl.h"
 #include "groups/ui/NaSelectGroupDlg.h"
@@ -32,23 +33,6 @@ QPoint onView(Na3DView* view, const Na3DPoint& p) {
     double x, y;
     view->frame->worldToScreen(x, y, p);
     return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-}
-
-template <class W>
-W* child(QWidget* dialog, int id) {
-    return dialog->findChild<W*>(QString::number(id));
-}
-
-void typeInto(QWidget* dialog, int id, const QString& text) {
-    auto* e = child<QLineEdit>(dialog, id);
-    ASSERT_NE(e, nullptr) << id;
-    QTest::mouseClick(e, Qt::LeftButton);
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
-void clickOn(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
 }
 
 std::wstring stepName(const CTalvixDoc& doc) {

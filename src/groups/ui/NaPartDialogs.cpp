@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/NaInputEdit.h"
 #include "app/NaInputStringDlg.h"
@@ -44,6 +45,24 @@ QGroupBox* xyz(const QString& title, Na3DViewInputEdit* const edits[3]) {
         grid->addWidget(edits[k], k, 1);
     }
     return box;
+}
+
+// The group "基準点" of three edits (1020, 1022, 1024) and the buttons "図形中心" (1542) and "原点"
+// (1644) under it; a button calls `show` with true for the figures' centre, false for the
+// origin.
+void addBasePoint(QVBoxLayout* layout, Na3DViewInputEdit* edits[3], std::function<void(bool)> show) {
+    const int ids[3] = {1020, 1022, 1024};
+    for (int k = 0; k < 3; ++k) edits[k] = realEdit(ids[k]);
+    layout->addWidget(xyz(QStringLiteral("基準点"), edits));
+    auto* buttons = new QHBoxLayout();
+    const std::pair<const char*, const char*> specs[2] = {{"図形中心", "1542"}, {"原点", "1644"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(specs[i].first));
+        b->setObjectName(QString::fromLatin1(specs[i].second));
+        buttons->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, b, [show, i] { show(i == 0); });
+    }
+    layout->addLayout(buttons);
 }
 
 }  // namespace
@@ -231,20 +250,8 @@ NaCreateBlockDlg::NaCreateBlockDlg(const Na3DPoint& centre, QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("名前：")));
     row->addWidget(m_name);
     layout->addLayout(row);
-    const int ids[3] = {1020, 1022, 1024};
-    for (int k = 0; k < 3; ++k) m_edits[k] = realEdit(ids[k]);
-    layout->addWidget(xyz(QStringLiteral("基準点"), m_edits));
-    auto* buttons = new QHBoxLayout();
-    auto* centreButton = new QPushButton(QStringLiteral("図形中心"));
-    centreButton->setObjectName(QStringLiteral("1542"));
-    auto* originButton = new QPushButton(QStringLiteral("原点"));
-    originButton->setObjectName(QStringLiteral("1644"));
-    buttons->addWidget(centreButton);
-    buttons->addWidget(originButton);
-    layout->addLayout(buttons);
+    addBasePoint(layout, m_edits, [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
     layout->addWidget(NaDialogExchange::okCancel(this));
-    connect(centreButton, &QPushButton::clicked, this, [this] { showBase(m_centre); });
-    connect(originButton, &QPushButton::clicked, this, [this] { showBase(Na3DPoint()); });
     showBase(centre);
 }
 
@@ -281,17 +288,7 @@ NaReplaceBlockDlg::NaReplaceBlockDlg(CTalvixDoc* document, const Na3DPoint& cent
     m_list->setObjectName(QStringLiteral("1926"));
     for (Na3DViewFigureBlock* p : document->m_parts) m_list->addItem(QString::fromStdWString(p->m_name));
     layout->addWidget(m_list);
-    const int ids[3] = {1020, 1022, 1024};
-    for (int k = 0; k < 3; ++k) m_edits[k] = realEdit(ids[k]);
-    layout->addWidget(xyz(QStringLiteral("基準点"), m_edits));
-    auto* buttons = new QHBoxLayout();
-    auto* centreButton = new QPushButton(QStringLiteral("図形中心"));
-    centreButton->setObjectName(QStringLiteral("1542"));
-    auto* originButton = new QPushButton(QStringLiteral("原点"));
-    originButton->setObjectName(QStringLiteral("1644"));
-    buttons->addWidget(centreButton);
-    buttons->addWidget(originButton);
-    layout->addLayout(buttons);
+    addBasePoint(layout, m_edits, [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
     QDialogButtonBox* box = NaDialogExchange::okCancel(this);
     for (QAbstractButton* b : box->buttons())
         if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) m_ok = qobject_cast<QPushButton*>(b);
@@ -300,8 +297,6 @@ NaReplaceBlockDlg::NaReplaceBlockDlg(CTalvixDoc* document, const Na3DPoint& cent
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         if (m_ok) m_ok->setEnabled(true);
     });
-    connect(centreButton, &QPushButton::clicked, this, [this] { showBase(m_centre); });
-    connect(originButton, &QPushButton::clicked, this, [this] { showBase(Na3DPoint()); });
     showBase(Na3DPoint());
 }
 
