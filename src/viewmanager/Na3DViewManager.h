@@ -149,6 +149,8 @@ public:
     NaViewCommandState commandState(unsigned id) const;
     std::function<NaViewCommandState(unsigned id)> commandStateSource;
     NaCommandContext commandContext() const;
+    // Command 32799: the scene-information window (CWorldInfoDlg) over the manager's window.
+    void OnWorldInfo();
 
     // ---- Na3DViewHost ----
     CTalvixDoc* getDocument() override { return m_document; }

@@ -316,7 +316,13 @@ bool Na3DViewManager::runDeformStartCommand(unsigned id) {
             return true;
         }
         for (int i : args.positions) args.figures.push_back(figs[i]);
-        installTool(74, args);
+        if (!installTool(74, args)) return true;
+        // The moves are turned into the joints' rest-pose frames: the matrices must describe
+        // the joints' present values.
+        std::set<Na3DViewFigureGroup*> groups;
+        for (Na3DViewFigureBase* f : args.figures)
+            if (Na3DViewFigureGroup* g = f->getGroup(); g && groups.insert(g).second)
+                g->updateJointMatrices();
         return true;
     }
     const DeformStart* row = nullptr;

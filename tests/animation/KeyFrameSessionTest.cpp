@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "KeyFrameWindowSupport.h"
 #include "RiffReader.h"
 #include "animation/NaAnimationFrameSource.h"
 #include "animation/ui/NaFullAnimationDlg.h"
@@ -126,14 +127,7 @@ struct KeyFrameScene {
 };
 
 NaFullAnimationDlg* openWindow(NaAppSession& s) {
-    // The menu item toggles the pane (a pane left open by an earlier run comes back open).
-    if (!s.manager()->isToolPaneVisible(7) &&
-        !s.clickMenu({QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")}))
-        return nullptr;
-    auto* w = qobject_cast<NaFullAnimationDlg*>(s.frame()->toolPane(7)->hostedWindow());
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); })) return nullptr;
-    NaAppSession::settle(100);
-    return w;
+    return openKeyFrameWindow(s);
 }
 
 }  // namespace

@@ -289,10 +289,19 @@ public:
                 return b != nullptr;
             },
             5000);
-        const bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        if (!closed && fd->isVisible()) {
+            // A click that a loaded machine delivered before the dialog was ready to take it:
+            // the user presses Enter in the field instead.
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(edit, Qt::Key_Return);
+            closed = QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        }
         if (!closed) {
             ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (edit "
-                          << edit->text().toStdString() << ")";
+                          << edit->text().toStdString() << ", accept button "
+                          << (clicked ? "clicked" : "never enabled") << ", active modal "
+                          << (QApplication::activeModalWidget() == fd) << ")";
             fd->reject();
         }
         return closed;
