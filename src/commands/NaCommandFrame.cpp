@@ -122,6 +122,15 @@ void NaCommandFrame::record(NaCommandBase* step, bool figuresChanged) {
     m_recorded = true;
 }
 
+void NaCommandFrame::recordUnlessEmpty(NaCommandComposite* step) {
+    if (step->childCount() == 0) {
+        delete step;
+        return;
+    }
+    record(step);
+    endUpdate();
+}
+
 void NaCommandFrame::endUpdate(bool redraw) {
     setWaitCursor(false);
     if (!m_updating) return;

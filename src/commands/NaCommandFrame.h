@@ -90,6 +90,9 @@ public:
     // figures-changed flag are set.
     void record(NaCommandBase* step, bool figuresChanged = true);
     bool recorded() const { return m_recorded; }
+    // Steps 6 and 7 for a step that may have taken nothing: an empty one is deleted and the
+    // command left open (nothing recorded, the views unlocked without a redraw as the frame goes).
+    void recordUnlessEmpty(NaCommandComposite* step);
 
     // Step 7. Without `redraw` the views are unlocked but not asked to redraw.
     void endUpdate(bool redraw = true);
