@@ -77,6 +77,14 @@ bool NaCommandFrame::isBoneBound(Na3DViewFigureBase* figure) {
     return g && g->isBone();
 }
 
+bool NaCommandFrame::selectParts(const std::vector<int>& types, std::vector<int>& indices) {
+    NaCommandSelection request;
+    request.types = types;
+    request.whole = false;
+    request.part = true;
+    return select(request, indices);
+}
+
 bool NaCommandFrame::dropBoneBound(std::vector<int>& indices, const wchar_t* text) {
     indices.erase(std::remove_if(indices.begin(), indices.end(),
                                  [this](int i) { return isBoneBound(figure(i)); }),

@@ -70,6 +70,8 @@ public:
     // Step 1. True with the fitting shown figures' indices in list order, each once; false
     // (indices empty) when the user cancelled the wait or nothing fits.
     bool select(const NaCommandSelection& request, std::vector<int>& indices);
+    // Step 1 for a command on part selections alone: the figures of `types` with one.
+    bool selectParts(const std::vector<int>& types, std::vector<int>& indices);
 
     // Step 2. Keeps the figures without a bone group; false after showing `message` when none
     // is left.

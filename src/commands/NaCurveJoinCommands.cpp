@@ -109,11 +109,7 @@ bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool start
 void joinCurveFigures(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kJoinCurves);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsCurve}, indices)) return;
     // The candidates come from the whole list, hidden figures included.
     struct Candidate {
         int index;

@@ -9,11 +9,7 @@ namespace NaCurveCommands {
 
 bool selectCurveOrSurfaceParts(NaCommandFrame& frame) {
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    return frame.select(request, indices);
+    return frame.selectParts({kFigNurbsCurve, kFigNurbsSurface}, indices);
 }
 
 NaCurveSurfaceScan scanCurvesAndSurfaces(

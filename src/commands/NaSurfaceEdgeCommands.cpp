@@ -143,11 +143,7 @@ bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA
 void joinSurfaceFigures(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kJoinSurfaces);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsSurface}, indices)) return;
     struct Candidate {
         int index;
         int edge;
@@ -305,11 +301,7 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
 void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions>& ask) {
     NaCommandFrame frame(doc, kExtrudeSurfaceEdges);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsSurface}, indices)) return;
     std::vector<std::pair<Na3DViewNurbsSurface*, int>> candidates;
     bool boneMet = false;
     for (int i : indices) {
