@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <cstdint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -149,6 +150,8 @@ public:
     NaViewCommandState commandState(unsigned id) const;
     std::function<NaViewCommandState(unsigned id)> commandStateSource;
     NaCommandContext commandContext() const;
+    // Command 32799: the scene-information window (CWorldInfoDlg) over the manager's window.
+    void OnWorldInfo();
 
     // ---- Na3DViewHost ----
     CTalvixDoc* getDocument() override { return m_document; }
@@ -327,6 +330,12 @@ public:
     void clearAllDrawObjects();
     // Every view re-uploads the texture at its next use.
     void invalidateTexture(NaOpenGLTexture* texture);
+    // Sends changed pixels of a texture to every view and mini view: the rectangle x, y,
+    // width x height of the image (rows from the bottom) as tightly packed blue, green, red bytes,
+    // rows from row y upwards. A view whose copy of the texture is not at the image's own size
+    // uploads the texture whole at its next use instead. True when every copy was patched.
+    bool updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width, int height,
+                           const uint8_t* bgr);
 
     // Per-view input options applied to every view.
     void setMoveMode(int mode);

@@ -684,3 +684,11 @@ void Na3DViewManager::clearAllDrawObjects() {
 void Na3DViewManager::invalidateTexture(NaOpenGLTexture* texture) {
     for (NaOpenGLFrame* f : allFrames()) f->invalidateTexture(texture);
 }
+
+bool Na3DViewManager::updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width,
+                                        int height, const uint8_t* bgr) {
+    bool all = true;
+    for (NaOpenGLFrame* f : allFrames())
+        if (!f->updateTextureRect(texture, x, y, width, height, bgr)) all = false;
+    return all;
+}

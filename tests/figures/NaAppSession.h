@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPainter>
@@ -160,6 +161,32 @@ public:
             }
         }
         return false;
+    }
+
+    // Clicks through a window's own menu bar (not the main one) with the mouse: the menu
+    // `title`, then its `item` (mnemonics removed from both). False when either is missing or
+    // the item is disabled.
+    static bool clickWindowMenu(QMainWindow* window, const QString& title, const QString& item) {
+        window->raise();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        settle();
+        QMenuBar* bar = window->menuBar();
+        QAction* top = findAction(bar->actions(), title);
+        if (!top || !top->isEnabled() || !top->menu()) return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
+        QAction* a = findAction(menu->actions(), item);
+        if (!a || !a->isEnabled()) {
+            menu->close();
+            return false;
+        }
+        const QPoint at = menu->actionGeometry(a).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        settle();
+        return true;
     }
 
     // The button of `dialog` whose text (mnemonic removed) is `text`, clicked with the mouse.

@@ -58,33 +58,6 @@ bool clickToolButton(NaAppSession& s, unsigned id) {
     return false;
 }
 
-// Clicks through a window's own menu bar with the mouse.
-bool clickWindowMenu(QMainWindow* w, const QString& title, const QString& item) {
-    w->raise();
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    NaAppSession::settle();
-    QMenuBar* bar = w->menuBar();
-    QAction* top = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->text() == title) top = a;
-    if (!top || !top->isEnabled()) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    QMenu* menu = top->menu();
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
-    for (QAction* a : menu->actions())
-        if (a->text() == item) {
-            if (!a->isEnabled()) break;
-            const QPoint at = menu->actionGeometry(a).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            NaAppSession::settle();
-            return true;
-        }
-    menu->close();
-    return false;
-}
-
 void typeFileName(QDialog* dlg, const QString& path) {
     EXPECT_TRUE(NaAppSession::acceptFileDialog(dlg, path));
 }
@@ -115,7 +88,8 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/render.png");
     NaAppSession::onNextDialog([&](QDialog* dlg) { typeFileName(dlg, path); });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("ファイル"), QStringLiteral("画像の保存...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("ファイル"),
+                                              QStringLiteral("画像の保存...")));
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(w->lastSaveExtension(), QStringLiteral(".png"));
 
@@ -266,7 +240,8 @@ TEST(RenderWindowSession, ImageSizeDialog) {
         QTest::keyClicks(size->heightEdit, QStringLiteral("150"));
         NaAppSession::clickButton(dlg, QStringLiteral("OK"));
     });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("設定"), QStringLiteral("画像の大きさ...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("設定"),
+                                              QStringLiteral("画像の大きさ...")));
     EXPECT_EQ(s.messages.size(), 1);
     EXPECT_EQ(w->driver().imageWidth(), 200);
     EXPECT_EQ(w->driver().imageHeight(), 150);

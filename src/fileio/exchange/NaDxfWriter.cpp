@@ -9,9 +9,9 @@ namespace {
 constexpr qsizetype kSpillSize = 64 * 1024;
 }
 
-void NaDxfWriter::appendReal(QByteArray& out, double value) {
+void NaDxfWriter::appendReal(QByteArray& out, double value, int digits) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
     out.append(buf, static_cast<qsizetype>(r.ptr - buf));
 }
 
@@ -41,7 +41,7 @@ void NaDxfWriter::text(int c, const std::wstring& value) {
 
 void NaDxfWriter::real(int c, double value) {
     code(c);
-    appendReal(m_buffer, value);
+    appendReal(m_buffer, value, m_digits);
     endLine();
     spill();
 }

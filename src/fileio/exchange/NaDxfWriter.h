@@ -48,14 +48,18 @@ public:
     void endSection();
     void endOfFile();
 
+    // Significant digits of the reals written from now on (9 unless set; the hidden-line
+    // drawings use 10).
+    void setRealDigits(int digits) { m_digits = digits; }
+
     // Hands the buffered bytes to the device; false once any write was refused.
     bool flush();
     bool ok() const { return m_ok; }
     // What was written without a device (or since the last flush).
     const QByteArray& bytes() const { return m_buffer; }
 
-    // Nine significant digits in the C locale: 0.1 as "0.1", 1e-10 as "1e-10".
-    static void appendReal(QByteArray& out, double value);
+    // Nine (or `digits`) significant digits in the C locale: 0.1 as "0.1", 1e-10 as "1e-10".
+    static void appendReal(QByteArray& out, double value, int digits = 9);
 
 private:
     void code(int code);
@@ -65,4 +69,5 @@ private:
     QIODevice* m_device;
     QByteArray m_buffer;
     bool m_ok = true;
+    int m_digits = 9;
 };

@@ -6,6 +6,7 @@
 #include "fileio/ui/Na3dsExportCommand.h"
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
+#include "fileio/ui/NaHiddenLineCommand.h"
 #include "fileio/ui/NaTextureAllFaces.h"
 
 namespace {
@@ -53,6 +54,12 @@ void registerExchangeFormats() {
                 return true;
             });
     NaExtensions::addDocumentCommand(32776, naOnFileImport);
+    // A view command whose drawing is written by the file formats here.
+    NaExtensions::addDocumentCommand(33134, naOnHiddenLineRemoval,
+                                     [](const NaExtensionContext& c, NaCommandState& state) {
+                                         state.enabled = naHiddenLineRemovalEnabled(c);
+                                         return true;
+                                     });
     for (const ExchangeCommand& command : kCommands)
         NaExtensions::addDocumentCommand(
             command.id, command.run,
