@@ -24,11 +24,11 @@
 #include "document/NaSelectCommand.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaClipboardDib.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaToolModes.h"
 
 namespace {
@@ -286,7 +286,7 @@ bool Na3DViewManager::runScreenCommand(unsigned id) {
             if (!v) return true;
             NaBmp bmp;
             if (!v->frame->renderToBitmap(&bmp) || bmp.width == 0) return true;
-            const std::vector<uint8_t> dib = NaDibBytes(bmp);
+            const std::vector<uint8_t> dib = naEncodeClipboardDib(bmp);
             QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height),
                          QImage::Format_RGB888);
             for (uint32_t y = 0; y < bmp.height; ++y)

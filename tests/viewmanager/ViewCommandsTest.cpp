@@ -6,8 +6,8 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "viewmanager/Na3DViewHandler.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaClipboardDib.h"
 #include "view/Na3DCursorDObject.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaInputTargets.h"
 #include "viewmanager/NaNumberDlg.h"
 #include "viewmanager/VmViewFixture.h"
@@ -318,7 +318,7 @@ TEST(DibBytesTest, HeaderAndRowPadding) {
         NaBmp bmp;
         bmp.resize(width, 2);
         bmp.setPixel(10, 20, 30, 0, 0);
-        const std::vector<uint8_t> dib = NaDibBytes(bmp);
+        const std::vector<uint8_t> dib = naEncodeClipboardDib(bmp);
         const uint32_t stride = (3 * width + 3) / 4 * 4;
         ASSERT_EQ(dib.size(), 40u + stride * 2);
         EXPECT_EQ(dib[0], 40);

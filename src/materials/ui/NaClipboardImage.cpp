@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "foundation/NaBmp.h"
-#include "materials/texture/NaClipboardDib.h"
+#include "foundation/NaClipboardDib.h"
 #include "materials/ui/NaBmpFrame.h"
 
 namespace {

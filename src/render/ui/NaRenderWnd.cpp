@@ -24,6 +24,7 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
+#include "foundation/NaClipboardDib.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "render/ui/NaRenderView.h"
@@ -33,7 +34,6 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaMiniView.h"
 
 namespace {
@@ -599,7 +599,7 @@ void NaRenderWnd::copyImage() {
                   this);
         return;
     }
-    const std::vector<uint8_t> dib = NaDibBytes(m_driver->image());
+    const std::vector<uint8_t> dib = naEncodeClipboardDib(m_driver->image());
     auto* data = new QMimeData;
     m_view->refreshImage();
     QImage image(int(m_driver->image().width), int(m_driver->image().height),
