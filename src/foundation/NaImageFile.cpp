@@ -140,6 +140,22 @@ std::string encodeBmp(const NaBmp& source, bool grey) {
     return s;
 }
 
+QImage bmpToQImage(const NaBmp& source) {
+    if (!source.pixels) return QImage();
+    QImage image(int(source.width), int(source.height), QImage::Format_RGB888);
+    if (image.isNull()) return image;
+    for (uint32_t y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.pixels + size_t(y) * source.rowBytes;
+        uchar* out = image.scanLine(int(source.height - 1 - y));
+        for (uint32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return image;
+}
+
 void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     if (size < 54 || data[0] != 'B' || data[1] != 'M') fail(kWrongFormat);
     const uint32_t bits = u16(data + 28);
@@ -514,17 +530,8 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
         return false;
     if (source.width == 0 || source.height == 0 || !source.pixels) return false;
 
-    QImage image(int(source.width), int(source.height), QImage::Format_RGB888);
+    const QImage image = bmpToQImage(source);
     if (image.isNull()) return false;
-    for (uint32_t y = 0; y < source.height; ++y) {
-        const uint8_t* in = source.pixels + size_t(y) * source.rowBytes;
-        uchar* out = image.scanLine(int(source.height - 1 - y));
-        for (uint32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
     // Encoded in memory first, as BMP and GIF are: the codecs handle failing writes poorly
     // (libtiff ignores an error at close, libpng's error path loses memory), so every failure of
     // the file itself is left to the one writer that replaces it.

@@ -699,3 +699,19 @@ TEST(NaImageFileTest, BmpUnderACodecNameIsReadByOurOwnDecoder) {
     EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file("lying.jpg")); }), kCannotOpen);
     EXPECT_EQ(kept.width, 1u);
 }
+
+// The Qt image of a picture shows its top row first, red, green and blue in place, whatever the
+// buffer's row padding; an empty picture gives a null image.
+TEST(NaImageFileTest, BmpToQImageIsTopRowFirst) {
+    NaBmp bmp(3, 2);
+    bmp.setPixel(200, 100, 50, 0, 1);  // top left
+    bmp.setPixel(1, 2, 3, 2, 0);       // bottom right
+    for (uint32_t y = 0; y < 2; ++y) bmp.pixels[y * bmp.rowBytes + 9] = 0xAB;  // padding
+    const QImage image = bmpToQImage(bmp);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(200, 100, 50));
+    EXPECT_EQ(image.pixel(2, 1), qRgb(1, 2, 3));
+    EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(bmpToQImage(NaBmp()).isNull());
+}

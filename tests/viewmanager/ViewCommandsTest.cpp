@@ -1,5 +1,8 @@
 // The view manager's option, display, drawing-plane, show/hide, selection and 3D cursor
 // commands, on real views and a real document.
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <cmath>
 
 #include "document/Na3DViewEyePosition.h"
@@ -311,6 +314,40 @@ TEST_F(ViewCommandsTest, CursorTurnsComeBackAfterAFullCycle) {
     EXPECT_NEAR(max[0], 1.5, 1e-9);
     EXPECT_NEAR(min[2], 1.5, 1e-9);
     EXPECT_NEAR(max[1], 3.0, 1e-9);
+}
+
+// 編集画面のコピー puts the view's picture on the clipboard twice: as a bottom-up bitmap and as an
+// image, the same pixels in both.
+TEST_F(ViewCommandsTest, CopyingTheViewPutsOnePictureOnTheClipboard) {
+    manager->setBackgroundColor(0.2f, 0.4f, 0.6f);
+    settle();
+    ASSERT_TRUE(manager->onCommand(33003));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray dib = data->data(QStringLiteral("image/bmp"));
+    ASSERT_GE(dib.size(), 40);
+    auto get32 = [&](int at) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= uint32_t(uint8_t(dib[at + k])) << (8 * k);
+        return v;
+    };
+    const int width = int(get32(4)), height = int(get32(8));
+    const int stride = (3 * width + 3) / 4 * 4;
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(dib.size(), 40 + stride * height);
+    const QImage image = QApplication::clipboard()->image();
+    ASSERT_EQ(image.size(), QSize(width, height));
+    int background = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const char* p = dib.constData() + 40 + y * stride + 3 * x;
+            const QRgb want = qRgb(uint8_t(p[2]), uint8_t(p[1]), uint8_t(p[0]));
+            ASSERT_EQ(image.pixel(x, height - 1 - y), want) << x << "," << y;
+            if (std::abs(qRed(want) - 51) <= 2 && std::abs(qGreen(want) - 102) <= 2 &&
+                std::abs(qBlue(want) - 153) <= 2)
+                ++background;
+        }
+    EXPECT_GT(background, width * height / 2) << "the picture is the view's empty scene";
 }
 
 TEST(DibBytesTest, HeaderAndRowPadding) {
