@@ -156,6 +156,22 @@ QImage bmpToQImage(const NaBmp& source) {
     return image;
 }
 
+NaBmp bmpFromQImage(const QImage& source) {
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0) return NaBmp();
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    NaBmp out(uint32_t(rgb.width()), uint32_t(rgb.height()));
+    for (uint32_t y = 0; y < out.height; ++y) {
+        const uchar* in = rgb.constScanLine(int(out.height - 1 - y));
+        uint8_t* row = out.pixels + size_t(y) * out.rowBytes;
+        for (uint32_t x = 0; x < out.width; ++x) {
+            row[3 * x] = in[3 * x + 2];
+            row[3 * x + 1] = in[3 * x + 1];
+            row[3 * x + 2] = in[3 * x];
+        }
+    }
+    return out;
+}
+
 void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     if (size < 54 || data[0] != 'B' || data[1] != 'M') fail(kWrongFormat);
     const uint32_t bits = u16(data + 28);

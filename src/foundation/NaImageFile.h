@@ -52,3 +52,6 @@ void decodeBmp(NaBmp& target, const unsigned char* data, size_t size);
 // height - 1 becomes the image's row 0. A null image when the picture is empty or Qt cannot hold
 // it.
 QImage bmpToQImage(const NaBmp& source);
+// The Qt image's colours (alpha dropped) as a picture whose row height - 1 is the image's top
+// row; an empty picture for a null image.
+NaBmp bmpFromQImage(const QImage& source);

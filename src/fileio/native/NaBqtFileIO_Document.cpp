@@ -50,18 +50,7 @@ void decodePicture(NaBmp& bmp, const uint8_t* data, size_t size) {
         bmp.attach(0, 0, nullptr, false);
         return;
     }
-    image = image.convertToFormat(QImage::Format_RGB888);
-    NaBmp out(static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()));
-    for (uint32_t y = 0; y < out.height; ++y) {
-        const uchar* src = image.constScanLine(static_cast<int>(out.height - 1 - y));
-        uint8_t* dst = out.pixels + size_t(y) * out.rowBytes;
-        for (uint32_t x = 0; x < out.width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
-    bmp = out;
+    bmp = bmpFromQImage(image);
 }
 
 }  // namespace
