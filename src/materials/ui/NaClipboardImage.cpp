@@ -6,7 +6,8 @@
 #include <QMimeData>
 
 #include "foundation/NaBmp.h"
-#include "materials/texture/NaClipboardDib.h"
+#include "foundation/NaClipboardDib.h"
+#include "foundation/NaImageFile.h"
 #include "materials/ui/NaBmpFrame.h"
 
 namespace {
@@ -34,25 +35,13 @@ bool naReadClipboardImage(NaBmp& image) {
     if (!data->hasImage()) return false;
     const QImage picture = qvariant_cast<QImage>(data->imageData());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return false;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    NaBmp read(uint32_t(rgb.width()), uint32_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* row = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            read.setPixel(row[3 * x], row[3 * x + 1], row[3 * x + 2], uint32_t(x),
-                          uint32_t(rgb.height() - 1 - y));
-    }
-    image = read;
+    image = bmpFromQImage(picture);
     return true;
 }
 
 bool naWriteClipboardImage(const NaBmp& image) {
-    const std::vector<uint8_t> dib = naEncodeClipboardDib(image);
-    QByteArray file("BM", 2);
-    const uint32_t size = uint32_t(14 + dib.size());
-    for (uint32_t v : {size, 0u, 54u})
-        for (int k = 0; k < 4; ++k) file.append(char(v >> (8 * k)));
-    file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
+    const std::vector<uint8_t> bmp = naEncodeClipboardBmpFile(image);
+    const QByteArray file(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size()));
     auto* data = new QMimeData;
     data->setData(kDibFormat, file);
     data->setImageData(naImageFromBmp(image));
