@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
 
 // Index of 3D points, each with a tag, for finding and merging points at the same position.
@@ -42,11 +43,8 @@ public:
     void insert(const Na3DPoint& p, const T& tag) {
         Entry* e = new Entry{p, tag, {}, {}};
         const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            e->pos[a] = m_maps[a].emplace(c[a], e);  // after existing equal keys
-            if (c[a] > m_box[a]) m_box[a] = c[a];
-            if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
-        }
+        for (int a = 0; a < 3; ++a) e->pos[a] = m_maps[a].emplace(c[a], e);  // after equal keys
+        m_box.widen(p);
         m_list.push_back(e);
         e->listPos = std::prev(m_list.end());
     }
@@ -109,41 +107,16 @@ public:
     // The running box.
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
+        m_box.get(maxX, maxY, maxZ, minX, minY, minZ);
     }
 
-    // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
-    // extent to the occupied extent, ties going to the later axis.
-    int scanAxis(const double* box) const {
-        double ratio[3];
-        for (int a = 0; a < 3; ++a) {
-            const double occupied = m_box[a] - m_box[a + 3];
-            ratio[a] =
-                std::fabs(occupied) < NaEpsilon ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
-        }
-        if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
-        if (ratio[1] < ratio[2]) return 1;
-        return 2;
-    }
+    // The axis a query box is scanned along (Na3DPointBox::scanAxis of the running box).
+    int scanAxis(const double* box) const { return m_box.scanAxis(box); }
 
 private:
-    static void pointBox(const Na3DPoint& p, double* box) {
-        box[0] = p.x + NaEpsilon;
-        box[1] = p.y + NaEpsilon;
-        box[2] = p.z + NaEpsilon;
-        box[3] = p.x - NaEpsilon;
-        box[4] = p.y - NaEpsilon;
-        box[5] = p.z - NaEpsilon;
-    }
+    static void pointBox(const Na3DPoint& p, double* box) { Na3DPointBox::around(p, box); }
     static bool inside(const Entry* e, const double* box) {
-        const Na3DPoint& p = e->point;
-        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
-               p.z <= box[2];
+        return Na3DPointBox::holds(box, e->point);
     }
 
     // Calls f for every entry inside the box in ascending order of the scan axis until f
@@ -185,8 +158,7 @@ private:
         for (Map& m : m_maps) m.clear();
     }
 
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    Na3DPointBox m_box;  // running box
     std::list<Entry*> m_list;
     Map m_maps[3];
 };

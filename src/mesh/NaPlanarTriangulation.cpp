@@ -148,6 +148,7 @@ Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
 // whose first corner lies in it (or the nearest filled cell's), so a walk starts close by.
 class NaStartGrid {
 public:
+    NaStartGrid() = default;  // no cells: only for callers that never ask it
     explicit NaStartGrid(Na2DHalfEdgeStruct& s) {
         for (Vertex* v = s.firstVertex(); v; v = v->next) {
             const Na2DPoint& p = S2::pos(v);
@@ -190,13 +191,18 @@ void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint
                          const std::vector<int>& indices, const std::vector<int>& order) {
     // Faces are never deleted below (a split face is reused), so the start grid stays valid.
     // A grid over very few triangles is no help: the walk then starts where the previous
-    // point went in.
-    const NaStartGrid grid(result);
+    // point went in. Neither is one for a few points among many triangles (the points the
+    // kernel left out): making it would visit every triangle, a walk from anywhere crosses
+    // about the square root of their number.
+    const size_t faces = static_cast<size_t>(result.faceCount());
+    const bool fewPoints = order.size() * order.size() * 16 < faces;
+    const NaStartGrid grid = fewPoints ? NaStartGrid() : NaStartGrid(result);
     Face* last = nullptr;
     std::vector<HalfEdge*> flips;
     for (int oi : order) {
         const Na2DPoint& p = points[oi];
-        Face* start = grid.coarse() && last ? last : grid.start(p);
+        Face* start = fewPoints ? (last ? last : result.firstFace())
+                                : (grid.coarse() && last ? last : grid.start(p));
         Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16);
         if (!f) continue;  // outside the triangulation: dropped
         last = f;
@@ -901,14 +907,21 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
 // hull edge whose every empty circle reaches a far corner would be missing and its boundary
 // points would lose their triangles. False when an edge could not be inserted.
 bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
-    std::vector<Vertex*> vs;
+    // Sorted with their positions beside them: the sort then never reaches into the vertices.
+    struct Placed {
+        double x, y;
+        Vertex* v;
+    };
+    std::vector<Placed> placed;
     for (Vertex* v = result.firstVertex(); v; v = v->next)
-        if (S2::V(v)->number >= 0 && S2::V(v)->number < np) vs.push_back(v);
-    if (vs.size() < 3) return true;
-    std::sort(vs.begin(), vs.end(), [](Vertex* a, Vertex* b) {
-        const Na2DPoint &p = S2::pos(a), &q = S2::pos(b);
-        return p.x < q.x || (p.x == q.x && p.y < q.y);
+        if (S2::V(v)->number >= 0 && S2::V(v)->number < np)
+            placed.push_back({S2::pos(v).x, S2::pos(v).y, v});
+    if (placed.size() < 3) return true;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
+    std::vector<Vertex*> vs(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) vs[i] = placed[i].v;
     std::vector<Vertex*> hull(2 * vs.size());
     size_t k = 0;
     auto turnsRight = [](Vertex* a, Vertex* b, Vertex* c) {

@@ -3,13 +3,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
+#include "mesh/NaParallel.h"
 #include "mesh/NaSolidCut.h"
 
 namespace {
+
+// Below this many triangles in the smaller solid, a second thread costs more than it saves.
+constexpr int kTwoThreadTriangles = 4096;
+
+// Runs step(0) and step(1), on two threads when `parallel`.
+template <typename Step>
+void forBothSolids(bool parallel, Step&& step) {
+    if (parallel) {
+        NaParallelFor(2, 1, step);
+    } else {
+        step(0);
+        step(1);
+    }
+}
 
 template <typename T>
 void clearSideRecords(NaTSolidBase<T>& s) {
@@ -63,8 +77,18 @@ int placeOnSurface(const NaTSolidBase_TriangleTag_tag<T>& triangle, const NaTSol
 template <typename T>
 bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
                           const NaTSolidBase<T>& q) {
-    a.copyFrom(p);
-    b.copyFrom(q);
+    // Each copy marks its source's tags and fills its own pool, so the two run side by side
+    // unless a solid takes part twice.
+    const bool apart = &p != &q && &a != &b && static_cast<const void*>(&a) != &q &&
+                       static_cast<const void*>(&b) != &p;
+    forBothSolids(
+        apart && std::min(p.getTriangleCount(), q.getTriangleCount()) >= kTwoThreadTriangles,
+        [&](size_t k) {
+            if (k == 0)
+                a.copyFrom(p);
+            else
+                b.copyFrom(q);
+        });
     return cutSolidCopiesByEachOther(a, b);
 }
 
@@ -200,7 +224,21 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     std::vector<NaTSolidBase_detail::IndexRecord> pointRec[2];
     std::vector<Tri*> tris[2];
     std::vector<Pt*> pts[2];
-    for (int k = 0; k < 2; ++k) {
+    // The two cut solids share no tags: their records are set and their regions flooded side by
+    // side when both are large.
+    const bool twoThreads =
+        std::min(s[0].getTriangleCount(), s[1].getTriangleCount()) >= kTwoThreadTriangles;
+    auto rec = [&](const Tri* t) {
+        return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
+    };
+    auto partner = [](const Side* side) {
+        return static_cast<SideRecord*>(side->addedData)->partner;
+    };
+    // Regions: triangles connected across closed sides that are no intersection side. A solid
+    // without triangles simply has no regions.
+    int regionCount[2] = {0, 0};
+    std::vector<std::vector<Tri*>> regionTris[2];
+    forBothSolids(twoThreads, [&](size_t k) {
         NaTSForCutting<T>& solid = s[k];
         triRec[k].resize(solid.getTriangleCount());
         tris[k].resize(solid.getTriangleCount());
@@ -224,13 +262,31 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
             pts[k][i] = solid.getPoint(i);
             pts[k][i]->addedData = &pointRec[k].back();
         }
-    }
-    auto rec = [&](const Tri* t) {
-        return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
-    };
-    auto partner = [](const Side* side) {
-        return static_cast<SideRecord*>(side->addedData)->partner;
-    };
+
+        // (A region is a connected set, so the order of the flood does not matter: each
+        // triangle reached is pushed once and looks across its three sides.)
+        std::vector<Tri*> stack;
+        stack.reserve(tris[k].size());
+        for (Tri* seed : tris[k]) {
+            if (rec(seed)->region >= 0) continue;
+            const int region = regionCount[k]++;
+            regionTris[k].emplace_back();
+            rec(seed)->region = region;
+            stack.push_back(seed);
+            while (!stack.empty()) {
+                Tri* t = stack.back();
+                stack.pop_back();
+                for (const Side* side : t->sides) {
+                    Tri* next = side->otherTriangle(t);
+                    if (!next || rec(next)->region >= 0 || partner(side)) continue;
+                    rec(next)->region = region;
+                    stack.push_back(next);
+                }
+            }
+        }
+        // Each region's triangles in list order.
+        for (Tri* t : tris[k]) regionTris[k][rec(t)->region].push_back(t);
+    });
     auto clearSlots = [&] {
         for (int k = 0; k < 2; ++k) {
             for (Tri* t : tris[k]) t->addedData = nullptr;
@@ -238,33 +294,6 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
             for (Pt* pt : pts[k]) pt->addedData = nullptr;
         }
     };
-
-    // Regions: triangles connected across closed sides that are no intersection side. A solid
-    // without triangles simply has no regions.
-    int regionCount[2] = {0, 0};
-    std::vector<std::vector<Tri*>> regionTris[2];
-    std::deque<NaTSForCutting_StackDataForCut<T>> stack;
-    for (int k = 0; k < 2; ++k) {
-        for (Tri* seed : tris[k]) {
-            if (rec(seed)->region >= 0) continue;
-            const int region = regionCount[k]++;
-            regionTris[k].emplace_back();
-            rec(seed)->region = region;
-            for (int j = 0; j < 3; ++j) stack.emplace_back(j, seed);
-            while (!stack.empty()) {
-                const NaTSForCutting_StackDataForCut<T> item = stack.back();
-                stack.pop_back();
-                const Side* side = item.triangle->sides[item.side];
-                Tri* next = side->otherTriangle(item.triangle);
-                if (!next || rec(next)->region >= 0 || partner(side)) continue;
-                rec(next)->region = region;
-                for (int j = 0; j < 3; ++j)
-                    if (next->sides[j] != side) stack.emplace_back(j, next);
-            }
-        }
-        // Each region's triangles in list order.
-        for (Tri* t : tris[k]) regionTris[k][rec(t)->region].push_back(t);
-    }
 
     // Classification at every intersection edge from the four triangles meeting there.
     if (kind != 0) {
@@ -386,9 +415,9 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         return false;
     }
 
-    // Copy every kept region into a solid of its own.
+    // Copy every kept region into a solid of its own (each cut solid's pieces on a thread).
     std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
-    for (int k = 0; k < 2; ++k) {
+    forBothSolids(twoThreads, [&](size_t k) {
         std::vector<Tri*> newTri(tris[k].size(), nullptr);
         std::vector<Side*> newSide(sideRec[k].size(), nullptr);
         std::vector<Pt*> newPoint(pts[k].size(), nullptr);
@@ -407,7 +436,7 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                 newTri, newSide, newPoint);
             pieces[k].push_back(std::move(piece));
         }
-    }
+    });
     clearSlots();
     for (int k = 0; k < 2; ++k) {
         std::vector<NaTSolidBase<T>*>& out = k == 0 ? out1 : out2;

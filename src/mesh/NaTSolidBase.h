@@ -12,7 +12,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
-#include "foundation/Na3DPOctree.h"
+#include "foundation/Na3DPointCellIndex.h"
 #include "mesh/NaTagPool.h"
 
 // The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
@@ -304,7 +304,7 @@ protected:
     std::vector<TriangleTag*> m_triangles;
     std::vector<PointTag*> m_points;
     std::vector<SideTag*> m_sides;
-    Na3DPOctree<SideTag*> m_openSides;  // open sides at their midpoints
+    Na3DPointCellIndex<SideTag*> m_openSides;  // open sides at their midpoints
     double m_maxX = -NaHugeValue, m_maxY = -NaHugeValue, m_maxZ = -NaHugeValue;
     double m_minX = NaHugeValue, m_minY = NaHugeValue, m_minZ = NaHugeValue;
     bool m_locked = false;

@@ -17,13 +17,16 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
+struct LockRecord : NaTSolidBase_AddedData {
+    uint8_t done = 0;
+};
+// A tag's copy, for the length of one copy.
+struct CopyRecord : NaTSolidBase_AddedData {
+    void* copy = nullptr;
+};
 struct IndexRecord : NaTSolidBase_AddedData {
     explicit IndexRecord(int i) : index(i) {}
     int index;
-};
-template <typename T>
-struct InitRecord : NaTSolidBase_AddedData {
-    std::vector<NaTSolidBase_SideTag_tag<T>*> sides;
 };
 
 inline bool isFinite(const Na3DPoint& p) {
@@ -99,44 +102,58 @@ NaTSolidBase<T>& NaTSolidBase<T>::assign(const NaTSolidBase& other) {
 
 template <typename T>
 void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
-    using namespace NaTSolidBase_detail;
+    using NaTSolidBase_detail::CopyRecord;
     if (&other == this) return;
-    // The copy records of the source's tags sit in three arrays, one allocation each, instead
-    // of one heap object per tag.
-    std::vector<IndexRecord> pointNo, sideNo, triangleNo;
-    number(pointNo, other.m_points);
-    number(sideNo, other.m_sides);
-    number(triangleNo, other.m_triangles);
-    const size_t pointOffset = m_points.size();
-    const size_t sideOffset = m_sides.size();
-    const size_t triangleOffset = m_triangles.size();
-    m_points.reserve(pointOffset + other.m_points.size());
-    m_sides.reserve(sideOffset + other.m_sides.size());
-    m_triangles.reserve(triangleOffset + other.m_triangles.size());
+    // Each source tag's record holds its copy, so every link is copied with one look-up; the
+    // records sit in three arrays, one allocation each, and each tag is made as its record is
+    // filled.
+    std::vector<CopyRecord> pointCopy(other.m_points.size());
+    std::vector<CopyRecord> sideCopy(other.m_sides.size());
+    std::vector<CopyRecord> triangleCopy(other.m_triangles.size());
+    auto copyOf = [](const auto* tag) { return static_cast<CopyRecord*>(tag->addedData)->copy; };
+    m_points.reserve(m_points.size() + other.m_points.size());
+    m_sides.reserve(m_sides.size() + other.m_sides.size());
+    m_triangles.reserve(m_triangles.size() + other.m_triangles.size());
 
-    for (const PointTag* p : other.m_points)
-        m_points.push_back(make<PointTag>(static_cast<const Na3DPoint&>(*p)));
-    for (const SideTag* s : other.m_sides) {
-        SideTag* n = make<SideTag>();
-        n->start = m_points[pointOffset + indexOf(s->start->addedData)];
-        n->end = m_points[pointOffset + indexOf(s->end->addedData)];
-        m_sides.push_back(n);
+    for (size_t i = 0; i < other.m_points.size(); ++i) {
+        PointTag* p = other.m_points[i];
+        PointTag* n = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+        pointCopy[i].copy = n;
+        p->addedData = &pointCopy[i];
+        m_points.push_back(n);
     }
-    for (const TriangleTag* t : other.m_triangles) {
+    for (size_t i = 0; i < other.m_triangles.size(); ++i) {
+        TriangleTag* t = other.m_triangles[i];
         TriangleTag* n = make<TriangleTag>(t->value);
-        for (int k = 0; k < 3; ++k)
-            n->sides[k] = m_sides[sideOffset + indexOf(t->sides[k]->addedData)];
+        triangleCopy[i].copy = n;
+        t->addedData = &triangleCopy[i];
         m_triangles.push_back(n);
     }
-    auto mapTriangle = [&](const TriangleTag* t) -> TriangleTag* {
-        return t ? m_triangles[triangleOffset + indexOf(t->addedData)] : nullptr;
-    };
-    for (size_t i = 0; i < other.m_points.size(); ++i)
-        m_points[pointOffset + i]->incidentTriangle =
-            mapTriangle(other.m_points[i]->incidentTriangle);
     for (size_t i = 0; i < other.m_sides.size(); ++i) {
-        m_sides[sideOffset + i]->firstTriangle = mapTriangle(other.m_sides[i]->firstTriangle);
-        m_sides[sideOffset + i]->secondTriangle = mapTriangle(other.m_sides[i]->secondTriangle);
+        SideTag* s = other.m_sides[i];
+        SideTag* n = make<SideTag>();
+        n->start = static_cast<PointTag*>(copyOf(s->start));
+        n->end = static_cast<PointTag*>(copyOf(s->end));
+        n->firstTriangle = s->firstTriangle
+                               ? static_cast<TriangleTag*>(copyOf(s->firstTriangle))
+                               : nullptr;
+        n->secondTriangle = s->secondTriangle
+                                ? static_cast<TriangleTag*>(copyOf(s->secondTriangle))
+                                : nullptr;
+        sideCopy[i].copy = n;
+        s->addedData = &sideCopy[i];
+        m_sides.push_back(n);
+    }
+    for (size_t i = 0; i < other.m_triangles.size(); ++i) {
+        const TriangleTag* t = other.m_triangles[i];
+        TriangleTag* n = static_cast<TriangleTag*>(triangleCopy[i].copy);
+        for (int k = 0; k < 3; ++k) n->sides[k] = static_cast<SideTag*>(copyOf(t->sides[k]));
+    }
+    for (size_t i = 0; i < other.m_points.size(); ++i) {
+        const PointTag* p = other.m_points[i];
+        static_cast<PointTag*>(pointCopy[i].copy)->incidentTriangle =
+            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle))
+                                : nullptr;
     }
     recalcBoundingBox();
     for (PointTag* p : other.m_points) p->addedData = nullptr;
@@ -199,30 +216,27 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     };
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
-    std::vector<SideTag*> near;
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
-        // Every open side whose midpoint is near; the first that runs the other way between the
-        // same ends is joined. (Where open sides lie closer together than the tolerance, the
-        // nearest one by midpoint need not be the one that matches.)
+        // Of the open sides whose midpoints are near, the first (in the index's order) that runs
+        // the other way between the same ends is joined. (Where open sides lie closer together
+        // than the tolerance, the nearest one by midpoint need not be the one that matches.)
         const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
                                mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
-        near.clear();
-        m_openSides.findInBox(near, box);
-        SideTag* s = nullptr;
-        for (SideTag* c : near) {
-            if (!c->secondTriangle && within(*c->start, corner[n]) && within(*c->end, corner[i])) {
-                s = c;
-                break;
-            }
-        }
-        if (!s) continue;
+        const int entry =
+            m_openSides.findFirstEntryInBoxWhere(box, [&](const Na3DPoint&, SideTag* c) {
+                return !c->secondTriangle && within(*c->start, corner[n]) &&
+                       within(*c->end, corner[i]);
+            });
+        if (entry < 0) continue;
+        SideTag* s = m_openSides.tagOf(entry);
         s->secondTriangle = t;
         t->sides[i] = s;
         tag[n] = s->start;
         tag[i] = s->end;
-        m_openSides.eraseTagAtPoint(mid, s);
+        // The index holds each open side once (its entry is the one found).
+        m_openSides.erase(entry);
         matched[i] = true;
     }
     for (int j = 0; j < 3; ++j) {
@@ -362,7 +376,7 @@ void NaTSolidBase<T>::clear() {
 template <typename T>
 void NaTSolidBase<T>::lock() {
     using NaTSolidBase_detail::ForLock;
-    using NaTSolidBase_detail::IndexRecord;
+    using NaTSolidBase_detail::LockRecord;
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
@@ -374,10 +388,12 @@ void NaTSolidBase<T>::lock() {
     // referred to by a fan whose tag was dropped.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    std::vector<IndexRecord> triNo;
-    NaTSolidBase_detail::number(triNo, m_triangles);
-    std::vector<uint8_t> done(m_triangles.size(), 0);  // bit c: corner c has its fan's tag
-    auto index = [](const TriangleTag* t) { return NaTSolidBase_detail::indexOf(t->addedData); };
+    // Per triangle, bit c: corner c has its fan's tag.
+    std::vector<LockRecord> doneRecords(m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
+    auto done = [](const TriangleTag* t) -> uint8_t& {
+        return static_cast<LockRecord*>(t->addedData)->done;
+    };
     auto taken = [](PointTag* p) {
         return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
     };
@@ -385,13 +401,13 @@ void NaTSolidBase<T>::lock() {
     // Gives the fan of corner c0 of t0 the tag p.
     auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
         auto assign = [&](TriangleTag* t, int c) {
-            done[index(t)] |= static_cast<uint8_t>(1 << c);
+            done(t) |= static_cast<uint8_t>(1 << c);
             SideTag* leaving = t->sides[c];
             SideTag* arriving = t->sides[(c + 2) % 3];
             (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
             (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
         };
-        auto isDone = [&](TriangleTag* t, int c) { return (done[index(t)] >> c) & 1; };
+        auto isDone = [&](TriangleTag* t, int c) { return (done(t) >> c) & 1; };
         assign(t0, c0);
         TriangleTag* t = t0;
         int c = c0;
@@ -426,13 +442,13 @@ void NaTSolidBase<T>::lock() {
         TriangleTag* s0 = p->incidentTriangle;
         if (!s0) continue;
         const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0 || ((done[index(s0)] >> c0) & 1)) continue;
+        if (c0 < 0 || ((done(s0) >> c0) & 1)) continue;
         static_cast<ForLock*>(p->addedData)->duplicate = true;
         walk(s0, c0, p);
     }
     for (TriangleTag* t : m_triangles) {
         for (int c = 0; c < 3; ++c) {
-            if ((done[index(t)] >> c) & 1) continue;
+            if ((done(t) >> c) & 1) continue;
             PointTag* p = t->getCorner(c);
             if (taken(p)) {
                 p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
@@ -471,6 +487,9 @@ void NaTSolidBase<T>::unlock() {
     std::vector<TriangleIterator> fan;
     for (size_t i = 0; i < m_points.size(); ++i) {
         PointTag* p = m_points[i];
+        // A kept incident triangle keeps the point and stays its incident triangle; only the
+        // fans of the others are walked.
+        if (p->incidentTriangle && !marked(p->incidentTriangle)) continue;
         fan.clear();
         if (p->incidentTriangle) getTrianglesAroundPoint(fan, {p, this, -1});
         TriangleTag* lastKept = nullptr;
@@ -538,72 +557,82 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
                                           const std::vector<int>& i0, const std::vector<int>& i1,
                                           const std::vector<int>& i2,
                                           const std::vector<T>& values) {
-    using Init = NaTSolidBase_detail::InitRecord<T>;
     if (i0.empty() || i1.size() != i0.size() || i2.size() != i0.size() ||
         values.size() != i0.size())
         return false;
     clear();
-    m_points.reserve(points.size());
-    std::vector<Init> records(points.size());
-    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i])->addedData = &records[i];
     const int n = static_cast<int>(points.size());
-    accepted.clear();
-    accepted.reserve(i0.size());
-    auto incident = [](PointTag* p) -> std::vector<SideTag*>& {
-        return static_cast<Init*>(p->addedData)->sides;
+    // A repeated index would make a zero-length side or hang the triangle on an unrelated side,
+    // and a coordinate that is not a number makes every later operation meaningless; such
+    // triplets come only from damaged data.
+    std::vector<char> finite(points.size());
+    for (size_t p = 0; p < points.size(); ++p) finite[p] = NaTSolidBase_detail::isFinite(points[p]);
+    auto usable = [&](const int* idx) {
+        return idx[0] >= 0 && idx[0] < n && idx[1] >= 0 && idx[1] < n && idx[2] >= 0 &&
+               idx[2] < n && idx[0] != idx[1] && idx[0] != idx[2] && idx[1] != idx[2] &&
+               finite[static_cast<size_t>(idx[0])] && finite[static_cast<size_t>(idx[1])] &&
+               finite[static_cast<size_t>(idx[2])];
     };
+    // Two points are joined by at most one side (an edge finding a side between its ends uses it
+    // or rejects its triangle), so the sides are found by their pair of point indices: each side
+    // is listed once, under the lower index, in one array cut into one run per point and sized
+    // by a first count of the edges.
+    struct Link {
+        int other;
+        SideTag* side;
+    };
+    std::vector<int> first(points.size() + 1, 0);
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
-        // A repeated index would make a zero-length side or hang the triangle on an unrelated
-        // side, and a coordinate that is not a number makes every later operation meaningless;
-        // such triplets come only from damaged data.
-        if (idx[0] < 0 || idx[0] >= n || idx[1] < 0 || idx[1] >= n || idx[2] < 0 || idx[2] >= n ||
-            idx[0] == idx[1] || idx[0] == idx[2] || idx[1] == idx[2] ||
-            !NaTSolidBase_detail::isFinite(points[idx[0]]) ||
-            !NaTSolidBase_detail::isFinite(points[idx[1]]) ||
-            !NaTSolidBase_detail::isFinite(points[idx[2]])) {
+        if (!usable(idx)) continue;
+        for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
+    }
+    for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
+    std::vector<Link> links(static_cast<size_t>(first[points.size()]));
+    std::vector<int> linkCount(points.size(), 0);
+    auto sideBetween = [&](int a, int b) -> SideTag* {
+        const size_t lo = static_cast<size_t>(std::min(a, b));
+        const int hi = std::max(a, b);
+        const Link* run = links.data() + first[lo];
+        for (int k = 0; k < linkCount[lo]; ++k)
+            if (run[k].other == hi) return run[k].side;
+        return nullptr;
+    };
+
+    m_points.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) newPoint(points[i]);
+    m_triangles.reserve(i0.size());
+    m_sides.reserve(i0.size() * 3 / 2 + 16);
+    accepted.clear();
+    accepted.reserve(i0.size());
+    for (size_t i = 0; i < i0.size(); ++i) {
+        const int idx[3] = {i0[i], i1[i], i2[i]};
+        if (!usable(idx)) {
             accepted.push_back(false);
             continue;
         }
-        PointTag* P[3] = {m_points[idx[0]], m_points[idx[1]], m_points[idx[2]]};
+        PointTag* P[3] = {m_points[static_cast<size_t>(idx[0])],
+                          m_points[static_cast<size_t>(idx[1])],
+                          m_points[static_cast<size_t>(idx[2])]};
         SideTag* edge[3] = {nullptr, nullptr, nullptr};
-        bool fresh[3] = {false, false, false};
         bool ok = true;
         for (int j = 0; j < 3 && ok; ++j) {
-            PointTag* a = P[j];
-            PointTag* b = P[(j + 1) % 3];
-            SideTag* found = nullptr;
-            const std::vector<SideTag*>& bs = incident(b);
-            for (SideTag* s : incident(a)) {
-                if (std::find(bs.begin(), bs.end(), s) != bs.end()) {
-                    found = s;
-                    break;
-                }
-            }
-            if (!found) {
-                edge[j] = make<SideTag>();
-                edge[j]->start = a;
-                edge[j]->end = b;
-                fresh[j] = true;
-            } else if (!found->secondTriangle && found->start != a) {
-                edge[j] = found;
-            } else {
-                ok = false;
-            }
+            SideTag* found = sideBetween(idx[j], idx[(j + 1) % 3]);
+            if (found && (found->secondTriangle || found->start == P[j])) ok = false;
+            edge[j] = found;
         }
         if (!ok) {
-            for (int j = 0; j < 3; ++j)
-                if (fresh[j]) delete edge[j];
             accepted.push_back(false);
             continue;
         }
         accepted.push_back(true);
         TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
-            if (fresh[k]) {
-                incident(edge[k]->start).push_back(edge[k]);
-                incident(edge[k]->end).push_back(edge[k]);
-                m_sides.push_back(edge[k]);
+            if (!edge[k]) {
+                edge[k] = newSide(P[k], P[(k + 1) % 3]);
+                const int a = idx[k], b = idx[(k + 1) % 3];
+                const size_t lo = static_cast<size_t>(std::min(a, b));
+                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {std::max(a, b), edge[k]};
             }
             if (!P[k]->incidentTriangle) P[k]->incidentTriangle = t;
             t->sides[k] = edge[k];
@@ -617,7 +646,6 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::vector<PointTag*> used;
     used.reserve(m_points.size());
     for (PointTag* p : m_points) {
-        p->addedData = nullptr;
         if (p->incidentTriangle)
             used.push_back(p);
         else

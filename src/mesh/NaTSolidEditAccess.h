@@ -22,7 +22,7 @@ public:
     static std::vector<typename Base::TriangleTag*>& triangles(Base& s) {
         return s.*(&NaTSolidEditAccess::m_triangles);
     }
-    static Na3DPOctree<typename Base::SideTag*>& openSides(Base& s) {
+    static Na3DPointCellIndex<typename Base::SideTag*>& openSides(Base& s) {
         return s.*(&NaTSolidEditAccess::m_openSides);
     }
     static void setLocked(Base& s, bool locked) { s.*(&NaTSolidEditAccess::m_locked) = locked; }

@@ -385,11 +385,17 @@ namespace {
 
 TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume) {
     // At the size the Boolean command scales models to; the second sphere off every axis of the
-    // first, and one sharing its latitude planes.
-    for (const Na3DPoint& offset : {Na3DPoint(300, 37.1, 11.3), Na3DPoint(250, 0, 0)}) {
-        SCOPED_TRACE(offset.x);
-        auto p = make(sphere({0, 0, 0}, 500, 24, 32));
-        auto q = make(sphere(offset, 500, 24, 32));
+    // first, and one sharing its latitude planes. The finer tessellation (about 6,000 triangles
+    // each) is large enough for the two solids to be worked on by two threads.
+    const std::pair<int, Na3DPoint> cases[] = {
+        {24, {300, 37.1, 11.3}}, {24, {250, 0, 0}}, {48, {300, 37.1, 11.3}}, {48, {250, 0, 0}}};
+    for (const auto& [rings, offset] : cases) {
+        SCOPED_TRACE(testing::Message() << rings << " rings, offset " << offset.x);
+        auto p = make(sphere({0, 0, 0}, 500, rings, rings * 4 / 3));
+        auto q = make(sphere(offset, 500, rings, rings * 4 / 3));
+        if (rings == 48) {
+            ASSERT_GT(p->getTriangleCount(), 4096);
+        }
         const double vp = volume(*p), vq = volume(*q);
         Pieces inter, uni;
         ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));

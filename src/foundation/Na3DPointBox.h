@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cmath>
+
+#include "foundation/Na3DPoint.h"
+#include "foundation/NaConstants.h"
+
+// The boxes of the point indexes (Na3DPOctree, Na3DPointCellIndex): six doubles, max x, max y,
+// max z, min x, min y, min z. As an object, the running box of every point an index has held: it
+// starts empty and only widens.
+class Na3DPointBox {
+public:
+    // The box of p widened by NaEpsilon on every side.
+    static void around(const Na3DPoint& p, double* box) {
+        box[0] = p.x + NaEpsilon;
+        box[1] = p.y + NaEpsilon;
+        box[2] = p.z + NaEpsilon;
+        box[3] = p.x - NaEpsilon;
+        box[4] = p.y - NaEpsilon;
+        box[5] = p.z - NaEpsilon;
+    }
+    // Bounds included.
+    static bool holds(const double* box, const Na3DPoint& p) {
+        return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
+               p.z <= box[2];
+    }
+
+    void widen(const Na3DPoint& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            if (c[a] > m_box[a]) m_box[a] = c[a];
+            if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
+        }
+    }
+    void get(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+             double& minZ) const {
+        maxX = m_box[0];
+        maxY = m_box[1];
+        maxZ = m_box[2];
+        minX = m_box[3];
+        minY = m_box[4];
+        minZ = m_box[5];
+    }
+    // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
+    // extent to this box's extent, ties going to the later axis; an axis this box spans by less
+    // than NaEpsilon is never chosen before the others.
+    int scanAxis(const double* box) const {
+        double ratio[3];
+        for (int a = 0; a < 3; ++a) {
+            const double occupied = m_box[a] - m_box[a + 3];
+            ratio[a] =
+                std::fabs(occupied) < NaEpsilon ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
+        }
+        if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
+        if (ratio[1] < ratio[2]) return 1;
+        return 2;
+    }
+
+private:
+    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+};
