@@ -6,26 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/NaDrawBmp.h"
 #include "render/ui/NaRenderWnd.h"
-
-namespace {
-
-QImage toQImage(const NaBmp& bmp) {
-    QImage image(int(bmp.width), int(bmp.height), QImage::Format_RGB888);
-    for (uint32_t y = 0; y < bmp.height; ++y) {
-        // Bottom-up rows: image row y is bitmap row height - 1 - y; pixels blue, green, red.
-        const uint8_t* src = bmp.pixels + size_t(bmp.height - 1 - y) * bmp.rowBytes;
-        uchar* dst = image.scanLine(int(y));
-        for (uint32_t x = 0; x < bmp.width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
-    return image;
-}
-
-}  // namespace
 
 NaRenderView::NaRenderView(NaRenderWnd* window) : QAbstractScrollArea(window), m_window(window) {
     setFrameShape(QFrame::StyledPanel);
@@ -41,7 +23,7 @@ NaRenderView::NaRenderView(NaRenderWnd* window) : QAbstractScrollArea(window), m
 }
 
 void NaRenderView::refreshImage() {
-    m_image = toQImage(m_window->driver().image());
+    m_image = naQImageFromBmp(m_window->driver().image());
     viewport()->update();
 }
 
