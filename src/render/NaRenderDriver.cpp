@@ -459,16 +459,24 @@ struct NaRenderDriver::Render {
             if (aborted()) continue;
             const int y = job->y;
             const bool rowDone = !job->first && (y - y0) % job->psy == 0;
+            const int sx = job->sx, psx = job->psx;
             bool left = false;
-            for (int x = x0; x <= x1 && !left; x += job->sx) {
-                const bool colDone = !job->first && (x - x0) % job->psx == 0;
+            int done = 0;
+            // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+            int column = 0;
+            for (int x = x0; x <= x1 && !left; x += sx) {
+                const bool colDone = !job->first && column == 0;
+                column += sx;
+                while (column >= psx) column -= psx;
                 if (rowDone && colDone) continue;
-                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                ++done;
                 if (antialias)
-                    left = !computeSample(x, y, job->sx, job->sy);
+                    left = !computeSample(x, y, sx, job->sy);
                 else
-                    left = !computePixel(x, y, job->sx, job->sy);
+                    left = !computePixel(x, y, sx, job->sy);
             }
+            // The progress counts a row's points at once: it is only read for the display.
+            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
             if (left) continue;
             gate();
             driver.m_currentRow.store(y + job->sy, std::memory_order_relaxed);
@@ -486,9 +494,12 @@ struct NaRenderDriver::Render {
         if (aborted()) return false;
         gate();
         // The coarse preview of early passes: the whole block in the pixel's colour.
-        driver.m_image.fillRect(channelToByte(v.r), channelToByte(v.g), channelToByte(v.b),
-                                uint32_t(x), uint32_t(xe - 1), uint32_t(imageHeight - ye),
-                                uint32_t(imageHeight - 1 - y));
+        const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
+        if (xe == x + 1 && ye == y + 1)
+            driver.m_image.setPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - 1 - y));
+        else
+            driver.m_image.fillRect(r, g, b, uint32_t(x), uint32_t(xe - 1),
+                                    uint32_t(imageHeight - ye), uint32_t(imageHeight - 1 - y));
         const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
         if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
         if (s.preserveDepth && !driver.m_depth.empty()) driver.m_depth[index] = float(v.depth);
