@@ -42,15 +42,18 @@
 
 class NaAppSession {
 public:
-    NaAppSession() {
+    // keepSettings: start from what the previous session saved at its close (a restart).
+    explicit NaAppSession(bool keepSettings = false) {
         oldHook_ = naSetMessageBoxHook([this](const NaMessageRequest& r) {
             messages.append(r.text);
             return answer;
         });
         // Each session starts from the default settings: what an earlier session of the same
         // test process saved at its close must not carry over.
-        QFile::remove(CTalvixApp::settingsFileBesideExe());
-        QFile::remove(CTalvixApp::settingsFileFallback());
+        if (!keepSettings) {
+            QFile::remove(CTalvixApp::settingsFileBesideExe());
+            QFile::remove(CTalvixApp::settingsFileFallback());
+        }
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {

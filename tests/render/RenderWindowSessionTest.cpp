@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "document/NaAddCommand.h"
+#include "RenderWindowTestSupport.h"
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
@@ -43,46 +44,6 @@ void addBallAndLight(NaAppSession& s) {
     s.manager()->setViewBox(mx, mn);
     s.manager()->redrawViews(0);
     NaAppSession::settle(100);
-}
-
-// Clicks the main frame's tool bar button of a command.
-bool clickToolButton(NaAppSession& s, unsigned id) {
-    for (QToolBar* bar : s.frame()->toolBars())
-        for (QAction* a : bar->actions())
-            if (a->data().toUInt() == id && bar->isVisible()) {
-                QWidget* button = bar->widgetForAction(a);
-                if (!button || !a->isEnabled()) return false;
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-    return false;
-}
-
-// Clicks through a window's own menu bar with the mouse.
-bool clickWindowMenu(QMainWindow* w, const QString& title, const QString& item) {
-    w->raise();
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    NaAppSession::settle();
-    QMenuBar* bar = w->menuBar();
-    QAction* top = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->text() == title) top = a;
-    if (!top || !top->isEnabled()) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    QMenu* menu = top->menu();
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
-    for (QAction* a : menu->actions())
-        if (a->text() == item) {
-            if (!a->isEnabled()) break;
-            const QPoint at = menu->actionGeometry(a).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            NaAppSession::settle();
-            return true;
-        }
-    menu->close();
-    return false;
 }
 
 void typeFileName(QDialog* dlg, const QString& path) {
