@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "app/NaAppSettings.h"
@@ -19,6 +21,8 @@
 #include "RenderWindowTestSupport.h"
 #include "figures/NaAppSession.h"
 #include "fileio/ui/NaNativeFormat.h"
+#include "document/NaBqmManager.h"
+#include "figures/basic/Na3DViewPoint.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
 #include "render/ui/NaRenderWnd.h"
@@ -342,4 +346,146 @@ TEST(RenderBackgroundSession, EnvironmentPageAddsABackgroundEffectWithItsPreview
     });
     ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("設定"), QStringLiteral("レンダリングの設定...")));
     EXPECT_EQ(settings.backgroundEffects.effects.size(), 1u);
+}
+
+TEST(RenderBackgroundSession, ADocumentCarriesItsRenderSettings) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    NaRenderWnd* w = NaRenderWnd::instance();
+    ASSERT_NE(w, nullptr);
+    CTalvixDoc& doc = s.document();
+    doc.m_eyePositions.push_back(new Na3DViewEyePosition());
+    doc.m_eyePositions.back()->name = L"正面";
+    NaRenderSettings& r = s.app()->settings().render;
+    ASSERT_TRUE(w->applyImageSize(200, 150, false));
+    EXPECT_EQ(s.manager()->renderWindow(), w) << "the views know the render window";
+    int vw = 0, vh = 0;
+    s.manager()->getRenderSize(vw, vh);
+    EXPECT_EQ(vw, 200);
+    EXPECT_EQ(vh, 150);
+    r.viewpointKind = 2;
+    r.viewpointEyePositionName = L"正面";
+    // The sky image carries the setting that shows it in reflections.
+    doc.ApplySkyImage(new NaBmp(4, 2), true, false, 0, 1);
+    r.skyImageInReflections = false;
+    r.antialiasingLevel = 0;
+    NaBqdManager gradient;
+    ASSERT_TRUE(gradient.attachByKey(L"velmora.gradient"));
+    const float colours[6] = {1, 0, 0, 0, 0, 1};
+    gradient.setSettings(naCopyPluginBuffer(colours, sizeof colours), sizeof colours);
+    r.backgroundEffects.effects.push_back(gradient);
+    NaBqdManager missing;
+    missing.attachByKey(L"velmora.nowhere");
+    const unsigned char kept[3] = {9, 8, 7};
+    missing.setSettings(naCopyPluginBuffer(kept, 3), 3);
+    r.backgroundEffects.effects.push_back(missing);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.vlm");
+    QString error;
+    ASSERT_TRUE(NaNativeFormat::instance().write(doc, path, error)) << error.toStdString();
+    const NaBackgroundEffectList saved = r.backgroundEffects;
+
+    // Other values in force, then the document opened: its values come back.
+    w->applyImageSize(320, 240, false);
+    r.viewpointKind = 0;
+    r.viewpointEyePositionName.clear();
+    r.skyImageInReflections = true;
+    r.antialiasingLevel = 2;
+    r.backgroundEffects.effects.clear();
+    doc.m_modified = false;
+    s.messages.clear();
+    ASSERT_TRUE(NaNativeFormat::instance().open(doc, path));
+    EXPECT_EQ(w->driver().imageWidth(), 200);
+    EXPECT_EQ(w->driver().imageHeight(), 150);
+    EXPECT_EQ(r.viewpointKind, 2);
+    EXPECT_EQ(r.viewpointEyePositionName, L"正面");
+    EXPECT_FALSE(r.skyImageInReflections);
+    EXPECT_EQ(r.antialiasingLevel, 0) << "level 0 (no sub-sampling) is kept";
+    ASSERT_EQ(r.backgroundEffects.effects.size(), 2u);
+    EXPECT_TRUE(r.backgroundEffects == saved) << "same keys and settings bytes, in order";
+    EXPECT_TRUE(r.backgroundEffects.effects[0].isBound()) << "bound to its loaded plug-in";
+    EXPECT_EQ(r.backgroundEffects.effects[0].displayName(), L"グラデーション");
+    // The one whose plug-in is missing is kept as it was and the user hears of it.
+    EXPECT_FALSE(r.backgroundEffects.effects[1].isBound());
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Unknown backgrounds name.")});
+}
+
+TEST(RenderBackgroundSession, TheWindowComesBackWhereItWasLeft) {
+    const QRect placed(130, 110, 420, 380);
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        NaRenderWnd* w = NaRenderWnd::instance();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isVisible()) << "made hidden at start-up";
+        w->show();
+        w->setGeometry(placed);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        NaAppSession::settle();
+    }  // closing saves the settings file
+    {
+        NaAppSession s(true);
+        ASSERT_TRUE(s.started());
+        NaRenderWnd* w = NaRenderWnd::instance();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->geometry(), placed);
+
+        // A place beyond the screen is pulled back onto it, at least 100 pixels each way.
+        const QSize screen = w->screen()->size();
+        NaWindowStates states;
+        states.hasRenderWindowRect = true;
+        states.renderWindowShown = true;
+        states.renderLeft = screen.width() + 500;
+        states.renderRight = screen.width() + 520;
+        states.renderTop = -40;
+        states.renderBottom = 300;
+        w->placeFromSettings(states);
+        EXPECT_EQ(w->geometry().left(), screen.width() - 100);
+        EXPECT_EQ(w->geometry().top(), 0);
+        EXPECT_GE(w->geometry().width(), 100);
+        EXPECT_GE(w->geometry().height(), 300);
+        w->hide();
+    }
+}
+
+TEST(RenderBackgroundSession, MinimisedDuringARenderTheMainCaptionShowsTheProgress) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    NaRenderSettings& settings = s.app()->settings().render;
+    settings.antialiasing = true;
+    settings.antialiasingLevel = 3;
+    settings.antialiasingThreshold = 0.0;  // a render that takes a while
+    settings.threadNum = 2;
+    auto* ball = new Na3DViewPoint(Na3DPoint(0, 0, 0), s.document().GetMaterialByColor(0xFF, true,
+                                                                                         false));
+    ball->setRadius(3.0f);
+    s.document().m_figures.push_back(ball);
+    NaRenderWnd* w = NaRenderWnd::instance();
+    ASSERT_NE(w, nullptr);
+    w->applyImageSize(900, 700, false);
+    const QString caption = s.frame()->windowTitle();
+    ASSERT_TRUE(clickToolButton(s, 33155));
+    NaRenderDriver& d = w->driver();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 2000; }, 20000));
+
+    w->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->captionProgress(); }, 3000));
+    EXPECT_TRUE(s.frame()->isMinimized()) << "the main window goes down with it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 30000; }, 20000));
+    w->updateProgress();
+    static const QRegularExpression percent(QStringLiteral("^\\d+%$"));
+    EXPECT_TRUE(percent.match(s.frame()->windowTitle()).hasMatch())
+        << s.frame()->windowTitle().toStdString();
+
+    w->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->captionProgress(); }, 3000));
+    EXPECT_EQ(s.frame()->windowTitle(), caption);
+    EXPECT_FALSE(s.frame()->isEnabled()) << "the render still runs";
+    w->stopRender();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, 20000));
+    NaAppSession::settle();
+    EXPECT_TRUE(s.frame()->isEnabled());
+    EXPECT_EQ(s.frame()->windowTitle(), caption);
 }
