@@ -34,6 +34,28 @@ bool isMetaballType(int type) {
 
 }  // namespace
 
+void naImageCornerRays(const NaViewCamera& camera, double rW, double rH, int iw, int ih,
+                       Na3DSegment* corner) {
+    int W = 0, H = 0;
+    camera.getViewport(W, H);
+    double ax, ay, aw, ah;
+    if (rW > rH) {
+        aw = iw * rH;
+        ah = ih * rH;
+        ax = (W - aw) / 2;
+        ay = 0;
+    } else {
+        aw = iw * rW;
+        ah = ih * rW;
+        ax = 0;
+        ay = (H - ah) / 2;
+    }
+    camera.screenToRay(corner[0], ax, ay);
+    camera.screenToRay(corner[1], ax + aw, ay);
+    camera.screenToRay(corner[2], ax, ay + ah);
+    camera.screenToRay(corner[3], ax + aw, ay + ah);
+}
+
 bool naComputeSceneBox(const CTalvixDoc& doc, double* boxMax, double* boxMin) {
     for (int k = 0; k < 3; ++k) {
         boxMax[k] = -NaHugeValue;
@@ -70,24 +92,8 @@ bool naRenderBackgroundPreview(int w, int h, const std::vector<const NaBqdManage
     camera.getViewport(vw, vh);
     if (vw <= 0 || vh <= 0) return false;
     const int iw = std::max(1, scene.imageWidth), ih = std::max(1, scene.imageHeight);
-    double fx, fy, fw, fh;
-    const double P = double(vw) / iw, Q = double(vh) / ih;
-    if (Q < P) {
-        fw = iw * Q;
-        fh = ih * Q;
-        fx = (vw - fw) / 2;
-        fy = 0;
-    } else {
-        fw = iw * P;
-        fh = ih * P;
-        fx = 0;
-        fy = (vh - fh) / 2;
-    }
     Na3DSegment corner[4];
-    camera.screenToRay(corner[0], fx, fy);
-    camera.screenToRay(corner[1], fx + fw, fy);
-    camera.screenToRay(corner[2], fx, fy + fh);
-    camera.screenToRay(corner[3], fx + fw, fy + fh);
+    naImageCornerRays(camera, double(vw) / iw, double(vh) / ih, iw, ih, corner);
     Na3DPoint eye, dir, up, dirs[4];
     const bool perspective = camera.perspective && camera.getEye(eye, dir, up);
     if (perspective) {
@@ -99,10 +105,8 @@ bool naRenderBackgroundPreview(int w, int h, const std::vector<const NaBqdManage
         camera.screenToRay(centre, vw / 2.0, vh / 2.0);
         eye = centre.getPoint0();
     }
-    if (!(fw > 0) || !(fh > 0)) return false;
-
     // The preview's size: the fitted shape within the frame, a pixel to spare on each side.
-    const double V = fh / fw;
+    const double V = double(ih) / iw;
     int tw, th;
     if (V > 1) {
         th = h - 2;

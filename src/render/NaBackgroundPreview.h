@@ -23,6 +23,12 @@ struct NaBackgroundPreviewScene {
     int imageWidth = 320, imageHeight = 240;  // the render's image: the preview takes its shape
 };
 
+// The eye rays through the corners (top-left, top-right, bottom-left, bottom-right) of the
+// render's image fitted into the camera's viewport: scaled by the smaller of rW (viewport width
+// / image width) and rH (the heights'), centred across the spare direction.
+void naImageCornerRays(const NaViewCamera& camera, double rW, double rH, int imageWidth,
+                       int imageHeight, Na3DSegment* corners);
+
 // The box of every shown figure and every metaball (max x, y, z and min x, y, z); false when
 // nothing counts.
 bool naComputeSceneBox(const CTalvixDoc& document, double* boxMax, double* boxMin);

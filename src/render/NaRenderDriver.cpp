@@ -829,23 +829,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         if (doc->m_skyImage)
             background->setSkyImage(doc->m_skyImage, doc->m_skyStart, doc->m_skyCount,
                                     doc->m_skyShow, s.skyImageInReflections, doc->m_skyInterpolate);
-        double ax, ay, aw, ah;
-        if (rW > rH) {
-            aw = m_width * rH;
-            ah = m_height * rH;
-            ax = (W - aw) / 2;
-            ay = 0;
-        } else {
-            aw = m_width * rW;
-            ah = m_height * rW;
-            ax = 0;
-            ay = (H - ah) / 2;
-        }
         Na3DSegment corner[4];
-        camera.screenToRay(corner[0], ax, ay);
-        camera.screenToRay(corner[1], ax + aw, ay);
-        camera.screenToRay(corner[2], ax, ay + ah);
-        camera.screenToRay(corner[3], ax + aw, ay + ah);
+        naImageCornerRays(camera, rW, rH, m_width, m_height, corner);
         Na3DPoint dirs[4], reference;
         Na3DPoint eye, dir, up;
         const bool perspective = camera.perspective && camera.getEye(eye, dir, up);

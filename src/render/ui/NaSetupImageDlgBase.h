@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-class NaBmp;
+#include "foundation/NaBmp.h"
+
 class QPushButton;
 class QVBoxLayout;
 
