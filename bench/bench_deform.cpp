@@ -2,7 +2,8 @@
 // built (the evaluation alone), the bend of a 10^6-vertex mesh end to end (undo of the previous
 // preview, the bend into fresh records, the figure's change bracket, one synchronous draw pass)
 // against the evaluation alone and the draw pass alone, and a 4 × 4 × 4 lattice mapping 10^6
-// points (checked against the term-by-term sum before it is timed).
+// points (checked against the term-by-term sum before it is timed), and one preview step of the
+// animated bend, which also writes every moved point into its move path, against the plain step.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -191,6 +193,53 @@ void BM_BendMeshRedrawOnly(benchmark::State& state) {
     frame->release();
 }
 BENCHMARK(BM_BendMeshRedrawOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- the animated form -------------------------------------------------------------------
+
+// One preview step of the animated bend on a strip of 100 × 1000 vertices that is a member of a
+// rotation joint: the previous preview's moves and path keys taken back, the bend applied and
+// written into every point's move path (the paths exist from the first step on, as in a drag),
+// against the same step of the plain bend.
+void animatedBendStep(benchmark::State& state, bool animated) {
+    Na3DViewMaterial material(L"m");
+    CTalvixDoc doc;
+    auto* mesh = new Na3DViewTPolyMesh;
+    mesh->setMaterial(&material);
+    mesh->setGeometry(
+        benchGridMesh(99, 999, [](int i, int j) { return Na3DPoint(i * 0.1, j * 0.01, 0); }));
+    doc.m_figures.push_back(mesh);
+    mesh->setSelected(true);
+    Na3DViewFigureGroup joint(L"j", 2);
+    joint.addFigure(mesh, false);
+    NaGlobalCPointMoves moves(&doc, animated);
+    moves.collectControlPoints({mesh});
+    BendOf bend;
+    D::buildCentredFrame(bend.frame, moves.positions(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0));
+    joint.m_pathParameter = 0.5;
+    int step = 0;
+    moves.beginFigureChange();
+    bend.parameters.amount = 30;
+    moves.applyDeformation(bend);
+    for (auto _ : state) {
+        bend.parameters.amount = 30 + (++step % 60);
+        moves.undoRecordedMoves();
+        moves.applyDeformation(bend);
+    }
+    moves.endFigureChange();
+    state.counters["vertices"] = static_cast<double>(moves.pointCount());
+    moves.undoRecordedMoves();
+    joint.removeAllFigures();
+    doc.m_figures.clear();
+    delete mesh;
+}
+void BM_AnimatedBendStep(benchmark::State& state) {
+    animatedBendStep(state, true);
+}
+void BM_PlainBendStep(benchmark::State& state) {
+    animatedBendStep(state, false);
+}
+BENCHMARK(BM_AnimatedBendStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainBendStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- the lattice ---------------------------------------------------------------------------
 

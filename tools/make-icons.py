@@ -270,6 +270,13 @@ ICONS = {
                            rect(16.5, 7.5, 3, 3, fill=ACCENT),
     "cpoint_gather": arrow(3, 3, 9.5, 9.5) + arrow(21, 3, 14.5, 9.5) + arrow(3, 21, 9.5, 14.5) +
                      arrow(21, 21, 14.5, 14.5) + rect(10.5, 10.5, 3, 3, fill=ACCENT),
+    # the animated form's buttons: move the points along their paths, delete the paths
+    "cpoint_move_by_path": path("M3 20C7 8 15 20 21 5", stroke=GREY, dash="1.5 1.5") +
+                           rect(3.5, 15.5, 3, 3, fill=FACE2) + arrow(9, 13.5, 15.5, 12.5) +
+                           rect(17.5, 8.5, 3, 3, fill=ACCENT),
+    "cpoint_delete_path": path("M3 20C7 8 15 20 21 5", stroke=GREY, dash="1.5 1.5") +
+                          rect(3.5, 15.5, 3, 3, fill=ACCENT) +
+                          path("M12 3L20 11M20 3L12 11", stroke=X, width="2"),
 }
 
 

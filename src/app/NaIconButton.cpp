@@ -15,6 +15,8 @@ constexpr ResourceIcon kIcons[] = {
     {411, ":/icons/cpoint_arrange_line.svg"},
     {412, ":/icons/cpoint_gather.svg"},
     {427, ":/icons/cpoint_scale.svg"},
+    {502, ":/icons/cpoint_delete_path.svg"},
+    {677, ":/icons/cpoint_move_by_path.svg"},
 };
 
 }  // namespace

@@ -41,8 +41,6 @@ CTalvixDoc::~CTalvixDoc() {
     m_viewHooks = nullptr;
     m_historyBar = nullptr;
     deleteTextures();
-    for (auto* g : m_groups) delete g;
-    m_groups.clear();
     delete m_backgroundImage;
     m_backgroundImage = nullptr;
     delete m_skyImage;
@@ -53,6 +51,9 @@ CTalvixDoc::~CTalvixDoc() {
     m_parts.clear();
     for (auto* f : m_figures) delete f;
     m_figures.clear();
+    // Groups after every figure: a joint figure tells its node it is gone as it goes.
+    for (auto* g : m_groups) delete g;
+    m_groups.clear();
     delete m_implicitHost;
     m_implicitHost = nullptr;
     for (auto* m : m_materials) delete m;
@@ -249,13 +250,14 @@ void CTalvixDoc::ClearContents() {
     m_historyIndex = -1;
     if (m_historyBar) m_historyBar->removeEntriesAfter(0);
 
-    for (auto* g : m_groups) delete g;
-    m_groups.clear();
-    m_targetGroup = nullptr;
     for (auto* p : m_parts) delete p;
     m_parts.clear();
     for (auto* f : m_figures) delete f;
     m_figures.clear();
+    // Groups after every figure: a joint figure tells its node it is gone as it goes.
+    for (auto* g : m_groups) delete g;
+    m_groups.clear();
+    m_targetGroup = nullptr;
     // The polygoniser goes with the figures whose factors it held.
     if (m_implicitHost) m_implicitHost->clear();
 

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "document/Na3DViewFigureGroup.h"
 #include "document/NaCommandBase.h"
 
 class CTalvixDoc;
 class Na3DViewEyePosition;
 class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
-class Na3DViewFigureGroup;
 class Na3DViewMaterial;
 class Na3DViewUserCoordSystemData;
 class NaBmp;
@@ -37,6 +37,15 @@ public:
     std::vector<Na3DViewUserCoordSystemData*> m_heldUserCoordSystems;
     std::vector<NaOpenGLTexture*> m_heldTextures;
     std::vector<Na3DViewMaterial*> m_heldMaterials;
+    // Memberships of taken figures in groups that stay in the document (a layer of a file named
+    // like one of the document's groups): left while undone, so that no group lists a figure
+    // outside the document, and rejoined on redo (with the member's record, owned here).
+    struct HeldMembership {
+        Na3DViewFigureBase* figure;
+        Na3DViewFigureGroup* group;
+        Na3DViewFigureGroup::OneFigData* data;
+    };
+    std::vector<HeldMembership> m_heldMemberships;
     std::vector<Na3DViewEyePosition*> m_heldEyePositions;
     bool m_swapBackground = false;
     NaBmp* m_background = nullptr;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaDocumentViewHooks.h"
 
 NaChangeAnimationTimeCommand::NaChangeAnimationTimeCommand(CTalvixDoc* document)
     : NaCommandComposite(L"アニメーション位置の変更"),
@@ -14,22 +15,31 @@ void NaChangeAnimationTimeCommand::swapTime() {
 }
 
 void NaChangeAnimationTimeCommand::swapTimeAndUndo() {
-    if (m_undone) return;
+    // A tentative change taken back once; the command is deleted next, in the done state.
+    if (m_takenBack) return;
+    m_takenBack = true;
     swapTime();
     NaCommandComposite::doUndo();
-    m_undone = true;
+}
+
+void NaChangeAnimationTimeCommand::refresh() {
+    // The key-frame window follows the time at the views' next paint (with the groups); the
+    // tools and panes that show joints hear of the poses now.
+    m_document->m_groupsChanged = true;
+    if (NaDocumentViewHooks* hooks = m_document->getViewHooks())
+        hooks->onJointsChanged(m_document->m_groups);
 }
 
 bool NaChangeAnimationTimeCommand::doUndo() {
     swapTime();
     NaCommandComposite::doUndo();
-    m_document->m_groupsChanged = true;
+    refresh();
     return true;
 }
 
 bool NaChangeAnimationTimeCommand::doRedo() {
-    swapTime();
     NaCommandComposite::doRedo();
-    m_document->m_groupsChanged = true;
+    swapTime();
+    refresh();
     return true;
 }

@@ -94,6 +94,7 @@ NaAddFileCommand::NaAddFileCommand(CTalvixDoc* document)
       m_eyePositionCount(static_cast<int>(document->m_eyePositions.size())) {}
 
 NaAddFileCommand::~NaAddFileCommand() {
+    for (HeldMembership& m : m_heldMemberships) delete m.data;
     for (auto* f : m_heldFigures) delete f;
     for (auto* g : m_heldGroups) delete g;
     for (auto* p : m_heldParts) delete p;
@@ -143,9 +144,17 @@ void NaAddFileCommand::afterToggle() {
 
 bool NaAddFileCommand::doUndo() {
     CTalvixDoc* doc = m_document;
+    const std::vector<Na3DViewFigureGroup*> staying(
+        doc->m_groups.begin(),
+        doc->m_groups.begin() + std::min<long>(m_groupCount, static_cast<long>(doc->m_groups.size())));
     while (static_cast<int>(doc->m_figures.size()) > m_figureCount) {
         Na3DViewFigureBase* f = doc->m_figures.back();
         f->onErased(doc);
+        Na3DViewFigureGroup* g = f->getGroup();
+        if (g && std::find(staying.begin(), staying.end(), g) != staying.end()) {
+            m_heldMemberships.push_back({f, g, g->copyFigureData(f)});
+            g->removeFigure(f);
+        }
         m_heldFigures.push_back(f);
         doc->m_figures.pop_back();
     }
@@ -185,6 +194,8 @@ bool NaAddFileCommand::doRedo() {
         doc->m_materials.push_back(m);
         doc->m_materialNames.emplace(m->m_name, m);
     }
+    for (HeldMembership& m : m_heldMemberships) m.group->addFigure(m.figure, m.data);
+    m_heldMemberships.clear();
     afterToggle();
     return true;
 }

@@ -159,9 +159,10 @@ int findJointFigure(const std::vector<Na3DViewFigureBase*>& figures, Na3DViewFig
 }  // namespace
 
 NaMEGroupCommand::~NaMEGroupCommand() {
+    // The joint figure still tells its node that it goes: it goes first.
+    delete m_heldJointFigure;
     delete m_heldGroup;
     delete m_formerChildren;
-    delete m_heldJointFigure;
 }
 
 void NaMEGroupCommand::setGroup(Na3DViewFigureGroup* group, int index) {

@@ -1,6 +1,7 @@
 #include "figures/NaFigureKinds.h"
 
 #include "figures/basic/NaBasicFigures.h"
+#include "figures/camera/NaCameraFigures.h"
 #include "figures/joint/NaJointFigures.h"
 #include "figures/mesh/NaMeshFigures.h"
 #include "figures/metaball/NaMetaballFigures.h"
@@ -19,5 +20,6 @@ void registerFigureKinds() {
     registerSubdivFigures();
     registerMetaballFigures();
     registerPartFigures();
+    registerCameraFigures();
     registerJointFigures();
 }

@@ -4,8 +4,12 @@
 #include <QFileInfo>
 
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
 #include "fileio/exchange/Na3dsReader.h"
 #include "fileio/exchange/NaCsvFile.h"
+#include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "fileio/exchange/NaIgesReader.h"
 #include "fileio/exchange/NaStlFile.h"
@@ -72,7 +76,49 @@ NaExchangeReadResult readCsv(CTalvixDoc& document, const QString& path,
     return result;
 }
 
+// A drawing: its layers become groups, its blocks parts, its colours materials; a layer named
+// like a group of the document joins that group when the file is merged.
+NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
+                             std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
+                             bool inserting) {
+    NaExchangeReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return result;
+    NaDxfReadContext context;
+    context.defaultMaterial = document.m_materials.empty() ? nullptr : document.m_materials.front();
+    if (inserting) {
+        context.groups = document.m_groups;
+        context.materials = document.m_materials;
+    } else if (context.defaultMaterial) {
+        context.materials = {context.defaultMaterial};
+    }
+    NaDxfReadResult r = naReadDxf(file, file.size(), context, monitor);
+    result.stopped = r.stopped;
+    result.message = r.message;
+    list.insert(list.end(), r.figures.begin(), r.figures.end());
+    r.figures.clear();
+    result.items = std::move(r.items);
+    return result;
+}
+
 }  // namespace
+
+void naCommitExchangeItems(CTalvixDoc& document, NaExchangeItems& items) {
+    for (Na3DViewMaterial* m : items.materials) {
+        document.m_materials.push_back(m);
+        document.m_materialNames.emplace(m->m_name, m);
+    }
+    items.materials.clear();
+    document.m_groups.insert(document.m_groups.end(), items.groups.begin(), items.groups.end());
+    items.groups.clear();
+    document.m_parts.insert(document.m_parts.end(), items.parts.begin(), items.parts.end());
+    items.parts.clear();
+    for (const auto& [figure, group] : items.memberships) group->addFigure(figure, nullptr);
+    items.memberships.clear();
+    document.m_groupsChanged = true;
+    document.m_materialsChanged = true;
+    document.m_materialToSelect = nullptr;
+}
 
 NaExchangeKind naExchangeKindOf(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -90,8 +136,10 @@ NaExchangeKind naExchangeKindOf(const QString& path) {
 
 NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& path,
                                         std::vector<Na3DViewFigureBase*>& list,
-                                        NaLoadMonitor& monitor) {
+                                        NaLoadMonitor& monitor, bool inserting) {
     switch (naExchangeKindOf(path)) {
+        case NaExchangeKind::Dxf:
+            return readDxf(document, path, list, monitor, inserting);
         case NaExchangeKind::Stl:
             return readStl(document, path, list, monitor);
         case NaExchangeKind::Csv:

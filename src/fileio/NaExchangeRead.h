@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fileio/exchange/NaExchangeItems.h"
+
 class CTalvixDoc;
 class NaLoadMonitor;
 class Na3DViewFigureBase;
@@ -23,11 +25,19 @@ struct NaExchangeReadResult {
     bool stopped = false;
     // The type is not one this build reads.
     bool unknownType = false;
+    // Groups, parts and materials the read made besides the figures (DXF layers, blocks and
+    // colours); the caller hands them to the document with naCommitExchangeItems.
+    NaExchangeItems items;
 };
 
 // Reads the file into `list` (figures appended; the caller owns them) on the calling thread,
 // reporting to `monitor`. Meshes get the document's first material. Nothing is appended when
-// the read fails or is stopped.
+// the read fails or is stopped. The document is only read: `inserting` says whether the figures
+// join it (its groups and materials are then reused by name) or replace its contents.
 NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& path,
                                         std::vector<Na3DViewFigureBase*>& list,
-                                        NaLoadMonitor& monitor);
+                                        NaLoadMonitor& monitor, bool inserting = true);
+
+// On the user-interface thread after a read: the read's materials, groups and parts go after the
+// document's, and its figures join their groups.
+void naCommitExchangeItems(CTalvixDoc& document, NaExchangeItems& items);

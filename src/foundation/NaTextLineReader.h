@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
+
+#include "foundation/NaLegacyText.h"
 
 // Reads one line of an 8-bit text file written in the legacy code page (CP932, the Japanese
 // code page, unless changed) into `buffer` as a zero-terminated wide string.
@@ -15,11 +16,3 @@
 // Returns the number of bytes taken from the stream for the line, its line end included; 0 when
 // nothing could be read (end of file), or for a capacity below 2.
 size_t readTextLineW(wchar_t* buffer, size_t capacity, FILE* stream);
-
-// The code page readTextLineW converts from, as an iconv name ("CP932" by default).
-void naSetLegacyCodePage(const char* name);
-
-// Names and texts of exchange files, both ways through the same code page. Bytes that are no
-// valid character become U+FFFD; characters the code page cannot hold become '?'.
-std::wstring naLegacyToWide(const std::string& bytes);
-std::string naWideToLegacy(const std::wstring& text);

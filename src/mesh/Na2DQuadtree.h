@@ -52,10 +52,14 @@ public:
 
     static constexpr double eps = NaEpsilon;
 
-    // The root covers the rectangle, normalised per axis.
-    Na2DQuadtree(float maxX, float maxY, float minX, float minY)
+    // The root covers the rectangle, normalised per axis. `maxDepth` bounds the splitting
+    // besides the element count: where many rectangles overlap everywhere (textures tiled over
+    // many faces) leaves never fall below three entries, and every split would copy each
+    // entry into more leaves.
+    Na2DQuadtree(float maxX, float maxY, float minX, float minY, int maxDepth = 1 << 30)
         : m_root(new Node(std::fmax(maxX, minX), std::fmax(maxY, minY), std::fmin(maxX, minX),
-                          std::fmin(maxY, minY), nullptr)) {}
+                          std::fmin(maxY, minY), nullptr)),
+          m_maxDepth(maxDepth) {}
     Na2DQuadtree(const Na2DQuadtree&) = delete;
     Na2DQuadtree& operator=(const Na2DQuadtree&) = delete;
     virtual ~Na2DQuadtree() {
@@ -109,7 +113,8 @@ private:
             node->minY - eps > iv->maxY)
             return false;
         if (!node->children && node->intervals && node->intervals->size() >= 3 &&
-            depth < 0.5 * std::sqrt(static_cast<double>(n)) && m_nodes.size() < 3 * n) {
+            depth < 0.5 * std::sqrt(static_cast<double>(n)) && depth < m_maxDepth &&
+            m_nodes.size() < 3 * n) {
             split(node);
             std::vector<Interval*>* old = node->intervals;
             node->intervals = nullptr;
@@ -210,4 +215,5 @@ private:
     std::set<Node*> m_nodes;          // every node made by splitting (not the root); owned
     std::set<Interval*> m_intervals;  // every stored interval; owned
     Node* m_root;
+    int m_maxDepth;
 };

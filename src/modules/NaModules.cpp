@@ -1,5 +1,6 @@
 #include "modules/NaModules.h"
 
+#include "animation/NaAnimationRegistration.h"
 #include "commands/NaCurveCommandsRegistration.h"
 #include "commands/NaMeshCommandsRegistration.h"
 #include "figures/NaFigureKinds.h"
@@ -12,6 +13,7 @@
 #include "render/ui/NaRenderPickers.h"
 #include "render/ui/NaRenderWindowCommands.h"
 #include "tools/NaToolsRegistration.h"
+#include "tools/copy/NaCopyTools.h"
 #include "tools/deform/NaDeformTools.h"
 #include "tools/generate/NaGenerateTools.h"
 #include "tools/transform/NaTransformTools.h"
@@ -34,5 +36,7 @@ void registerAllModules() {
     registerGenerateTools();
     registerTransformTools();
     registerDeformTools();
+    registerCopyTools();
     registerExchangeFormats();
+    registerAnimation();
 }

@@ -223,6 +223,13 @@ public:
     void setMaterialTextures(const std::vector<NaOpenGLTexture*>& textures);
     bool bindTexture(NaOpenGLTexture* texture);
     void invalidateTexture(NaOpenGLTexture* texture);
+    // Replaces the rectangle x, y, width x height (pixels of the image, rows from the bottom) of
+    // the texture's uploaded copy with `bgr` (blue, green, red bytes, tightly packed, rows from
+    // row y upwards). A copy resampled to a power of two or keyed by a clipping colour cannot be
+    // patched: it is invalidated instead (uploaded whole at its next use) and the answer is
+    // false. True when the frame's copy shows the new pixels or is uploaded anew anyway.
+    bool updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width, int height,
+                           const uint8_t* bgr);
     uint32_t setColor(uint32_t color);
     void setAmbientColor(uint32_t color);
     void setDiffuseColor(uint32_t color);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "foundation/NaBmp.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -86,6 +87,41 @@ void NaOpenGLFrame::invalidateTexture(NaOpenGLTexture* t) {
     for (int i = 0; i < m_materialTextureCount; ++i)
         if (m_materialTextures[i] == t) m_uploaded[i] = false;
     if (m_boundTexture == t) m_boundTexture = nullptr;
+}
+
+bool NaOpenGLFrame::updateTextureRect(NaOpenGLTexture* t, int x, int y, int width, int height,
+                                      const uint8_t* bgr) {
+    if (!t || !bgr || width <= 0 || height <= 0) return true;
+    int slot = -1;
+    for (int i = 0; i < m_materialTextureCount; ++i)
+        if (m_materialTextures[i] == t) slot = i;
+    // Outside the batch the texture is uploaded at every bind; a copy not uploaded yet will be
+    // uploaded whole.
+    if (slot < 0 || !m_uploaded[slot]) return true;
+    const NaBmp* image = t->image();
+    const bool ownSize = image && image->width > 0 && image->height > 0 &&
+                         NaOpenGLTexture::powerOfTwoSize(image->width) == image->width &&
+                         NaOpenGLTexture::powerOfTwoSize(image->height) == image->height;
+    const bool inside = image && x >= 0 && y >= 0 && uint32_t(x) + uint32_t(width) <= image->width &&
+                        uint32_t(y) + uint32_t(height) <= image->height;
+    if (!ownSize || !inside || t->m_useClippingColor) {
+        invalidateTexture(t);
+        return false;
+    }
+    abortDraw();
+    const bool taken = makeCurrent(true);
+    if (!taken && !isCurrent()) {
+        invalidateTexture(t);
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_textureNames[slot]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGR, GL_UNSIGNED_BYTE, bgr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The binding changed behind the cache: the next bind binds again.
+    m_boundTexture = nullptr;
+    if (taken) makeCurrent(false);
+    return true;
 }
 
 uint32_t NaOpenGLFrame::setColor(uint32_t color) {

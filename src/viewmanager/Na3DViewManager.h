@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <cstdint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -149,6 +150,8 @@ public:
     NaViewCommandState commandState(unsigned id) const;
     std::function<NaViewCommandState(unsigned id)> commandStateSource;
     NaCommandContext commandContext() const;
+    // Command 32799: the scene-information window (CWorldInfoDlg) over the manager's window.
+    void OnWorldInfo();
 
     // ---- Na3DViewHost ----
     CTalvixDoc* getDocument() override { return m_document; }
@@ -209,6 +212,8 @@ public:
     void setGroupPaneVisible(bool visible) override { (void)visible; }
     std::vector<int> markedGroupsInPane() override { return {}; }
     void refreshGroupPane() override {}
+    void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) override;
+    void onGroupCurvesChanged(Na3DViewFigureGroup* joint) override;
     void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) override;
     void storeMainViewInto(Na3DViewUserCoordSystemData& ucs) override;
     void setViewsUserMatrix(const Na3DTMatrix& ucsToWorld) override;
@@ -328,6 +333,12 @@ public:
     void clearAllDrawObjects();
     // Every view re-uploads the texture at its next use.
     void invalidateTexture(NaOpenGLTexture* texture);
+    // Sends changed pixels of a texture to every view and mini view: the rectangle x, y,
+    // width x height of the image (rows from the bottom) as tightly packed blue, green, red bytes,
+    // rows from row y upwards. A view whose copy of the texture is not at the image's own size
+    // uploads the texture whole at its next use instead. True when every copy was patched.
+    bool updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width, int height,
+                           const uint8_t* bgr);
 
     // Per-view input options applied to every view.
     void setMoveMode(int mode);
@@ -347,6 +358,10 @@ public:
     // The material list in its selection form (the materials folder installs it): in, the row
     // to preselect; out, the chosen row. Without it every selection is cancelled.
     std::function<bool(int& index)> selectMaterialHook;
+    // Who hears that joints changed (the move-joint tool, the animation pane) or that a joint's
+    // curves changed (the key-frame window).
+    std::vector<std::function<void(const std::vector<Na3DViewFigureGroup*>&)>> jointsChangedListeners;
+    std::vector<std::function<void(Na3DViewFigureGroup*)>> groupCurvesChangedListeners;
     void message(const std::wstring& text);
     bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
     void showCoordRange(const double min[3], const double max[3]);

@@ -5,8 +5,10 @@
 #include "document/NaSelectCommand.h"
 #include "viewmanager/NaPartSelectCommand.h"
 #include "view/Na3DView.h"
+#include "viewmanager/CWorldInfoDlg.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaCommandRules.h"
+#include "viewmanager/NaSceneInformation.h"
 #include "viewmanager/NaViewCommandIds.h"
 #include "viewmanager/NaToolModes.h"
 #include "viewmanager/NaToolPaneHost.h"
@@ -58,10 +60,9 @@ int modeOfToolCommand(unsigned id) {
     }
 }
 
-// Commands of the view manager whose work belongs to parts built elsewhere (hidden lines, scene
-// information, the grid dialog, the render window): the manager does not claim them, so the
-// route passes them on.
-constexpr unsigned kNotHandledHere[] = {33134, 32799, 33548, 32868, 33155};
+// Commands of the view manager whose work belongs to parts built elsewhere (hidden lines, the
+// grid dialog, the render window): the manager does not claim them, so the route passes them on.
+constexpr unsigned kNotHandledHere[] = {33134, 33548, 32868, 33155};
 
 }  // namespace
 
@@ -100,6 +101,10 @@ bool Na3DViewManager::onCommand(unsigned id) {
     }
     if (id == 33187) {
         OnNewMiniView();
+        return true;
+    }
+    if (id == NaViewCmd::SceneInformation) {
+        OnWorldInfo();
         return true;
     }
     return runDisplayCommand(id) || runOptionCommand(id) || runSelectionCommand(id) ||
@@ -299,6 +304,13 @@ NaCommandContext Na3DViewManager::commandContext() const {
     c.someMiniViewHidden = std::any_of(m_miniViews.begin(), m_miniViews.end(),
                                        [](NaMiniView* m) { return !m->isPaneVisible(); });
     return c;
+}
+
+void Na3DViewManager::OnWorldInfo() {
+    if (!m_document) return;
+    CWorldInfoDlg dialog(window());
+    dialog.setText(naSceneInformationText(*m_document));
+    dialog.exec();
 }
 
 NaViewCommandState Na3DViewManager::commandState(unsigned id) const {

@@ -115,6 +115,8 @@ void Na3DViewManager::refreshChangedPanes() {
         if (m_document->m_materialsChanged)
             m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
         if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
+        // The key-frame window rebuilds its tree (and follows the time) when the groups changed.
+        if (m_document->m_groupsChanged && isToolPaneVisible(7)) m_paneHost->refreshToolPane(7);
     }
     m_document->m_textureListChanged = false;
     m_document->m_groupsChanged = false;
@@ -498,6 +500,17 @@ bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
     return false;
 }
 
+void Na3DViewManager::onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) {
+    // A listener may start or end a tool: the list is copied first.
+    const auto listeners = jointsChangedListeners;
+    for (const auto& l : listeners) l(joints);
+}
+
+void Na3DViewManager::onGroupCurvesChanged(Na3DViewFigureGroup* joint) {
+    const auto listeners = groupCurvesChangedListeners;
+    for (const auto& l : listeners) l(joint);
+}
+
 // ---- display settings ----
 
 void Na3DViewManager::setSynchronousDrawing(bool on) {
@@ -670,4 +683,12 @@ void Na3DViewManager::clearAllDrawObjects() {
 
 void Na3DViewManager::invalidateTexture(NaOpenGLTexture* texture) {
     for (NaOpenGLFrame* f : allFrames()) f->invalidateTexture(texture);
+}
+
+bool Na3DViewManager::updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width,
+                                        int height, const uint8_t* bgr) {
+    bool all = true;
+    for (NaOpenGLFrame* f : allFrames())
+        if (!f->updateTextureRect(texture, x, y, width, height, bgr)) all = false;
+    return all;
 }

@@ -316,7 +316,13 @@ bool Na3DViewManager::runDeformStartCommand(unsigned id) {
             return true;
         }
         for (int i : args.positions) args.figures.push_back(figs[i]);
-        installTool(74, args);
+        if (!installTool(74, args)) return true;
+        // The moves are turned into the joints' rest-pose frames: the matrices must describe
+        // the joints' present values.
+        std::set<Na3DViewFigureGroup*> groups;
+        for (Na3DViewFigureBase* f : args.figures)
+            if (Na3DViewFigureGroup* g = f->getGroup(); g && groups.insert(g).second)
+                g->updateJointMatrices();
         return true;
     }
     const DeformStart* row = nullptr;
@@ -468,6 +474,7 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
             if (!waitForSelection(result, request)) return true;
             beginUpdate();
             NaToolStartArgs args;
+            const int mainChannel = getMainView() ? getMainView()->textureChannel : 0;
             for (int i = 0; i < static_cast<int>(figs.size()); ++i) {
                 Na3DViewFigureBase* f = figs[i];
                 const int t = f->getType();
@@ -476,9 +483,11 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
                 const bool kind = t == kFigTriangle || t == kFigTriangleMesh ||
                                   t == kFigNurbsSurface || t == kFigSubdivisionSurface ||
                                   t == kFigHeightField;
-                // A figure counts as textured when any of its channels holds a texture.
-                if (kind && selected && f->getTextureChannelMask(nullptr) != 0)
-                    args.positions.push_back(i);
+                // A figure counts as textured when any of its channels holds a texture; a
+                // triangle has channel 0 only, which the views must be showing.
+                unsigned channels = f->getTextureChannelMask(nullptr);
+                if (t == kFigTriangle && mainChannel != 0) channels = 0;
+                if (kind && selected && channels != 0) args.positions.push_back(i);
             }
             endUpdate();
             if (args.positions.empty()) {

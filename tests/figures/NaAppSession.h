@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPainter>
@@ -165,6 +166,32 @@ public:
         return false;
     }
 
+    // Clicks through a window's own menu bar (not the main one) with the mouse: the menu
+    // `title`, then its `item` (mnemonics removed from both). False when either is missing or
+    // the item is disabled.
+    static bool clickWindowMenu(QMainWindow* window, const QString& title, const QString& item) {
+        window->raise();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        settle();
+        QMenuBar* bar = window->menuBar();
+        QAction* top = findAction(bar->actions(), title);
+        if (!top || !top->isEnabled() || !top->menu()) return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
+        QAction* a = findAction(menu->actions(), item);
+        if (!a || !a->isEnabled()) {
+            menu->close();
+            return false;
+        }
+        const QPoint at = menu->actionGeometry(a).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        settle();
+        return true;
+    }
+
     // The button of `dialog` whose text (mnemonic removed) is `text`, clicked with the mouse.
     static bool clickButton(QWidget* dialog, const QString& text) {
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
@@ -292,10 +319,19 @@ public:
                 return b != nullptr;
             },
             5000);
-        const bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        if (!closed && fd->isVisible()) {
+            // A click that a loaded machine delivered before the dialog was ready to take it:
+            // the user presses Enter in the field instead.
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(edit, Qt::Key_Return);
+            closed = QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+        }
         if (!closed) {
             ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (edit "
-                          << edit->text().toStdString() << ")";
+                          << edit->text().toStdString() << ", accept button "
+                          << (clicked ? "clicked" : "never enabled") << ", active modal "
+                          << (QApplication::activeModalWidget() == fd) << ")";
             fd->reject();
         }
         return closed;

@@ -1,6 +1,7 @@
 // Figure records: exact bytes where the format fixes them, what each kind's reader makes of
 // records written by another writer, and the records that yield no figure.
 #include "NativeTestSupport.h"
+#include "figures/camera/Na3DViewCameraPath.h"
 
 using namespace nt;
 
@@ -219,4 +220,67 @@ TEST(NativeRecords, AMeshTriangleTheRebuildRefusesTakesItsDataWithIt) {
     ASSERT_NE(mesh->getTexCoords(2, 0), nullptr);
     EXPECT_EQ(mesh->getTexCoords(2, 0)->u[1], 3.1f);
     EXPECT_EQ(mesh->getTexCoords(2, 0)->texture, doc.m_textures[0]);
+}
+
+TEST(NativeRecords, CameraPathKeysTravelAsEyeAndEyeRelativeVectors) {
+    Folder folder;
+    CTalvixDoc doc;
+    doc.m_groups.push_back(new Na3DViewFigureGroup(L"g", 0));
+    auto* path = new Na3DViewCameraPath(NaCameraPathFigure(
+        {Na3DPoint(1, 0, 0), Na3DPoint(2, 0, 0)}, {Na3DPoint(10, 0, 0), Na3DPoint(2, 5, 0)},
+        {Na3DPoint(1, 0, 1), Na3DPoint(2, 0, 3)}));
+    path->setName(L"経路A");
+    path->m_shown = false;
+    doc.m_groups[0]->addFigure(path, nullptr);
+    // A path without keys writes nothing.
+    doc.m_figures = {path, new Na3DViewCameraPath()};
+    const Bytes section = figureSection(doc, folder);
+    const auto records = chunksIn(section, 0, section.size());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].tag, 0x51A0);
+    const auto fields = children(section, records[0]);
+    EXPECT_EQ(tagsOf(fields), (std::vector<uint16_t>{0x5020, 0x5028, 0x5950, 0x5900}))
+        << "no material; group, shown flag, name, keys";
+    const Chunk* keys = find(fields, 0x5900);
+    ASSERT_EQ(keys->size, 4u + 2 * 66);
+    EXPECT_EQ(get32(section.data() + keys->at), 2u);
+    // The first key: key chunk of 60 bytes, the eye as a typed point, the look-at point as the
+    // typed direction (9, 0, 0) from the eye.
+    const uint8_t* key = section.data() + keys->at + 4;
+    const Bytes want = cat({Bytes{0x10, 0x59, 60, 0, 0, 0},
+                            Bytes{0x20, 0x59, 14, 0, 0, 0}, pointb(1, 0, 0),
+                            Bytes{0x30, 0x59, 14, 0, 0, 0}, Bytes{0x30, 0x00}, f32b(9), f32b(0),
+                            f32b(0), Bytes{0x40, 0x59, 14, 0, 0, 0}, Bytes{0x30, 0x00}, f32b(0),
+                            f32b(0), f32b(1)});
+    EXPECT_EQ(Bytes(key, key + 66), want);
+
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, folder.file("d.vlm")));
+    ASSERT_EQ(back.m_figures.size(), 1u);
+    auto* read = dynamic_cast<Na3DViewCameraPath*>(back.m_figures[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getName(), L"経路A");
+    EXPECT_FALSE(read->isShown());
+    EXPECT_EQ(read->getGroup(), back.m_groups[0]);
+    ASSERT_EQ(read->path().getKeyCount(), 2);
+    for (int c = 0; c < 6; ++c) {
+        Na3DPoint got, wanted;
+        read->path().getControlPoint(got, c);
+        path->path().getControlPoint(wanted, c);
+        expectPoint(got, wanted);
+    }
+
+    // Another writer's records: one without a name and with no keys, one with an empty name.
+    const Bytes records2 = cat({chunk(0x51A0, chunk(0x5900, u32b(0))),
+                                chunk(0x51A0, chunk(0x5950, stringb(u"")))});
+    writeAll(folder.file("other.vlm"), documentWithFigures(records2));
+    CTalvixDoc other;
+    ASSERT_TRUE(openInto(other, folder.file("other.vlm")));
+    ASSERT_EQ(other.m_figures.size(), 2u);
+    for (Na3DViewFigureBase* f : other.m_figures) {
+        auto* p = dynamic_cast<Na3DViewCameraPath*>(f);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getName(), L"カメラ経路");
+        EXPECT_EQ(p->path().getKeyCount(), 0);
+    }
 }

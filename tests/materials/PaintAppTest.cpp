@@ -8,6 +8,7 @@
 #include "figures/NaAppSession.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "foundation/NaBmp.h"
+#include "PaintTestSupport.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/texture/NaTextureListOperations.h"
 #include "materials/ui/NaSelectTextureDlg.h"
@@ -17,35 +18,7 @@
 #include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
-
-namespace {
-
-template <class T>
-T* visibleTopLevel() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-std::vector<uint8_t> bytesOf(const NaBmp& image) {
-    return std::vector<uint8_t>(image.pixels, image.pixels + size_t(image.rowBytes) * image.height);
-}
-
-QPoint onScreen(Na3DView* v, const Na3DPoint& p) {
-    double x, y;
-    v->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
-int differingPixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
-}  // namespace
+using namespace paint_test;
 
 // The whole texture workflow as a user does it: a white texture placed on a mesh with the
 // placement tool, then a pen stroke dragged across the view with the 3D paint tool changes the
@@ -80,15 +53,7 @@ TEST(PaintApp, PlaceTexturePaintAStrokeAndUndoIt) {
     ASSERT_TRUE(s.clickMenu({"図形編集", "テクスチャの設定..."}));
     auto* placement = visibleTopLevel<NaSetTextureDlg>();
     ASSERT_NE(placement, nullptr);
-    NaAppSession::onNextDialog([](QDialog* d) {
-        auto* list = qobject_cast<NaSelectTextureDlg*>(d);
-        ASSERT_NE(list, nullptr);
-        QTreeWidgetItem* row = list->list()->topLevelItem(0);
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
-                          list->list()->visualItemRect(row).center());
-        ASSERT_TRUE(NaAppSession::clickButton(d, "OK"));
-    });
-    ASSERT_TRUE(NaAppSession::clickButton(placement, "選択..."));
+    ASSERT_TRUE(chooseTexture(placement, 0));
     ASSERT_TRUE(NaAppSession::clickButton(placement, "OK"));
     NaAppSession::settle(200);
     ASSERT_NE(mesh->getTexCoords(0, 0), nullptr);

@@ -145,3 +145,32 @@ TEST(PaintKernels, SprayDotCountsAndWrapping) {
         for (int x = 44; x < 64; ++x) right = right || p[size_t(y * 64 + x)];
     EXPECT_TRUE(right) << "a burst at the left edge wraps onto the right edge";
 }
+
+// The paint window's segments come in screen rows (from the top of the picture): a drag from
+// left of the image to right of it paints the row it crosses, and one wholly beyond an edge
+// paints nothing and records nothing.
+TEST(PaintKernels, ScreenSegmentsAreCutToTheImage) {
+    NaOpenGLTexture t = whiteTexture(20, 10);
+    Na3DPaintKernels k;
+    k.penWidth = 1;
+    NaChangeTextureCommand record(nullptr);
+    int counter = -1;
+    const auto r = k.paintScreenSegment(-5, 2, 30, 2, &t, counter, 0, &record);
+    // Screen row 2 is image row 7; the rectangle is in image rows, widened by 1 and cut.
+    EXPECT_EQ(r.x0, 0);
+    EXPECT_EQ(r.x1, 19);
+    EXPECT_EQ(r.y0, 6);
+    EXPECT_EQ(r.y1, 8);
+    const std::vector<bool> p = painted(t);
+    for (int x = 0; x < 20; ++x) EXPECT_TRUE(p[size_t(7 * 20 + x)]) << "column " << x;
+    EXPECT_EQ(count(p), 20);
+    ASSERT_TRUE(record.undo());
+    EXPECT_EQ(count(painted(t)), 0);
+
+    NaChangeTextureCommand none(nullptr);
+    counter = -1;
+    const auto dropped = k.paintScreenSegment(-5, 2, -1, 8, &t, counter, 0, &none);
+    EXPECT_LT(dropped.x1, dropped.x0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(count(painted(t)), 0);
+}

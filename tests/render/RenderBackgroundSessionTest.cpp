@@ -319,7 +319,8 @@ TEST(RenderBackgroundSession, EnvironmentPageAddsABackgroundEffectWithItsPreview
         NaAppSession::settle();
         ASSERT_TRUE(NaAppSession::clickButton(sheet, "OK"));
     });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("設定"), QStringLiteral("レンダリングの設定...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("設定"),
+                                              QStringLiteral("レンダリングの設定...")));
     const NaRenderSettings& settings = s.app()->settings().render;
     ASSERT_EQ(settings.backgroundEffects.effects.size(), 1u);
     EXPECT_TRUE(settings.backgroundEffects.effects[0].isBound());
@@ -344,7 +345,8 @@ TEST(RenderBackgroundSession, EnvironmentPageAddsABackgroundEffectWithItsPreview
         EXPECT_FALSE(notBlack(page->previewImage()));
         ASSERT_TRUE(NaAppSession::clickButton(sheet, "ｷｬﾝｾﾙ"));
     });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("設定"), QStringLiteral("レンダリングの設定...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("設定"),
+                                              QStringLiteral("レンダリングの設定...")));
     EXPECT_EQ(settings.backgroundEffects.effects.size(), 1u);
 }
 

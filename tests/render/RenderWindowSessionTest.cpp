@@ -76,7 +76,8 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/render.png");
     NaAppSession::onNextDialog([&](QDialog* dlg) { typeFileName(dlg, path); });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("ファイル"), QStringLiteral("画像の保存...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("ファイル"),
+                                              QStringLiteral("画像の保存...")));
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(w->lastSaveExtension(), QStringLiteral(".png"));
 
@@ -227,7 +228,8 @@ TEST(RenderWindowSession, ImageSizeDialog) {
         QTest::keyClicks(size->heightEdit, QStringLiteral("150"));
         NaAppSession::clickButton(dlg, QStringLiteral("OK"));
     });
-    ASSERT_TRUE(clickWindowMenu(w, QStringLiteral("設定"), QStringLiteral("画像の大きさ...")));
+    ASSERT_TRUE(NaAppSession::clickWindowMenu(w, QStringLiteral("設定"),
+                                              QStringLiteral("画像の大きさ...")));
     EXPECT_EQ(s.messages.size(), 1);
     EXPECT_EQ(w->driver().imageWidth(), 200);
     EXPECT_EQ(w->driver().imageHeight(), 150);

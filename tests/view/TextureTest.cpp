@@ -139,6 +139,41 @@ TEST(TextureFrameTest, ATextureOutsideTheBatchDoesNotOverwriteABatchTexture) {
     EXPECT_TRUE(colorNear(pixelAt(bmp, static_cast<int>(x), static_cast<int>(y)), 0x000000FF, 3));
 }
 
+// Painting sends the changed rectangle to the uploaded copy: only those texels change on the
+// screen (the copy is not uploaded again), while a copy resampled to a power of two is marked
+// for a whole upload instead.
+TEST(TextureFrameTest, ChangedRectanglesPatchTheUploadedCopy) {
+    for (uint32_t side : {4u, 3u}) {
+        NaBmp image(side, side);
+        image.fillRect(255, 0, 0, 0, int(side) - 1, 0, int(side) - 1);
+        NaOpenGLTexture t(image);
+        auto f = sideFrame();
+        f->setMaterialTextures({&t});
+        TestTexturedSquare square(&t, 1.0);
+        f->addFigureObjects({&square});
+        NaBmp bmp;
+        ASSERT_TRUE(f->renderToBitmap(&bmp));
+        // The whole image turns blue, but only its left column is sent.
+        t.image()->fillRect(0, 0, 255, 0, int(side) - 1, 0, int(side) - 1);
+        t.dropPowerOfTwoImage();
+        std::vector<uint8_t> column(size_t(side) * 3);
+        for (uint32_t k = 0; k < side; ++k) column[3 * k] = 255;  // blue, green, red
+        EXPECT_EQ(f->updateTextureRect(&t, 0, 0, 1, int(side), column.data()), side == 4)
+            << side;
+        ASSERT_TRUE(f->renderToBitmap(&bmp));
+        double x, y;
+        f->worldToScreen(x, y, Na3DPoint(0, -0.9, 0));  // u near 0
+        const uint32_t left = pixelAt(bmp, int(x), int(y));
+        f->worldToScreen(x, y, Na3DPoint(0, 0.9, 0));  // u near 1
+        const uint32_t right = pixelAt(bmp, int(x), int(y));
+        EXPECT_TRUE(colorNear(left, 0x00FF0000, 3)) << side << " " << std::hex << left;
+        if (side == 4)
+            EXPECT_TRUE(colorNear(right, 0x000000FF, 3)) << "not uploaded again " << std::hex << right;
+        else
+            EXPECT_TRUE(colorNear(right, 0x00FF0000, 3)) << "uploaded whole " << std::hex << right;
+    }
+}
+
 TEST(TextureFrameTest, TransparencyDisplaySwitchesBlending) {
     auto f = sideFrame();
     ASSERT_TRUE(f->makeCurrent(true));

@@ -211,6 +211,49 @@ TEST_F(StartCommandsTest, AnimatedControlPointMoveTakesJointOwnedSelections) {
     joint.removeFigure(member);
 }
 
+// The animated starts (control points, lattice, deformations) take only selected members of
+// joints that are no bones, and never a joint's own figure; anything else gives M5 before any
+// dialog.
+TEST_F(StartCommandsTest, AnimatedStartsRefuseWhatIsNoMemberOfAPlainJoint) {
+    int dialogs = 0;
+    for (int mode : {75, 76})
+        manager->registerToolPreparation(mode, [&](Na3DViewManager&, NaToolStartArgs&) {
+            ++dialogs;
+            return false;
+        });
+    manager->registerToolFactory(75, [](Na3DViewManager&, const NaToolStartArgs&) {
+        return new StartTool;
+    });
+    Na3DViewFigureGroup plain(L"g", 0), joint(L"j", 2), boneJoint(L"b", 2);
+    boneJoint.m_boneJoint = true;
+    VmQuad* plainMember = addQuad(0, 0, 0, 1, kFigTriangleMesh);
+    plain.addFigure(plainMember, nullptr);
+    VmQuad* boneMember = addQuad(2, 0, 0, 1, kFigTriangleMesh);
+    boneJoint.addFigure(boneMember, nullptr);
+    VmQuad* jointFigure = addQuad(4, 0, 0, 1, kFigJoint);
+    joint.addFigure(jointFigure, nullptr);
+    VmQuad* loose = addQuad(6, 0, 0, 1, kFigTriangleMesh);
+    for (VmQuad* selected : {plainMember, boneMember, jointFigure, loose}) {
+        for (Na3DViewFigureBase* f : doc.m_figures) f->setSelected(f == selected);
+        for (unsigned id : {33236u, 33613u, 33605u}) {
+            messages.clear();
+            ASSERT_TRUE(manager->onCommand(id)) << id;
+            ASSERT_EQ(messages.size(), 1u) << id;
+            EXPECT_EQ(messages.back(), NaViewMessages::kM5) << id;
+            EXPECT_EQ(manager->getMode(), 0) << id;
+        }
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(started.count, 0);
+    // A selected member of a plain joint: the lattice goes on to its dialog.
+    VmQuad* member = addQuad(8, 0, 0, 1, kFigTriangleMesh);
+    joint.addFigure(member, nullptr);
+    for (Na3DViewFigureBase* f : doc.m_figures) f->setSelected(f == member);
+    ASSERT_TRUE(manager->onCommand(33613));
+    EXPECT_EQ(dialogs, 1);
+    for (Na3DViewFigureGroup* g : {&plain, &joint, &boneJoint}) g->removeAllFigures();
+}
+
 TEST_F(StartCommandsTest, TextureNoticesAndPaintChecks) {
     addQuad(0, 0, 0, 1, kFigNurbsSurface)->setSelected(true);
     ASSERT_TRUE(manager->onCommand(32900));

@@ -76,8 +76,9 @@ bool Na3DVNSurfaceDrawObject::setUpShading(bool secondPass, NaOpenGLFrame* frame
         frame->setAmbientColor(0x00FFFFFF);
         frame->setDiffuseColor(0x00FFFFFF);
         glEnable(GL_TEXTURE_2D);
-        textured = frame->bindTexture(mapping->texture);
-        if (!textured) glDisable(GL_TEXTURE_2D);
+        // bindTexture answers whether the texture needs the alpha test, not whether it bound.
+        frame->bindTexture(mapping->texture);
+        textured = true;
     } else {
         frame->setAmbientColor(s.ambient);
         frame->setDiffuseColor(s.diffuse);

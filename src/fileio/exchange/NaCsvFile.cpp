@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "fileio/exchange/NaLoadMonitor.h"
 
@@ -96,4 +97,68 @@ NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
     }
     if (result.values.empty()) result.valuesPerLine = 0;
     return result;
+}
+
+namespace {
+
+// The cell of a coordinate in a grid of 1e-4 (twice the tolerance), held inside the int64 range.
+int64_t cellOf(double v) {
+    const double c = std::floor(v / 1e-4);
+    if (c > 4e18) return int64_t(4e18);
+    if (c < -4e18) return int64_t(-4e18);
+    return static_cast<int64_t>(c);
+}
+
+struct Cell {
+    int64_t x, y, z;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct CellHash {
+    size_t operator()(const Cell& c) const {
+        uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ULL;
+        h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
+        h ^= uint64_t(c.z) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+}  // namespace
+
+std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points) {
+    // A point's tolerance box spans at most two grid cells a side: the kept points that could
+    // lie in it are found in at most eight cells, so the cost does not grow with how the points
+    // line up (a point index scanning one axis visits a whole row of a grid-shaped mesh).
+    constexpr double d = 5e-05;
+    std::unordered_map<Cell, std::vector<int>, CellHash> cells;
+    cells.reserve(points.size());
+    std::vector<Na3DPoint> kept;
+    for (const Na3DPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            kept.push_back(p);  // never within any box
+            continue;
+        }
+        bool seen = false;
+        const int64_t x0 = cellOf(p.x - d), x1 = cellOf(p.x + d);
+        const int64_t y0 = cellOf(p.y - d), y1 = cellOf(p.y + d);
+        const int64_t z0 = cellOf(p.z - d), z1 = cellOf(p.z + d);
+        for (int64_t x = x0; x <= x1 && !seen; ++x)
+            for (int64_t y = y0; y <= y1 && !seen; ++y)
+                for (int64_t z = z0; z <= z1 && !seen; ++z) {
+                    auto it = cells.find({x, y, z});
+                    if (it == cells.end()) continue;
+                    for (int k : it->second) {
+                        const Na3DPoint& q = kept[static_cast<size_t>(k)];
+                        if (std::fabs(q.x - p.x) <= d && std::fabs(q.y - p.y) <= d &&
+                            std::fabs(q.z - p.z) <= d) {
+                            seen = true;
+                            break;
+                        }
+                    }
+                }
+        if (seen) continue;
+        cells[{cellOf(p.x), cellOf(p.y), cellOf(p.z)}].push_back(static_cast<int>(kept.size()));
+        kept.push_back(p);
+    }
+    return kept;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Na3DPoint.h"
+
 class NaLoadMonitor;
 class QIODevice;
 
@@ -13,6 +15,11 @@ class QIODevice;
 
 // Appends one line of `count` values.
 void naAppendCsvLine(QByteArray& out, const double* values, int count);
+
+// The points without repeats, in the order first met: a point is dropped when a point kept
+// before it lies no farther than 5e-05 on every axis (bounds included). The search goes through
+// a grid of cells, so the cost stays near linear however the points line up.
+std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points);
 
 struct NaCsvReadResult {
     // 3 (points), 6 (segments) or 9 (triangles); 0 when the file holds none of these.

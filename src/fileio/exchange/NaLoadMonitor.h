@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "fileio/exchange/NaArcImportChoice.h"
+
 class NaViewCamera;
 
 // What a format reader sees of the load running it: where to report progress and whether the
@@ -15,6 +17,13 @@ public:
     virtual void setPos(int percent) { (void)percent; }
     virtual void setSubText(const std::wstring& text) { (void)text; }
     virtual bool stopRequested() const { return false; }
+    // Asks the user how the curved segments of polylines are to be read, with `choice` (the
+    // remembered defaults) offered; the answer replaces it. False when nobody can be asked:
+    // `choice` then stays as offered.
+    virtual bool askArcImport(NaArcImportChoice& choice) {
+        (void)choice;
+        return false;
+    }
 
     // Runs `work` on the user-interface thread, where the document and the views may be changed,
     // and returns once it has run: true. False, with `work` not run, when the load was stopped

@@ -20,6 +20,7 @@ std::vector<NaFigureRecordKind>& table() {
         NaFigureRecords::appendMetaballKinds(v);
         NaFigureRecords::appendSubdivKind(v);
         NaFigureRecords::appendPartRefKind(v);
+        NaFigureRecords::appendCameraPathKind(v);
         return v;
     }();
     return kinds;

@@ -85,11 +85,12 @@ void collectReferences(Na3DViewFigureBase* figure,
                        std::unordered_set<const NaOpenGLTexture*>& textures);
 
 // The kinds of each family (NaBqtFileIO_BasicRecords.cpp, _MeshRecord.cpp, _NurbsRecords.cpp,
-// _MetaballRecords.cpp, _SubdivRecord.cpp, _PartRefRecord.cpp).
+// _MetaballRecords.cpp, _SubdivRecord.cpp, _PartRefRecord.cpp, _CameraPathRecord.cpp).
 void appendBasicKinds(std::vector<NaFigureRecordKind>& kinds);
 void appendMeshKind(std::vector<NaFigureRecordKind>& kinds);
 void appendNurbsKinds(std::vector<NaFigureRecordKind>& kinds);
 void appendMetaballKinds(std::vector<NaFigureRecordKind>& kinds);
 void appendSubdivKind(std::vector<NaFigureRecordKind>& kinds);
 void appendPartRefKind(std::vector<NaFigureRecordKind>& kinds);
+void appendCameraPathKind(std::vector<NaFigureRecordKind>& kinds);
 }  // namespace NaFigureRecords

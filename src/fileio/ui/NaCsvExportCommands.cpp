@@ -2,16 +2,15 @@
 
 #include <QFileInfo>
 
-#include "app/CTalvixApp.h"
 #include "app/Na3DViewFileDialog.h"
 #include "app/NaExtensions.h"
 #include "app/NaMessageBox.h"
-#include "app/NaPathUtils.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/NaCsvFile.h"
+#include "fileio/ui/NaExchangeCommands.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaPolyLine.h"
@@ -33,6 +32,26 @@ void appendPoints(QByteArray& out, std::initializer_list<const Na3DPoint*> point
 
 void appendTriangle(QByteArray& out, const Na3DTriangle& t) {
     appendPoints(out, {&t.getPoint0(), &t.getPoint1(), &t.getPoint2()});
+}
+
+// The save dialog for a CSV text, then the file through the safe writer.
+void saveCsv(const QByteArray& text, const QString& filter, QWidget* parent) {
+    Na3DViewFileDialog dialog(false, QStringLiteral("csv"), naWorkFolderPath(), filter, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    naRememberFolderOf(path);
+    NaSafeFileWriter writer(path);
+    if (!writer.open(QIODevice::WriteOnly)) {
+        naMessage(QStringLiteral("ファイルが書き込みモードで開けません。"), QMessageBox::Warning,
+                  parent);
+        return;
+    }
+    if (writer.write(text) != text.size() || !writer.commit()) {
+        writer.cancelWriting();
+        naMessage(
+            QStringLiteral("ファイルの書き込み中にエラーが発生しました。\n") + writer.errorString(),
+            QMessageBox::Warning, parent);
+    }
 }
 
 }  // namespace
@@ -84,26 +103,32 @@ void naOnExportCsv(NaExtensionContext& context, unsigned command) {
         command == 32816 ? QStringLiteral("csvファイル(点) (*.csv)")
         : command == 32817 ? QStringLiteral("csvファイル（線分） (*.csv);;すべてのファイル (*)")
                            : QStringLiteral("csvファイル（三角形） (*.csv);;すべてのファイル (*)");
-    QString initial;
-    CTalvixApp* app = CTalvixApp::instance();
-    if (app && !app->workFolder.empty()) {
-        initial = QString::fromStdWString(app->workFolder);
-        if (!initial.endsWith(QLatin1Char('/'))) initial += QLatin1Char('/');
-    }
-    Na3DViewFileDialog dialog(false, QStringLiteral("csv"), initial, filter, parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().front();
-    if (app) app->SetWorkFolder(getFolderOfPath(path.toStdWString()));
-    NaSafeFileWriter writer(path);
-    if (!writer.open(QIODevice::WriteOnly)) {
-        naMessage(QStringLiteral("ファイルが書き込みモードで開けません。"), QMessageBox::Warning,
-                  parent);
-        return;
-    }
-    if (writer.write(text) != text.size() || !writer.commit()) {
-        writer.cancelWriting();
-        naMessage(
-            QStringLiteral("ファイルの書き込み中にエラーが発生しました。\n") + writer.errorString(),
-            QMessageBox::Warning, parent);
-    }
+    saveCsv(text, filter, parent);
+}
+
+QByteArray naVertexExportText(const std::vector<Na3DViewFigureBase*>& figures) {
+    std::vector<Na3DPoint> all;
+    for (Na3DViewFigureBase* f : figures) f->getVertices(all);
+    QByteArray out;
+    for (const Na3DPoint& p : naDistinctPoints(all)) appendPoints(out, {&p});
+    return out;
+}
+
+void naOnExportVertices(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    if (!manager) return;
+    NaSelectionRequest request;
+    request.commandId = 32863;
+    request.acceptWhole = true;
+    request.acceptPart = false;
+    std::vector<int> indices;
+    if (!manager->waitForSelection(indices, request)) return;
+    manager->endTransientTool();
+    manager->freezeViews();
+    std::vector<Na3DViewFigureBase*> figures;
+    for (Na3DViewFigureBase* f : context.document.m_figures)
+        if (f->isSelected()) figures.push_back(f);
+    saveCsv(naVertexExportText(figures), QStringLiteral("csvファイル(点) (*.csv)"),
+            manager->window());
+    manager->unfreezeViews();
 }

@@ -1,13 +1,9 @@
 #include "fileio/ui/NaExchangeCommands.h"
 
+#include <QApplication>
 #include <QFileInfo>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "app/CProgressDlg.h"
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewFileDialog.h"
 #include "app/NaExtensions.h"
@@ -17,115 +13,22 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaAddFileCommand.h"
+#include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/NaImportPlacement.h"
-#include "fileio/exchange/NaLoadMonitor.h"
+#include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaStlFile.h"
+#include "fileio/exchange/NaVrmlWriter.h"
+#include "fileio/ui/NaFileIODlg.h"
 #include "fileio/ui/NaFileOpenAndAddSizeDlg.h"
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaConstants.h"
-#include "document/NaViewCamera.h"
 #include "view/Na3DCursorDObject.h"
-#include "view/Na3DView.h"
-#include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-// Progress of the loader thread into the dialog, whose setters are safe from that thread.
-class DialogMonitor : public NaLoadMonitor {
-public:
-    DialogMonitor(CProgressDlg* dialog, CTalvixDoc& document)
-        : m_dialog(dialog), m_document(document) {}
-    void setPos(int percent) override {
-        if (m_dialog) m_dialog->SetPos(percent);
-    }
-    void setSubText(const std::wstring& text) override {
-        if (m_dialog) m_dialog->SetSubText(QString::fromStdWString(text));
-    }
-    bool stopRequested() const override { return m_dialog && m_dialog->isCancelled(); }
-
-    // The dialog's modal loop runs the work. A cancel that ends the loop before the work has
-    // started abandons it, so that the loader never waits for a loop that has ended.
-    bool runOnUserThread(const std::function<void()>& work) override {
-        // Without the dialog the user-interface thread waits for the loader to end.
-        if (!m_dialog) {
-            work();
-            return true;
-        }
-        struct Call {
-            std::mutex mutex;
-            std::condition_variable done;
-            bool started = false, finished = false, abandoned = false;
-        };
-        auto call = std::make_shared<Call>();
-        QMetaObject::invokeMethod(
-            m_dialog,
-            [call, &work] {
-                {
-                    std::lock_guard lock(call->mutex);
-                    if (call->abandoned) return;
-                    call->started = true;
-                }
-                work();
-                {
-                    std::lock_guard lock(call->mutex);
-                    call->finished = true;
-                }
-                call->done.notify_all();
-            },
-            Qt::QueuedConnection);
-        std::unique_lock lock(call->mutex);
-        while (!call->finished) {
-            if (!call->started && m_dialog->isCancelled()) {
-                call->abandoned = true;
-                return false;
-            }
-            call->done.wait_for(lock, std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    bool getMainViewCamera(NaViewCamera& camera) const override {
-        Na3DViewManager* manager = dynamic_cast<Na3DViewManager*>(m_document.getViewHooks());
-        Na3DView* view = manager ? manager->getMainView() : nullptr;
-        if (!view || !view->frame || !view->frame->getCamera()) return false;
-        camera = *view->frame->getCamera();
-        return true;
-    }
-    void showTextures() override {
-        if (!m_dialog) return;
-        if (auto* manager = dynamic_cast<Na3DViewManager*>(m_document.getViewHooks()))
-            manager->setDrawTexture(true);
-    }
-
-private:
-    CProgressDlg* m_dialog;
-    CTalvixDoc& m_document;
-};
-
-QString workFolderPath() {
-    CTalvixApp* app = CTalvixApp::instance();
-    if (!app || app->workFolder.empty()) return QString();
-    QString folder = QString::fromStdWString(app->workFolder);
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
-}
-
-void rememberFolderOf(const QString& path) {
-    if (CTalvixApp* app = CTalvixApp::instance())
-        app->SetWorkFolder(getFolderOfPath(path.toStdWString()));
-}
-
-void raiseRefreshFlags(CTalvixDoc& d) {
-    d.m_sceneChanged = true;
-    d.m_groupsChanged = true;
-    d.m_materialsChanged = true;
-    d.m_ucsListChanged = true;
-    d.SetTextureListChanged();
-    d.m_materialToSelect = nullptr;
-}
 
 void deleteFigures(std::vector<Na3DViewFigureBase*>& list) {
     for (Na3DViewFigureBase* f : list) delete f;
@@ -159,55 +62,25 @@ void placeAtCursor(std::vector<Na3DViewFigureBase*>& list, Na3DViewManager* mana
 
 }  // namespace
 
+QString naWorkFolderPath() {
+    CTalvixApp* app = CTalvixApp::instance();
+    if (!app || app->workFolder.empty()) return QString();
+    QString folder = QString::fromStdWString(app->workFolder);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+void naRememberFolderOf(const QString& path) {
+    if (CTalvixApp* app = CTalvixApp::instance())
+        app->SetWorkFolder(getFolderOfPath(path.toStdWString()));
+}
+
 QString naLoadFilter() {
     return QStringLiteral(
         "読み込めるファイル (*.vlm *.dxf *.csv *.stl *.3ds *.igs *.iges);;"
         "Velmoraファイル(*.vlm) (*.vlm);;dxfファイル (*.dxf) (*.dxf);;csvファイル(*.csv) (*.csv);;"
         "stlファイル(*.stl) (*.stl);;3dsファイル(*.3ds) (*.3ds);;"
         "IGESファイル(*.igs, *.iges) (*.igs *.iges)");
-}
-
-NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
-                               std::vector<Na3DViewFigureBase*>& list, bool withDialog,
-                               QWidget* parent) {
-    const size_t before = list.size();
-    NaExchangeReadResult result;
-    bool reachable = true;
-    auto work = [&](CProgressDlg* dialog) {
-        if (dialog && !dialog->WaitUntilShown()) return;
-        if (!QFileInfo(path).isFile()) {
-            reachable = false;
-            return;
-        }
-        DialogMonitor monitor(dialog, document);
-        result = naReadExchangeFile(document, path, list, monitor);
-    };
-    bool cancelled = false;
-    if (withDialog) {
-        CProgressDlg dialog(parent);
-        dialog.SetText(path + QStringLiteral("を読み込み中"));
-        cancelled = !dialog.runLoader([&](CProgressDlg& d) { work(&d); });
-    } else {
-        std::thread loader([&] { work(nullptr); });
-        loader.join();
-    }
-    // Messages come after the loader has ended, on this thread, in the reader's words.
-    if (!reachable && withDialog) {
-        naMessage(QStringLiteral("ファイルが開けません。"), QMessageBox::Warning, parent);
-    } else if (!result.message.empty() && (withDialog || !result.unknownType)) {
-        naMessage(QString::fromStdWString(result.message),
-                  result.unknownType ? QMessageBox::NoIcon : QMessageBox::Warning, parent);
-    }
-    if (cancelled || result.stopped) {
-        if (list.size() > before) {
-            std::vector<Na3DViewFigureBase*> extra(list.begin() + static_cast<long>(before),
-                                                   list.end());
-            list.resize(before);
-            deleteFigures(extra);
-        }
-        return NaLoadOutcome::Cancelled;
-    }
-    return list.size() > before ? NaLoadOutcome::Read : NaLoadOutcome::NothingRead;
 }
 
 bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString& path,
@@ -227,9 +100,14 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     std::vector<Na3DViewFigureGroup*> groups(
         document.m_groups.begin() + static_cast<long>(groupCount), document.m_groups.end());
     document.m_groups.resize(groupCount);
-    for (Na3DViewFigureGroup* g : groups) {
-        document.MakeUniqueName(g->m_name);
-        document.m_groups.push_back(g);
+    {
+        // Posed at the document's time; that posing belongs to the import, not a step of its own.
+        NaCommandComposite scratch(L"");
+        for (Na3DViewFigureGroup* g : groups) {
+            document.MakeUniqueName(g->m_name);
+            document.m_groups.push_back(g);
+            g->applyAnimationAt(&scratch, document.m_animationTime);
+        }
     }
     {
         NaFileOpenAndAddSizeDlg dialog(parent);
@@ -245,7 +123,7 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     }
     document.AddCommand(command.release());
     document.RecountFigureTypes();
-    raiseRefreshFlags(document);
+    naRaiseRefreshFlags(document);
     document.m_modified = true;
     if (hooks) hooks->endUpdate();
     return true;
@@ -258,10 +136,10 @@ void naOnFileImport(NaExtensionContext& context) {
         manager->endTransientTool();
         manager->freezeViews();
     }
-    Na3DViewFileDialog dialog(true, QString(), workFolderPath(), naLoadFilter(), parent);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().front();
-        rememberFolderOf(path);
+    NaFileIODlg dialog(true, QStringLiteral("vlm"), naWorkFolderPath(), naLoadFilter(), parent);
+    if (dialog.exec() == QDialog::Accepted && !dialog.path().isEmpty()) {
+        const QString path = dialog.path();
+        naRememberFolderOf(path);
         naImportFile(context.document, manager, path, parent);
     }
     if (manager) {
@@ -290,11 +168,11 @@ void naOnExportStl(NaExtensionContext& context) {
     if (manager) manager->freezeViews();
     NaOutputStlDlg variantDialog(parent);
     if (variantDialog.exec() == QDialog::Accepted) {
-        Na3DViewFileDialog dialog(false, QStringLiteral("stl"), workFolderPath(),
+        Na3DViewFileDialog dialog(false, QStringLiteral("stl"), naWorkFolderPath(),
                                   QStringLiteral("stlファイル (*.stl)"), parent);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             const QString path = dialog.selectedFiles().front();
-            rememberFolderOf(path);
+            naRememberFolderOf(path);
             std::wstring message;
             const NaStlVariant variant =
                 variantDialog.m_format == 1 ? NaStlVariant::Ascii : NaStlVariant::Binary;
@@ -303,4 +181,38 @@ void naOnExportStl(NaExtensionContext& context) {
         }
     }
     if (manager) manager->unfreezeViews();
+}
+
+void naOnExportDxf(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    QWidget* parent = manager ? manager->window() : nullptr;
+    if (manager) {
+        manager->endTransientTool();
+        manager->freezeViews();
+    }
+    Na3DViewFileDialog dialog(false, QStringLiteral("dxf"), naWorkFolderPath(),
+                              QStringLiteral("dxfファイル (*.dxf)"), parent);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().front();
+        naRememberFolderOf(path);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::wstring message;
+        const bool written = naExportDxfFile(path, context.document, message);
+        QApplication::restoreOverrideCursor();
+        if (!written) naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+    }
+    if (manager) manager->unfreezeViews();
+}
+
+void naOnExportVrml(NaExtensionContext& context) {
+    Na3DViewManager* manager = context.manager;
+    QWidget* parent = manager ? manager->window() : nullptr;
+    Na3DViewFileDialog dialog(false, QStringLiteral("wrl"), naWorkFolderPath(),
+                              QStringLiteral("vrml 1.0ファイル (*.wrl)"), parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    naRememberFolderOf(path);
+    std::wstring message;
+    if (!naExportVrmlFile(path, context.document, message))
+        naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
 }

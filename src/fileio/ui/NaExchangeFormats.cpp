@@ -6,6 +6,43 @@
 #include "fileio/ui/Na3dsExportCommand.h"
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
+#include "fileio/ui/NaHiddenLineCommand.h"
+#include "fileio/ui/NaTextureAllFaces.h"
+
+namespace {
+
+// When the exchange commands are enabled, from the document's counts of shown figures.
+bool anyShown(const CTalvixDoc& d) {
+    return d.m_shownTotal != 0;
+}
+bool triangleOrMeshShown(const CTalvixDoc& d) {
+    return d.m_shownPerType[kFigTriangle] != 0 || d.m_shownPerType[kFigTriangleMesh] != 0;
+}
+bool meshShown(const CTalvixDoc& d) {
+    return d.m_shownPerType[kFigTriangleMesh] != 0;
+}
+// Hidden figures are written too.
+bool anyFigure(const CTalvixDoc& d) {
+    return !d.m_figures.empty();
+}
+
+// One line a command: the command, its handler and its enabling rule.
+struct ExchangeCommand {
+    unsigned id;
+    void (*run)(NaExtensionContext&);
+    bool (*enabled)(const CTalvixDoc&);
+};
+
+const ExchangeCommand kCommands[] = {
+    {32863, naOnExportVertices, anyShown},
+    {32796, naOnTextureAllFaces, triangleOrMeshShown},
+    {33057, naOnExportStl, meshShown},
+    {33133, naOnExport3ds, meshShown},
+    {33215, naOnExportVrml, meshShown},
+    {32975, naOnExportDxf, anyFigure},
+};
+
+}  // namespace
 
 void registerExchangeFormats() {
     // The CSV exports keep the document's own enabling rules (shown points, lines, faces).
@@ -17,14 +54,17 @@ void registerExchangeFormats() {
                 return true;
             });
     NaExtensions::addDocumentCommand(32776, naOnFileImport);
-    NaExtensions::addDocumentCommand(
-        33057, naOnExportStl, [](const NaExtensionContext& c, NaCommandState& state) {
-            state.enabled = c.document.m_shownPerType[kFigTriangleMesh] != 0;
-            return true;
-        });
-    NaExtensions::addDocumentCommand(
-        33133, naOnExport3ds, [](const NaExtensionContext& c, NaCommandState& state) {
-            state.enabled = c.document.m_shownPerType[kFigTriangleMesh] != 0;
-            return true;
-        });
+    // A view command whose drawing is written by the file formats here.
+    NaExtensions::addDocumentCommand(33134, naOnHiddenLineRemoval,
+                                     [](const NaExtensionContext& c, NaCommandState& state) {
+                                         state.enabled = naHiddenLineRemovalEnabled(c);
+                                         return true;
+                                     });
+    for (const ExchangeCommand& command : kCommands)
+        NaExtensions::addDocumentCommand(
+            command.id, command.run,
+            [rule = command.enabled](const NaExtensionContext& c, NaCommandState& state) {
+                state.enabled = rule(c.document);
+                return true;
+            });
 }

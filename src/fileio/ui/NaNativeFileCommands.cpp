@@ -23,9 +23,10 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/native/NaNativeDocumentIO.h"
-#include "fileio/native/NaNativeReadTarget.h"
 #include "fileio/native/NaPastePlacement.h"
+#include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaFileIODlg.h"
+#include "fileio/ui/NaLoadingFrame.h"
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
 #include "fileio/ui/NaSaveOptionDlg.h"
@@ -131,18 +132,37 @@ bool clipboardHasFigures() {
 }
 
 void OnFileOpen(CTalvixDoc& doc, Na3DViewManager* manager) {
-    (void)manager;
-    const QString path = NaFileIODlg::runForDocument(true, workFolder(), window());
-    if (path.isEmpty()) return;
-    rememberFolder(path);
-    if (NaDocumentLink* l = link()) {
-        if (l->readFile(path)) {
-            l->setPathName(path);
-            addRecent(path);
-        }
+    if (manager) {
+        manager->endTransientTool();
+        manager->freezeViews();
+        manager->redrawViews(0);
+    }
+    auto unfreeze = [manager] {
+        if (!manager) return;
+        manager->unfreezeViews();
+        manager->redrawViews(0);
+    };
+    if (doc.m_modified && !doc.m_figures.empty() && manager &&
+        manager->ask(L"すべての図形を消去します。よろしいですか？",
+                     NaQuestion::kYesNoExclamationDefaultNo) != NaAnswer::kYes) {
+        unfreeze();
         return;
     }
-    NaNativeFormat::instance().open(doc, path);
+    // Every kind the loading frame reads can be opened.
+    NaFileIODlg dialog(true, QStringLiteral("vlm"), naWorkFolderPath(), naLoadFilter(), window());
+    const QString path = dialog.exec() == QDialog::Accepted ? dialog.path() : QString();
+    if (path.isEmpty()) {
+        unfreeze();
+        return;
+    }
+    rememberFolder(path);
+    // The loading frame reads the file, whatever its kind, and the document takes it (with the
+    // eye position to open with) only once it has been read.
+    if (doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false)) {
+        if (NaDocumentLink* l = link()) l->setPathName(path);
+        addRecent(path);
+    }
+    unfreeze();
 }
 
 void OnFileSaveAs(CTalvixDoc& doc, Na3DViewManager* manager) {
@@ -263,23 +283,21 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         if (!out.open(QIODevice::WriteOnly) || out.write(payload.constData() + 4, n) != qint64(n))
             return;
     }
-    NaNativeReadTarget target;
-    naPrepareInsert(doc, target);
-    const NaNativeReadResult result =
-        NaNativeFormat::readBehindProgress(file->fileName().toStdWString(), target, window());
-    file.reset();
-    NaNativeFormat::report(result, target, window());
-    if (!result.ok()) return;
-
-    if (manager) {
-        manager->endTransientTool();
-        manager->beginUpdate();
-    }
-    auto* composite = new NaCommandComposite(L"図形の貼り付け");
+    if (manager) manager->endTransientTool();
+    // The record of what the read adds is made before the read adds anything.
+    auto composite = std::make_unique<NaCommandComposite>(L"図形の貼り付け");
     composite->add(new NaAddFileCommand(&doc));
     const size_t groupsBefore = doc.m_groups.size();
     std::vector<Na3DViewFigureBase*> figures;
-    naCommitInsert(doc, target, &figures);
+    // Read through the loading frame without its dialog; the reader's messages still show.
+    const NaLoadOutcome outcome = naLoadFileToList(doc, file->fileName(), figures, false, window());
+    file.reset();
+    if (outcome != NaLoadOutcome::Read) {
+        for (Na3DViewFigureBase* f : figures) delete f;
+        composite->undo();
+        return;
+    }
+    if (manager) manager->beginUpdate();
     // The pasted groups get names of their own among the document's, and the pose of the
     // document's animation time.
     std::vector<Na3DViewFigureGroup*> pasted(doc.m_groups.begin() + groupsBefore,
@@ -290,7 +308,7 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         doc.MakeUniqueName(name);
         g->m_name = name;
         doc.m_groups.push_back(g);
-        g->applyAnimationAt(composite, doc.m_animationTime);
+        g->applyAnimationAt(composite.get(), doc.m_animationTime);
     }
     if (placement == 0 && manager && manager->get3DCursor() && !figures.empty()) {
         NaFigureBox box;
@@ -311,7 +329,7 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         doc.m_figures.push_back(f);
         f->onAdded(&doc);
     }
-    doc.AddCommand(composite);
+    doc.AddCommand(composite.release());
     doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
     doc.m_materialsChanged = doc.m_ucsListChanged = true;
     doc.m_materialToSelect = nullptr;

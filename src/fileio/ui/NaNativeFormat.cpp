@@ -1,19 +1,15 @@
 #include "fileio/ui/NaNativeFormat.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <algorithm>
 
-#include "app/CProgressDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppSettings.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "document/NaAddFileCommand.h"
 #include "document/NaBqdManager.h"
 #include "document/NaBqmManager.h"
-#include "document/NaCommandComposite.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
@@ -49,18 +45,6 @@ private:
     Na3DViewManager* manager_;
 };
 
-class DialogProgress : public NaReadProgress {
-public:
-    explicit DialogProgress(CProgressDlg& dialog) : dialog_(dialog) {}
-    void report(uint64_t shown, uint64_t total) override {
-        dialog_.SetSubText(QStringLiteral("%1 / %2バイト").arg(shown).arg(total));
-        dialog_.SetPos(total ? static_cast<int>(double(shown) / double(total) * 100) : 0);
-    }
-
-private:
-    CProgressDlg& dialog_;
-};
-
 uint32_t packed(const uint8_t c[3]) {
     return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16;
 }
@@ -87,18 +71,20 @@ NaNativeFormat& NaNativeFormat::instance() {
     return format;
 }
 
-Na3DViewManager* NaNativeFormat::managerOf(CTalvixDoc& document) {
-    return dynamic_cast<Na3DViewManager*>(document.getViewHooks());
+NaNativeFormat::AnimationSettingsLink& NaNativeFormat::animationSettingsLink() {
+    static AnimationSettingsLink link;
+    return link;
 }
 
-bool NaNativeFormat::handles(const QString& path) const {
-    return QFileInfo(path).suffix().compare(QLatin1String("vlm"), Qt::CaseInsensitive) == 0;
+Na3DViewManager* NaNativeFormat::managerOf(CTalvixDoc& document) {
+    return dynamic_cast<Na3DViewManager*>(document.getViewHooks());
 }
 
 NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManager* manager) {
     NaNativeSettings s = heldSettings();
     s.skyImage.reset();
     naTakeDocumentSettings(doc, s);
+    if (animationSettingsLink().collect) animationSettingsLink().collect(s);
     if (CTalvixApp* app = CTalvixApp::instance()) {
         const NaRenderPrefs& p = app->settings().render;
         NaNativeRenderSettings& r = s.render;
@@ -170,6 +156,7 @@ NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManag
 void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativeSettings& s) {
     heldSettings() = s;
     heldSettings().skyImage.reset();
+    if (animationSettingsLink().apply) animationSettingsLink().apply(s);
     if (CTalvixApp* app = CTalvixApp::instance()) {
         NaRenderPrefs& p = app->settings().render;
         const NaNativeRenderSettings& r = s.render;
@@ -232,26 +219,6 @@ void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativ
         main->setEditLightDirection(s.editLightRotateY, s.editLightRotateZ);
 }
 
-NaNativeReadResult NaNativeFormat::readBehindProgress(const std::wstring& path,
-                                                      NaNativeReadTarget& target,
-                                                      QWidget* parent) {
-    NaNativeReadResult result;
-    CProgressDlg dialog(parent ? parent : mainWindow());
-    dialog.SetText(QFileInfo(QString::fromStdWString(path)).fileName());
-    const bool finished = dialog.runLoader([&](CProgressDlg& d) {
-        DialogProgress progress(d);
-        result = naReadNativeFile(path, target, &progress, &d.cancelFlag());
-        d.WaitAndClose();
-    });
-    // The dialog was cancelled after the read had finished: the read still counts as cancelled.
-    if (!finished && result.ok()) {
-        target.discard();
-        result.code = 5;
-        result.message.clear();
-    }
-    return result;
-}
-
 void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeReadTarget& target,
                             QWidget* parent) {
     if (!result.ok()) {
@@ -261,46 +228,6 @@ void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeRead
     }
     for (const std::wstring& m : target.messages)
         naMessage(QString::fromStdWString(m), QMessageBox::Warning, parent ? parent : mainWindow());
-}
-
-bool NaNativeFormat::open(CTalvixDoc& doc, const QString& path) {
-    Na3DViewManager* manager = managerOf(doc);
-    NaNativeReadTarget target;
-    naPrepareOpen(doc, target, settingsSnapshot(doc, manager));
-    const NaNativeReadResult result = readBehindProgress(path.toStdWString(), target, nullptr);
-    report(result, target, nullptr);
-    if (!result.ok()) return false;
-    if (manager) manager->beginUpdate();
-    naCommitOpen(doc, target);
-    applyOpenedSettings(manager, target.settings);
-    if (manager) {
-        manager->endUpdate();
-        if (!doc.m_textures.empty()) manager->setDrawTexture(true);
-    }
-    doc.m_sceneChanged = true;
-    return true;
-}
-
-bool NaNativeFormat::insert(CTalvixDoc& doc, const QString& path) {
-    Na3DViewManager* manager = managerOf(doc);
-    NaNativeReadTarget target;
-    naPrepareInsert(doc, target);
-    const NaNativeReadResult result = readBehindProgress(path.toStdWString(), target, nullptr);
-    report(result, target, nullptr);
-    if (!result.ok()) return false;
-    if (manager) manager->beginUpdate();
-    // One undoable step that takes off everything the file brought.
-    auto* step = new NaCommandComposite(L"ファイルの読み込み");
-    step->add(new NaAddFileCommand(&doc));
-    naCommitInsert(doc, target);
-    doc.AddCommand(step);
-    if (manager) {
-        manager->endUpdate();
-        if (!doc.m_textures.empty()) manager->setDrawTexture(true);
-        manager->redrawViews(0);
-    }
-    doc.m_sceneChanged = true;
-    return true;
 }
 
 bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/NaDocumentFiles.h"
 #include "fileio/native/NaNativeDocumentIO.h"
 #include "fileio/native/NaNativeSettings.h"
 
@@ -14,26 +14,22 @@ class Na3DViewManager;
 class QWidget;
 struct NaNativeReadTarget;
 
-// The native document format as the application uses it: reading on the loading thread behind
-// the progress dialog, the settings the views, the render settings and the animation keep, the
-// main view's picture as the preview, and the messages the user is given.
-class NaNativeFormat : public NaDocumentFiles {
+// The native document format as the application uses it: the settings the views, the render
+// settings and the animation keep, the main view's picture as the preview, and the messages the
+// user is given. Native files are read through the loading frame (NaLoadingFrame.h), where the
+// native reader is one reader among the others.
+class NaNativeFormat {
 public:
     static NaNativeFormat& instance();
 
-    bool handles(const QString& path) const override;
-    bool open(CTalvixDoc& document, const QString& path) override;
-    bool insert(CTalvixDoc& document, const QString& path) override;
-    bool write(CTalvixDoc& document, const QString& path, QString& error) override;
+    // Writes the whole document to `path`, never harming the file there when it fails. False
+    // with the message for the user.
+    bool write(CTalvixDoc& document, const QString& path, QString& error);
 
     // The figures with what they need; false with the message to show.
     static bool writeFigures(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures,
                              const std::wstring& path, QString& error);
 
-    // Reads `path` on a worker thread while the modal progress dialog ("n / m バイト", Cancel)
-    // runs; the dialog's Cancel ends the read with code 5.
-    static NaNativeReadResult readBehindProgress(const std::wstring& path,
-                                                 NaNativeReadTarget& target, QWidget* parent);
     // Tells the user what a read found: the failure's message (none for a cancel), or the
     // plug-in keys it could not bind.
     static void report(const NaNativeReadResult& result, const NaNativeReadTarget& target,
@@ -46,4 +42,13 @@ public:
 
     // The view manager that is the document's view (null without views).
     static Na3DViewManager* managerOf(CTalvixDoc& document);
+
+    // The key-frame window's settings travel in the animation chunk: the window installs how
+    // they are read from it (for a save) and given to it (after an open). Without it the values
+    // are kept as the last opened document brought them.
+    struct AnimationSettingsLink {
+        std::function<void(NaNativeSettings&)> collect;
+        std::function<void(const NaNativeSettings&)> apply;
+    };
+    static AnimationSettingsLink& animationSettingsLink();
 };

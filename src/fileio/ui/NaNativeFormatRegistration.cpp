@@ -2,11 +2,10 @@
 
 #include <QString>
 
-#include "app/CTalvixApp.h"
-#include "app/NaDocumentLink.h"
 #include "app/NaExtensions.h"
+#include "document/CTalvixDoc.h"
 #include "fileio/ui/NaNativeFileCommands.h"
-#include "fileio/ui/NaNativeFormat.h"
+#include "fileio/ui/NaLoadingFrame.h"
 #include "figures/basic/NaLogFont.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -17,19 +16,14 @@ void registerNativeFormat() {
     // Text records are read on the loading thread; the system font they fall back on is looked
     // up here, on the user-interface thread, first.
     (void)naDefaultTextFont();
-    NaExtensions::setDocumentFiles(&NaNativeFormat::instance());
+    NaExtensions::setDocumentFiles(&NaLoadingFrame::instance());
     NaNativeFileCommands::registerCommands();
     NaExtensions::addManagerSetup([](Na3DViewManager& manager) {
-        manager.droppedFileReader = [](const std::wstring& path, bool insert) {
-            CTalvixApp* app = CTalvixApp::instance();
-            NaDocumentLink* link = app ? app->document() : nullptr;
-            if (!link) return false;
+        manager.droppedFileReader = [&manager](const std::wstring& path, bool insert) {
+            CTalvixDoc* doc = manager.getDocument();
+            if (!doc) return false;
             const QString file = QString::fromStdWString(path);
-            if (insert) return link->insertFile(file);
-            if (!link->readFile(file)) return false;
-            link->setPathName(file);
-            app->recentFiles().add(file);
-            return true;
+            return insert ? naInsertFile(*doc, file) : naOpenDroppedFile(*doc, file);
         };
     });
 }

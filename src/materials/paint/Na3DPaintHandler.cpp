@@ -7,6 +7,7 @@
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 Na3DPaintHandler::Na3DPaintHandler(Na3DViewManager* manager) : m_manager(manager) {
@@ -45,6 +46,17 @@ bool Na3DPaintHandler::pickTexel(Na3DView* view, const QPoint& point,
     if (Na3DView* main = m_manager ? m_manager->getMainView() : nullptr)
         channel = main->textureChannel;
     return m_picker.pick(hit, ray.getPoint0(), ray.getPoint1(), channel);
+}
+
+bool Na3DPaintHandler::getTextureName(NaOpenGLTexture* texture, std::wstring& name) const {
+    name.clear();
+    if (!texture || m_picker.textureNumber(texture) < 0) return false;
+    name = texture->m_name;
+    return true;
+}
+
+void Na3DPaintHandler::refreshPaintFrame() {
+    if (m_console) m_console->refreshPaintFrame();
 }
 
 void Na3DPaintHandler::onLButtonDown(const QPoint& p, Na3DView* v) {

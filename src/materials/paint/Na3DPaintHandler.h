@@ -10,6 +10,7 @@
 class Na3DPaintConsoleDlg;
 class Na3DView;
 class Na3DViewManager;
+class NaOpenGLTexture;
 
 // The 3D paint tool (mode 62): paints with the console's pen, spray or colour pick on the
 // textures of the figures chosen at its start, straight in the views. The texture list pane is
@@ -33,6 +34,17 @@ public:
 
     // The texture and texture coordinates (not reduced) under a point of a view.
     bool pickTexel(Na3DView* view, const QPoint& point, Na3DPaintPicker::Hit& hit) const;
+    // The draw elements that show pixels x0..x1, y0..y1 of a texture.
+    std::vector<Na3DPaintPicker::DrawElement> collectElementsForTexels(NaOpenGLTexture* texture,
+                                                                       int x0, int y0, int x1,
+                                                                       int y1) const {
+        return m_picker.collectElementsForTexels(texture, x0, y0, x1, y1);
+    }
+    // The name of a texture the tool paints on; false (empty name) for any other texture.
+    bool getTextureName(NaOpenGLTexture* texture, std::wstring& name) const;
+    // After an undo or redo of a texture change: the paint window shows its texture again.
+    void refreshPaintFrame();
+    const Na3DPaintPicker& picker() const { return m_picker; }
     Na3DPaintConsoleDlg* console() const { return m_console; }
     Na3DViewManager* manager() const { return m_manager; }
 

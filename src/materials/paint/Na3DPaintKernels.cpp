@@ -57,11 +57,7 @@ void Na3DPaintKernels::paintDab(int x, int y, NaOpenGLTexture* texture, int butt
     texture->dropPowerOfTwoImage();
 }
 
-bool Na3DPaintKernels::paintLine(int x0, int y0, int x1, int y1, NaOpenGLTexture* texture,
-                                 int& counter, int button) {
-    NaBmp* image = texture ? texture->image() : nullptr;
-    if (!image || image->width == 0 || image->height == 0) return false;
-    const int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
+bool Na3DPaintKernels::clipToImage(int& x0, int& y0, int& x1, int& y1, int w, int h) {
     if ((x0 < 0 && x1 < 0) || (x0 >= w && x1 >= w) || (y0 < 0 && y1 < 0) || (y0 >= h && y1 >= h))
         return false;
     // An end beyond an edge slides along the segment onto it.
@@ -81,6 +77,16 @@ bool Na3DPaintKernels::paintLine(int x0, int y0, int x1, int y1, NaOpenGLTexture
     };
     clip(x0, y0, x1, y1);
     clip(x1, y1, x0, y0);
+    return true;
+}
+
+bool Na3DPaintKernels::paintLine(int x0, int y0, int x1, int y1, NaOpenGLTexture* texture,
+                                 int& counter, int button) {
+    NaBmp* image = texture ? texture->image() : nullptr;
+    if (!image || image->width == 0 || image->height == 0) return false;
+    if (!clipToImage(x0, y0, x1, y1, static_cast<int>(image->width),
+                     static_cast<int>(image->height)))
+        return false;
     const int s = clampPenWidth(penWidth) / 4;
     if (counter == -1) counter = s;
     const int dx = x1 - x0, dy = y1 - y0;
@@ -139,6 +145,24 @@ Na3DPaintKernels::Rect Na3DPaintKernels::paintSegment(double uA, double vA, doub
     const int cx0 = int(w * uA), cx1 = int(w * uB), cy0 = int(h * vA), cy1 = int(h * vB);
     return {std::min(cx0, cx1) - e, std::min(cy0, cy1) - e, std::max(cx0, cx1) + e,
             std::max(cy0, cy1) + e};
+}
+
+Na3DPaintKernels::Rect Na3DPaintKernels::paintScreenSegment(int x0, int y0, int x1, int y1,
+                                                            NaOpenGLTexture* texture, int& counter,
+                                                            int button,
+                                                            NaChangeTextureCommand* record) {
+    NaBmp* image = texture ? texture->image() : nullptr;
+    if (!image || image->width == 0 || image->height == 0) return {0, 0, -1, -1};
+    const int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
+    if (!clipToImage(x0, y0, x1, y1, w, h)) return {0, 0, -1, -1};
+    const int e = clampPenWidth(penWidth) / 2 + 1;
+    // The rectangle in screen rows, then in image rows (bottom-up).
+    const int left = std::max(0, std::min(x0, x1) - e), right = std::min(w - 1, std::max(x0, x1) + e);
+    const int top = std::max(0, std::min(y0, y1) - e), bottom = std::min(h - 1, std::max(y0, y1) + e);
+    const Rect r{left, h - 1 - bottom, right, h - 1 - top};
+    if (record) record->recordRegion(texture, r.x0, r.y0, r.x1, r.y1);
+    paintLine(x0, h - 1 - y0, x1, h - 1 - y1, texture, counter, button);
+    return r;
 }
 
 void Na3DPaintKernels::sprayAt(int x, int y, NaOpenGLTexture* texture, int button) {

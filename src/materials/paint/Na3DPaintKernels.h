@@ -41,6 +41,18 @@ public:
     // rectangle from the unreduced coordinates (not clipped).
     Rect paintSegment(double uA, double vA, double uB, double vB, NaOpenGLTexture* texture,
                       int button, NaChangeTextureCommand* record);
+    // One piece of a stroke of the 2D paint window, between pixels given in screen order (rows
+    // counted from the top of the image): the segment is cut to the image (dropped when both ends
+    // lie beyond one edge), the pixels it may change are recorded into `record` (when given) and
+    // the line is painted with `counter` as its dab spacing. Returns the recorded rectangle in
+    // image rows (from the bottom), or an empty one (x1 < x0) when the segment was dropped.
+    Rect paintScreenSegment(int x0, int y0, int x1, int y1, NaOpenGLTexture* texture,
+                            int& counter, int button, NaChangeTextureCommand* record);
+    // Moves the ends of a pixel segment that lie beyond the image (0..width - 1, 0..height - 1)
+    // along it onto the edges they cross; false (nothing moved) when both ends lie beyond one
+    // edge.
+    static bool clipToImage(int& x0, int& y0, int& x1, int& y1, int width, int height);
+
     // One burst of penWidth² / 20 dots (at least 1) around pixel (x, y) from the shared
     // quasi-random stream, wrapping around every edge.
     void sprayAt(int x, int y, NaOpenGLTexture* texture, int button);

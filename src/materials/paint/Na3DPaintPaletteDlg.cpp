@@ -110,3 +110,13 @@ void Na3DPaintPaletteDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (m_console) m_console->setPaletteShown(false);
 }
+
+bool Na3DPaintPaletteDlg::event(QEvent* event) {
+    if (naRelayToMainShortcuts(event)) return true;
+    return QDialog::event(event);
+}
+
+void Na3DPaintPaletteDlg::reject() {
+    // Escape hides the palette as its close box does.
+    if (m_console) m_console->setPaletteShown(false);
+}

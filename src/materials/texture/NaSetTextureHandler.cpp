@@ -12,6 +12,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "figures/subdiv/NaSDivSurfUndoRecords.h"
+#include "materials/texture/NaSetTextureIndicatorDObject.h"
 #include "materials/texture/NaTextureCommands.h"
 #include "materials/ui/NaSetTextureDlg.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
@@ -29,6 +30,10 @@ NaSetTextureHandler::NaSetTextureHandler(Na3DViewManager* manager, bool surfaces
             m_dialog->values.channel = main->textureChannel;
     m_dialog->showValues();
     m_dialog->show();
+    // The outline of the placement in every view; surfaces lay textures out by their own
+    // parameters, so a selection of only those shows none.
+    m_indicator = std::make_unique<NaSetTextureIndicatorDObject>(0);
+    if (!surfacesOnly && manager) manager->addToolDrawObject(m_indicator.get());
 }
 
 NaSetTextureHandler::~NaSetTextureHandler() {
@@ -117,13 +122,25 @@ NaTextureFrame NaSetTextureHandler::frame() const {
 }
 
 Na3DPoint NaSetTextureHandler::getDefaultReferencePoint() {
+    if (m_manager) m_manager->beginUpdate();
     const NaTextureFrame f = frame();
     const NaTextureBox box = naTargetsBox(m_targets, f);
-    if (m_targets.figures.empty()) return Na3DPoint();
-    const Na3DPoint centre((box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2,
-                           (box.min[2] + box.max[2]) / 2);
     Na3DPoint world;
-    f.fromFrame.transformPoint(world, centre);
+    if (!m_targets.figures.empty()) {
+        const Na3DPoint centre((box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2,
+                               (box.min[2] + box.max[2]) / 2);
+        f.fromFrame.transformPoint(world, centre);
+        m_indicator->setPlacement(m_dialog->values.method, box.max[0], box.max[1], box.max[2],
+                                  box.min[0], box.min[1], box.min[2], f.fromFrame);
+    }
+    if (m_manager) {
+        if (!m_surfacesOnly) {
+            m_manager->clearToolDrawObjects();
+            m_manager->addToolDrawObject(m_indicator.get());
+        }
+        m_manager->endUpdate();
+        if (!m_surfacesOnly) m_manager->drawElementsNow({m_indicator.get()}, {0});
+    }
     return world;
 }
 
@@ -132,7 +149,16 @@ void NaSetTextureHandler::applyTexture() {
     if (!doc) return;
     if (m_manager) m_manager->beginUpdate();
     m_applied = true;
-    naApplyTexturePlacement(*doc, m_targets, m_dialog->values, m_texture, frame());
+    const NaTextureFrame f = frame();
+    NaTextureBox box;
+    if (naApplyTexturePlacement(*doc, m_targets, m_dialog->values, m_texture, f, &box)) {
+        m_indicator->setPlacement(m_dialog->values.method, box.max[0], box.max[1], box.max[2],
+                                  box.min[0], box.min[1], box.min[2], f.fromFrame);
+        if (!m_surfacesOnly && m_manager) {
+            m_manager->clearToolDrawObjects();
+            m_manager->addToolDrawObject(m_indicator.get());
+        }
+    }
     if (m_manager) m_manager->endUpdate();
 }
 

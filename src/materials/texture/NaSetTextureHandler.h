@@ -11,6 +11,7 @@ class Na3DViewManager;
 class NaCommandBase;
 class NaOpenGLTexture;
 class NaSetTextureDlg;
+class NaSetTextureIndicatorDObject;
 
 // The texture placement tool (mode 29): puts a texture of the document on the figures chosen at
 // its start and lays it out from its dialog and by dragging in the views. Everything from start
@@ -49,6 +50,7 @@ public:
     Na3DViewManager* manager() const { return m_manager; }
     NaSetTextureDlg* dialog() const { return m_dialog; }
     bool surfacesOnly() const { return m_surfacesOnly; }
+    NaSetTextureIndicatorDObject* indicator() const { return m_indicator.get(); }
 
 private:
     NaTextureFrame frame() const;
@@ -68,4 +70,5 @@ private:
     bool m_referenceDrag = false;
     NaOpenGLTexture* m_texture = nullptr;
     bool m_applied = false;
+    std::unique_ptr<NaSetTextureIndicatorDObject> m_indicator;
 };

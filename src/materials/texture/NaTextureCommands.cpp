@@ -10,6 +10,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "materials/paint/Na3DPaintHandler.h"
 #include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -21,6 +22,13 @@ void dropReferences(CTalvixDoc& doc, NaOpenGLTexture* texture) {
     for (Na3DViewFigureBase* f : doc.m_figures) f->removeTexture(texture);
     for (Na3DViewFigureBlock* part : doc.m_parts)
         for (Na3DViewFigureBase* f : part->m_figures) f->removeTexture(texture);
+}
+
+// While the 3D paint tool runs, its paint window shows what an undo or redo restored.
+void refreshPaintFrame(Na3DViewManager* manager) {
+    if (!manager || manager->getMode() != 62) return;
+    if (auto* paint = dynamic_cast<Na3DPaintHandler*>(manager->currentHandler()))
+        paint->refreshPaintFrame();
 }
 
 }  // namespace
@@ -72,11 +80,13 @@ void NaChangeTextureCommand::exchange(Region& region) {
 
 bool NaChangeTextureCommand::doUndo() {
     for (auto it = m_regions.rbegin(); it != m_regions.rend(); ++it) exchange(*it);
+    refreshPaintFrame(m_manager);
     return true;
 }
 
 bool NaChangeTextureCommand::doRedo() {
     for (Region& r : m_regions) exchange(r);
+    refreshPaintFrame(m_manager);
     return true;
 }
 
@@ -100,6 +110,7 @@ void NaChangeTextureAllCommand::exchange(size_t i) {
 }
 
 void NaChangeTextureAllCommand::finish() {
+    refreshPaintFrame(m_manager);
     CTalvixDoc* doc = m_document ? m_document : (m_manager ? m_manager->document() : nullptr);
     if (doc) doc->SetTextureListChanged();
     if (m_manager) m_manager->redrawViews(0);

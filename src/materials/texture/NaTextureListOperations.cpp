@@ -1,5 +1,7 @@
 #include "materials/texture/NaTextureListOperations.h"
 
+#include <algorithm>
+
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/NaCommandComposite.h"
@@ -201,4 +203,17 @@ bool naApplyTextureAttributes(CTalvixDoc& doc, int index, const NaOpenGLTexture&
     if (auto* manager = dynamic_cast<Na3DViewManager*>(hooks)) manager->invalidateTexture(t);
     if (hooks) hooks->redrawViews(0);
     return true;
+}
+
+void naReplaceTextureImage(NaOpenGLTexture& texture, const NaBmp& image) {
+    NaOpenGLTexture replaced(image);
+    replaced.m_name = texture.m_name;
+    replaced.m_interpolation = texture.m_interpolation;
+    replaced.m_useTransparentColor = texture.m_useTransparentColor;
+    replaced.m_useClippingColor = texture.m_useClippingColor;
+    std::copy(texture.m_transparentColor, texture.m_transparentColor + 3,
+              replaced.m_transparentColor);
+    std::copy(texture.m_clippingColor, texture.m_clippingColor + 3, replaced.m_clippingColor);
+    replaced.m_strength = texture.m_strength;
+    texture = replaced;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class CTalvixDoc;
+class NaBmp;
 class NaOpenGLTexture;
 
 // What the texture list does to the document, apart from its rows: each change is made and
@@ -64,3 +65,6 @@ NaTextureAttributes naTextureAttributesOf(const NaOpenGLTexture& texture);
 // "テクスチャの変更". False for an invalid index.
 bool naApplyTextureAttributes(CTalvixDoc& document, int index, const NaOpenGLTexture& work,
                               const NaTextureAttributes& attributes);
+
+// Gives the texture another image; its name, interpolation, colour keys and strength stay.
+void naReplaceTextureImage(NaOpenGLTexture& texture, const NaBmp& image);

@@ -8,7 +8,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -16,16 +15,11 @@
 #include "app/NaColorFrameCtrl.h"
 #include "app/NaMessageBox.h"
 #include "foundation/NaBmp.h"
-#include "materials/texture/NaClipboardDib.h"
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaTexturePreviewFrame.h"
 #include "view/NaOpenGLTexture.h"
 
 namespace {
-
-// The bitmap's clipboard form: the 24-bit device-independent bitmap, as other programs put it
-// ("image/bmp" is a whole file; its 14-byte file header is skipped).
-const QString kDibFormat = QStringLiteral("image/bmp");
 
 int barPosition(float strength) {
     const double p = double(strength) * 50.0;
@@ -34,44 +28,6 @@ int barPosition(float strength) {
 }
 
 }  // namespace
-
-bool naReadClipboardImage(NaBmp& image) {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) return false;
-    if (data->hasFormat(kDibFormat)) {
-        const QByteArray file = data->data(kDibFormat);
-        if (file.size() > 14 && file.startsWith("BM"))
-            return naDecodeClipboardDib(reinterpret_cast<const uint8_t*>(file.constData()) + 14,
-                                        static_cast<size_t>(file.size()) - 14, image);
-    }
-    if (!data->hasImage()) return false;
-    const QImage picture = qvariant_cast<QImage>(data->imageData());
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return false;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    NaBmp read(uint32_t(rgb.width()), uint32_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* row = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            read.setPixel(row[3 * x], row[3 * x + 1], row[3 * x + 2], uint32_t(x),
-                          uint32_t(rgb.height() - 1 - y));
-    }
-    image = read;
-    return true;
-}
-
-bool naWriteClipboardImage(const NaBmp& image) {
-    const std::vector<uint8_t> dib = naEncodeClipboardDib(image);
-    QByteArray file("BM", 2);
-    const uint32_t size = uint32_t(14 + dib.size());
-    for (uint32_t v : {size, 0u, 54u})
-        for (int k = 0; k < 4; ++k) file.append(char(v >> (8 * k)));
-    file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
-    auto* data = new QMimeData;
-    data->setData(kDibFormat, file);
-    data->setImageData(naImageFromBmp(image));
-    QApplication::clipboard()->setMimeData(data);
-    return QApplication::clipboard()->mimeData() != nullptr;
-}
 
 NaEditTextureDlg::NaEditTextureDlg(const NaOpenGLTexture& texture, QWidget* parent)
     : QDialog(parent), m_work(std::make_unique<NaOpenGLTexture>(texture)) {
@@ -138,10 +94,7 @@ NaEditTextureDlg::NaEditTextureDlg(const NaOpenGLTexture& texture, QWidget* pare
     connect(m_paste, &QPushButton::clicked, this, [this] { OnPaste(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &NaEditTextureDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &NaEditTextureDlg::reject);
-    auto updatePaste = [this] {
-        const QMimeData* d = QApplication::clipboard()->mimeData();
-        m_paste->setEnabled(d && (d->hasFormat(kDibFormat) || d->hasImage()));
-    };
+    auto updatePaste = [this] { m_paste->setEnabled(naClipboardHasImage()); };
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, updatePaste);
     updatePaste();
     showSize();
@@ -189,16 +142,7 @@ bool NaEditTextureDlg::OnPaste() {
     NaBmp pasted;
     if (!naReadClipboardImage(pasted)) return false;
     // The working copy takes the image; its name and attributes stay.
-    NaOpenGLTexture replaced(pasted);
-    replaced.m_name = m_work->m_name;
-    replaced.m_interpolation = m_work->m_interpolation;
-    replaced.m_useTransparentColor = m_work->m_useTransparentColor;
-    replaced.m_useClippingColor = m_work->m_useClippingColor;
-    std::copy(m_work->m_transparentColor, m_work->m_transparentColor + 3,
-              replaced.m_transparentColor);
-    std::copy(m_work->m_clippingColor, m_work->m_clippingColor + 3, replaced.m_clippingColor);
-    replaced.m_strength = m_work->m_strength;
-    *m_work = replaced;
+    naReplaceTextureImage(*m_work, pasted);
     m_preview->setImage(m_work->image());
     showSize();
     return true;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "materials/texture/NaTextureListOperations.h"
+#include "materials/ui/NaClipboardImage.h"
 
 class CTalvixDoc;
 class NaBmp;
@@ -53,8 +54,3 @@ private:
     QLineEdit* m_strength;
     QScrollBar* m_bar;
 };
-
-// The clipboard's bitmap read into `image`; false (image untouched) when there is none.
-bool naReadClipboardImage(NaBmp& image);
-// Puts the image on the clipboard as a bitmap; false when the clipboard takes nothing.
-bool naWriteClipboardImage(const NaBmp& image);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/CTalvixApp.h"
-#include "app/Na3DViewFileDialog.h"
+#include "fileio/ui/NaBmpFileIODlg.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
@@ -246,14 +246,15 @@ void NaSelectTextureDlg::OnLoadTexture() {
     CTalvixApp* app = CTalvixApp::instance();
     QString folder = app ? QString::fromStdWString(app->workFolder) : QString();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    Na3DViewFileDialog dlg(
+    // The image file dialog, with its preview of the chosen file.
+    NaBmpFileIODlg dlg(
         true, QString(), folder,
         QStringLiteral("読み込める画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif);;"
                        "bmpファイル(*.bmp) (*.bmp);;jpegファイル(*.jpg,*.jpeg) (*.jpg *.jpeg);;"
                        "pngファイル(*.png) (*.png);;gifファイル(*.gif) (*.gif)"),
         this);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const QString path = dlg.selectedFiles().first();
+    if (dlg.exec() != QDialog::Accepted || dlg.path().isEmpty()) return;
+    const QString path = dlg.path();
     if (app) app->SetWorkFolder(QFileInfo(path).absolutePath().toStdWString());
     std::wstring error;
     const int index = naLoadTexture(*m_document, path.toStdWString(), error);

@@ -3,8 +3,8 @@
 using K = NaDeformKind;
 namespace D = NaGlobalDeform;
 
-NaTwistHandler::NaTwistHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Twist)) {}
+NaTwistHandler::NaTwistHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Twist), animated) {}
 bool NaTwistHandler::setAxisFrame(const std::vector<Na3DViewFigureBase*>& figures,
                                   const Na3DPoint& direction) {
     return buildAxisFrame(figures, direction);
@@ -13,8 +13,8 @@ void NaTwistHandler::deformPoint(Na3DPoint& p) {
     D::twist(m_frame, m_parameters, p);
 }
 
-NaBendHandler::NaBendHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Bend)) {}
+NaBendHandler::NaBendHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Bend), animated) {}
 bool NaBendHandler::setFrame(const std::vector<Na3DViewFigureBase*>& figures,
                              const Na3DPoint& centreAxis, const Na3DPoint& reference) {
     return buildFrame(figures, centreAxis, reference);
@@ -23,8 +23,8 @@ void NaBendHandler::deformPoint(Na3DPoint& p) {
     D::bend(m_frame, m_parameters, p);
 }
 
-NaTaperHandler::NaTaperHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Taper)) {}
+NaTaperHandler::NaTaperHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Taper), animated) {}
 bool NaTaperHandler::setAxisFrame(const std::vector<Na3DViewFigureBase*>& figures,
                                   const Na3DPoint& direction) {
     return buildAxisFrame(figures, direction);
@@ -33,8 +33,8 @@ void NaTaperHandler::deformPoint(Na3DPoint& p) {
     D::taper(m_frame, m_parameters, p);
 }
 
-NaWringHandler::NaWringHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Wring)) {}
+NaWringHandler::NaWringHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Wring), animated) {}
 bool NaWringHandler::setAxisFrame(const std::vector<Na3DViewFigureBase*>& figures,
                                   const Na3DPoint& direction) {
     return buildAxisFrame(figures, direction);
@@ -43,8 +43,8 @@ void NaWringHandler::deformPoint(Na3DPoint& p) {
     D::wring(m_frame, m_parameters, p);
 }
 
-NaShearHandler::NaShearHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Shear)) {}
+NaShearHandler::NaShearHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Shear), animated) {}
 bool NaShearHandler::setFrame(const std::vector<Na3DViewFigureBase*>& figures,
                               const Na3DPoint& centreAxis, const Na3DPoint& reference) {
     return buildFrame(figures, centreAxis, reference);
@@ -53,8 +53,8 @@ void NaShearHandler::deformPoint(Na3DPoint& p) {
     D::shear(m_frame, m_parameters, p);
 }
 
-NaCrushHandler::NaCrushHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Crush)) {}
+NaCrushHandler::NaCrushHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Crush), animated) {}
 bool NaCrushHandler::setAxisFrame(const std::vector<Na3DViewFigureBase*>& figures,
                                   const Na3DPoint& direction) {
     return buildAxisFrame(figures, direction);
@@ -63,8 +63,8 @@ void NaCrushHandler::deformPoint(Na3DPoint& p) {
     D::crush(m_frame, m_parameters, p);
 }
 
-NaPinchHandler::NaPinchHandler(Na3DViewManager* manager)
-    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Pinch)) {}
+NaPinchHandler::NaPinchHandler(Na3DViewManager* manager, bool animated)
+    : NaGlobalCPointMoveHandler(manager, naDeformToolInfo(K::Pinch), animated) {}
 bool NaPinchHandler::setFrame(const std::vector<Na3DViewFigureBase*>& figures,
                               const Na3DPoint& centreAxis, const Na3DPoint& reference) {
     return buildFrame(figures, centreAxis, reference);

@@ -15,6 +15,8 @@ struct NaDeformToolInfo {
     NaDeformKind kind;
     int mode;
     unsigned command;
+    int animatedMode;  // the animated form, which also writes the moves into move paths
+    unsigned animatedCommand;
     NaDeformFrameKind frame;
     const wchar_t* name;  // panel and axis-dialog title, and the history entry
     const wchar_t* prompt;
@@ -26,10 +28,12 @@ struct NaDeformToolInfo {
     const wchar_t* amountLabel;
     const wchar_t* rangeLabel;
     const wchar_t* profileLabel;  // null: no profile (bend)
-    int profileCount;             // 3: "直線", "2次関数", "スプライン"; 4: with the convex/concave pair
+    int profileCount;  // 3: "直線", "2次関数", "スプライン"; 4: with the convex/concave pair
     NaDeformRangeLimits rangeLimits;
 };
 
 const NaDeformToolInfo& naDeformToolInfo(NaDeformKind kind);
-// The row of a tool mode (34 to 40), or null.
+// The row of a tool mode (34 to 40, or the animated 76 to 82), or null.
 const NaDeformToolInfo* naDeformToolInfoForMode(int mode);
+// The history name of a use: the twist alone names its animated form apart.
+const wchar_t* naDeformHistoryName(const NaDeformToolInfo& info, bool animated);

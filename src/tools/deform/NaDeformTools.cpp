@@ -10,12 +10,13 @@
 
 namespace {
 
-// Makes the handler of a global deformation and builds its frame from the start's figures and
-// world directions; null (the tool does not start) when no frame can be built.
+// Makes the handler of a global deformation (in its animated form when the start asks for it) and
+// builds its frame from the start's figures and world directions; null (the tool does not
+// start) when no frame can be built.
 template <class Handler>
 Na3DViewHandler* makeAxisTool(Na3DViewManager& m, const NaToolStartArgs& args) {
     if (args.directions.empty()) return nullptr;
-    auto* h = new Handler(&m);
+    auto* h = new Handler(&m, args.animated);
     if (!h->setAxisFrame(args.figures, args.directions[0])) {
         delete h;
         return nullptr;
@@ -26,7 +27,7 @@ Na3DViewHandler* makeAxisTool(Na3DViewManager& m, const NaToolStartArgs& args) {
 template <class Handler>
 Na3DViewHandler* makeFrameTool(Na3DViewManager& m, const NaToolStartArgs& args) {
     if (args.directions.size() < 2) return nullptr;
-    auto* h = new Handler(&m);
+    auto* h = new Handler(&m, args.animated);
     if (!h->setFrame(args.figures, args.directions[0], args.directions[1])) {
         delete h;
         return nullptr;
@@ -34,12 +35,18 @@ Na3DViewHandler* makeFrameTool(Na3DViewManager& m, const NaToolStartArgs& args) 
     return h;
 }
 
+// The title of a start dialog: the tool's name, marked in the animated form.
+QString titleOf(const NaDeformToolInfo& info, bool animated) {
+    QString title = QString::fromWCharArray(info.name);
+    if (animated) title += QStringLiteral("（アニメーション）");
+    return title;
+}
+
 // The axis dialogs, titled with the tool's name: directions in the current user coordinate
 // system (the start converts them to world).
 bool askDirection(Na3DViewManager& m, NaToolStartArgs& args, NaDeformKind kind) {
     if (!m.document()) return false;
-    NaOneCoordWParamDlg dialog(QString::fromWCharArray(naDeformToolInfo(kind).name), &m,
-                               m.window());
+    NaOneCoordWParamDlg dialog(titleOf(naDeformToolInfo(kind), args.animated), &m, m.window());
     if (dialog.exec() != QDialog::Accepted) return false;
     args.directions = {dialog.direction()};
     return true;
@@ -47,8 +54,7 @@ bool askDirection(Na3DViewManager& m, NaToolStartArgs& args, NaDeformKind kind) 
 
 bool askFrame(Na3DViewManager& m, NaToolStartArgs& args, NaDeformKind kind) {
     if (!m.document()) return false;
-    NaTwoCoordWParamDlg dialog(QString::fromWCharArray(naDeformToolInfo(kind).name), &m,
-                               m.window());
+    NaTwoCoordWParamDlg dialog(titleOf(naDeformToolInfo(kind), args.animated), &m, m.window());
     if (dialog.exec() != QDialog::Accepted) return false;
     args.directions = {dialog.centreAxis(), dialog.reference()};
     return true;
@@ -57,10 +63,11 @@ bool askFrame(Na3DViewManager& m, NaToolStartArgs& args, NaDeformKind kind) {
 void registerGlobalDeformation(Na3DViewManager& manager, NaDeformKind kind) {
     const NaDeformToolInfo& info = naDeformToolInfo(kind);
     const bool axis = info.frame == NaDeformFrameKind::Axis;
-    manager.registerToolPreparation(info.mode, [kind, axis](Na3DViewManager& m,
-                                                            NaToolStartArgs& args) {
+    const auto prepare = [kind, axis](Na3DViewManager& m, NaToolStartArgs& args) {
         return axis ? askDirection(m, args, kind) : askFrame(m, args, kind);
-    });
+    };
+    manager.registerToolPreparation(info.mode, prepare);
+    manager.registerToolPreparation(info.animatedMode, prepare);
     NaToolFactory factory;
     switch (kind) {
         case NaDeformKind::Twist:
@@ -86,12 +93,13 @@ void registerGlobalDeformation(Na3DViewManager& manager, NaDeformKind kind) {
             break;
     }
     manager.registerToolFactory(info.mode, factory);
+    manager.registerToolFactory(info.animatedMode, factory);
 }
 
 // The lattice: the counts dialog first (counts, and the tilt in degrees in the current user
 // coordinate system, which the start turns into world radians).
 void registerLattice(Na3DViewManager& manager) {
-    manager.registerToolPreparation(33, [](Na3DViewManager& m, NaToolStartArgs& args) {
+    const auto prepare = [](Na3DViewManager& m, NaToolStartArgs& args) {
         if (!m.document()) return false;
         NaFFDVertexNumDlg dialog(&m, m.window());
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -100,16 +108,21 @@ void registerLattice(Na3DViewManager& manager) {
             args.angles[a] = dialog.angle(a);
         }
         return true;
-    });
-    manager.registerToolFactory(33, [](Na3DViewManager& m, const NaToolStartArgs& args) {
-        auto* h = new NaFFDHandler(&m);
+    };
+    // The animated form (75) writes the moves into the points' move paths too.
+    const auto make = [](Na3DViewManager& m, const NaToolStartArgs& args) {
+        auto* h = new NaFFDHandler(&m, args.animated);
         if (!h->setupLattice(args.figures, args.angles, args.counts[0], args.counts[1],
                              args.counts[2])) {
             delete h;
             return static_cast<Na3DViewHandler*>(nullptr);
         }
         return static_cast<Na3DViewHandler*>(h);
-    });
+    };
+    for (int mode : {33, 75}) {
+        manager.registerToolPreparation(mode, prepare);
+        manager.registerToolFactory(mode, make);
+    }
 }
 
 }  // namespace

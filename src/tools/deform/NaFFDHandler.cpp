@@ -11,9 +11,9 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaFFDHandler::NaFFDHandler(Na3DViewManager* manager)
+NaFFDHandler::NaFFDHandler(Na3DViewManager* manager, bool animated)
     : m_manager(manager),
-      m_session(manager ? manager->document() : nullptr),
+      m_session(manager ? manager->document() : nullptr, animated),
       m_frame(std::make_unique<Na3DVFFDFrameDObject>(0x00FFFFFF, 0)),
       m_gesture(manager) {
     m_dialog = new NaFFDDlg(this, manager);
@@ -30,7 +30,7 @@ NaFFDHandler::~NaFFDHandler() {
     }
     m_manager->beginUpdate();
     m_session.endDrag();
-    m_session.commit(L"枠変形");
+    m_session.commit(m_session.animated() ? L"枠変形（アニメーション）" : L"枠変形");
     for (int i = 0; i < m_manager->viewCount(); ++i)
         if (Na3DView* v = m_manager->getView(i)) v->frame->clearVertexObjects();
     m_manager->clearToolDrawObjects();

@@ -20,10 +20,11 @@ class Na3DViewManager;
 // selection and the figures bend live, a left drag on empty space with nothing selected (or with
 // Shift) spans a selection rectangle, a right drag a deselection rectangle. The panel types
 // moves. The use ends as one step "枠変形" (none when the lattice stands where it started); undo
-// and redo are off while it runs.
+// and redo are off while it runs. The animated form (mode 75, "枠変形（アニメーション）") works on
+// members of joints and also writes the moves into the points' move paths.
 class NaFFDHandler : public Na3DViewHandler {
 public:
-    explicit NaFFDHandler(Na3DViewManager* manager);
+    explicit NaFFDHandler(Na3DViewManager* manager, bool animated = false);
     ~NaFFDHandler() override;
 
     // Fits the lattice and shows it; false when the figures have nothing to deform or the

@@ -4,12 +4,15 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaChangeMoveCPointJointPathCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "foundation/NaConstants.h"
+#include "tools/NaMovePathKeys.h"
 #include "tools/deform/NaExactMoves.h"
 #include "view/Na3DVVertexDrawObject.h"
 
-NaFFDSession::NaFFDSession(CTalvixDoc* document) : m_document(document) {}
+NaFFDSession::NaFFDSession(CTalvixDoc* document, bool animated)
+    : m_document(document), m_animated(animated) {}
 
 NaFFDSession::~NaFFDSession() {
     for (NaCommandBase* c : m_recorded) delete c;
@@ -156,6 +159,13 @@ void NaFFDSession::redeform() {
         auto* record = new NaMoveCPointCommand;
         NaExactMoves::moveAndRecord(m_targets[t], indices, starts, mapped, *record);
         m_recorded.push_back(record);
+        if (!m_animated) continue;
+        // The keys are what the points really moved.
+        for (size_t i = 0; i < markers.size(); ++i)
+            mapped[i] = markers[i]->getPosition() - starts[i];
+        auto* paths = new NaChangeMoveCPointJointPathCommand;
+        NaMovePathKeys::record(*paths, m_targets[t], mapped, indices);
+        m_recorded.push_back(paths);
     }
     if (m_document) m_document->m_sceneChanged = true;
 }

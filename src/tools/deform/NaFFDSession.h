@@ -24,9 +24,12 @@ class NaVertexMarker;
 // Offsets of the selected vertices: the drag offset is how far the current drag moved each, the
 // held offset how far it moved since the last press on lattice vertices or the last rectangle
 // selection, not counting the current drag. Their sum is what the move dialog shows.
+//
+// In the animated form each target's move record is followed by the record of its points' move
+// paths as they were, and the moves are written into the paths as keys at the joint's path time.
 class NaFFDSession {
 public:
-    explicit NaFFDSession(CTalvixDoc* document);
+    explicit NaFFDSession(CTalvixDoc* document, bool animated = false);
     // Deletes the records still held (without undoing them) and every marker.
     ~NaFFDSession();
     NaFFDSession(const NaFFDSession&) = delete;
@@ -62,12 +65,13 @@ public:
     // A typed total: every selected vertex goes to its reference position plus `total` (world).
     void applyMoveVector(const Na3DPoint& total);
 
-    // Ends the use: when any lattice vertex left its regular place (by 1e-7 or more), files the records as one
-    // step named `name` (the last recorded first) and marks the document modified; otherwise
-    // undoes and drops them. True when a step was filed.
+    // Ends the use: when any lattice vertex left its regular place (by 1e-7 or more), files the
+    // records as one step named `name` (the last recorded first) and marks the document modified;
+    // otherwise undoes and drops them. True when a step was filed.
     bool commit(const std::wstring& name);
 
     bool dragging() const { return m_dragging; }
+    bool animated() const { return m_animated; }
     const std::vector<unsigned>& selection() const { return m_selection; }
     const std::vector<Na3DVVertexDrawObject*>& latticeMarkers() const { return m_latticeMarkers; }
     const std::vector<Na3DPoint>& vertexPositions() const { return m_positions; }
@@ -85,6 +89,7 @@ private:
     void endChange();
 
     CTalvixDoc* m_document;
+    bool m_animated;
     NaFFDTransfer m_mapping;
     unsigned m_counts[3] = {0, 0, 0};
     std::vector<Na3DPoint> m_positions;

@@ -11,8 +11,8 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaGlobalCPointMoveHandler::NaGlobalCPointMoveHandler(Na3DViewManager* manager,
-                                                     const NaDeformToolInfo& info)
-    : m_info(info), m_manager(manager), m_moves(manager ? manager->document() : nullptr) {
+                                                     const NaDeformToolInfo& info, bool animated)
+    : m_info(info), m_manager(manager), m_moves(manager ? manager->document() : nullptr, animated) {
     m_dialog = naMakeDeformToolDlg(this, manager, info);
     m_dialog->placeAndShow();
 }
@@ -29,7 +29,7 @@ NaGlobalCPointMoveHandler::~NaGlobalCPointMoveHandler() {
     }
     m_manager->beginUpdate();
     // Amount 0 is the identity: whatever rounding the last application left is taken back.
-    m_moves.commit(m_info.name, m_parameters.amount != 0);
+    m_moves.commit(naDeformHistoryName(m_info, animated()), m_parameters.amount != 0);
     m_manager->endUpdate();
     m_manager->redrawViews(0);
 }

@@ -23,9 +23,13 @@ class Na3DViewManager;
 // both drag-start values take the panel's value at the release. A press while a drag runs is
 // ignored, so the figures' change bracket is opened once per drag and closed once, also when
 // the mouse capture is lost.
+//
+// The animated form (modes 76 to 82) works on members of joints and also writes the moves into
+// the points' move paths at the present animation time; undoing its step restores both.
 class NaGlobalCPointMoveHandler : public Na3DViewHandler {
 public:
-    NaGlobalCPointMoveHandler(Na3DViewManager* manager, const NaDeformToolInfo& info);
+    NaGlobalCPointMoveHandler(Na3DViewManager* manager, const NaDeformToolInfo& info,
+                              bool animated = false);
     // Commits the use: the panel goes, the recorded moves become one step.
     ~NaGlobalCPointMoveHandler() override;
 
@@ -52,6 +56,7 @@ public:
     void endFigureChange();
 
     const NaDeformToolInfo& info() const { return m_info; }
+    bool animated() const { return m_moves.animated(); }
     NaDeformToolDlg* dialog() const { return m_dialog; }
     double amount() const { return m_parameters.amount; }
     double range() const { return m_parameters.range; }

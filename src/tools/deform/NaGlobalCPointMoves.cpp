@@ -2,11 +2,14 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaChangeMoveCPointJointPathCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaVertexMarker.h"
+#include "tools/NaMovePathKeys.h"
 #include "tools/deform/NaExactMoves.h"
 
-NaGlobalCPointMoves::NaGlobalCPointMoves(CTalvixDoc* document) : m_document(document) {}
+NaGlobalCPointMoves::NaGlobalCPointMoves(CTalvixDoc* document, bool animated)
+    : m_document(document), m_animated(animated) {}
 
 NaGlobalCPointMoves::~NaGlobalCPointMoves() {
     deleteRecorded();
@@ -67,6 +70,14 @@ void NaGlobalCPointMoves::applyDeformation(const std::function<void(Na3DPoint&)>
         if (NaExactMoves::moveAndRecord(m_figures[i], indices, starts, targets, *record))
             m_moved = true;
         m_recorded.push_back(record);
+        if (!m_animated) continue;
+        // The keys are what the points really moved (the exact moves may differ from the
+        // targets by a rounding step).
+        m_reached.resize(list.size());
+        for (size_t k = 0; k < list.size(); ++k) m_reached[k] = list[k]->getPosition() - starts[k];
+        auto* paths = new NaChangeMoveCPointJointPathCommand;
+        NaMovePathKeys::record(*paths, m_figures[i], m_reached, indices);
+        m_recorded.push_back(paths);
     }
     if (m_document) m_document->m_sceneChanged = true;
 }

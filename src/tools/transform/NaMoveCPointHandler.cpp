@@ -31,9 +31,9 @@ NaWindowPoint onScreen(Na3DView* view, const Na3DPoint& p) {
 }  // namespace
 
 NaMoveCPointHandler::NaMoveCPointHandler(Na3DViewManager* manager,
-                                         const std::vector<int>& figureIndices)
+                                         const std::vector<int>& figureIndices, bool animated)
     : m_manager(manager), m_gesture(manager) {
-    m_session = std::make_unique<NaMoveCPointSession>(manager->document(), figureIndices);
+    m_session = std::make_unique<NaMoveCPointSession>(manager->document(), figureIndices, animated);
     for (NaVertexMarker* m : m_session->markers())
         for (int i = 0; i < m_manager->viewCount(); ++i)
             if (Na3DView* v = m_manager->getView(i)) v->frame->addVertexObject(m);
@@ -52,13 +52,25 @@ NaMoveCPointHandler::NaMoveCPointHandler(Na3DViewManager* manager,
     m_scalePanel->onLeave = [this] { setSubmode(0); };
     m_scalePanel->onRedraw = [this] { redraw(); };
     m_scalePanel->onPromptChanged = [this] { refreshPromptAndCursor(); };
+    if (animated)
+        for (NaToolDialog* d : {static_cast<NaToolDialog*>(m_planePanel.data()),
+                                static_cast<NaToolDialog*>(m_linePanel.data()),
+                                static_cast<NaToolDialog*>(m_scalePanel.data())})
+            d->setWindowTitle(d->windowTitle() + QStringLiteral("（アニメーション）"));
 
-    m_panel = new NaMoveCPointParamDlg(manager);
+    m_panel = new NaMoveCPointParamDlg(manager, animated);
     m_panel->onApplyMove = [this](const Na3DPoint& world) { applyTypedMove(world); };
     m_panel->onDeselect = [this] { deselect(); };
     m_panel->onSubmode = [this](int n) { setSubmode(n); };
     m_panel->onGather = [this] { gather(); };
     m_panel->onPromptChanged = [this] { refreshPromptAndCursor(); };
+    if (animated) {
+        m_panel->selectionHasPaths = [this] {
+            return m_session && m_session->selectionHasMovePaths();
+        };
+        m_panel->onMoveByPaths = [this] { moveByPaths(); };
+        m_panel->onDeletePaths = [this] { deletePaths(); };
+    }
     m_panel->enableMoveEdits(false);
     m_panel->placeAndShow();
 }
@@ -80,6 +92,8 @@ NaMoveCPointHandler::~NaMoveCPointHandler() {
     if (m_panel) {
         m_panel->onApplyMove = nullptr;
         m_panel->onDeselect = m_panel->onGather = m_panel->onPromptChanged = nullptr;
+        m_panel->onMoveByPaths = m_panel->onDeletePaths = nullptr;
+        m_panel->selectionHasPaths = nullptr;
         m_panel->onSubmode = nullptr;
     }
     for (NaMoveCPointArrangeDlg* d : {static_cast<NaMoveCPointArrangeDlg*>(m_planePanel.data()),
@@ -180,6 +194,31 @@ void NaMoveCPointHandler::gather() {
         m_panel->updateButtons(0);
         m_panel->enableMoveEdits(false);
     }
+    redraw();
+}
+
+void NaMoveCPointHandler::showNoSelection() {
+    if (!m_panel) return;
+    m_panel->showMove(Na3DPoint(0, 0, 0), Na3DPoint(0, 0, 0));
+    m_panel->updateButtons(0);
+    m_panel->enableMoveEdits(false);
+}
+
+void NaMoveCPointHandler::moveByPaths() {
+    if (m_session->selection().empty()) return;
+    m_manager->beginUpdate();
+    m_session->moveByPaths();
+    m_manager->endUpdate();
+    showNoSelection();
+    redraw();
+}
+
+void NaMoveCPointHandler::deletePaths() {
+    if (m_session->selection().empty()) return;
+    m_manager->beginUpdate();
+    m_session->deleteMovePaths();
+    m_manager->endUpdate();
+    showNoSelection();
     redraw();
 }
 
@@ -540,7 +579,32 @@ void NaMoveCPointHandler::onCaptureChanged(Na3DView*) {
 }
 
 void NaMoveCPointHandler::onAnimationTimeChanging() {
-    m_manager->endTool();
+    if (!m_session->animated()) {
+        m_manager->endTool();
+        return;
+    }
+    // The tool stays: what is in hand is filed, and the points follow their joints' new time.
+    onCaptureChanged(nullptr);
+    switch (m_session->submode()) {
+        case 1:
+            if (m_planePanel) m_planePanel->cancel();
+            break;
+        case 2:
+            if (m_linePanel) m_linePanel->cancel();
+            break;
+        case 3:
+            if (m_scalePanel) m_scalePanel->commitOrDrop();
+            setSubmode(0);
+            break;
+        default:
+            break;
+    }
+    if (m_session->submode() != 0) setSubmode(0);
+    m_manager->beginUpdate();
+    m_session->animationTimeChanging();
+    m_manager->endUpdate();
+    showNoSelection();
+    redraw();
 }
 
 void NaMoveCPointHandler::beforeUndo() {

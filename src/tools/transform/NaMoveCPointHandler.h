@@ -29,9 +29,15 @@ class NaMoveCPointParam;
 // Arranging on a plane (1) or a line (2): clicks in a view pick the defining points (right
 // click takes the last back) with a rubber band to the mouse; the panel's OK arranges. Scaling
 // (3): a drag scales about the centre, or, with "指定", a click picks the centre.
+//
+// The animated form (mode 74) works on members of joints: every move is also written into the
+// moved points' move paths at the present animation time, the panel can move the selection
+// along its paths or delete them, and a change of the animation time files the selection's move
+// and empties the selection instead of ending the tool.
 class NaMoveCPointHandler : public Na3DViewHandler {
 public:
-    NaMoveCPointHandler(Na3DViewManager* manager, const std::vector<int>& figureIndices);
+    NaMoveCPointHandler(Na3DViewManager* manager, const std::vector<int>& figureIndices,
+                        bool animated = false);
     ~NaMoveCPointHandler() override;
 
     void drawOverlay(Na3DView* view) override;
@@ -72,6 +78,10 @@ private:
     void showSelection();
     void applyTypedMove(const Na3DPoint& world);
     void gather();
+    void moveByPaths();
+    void deletePaths();
+    // The selection ended outside the panel: zero fields, buttons of an empty selection.
+    void showNoSelection();
     void deselect();
     std::unique_ptr<NaMoveCPointParam> falloff() const;
     std::vector<int> pickRect(Na3DView* view, const QPoint& a, const QPoint& b);

@@ -32,8 +32,10 @@ Remembered g_values;
 
 }  // namespace
 
-NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager)
-    : NaToolDialog(manager, QStringLiteral("制御点の移動")),
+NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager, bool animated)
+    : NaToolDialog(manager, animated ? QStringLiteral("制御点の移動（アニメーション）")
+                                     : QStringLiteral("制御点の移動")),
+      m_animated(animated),
       m_mode(g_values.mode),
       m_targetMode(g_values.targetMode),
       m_showCoordinates(g_values.showCoordinates),
@@ -42,7 +44,7 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager)
       m_axisLength(g_values.axisLength),
       m_radial(g_values.radial),
       m_axial(g_values.axial) {
-    setObjectName(QStringLiteral("207"));
+    setObjectName(animated ? QStringLiteral("675") : QStringLiteral("207"));
     auto* outer = new QVBoxLayout(this);
 
     // Mode, target, deselection and the other sub-modes.
@@ -73,6 +75,20 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager)
         m_icons[k]->setIcon(iconResources[k]);
         m_icons[k]->setToolTip(QString::fromUtf8(tips[k]));
         icons->addWidget(m_icons[k]);
+    }
+    if (animated) {
+        const int pathIds[2] = {2131, 1920};
+        const int pathIcons[2] = {677, 502};
+        const char* pathTips[2] = {"移動経路に沿って制御点を移動", "制御点の移動経路の削除"};
+        for (int k = 0; k < 2; ++k) {
+            auto* b = new NaIconButton(this);
+            b->setObjectName(QString::number(pathIds[k]));
+            b->setIcon(pathIcons[k]);
+            b->setToolTip(QString::fromUtf8(pathTips[k]));
+            b->setAutoDefault(false);
+            icons->addWidget(b);
+            m_pathButtons[k] = b;
+        }
     }
     icons->addStretch();
     m_expand = new NaDlgExpandButton(this);
@@ -180,6 +196,14 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager)
     connect(m_icons[3], &QPushButton::clicked, this, [this] {
         if (onGather) onGather();
     });
+    if (m_pathButtons[0]) {
+        connect(m_pathButtons[0], &QPushButton::clicked, this, [this] {
+            if (onMoveByPaths) onMoveByPaths();
+        });
+        connect(m_pathButtons[1], &QPushButton::clicked, this, [this] {
+            if (onDeletePaths) onDeletePaths();
+        });
+    }
     for (int k = 0; k < 2; ++k)
         connect(m_profiles[k], &QComboBox::currentIndexChanged, this, [this] { readFields(); });
     connect(m_expand, &QToolButton::clicked, this, &NaMoveCPointParamDlg::toggleCollapsed);
@@ -220,6 +244,9 @@ void NaMoveCPointParamDlg::updateButtons(int selected) {
     for (int k = 0; k < 3; ++k) m_icons[k]->setEnabled(selected >= 1);
     m_icons[3]->setEnabled(selected >= 2);
     m_zero->setEnabled(false);
+    const bool paths = selected >= 1 && selectionHasPaths && selectionHasPaths();
+    for (QPushButton* b : m_pathButtons)
+        if (b) b->setEnabled(paths);
 }
 
 void NaMoveCPointParamDlg::showFields() {

@@ -19,14 +19,16 @@ class QRadioButton;
 // drag ("範囲の指定"); moving onto a picked point ("指定の点に移動"); the move of the current
 // selection, or the position of its first point ("座標表示"), in the current user coordinate
 // system with Apply and "0"; "選択解除"; the buttons that switch to scaling and to arranging on
-// a plane or a line, and gathering. The falloff part collapses behind ">>".
+// a plane or a line, and gathering. The falloff part collapses behind ">>". The animated form
+// ("制御点の移動（アニメーション）") adds moving the selection along its move paths and deleting
+// them, both enabled while a selected point has a path.
 //
 // The panel only asks its tool through the callbacks; what Apply, "0" and the display do with
 // the fields is NaTransformMath::ControlPointTyping.
 class NaMoveCPointParamDlg : public NaToolDialog {
     Q_OBJECT
 public:
-    explicit NaMoveCPointParamDlg(Na3DViewManager* manager);
+    explicit NaMoveCPointParamDlg(Na3DViewManager* manager, bool animated = false);
     ~NaMoveCPointParamDlg() override;
 
     // X, Y, Z and "適用".
@@ -34,7 +36,8 @@ public:
     // The selection's move and its first point's position (world) in the fields; a repeated
     // Apply then repeats this move.
     void showMove(const Na3DPoint& move, const Na3DPoint& position);
-    // The buttons that need a selection (one point, or two for gathering); "0" goes off.
+    // The buttons that need a selection (one point, or two for gathering, or a point with a move
+    // path in the animated form); "0" goes off.
     void updateButtons(int selected);
     // The shown move differs from zero.
     bool hasMove() const { return m_typing.hasMove(); }
@@ -74,6 +77,15 @@ public:
     std::function<void(int)> onSubmode;
     std::function<void()> onGather;
     std::function<void()> onPromptChanged;
+    // The animated form: whether a selected point has a move path, and the two path buttons.
+    std::function<bool()> selectionHasPaths;
+    std::function<void()> onMoveByPaths;
+    std::function<void()> onDeletePaths;
+
+    bool animated() const { return m_animated; }
+    // The animated form's path buttons (2131, 1920); null in the plain form.
+    QPushButton* moveByPathsButton() const { return m_pathButtons[0]; }
+    QPushButton* deletePathsButton() const { return m_pathButtons[1]; }
 
 private:
     void showFields();
@@ -90,9 +102,11 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_zero = nullptr;
     QPushButton* m_deselect = nullptr;
-    NaIconButton* m_icons[4];  // scale, plane, line, gather
+    NaIconButton* m_icons[4];                            // scale, plane, line, gather
+    QPushButton* m_pathButtons[2] = {nullptr, nullptr};  // move by paths, delete paths
     NaDlgExpandButton* m_expand = nullptr;
     QWidget* m_falloffLabels[4];
+    bool m_animated = false;
     int m_mode = 0;
     bool m_rangeMode = false;
     bool m_targetMode = false;

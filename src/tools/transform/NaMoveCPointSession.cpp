@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/NaChangeMoveCPointJointPathCommand.h"
+#include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaVertexMarker.h"
 #include "foundation/NaConstants.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "tools/NaMovePathKeys.h"
 #include "view/Na3DVVertexDrawObject.h"
 
 namespace {
@@ -39,8 +45,8 @@ std::vector<Na3DPoint> withoutNoise(std::vector<Na3DPoint> offsets) {
 }  // namespace
 
 NaMoveCPointSession::NaMoveCPointSession(CTalvixDoc* document,
-                                         const std::vector<int>& figureIndices)
-    : m_document(document), m_figureIndices(figureIndices) {
+                                         const std::vector<int>& figureIndices, bool animated)
+    : m_document(document), m_figureIndices(figureIndices), m_animated(animated) {
     for (int i : figureIndices) {
         Na3DViewFigureBase* f = m_document->m_figures[i];
         f->beginControlPointEdit();
@@ -104,17 +110,31 @@ void NaMoveCPointSession::setFlags(bool on) {
         if (auto* v = dynamic_cast<Na3DVVertexDrawObject*>(m_markers[n])) v->m_selected = on;
 }
 
+NaCommandBase* NaMoveCPointSession::pendingRecord() const {
+    if (m_pendingComposite) return m_pendingComposite;
+    return m_pending;
+}
+
 void NaMoveCPointSession::dropPendingCommand() {
-    if (!m_pending) return;
-    // Taken back before it goes, so that no change is left behind without its record.
-    m_pending->undo();
-    delete m_pending;
+    NaCommandBase* record = pendingRecord();
+    if (!record) return;
+    // Taken back before it goes, so that no change is left behind without its record (the
+    // composite puts the paths back, then the points).
+    record->undo();
+    delete record;
     m_pending = nullptr;
+    m_pendingComposite = nullptr;
+    m_pendingPaths = nullptr;
 }
 
 void NaMoveCPointSession::newPending() {
     dropPendingCommand();
     m_pending = new NaMoveCPointCommand;
+    if (!m_animated) return;
+    m_pendingPaths = new NaChangeMoveCPointJointPathCommand;
+    m_pendingComposite = new NaCommandComposite(L"制御点の移動(アニメーション)");
+    m_pendingComposite->add(m_pending);
+    m_pendingComposite->add(m_pendingPaths);
 }
 
 void NaMoveCPointSession::commitCommand() {
@@ -122,9 +142,11 @@ void NaMoveCPointSession::commitCommand() {
     if (m_submode == 0) m_document->SetHistoryEnabled(true);
     // A step that moved nothing neither enters the history nor marks the document changed.
     if (movesSomething(m_pending)) {
-        m_document->AddCommand(m_pending);
+        m_document->AddCommand(pendingRecord());
         m_document->m_modified = true;
         m_pending = nullptr;
+        m_pendingComposite = nullptr;
+        m_pendingPaths = nullptr;
     } else {
         dropPendingCommand();
     }
@@ -254,7 +276,9 @@ void NaMoveCPointSession::applyRuns(const std::vector<int>& markers,
             f->moveControlPointsAll(runOffsets, indices, *transfer);
         else
             f->moveControlPoints(runOffsets, indices, adjustDependents);
-        if (!indices.empty()) m_pending->addMove(f, runOffsets, indices);
+        if (indices.empty()) continue;
+        m_pending->addMove(f, runOffsets, indices);
+        if (m_pendingPaths) NaMovePathKeys::record(*m_pendingPaths, f, runOffsets, indices);
     }
 }
 
@@ -394,4 +418,98 @@ void NaMoveCPointSession::beforeUndo() {
     commitCommand();
     m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
     m_anchor = m_selection.front();
+}
+
+// ---- the animated form ----
+
+bool NaMoveCPointSession::selectionHasMovePaths() const {
+    for (int n : m_selection) {
+        const NaVertexMarker* m = m_markers[n];
+        if (NaMovePathKeys::hasPath(m->getFigure(), m->getVertexIndex())) return true;
+    }
+    return false;
+}
+
+void NaMoveCPointSession::moveByPaths() {
+    const std::vector<int> kept = m_selection;
+    clearSelection();
+    m_document->DeferImplicitSurfaceUpdate();
+    newPending();
+    // Per figure run, what the paths give the points now; runs whose paths give nothing stay.
+    std::vector<int> moving;
+    std::vector<Na3DPoint> offsets, runOffsets;
+    std::vector<int> indices;
+    size_t k = 0;
+    while (k < kept.size()) {
+        Na3DViewFigureBase* f = m_markers[kept[k]]->getFigure();
+        const size_t first = k;
+        indices.clear();
+        while (k < kept.size() && m_markers[kept[k]]->getFigure() == f)
+            indices.push_back(m_markers[kept[k++]]->getVertexIndex());
+        Na3DViewFigureGroup* group = f->getGroup();
+        if (!group) continue;
+        group->evaluateMovePaths(f, runOffsets, indices);
+        bool any = false;
+        for (const Na3DPoint& o : runOffsets)
+            any = any || std::abs(o.x) > 1e-7 || std::abs(o.y) > 1e-7 || std::abs(o.z) > 1e-7;
+        if (!any || runOffsets.size() != indices.size()) continue;
+        moving.insert(moving.end(), kept.begin() + static_cast<long>(first),
+                      kept.begin() + static_cast<long>(k));
+        offsets.insert(offsets.end(), runOffsets.begin(), runOffsets.end());
+    }
+    if (!moving.empty()) applyRuns(moving, offsets, nullptr, !m_ctrlDown);
+    m_document->FlushImplicitSurfaceUpdate();
+    // Nothing moved: nothing is filed (and the document stays unmodified).
+    commitCommand();
+}
+
+bool NaMoveCPointSession::deleteMovePaths() {
+    const std::vector<int> kept = m_selection;
+    clearSelection();
+    bool any = false;
+    for (int n : kept)
+        any = any ||
+              NaMovePathKeys::hasPath(m_markers[n]->getFigure(), m_markers[n]->getVertexIndex());
+    if (!any) return false;
+    // The record keeps the paths as they are now and swaps them back on undo, so it is filed
+    // before they go.
+    auto* paths = new NaChangeMoveCPointJointPathCommand;
+    std::vector<std::pair<Na3DViewFigureBase*, std::vector<unsigned>>> runs;
+    size_t k = 0;
+    while (k < kept.size()) {
+        Na3DViewFigureBase* f = m_markers[kept[k]]->getFigure();
+        std::vector<unsigned> indices;
+        while (k < kept.size() && m_markers[kept[k]]->getFigure() == f)
+            indices.push_back(static_cast<unsigned>(m_markers[kept[k++]]->getVertexIndex()));
+        paths->addFigure(f, indices);
+        runs.emplace_back(f, std::move(indices));
+    }
+    auto* step = new NaCommandComposite(L"制御点の移動経路の削除");
+    step->add(paths);
+    m_document->AddCommand(step);
+    for (const auto& [f, indices] : runs) {
+        Na3DViewFigureGroup* group = f->getGroup();
+        Na3DViewFigureGroup::OneFigData data;
+        if (!group || !group->getFigureData(f, data) || !data.m_movePaths) continue;
+        std::vector<Na3DNurbsCurve*>& list = *data.m_movePaths;
+        for (unsigned i : indices) {
+            if (i >= list.size()) continue;
+            delete list[i];
+            list[i] = nullptr;
+        }
+        // A record without any path keeps no list, as the path record's undo leaves it.
+        bool left = false;
+        for (Na3DNurbsCurve* c : list) left = left || c;
+        if (!left) data.clearMovePaths();
+        group->setFigureData(data, f);
+    }
+    m_document->m_modified = true;
+    m_historyPending = false;
+    if (m_submode == 0) m_document->SetHistoryEnabled(true);
+    return true;
+}
+
+void NaMoveCPointSession::animationTimeChanging() {
+    clearSelection();
+    if (!m_historyPending) m_document->SetHistoryEnabled(true);
 }

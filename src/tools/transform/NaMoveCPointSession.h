@@ -8,6 +8,9 @@
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
+class NaChangeMoveCPointJointPathCommand;
+class NaCommandBase;
+class NaCommandComposite;
 class NaMoveCPointCommand;
 class NaPointTransfer;
 class NaVertexMarker;
@@ -21,9 +24,15 @@ class NaVertexMarker;
 // undo step "制御点の移動" (or none when the points ended where they started). The history is
 // locked at the tool's start, so Undo inside the tool never reaches earlier steps; it is off
 // until the first step is filed, and off in the sub-modes 1 to 3.
+//
+// The animated form works on members of joints: every move also becomes a key of the moved
+// points' move paths at the joint's path time, and the pending record is a composite
+// "制御点の移動(アニメーション)" of the move and of the paths as they were, so that taking it
+// back restores both.
 class NaMoveCPointSession {
 public:
-    NaMoveCPointSession(CTalvixDoc* document, const std::vector<int>& figureIndices);
+    NaMoveCPointSession(CTalvixDoc* document, const std::vector<int>& figureIndices,
+                        bool animated = false);
     // Files a pending move, unlocks the history and gives back the figures. A pending scaling
     // (sub-mode 3) is the owner's to file or drop first.
     ~NaMoveCPointSession();
@@ -40,6 +49,9 @@ public:
     bool hasPendingCommand() const { return m_pending != nullptr; }
     int submode() const { return m_submode; }
     bool historyPending() const { return m_historyPending; }
+    bool animated() const { return m_animated; }
+    // The record a commit would file (the composite in the animated form), or null.
+    NaCommandBase* pendingRecord() const;
 
     // World positions of these markers now.
     std::vector<Na3DPoint> positions(const std::vector<int>& markers) const;
@@ -104,6 +116,21 @@ public:
     // Undo is about to run: a pending move is filed first, so that the undo takes back exactly it.
     void beforeUndo();
 
+    // ---- the animated form ----
+    // Whether a selected point has a move path.
+    bool selectionHasMovePaths() const;
+    // Files the selection's move, then moves the selected points by what their paths give at
+    // the joint's path time, as one step (none when every path gives zero there). The
+    // selection is empty afterwards.
+    void moveByPaths();
+    // Files the selection's move, then deletes the selected points' paths as one step
+    // "制御点の移動経路の削除"; the points stay where they are. The selection is empty
+    // afterwards. False, and no step, when none of them had a path.
+    bool deleteMovePaths();
+    // The animation time is about to change: the selection's move is filed, the selection
+    // emptied, and the history is on again once a step was filed (the tool keeps running).
+    void animationTimeChanging();
+
     // Whether the figures' element counts changed since the tool last looked (their draw lists
     // must then be built again); the counts are taken anew.
     bool elementCountsChanged();
@@ -123,7 +150,11 @@ private:
     std::vector<int> m_selection;
     int m_anchor = -1;
     int m_submode = 0;
+    bool m_animated = false;
     NaMoveCPointCommand* m_pending = nullptr;
+    // The animated form's pending composite (owning m_pending) and its path record.
+    NaCommandComposite* m_pendingComposite = nullptr;
+    NaChangeMoveCPointJointPathCommand* m_pendingPaths = nullptr;
     Na3DPoint m_baseMove{0, 0, 0};
     Na3DPoint m_currentMove{0, 0, 0};
     std::vector<Na3DViewFigureBase*> m_changing;

@@ -38,6 +38,10 @@ void registerTransformTools() {
         manager.registerToolFactory(27, [](Na3DViewManager& m, const NaToolStartArgs& args) {
             return static_cast<Na3DViewHandler*>(new NaMoveCPointHandler(&m, args.positions));
         });
+        // The animated form: moves of joint members' points are written into their move paths.
+        manager.registerToolFactory(74, [](Na3DViewManager& m, const NaToolStartArgs& args) {
+            return static_cast<Na3DViewHandler*>(new NaMoveCPointHandler(&m, args.positions, true));
+        });
         manager.registerToolFactory(59, [](Na3DViewManager& m, const NaToolStartArgs&) {
             return static_cast<Na3DViewHandler*>(new NaMeasurePositionHandler(&m));
         });

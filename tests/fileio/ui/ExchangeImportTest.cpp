@@ -5,34 +5,16 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureGroup.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/IgesTestFile.h"
+#include "fileio/ui/ExchangeSessionSupport.h"
 #include "fileio/ui/NaExchangeCommands.h"
 
+using namespace exchange_session;
+
 namespace {
-
-// Collects the message boxes instead of showing them.
-struct Messages {
-    Messages() {
-        old = naSetMessageBoxHook([this](const NaMessageRequest& r) {
-            texts.append(r.text);
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { naSetMessageBoxHook(old); }
-    QStringList texts;
-    NaMessageBoxHook old;
-};
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 const QByteArray kTwoFacets =
     "solid t\r\n"

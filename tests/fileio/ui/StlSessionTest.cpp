@@ -52,14 +52,7 @@ TEST(StlSession, ExportThenImportAtTheCursorIsOneUndoStep) {
     cursor->setAngles(0, 0, 0);
     const size_t historyBefore = doc.m_history.size();
     NaAppSession::onNextDialog([&](QDialog* open) {
-        onDialogTitled(QStringLiteral("読み込む場所を指定"), [](QDialog* place) {
-            const auto radios = place->findChildren<QRadioButton*>();
-            for (QRadioButton* r : radios)
-                if (r->text() == QStringLiteral("三次元カーソルの位置にあわせる") ||
-                    r->text() == QStringLiteral("比率を変更しない"))
-                    QTest::mouseClick(r, Qt::LeftButton);
-            EXPECT_TRUE(NaAppSession::clickButton(place, QStringLiteral("OK")));
-        });
+        onDialogTitled(QStringLiteral("読み込む場所を指定"), placeAtCursorKeepingProportions);
         chooseFile(open, QStringLiteral("box.stl"));
     });
     ASSERT_TRUE(session.clickMenu({QStringLiteral("ファイル"), QStringLiteral("読み込み(R)...")}));

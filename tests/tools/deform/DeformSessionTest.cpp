@@ -18,6 +18,7 @@
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "tools/KeyFrameSupport.h"
 #include "tools/ToolsDialogSupport.h"
 #include "tools/deform/DeformTestSupport.h"
 #include "tools/deform/NaDeformFunctions.h"
@@ -506,4 +507,96 @@ TEST_F(DeformSession, CursorAndViewButtonsFillTheStartDialogsAndStartTheTools) {
     NaAppSession::settle(100);
     EXPECT_EQ(manager->getMode(), 0);
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
+}
+
+// The animated bend from the アニメーション menu on the cylinder bound to an animated translation
+// joint, at a time set with the key-frame window's slider: the start dialog is titled as the
+// animated form, the step keeps the plain name, and the bend is written into the move paths so
+// that the slider's time 0 shows the cylinder straight where the joint alone puts it and the time
+// of the bend shows it bent again. Ctrl+Z takes the bend and its paths back.
+TEST_F(DeformSession, AnimatedBendFollowsItsPathsThroughTheKeyFrameWindow) {
+    Na3DViewFigureGroup* joint = addAnimatedJoint(session, 1, {cylinder}, 0, 30);
+    NaFullAnimationDlg* window = openKeyFrameWindow(session);
+    ASSERT_NE(window, nullptr);
+    pageUpTo(window, doc, 0.3f);
+    const float t = doc.m_animationTime;
+    ASSERT_GT(t, 0.25f);
+    ASSERT_LT(t, 0.8f);
+    std::vector<Na3DPoint> shifted = pointsOf(cylinder);
+    ASSERT_EQ(shifted.size(), start.size());
+    for (size_t i = 0; i < start.size(); ++i)
+        EXPECT_NEAR(shifted[i].x, start[i].x + 30 * t, 1e-5) << i;
+    const int beforeTool = doc.GetHistoryPosition();
+
+    NaAppSession::onNextDialog([](QDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("曲げる（アニメーション）"));
+        const char* const reference[3] = {"0", "0", "1"}, * const centre[3] = {"0", "1", "0"};
+        typeFrame(dlg, reference, centre);
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("アニメーション"), QStringLiteral("曲げる（アニメーション）...")}));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 77);
+    auto* tool = dynamic_cast<NaBendHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->animated());
+    type(tool->dialog(), 1010, QStringLiteral("90"));
+    type(tool->dialog(), 1407, QStringLiteral("1"));
+    click(tool->dialog(), 1078);
+    click(tool->dialog(), 2);
+    NaAppSession::settle(100);
+    EXPECT_EQ(manager->getMode(), 0);
+    ASSERT_EQ(doc.GetHistoryPosition(), beforeTool + 1);
+    EXPECT_EQ(stepName(doc), L"曲げる");
+    EXPECT_TRUE(joint->hasMovePaths());
+
+    NaDeformFrame frame;
+    ASSERT_TRUE(NaGlobalDeform::buildCentredFrame(frame, shifted, Na3DPoint(0, 1, 0),
+                                                  Na3DPoint(0, 0, 1)));
+    NaDeformParameters bend;
+    bend.amount = 90;
+    bend.range = 1;
+    const std::vector<Na3DPoint> bent = pointsOf(cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        Na3DPoint e = shifted[i];
+        NaGlobalDeform::bend(frame, bend, e);
+        EXPECT_NEAR(bent[i].x, e.x, 1e-9) << i;
+        EXPECT_NEAR(bent[i].z, e.z, 1e-9) << i;
+    }
+    const QImage bentImage = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(bentImage, QStringLiteral("deform_animated_bend.png"));
+
+    // The time 0: straight, where the joint alone puts it.
+    slideByKey(window, Qt::Key_Home);
+    EXPECT_EQ(doc.m_animationTime, 0.0f);
+    const std::vector<Na3DPoint> atZero = pointsOf(cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_NEAR(atZero[i].x, start[i].x, 1e-5) << i;
+        EXPECT_NEAR(atZero[i].z, start[i].z, 1e-9) << i;
+    }
+    const QImage straight = NaAppSession::grab(view);
+    NaAppSession::saveArtifact(straight, QStringLiteral("deform_animated_time0.png"));
+    EXPECT_GT(differingPixels(bentImage, straight), 200);
+
+    // Back at the bend's time: bent again.
+    pageUpTo(window, doc, t);
+    ASSERT_EQ(doc.m_animationTime, t);
+    const std::vector<Na3DPoint> again = pointsOf(cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_NEAR(again[i].x, bent[i].x, 1e-6) << i;
+        EXPECT_NEAR(again[i].z, bent[i].z, 1e-6) << i;
+    }
+    EXPECT_LT(differingPixels(bentImage, NaAppSession::grab(view)),
+              bentImage.width() * bentImage.height() / 1000);
+
+    // Ctrl+Z back to before the tool: straight at this time, no paths.
+    for (int k = 0; k < 10 && doc.GetHistoryPosition() > beforeTool; ++k) session.undoByKeys();
+    ASSERT_EQ(doc.GetHistoryPosition(), beforeTool);
+    EXPECT_FALSE(joint->hasMovePaths());
+    const std::vector<Na3DPoint> undone = pointsOf(cylinder);
+    for (size_t i = 0; i < start.size(); ++i) {
+        EXPECT_NEAR(undone[i].x, shifted[i].x, 1e-9) << i;
+        EXPECT_NEAR(undone[i].z, shifted[i].z, 1e-9) << i;
+    }
 }

@@ -1,0 +1,85 @@
+// Feeds arbitrary bytes to the DXF reader (the first byte chooses how curved polyline segments
+// are read), hands what it read to a document, writes that document as DXF and reads it back:
+// no count, index or number from the file may be trusted, and every figure made must have a
+// finite extent.
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "fileio/NaExchangeRead.h"
+#include "fileio/exchange/NaDxfExport.h"
+#include "fileio/exchange/NaDxfReader.h"
+#include "fileio/exchange/NaDxfWriter.h"
+#include "fileio/exchange/NaLoadMonitor.h"
+
+namespace {
+
+struct ArcAnswer : NaLoadMonitor {
+    NaArcImportChoice answer;
+    bool askArcImport(NaArcImportChoice& choice) override {
+        choice = answer;
+        return true;
+    }
+};
+
+NaDxfReadResult read(const QByteArray& bytes, CTalvixDoc& doc, NaLoadMonitor& monitor) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    NaDxfReadContext context;
+    context.groups = doc.m_groups;
+    context.materials = doc.m_materials;
+    context.defaultMaterial = doc.m_materials.front();
+    return naReadDxf(buffer, bytes.size(), context, monitor);
+}
+
+void checkFinite(const NaDxfReadResult& r) {
+    for (Na3DViewFigureBase* f : r.figures) {
+        double b[6];
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (double x : b)
+            if (!std::isfinite(x)) __builtin_trap();
+    }
+}
+
+}  // namespace
+
+// Text figures measure their text with the platform's fonts, which need an application object.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    ArcAnswer monitor;
+    monitor.answer.mode = data[0] & 1;
+    monitor.answer.maxAngle = 1 + (data[0] >> 1);
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+
+    CTalvixDoc doc;
+    NaDxfReadResult r = read(bytes, doc, monitor);
+    checkFinite(r);
+    if (!r.message.empty() && (!r.figures.empty() || !r.items.empty())) __builtin_trap();
+    // Into the document as an import leaves it, then out again and back in.
+    naCommitExchangeItems(doc, r.items);
+    for (Na3DViewFigureBase* f : r.figures) {
+        doc.m_figures.push_back(f);
+        f->onAdded(&doc);
+    }
+    r.figures.clear();
+    NaDxfWriter dxf;
+    naWriteDxfDocument(dxf, doc);
+    CTalvixDoc other;
+    NaDxfReadResult again = read(dxf.bytes(), other, monitor);
+    checkFinite(again);
+    if (!again.message.empty()) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,354 @@
+#include "fileio/exchange/NaDxfExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/basic/NaTextFigure.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/metaball/NaMetaballSurface.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/subdiv/Na3DViewSDivSurf.h"
+#include "fileio/exchange/NaDxfGeometry.h"
+#include "fileio/exchange/NaDxfWriter.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTriangle.h"
+#include "foundation/NaLinePlane.h"
+#include "foundation/NaPrincipalAxes.h"
+#include "implicit/NaImplicitManager.h"
+#include "mesh/NaPolyLine.h"
+#include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "platform/NaSafeFileWriter.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717959;
+constexpr double kToDegrees = 57.2957795130823;
+
+// Points are the same when every coordinate differs by less than 1e-7.
+bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
+    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
+           std::fabs(a.z - b.z) < 1e-7;
+}
+
+// A world point in the OCS: its dot products with the three columns.
+Na3DPoint toOcs(const NaOcsMatrix& m, const Na3DPoint& p) {
+    return Na3DPoint(dotProduct(m.column(0), p), dotProduct(m.column(1), p),
+                     dotProduct(m.column(2), p));
+}
+
+class DocumentWriter {
+public:
+    DocumentWriter(NaDxfWriter& dxf, CTalvixDoc& doc) : m_dxf(dxf), m_doc(doc) {
+        for (Na3DViewMaterial* m : doc.m_materials)
+            m_colours.emplace(m, rgbToDxfColor(m->m_diffuseColor));
+    }
+
+    void write() {
+        m_dxf.beginSection("ENTITIES");
+        for (Na3DViewFigureBase* f : m_doc.m_figures) writeFigure(f);
+        writeMetaballSurface();
+        m_dxf.endSection();
+        m_dxf.endOfFile();
+    }
+
+private:
+    // A material outside the document's list (none at all, for one) is colour 0.
+    int colour(Na3DViewMaterial* m) { return m_colours.emplace(m, 0).first->second; }
+
+    std::wstring layerOf(Na3DViewFigureBase* f) {
+        Na3DViewFigureGroup* g = f->getGroup();
+        return g ? g->m_name : std::wstring(L"0");
+    }
+
+    void head(const char* type, const std::wstring& layer) {
+        m_dxf.keyword(0, type);
+        m_dxf.text(8, layer);
+    }
+
+    void face(const std::wstring& layer, const Na3DPoint& a, const Na3DPoint& b,
+              const Na3DPoint& c, const int* colourNumber) {
+        head("3DFACE", layer);
+        if (colourNumber) m_dxf.integer(62, *colourNumber);
+        m_dxf.point(10, a);
+        m_dxf.point(11, b);
+        m_dxf.point(12, c);
+        m_dxf.point(13, c);
+    }
+
+    void writeFigure(Na3DViewFigureBase* f) {
+        const std::wstring layer = layerOf(f);
+        switch (f->getType()) {
+            case kFigPoint: {
+                head("POINT", layer);
+                m_dxf.integer(62, colour(f->getMaterial()));
+                m_dxf.point(10, *static_cast<Na3DPoint*>(f->m_geometry));
+                break;
+            }
+            case kFigSegment: {
+                const auto* s = static_cast<Na3DSegment*>(f->m_geometry);
+                head("LINE", layer);
+                m_dxf.integer(62, colour(f->getMaterial()));
+                m_dxf.point(10, s->getPoint0());
+                m_dxf.point(11, s->getPoint1());
+                break;
+            }
+            case kFigTriangle: {
+                const auto* t = static_cast<Na3DTriangle*>(f->m_geometry);
+                const int c = colour(f->getMaterial());
+                face(layer, t->getPoint0(), t->getPoint1(), t->getPoint2(), &c);
+                break;
+            }
+            case kFigTriangleMesh:
+                writeMesh(static_cast<Na3DViewTPolyMesh*>(f), layer);
+                break;
+            case kFigPolyline:
+                writePolyline(*static_cast<NaPolyLine*>(f->m_geometry), layer,
+                              colour(f->getMaterial()));
+                break;
+            case kFigNurbsCurve:
+                writeCurve(static_cast<Na3DViewNurbsCurve*>(f), layer);
+                break;
+            case kFigNurbsSurface:
+                writeSurface(static_cast<Na3DViewNurbsSurface*>(f), layer);
+                break;
+            case kFigSubdivisionSurface:
+                writeSubdivision(static_cast<Na3DViewSDivSurf*>(f), layer);
+                break;
+            case kFigText:
+                writeText(static_cast<Na3DViewTextFigure*>(f), layer);
+                break;
+            default:
+                break;  // lights, arcs, height fields, paths, joints, part references, metaballs
+        }
+    }
+
+    void writeMesh(Na3DViewTPolyMesh* f, const std::wstring& layer) {
+        const NaTPolyMesh* s = f->getSolid();
+        if (!s) return;
+        Na3DViewTPolyMesh::MaterialList subs;
+        const bool hasSubs = f->getSubMaterials(subs);
+        const int whole = colour(f->getMaterial());
+        Na3DTriangle t;
+        for (int i = 0; i < s->getTriangleCount(); ++i) {
+            s->getTriangle(t, i);
+            const int c = hasSubs && static_cast<size_t>(i) < subs.size() ? colour(subs[i]) : whole;
+            face(layer, t.getPoint0(), t.getPoint1(), t.getPoint2(), &c);
+        }
+    }
+
+    void writePolyline(const NaPolyLine& polyline, const std::wstring& layer, int c) {
+        std::vector<std::vector<NaPolyLine::SegmentIterator>> chains;
+        polyline.getConnectedChains(chains);
+        for (const auto& chain : chains) {
+            if (chain.empty()) continue;
+            std::vector<Na3DSegment> segments;
+            for (const auto& it : chain) segments.push_back(it.getSegment().first);
+            // Walked backwards when the first segment starts where the second ends.
+            if (segments.size() > 1 && samePoint(segments[0].getPoint0(), segments[1].getPoint1()))
+                std::reverse(segments.begin(), segments.end());
+            std::vector<Na3DPoint> points = {segments.front().getPoint0()};
+            for (const Na3DSegment& s : segments) points.push_back(s.getPoint1());
+            writeChain(points, layer, c);
+        }
+    }
+
+    void writeChain(std::vector<Na3DPoint> points, const std::wstring& layer, int c) {
+        Na3DPoint centroid, n, a2, a3;
+        double e1 = 1, e2, e3;
+        const bool planar = principalAxes(centroid, n, a2, a3, e1, e2, e3, points) && e1 < 5e-05;
+        const bool closed = samePoint(points.front(), points.back());
+        if (!planar) {
+            if (closed) points.pop_back();
+            writeVertexPolyline(points, layer, c, closed ? 9 : 8);
+            return;
+        }
+        const NaOcsMatrix ocs = makeOcsMatrix(n);
+        if (closed) points.pop_back();
+        head("LWPOLYLINE", layer);
+        if (closed) m_dxf.integer(70, 1);
+        m_dxf.integer(62, c);
+        double elevation = 0;
+        std::vector<Na3DPoint> local;
+        local.reserve(points.size());
+        for (const Na3DPoint& p : points) {
+            local.push_back(toOcs(ocs, p));
+            if (std::fabs(local.back().z) > 5e-05) elevation = local.back().z;
+        }
+        if (elevation != 0) m_dxf.real(38, elevation);
+        for (const Na3DPoint& q : local) m_dxf.point2(10, q.x, q.y);
+        m_dxf.point(210, n);
+    }
+
+    void writeVertexPolyline(const std::vector<Na3DPoint>& points, const std::wstring& layer,
+                             int c, int flags) {
+        head("POLYLINE", layer);
+        m_dxf.integer(62, c);
+        m_dxf.integer(66, 1);
+        m_dxf.keyword(10, "0");
+        m_dxf.keyword(20, "0");
+        m_dxf.keyword(30, "0");
+        m_dxf.integer(70, flags);
+        for (const Na3DPoint& p : points) {
+            head("VERTEX", layer);
+            m_dxf.point(10, p);
+            m_dxf.integer(70, 32);
+        }
+        head("SEQEND", layer);
+    }
+
+    void writeCurve(Na3DViewNurbsCurve* f, const std::wstring& layer) {
+        const Na3DNurbsCurve* curve = f->curve();
+        if (!curve || curve->isEmpty()) return;
+        const std::vector<double>& u = curve->getKnots();
+        const int d = curve->getDegree();
+        const int divisions = std::max(1, f->m_divisions);
+        const long spans = static_cast<long>(u.size()) - 2L * d - 1;
+        std::vector<Na3DPoint> samples;
+        for (long s = 0; s < spans; ++s) {
+            const double a = u[static_cast<size_t>(d + s)], b = u[static_cast<size_t>(d + s + 1)];
+            const double step = (b - a) / divisions;
+            const int last = s == spans - 1 ? divisions : divisions - 1;
+            for (int i = 0; i <= last; ++i) {
+                Na3DPoint p;
+                if (curve->getPoint(p, i == divisions ? b : a + i * step)) samples.push_back(p);
+            }
+        }
+        writeVertexPolyline(samples, layer, colour(f->getMaterial()), 8);
+    }
+
+    void writeSurface(Na3DViewNurbsSurface* f, const std::wstring& layer) {
+        if (!f->m_surfaceDisplay || f->m_changePending || f->getTriangleCount() == 0)
+            f->updateTessellation();
+        const int c = colour(f->getMaterial());
+        for (int k = 0; k < f->getTriangleCount(); ++k) {
+            if (!f->isTriangleValid(k)) continue;
+            Na3DPoint p[3], n[3];
+            f->getTriangle(p, n, k);
+            if (crossProduct(p[1] - p[0], p[2] - p[0]).length() / 2 < 5e-05) continue;
+            face(layer, p[0], p[1], p[2], &c);
+        }
+    }
+
+    void writeSubdivision(Na3DViewSDivSurf* f, const std::wstring& layer) {
+        const int whole = colour(f->getMaterial());
+        const int count = f->getTriangleCount();
+        for (int i = 0; i < count; ++i) {
+            Na3DPoint p[3], n[3];
+            const NaSubdivTexArray* tex = nullptr;
+            int64_t sub = 0;
+            float s0, s1, t0, t1;
+            f->getTriangle(i, p, n, tex, sub, s0, s1, t0, t1);
+            int c = whole;
+            if (sub != 0) c = colour(Na3DViewSDivSurf::materialOf(sub));
+            face(layer, p[0], p[1], p[2], &c);
+        }
+    }
+
+    void writeText(Na3DViewTextFigure* f, const std::wstring& layer) {
+        const NaTextFigure& text = f->text();
+        std::vector<std::wstring> lines;
+        std::vector<Na3DPoint> c;
+        text.getLineRectangles(lines, c);
+        if (lines.empty()) return;
+        // The plane and the rotation of the first line hold for all lines.
+        const Na3DPoint u = c[1] - c[0], v = c[2] - c[0];
+        const Na3DPoint n = crossProduct(u, v).normalized();
+        const NaOcsMatrix ocs = makeOcsMatrix(n);
+        const Na3DPoint x = ocs.column(0);
+        double angle = 0;
+        getAngleBetween(angle, x, u);
+        if (dotProduct(crossProduct(x, u), n) < 0) angle = kTwoPi - angle;
+        angle *= kToDegrees;
+        if (std::fabs(angle) < 5e-05) angle = 0;
+        const bool extruded = n.z < 1 - 5e-05;
+        const int h = std::clamp<int>(text.horizontalAlignment, 0, 2);
+        const int vert = std::clamp<int>(text.verticalAlignment, 0, 2);
+        const int colourNumber = colour(f->getMaterial());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Na3DPoint* q = &c[4 * i];
+            const Na3DPoint refs[9] = {q[0],
+                                       (q[0] + q[1]) * 0.5,
+                                       q[1],
+                                       (q[0] + q[2]) * 0.5,
+                                       (q[0] + q[1] + q[2] + q[3]) * 0.25,
+                                       (q[1] + q[3]) * 0.5,
+                                       q[2],
+                                       (q[2] + q[3]) * 0.5,
+                                       q[3]};
+            // The format takes a TEXT's points in its object coordinate system.
+            const Na3DPoint ref = extruded ? toOcs(ocs, refs[h + 3 * vert]) : refs[h + 3 * vert];
+            head("TEXT", layer);
+            m_dxf.integer(62, colourNumber);
+            m_dxf.point(10, ref);
+            m_dxf.real(40, (q[2] - q[0]).length());
+            m_dxf.text(1, lines[i]);
+            m_dxf.real(50, angle);
+            // Vertical justification in the format counts 0 baseline, 1 bottom, 2 middle, 3 top;
+            // a justified text needs its alignment point.
+            m_dxf.integer(72, h);
+            m_dxf.integer(73, vert == 0 ? 0 : vert + 1);
+            if (h != 0 || vert != 0) m_dxf.point(11, ref);
+            if (extruded) m_dxf.point(210, n);
+        }
+    }
+
+    void writeMetaballSurface() {
+        auto* manager = NaMetaballSurface::of(m_doc);
+        if (!manager) return;
+        int count = 0;
+        NaImplicitManager_Polygon** polygons = manager->getAllPolygons(count);
+        if (!polygons) return;
+        const std::wstring layer = L"0";
+        for (int p = 0; p < count; ++p) {
+            const NaImplicitManager_Polygon* poly = polygons[p];
+            auto at = [poly](int k) {
+                const NaImplicitManager_FPoint* v = poly->vertices[k];
+                return Na3DPoint(v->x, v->y, v->z);
+            };
+            for (int k = 2; k < poly->count; ++k) face(layer, at(k - 1), at(0), at(k), nullptr);
+        }
+        delete[] polygons;
+    }
+
+    NaDxfWriter& m_dxf;
+    CTalvixDoc& m_doc;
+    std::map<Na3DViewMaterial*, int> m_colours;
+};
+
+}  // namespace
+
+void naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document) {
+    DocumentWriter(dxf, document).write();
+}
+
+bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& message) {
+    NaSafeFileWriter file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        message = L"ファイルが書き込みモードで開けません。";
+        return false;
+    }
+    bool ok = false;
+    try {
+        NaDxfWriter dxf(&file);
+        naWriteDxfDocument(dxf, document);
+        ok = dxf.flush() && file.commit();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        file.cancelWriting();
+        message = L"ファイルの書き込み中にエラーが発生しました。";
+        if (file.hasFailed()) message += L"\n" + file.errorString().toStdWString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "fileio/exchange/NaDxfGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717959;
+
+// Red, green and blue of the numbers 1 to 16 (7 is white).
+constexpr unsigned char kTable[16][3] = {
+    {255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
+    {0, 0, 255},     {255, 0, 255},   {255, 255, 255}, {128, 128, 128},
+    {192, 192, 192}, {255, 0, 0},     {255, 127, 127}, {204, 0, 0},
+    {204, 102, 102}, {153, 0, 0},     {153, 76, 76},   {127, 0, 0},
+};
+
+uint32_t pack(const unsigned char c[3]) {
+    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16;
+}
+
+// The angle of (x, y) about the origin for a point at distance r, from the arc cosine of x / r.
+double angleOf(double x, double y, double r) {
+    const double q = x / r;
+    double a;
+    if (q > 0.9999999999999999)
+        a = 0.0;
+    else if (q < -0.9999999999999999)
+        a = M_PI;
+    else
+        a = std::acos(q);
+    return y < 0 ? -a : a;
+}
+
+}  // namespace
+
+uint32_t dxfColorToRgb(int index) {
+    if (index < 1 || index > 16 || index == 7) return 0xFFFFFF;
+    return pack(kTable[index - 1]);
+}
+
+int rgbToDxfColor(uint32_t color) {
+    const double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    double best = 1e9;
+    int bestIndex = 1;
+    for (int i = 0; i < 16; ++i) {
+        const double dr = r - kTable[i][0], dg = g - kTable[i][1], db = b - kTable[i][2];
+        const double d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            bestIndex = i + 1;
+        }
+    }
+    return bestIndex;
+}
+
+bool NaOcsMatrix::isIdentity() const {
+    static const double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    return std::equal(m, m + 9, id);
+}
+
+NaOcsMatrix makeOcsMatrix(const Na3DPoint& n) {
+    NaOcsMatrix out;
+    if (std::fabs(n.x) < 1e-7 && std::fabs(n.y) < 1e-7 && std::fabs(n.z - 1) < 1e-7) return out;
+    Na3DPoint ax;
+    if (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64)
+        ax = Na3DPoint(n.z, 0, -n.x);  // (0, 1, 0) × n
+    else
+        ax = Na3DPoint(-n.y, n.x, 0);  // (0, 0, 1) × n
+    ax.normalize();
+    const Na3DPoint ay = crossProduct(n, ax);
+    const Na3DPoint cols[3] = {ax, ay, n};
+    for (int k = 0; k < 3; ++k) {
+        out.m[k] = cols[k].x;
+        out.m[3 + k] = cols[k].y;
+        out.m[6 + k] = cols[k].z;
+    }
+    return out;
+}
+
+void transformByOcs(Na3DPoint& p, const NaOcsMatrix& o, bool flag) {
+    if (!flag) return;
+    const double* m = o.m;
+    const Na3DPoint q(m[0] * p.x + m[1] * p.y + m[2] * p.z, m[3] * p.x + m[4] * p.y + m[5] * p.z,
+                      m[6] * p.x + m[7] * p.y + m[8] * p.z);
+    p = q;
+}
+
+bool bulgeToArc(double& cx, double& cy, double& r, double& a1, double& a2, double x1, double y1,
+                double x2, double y2, double b) {
+    if (std::fabs(b) < 1e-9) return false;
+    const double c = std::hypot(x2 - x1, y2 - y1);
+    if (!(c >= 1e-9)) return false;
+    const double h = c / 2;
+    const double s = h * std::fabs(b);
+    const double radius = (s * s + h * h) / (2 * s);
+    const double nx = (y1 - y2) / c, ny = (x2 - x1) / c;
+    const double side = b > 0 ? radius - s : -(radius - s);
+    const double ccx = (x1 + x2) / 2 + side * nx;
+    const double ccy = (y1 + y2) / 2 + side * ny;
+    double s1 = angleOf(x1 - ccx, y1 - ccy, radius);
+    double s2 = angleOf(x2 - ccx, y2 - ccy, radius);
+    if (b >= 0 && s1 > s2) s2 += kTwoPi;
+    if (b < 0 && s1 < s2) s1 += kTwoPi;
+    // A bulge so large that the circle cannot be computed in doubles is no arc.
+    if (!std::isfinite(ccx) || !std::isfinite(ccy) || !std::isfinite(radius) ||
+        !std::isfinite(s1) || !std::isfinite(s2) || !(radius > 0))
+        return false;
+    cx = ccx;
+    cy = ccy;
+    r = radius;
+    a1 = s1;
+    a2 = s2;
+    return true;
+}
+
+void bulgeToPoints(std::vector<double>& xs, std::vector<double>& ys, double x1, double y1,
+                   double x2, double y2, double b, double maxAngle) {
+    auto straight = [&] {
+        xs.push_back(x1);
+        ys.push_back(y1);
+        xs.push_back(x2);
+        ys.push_back(y2);
+    };
+    if (std::fabs(b) < 1e-9) {
+        straight();
+        return;
+    }
+    if (!(std::hypot(x2 - x1, y2 - y1) >= 1e-9)) return;
+    double cx, cy, r, a1, a2;
+    if (!bulgeToArc(cx, cy, r, a1, a2, x1, y1, x2, y2, b)) {
+        straight();
+        return;
+    }
+    if (!(maxAngle > 0)) return;
+    const double steps = std::ceil((std::fabs(a2 - a1) - 1e-9) / maxAngle);
+    if (steps < 0) return;
+    // A sweep within 1e-9 still gives its two ends; the step count is bounded for angles that
+    // no dialog would offer.
+    const int n = static_cast<int>(std::clamp(steps, 1.0, 1e6));
+    const double step = (a2 - a1) / n;
+    for (int i = 0; i <= n; ++i) {
+        const double a = i == n ? a2 : a1 + step * i;
+        xs.push_back(cx + r * std::cos(a));
+        ys.push_back(cy + r * std::sin(a));
+    }
+}

@@ -1,0 +1,1127 @@
+#include "fileio/exchange/NaDxfReader.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <new>
+#include <unordered_map>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/NaBlockRef.h"
+#include "figures/basic/Na3DViewArc.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/basic/NaTextFigure.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/parts/Na3DViewBlockRef.h"
+#include "fileio/exchange/NaDxfGeometry.h"
+#include "fileio/exchange/NaDxfReaderState.h"
+#include "fileio/exchange/NaLoadMonitor.h"
+#include "foundation/Na3DArc.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTMatrix.h"
+#include "foundation/Na3DTriangle.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaLegacyText.h"
+#include "foundation/NaRotationAngles.h"
+#include "mesh/NaPolyLine.h"
+#include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
+#include "nurbs/NaCurveSurfaceOps.h"
+
+std::wstring naDxfBrokenFileMessage() {
+    return L"ファイルが壊れているか、フォーマットが違います。";
+}
+
+NaDxfReadResult::~NaDxfReadResult() {
+    for (Na3DViewFigureBase* f : figures) delete f;
+}
+
+namespace {
+
+constexpr double kDegree = 0.0174532925199433;
+constexpr double kTwoPi = 6.28318530717959;
+
+bool finitePoint(const Na3DPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The build of one figure list in progress: deleted unless handed on.
+struct OwnedFigures {
+    std::vector<NaDxfMade> made;
+    OwnedFigures() = default;
+    OwnedFigures(const OwnedFigures&) = delete;
+    OwnedFigures& operator=(const OwnedFigures&) = delete;
+    ~OwnedFigures() {
+        for (NaDxfMade& m : made) delete m.figure;
+    }
+};
+
+}  // namespace
+
+// ---- lines -------------------------------------------------------------------------------------
+
+NaDxfLineSource::NaDxfLineSource(QIODevice& in) : m_in(in) {}
+
+bool NaDxfLineSource::fill() {
+    if (m_end) return false;
+    m_buffer.resize(1 << 20);
+    const qint64 n = m_in.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+    if (n <= 0) {
+        m_end = true;
+        m_buffer.clear();
+        m_pos = 0;
+        return false;
+    }
+    m_buffer.resize(static_cast<size_t>(n));
+    m_pos = 0;
+    return true;
+}
+
+int NaDxfLineSource::getByte() {
+    if (m_pos >= m_buffer.size() && !fill()) return -1;
+    return static_cast<unsigned char>(m_buffer[m_pos++]);
+}
+
+int NaDxfLineSource::peekByte() {
+    if (m_pos >= m_buffer.size() && !fill()) return -1;
+    return static_cast<unsigned char>(m_buffer[m_pos]);
+}
+
+bool NaDxfLineSource::next(std::string& line) {
+    if (!m_pending.empty()) {
+        line = std::move(m_pending.back().text);
+        m_consumed += m_pending.back().bytes;
+        m_lastBytes = m_pending.back().bytes;
+        m_pending.pop_back();
+        return true;
+    }
+    line.clear();
+    int64_t taken = 0;
+    bool any = false;
+    while (line.size() < kMaxLine) {
+        const int c = getByte();
+        if (c < 0) break;
+        any = true;
+        ++taken;
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (peekByte() == '\n') {
+                getByte();
+                ++taken;
+            }
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    m_consumed += taken;
+    m_lastBytes = taken;
+    return true;
+}
+
+void NaDxfLineSource::giveBack(std::string line, int64_t bytes) {
+    m_consumed -= bytes;
+    m_pending.push_back({std::move(line), bytes});
+}
+
+// ---- numbers ----------------------------------------------------------------------------------
+
+int naDxfParseInt(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int64_t v = 0;
+    bool digits = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        digits = true;
+        if (v < 4000000000LL) v = v * 10 + (s[i] - '0');
+    }
+    if (!digits) return 0;
+    if (negative) v = -v;
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483647LL) v = -2147483647LL;
+    return static_cast<int>(v);
+}
+
+double naDxfParseReal(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const char* b = s.data() + i;
+    const char* e = s.data() + s.size();
+    if (b != e && *b == '+') ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, e, v, std::chars_format::general);
+    // Text that is no number, "nan", "inf", or a magnitude no drawing has, reads as 0.
+    if (r.ec != std::errc() || !std::isfinite(v) || std::fabs(v) >= kDxfLargestValue) return 0;
+    return v;
+}
+
+// ---- the reader -------------------------------------------------------------------------------
+
+NaDxfReader::NaDxfReader(QIODevice& in, int64_t fileSize, const NaDxfReadContext& context,
+                         NaLoadMonitor& monitor, NaDxfReadResult& result)
+    : m_lines(in),
+      m_fileSize(fileSize),
+      m_context(context),
+      m_monitor(monitor),
+      m_result(result),
+      m_defaultMaterial(context.defaultMaterial),
+      m_arc(naDefaultArcImportChoice()) {
+    for (Na3DViewMaterial* m : context.materials)
+        if (m) m_materialsByName.emplace(m->m_name, m);
+    for (Na3DViewFigureGroup* g : context.groups) {
+        if (!g) continue;
+        NaDxfLayer record;
+        record.group = g;
+        record.material = m_defaultMaterial;
+        m_layers.emplace(g->m_name, record);
+    }
+}
+
+const std::string& NaDxfReader::readValue() {
+    if (!m_lines.next(m_line)) throw EndOfFile();
+    return m_line;
+}
+
+void NaDxfReader::giveBackCode() {
+    m_lines.giveBack("0", m_codeBytes);
+}
+
+int NaDxfReader::nextCode() {
+    if (!m_lines.next(m_line)) throw EndOfFile();
+    m_codeBytes = m_lines.lastBytes();
+    return naDxfParseInt(m_line);
+}
+
+void NaDxfReader::progressStep() {
+    const int64_t bytes = m_lines.consumed();
+    if (m_progressStep * 50000 < bytes) {
+        m_monitor.setSubText(std::to_wstring(bytes) + L" / " + std::to_wstring(m_fileSize) +
+                             L"バイト");
+        const int64_t percent = m_fileSize > 0 ? bytes * 100 / m_fileSize : 0;
+        m_monitor.setPos(static_cast<int>(percent < 0 ? 0 : percent > 100 ? 100 : percent));
+        ++m_progressStep;
+    }
+    if (m_monitor.stopRequested()) throw Stopped();
+}
+
+void NaDxfReader::ensureArcChoice() {
+    if (m_arcAsked) return;
+    m_arcAsked = true;
+    m_monitor.askArcImport(m_arc);
+}
+
+// ---- layers and colours -----------------------------------------------------------------------
+
+Na3DViewMaterial* NaDxfReader::getDxfMaterial(int number) {
+    if (number <= 0) return m_defaultMaterial;
+    const uint32_t rgb = dxfColorToRgb(number);
+    const std::wstring name = CTalvixDoc::ColorMaterialName(rgb);
+    auto it = m_materialsByName.find(name);
+    if (it != m_materialsByName.end()) return it->second;
+    auto* m = new Na3DViewMaterial(name);
+    m_result.items.materials.push_back(m);
+    m->setBaseColor(rgb);
+    m_materialsByName.emplace(name, m);
+    return m;
+}
+
+NaDxfLayer* NaDxfReader::layerNamed(const std::string& bytes, bool create) {
+    const std::wstring name = naLegacyToWide(bytes);
+    auto it = m_layers.find(name);
+    if (it != m_layers.end()) return &it->second;
+    if (!create) return nullptr;
+    NaDxfLayer record;
+    record.group = newGroup(name);
+    record.material = m_defaultMaterial;
+    return &m_layers.emplace(name, record).first->second;
+}
+
+Na3DViewFigureGroup* NaDxfReader::newGroup(const std::wstring& name) {
+    auto* g = new Na3DViewFigureGroup(name, 0);
+    m_result.items.groups.push_back(g);
+    return g;
+}
+
+void NaDxfStyle::setLayer(NaDxfReader& reader, const std::string& name) {
+    // Layer "0" is the drawing's default layer: its figures join no group.
+    if (name == "0") {
+        layer = reader.layerNamed(name, false);
+        zeroLayer = true;
+        return;
+    }
+    zeroLayer = false;
+    layer = reader.layerNamed(name, true);
+}
+
+Na3DViewMaterial* NaDxfStyle::material(NaDxfReader& reader) const {
+    // 256 (BYLAYER), and no colour at all, mean the layer's colour.
+    if (color == 256) return layer ? layer->material : reader.defaultMaterial();
+    return reader.getDxfMaterial(color);
+}
+
+Na3DViewFigureGroup* NaDxfStyle::group() const {
+    return layer && !zeroLayer ? layer->group : nullptr;
+}
+
+bool NaDxfStyle::take(NaDxfReader& reader, int code, const std::string& value) {
+    if (code == 8) {
+        setLayer(reader, value);
+        return true;
+    }
+    if (code == 62) {
+        color = naDxfParseInt(value);
+        return true;
+    }
+    return false;
+}
+
+void NaDxfReader::readDxfLayerEntry() {
+    std::string name;
+    bool named = false;
+    Na3DViewMaterial* material = m_defaultMaterial;
+    bool visible = true, locked = false;
+    for (;;) {
+        const int code = nextCode();
+        if (code == 0) {
+            giveBackCode();
+            break;
+        }
+        const std::string& v = readValue();
+        if (code == 2) {
+            name = v;
+            named = true;
+        } else if (code == 62) {
+            const int c = naDxfParseInt(v);
+            material = c > 0 ? getDxfMaterial(c) : m_defaultMaterial;
+            if (c < 0) visible = false;
+        } else if (code == 70) {
+            locked = (naDxfParseInt(v) & (1 | 2 | 4)) != 0;
+        }
+    }
+    if (!named) return;
+    const std::wstring wide = naLegacyToWide(name);
+    if (m_layers.count(wide)) return;
+    NaDxfLayer record;
+    record.group = newGroup(wide);
+    record.group->setSelectionLock(locked);
+    record.material = material;
+    record.visible = visible;
+    m_layers.emplace(wide, record);
+}
+
+// ---- figures ----------------------------------------------------------------------------------
+
+void NaDxfReader::addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figure,
+                       const NaDxfStyle& style) {
+    out.push_back({figure, style.layer, style.group()});
+}
+
+Na3DViewArc* NaDxfReader::makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
+                                               double radius) {
+    return makeDxfArcGeometry(m, 0.0, centre, kTwoPi, radius);
+}
+
+Na3DViewArc* NaDxfReader::makeDxfArcGeometry(const NaOcsMatrix& m, double start,
+                                            const Na3DPoint& centre, double end, double radius) {
+    Na3DPoint c = centre, n(0, 0, 1), s(radius * std::cos(start), radius * std::sin(start), 0);
+    transformByOcs(c, m, true);
+    transformByOcs(n, m, true);
+    transformByOcs(s, m, true);
+    if (!finitePoint(c) || !finitePoint(n) || !finitePoint(s)) return nullptr;
+    n.normalize();
+    auto* arc = new Na3DArc(c, n, s, 0.0);
+    arc->setAngle(end - start);
+    auto* f = new Na3DViewArc();
+    f->setGeometry(arc);
+    return f;
+}
+
+bool NaDxfReader::readDxfEntity(const std::string& type, std::vector<NaDxfMade>& out,
+                                bool insideBlocks) {
+    if (type == "3DFACE") return readDxf3DFace(out);
+    if (type == "POLYLINE") return readDxfPolyline(out);
+    if (type == "LWPOLYLINE") return readDxfLwPolyline(out);
+    if (type == "LINE") return readDxfLine(out);
+    if (type == "POINT") return readDxfPoint(out);
+    if (type == "CIRCLE") return readDxfCircle(out, false);
+    if (type == "ARC") return readDxfCircle(out, true);
+    if (type == "TEXT") return readDxfText(out);
+    if (type == "INSERT") return readDxfInsert(out, insideBlocks, nullptr);
+    if (type == "SOLID") return readDxfSolid(out);
+    if (type == "SPLINE") return readDxfSpline(out);
+    // Any other entity is passed over up to its end.
+    while (nextCode() != 0) readValue();
+    giveBackCode();
+    return false;
+}
+
+bool NaDxfReader::readDxfPoint(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    Na3DPoint p;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        if (code == 10) p.x = naDxfParseReal(v);
+        else if (code == 20) p.y = naDxfParseReal(v);
+        else if (code == 30) p.z = naDxfParseReal(v);
+    }
+    giveBackCode();
+    addMade(out, new Na3DViewPoint(p, style.material(*this)), style);
+    return false;
+}
+
+bool NaDxfReader::readDxfLine(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    Na3DPoint a, b;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        switch (code) {
+            case 10: a.x = naDxfParseReal(v); break;
+            case 20: a.y = naDxfParseReal(v); break;
+            case 30: a.z = naDxfParseReal(v); break;
+            case 11: b.x = naDxfParseReal(v); break;
+            case 21: b.y = naDxfParseReal(v); break;
+            case 31: b.z = naDxfParseReal(v); break;
+            default: break;  // the extrusion of a LINE moves nothing: its ends are world points
+        }
+    }
+    giveBackCode();
+    addMade(out, new Na3DViewSegment(Na3DSegment(a, b), style.material(*this)), style);
+    return false;
+}
+
+// Corners 10..13 / 20..23 / 30..33; a third corner also sets the fourth.
+static void takeCorner(Na3DPoint c[4], int code, double value) {
+    const int axis = code / 10 - 1, k = code % 10;
+    if (axis < 0 || axis > 2 || k > 3) return;
+    double* p[4][3] = {{&c[0].x, &c[0].y, &c[0].z},
+                       {&c[1].x, &c[1].y, &c[1].z},
+                       {&c[2].x, &c[2].y, &c[2].z},
+                       {&c[3].x, &c[3].y, &c[3].z}};
+    *p[k][axis] = value;
+    if (k == 2) *p[3][axis] = value;
+}
+
+static bool cornerCode(int code) {
+    return code >= 10 && code <= 33 && code % 10 <= 3;
+}
+
+static bool fourthDiffers(const Na3DPoint c[4]) {
+    return std::fabs(c[3].x - c[2].x) > NaEpsilon || std::fabs(c[3].y - c[2].y) > NaEpsilon ||
+           std::fabs(c[3].z - c[2].z) > NaEpsilon;
+}
+
+bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    Na3DPoint c[4];
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        if (cornerCode(code)) takeCorner(c, code, naDxfParseReal(v));
+    }
+    giveBackCode();
+    Na3DViewMaterial* m = style.material(*this);
+    addMade(out, new Na3DViewTriangle(Na3DTriangle(c[0], c[1], c[2]), m), style);
+    if (fourthDiffers(c)) addMade(out, new Na3DViewTriangle(Na3DTriangle(c[0], c[2], c[3]), m), style);
+    return false;
+}
+
+bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
+    NaDxfStyle style;
+    Na3DPoint centre, n(0, 0, 1);
+    double radius = 0, start = 0, end = 0;
+    bool extruded = false;
+    NaOcsMatrix m;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        switch (code) {
+            case 10: centre.x = naDxfParseReal(v); break;
+            case 20: centre.y = naDxfParseReal(v); break;
+            case 30: centre.z = naDxfParseReal(v); break;
+            case 40: radius = naDxfParseReal(v); break;
+            case 50: start = naDxfParseReal(v); break;
+            case 51: end = naDxfParseReal(v); break;
+            case 210: n.x = naDxfParseReal(v); extruded = true; break;
+            case 220: n.y = naDxfParseReal(v); break;
+            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            default: break;
+        }
+    }
+    giveBackCode();
+    // Without its x the extrusion does not count: the circle lies in the world's XY plane.
+    if (!extruded) m = NaOcsMatrix();
+    Na3DViewArc* f;
+    if (isArc) {
+        double a = start * kDegree, b = end * kDegree;
+        if (a > b) b += kTwoPi;
+        f = makeDxfArcGeometry(m, a, centre, b, radius);
+    } else {
+        f = makeDxfCircleGeometry(m, centre, radius);
+    }
+    if (!f) return false;
+    f->setMaterial(style.material(*this));
+    addMade(out, f, style);
+    return false;
+}
+
+// The three angles of the frame whose X axis is M · (cos θ, sin θ, 0) and whose Z axis is the
+// extrusion direction M · (0, 0, 1).
+static void ocsRotationAngles(double& ax, double& ay, double& az, const NaOcsMatrix& m,
+                              double theta) {
+    Na3DPoint x(std::cos(theta), std::sin(theta), 0), z(0, 0, 1);
+    transformByOcs(x, m, true);
+    transformByOcs(z, m, true);
+    ax = ay = 0;
+    az = theta;
+    if (m.isIdentity()) return;
+    double a = 0, b = 0, c = 0;
+    if (getRotateAnglesFromAxes(a, b, c, x, z)) {
+        ax = a;
+        ay = b;
+        az = c;
+    }
+}
+
+bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    std::string content;
+    Na3DPoint insertion, alignment, n(0, 0, 1);
+    bool alignmentRead = false;
+    double height = 1.0, rotation = 0;
+    int justifyH = -1, justifyV = -1;
+    NaOcsMatrix m;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        switch (code) {
+            case 1: content = v; break;
+            case 10: insertion.x = naDxfParseReal(v); break;
+            case 20: insertion.y = naDxfParseReal(v); break;
+            case 30: insertion.z = naDxfParseReal(v); break;
+            case 11: alignment.x = naDxfParseReal(v); alignmentRead = true; break;
+            case 21: alignment.y = naDxfParseReal(v); break;
+            case 31: alignment.z = naDxfParseReal(v); break;
+            case 40: height = naDxfParseReal(v); break;
+            case 50: rotation = naDxfParseReal(v); break;
+            case 72: justifyH = naDxfParseInt(v); break;
+            case 73: justifyV = naDxfParseInt(v); break;
+            case 210: n.x = naDxfParseReal(v); break;
+            case 220: n.y = naDxfParseReal(v); break;
+            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            default: break;
+        }
+    }
+    giveBackCode();
+
+    // Justification: 72 is 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit; 73 is 0
+    // baseline, 1 bottom, 2 middle, 3 top. The text figure knows left/centre/right and
+    // bottom/centre/top.
+    int h = justifyH >= 0 && justifyH <= 2 ? justifyH : justifyH == 4 ? 1 : 0;
+    int vert = justifyV == 2 ? 1 : justifyV == 3 ? 2 : 0;
+    if (justifyH == 4 && justifyV < 0) vert = 1;
+    // A justified text is placed by its alignment point; both points are in the OCS.
+    Na3DPoint anchor = (h != 0 || vert != 0) && alignmentRead ? alignment : insertion;
+    transformByOcs(anchor, m, true);
+    double ax, ay, az;
+    ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
+    if (!finitePoint(anchor)) return false;
+
+    auto* text = new NaTextFigure();
+    text->text = naLegacyToWide(content);
+    text->updateSize();
+    text->horizontalAlignment = static_cast<signed char>(h);
+    text->verticalAlignment = static_cast<signed char>(vert);
+    text->setHeight(height);
+    text->setPosition(anchor);
+    text->setRotation(ax, ay, az);
+    auto* f = new Na3DViewTextFigure();
+    f->setGeometry(text);
+    f->setMaterial(style.material(*this));
+    addMade(out, f, style);
+    return false;
+}
+
+bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
+                                std::wstring* referencedName) {
+    NaDxfStyle style;
+    std::string name;
+    Na3DPoint p, n(0, 0, 1);
+    double scale[3] = {1, 1, 1}, rotation = 0;
+    bool attributes = false;
+    NaOcsMatrix m;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        // An INSERT takes its group from its layer; its figures keep their own colours.
+        if (code == 8) {
+            style.setLayer(*this, v);
+            continue;
+        }
+        switch (code) {
+            case 2: name = v; break;
+            case 10: p.x = naDxfParseReal(v); break;
+            case 20: p.y = naDxfParseReal(v); break;
+            case 30: p.z = naDxfParseReal(v); break;
+            case 41: scale[0] = naDxfParseReal(v); break;
+            case 42: scale[1] = naDxfParseReal(v); break;
+            case 43: scale[2] = naDxfParseReal(v); break;
+            case 50: rotation = naDxfParseReal(v); break;
+            case 66: attributes = naDxfParseInt(v) == 1; break;
+            case 210: n.x = naDxfParseReal(v); break;
+            case 220: n.y = naDxfParseReal(v); break;
+            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            default: break;
+        }
+    }
+    if (attributes) {
+        // The attributes (ATTRIB ... SEQEND) belong to the insert and are passed over.
+        giveBackCode();
+        for (;;) {
+            const int code = nextCode();
+            if (code != 0) {
+                readValue();
+                continue;
+            }
+            const int64_t codeBytes = m_codeBytes;
+            const std::string type = readValue();
+            const int64_t typeBytes = m_lines.lastBytes();
+            if (equalsNoCase(type, "ATTRIB") || equalsNoCase(type, "SEQEND")) continue;
+            m_lines.giveBack(type, typeBytes);
+            m_lines.giveBack("0", codeBytes);
+            break;
+        }
+    } else {
+        giveBackCode();
+    }
+
+    const std::wstring wide = naLegacyToWide(name);
+    Na3DViewFigureBlock* part = nullptr;
+    auto it = m_partMap.find(wide);
+    if (it != m_partMap.end()) part = m_parts[it->second].part;
+    if (!insideBlocks && !part) return false;
+
+    Na3DPoint position = p;
+    transformByOcs(position, m, true);
+    double ax, ay, az;
+    ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
+    if (!finitePoint(position)) return false;
+    // A scale nearer to 0 than 1e-9 would collapse the part: it becomes 1e-9.
+    for (double& s : scale)
+        if (std::fabs(s) < 1e-9) s = 1e-9;
+    auto* ref = new NaBlockRef(insideBlocks ? nullptr : part);
+    ref->setTransformParams(position.x, position.y, position.z, ax, ay, az, scale[0], scale[1],
+                            scale[2]);
+    auto* f = new Na3DViewBlockRef();
+    f->setGeometry(ref);
+    if (referencedName) *referencedName = wide;
+    addMade(out, f, style);
+    return false;
+}
+
+bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    Na3DPoint c[4], n(0, 0, 1);
+    double thickness = 0;
+    bool extruded = false;
+    NaOcsMatrix m;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        if (cornerCode(code)) {
+            takeCorner(c, code, naDxfParseReal(v));
+        } else if (code == 39) {
+            thickness = naDxfParseReal(v);
+        } else if (code == 210) {
+            n.x = naDxfParseReal(v);
+            extruded = true;
+        } else if (code == 220) {
+            n.y = naDxfParseReal(v);
+        } else if (code == 230) {
+            n.z = naDxfParseReal(v);
+            m = makeOcsMatrix(n);
+        }
+    }
+    giveBackCode();
+
+    // The face: (1, 2, 3) and, for a quadrilateral, (3, 2, 4): the corners run 1, 2, 4, 3.
+    std::vector<Na3DTriangle> faces;
+    faces.emplace_back(c[0], c[1], c[2]);
+    const bool quad = fourthDiffers(c);
+    if (quad) faces.emplace_back(c[2], c[1], c[3]);
+    std::vector<Na3DTriangle> triangles = faces;
+    if (thickness != 0) {
+        // A prism: the face turned down at the bottom, a copy lifted by the thickness along the
+        // OCS z axis on top, and a wall along each edge of the outline 1, 2, 4, 3.
+        const Na3DPoint lift(0, 0, thickness);
+        const double turn =
+            (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[1].y - c[0].y) * (c[2].x - c[0].x);
+        std::vector<Na3DPoint> outline = {c[0], c[1]};
+        if (quad) outline.push_back(c[3]);
+        outline.push_back(c[2]);
+        if (turn < 0) std::reverse(outline.begin(), outline.end());
+        triangles.clear();
+        for (const Na3DTriangle& t : faces) {
+            const Na3DPoint a = t.getPoint0(), b = t.getPoint1(), d = t.getPoint2();
+            const bool up = turn >= 0;
+            triangles.emplace_back(up ? b : a, up ? a : b, d);              // bottom, facing down
+            triangles.emplace_back(up ? a + lift : b + lift, up ? b + lift : a + lift,
+                                   d + lift);                               // top, facing up
+        }
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const Na3DPoint& a = outline[i];
+            const Na3DPoint& b = outline[(i + 1) % outline.size()];
+            triangles.emplace_back(a, b, b + lift);
+            triangles.emplace_back(a, b + lift, a + lift);
+        }
+        // Lifted downwards, every face looks inwards: turn them all.
+        if (thickness < 0)
+            for (Na3DTriangle& t : triangles) t = Na3DTriangle(t.getPoint1(), t.getPoint0(), t.getPoint2());
+    }
+    auto* solid = new NaTPolyMesh();
+    for (Na3DTriangle& t : triangles) {
+        Na3DPoint q[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
+        for (Na3DPoint& x : q) transformByOcs(x, m, extruded);
+        solid->addTriangle(Na3DTriangle(q[0], q[1], q[2]), 0);
+    }
+    solid->lock();
+    if (solid->getTriangleCount() == 0) {
+        delete solid;
+        return false;
+    }
+    auto* f = new Na3DViewTPolyMesh();
+    f->setMaterial(style.material(*this));
+    f->setGeometry(solid);
+    addMade(out, f, style);
+    return false;
+}
+
+bool NaDxfReader::readDxfSpline(std::vector<NaDxfMade>& out) {
+    NaDxfStyle style;
+    int flags = 0, degree = 3;
+    std::vector<Na3DPoint> control, fit;
+    std::vector<double> knots, weights;
+    Na3DPoint cp, fp;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (style.take(*this, code, v)) continue;
+        switch (code) {
+            case 70: flags = naDxfParseInt(v); break;
+            case 71: degree = naDxfParseInt(v); break;
+            case 10: cp.x = naDxfParseReal(v); break;
+            case 20: cp.y = naDxfParseReal(v); break;
+            case 30: cp.z = naDxfParseReal(v); control.push_back(cp); break;
+            case 11: fp.x = naDxfParseReal(v); break;
+            case 21: fp.y = naDxfParseReal(v); break;
+            case 31: fp.z = naDxfParseReal(v); fit.push_back(fp); break;
+            case 40: knots.push_back(naDxfParseReal(v)); break;
+            case 41: weights.push_back(naDxfParseReal(v)); break;
+            default: break;
+        }
+    }
+    giveBackCode();
+    const bool closed = (flags & 2) != 0;
+    auto* curve = new Na3DNurbsCurve();
+    bool made = false;
+    if (control.empty()) {
+        made = !fit.empty() && NaCurveSurfaceOps::makeInterpolatingCurve(*curve, fit, closed);
+    } else if (degree >= 1 && static_cast<size_t>(degree) <= control.size() &&
+               knots.size() >= control.size() + static_cast<size_t>(degree) + 1) {
+        weights.resize(control.size(), 1.0);
+        if (closed) {
+            if (control.front() == control.back()) {
+                control.pop_back();
+                weights.pop_back();
+            }
+            // A periodic knot vector: knots 1..n, one spacing before them, and 2 × degree after
+            // them repeating the spacings from the start.
+            const size_t n = control.size();
+            if (n >= 2) {
+                std::vector<double> periodic;
+                periodic.push_back(knots[1] - (knots[n] - knots[n - 1]));
+                periodic.insert(periodic.end(), knots.begin() + 1, knots.begin() + 1 + n);
+                for (int h = 0; h < 2 * degree; ++h)
+                    periodic.push_back(periodic.back() + (periodic[h + 1] - periodic[h]));
+                knots.swap(periodic);
+            } else {
+                knots.clear();
+            }
+        }
+        std::vector<Na3DHPoint> points;
+        points.reserve(control.size());
+        for (size_t i = 0; i < control.size(); ++i) {
+            const double w = weights[i];
+            points.emplace_back(control[i].x * w, control[i].y * w, control[i].z * w, w);
+        }
+        made = !knots.empty() && curve->setData(knots, points, degree, closed, false, 0.1);
+    }
+    if (!made) {
+        delete curve;
+        return false;
+    }
+    addMade(out, new Na3DViewNurbsCurve(curve, style.material(*this)), style);
+    return false;
+}
+
+// ---- sections ---------------------------------------------------------------------------------
+
+bool NaDxfReader::equalsNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+void NaDxfReader::readTable() {
+    bool skipTable = false;
+    for (;;) {
+        const int code = nextCode();
+        if (code == 0) {
+            const std::string v = readValue();
+            progressStep();
+            if (v == "ENDTAB") {
+                skipTable = false;
+            } else if (v == "ENDSEC") {
+                return;
+            }
+            continue;
+        }
+        if (code == 2) {
+            const std::string v = readValue();
+            progressStep();
+            if (skipTable) continue;
+            if (!equalsNoCase(v, "LAYER")) {
+                skipTable = true;
+                continue;
+            }
+            // The entries of the LAYER table up to its end (normally "ENDTAB", consumed here).
+            for (;;) {
+                const int c = nextCode();
+                if (c != 0) {
+                    readValue();
+                    progressStep();
+                    continue;
+                }
+                const std::string type = readValue();
+                progressStep();
+                if (!equalsNoCase(type, "LAYER")) break;
+                readDxfLayerEntry();
+            }
+            continue;
+        }
+        readValue();
+        progressStep();
+    }
+}
+
+void NaDxfReader::readBlock() {
+    NaDxfBlock block;
+    OwnedFigures owned;
+    std::wstring name;
+    Na3DPoint base;
+    for (;;) {
+        const int code = nextCode();
+        if (code != 0) {
+            const std::string& v = readValue();
+            if (code == 2 || code == 3) name = naLegacyToWide(v);
+            else if (code == 10) base.x = naDxfParseReal(v);
+            else if (code == 20) base.y = naDxfParseReal(v);
+            else if (code == 30) base.z = naDxfParseReal(v);
+            progressStep();
+            continue;
+        }
+        const std::string type = readValue();
+        if (type == "ENDBLK") break;
+        if (type == "INSERT") {
+            std::wstring referenced;
+            const size_t before = owned.made.size();
+            readDxfInsert(owned.made, true, &referenced);
+            if (owned.made.size() > before)
+                block.nested.emplace_back(referenced, static_cast<int>(before));
+        } else {
+            readDxfEntity(type, owned.made, true);
+        }
+        progressStep();
+    }
+    // Anonymous blocks (model and paper space, dimensions) make no part.
+    if (!name.empty() && name[0] == L'*') return;
+    std::vector<Na3DViewFigureBase*> figures;
+    figures.reserve(owned.made.size());
+    for (NaDxfMade& made : owned.made) {
+        made.figure->translate(-base);
+        figures.push_back(made.figure);
+    }
+    owned.made.clear();
+    auto* part = new Na3DViewFigureBlock();
+    part->m_name = name;
+    part->setFigures(figures, false);
+    m_result.items.parts.push_back(part);
+    block.part = part;
+    m_partMap.emplace(name, static_cast<int>(m_parts.size()));
+    m_parts.push_back(std::move(block));
+}
+
+bool NaDxfReader::isPartReachable(int from, int target) const {
+    std::vector<int> stack = {from};
+    std::vector<char> seen(m_parts.size(), 0);
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        if (p == target) return true;
+        if (seen[static_cast<size_t>(p)]) continue;
+        seen[static_cast<size_t>(p)] = 1;
+        for (int r : m_parts[static_cast<size_t>(p)].kept) stack.push_back(r);
+    }
+    return false;
+}
+
+void NaDxfReader::resolveNestedReferences() {
+    const size_t count = m_parts.size();
+    if (m_resolvedParts >= count) return;
+    // Positions of the referenced parts; -1 for names without a part.
+    for (size_t i = m_resolvedParts; i < count; ++i) {
+        NaDxfBlock& b = m_parts[i];
+        b.targets.clear();
+        for (const auto& [refName, index] : b.nested) {
+            auto it = m_partMap.find(refName);
+            b.targets.push_back(it == m_partMap.end() ? -1 : it->second);
+        }
+    }
+    // Keep every reference that closes no cycle, earlier parts first.
+    for (size_t i = m_resolvedParts; i < count; ++i) {
+        NaDxfBlock& b = m_parts[i];
+        for (int& r : b.targets) {
+            if (r < 0) continue;
+            if (r == static_cast<int>(i) || isPartReachable(r, static_cast<int>(i))) {
+                r = -1;
+                continue;
+            }
+            b.kept.push_back(r);
+        }
+    }
+    // Bind the references and drop those that name no part.
+    for (size_t i = m_resolvedParts; i < count; ++i) {
+        NaDxfBlock& b = m_parts[i];
+        if (b.nested.empty()) continue;
+        std::vector<char> dropped(b.part->m_figures.size(), 0);
+        for (size_t k = 0; k < b.nested.size(); ++k) {
+            const size_t at = static_cast<size_t>(b.nested[k].second);
+            auto* ref = static_cast<Na3DViewBlockRef*>(b.part->m_figures[at]);
+            const int r = b.targets[k];
+            if (r >= 0)
+                ref->setBlock(m_parts[static_cast<size_t>(r)].part);
+            else
+                dropped[at] = 1;
+        }
+        std::vector<Na3DViewFigureBase*> kept;
+        for (size_t k = 0; k < b.part->m_figures.size(); ++k) {
+            if (dropped[k])
+                delete b.part->m_figures[k];
+            else
+                kept.push_back(b.part->m_figures[k]);
+        }
+        b.part->m_figures.clear();
+        b.part->setFigures(kept, false);
+    }
+    // Boxes from the inside out: a part's references need their parts' boxes first.
+    std::vector<char> state(count, 0);
+    for (size_t start = m_resolvedParts; start < count; ++start) {
+        std::vector<std::pair<int, bool>> stack = {{static_cast<int>(start), false}};
+        while (!stack.empty()) {
+            auto [p, expanded] = stack.back();
+            stack.pop_back();
+            const size_t u = static_cast<size_t>(p);
+            if (state[u] == 2) continue;
+            if (expanded) {
+                for (Na3DViewFigureBase* f : m_parts[u].part->m_figures)
+                    if (f->getType() == kFigPartReference)
+                        static_cast<Na3DViewBlockRef*>(f)->updateBoundingBox();
+                m_parts[u].part->updateBoundingBox();
+                state[u] = 2;
+                continue;
+            }
+            state[u] = 1;
+            stack.push_back({p, true});
+            for (int r : m_parts[u].kept)
+                if (state[static_cast<size_t>(r)] == 0) stack.push_back({r, false});
+        }
+    }
+    m_resolvedParts = count;
+}
+
+void NaDxfReader::takeTopLevel(std::vector<NaDxfMade>& made) {
+    for (NaDxfMade& m : made) {
+        m_result.figures.push_back(m.figure);
+        if (m.group) m_result.items.memberships.emplace_back(m.figure, m.group);
+        if (m.group && m.layer && !m.layer->visible) m_hidden.push_back(m.figure);
+    }
+    made.clear();
+}
+
+void NaDxfReader::mainLoop() {
+    enum class Section { Outside, Tables, Blocks, Entities } state = Section::Outside;
+    for (;;) {
+        const int code = nextCode();
+        switch (state) {
+            case Section::Outside: {
+                if (code != 0) {
+                    readValue();
+                    break;
+                }
+                if (readValue() != "SECTION") break;
+                m_sawSection = true;
+                if (nextCode() != 2) {
+                    readValue();
+                    break;
+                }
+                const std::string& name = readValue();
+                if (equalsNoCase(name, "TABLES"))
+                    state = Section::Tables;
+                else if (name == "BLOCKS")
+                    state = Section::Blocks;
+                else if (name == "ENTITIES")
+                    state = Section::Entities;
+                break;
+            }
+            case Section::Tables: {
+                if (code != 0) {
+                    readValue();
+                    break;
+                }
+                if (readValue() != "TABLE") {
+                    state = Section::Outside;
+                    break;
+                }
+                readTable();
+                state = Section::Outside;
+                break;
+            }
+            case Section::Blocks: {
+                if (code != 0) {
+                    readValue();
+                    break;
+                }
+                const std::string v = readValue();
+                if (v == "BLOCK") {
+                    readBlock();
+                } else if (v == "ENDSEC") {
+                    resolveNestedReferences();
+                    state = Section::Outside;
+                } else {
+                    progressStep();
+                }
+                break;
+            }
+            case Section::Entities: {
+                if (code != 0) {
+                    readValue();
+                    break;
+                }
+                const std::string type = readValue();
+                if (type == "ENDSEC") {
+                    state = Section::Outside;
+                    break;
+                }
+                OwnedFigures owned;
+                readDxfEntity(type, owned.made, false);
+                takeTopLevel(owned.made);
+                // A cancel is seen after every entity, however long the section.
+                progressStep();
+                break;
+            }
+        }
+    }
+}
+
+void NaDxfReader::run() {
+    try {
+        try {
+            mainLoop();
+        } catch (const EndOfFile&) {
+            // The end of the file ends the read; an unfinished entity or block is dropped.
+        }
+        if (!m_sawSection) {
+            fail(naDxfBrokenFileMessage());
+            return;
+        }
+        resolveNestedReferences();
+        // A figure whose extent cannot be computed (placements multiplied beyond the range of
+        // doubles) is dropped rather than handed to views that would have to draw it.
+        std::vector<Na3DViewFigureBase*> kept;
+        for (Na3DViewFigureBase* f : m_result.figures) {
+            double b[6];
+            f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            bool finite = true;
+            for (double x : b) finite = finite && std::isfinite(x);
+            if (finite) {
+                kept.push_back(f);
+                continue;
+            }
+            auto& ms = m_result.items.memberships;
+            ms.erase(std::remove_if(ms.begin(), ms.end(),
+                                    [f](const auto& e) { return e.first == f; }),
+                     ms.end());
+            m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), f), m_hidden.end());
+            delete f;
+        }
+        m_result.figures.swap(kept);
+        // Figures of layers that are off start hidden.
+        for (Na3DViewFigureBase* f : m_hidden) {
+            f->m_selected = false;
+            f->m_shown = false;
+        }
+    } catch (const Stopped&) {
+        dropAll();
+        m_result.stopped = true;
+    } catch (const std::bad_alloc&) {
+        fail(naDxfBrokenFileMessage());
+    } catch (const std::length_error&) {
+        fail(naDxfBrokenFileMessage());
+    }
+}
+
+void NaDxfReader::dropAll() {
+    for (Na3DViewFigureBase* f : m_result.figures) delete f;
+    m_result.figures.clear();
+    m_result.items.discard();
+    m_hidden.clear();
+}
+
+void NaDxfReader::fail(const std::wstring& message) {
+    dropAll();
+    m_result.message = message;
+}
+
+NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, const NaDxfReadContext& context,
+                          NaLoadMonitor& monitor) {
+    NaDxfReadResult result;
+    try {
+        NaDxfReader reader(in, fileSize, context, monitor, result);
+        reader.run();
+    } catch (const std::exception&) {
+        for (Na3DViewFigureBase* f : result.figures) delete f;
+        result.figures.clear();
+        result.items.discard();
+        result.message = naDxfBrokenFileMessage();
+    }
+    return result;
+}

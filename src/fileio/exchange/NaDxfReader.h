@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/exchange/NaExchangeItems.h"
+
+class NaLoadMonitor;
+class Na3DViewFigureBase;
+class Na3DViewFigureGroup;
+class Na3DViewMaterial;
+class QIODevice;
+
+// What the DXF reader needs of the document it reads for, taken before the read and only read
+// while it runs.
+struct NaDxfReadContext {
+    // The groups a layer of the same name joins (the document's groups when the file is merged
+    // into it; none when it is opened as the document). The first of equal names counts.
+    std::vector<Na3DViewFigureGroup*> groups;
+    // The material of figures without a colour (the document's first material).
+    Na3DViewMaterial* defaultMaterial = nullptr;
+    // Materials a colour reuses when one of them has the colour's name ("赤R緑G青B").
+    std::vector<Na3DViewMaterial*> materials;
+};
+
+struct NaDxfReadResult {
+    NaDxfReadResult() = default;
+    NaDxfReadResult(const NaDxfReadResult&) = delete;
+    NaDxfReadResult& operator=(const NaDxfReadResult&) = delete;
+    NaDxfReadResult(NaDxfReadResult&&) = default;
+    NaDxfReadResult& operator=(NaDxfReadResult&&) = default;
+    // Deletes the figures still held.
+    ~NaDxfReadResult();
+
+    // The figures of the ENTITIES section in file order, owned until the caller takes them.
+    std::vector<Na3DViewFigureBase*> figures;
+    // The layers' groups, the blocks' parts, the colours' materials and the group memberships.
+    NaExchangeItems items;
+    // The user's message when the file is no DXF file (or could not be held in memory).
+    std::wstring message;
+    bool stopped = false;
+};
+
+// Reads an ASCII DXF drawing of `fileSize` bytes from `in`: the LAYER table (layers become
+// groups), BLOCKS (block definitions become parts, their nested inserts part references without
+// cycles) and ENTITIES (points, lines, faces, circles, arcs, texts, inserts, solids, splines,
+// polylines and polygon meshes). Asks the monitor once per file how curved polyline segments are
+// read, reports progress as "n / m バイト" and stops at its request after any entity. Never
+// throws; after a stop or failure nothing is held (figures, groups, parts and materials are
+// dropped) and the result says why.
+//
+// Readings where the format is followed rather than older behaviour: colour 256 (BYLAYER) and a
+// missing colour take the layer's colour; the insertion points of TEXT and INSERT are in the
+// entity's object coordinate system; a justified TEXT is placed at its alignment point; the
+// vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top.
+NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, const NaDxfReadContext& context,
+                          NaLoadMonitor& monitor);
+
+// The message of a file that is no DXF file.
+std::wstring naDxfBrokenFileMessage();

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "fileio/exchange/NaArcImportChoice.h"
+#include "fileio/exchange/NaDxfGeometry.h"
+#include "fileio/exchange/NaDxfReader.h"
+#include "foundation/Na3DPoint.h"
+
+// The inside of the DXF reader (NaDxfReader.cpp, NaDxfReader_Polylines.cpp). naReadDxf in
+// NaDxfReader.h is the way in; this header exists so that the reader's parts can be read and
+// compiled apart.
+
+class Na3DViewArc;
+class Na3DViewFigureBlock;
+class QIODevice;
+
+// Magnitudes at or above this read as malformed (0): no drawing needs them, and below it
+// squares and products of coordinates stay finite.
+inline constexpr double kDxfLargestValue = 1e100;
+
+// The lines of the file: a line ends at CR, LF or CR LF and holds at most 4095 bytes (a longer
+// line continues as the next one). Lines given back are read again first, last given first.
+class NaDxfLineSource {
+public:
+    static constexpr size_t kMaxLine = 4095;
+
+    explicit NaDxfLineSource(QIODevice& in);
+    // The next line without its end; false at the end of the file.
+    bool next(std::string& line);
+    // Puts a line read before back in front (with the bytes it took).
+    void giveBack(std::string line, int64_t bytes);
+    // Bytes taken so far (lines given back not counted) and by the last line read.
+    int64_t consumed() const { return m_consumed; }
+    int64_t lastBytes() const { return m_lastBytes; }
+
+private:
+    bool fill();
+    int getByte();
+    int peekByte();
+
+    struct Pending {
+        std::string text;
+        int64_t bytes;
+    };
+    QIODevice& m_in;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_end = false;
+    int64_t m_consumed = 0;
+    int64_t m_lastBytes = 0;
+    std::vector<Pending> m_pending;
+};
+
+// A decimal integer after optional blanks and a sign, ending at the first other character; 0
+// without digits. Values beyond the int range are held at its ends.
+int naDxfParseInt(const std::string& line);
+// A decimal real after optional blanks; 0 for text that is no finite number below
+// kDxfLargestValue in magnitude.
+double naDxfParseReal(const std::string& line);
+
+// One layer: its group (the document's or a new one), the material of figures of colour
+// BYLAYER, and whether its figures are shown.
+struct NaDxfLayer {
+    Na3DViewFigureGroup* group = nullptr;
+    Na3DViewMaterial* material = nullptr;
+    bool visible = true;
+};
+
+// A figure as an entity reader made it, with the layer it was drawn on (null for layer "0" and
+// unknown layers) and the group it joins.
+struct NaDxfMade {
+    Na3DViewFigureBase* figure;
+    NaDxfLayer* layer;
+    Na3DViewFigureGroup* group;
+};
+
+// A block read from BLOCKS: its part and, for the part references inside it, the name each
+// names and its place in the part's figure list.
+struct NaDxfBlock {
+    Na3DViewFigureBlock* part = nullptr;
+    std::vector<std::pair<std::wstring, int>> nested;
+    std::vector<int> targets;  // part positions, -1 for none (at the resolution)
+    std::vector<int> kept;     // the references kept, cycle free
+};
+
+class NaDxfReader;
+
+// Layer (8) and colour (62) of the entity being read. The colour counts whatever the order of
+// the two codes; 256 (BYLAYER) and no colour give the layer's material, 0 (BYBLOCK) and negative
+// numbers the default material.
+struct NaDxfStyle {
+    NaDxfLayer* layer = nullptr;
+    bool zeroLayer = true;
+    int color = 256;
+
+    void setLayer(NaDxfReader& reader, const std::string& name);
+    // Takes code 8 or 62; false for any other code.
+    bool take(NaDxfReader& reader, int code, const std::string& value);
+    Na3DViewMaterial* material(NaDxfReader& reader) const;
+    Na3DViewFigureGroup* group() const;
+};
+
+class NaDxfReader {
+public:
+    NaDxfReader(QIODevice& in, int64_t fileSize, const NaDxfReadContext& context,
+                NaLoadMonitor& monitor, NaDxfReadResult& result);
+    NaDxfReader(const NaDxfReader&) = delete;
+    NaDxfReader& operator=(const NaDxfReader&) = delete;
+
+    // Reads the whole file into the result.
+    void run();
+
+    // ---- used by NaDxfStyle ----
+    Na3DViewMaterial* getDxfMaterial(int number);
+    // The layer of that name; with `create`, a new layer (and group) when there is none.
+    NaDxfLayer* layerNamed(const std::string& bytes, bool create);
+    Na3DViewMaterial* defaultMaterial() const { return m_defaultMaterial; }
+
+    static bool equalsNoCase(const std::string& a, const char* b);
+
+private:
+    struct EndOfFile {};
+    struct Stopped {};
+
+    // Lines. nextCode and readValue throw EndOfFile at the end of the file.
+    int nextCode();
+    const std::string& readValue();
+    // Gives back the "0" code line just read (the caller reads it again).
+    void giveBackCode();
+    void progressStep();
+    void ensureArcChoice();
+
+    void mainLoop();
+    void readTable();
+    void readDxfLayerEntry();
+    void readBlock();
+    bool isPartReachable(int from, int target) const;
+    void resolveNestedReferences();
+    void takeTopLevel(std::vector<NaDxfMade>& made);
+    Na3DViewFigureGroup* newGroup(const std::wstring& name);
+    void dropAll();
+    void fail(const std::wstring& message);
+
+    // Entity readers: read the entity's pairs up to the next "0" line, give that line back and
+    // append what they made. They return false (the end of the file arrives as EndOfFile).
+    bool readDxfEntity(const std::string& type, std::vector<NaDxfMade>& out, bool insideBlocks);
+    bool readDxf3DFace(std::vector<NaDxfMade>& out);
+    bool readDxfLine(std::vector<NaDxfMade>& out);
+    bool readDxfPoint(std::vector<NaDxfMade>& out);
+    bool readDxfCircle(std::vector<NaDxfMade>& out, bool isArc);
+    bool readDxfText(std::vector<NaDxfMade>& out);
+    bool readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
+                       std::wstring* referencedName);
+    bool readDxfSolid(std::vector<NaDxfMade>& out);
+    bool readDxfSpline(std::vector<NaDxfMade>& out);
+    bool readDxfLwPolyline(std::vector<NaDxfMade>& out);
+    bool readDxfPolyline(std::vector<NaDxfMade>& out);
+
+    void addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figure, const NaDxfStyle& style);
+    // Arc figures in the OCS: a full circle, or the arc from `start` to `end` (radians,
+    // counter-clockwise about the extrusion). Null when the result is not finite.
+    Na3DViewArc* makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
+                                      double radius);
+    Na3DViewArc* makeDxfArcGeometry(const NaOcsMatrix& m, double start, const Na3DPoint& centre,
+                                   double end, double radius);
+    // The polyline of mode 0 and the arc figures of mode 1 (NaDxfReader_Polylines.cpp).
+    void buildPolyline(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
+                       const std::vector<Na3DPoint>& vertices, const std::vector<double>& bulges,
+                       const NaOcsMatrix& m, bool extruded, bool arcs, char straightValue);
+
+    NaDxfLineSource m_lines;
+    std::string m_line;
+    int64_t m_codeBytes = 0;
+    int64_t m_fileSize;
+    int64_t m_progressStep = 0;
+    const NaDxfReadContext& m_context;
+    NaLoadMonitor& m_monitor;
+    NaDxfReadResult& m_result;
+    Na3DViewMaterial* m_defaultMaterial;
+    std::unordered_map<std::wstring, Na3DViewMaterial*> m_materialsByName;
+    std::unordered_map<std::wstring, NaDxfLayer> m_layers;
+    std::unordered_map<std::wstring, int> m_partMap;
+    std::vector<NaDxfBlock> m_parts;
+    size_t m_resolvedParts = 0;
+    std::vector<Na3DViewFigureBase*> m_hidden;
+    NaArcImportChoice m_arc;
+    bool m_arcAsked = false;
+    bool m_sawSection = false;
+};

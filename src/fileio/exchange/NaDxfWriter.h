@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+#include "foundation/Na3DPoint.h"
+
+class QIODevice;
+
+// The group-code writer of ASCII DXF files: every pair is a group-code line (plain decimal
+// digits) and a value line, each ending in CR LF. Reals are written with nine significant digits
+// ("%.9lg" under the C locale, whatever the process's locale), integers in decimal, names and
+// texts in the legacy code page (NaLegacyText.h). Line breaks inside a name or text would break
+// the pairing and become blanks.
+//
+// The bytes collect in a buffer that goes to the device (when one is given) whenever it passes
+// 64 KiB and at flush(); without a device they stay in the buffer for bytes(). The first refused
+// write is remembered: later pairs are dropped and ok() stays false.
+//
+//     NaDxfWriter dxf(&file);
+//     dxf.beginSection("ENTITIES");
+//     dxf.keyword(0, "LINE");
+//     dxf.text(8, layerName);
+//     dxf.point(10, start);   // 10, 20, 30
+//     dxf.point(11, end);     // 11, 21, 31
+//     dxf.endSection();
+//     dxf.endOfFile();
+//     bool written = dxf.flush();
+class NaDxfWriter {
+public:
+    explicit NaDxfWriter(QIODevice* device = nullptr) : m_device(device) {}
+    NaDxfWriter(const NaDxfWriter&) = delete;
+    NaDxfWriter& operator=(const NaDxfWriter&) = delete;
+
+    // A value of ASCII characters written as it is (keywords, "0").
+    void keyword(int code, const char* value);
+    // A name or text, converted to the legacy code page.
+    void text(int code, const std::wstring& value);
+    void real(int code, double value);
+    void integer(int code, int value);
+    // The three coordinates under `code`, `code` + 10 and `code` + 20 (10/20/30, 11/21/31, ...).
+    void point(int code, const Na3DPoint& p);
+    // x and y under `code` and `code` + 10.
+    void point2(int code, double x, double y);
+
+    // 0 SECTION, 2 name / 0 ENDSEC / 0 EOF.
+    void beginSection(const char* name);
+    void endSection();
+    void endOfFile();
+
+    // Significant digits of the reals written from now on (9 unless set; the hidden-line
+    // drawings use 10).
+    void setRealDigits(int digits) { m_digits = digits; }
+
+    // Hands the buffered bytes to the device; false once any write was refused.
+    bool flush();
+    bool ok() const { return m_ok; }
+    // What was written without a device (or since the last flush).
+    const QByteArray& bytes() const { return m_buffer; }
+
+    // Nine (or `digits`) significant digits in the C locale: 0.1 as "0.1", 1e-10 as "1e-10".
+    static void appendReal(QByteArray& out, double value, int digits = 9);
+
+private:
+    void code(int code);
+    void endLine() { m_buffer.append("\r\n", 2); }
+    void spill();
+
+    QIODevice* m_device;
+    QByteArray m_buffer;
+    bool m_ok = true;
+    int m_digits = 9;
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/Na3DOctree.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTriangle.h"
+
+class Na3DViewFigureBase;
+class Na3DViewNurbsCurve;
+class Na3DViewNurbsSurface;
+class NaViewCamera;
+template <typename T>
+class NaTSolidBase;
+
+// A line of a hidden-line drawing in the window pixels of its view: x to the right, y downwards.
+struct NaHiddenLineStroke {
+    double x0, y0, x1, y1;
+};
+
+// What the visibility phase hands to the writers, in edge order and along each edge.
+struct NaHiddenLineDrawing {
+    // Each maximal chain of visible pieces of one edge as one line (the DXF output).
+    std::vector<NaHiddenLineStroke> runs;
+    // Every visible piece (the metafile output).
+    std::vector<NaHiddenLineStroke> pieces;
+};
+
+// One run of hidden-line removal: the scene as one view shows it turned into the lines nothing
+// hides. Pure geometry (no window, no OpenGL): the view enters as its camera and client size.
+//
+// Phases (run() does all four; tests may call them one by one, in this order):
+//   1. edges and occluders from the figures (extractEdges): the lines a figure draws that can be
+//      seen (segments, triangle and polyline sides, the open sides, silhouettes and creases of
+//      meshes, curve spans, the knot lines, boundaries and silhouettes of surfaces), each
+//      clipped to the view volume; and the triangles that can hide them;
+//   2. intersection lines where figures pass through each other (addIntersectionLines);
+//   3. every edge cut where its projection crosses another's (splitAtCrossings);
+//   4. one ray from the near side of the view volume to the middle of every piece decides
+//      whether an occluder hides it (findVisibleLines).
+//
+// Tables: edges as parallel arrays (the clipped 3D segment, its projected ends, the cut
+// parameters along it and the edges that cut it); occluders as triangles with the index of the
+// figure they came from (never clipped). Only figures shown are read; the document is not changed,
+// though a NURBS surface's tessellation is rebuilt when its cache is stale, as the renderer and
+// the exporters do.
+//
+// Cost: pairs for intersections come from an octree box query, crossing candidates from a
+// quadtree of the projected edges, occluders of a ray from the octree cells its segment passes.
+class NaHiddenLineRemoval {
+public:
+    // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
+    // (0 .. 1), the 0-based index of the item just finished and the item count. At the phase
+    // boundaries (0.2, 0.4, 0.6) with index -1 and count 0.
+    using Progress = std::function<void(double fraction, int done, int count)>;
+
+    NaHiddenLineRemoval();
+    ~NaHiddenLineRemoval();
+    NaHiddenLineRemoval(const NaHiddenLineRemoval&) = delete;
+    NaHiddenLineRemoval& operator=(const NaHiddenLineRemoval&) = delete;
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // ---- the view frame ----
+    // The frame of a view of width by height pixels seen through the camera (whose viewport
+    // should be that size): its world-to-window matrix and its four corner rays. False, and
+    // nothing set, when a size is below 1 (the eye rays would divide by it).
+    bool setupFromCamera(const NaViewCamera& camera, int width, int height);
+    // Corner rays in the order top-left, top-right, bottom-left, bottom-right (each from the near
+    // to the far side of the view volume) and the client rectangle; builds the five clipping
+    // planes (top, right, bottom, left, near), normals pointing out of the volume.
+    void setupHiddenLineFrame(const Na3DSegment rays[4], int left, int top, int width, int height);
+    // The world-to-window matrix, 16 values row by row (window y downwards after the division
+    // by the fourth row).
+    void setWorldToWindowMatrix(const double m[16]);
+
+    void projectToWindow(double& x, double& y, const Na3DPoint& p) const;
+    // The eye ray through a window point: the corner rays interpolated with x / W and y / H.
+    Na3DSegment getHiddenLineEyeRay(double x, double y) const;
+    // Clips to the near and side planes (the far plane does not clip); false when the segment
+    // lies wholly outside one of them.
+    bool clipToHiddenLineFrustum(Na3DSegment& segment) const;
+    // Appends the segment, clipped, with its projected ends; false when nothing of it is left.
+    bool addHiddenLineEdge(const Na3DSegment& segment);
+    void addOccluder(const Na3DTriangle& triangle, int owner);
+
+    // ---- phase 1 ----
+    // Every shown figure of the list; its position is its owner number.
+    void extractEdges(const std::vector<Na3DViewFigureBase*>& figures);
+    // One figure; kinds that draw no line here (points, lights, metaballs, ...) add nothing.
+    void addFigure(Na3DViewFigureBase* figure, int owner);
+    // The sides of a solid that show: open sides always; with everySide every side; otherwise
+    // silhouettes (facing apart by more than `tolerance` seen along the view direction at the
+    // side's middle) and, when creaseLimit is given (a cosine), sides whose face normals' dot
+    // product is below it.
+    void addSolidSides(const NaTSolidBase<char>& solid, bool everySide, double tolerance,
+                       const double* creaseLimit);
+
+    // ---- phases 2 to 4 ----
+    void addIntersectionLines();
+    void splitAtCrossings();
+    void findVisibleLines(NaHiddenLineDrawing& out);
+
+    // All four phases over the figures, with the progress reports.
+    void run(const std::vector<Na3DViewFigureBase*>& figures, NaHiddenLineDrawing& out);
+
+    // ---- the tables (for tests and benchmarks) ----
+    int edgeCount() const { return static_cast<int>(m_segments.size()); }
+    const Na3DSegment& edgeSegment(int i) const { return m_segments[i]; }
+    NaHiddenLineStroke edgeWindow(int i) const { return {m_x0[i], m_y0[i], m_x1[i], m_y1[i]}; }
+    const std::vector<double>& splitParameters(int i) const { return m_splits[i]; }
+    int occluderCount() const { return static_cast<int>(m_occluders.size()); }
+    const Na3DTriangle& occluder(int i) const { return m_occluders[i]; }
+    int occluderOwner(int i) const { return m_owners[i]; }
+
+private:
+    void addMesh(Na3DViewFigureBase* figure, int owner);
+    void addCurve(Na3DViewNurbsCurve* figure);
+    void addSurface(Na3DViewNurbsSurface* figure, int owner);
+    void addGridSurface(Na3DViewNurbsSurface* figure, int owner);
+    void addTrimmedSurface(Na3DViewNurbsSurface* figure, int owner);
+    // The unit direction from the near side of the view volume to the point.
+    Na3DPoint viewDirectionAt(const Na3DPoint& p) const;
+    void buildOccluderIndex();
+    // Cuts edge m at the window point of parameter s of its projection; true when it was cut.
+    bool cutEdge(int m, double s, int partner);
+    bool isHidden(const Na3DPoint& point, std::vector<int>& candidates);
+
+    // Progress: a phase notes the clock; items report when a whole second has passed since.
+    void beginPhase();
+    void reportItem(double base, double span, int i, int n);
+    void reportBoundary(double fraction);
+
+    // The view frame.
+    Na3DSegment m_rays[4];
+    int m_rect[4] = {0, 0, 1, 1};
+    Na3DTriangle m_planes[5];
+    Na3DPoint m_normals[5];
+    double m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    // Edges.
+    std::vector<Na3DSegment> m_segments;
+    std::vector<double> m_x0, m_y0, m_x1, m_y1;
+    std::vector<std::vector<double>> m_splits;
+    std::vector<std::vector<int>> m_partners;
+
+    // Occluders and their index.
+    std::vector<Na3DTriangle> m_occluders;
+    std::vector<int> m_owners;
+    std::unique_ptr<Na3DOctree<int>> m_octree;
+
+    Progress m_progress;
+    std::time_t m_noted = 0;
+};

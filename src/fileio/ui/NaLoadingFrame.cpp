@@ -1,0 +1,417 @@
+#include "fileio/ui/NaLoadingFrame.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/CMainFrame.h"
+#include "app/CProgressDlg.h"
+#include "app/CTalvixApp.h"
+#include "app/NaDocumentLink.h"
+#include "app/NaMessageBox.h"
+#include "app/NaRecentFiles.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/NaAddFileCommand.h"
+#include "document/NaCommandComposite.h"
+#include "document/NaDocumentViewHooks.h"
+#include "document/NaViewCamera.h"
+#include "fileio/NaExchangeRead.h"
+#include "fileio/exchange/NaLoadMonitor.h"
+#include "fileio/native/NaNativeDocumentIO.h"
+#include "fileio/native/NaNativeHooks.h"
+#include "fileio/native/NaNativeReadTarget.h"
+#include "fileio/ui/NaNativeFormat.h"
+#include "fileio/ui/NaReadArcSetupDlg.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+// The arc question of a reader, asked on the user-interface thread while the loader waits. The
+// state is shared: a cancelled load stops waiting and leaves the question to be dropped.
+struct ArcQuestion {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool answered = false;
+    NaArcImportChoice choice;
+};
+
+// What the exchange readers see of the load: the dialog's progress and Cancel, the user for the
+// arc question, and the user-interface thread for what a reader must do there. Without a dialog
+// nobody is asked, nothing stops the read, and the user-interface thread waits for the loader.
+class DialogMonitor : public NaLoadMonitor {
+public:
+    DialogMonitor(CProgressDlg* dialog, CTalvixDoc& document)
+        : m_dialog(dialog), m_document(document) {}
+    void setPos(int percent) override {
+        if (m_dialog) m_dialog->SetPos(percent);
+    }
+    void setSubText(const std::wstring& text) override {
+        if (m_dialog) m_dialog->SetSubText(QString::fromStdWString(text));
+    }
+    bool stopRequested() const override { return m_dialog && m_dialog->isCancelled(); }
+
+    bool askArcImport(NaArcImportChoice& choice) override {
+        if (!m_dialog) return false;
+        auto question = std::make_shared<ArcQuestion>();
+        question->choice = choice;
+        CProgressDlg* dialog = m_dialog;
+        QMetaObject::invokeMethod(
+            dialog,
+            [question, dialog] {
+                NaArcImportChoice answer = question->choice;
+                if (!dialog->isCancelled()) {
+                    NaReadArcSetupDlg arcs(dialog);
+                    arcs.exec();
+                    answer = arcs.choice();
+                }
+                std::lock_guard lock(question->mutex);
+                question->choice = answer;
+                question->answered = true;
+                question->done.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(question->mutex);
+        while (!question->answered && !dialog->isCancelled())
+            question->done.wait_for(lock, std::chrono::milliseconds(50));
+        if (!question->answered) return false;
+        choice = question->choice;
+        return true;
+    }
+
+    // The dialog's modal loop runs the work. A cancel that ends the loop before the work has
+    // started abandons it, so that the loader never waits for a loop that has ended.
+    bool runOnUserThread(const std::function<void()>& work) override {
+        if (!m_dialog) {
+            work();
+            return true;
+        }
+        struct Call {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool started = false, finished = false, abandoned = false;
+        };
+        auto call = std::make_shared<Call>();
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [call, &work] {
+                {
+                    std::lock_guard lock(call->mutex);
+                    if (call->abandoned) return;
+                    call->started = true;
+                }
+                work();
+                {
+                    std::lock_guard lock(call->mutex);
+                    call->finished = true;
+                }
+                call->done.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(call->mutex);
+        while (!call->finished) {
+            if (!call->started && m_dialog->isCancelled()) {
+                call->abandoned = true;
+                return false;
+            }
+            call->done.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    bool getMainViewCamera(NaViewCamera& camera) const override {
+        Na3DViewManager* manager = managerOf(m_document);
+        Na3DView* view = manager ? manager->getMainView() : nullptr;
+        if (!view || !view->frame || !view->frame->getCamera()) return false;
+        camera = *view->frame->getCamera();
+        return true;
+    }
+    void showTextures() override {
+        if (!m_dialog) return;
+        if (Na3DViewManager* manager = managerOf(m_document)) manager->setDrawTexture(true);
+    }
+
+private:
+    static Na3DViewManager* managerOf(CTalvixDoc& document) {
+        return NaNativeFormat::managerOf(document);
+    }
+
+    CProgressDlg* m_dialog;
+    CTalvixDoc& m_document;
+};
+
+// The native reader's progress into the dialog.
+class DialogProgress : public NaReadProgress {
+public:
+    explicit DialogProgress(CProgressDlg& dialog) : m_dialog(dialog) {}
+    void report(uint64_t shown, uint64_t total) override {
+        m_dialog.SetSubText(QStringLiteral("%1 / %2バイト").arg(shown).arg(total));
+        m_dialog.SetPos(total ? static_cast<int>(double(shown) / double(total) * 100) : 0);
+    }
+
+private:
+    CProgressDlg& m_dialog;
+};
+
+// What one read brought, apart from the document until it is committed.
+struct LoadedFile {
+    LoadedFile() = default;
+    LoadedFile(const LoadedFile&) = delete;
+    LoadedFile& operator=(const LoadedFile&) = delete;
+    ~LoadedFile() { dropFigures(); }
+
+    void dropFigures() {
+        for (Na3DViewFigureBase* f : figures) delete f;
+        figures.clear();
+    }
+    bool native() const { return kind == NaExchangeKind::Native; }
+
+    NaExchangeKind kind = NaExchangeKind::Unknown;
+    NaNativeReadTarget target;
+    NaNativeReadResult nativeResult;
+    std::vector<Na3DViewFigureBase*> figures;
+    NaExchangeReadResult exchange;
+};
+
+QWidget* mainWindow() {
+    CTalvixApp* app = CTalvixApp::instance();
+    return app ? app->mainFrame() : nullptr;
+}
+
+Na3DViewManager* managerOf(CTalvixDoc& document) {
+    return NaNativeFormat::managerOf(document);
+}
+
+bool nativeBroughtSomething(const NaNativeReadTarget& t) {
+    return !t.figures.empty() || !t.groups.empty() || !t.parts.empty() ||
+           !t.userCoordSystems.empty() || !t.materials.empty() || !t.textures.empty() ||
+           !t.eyePositions.empty() || t.backgroundImage;
+}
+
+// The loader: the reader chosen by the extension runs on a worker thread, behind the dialog or
+// simply waited for, and is always joined before this returns. Messages come afterwards.
+NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, bool inserting,
+                   bool withDialog, QWidget* parent) {
+    file.kind = naExchangeKindOf(path);
+    if (file.native()) {
+        if (inserting)
+            naPrepareInsert(document, file.target);
+        else
+            naPrepareOpen(document, file.target,
+                          NaNativeFormat::settingsSnapshot(document, managerOf(document)));
+    }
+    bool reachable = true;
+    auto work = [&](CProgressDlg* dialog) {
+        if (dialog && !dialog->WaitUntilShown()) return;
+        if (!QFileInfo(path).isFile()) {
+            reachable = false;
+            return;
+        }
+        if (file.native()) {
+            std::unique_ptr<DialogProgress> progress;
+            if (dialog) progress = std::make_unique<DialogProgress>(*dialog);
+            file.nativeResult = naReadNativeFile(path.toStdWString(), file.target, progress.get(),
+                                                 dialog ? &dialog->cancelFlag() : nullptr);
+            return;
+        }
+        DialogMonitor monitor(dialog, document);
+        file.exchange = naReadExchangeFile(document, path, file.figures, monitor, inserting);
+    };
+    bool cancelled = false;
+    if (withDialog) {
+        CProgressDlg dialog(parent ? parent : mainWindow());
+        dialog.SetText(path + QStringLiteral("を読み込み中"));
+        cancelled = !dialog.runLoader([&](CProgressDlg& d) { work(&d); });
+    } else {
+        std::thread loader([&] { work(nullptr); });
+        loader.join();
+    }
+    QWidget* owner = parent ? parent : mainWindow();
+
+    // The file's problems, told on this thread now that the loader has ended.
+    if (!reachable) {
+        if (withDialog) naMessage(QStringLiteral("ファイルが開けません。"), QMessageBox::Warning, owner);
+        return NaLoadOutcome::NothingRead;
+    }
+    if (file.native()) {
+        const NaNativeReadResult& r = file.nativeResult;
+        if (cancelled || r.code == 5) {
+            file.target.discard();
+            return NaLoadOutcome::Cancelled;
+        }
+        NaNativeFormat::report(r, file.target, owner);
+        if (!r.ok()) return NaLoadOutcome::NothingRead;
+        return !inserting || nativeBroughtSomething(file.target) ? NaLoadOutcome::Read
+                                                                 : NaLoadOutcome::NothingRead;
+    }
+    const NaExchangeReadResult& r = file.exchange;
+    if (cancelled || r.stopped) {
+        file.dropFigures();
+        file.exchange.items.discard();
+        return NaLoadOutcome::Cancelled;
+    }
+    if (!r.message.empty() && (withDialog || !r.unknownType))
+        naMessage(QString::fromStdWString(r.message),
+                  r.unknownType ? QMessageBox::NoIcon : QMessageBox::Warning, owner);
+    return !file.figures.empty() || !r.items.empty() ? NaLoadOutcome::Read
+                                                      : NaLoadOutcome::NothingRead;
+}
+
+// Merge: the file's items after the document's, its figures into `list` or, without one, at the
+// end of the document's figure list (told that they were added).
+void commitInsert(CTalvixDoc& document, LoadedFile& file,
+                  std::vector<Na3DViewFigureBase*>* list) {
+    if (file.native()) {
+        naCommitInsert(document, file.target, list);
+        if (Na3DViewManager* manager = managerOf(document))
+            if (!document.m_textures.empty()) manager->setDrawTexture(true);
+        return;
+    }
+    naCommitExchangeItems(document, file.exchange.items);
+    if (list) {
+        list->insert(list->end(), file.figures.begin(), file.figures.end());
+    } else {
+        for (Na3DViewFigureBase* f : file.figures) {
+            document.m_figures.push_back(f);
+            f->onAdded(&document);
+        }
+    }
+    file.figures.clear();
+    naRaiseRefreshFlags(document);
+}
+
+// Open: the document's contents become the file's (`clear`: the read left them in place).
+void commitOpen(CTalvixDoc& document, LoadedFile& file, bool clear) {
+    Na3DViewManager* manager = managerOf(document);
+    if (manager) manager->beginUpdate();
+    if (file.native()) {
+        naCommitOpen(document, file.target);
+        NaNativeFormat::applyOpenedSettings(manager, file.target.settings);
+    } else {
+        if (clear) document.ClearContents();
+        commitInsert(document, file, nullptr);
+    }
+    document.RecountFigureTypes();
+    if (manager) {
+        manager->endUpdate();
+        if (!document.m_textures.empty()) manager->setDrawTexture(true);
+    }
+    naRaiseRefreshFlags(document);
+}
+
+}  // namespace
+
+void naRaiseRefreshFlags(CTalvixDoc& d) {
+    d.m_sceneChanged = true;
+    d.m_groupsChanged = true;
+    d.m_materialsChanged = true;
+    d.m_ucsListChanged = true;
+    d.SetTextureListChanged();
+    d.m_materialToSelect = nullptr;
+}
+
+bool naReadFile(CTalvixDoc& document, const QString& path) {
+    LoadedFile file;
+    // The native, DXF, STL and CSV readers read apart from the document, which then keeps its
+    // contents when the read fails. The 3DS and IGES readers look up the document's materials
+    // and hand over what they made themselves: they read into the emptied document.
+    const NaExchangeKind kind = naExchangeKindOf(path);
+    const bool apart = kind == NaExchangeKind::Native || kind == NaExchangeKind::Dxf ||
+                       kind == NaExchangeKind::Stl || kind == NaExchangeKind::Csv ||
+                       kind == NaExchangeKind::Unknown;
+    if (!apart) document.ClearContents();
+    if (load(document, path, file, false, true, nullptr) != NaLoadOutcome::Read) return false;
+    commitOpen(document, file, apart);
+    return true;
+}
+
+bool naInsertFile(CTalvixDoc& document, const QString& path) {
+    NaDocumentViewHooks* hooks = document.getViewHooks();
+    if (hooks) hooks->freezeViews();
+    // The record of what the merge adds is made before the read: some readers hand what they
+    // made to the document themselves at the end of their read.
+    auto step = std::make_unique<NaAddFileCommand>(&document);
+    const size_t groupsBefore = document.m_groups.size();
+    LoadedFile file;
+    const NaLoadOutcome outcome = load(document, path, file, true, true, nullptr);
+    if (outcome != NaLoadOutcome::Read) {
+        step->undo();
+        if (hooks) {
+            hooks->unfreezeViews();
+            hooks->redrawViews(0);
+        }
+        return false;
+    }
+    if (hooks) hooks->beginUpdate();
+    commitInsert(document, file, nullptr);
+    // The new groups take the pose of the document's time; that posing is part of the merge,
+    // not a step of its own.
+    {
+        NaCommandComposite scratch(L"");
+        for (size_t g = groupsBefore; g < document.m_groups.size(); ++g)
+            document.m_groups[g]->applyAnimationAt(&scratch, document.m_animationTime);
+    }
+    document.AddCommand(step.release());
+    document.RecountFigureTypes();
+    naRaiseRefreshFlags(document);
+    document.m_modified = true;
+    if (hooks) {
+        hooks->endUpdate();
+        hooks->unfreezeViews();
+        hooks->redrawViews(0);
+    }
+    return true;
+}
+
+bool naOpenDroppedFile(CTalvixDoc& document, const QString& path) {
+    // The view has asked about the figures already.
+    if (!document.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false))
+        return false;
+    if (CTalvixApp* app = CTalvixApp::instance()) {
+        if (NaDocumentLink* link = app->document()) link->setPathName(path);
+        app->recentFiles().add(QFileInfo(path).absoluteFilePath());
+    }
+    return true;
+}
+
+NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
+                               std::vector<Na3DViewFigureBase*>& list, bool withDialog,
+                               QWidget* parent) {
+    LoadedFile file;
+    const NaLoadOutcome outcome = load(document, path, file, true, withDialog, parent);
+    if (outcome == NaLoadOutcome::Read) commitInsert(document, file, &list);
+    return outcome;
+}
+
+NaLoadingFrame& NaLoadingFrame::instance() {
+    static NaLoadingFrame frame;
+    return frame;
+}
+
+bool NaLoadingFrame::handles(const QString& path) const {
+    (void)path;
+    return true;
+}
+
+bool NaLoadingFrame::open(CTalvixDoc& document, const QString& path) {
+    return naReadFile(document, path);
+}
+
+bool NaLoadingFrame::insert(CTalvixDoc& document, const QString& path) {
+    return naInsertFile(document, path);
+}
+
+bool NaLoadingFrame::write(CTalvixDoc& document, const QString& path, QString& error) {
+    return NaNativeFormat::instance().write(document, path, error);
+}
+
+bool NaLoadingFrame::readFile(CTalvixDoc& document, const std::wstring& path) {
+    return naReadFile(document, QString::fromStdWString(path));
+}

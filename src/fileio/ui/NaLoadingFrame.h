@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "app/NaDocumentFiles.h"
+#include "document/NaDocumentFileReader.h"
+
+class CTalvixDoc;
+class Na3DViewFigureBase;
+class QWidget;
+
+// The loading frame: every file that enters the document (open, merge, drop, import, paste, the
+// files of the command line) is read by one loader thread behind the modal "ファイルの読み込み"
+// dialog (or, for paste, simply waited for), which picks the reader by the file's extension:
+// ".vlm" the native reader, ".csv", ".dxf", ".stl", ".igs"/".iges" and ".3ds" the exchange
+// readers. A reader only builds; what it read reaches the document on the user-interface thread
+// after the loader has been joined, and only when the read was complete, so a broken or cancelled
+// file leaves the document exactly as it was. The file's problems are told in message boxes on
+// the user-interface thread: a file that cannot be reached ("ファイルが開けません。"), an
+// unknown type ("この種類のファイルは読み込めません。"), the reader's own message.
+//
+// Installed as the shell's document files (registerNativeFormat), so the shell's open, merge and
+// recent-file paths come here too.
+
+// How a load ended. NothingRead: no figure or other item came from the file (also an unreachable
+// file, an unknown type or a broken file); the callers then do nothing further.
+enum class NaLoadOutcome { Read, NothingRead, Cancelled };
+
+// Reads the file as the document's new contents (the document's open, the first file of the
+// command line, a recent file, the first dropped file): the contents are replaced only after a
+// complete read. The caller empties nothing and asks nothing; the eye position to use on opening
+// and the views are the document's business afterwards (CTalvixDoc::OnOpenDocument).
+bool naReadFile(CTalvixDoc& document, const QString& path);
+
+// Merges the file into the document as one undoable step "ファイルの読み込み" (further files of
+// the command line and of a drop). New groups are posed at the document's animation time. False
+// when cancelled or nothing was read.
+bool naInsertFile(CTalvixDoc& document, const QString& path);
+
+// The view's drop of its first file: the file replaces the document (whose figures the view has
+// already asked about) and gives it its name. False when cancelled or nothing was read.
+bool naOpenDroppedFile(CTalvixDoc& document, const QString& path);
+
+// Reads the file into `list` (figures appended; the caller owns them), with or without the
+// dialog. The file's groups, parts, materials, textures, coordinate systems and eye positions go
+// straight into the document's lists: the caller records them (NaAddFileCommand made before the
+// call). Without the dialog nothing is asked and only the reader's own messages are shown.
+NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
+                               std::vector<Na3DViewFigureBase*>& list, bool withDialog,
+                               QWidget* parent);
+
+// Raises the flags that make the next paint refresh the scene, the group, material, texture and
+// coordinate-system panes after a read.
+void naRaiseRefreshFlags(CTalvixDoc& document);
+
+// The frame as the shell's document files and as the document's file reader.
+class NaLoadingFrame : public NaDocumentFiles, public NaDocumentFileReader {
+public:
+    static NaLoadingFrame& instance();
+
+    // Every file: the frame itself tells the user about types it cannot read.
+    bool handles(const QString& path) const override;
+    bool open(CTalvixDoc& document, const QString& path) override;
+    bool insert(CTalvixDoc& document, const QString& path) override;
+    bool write(CTalvixDoc& document, const QString& path, QString& error) override;
+    bool readFile(CTalvixDoc& document, const std::wstring& path) override;
+};

@@ -1,0 +1,111 @@
+#include "foundation/NaLegacyText.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& codePageMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& codePage() {
+    static std::string name = "CP932";
+    return name;
+}
+
+std::string currentCodePage() {
+    std::lock_guard lock(codePageMutex());
+    return codePage();
+}
+
+bool allAscii(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+void naSetLegacyCodePage(const char* name) {
+    std::lock_guard lock(codePageMutex());
+    codePage() = name && *name ? name : "CP932";
+}
+
+const char* naLegacyCodePage() {
+    std::lock_guard lock(codePageMutex());
+    return codePage().c_str();
+}
+
+std::wstring naLegacyToWide(const char* bytes, std::size_t count) {
+    std::wstring out;
+    if (count == 0) return out;
+    if (allAscii(bytes, count)) {
+        out.resize(count);
+        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        return out;
+    }
+    iconv_t cd = iconv_open("WCHAR_T", currentCodePage().c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<unsigned char>(bytes[i]));
+        return out;
+    }
+    std::vector<wchar_t> chunk(count + 1);
+    char* in = const_cast<char*>(bytes);
+    std::size_t inLeft = count;
+    while (inLeft > 0) {
+        char* outPtr = reinterpret_cast<char*>(chunk.data());
+        std::size_t outLeft = chunk.size() * sizeof(wchar_t);
+        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const std::size_t produced = (chunk.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t);
+        out.append(chunk.data(), produced);
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            out.push_back(L'\xFFFD');
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else if (errno != E2BIG) {
+            break;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string naWideToLegacy(const std::wstring& text) {
+    std::string out;
+    bool ascii = true;
+    for (wchar_t c : text)
+        if (static_cast<unsigned long>(c) >= 0x80) ascii = false;
+    if (ascii) {
+        out.reserve(text.size());
+        for (wchar_t c : text) out.push_back(static_cast<char>(c));
+        return out;
+    }
+    iconv_t cd = iconv_open(currentCodePage().c_str(), "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (wchar_t c : text) out.push_back(static_cast<unsigned long>(c) < 0x80 ? char(c) : '?');
+        return out;
+    }
+    // One character at a time, so that a character the code page lacks becomes "?" alone.
+    char buf[16];
+    for (wchar_t c : text) {
+        char* in = reinterpret_cast<char*>(&c);
+        std::size_t inLeft = sizeof(wchar_t);
+        char* outPtr = buf;
+        std::size_t outLeft = sizeof buf;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            out.push_back('?');
+            continue;
+        }
+        out.append(buf, static_cast<std::size_t>(outPtr - buf));
+    }
+    iconv_close(cd);
+    return out;
+}

@@ -1,0 +1,61 @@
+#include "materials/ui/NaClipboardImage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include "foundation/NaBmp.h"
+#include "materials/texture/NaClipboardDib.h"
+#include "materials/ui/NaBmpFrame.h"
+
+namespace {
+
+// The bitmap's clipboard form: the 24-bit device-independent bitmap, as other programs put it
+// ("image/bmp" is a whole file; its 14-byte file header is skipped).
+const QString kDibFormat = QStringLiteral("image/bmp");
+
+}  // namespace
+
+bool naClipboardHasImage() {
+    const QMimeData* d = QApplication::clipboard()->mimeData();
+    return d && (d->hasFormat(kDibFormat) || d->hasImage());
+}
+
+bool naReadClipboardImage(NaBmp& image) {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data) return false;
+    if (data->hasFormat(kDibFormat)) {
+        const QByteArray file = data->data(kDibFormat);
+        if (file.size() > 14 && file.startsWith("BM"))
+            return naDecodeClipboardDib(reinterpret_cast<const uint8_t*>(file.constData()) + 14,
+                                        static_cast<size_t>(file.size()) - 14, image);
+    }
+    if (!data->hasImage()) return false;
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    NaBmp read(uint32_t(rgb.width()), uint32_t(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            read.setPixel(row[3 * x], row[3 * x + 1], row[3 * x + 2], uint32_t(x),
+                          uint32_t(rgb.height() - 1 - y));
+    }
+    image = read;
+    return true;
+}
+
+bool naWriteClipboardImage(const NaBmp& image) {
+    const std::vector<uint8_t> dib = naEncodeClipboardDib(image);
+    QByteArray file("BM", 2);
+    const uint32_t size = uint32_t(14 + dib.size());
+    for (uint32_t v : {size, 0u, 54u})
+        for (int k = 0; k < 4; ++k) file.append(char(v >> (8 * k)));
+    file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
+    auto* data = new QMimeData;
+    data->setData(kDibFormat, file);
+    data->setImageData(naImageFromBmp(image));
+    QApplication::clipboard()->setMimeData(data);
+    return QApplication::clipboard()->mimeData() != nullptr;
+}

@@ -1,0 +1,539 @@
+// The DXF reader on drawings written out pair by pair: layers and colours, blocks, the entity
+// kinds with their object coordinate systems, polylines and bulges, and files that lie.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/Na3DViewMaterial.h"
+#include "figures/basic/Na3DViewArc.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/parts/Na3DViewBlockRef.h"
+#include "fileio/exchange/DxfTestSupport.h"
+#include "fileio/exchange/NaDxfGeometry.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/Na3DTriangle.h"
+#include "mesh/NaPolyLine.h"
+#include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/NaCurveSurfaceOps.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+}
+
+uint32_t diffuseOf(Na3DViewFigureBase* f) {
+    return f->getMaterial() ? f->getMaterial()->m_diffuseColor : 0xDEADBEEF;
+}
+
+Na3DViewFigureGroup* groupNamed(const NaDxfReadResult& r, const std::wstring& name) {
+    for (Na3DViewFigureGroup* g : r.items.groups)
+        if (g->m_name == name) return g;
+    return nullptr;
+}
+
+Na3DViewFigureGroup* membershipOf(const NaDxfReadResult& r, Na3DViewFigureBase* f) {
+    for (const auto& [figure, group] : r.items.memberships)
+        if (figure == f) return group;
+    return nullptr;
+}
+
+NaPolyLine* polylineOf(Na3DViewFigureBase* f) {
+    return static_cast<NaPolyLine*>(f->m_geometry);
+}
+
+}  // namespace
+
+TEST(DxfColors, TableAndNearestNumber) {
+    const struct {
+        int index;
+        uint32_t colour;
+    } table[] = {{1, rgb(255, 0, 0)},     {2, rgb(255, 255, 0)},  {5, rgb(0, 0, 255)},
+                 {7, rgb(255, 255, 255)}, {8, rgb(128, 128, 128)}, {11, rgb(255, 127, 127)},
+                 {15, rgb(153, 76, 76)},  {16, rgb(127, 0, 0)},    {17, rgb(255, 255, 255)},
+                 {256, rgb(255, 255, 255)}, {0, rgb(255, 255, 255)}, {-3, rgb(255, 255, 255)}};
+    for (const auto& c : table) EXPECT_EQ(dxfColorToRgb(c.index), c.colour) << c.index;
+
+    const struct {
+        uint32_t colour;
+        int index;
+    } nearest[] = {{rgb(128, 128, 128), 8}, {rgb(255, 0, 0), 1},       {rgb(0, 0, 0), 16},
+                   {rgb(250, 120, 120), 11}, {rgb(255, 255, 255), 7}, {rgb(0, 250, 10), 3}};
+    for (const auto& c : nearest) EXPECT_EQ(rgbToDxfColor(c.colour), c.index) << c.index;
+}
+
+TEST(DxfGeometry, BulgesAndObjectCoordinateSystems) {
+    // The half circle from (0, 0) to (2, 0): bulge 1 turns counter-clockwise through (1, -1).
+    double cx, cy, r, a1, a2;
+    ASSERT_TRUE(bulgeToArc(cx, cy, r, a1, a2, 0, 0, 2, 0, 1));
+    EXPECT_NEAR(cx, 1, 1e-12);
+    EXPECT_NEAR(cy, 0, 1e-12);
+    EXPECT_NEAR(r, 1, 1e-12);
+    EXPECT_NEAR(a1, kPi, 1e-12);
+    EXPECT_NEAR(a2, 2 * kPi, 1e-12);
+    std::vector<double> xs, ys;
+    bulgeToPoints(xs, ys, 0, 0, 2, 0, 1, 15 * kPi / 180);
+    ASSERT_EQ(xs.size(), 13u);
+    EXPECT_NEAR(xs[6], 1, 1e-12);
+    EXPECT_NEAR(ys[6], -1, 1e-12);
+    EXPECT_NEAR(xs[12], 2, 1e-12);
+    // Bulge -1: clockwise through (1, 1).
+    ASSERT_TRUE(bulgeToArc(cx, cy, r, a1, a2, 0, 0, 2, 0, -1));
+    EXPECT_LT(a2 - a1, 0);
+    xs.clear();
+    ys.clear();
+    bulgeToPoints(xs, ys, 0, 0, 2, 0, -1, 15 * kPi / 180);
+    EXPECT_NEAR(ys[6], 1, 1e-12);
+    // No arc: straight, a point-sized chord, a bulge too large to compute.
+    EXPECT_FALSE(bulgeToArc(cx, cy, r, a1, a2, 0, 0, 2, 0, 1e-12));
+    EXPECT_FALSE(bulgeToArc(cx, cy, r, a1, a2, 1, 1, 1, 1, 1));
+    EXPECT_FALSE(bulgeToArc(cx, cy, r, a1, a2, 0, 0, 1, 0, 1e300));
+
+    // The arbitrary-axis frame: +Z is the world, -Z mirrors X.
+    EXPECT_TRUE(makeOcsMatrix({0, 0, 1}).isIdentity());
+    Na3DPoint p(1, 2, 3);
+    transformByOcs(p, makeOcsMatrix({0, 0, -1}), true);
+    EXPECT_EQ(p, Na3DPoint(-1, 2, -3));
+    const NaOcsMatrix x = makeOcsMatrix({1, 0, 0});
+    EXPECT_EQ(x.column(0), Na3DPoint(0, 1, 0));
+    EXPECT_EQ(x.column(1), Na3DPoint(0, 0, 1));
+}
+
+TEST(DxfReader, LayersBecomeGroupsAndColoursMaterials) {
+    CTalvixDoc doc;
+    auto* existing = new Na3DViewFigureGroup(L"Body", 0);
+    doc.m_groups.push_back(existing);
+    DxfText dxf;
+    dxf.section("TABLES").pair(0, "TABLE").pair(2, "LAYER").pair(70, "4");
+    dxf.entity("LAYER").pair(2, "Red").pair(62, "1").pair(70, "0");
+    dxf.entity("LAYER").pair(2, "Off").pair(62, "-7");
+    dxf.entity("LAYER").pair(2, "Locked").pair(70, "4");
+    dxf.entity("LAYER").pair(2, "Body").pair(62, "3");  // the document's group wins
+    dxf.pair(0, "ENDTAB").endSection();
+    dxf.section("ENTITIES");
+    dxf.entity("POINT").pair(8, "Red").point(10, 1, 0, 0);                    // BYLAYER: red
+    dxf.entity("POINT").pair(8, "Red").pair(62, "256").point(10, 2, 0, 0);    // BYLAYER: red
+    dxf.entity("POINT").pair(62, "3").pair(8, "Red").point(10, 3, 0, 0);      // its own green
+    dxf.entity("POINT").pair(8, "Off").point(10, 4, 0, 0);
+    dxf.entity("POINT").pair(8, "0").point(10, 5, 0, 0);
+    dxf.entity("POINT").pair(8, "New").pair(62, "5").point(10, 6, 0, 0);
+    dxf.entity("POINT").pair(8, "Body").point(10, 7, 0, 0);
+    dxf.endSection().end();
+
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_TRUE(r.message.empty());
+    ASSERT_EQ(r.figures.size(), 7u);
+    // Groups: every layer of the table (but Body, which the document has) and New.
+    ASSERT_EQ(r.items.groups.size(), 4u);
+    ASSERT_NE(groupNamed(r, L"Locked"), nullptr);
+    EXPECT_TRUE(groupNamed(r, L"Locked")->isSelectionLocked());
+    EXPECT_FALSE(groupNamed(r, L"Red")->isSelectionLocked());
+
+    EXPECT_EQ(diffuseOf(r.figures[0]), rgb(255, 0, 0));
+    EXPECT_EQ(diffuseOf(r.figures[1]), rgb(255, 0, 0));
+    EXPECT_EQ(diffuseOf(r.figures[2]), rgb(0, 255, 0));
+    EXPECT_EQ(r.figures[3]->getMaterial(), doc.m_materials.front());
+    EXPECT_EQ(r.figures[4]->getMaterial(), doc.m_materials.front());
+    EXPECT_EQ(diffuseOf(r.figures[5]), rgb(0, 0, 255));
+    EXPECT_EQ(r.figures[6]->getMaterial(), doc.m_materials.front());
+    // One material a colour, named after it.
+    ASSERT_EQ(r.items.materials.size(), 3u);
+    EXPECT_EQ(r.figures[0]->getMaterial()->m_name, L"赤255緑0青0");
+
+    EXPECT_EQ(membershipOf(r, r.figures[0]), groupNamed(r, L"Red"));
+    EXPECT_EQ(membershipOf(r, r.figures[4]), nullptr);  // layer "0" joins no group
+    EXPECT_EQ(membershipOf(r, r.figures[5]), groupNamed(r, L"New"));
+    EXPECT_EQ(membershipOf(r, r.figures[6]), existing);
+    // A layer that is off hides its figures.
+    EXPECT_FALSE(r.figures[3]->isShown());
+    EXPECT_TRUE(r.figures[0]->isShown());
+}
+
+TEST(DxfReader, EntityKindsAndTheirCoordinateSystems) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("ENTITIES");
+    dxf.entity("LINE").point(10, 0, 0, 0).point(11, 1, 2, 3).point(210, 0, 0, -1);
+    dxf.entity("3DFACE").point(10, 0, 0, 0).point(11, 1, 0, 0).point(12, 1, 1, 0);
+    dxf.entity("3DFACE").point(10, 0, 0, 0).point(11, 1, 0, 0).point(12, 1, 1, 0).point(13, 1.0001,
+                                                                                      1, 0);
+    dxf.entity("CIRCLE").point(10, 1, 0, 0).pair(40, 2.0).point(210, 0, 0, -1);
+    dxf.entity("CIRCLE").point(10, 1, 0, 0).pair(40, 2.0).pair(220, 0.0).pair(230, -1.0);
+    dxf.entity("ARC").point(10, 0, 0, 0).pair(40, 1.0).pair(50, 350.0).pair(51, 10.0);
+    dxf.entity("SOLID").point(10, 0, 0, 0).point(11, 1, 0, 0).point(12, 0, 1, 0).point(13, 1, 1, 0);
+    dxf.entity("SOLID")
+        .point(10, 0, 0, 0)
+        .point(11, 1, 0, 0)
+        .point(12, 0, 1, 0)
+        .point(13, 1, 1, 0)
+        .pair(39, 2.0)
+        .point(210, 0, 0, -1);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.figures.size(), 9u);
+
+    // A LINE's ends are world points whatever its extrusion.
+    auto& seg = *static_cast<Na3DSegment*>(r.figures[0]->m_geometry);
+    EXPECT_EQ(seg.getPoint1(), Na3DPoint(1, 2, 3));
+    // Equal third and fourth corners: one triangle; 0.0001 apart: two.
+    EXPECT_EQ(r.figures[1]->getType(), kFigTriangle);
+    EXPECT_EQ(r.figures[2]->getType(), kFigTriangle);
+    EXPECT_EQ(r.figures[3]->getType(), kFigTriangle);
+    // The circle of extrusion -Z at OCS x = 1 lies at world x = -1; without 210 at x = 1.
+    auto& c1 = static_cast<Na3DViewArc*>(r.figures[4])->arc();
+    EXPECT_EQ(c1.getCenter(), Na3DPoint(-1, 0, 0));
+    EXPECT_NEAR(c1.getRadius(), 2, 1e-12);
+    EXPECT_EQ(static_cast<Na3DViewArc*>(r.figures[5])->arc().getCenter(), Na3DPoint(1, 0, 0));
+    // 350 to 10 degrees: 20 degrees counter-clockwise.
+    EXPECT_NEAR(static_cast<Na3DViewArc*>(r.figures[6])->arc().getAngle(), 20 * kPi / 180, 1e-12);
+    // The unit square of a SOLID (corners run 1, 2, 4, 3).
+    auto* square = static_cast<Na3DViewTPolyMesh*>(r.figures[7])->getSolid();
+    ASSERT_EQ(square->getTriangleCount(), 2);
+    Na3DTriangle t;
+    square->getTriangle(t, 1);
+    EXPECT_EQ(t.getPoint0(), Na3DPoint(0, 1, 0));
+    EXPECT_EQ(t.getPoint1(), Na3DPoint(1, 0, 0));
+    EXPECT_EQ(t.getPoint2(), Na3DPoint(1, 1, 0));
+    // With thickness 2 and extrusion -Z: a closed box from z 0 down to z -2, mirrored in x.
+    auto* prism = static_cast<Na3DViewTPolyMesh*>(r.figures[8])->getSolid();
+    EXPECT_EQ(prism->getTriangleCount(), 12);
+    EXPECT_TRUE(prism->isClosed());
+    EXPECT_EQ(prism->checkConsistency(true), "");
+    double b[6];
+    prism->recalcBoundingBox();
+    prism->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    EXPECT_NEAR(b[0], 0, 1e-12);
+    EXPECT_NEAR(b[3], -1, 1e-12);
+    EXPECT_NEAR(b[2], 0, 1e-12);
+    EXPECT_NEAR(b[5], -2, 1e-12);
+}
+
+TEST(DxfReader, TextAndInsertPlacementFollowTheFormat) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("BLOCKS");
+    dxf.entity("BLOCK").pair(2, "B").point(10, 1, 1, 0);
+    dxf.entity("LINE").point(10, 1, 1, 0).point(11, 2, 1, 0);
+    dxf.entity("ENDBLK").endSection();
+    dxf.section("ENTITIES");
+    // Middle (72 = 4) without 73: centred both ways, at the alignment point.
+    dxf.entity("TEXT").pair(1, "mid").point(10, 0, 0, 0).point(11, 5, 6, 0).pair(72, "4");
+    // Rotated by 30 degrees, left on its baseline.
+    dxf.entity("TEXT").pair(1, "turned").point(10, 1, 2, 0).pair(50, 30.0);
+    // Top right (72 = 2, 73 = 3), extruded along -Z: the alignment point is in the OCS.
+    dxf.entity("TEXT").pair(1, "tr").point(10, 0, 0, 0).point(11, 3, 4, 5).pair(72, "2").pair(
+        73, "3").point(210, 0, 0, -1);
+    // INSERT at OCS (1, 2, 3) of extrusion -Z, x scale 0; with attributes after it.
+    dxf.entity("INSERT").pair(2, "B").point(10, 1, 2, 3).pair(41, 0.0).pair(66, "1").point(210, 0,
+                                                                                          0, -1);
+    dxf.entity("ATTRIB").pair(1, "value").pair(2, "TAG");
+    dxf.entity("SEQEND");
+    dxf.entity("INSERT").pair(2, "Missing");
+    dxf.entity("POINT").point(10, 9, 9, 9);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.figures.size(), 5u);
+
+    auto& mid = static_cast<Na3DViewTextFigure*>(r.figures[0])->text();
+    EXPECT_EQ(mid.text, L"mid");
+    EXPECT_EQ(mid.horizontalAlignment, 1);
+    EXPECT_EQ(mid.verticalAlignment, 1);
+    EXPECT_EQ(mid.position, Na3DPoint(5, 6, 0));
+    auto& turned = static_cast<Na3DViewTextFigure*>(r.figures[1])->text();
+    EXPECT_EQ(turned.position, Na3DPoint(1, 2, 0));
+    EXPECT_NEAR(turned.angleX, 0, 1e-12);
+    EXPECT_NEAR(turned.angleY, 0, 1e-12);
+    EXPECT_NEAR(turned.angleZ, 30 * kPi / 180, 1e-12);
+    auto& tr = static_cast<Na3DViewTextFigure*>(r.figures[2])->text();
+    EXPECT_EQ(tr.horizontalAlignment, 2);
+    EXPECT_EQ(tr.verticalAlignment, 2);
+    EXPECT_EQ(tr.position, Na3DPoint(-3, 4, -5));
+
+    ASSERT_EQ(r.figures[3]->getType(), kFigPartReference);
+    auto* ref = static_cast<Na3DViewBlockRef*>(r.figures[3]);
+    ASSERT_EQ(r.items.parts.size(), 1u);
+    EXPECT_EQ(ref->getBlock(), r.items.parts[0]);
+    double params[9];
+    ref->blockRef()->getTransformParams(params);
+    EXPECT_EQ(Na3DPoint(params[0], params[1], params[2]), Na3DPoint(-1, 2, -3));
+    EXPECT_DOUBLE_EQ(params[6], 1e-9);
+    // The part's figures sit relative to its base point.
+    auto& inPart = *static_cast<Na3DSegment*>(r.items.parts[0]->m_figures[0]->m_geometry);
+    EXPECT_EQ(inPart.getPoint0(), Na3DPoint(0, 0, 0));
+    // The unknown block makes nothing; the point after the attributes is read.
+    EXPECT_EQ(r.figures[4]->getType(), kFigPoint);
+}
+
+TEST(DxfReader, BlocksNestWithoutCycles) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("BLOCKS");
+    // A and B insert each other: A's reference (the earlier part) is kept, B's removed.
+    dxf.entity("BLOCK").pair(2, "A").entity("POINT").entity("INSERT").pair(2, "B").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "B").entity("POINT").entity("INSERT").pair(2, "A").entity("ENDBLK");
+    // C inserts D, defined after it; D inserts itself.
+    dxf.entity("BLOCK").pair(2, "C").entity("INSERT").pair(2, "D").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "D").entity("POINT").entity("INSERT").pair(2, "D").entity("ENDBLK");
+    // Anonymous blocks make no part; a second block named A is a part, but inserts take the
+    // first.
+    dxf.entity("BLOCK").pair(2, "*Model_Space").entity("POINT").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "A").entity("LINE").entity("ENDBLK");
+    dxf.endSection();
+    dxf.section("ENTITIES");
+    dxf.entity("INSERT").pair(2, "*Model_Space");
+    dxf.entity("INSERT").pair(2, "A");
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.items.parts.size(), 5u);
+    Na3DViewFigureBlock* a = r.items.parts[0];
+    Na3DViewFigureBlock* b = r.items.parts[1];
+    Na3DViewFigureBlock* c = r.items.parts[2];
+    Na3DViewFigureBlock* d = r.items.parts[3];
+    ASSERT_EQ(a->m_figures.size(), 2u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(a->m_figures[1])->getBlock(), b);
+    ASSERT_EQ(b->m_figures.size(), 1u);
+    EXPECT_EQ(b->m_figures[0]->getType(), kFigPoint);
+    ASSERT_EQ(c->m_figures.size(), 1u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(c->m_figures[0])->getBlock(), d);
+    ASSERT_EQ(d->m_figures.size(), 1u);
+    ASSERT_EQ(r.figures.size(), 1u);
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(r.figures[0])->getBlock(), a);
+}
+
+TEST(DxfReader, PolylinesWithBulges) {
+    const auto lw = [](DxfText& d, bool closed) {
+        d.entity("LWPOLYLINE").pair(38, 5.0);
+        if (closed) d.pair(70, "1");
+        d.pair(10, 0.0).pair(20, 0.0).pair(42, 1.0).pair(10, 2.0).pair(20, 0.0).pair(10, 2.0).pair(
+            20, 3.0);
+    };
+    {
+        // Mode 0 with 15 degrees: the half circle is 12 pieces, the straight side one, the
+        // closing side one.
+        CTalvixDoc doc;
+        DxfMonitor monitor;
+        monitor.answer = {0, 15.0};
+        DxfText dxf;
+        dxf.section("ENTITIES");
+        lw(dxf, true);
+        lw(dxf, false);
+        dxf.endSection().end();
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+        EXPECT_EQ(monitor.asked, 1);
+        ASSERT_EQ(r.figures.size(), 2u);
+        NaPolyLine* p = polylineOf(r.figures[0]);
+        EXPECT_EQ(p->getSegmentCount(), 14);
+        EXPECT_NEAR(p->getSegment(6).first.getPoint0().y, -1, 1e-9);
+        EXPECT_NEAR(p->getSegment(6).first.getPoint0().z, 5, 1e-12);
+        EXPECT_EQ(polylineOf(r.figures[1])->getSegmentCount(), 13);
+    }
+    {
+        // Mode 1: the curved segment is an arc figure at the elevation, the rest a polyline
+        // after it.
+        CTalvixDoc doc;
+        DxfMonitor monitor;
+        monitor.answer = {1, 15.0};
+        DxfText dxf;
+        dxf.section("ENTITIES");
+        lw(dxf, false);
+        dxf.endSection().end();
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+        ASSERT_EQ(r.figures.size(), 2u);
+        ASSERT_EQ(r.figures[0]->getType(), kFigArc);
+        auto& arc = static_cast<Na3DViewArc*>(r.figures[0])->arc();
+        EXPECT_EQ(arc.getCenter(), Na3DPoint(1, 0, 5));
+        EXPECT_NEAR(arc.getRadius(), 1, 1e-12);
+        EXPECT_NEAR(arc.getAngle(), kPi, 1e-12);
+        EXPECT_EQ(arc.getStartVector(), Na3DPoint(-1, 0, 0));
+        EXPECT_EQ(polylineOf(r.figures[1])->getSegmentCount(), 1);
+    }
+    {
+        // Only zero bulges still ask once; a POLYLINE of one vertex makes nothing in mode 1.
+        CTalvixDoc doc;
+        DxfMonitor monitor;
+        DxfText dxf;
+        dxf.section("ENTITIES");
+        dxf.entity("LWPOLYLINE").pair(10, 0.0).pair(20, 0.0).pair(42, 0.0).pair(10, 1.0).pair(20,
+                                                                                           0.0);
+        dxf.entity("LWPOLYLINE").pair(10, 0.0).pair(20, 0.0).pair(42, 0.0).pair(10, 1.0).pair(20,
+                                                                                           1.0);
+        dxf.entity("POLYLINE").pair(66, "1").entity("VERTEX").point(10, 0, 0, 5).entity("SEQEND");
+        dxf.endSection().end();
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+        EXPECT_EQ(monitor.asked, 1);
+        EXPECT_EQ(r.figures.size(), 2u);
+    }
+}
+
+TEST(DxfReader, PolylineMeshesSurfacesAndBrokenSequences) {
+    const auto mesh = [](DxfText& d, int flags, int m, int n) {
+        d.entity("POLYLINE").pair(66, "1").pair(70, std::to_string(flags)).pair(71, std::to_string(
+            m)).pair(72, std::to_string(n));
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < n; ++j)
+                d.entity("VERTEX").point(10, std::cos(j * 1.5) * (3 + i), std::sin(j * 1.5) * (3 + i),
+                                         i * i).pair(70, "64");
+        d.entity("SEQEND");
+    };
+    CTalvixDoc doc;
+    DxfMonitor monitor;
+    monitor.answer = {0, 15.0};
+    DxfText dxf;
+    dxf.section("ENTITIES");
+    mesh(dxf, 16, 3, 4);            // 2 × 3 cells
+    mesh(dxf, 16 | 1 | 32, 3, 4);   // 3 × 4 cells
+    mesh(dxf, 16, 2, 3);
+    dxf.pair(75, "8");              // read by SEQEND as a header pair: changes nothing built
+    // Smooth surface of 4 × 4 vertices (no flag 16).
+    dxf.entity("POLYLINE").pair(70, "0").pair(71, "4").pair(72, "4").pair(75, "8");
+    for (int i = 0; i < 16; ++i) dxf.entity("VERTEX").point(10, i % 4, i / 4, (i % 3) * 0.5);
+    dxf.entity("SEQEND");
+    // A polygon mesh that lies about its count makes nothing.
+    dxf.entity("POLYLINE").pair(70, "16").pair(71, "1000000").pair(72, "1000000");
+    dxf.entity("VERTEX").point(10, 0, 0, 0).entity("SEQEND");
+    // A polyface mesh: the face record is no vertex.
+    dxf.entity("POLYLINE").pair(70, "64").pair(71, "2").pair(72, "1");
+    dxf.entity("VERTEX").point(10, 0, 0, 0).pair(70, "192");
+    dxf.entity("VERTEX").point(10, 1, 0, 0).pair(70, "192");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "1").pair(72, "2");
+    dxf.entity("SEQEND");
+    // A POLYLINE that meets the next entity without SEQEND makes nothing; the next is read.
+    dxf.entity("POLYLINE").entity("VERTEX").point(10, 0, 0, 0).entity("VERTEX").point(10, 1, 0, 0);
+    dxf.entity("POINT").point(10, 7, 7, 7);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+    ASSERT_EQ(r.figures.size(), 6u);
+    EXPECT_EQ(static_cast<Na3DViewTPolyMesh*>(r.figures[0])->getSolid()->getTriangleCount(), 12);
+    EXPECT_EQ(static_cast<Na3DViewTPolyMesh*>(r.figures[1])->getSolid()->getTriangleCount(), 24);
+    EXPECT_EQ(static_cast<Na3DViewTPolyMesh*>(r.figures[2])->getSolid()->getTriangleCount(), 4);
+    ASSERT_EQ(r.figures[3]->getType(), kFigNurbsSurface);
+    EXPECT_EQ(static_cast<Na3DViewNurbsSurface*>(r.figures[3])->surface()->getKnotCount(1), 8);
+    ASSERT_EQ(r.figures[4]->getType(), kFigPolyline);
+    EXPECT_EQ(polylineOf(r.figures[4])->getSegmentCount(), 1);
+    EXPECT_EQ(r.figures[5]->getType(), kFigPoint);
+}
+
+TEST(DxfReader, SplinesFromControlOrFitPoints) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("ENTITIES");
+    // Fit points only: the interpolating cubic.
+    dxf.entity("SPLINE").pair(71, "3");
+    const Na3DPoint fit[4] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
+    for (const Na3DPoint& p : fit) dxf.point(11, p.x, p.y, p.z);
+    // Periodic, the last control point repeating the first: it is dropped.
+    dxf.entity("SPLINE").pair(70, "2").pair(71, "3");
+    for (int k = 0; k < 8; ++k) dxf.pair(40, double(k));
+    const Na3DPoint cps[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+    for (const Na3DPoint& p : cps) dxf.point(10, p.x, p.y, p.z);
+    for (int k = 0; k < 4; ++k) dxf.pair(40, double(8 + k));
+    // A degree beyond any control point count makes nothing.
+    dxf.entity("SPLINE").pair(71, "2000000000").point(10, 0, 0, 0).point(10, 1, 0, 0).pair(40, 0.0);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.figures.size(), 2u);
+    Na3DNurbsCurve expected;
+    ASSERT_TRUE(NaCurveSurfaceOps::makeInterpolatingCurve(
+        expected, std::vector<Na3DPoint>(fit, fit + 4), false));
+    auto* curve = static_cast<Na3DViewNurbsCurve*>(r.figures[0])->curve();
+    EXPECT_EQ(curve->getKnots(), expected.getKnots());
+    auto* periodic = static_cast<Na3DViewNurbsCurve*>(r.figures[1])->curve();
+    EXPECT_TRUE(periodic->isClosed());
+    EXPECT_EQ(periodic->getControlPointCount(), 4);
+    EXPECT_EQ(periodic->getKnotCount(), 4 + 2 * 3 + 1);
+}
+
+TEST(DxfReader, SectionNamesAndEndsOfFile) {
+    CTalvixDoc doc;
+    // "tables" in lower case is read; "entities" in lower case is passed over.
+    DxfText a;
+    a.section("tables").pair(0, "TABLE").pair(2, "layer").entity("LAYER").pair(2, "L").pair(0,
+                                                                                          "ENDTAB");
+    a.endSection().section("entities").entity("POINT").endSection().end();
+    NaDxfReadResult ra = readDxfBytes(a.bytes(), doc);
+    EXPECT_TRUE(ra.figures.empty());
+    EXPECT_EQ(ra.items.groups.size(), 1u);
+
+    // CR LF lines, a file cut inside an entity: what came before stays.
+    DxfText b;
+    b.crlf().section("ENTITIES").entity("POINT").point(10, 1, 2, 3).entity("LINE").pair(10, 1.0);
+    NaDxfReadResult rb = readDxfBytes(b.bytes(), doc);
+    ASSERT_EQ(rb.figures.size(), 1u);
+    EXPECT_EQ(*static_cast<Na3DPoint*>(rb.figures[0]->m_geometry), Na3DPoint(1, 2, 3));
+    EXPECT_TRUE(rb.message.empty());
+}
+
+TEST(DxfReader, LyingFilesAreRefusedOrReadAsFarAsTheyGo) {
+    CTalvixDoc doc;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"empty", "", true},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5), true},
+        {"no section", "0\nPOINT\n10\n1\n0\nEOF\n", true},
+        {"numbers that are no numbers",
+         "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nnan\n20\ninf\n30\n1e999\n0\nENDSEC\n", false},
+        {"huge bulge and elevation",
+         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n38\n1e99\n10\n0\n20\n0\n42\n1e99\n10\n1e99\n20\n"
+         "0\n0\nENDSEC\n",
+         false},
+        {"a line of 10000 bytes", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + QByteArray(10000, 'x') +
+                                      "\n0\nENDSEC\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        NaDxfReadResult r = readDxfBytes(c.bytes, doc);
+        if (c.refused) {
+            EXPECT_EQ(r.message, naDxfBrokenFileMessage()) << c.what;
+            EXPECT_TRUE(r.figures.empty()) << c.what;
+            EXPECT_TRUE(r.items.empty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(r.message.empty()) << c.what;
+        for (Na3DViewFigureBase* f : r.figures) {
+            double b[6];
+            f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            for (double x : b) EXPECT_TRUE(std::isfinite(x)) << c.what;
+        }
+    }
+}
+
+TEST(DxfReader, ACancelDropsEverythingReadAndProgressCountsBytes) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("TABLES").pair(0, "TABLE").pair(2, "LAYER").entity("LAYER").pair(2, "L").pair(0,
+                                                                                            "ENDTAB");
+    dxf.endSection().section("ENTITIES");
+    for (int i = 0; i < 8000; ++i) dxf.entity("POINT").pair(8, "L").point(10, i, 0, 0).pair(62, "1");
+    dxf.endSection().end();
+    {
+        DxfMonitor monitor;
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+        EXPECT_EQ(r.figures.size(), 8000u);
+        // Every further 50000 bytes; the first at the first pair.
+        ASSERT_GE(monitor.texts.size(), 2u);
+        EXPECT_EQ(monitor.texts.back().substr(monitor.texts.back().size() - 3), L"バイト");
+        EXPECT_GE(monitor.texts.size(), static_cast<size_t>(dxf.bytes().size() / 50000));
+    }
+    DxfMonitor monitor;
+    monitor.stop = true;
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc, monitor);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.figures.empty());
+    EXPECT_TRUE(r.items.empty());
+    EXPECT_TRUE(r.items.memberships.empty());
+}

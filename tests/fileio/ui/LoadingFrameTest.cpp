@@ -1,0 +1,250 @@
+// The loading frame with real files: opening a drawing as the document, merging one as a step
+// that undoes cleanly, a native document imported among the exchange formats, the arc question
+// asked from the loader thread, and the arc dialog's own rules.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/NaInputEdit.h"
+#include "app/NaMessageBox.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "document/NaCommandBase.h"
+#include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "fileio/exchange/DxfTestSupport.h"
+#include "fileio/exchange/IgesTestFile.h"
+#include "fileio/ui/ExchangeSessionSupport.h"
+#include "fileio/ui/NaExchangeCommands.h"
+#include "fileio/ui/NaLoadingFrame.h"
+#include "fileio/ui/NaNativeFormat.h"
+#include "fileio/ui/NaReadArcSetupDlg.h"
+#include "mesh/NaPolyLine.h"
+
+using namespace exchange_session;
+
+namespace {
+
+// Two points on layer L and a line on layer Body.
+QByteArray layeredDrawing() {
+    DxfText d;
+    d.section("ENTITIES");
+    d.entity("POINT").pair(8, "L").point(10, 1, 0, 0);
+    d.entity("POINT").pair(8, "L").point(10, 2, 0, 0);
+    d.entity("LINE").pair(8, "Body").pair(62, "1").point(10, 0, 0, 0).point(11, 1, 1, 1);
+    d.endSection().end();
+    return d.bytes();
+}
+
+Na3DViewFigureGroup* groupNamed(CTalvixDoc& doc, const std::wstring& name) {
+    for (Na3DViewFigureGroup* g : doc.m_groups)
+        if (g->m_name == name) return g;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(LoadingFrame, OpensADrawingAsTheDocumentOnlyOnceItIsRead) {
+    QTemporaryDir dir;
+    CTalvixDoc doc;
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.front()));
+    Messages messages;
+    const struct {
+        QString name;
+        QByteArray bytes;
+        bool create;
+        const char* message;
+    } refused[] = {
+        {"missing.dxf", {}, false, "ファイルが開けません。"},
+        {"model.xyz", "0\nSECTION\n", true, "この種類のファイルは読み込めません。"},
+        {"broken.dxf", QByteArray("\x89PNG\r\n\x1a\n", 8), true,
+         "ファイルが壊れているか、フォーマットが違います。"},
+    };
+    for (const auto& c : refused) {
+        messages.texts.clear();
+        const QString path = c.create ? writeFile(dir, c.name, c.bytes) : dir.filePath(c.name);
+        EXPECT_FALSE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false))
+            << c.message;
+        EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
+        ASSERT_EQ(doc.m_figures.size(), 1u) << c.message;
+    }
+    doc.m_modified = true;
+    const QString path = writeFile(dir, QStringLiteral("Layers.DXF"), layeredDrawing());
+    ASSERT_TRUE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false));
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    EXPECT_EQ(doc.m_groups.size(), 2u);
+    EXPECT_NE(groupNamed(doc, L"L"), nullptr);
+    EXPECT_EQ(groupNamed(doc, L"L")->memberCount(), 2u);
+    EXPECT_EQ(doc.m_figures[2]->getGroup(), groupNamed(doc, L"Body"));
+    // The colour's material is in the document, and its name map.
+    EXPECT_EQ(doc.m_materials.size(), 2u);
+    EXPECT_EQ(doc.m_materialNames.count(L"赤255緑0青0"), 1u);
+    EXPECT_FALSE(doc.m_modified);
+    EXPECT_TRUE(doc.m_history.empty());
+}
+
+TEST(LoadingFrame, AnIgesFileOpensAsTheDocumentWithItsGroup) {
+    // The IGES reader finds the document's materials itself: it reads into the emptied document.
+    QTemporaryDir dir;
+    CTalvixDoc doc;
+    doc.GetMaterialByColor(0x0000FF, true, false);
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.back()));
+    Messages messages;
+    const QString path = writeFile(
+        dir, QStringLiteral("lines.igs"),
+        QByteArray::fromStdString(igesFile({{110, "0,0,0,1,0,0", 0, 2},
+                                            {110, "0,1,0,1,1,0", 0, 2},
+                                            {402, "2,1,3", 1, 0, 0, "00000000", "BODY"}})));
+    ASSERT_TRUE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false));
+    ASSERT_EQ(doc.m_figures.size(), 2u);
+    ASSERT_EQ(doc.m_groups.size(), 1u);
+    // The red of the file is a material of the new contents, not one of the old.
+    ASSERT_EQ(doc.m_materials.size(), 2u);
+    EXPECT_EQ(doc.m_figures[0]->getMaterial(), doc.m_materials[1]);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+}
+
+TEST(LoadingFrame, AMergedDrawingIsOneStepAndItsUndoLeavesTheDocumentsGroupsAsTheyWere) {
+    QTemporaryDir dir;
+    CTalvixDoc doc;
+    auto* body = new Na3DViewFigureGroup(L"Body", 0);
+    doc.m_groups.push_back(body);
+    auto* mine = new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.front());
+    body->addFigure(mine, nullptr);
+    doc.m_figures.push_back(mine);
+    Messages messages;
+    ASSERT_TRUE(naInsertFile(doc, writeFile(dir, QStringLiteral("l.dxf"), layeredDrawing())));
+    ASSERT_EQ(doc.m_history.size(), 1u);
+    std::wstring name;
+    doc.m_history.back()->getName(name);
+    EXPECT_EQ(name, L"ファイルの読み込み");
+    ASSERT_EQ(doc.m_figures.size(), 4u);
+    EXPECT_EQ(doc.m_groups.size(), 2u);  // Body is the document's; L is new
+    EXPECT_EQ(body->memberCount(), 2u);
+    EXPECT_TRUE(doc.m_modified);
+
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_groups.size(), 1u);
+    EXPECT_EQ(doc.m_materials.size(), 1u);
+    // The document's group no longer lists the figure that left the document.
+    EXPECT_EQ(body->memberCount(), 1u);
+    EXPECT_TRUE(body->hasMember(mine));
+    doc.OnRedo();
+    EXPECT_EQ(doc.m_figures.size(), 4u);
+    EXPECT_EQ(body->memberCount(), 2u);
+    EXPECT_EQ(doc.m_figures[3]->getGroup(), body);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST(LoadingFrame, ANativeDocumentImportsLikeTheExchangeFormats) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("part.vlm"));
+    {
+        CTalvixDoc source;
+        auto* p = new Na3DViewPoint(Na3DPoint(1, 2, 3), source.m_materials.front());
+        source.m_figures.push_back(p);
+        QString error;
+        ASSERT_TRUE(NaNativeFormat::writeFigures(source, {p}, path.toStdWString(), error));
+    }
+    CTalvixDoc doc;
+    Messages messages;
+    // The placement dialog: keep the file's position.
+    onDialogTitled(QStringLiteral("読み込む場所を指定"), [](QDialog* place) {
+        for (QRadioButton* r : place->findChildren<QRadioButton*>())
+            if (r->text() == QStringLiteral("ファイルの位置を変更しない")) r->setChecked(true);
+        EXPECT_TRUE(NaAppSession::clickButton(place, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(naImportFile(doc, nullptr, path, nullptr));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(*static_cast<Na3DPoint*>(doc.m_figures[0]->m_geometry), Na3DPoint(1, 2, 3));
+    ASSERT_EQ(doc.m_history.size(), 1u);
+    doc.OnUndo();
+    EXPECT_TRUE(doc.m_figures.empty());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+}
+
+TEST(LoadingFrame, TheArcQuestionIsAskedOnceFromTheLoader) {
+    QTemporaryDir dir;
+    DxfText d;
+    d.section("ENTITIES");
+    for (int k = 0; k < 2; ++k)
+        d.entity("LWPOLYLINE").pair(10, 0.0).pair(20, k * 5.0).pair(42, 1.0).pair(10, 2.0).pair(
+            20, k * 5.0);
+    d.endSection().end();
+    const QString path = writeFile(dir, QStringLiteral("arcs.dxf"), d.bytes());
+    CTalvixDoc doc;
+    int asked = 0;
+    onDialogTitled(QStringLiteral("ポリラインの円弧"), [&](QDialog* dlg) {
+        ++asked;
+        auto* arcs = static_cast<NaReadArcSetupDlg*>(dlg);
+        EXPECT_TRUE(arcs->m_arcs->isChecked());
+        EXPECT_FALSE(arcs->m_angle->isEnabled());
+        QTest::mouseClick(arcs->m_lines, Qt::LeftButton);
+        EXPECT_TRUE(arcs->m_angle->isEnabled());
+        arcs->m_angle->selectAll();
+        QTest::keyClicks(arcs->m_angle, QStringLiteral("30"));
+        EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK")));
+    });
+    std::vector<Na3DViewFigureBase*> list;
+    ASSERT_EQ(naLoadFileToList(doc, path, list, true, nullptr), NaLoadOutcome::Read);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(list.size(), 2u);
+    // Half circles in steps of at most 30 degrees: 6 pieces each.
+    for (Na3DViewFigureBase* f : list)
+        EXPECT_EQ(static_cast<NaPolyLine*>(f->m_geometry)->getSegmentCount(), 6);
+    EXPECT_EQ(naDefaultArcImportChoice().mode, 0);
+    EXPECT_EQ(naDefaultArcImportChoice().maxAngle, 30);
+    for (Na3DViewFigureBase* f : list) delete f;
+    naSetDefaultArcImportChoice({1, 15});
+}
+
+TEST(ArcDialog, AngleRulesAndTheRememberedChoice) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {{"abc", "数字を入力してください。"},
+                 {"", "数字を入力してください。"},
+                 {"200", "0.001 から 180 までの数字を入力してください。"},
+                 {"0.0001", "0.001 から 180 までの数字を入力してください。"},
+                 {"7.5", ""},
+                 {"180", ""}};
+    for (const auto& c : cases) {
+        double angle = -1;
+        EXPECT_EQ(naCheckArcImportAngle(QString::fromUtf8(c.text), angle),
+                  QString::fromUtf8(c.message))
+            << c.text;
+    }
+    Messages messages;
+    {
+        // A refused angle keeps the dialog open with the message.
+        NaReadArcSetupDlg dlg;
+        dlg.m_lines->setChecked(true);
+        dlg.m_angle->setText(QStringLiteral("200"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(messages.texts.size(), 1);
+        // 7.5 is used for this read; the next dialog offers 7.
+        dlg.m_angle->setText(QStringLiteral("7.5"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.choice().mode, 0);
+        EXPECT_EQ(dlg.choice().maxAngle, 7.5);
+    }
+    {
+        NaReadArcSetupDlg dlg;
+        EXPECT_TRUE(dlg.m_lines->isChecked());
+        EXPECT_EQ(dlg.m_angle->text(), QStringLiteral("7"));
+        // Closed without OK: what the last radio click read is used, nothing is remembered.
+        QTest::mouseClick(dlg.m_arcs, Qt::LeftButton);
+        dlg.reject();
+        EXPECT_EQ(dlg.choice().mode, 1);
+        EXPECT_EQ(naDefaultArcImportChoice().mode, 0);
+    }
+    naSetDefaultArcImportChoice({1, 15});
+}
