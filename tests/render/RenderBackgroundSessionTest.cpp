@@ -21,6 +21,7 @@
 #include "RenderWindowTestSupport.h"
 #include "figures/NaAppSession.h"
 #include "fileio/ui/NaNativeFormat.h"
+#include "fileio/ui/NaLoadingFrame.h"
 #include "document/NaBqmManager.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "foundation/NaBmp.h"
@@ -397,7 +398,7 @@ TEST(RenderBackgroundSession, ADocumentCarriesItsRenderSettings) {
     r.backgroundEffects.effects.clear();
     doc.m_modified = false;
     s.messages.clear();
-    ASSERT_TRUE(NaNativeFormat::instance().open(doc, path));
+    ASSERT_TRUE(NaLoadingFrame::instance().open(doc, path));
     EXPECT_EQ(w->driver().imageWidth(), 200);
     EXPECT_EQ(w->driver().imageHeight(), 150);
     EXPECT_EQ(r.viewpointKind, 2);
