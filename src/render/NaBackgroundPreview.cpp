@@ -56,6 +56,17 @@ void naImageCornerRays(const NaViewCamera& camera, double rW, double rH, int iw,
     camera.screenToRay(corner[3], ax + aw, ay + ah);
 }
 
+double naPixelSpotAngle(const Na3DSegment* corner, const Na3DPoint& eye, bool perspective,
+                        int pixelsAcross) {
+    if (!perspective || pixelsAcross <= 0) return 0.00001;
+    const Na3DPoint mean = (corner[0].getPoint0() + corner[1].getPoint0() + corner[2].getPoint0() +
+                            corner[3].getPoint0()) *
+                           0.25;
+    const double w = (corner[1].getPoint0() - corner[0].getPoint0()).length();
+    const double d = (mean - eye).length();
+    return d > 0 ? std::atan(w / pixelsAcross / d) : 0.00001;
+}
+
 bool naComputeSceneBox(const CTalvixDoc& doc, double* boxMax, double* boxMin) {
     for (int k = 0; k < 3; ++k) {
         boxMax[k] = -NaHugeValue;
@@ -133,16 +144,7 @@ bool naRenderBackgroundPreview(int w, int h, const std::vector<const NaBqdManage
     }
 
     // The angle one preview pixel covers, for the plug-ins.
-    double spotAngle = 0.00001;
-    if (perspective) {
-        const Na3DPoint mean = (corner[0].getPoint0() + corner[1].getPoint0() +
-                                corner[2].getPoint0() + corner[3].getPoint0()) *
-                               0.25;
-        const double a = (corner[1].getPoint0() - corner[0].getPoint0()).length();
-        const double c = (mean - eye).length();
-        if (c > 0) spotAngle = std::atan(a / tw / c);
-    }
-    NaPluginHostState::setSpotAngle(spotAngle);
+    NaPluginHostState::setSpotAngle(naPixelSpotAngle(corner, eye, perspective, tw));
 
     std::vector<NaBqdBackgroundEffect> adapters;
     adapters.reserve(effects.size());

@@ -29,6 +29,11 @@ struct NaBackgroundPreviewScene {
 void naImageCornerRays(const NaViewCamera& camera, double rW, double rH, int imageWidth,
                        int imageHeight, Na3DSegment* corners);
 
+// The angle one pixel of an image `pixelsAcross` wide covers, seen from `eye` through the corner
+// rays above; a tiny fixed angle for a parallel projection.
+double naPixelSpotAngle(const Na3DSegment* corners, const Na3DPoint& eye, bool perspective,
+                        int pixelsAcross);
+
 // The box of every shown figure and every metaball (max x, y, z and min x, y, z); false when
 // nothing counts.
 bool naComputeSceneBox(const CTalvixDoc& document, double* boxMax, double* boxMin);

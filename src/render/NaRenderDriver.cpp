@@ -835,16 +835,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         Na3DPoint eye, dir, up;
         const bool perspective = camera.perspective && camera.getEye(eye, dir, up);
         // The angle one pixel covers, for the plug-ins' vfb_spotAngle.
-        double spotAngle = 0.00001;
-        if (perspective) {
-            const Na3DPoint mean = (corner[0].getPoint0() + corner[1].getPoint0() +
-                                    corner[2].getPoint0() + corner[3].getPoint0()) *
-                                   0.25;
-            const double w = (corner[1].getPoint0() - corner[0].getPoint0()).length();
-            const double d = (mean - eye).length();
-            if (d > 0) spotAngle = std::atan(w / m_width / d);
-        }
-        NaPluginHostState::setSpotAngle(spotAngle);
+        NaPluginHostState::setSpotAngle(naPixelSpotAngle(corner, eye, perspective, m_width));
         if (perspective) {
             for (int k = 0; k < 4; ++k) dirs[k] = corner[k].getPoint0() - eye;
             reference = eye;
