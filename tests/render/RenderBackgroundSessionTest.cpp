@@ -4,6 +4,7 @@
 // the render settings a document carries, the window's place kept by the settings file and
 // the main window's caption while the render window is minimised.
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -412,6 +413,33 @@ TEST(RenderBackgroundSession, ADocumentCarriesItsRenderSettings) {
     // The one whose plug-in is missing is kept as it was and the user hears of it.
     EXPECT_FALSE(r.backgroundEffects.effects[1].isBound());
     EXPECT_EQ(s.messages, QStringList{QStringLiteral("Unknown backgrounds name.")});
+}
+
+// Whatever numbers a settings file holds, the window lands on the screen at a size a window can
+// have (a window a billion pixels wide never came up and held the program at its exit).
+TEST(RenderWindowPlacement, ExtremeNumbersStayOnTheScreen) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const QSize screen(1600, 1200);
+    struct Case {
+        int left, top, right, bottom;
+        QRect expected;
+    } cases[] = {
+        {130, 110, 550, 490, QRect(130, 110, 420, 380)},       // kept as it was
+        {kMax, 0, kMax, 240, QRect(1500, 0, 1600, 240)},       // far right, missing width
+        {kMin, kMin, kMax, kMax, QRect(0, 0, 1600, 1200)},     // every edge at its extreme
+        {200, 300, 100, 100, QRect(200, 300, 100, 100)},       // inverted: the least size
+        {-40, 2000, 300, 2100, QRect(0, 1100, 300, 1000)},     // off the top and the bottom
+    };
+    for (const Case& c : cases) {
+        NaWindowStates w;
+        w.hasRenderWindowRect = true;
+        w.renderLeft = c.left;
+        w.renderTop = c.top;
+        w.renderRight = c.right;
+        w.renderBottom = c.bottom;
+        EXPECT_EQ(naRenderWindowPlacement(w, screen), c.expected)
+            << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom;
+    }
 }
 
 TEST(RenderBackgroundSession, TheWindowComesBackWhereItWasLeft) {

@@ -139,6 +139,9 @@ NaRenderWnd::NaRenderWnd(NaRenderSettings& settings, QWidget* mainFrame)
     // while a render runs, and that would disable its children too.
     setWindowTitle(QStringLiteral("レンダリング"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Owned by the main frame all the same: a render window left shown does not keep the program
+    // running once the main frame has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_driver->setListener(this);
     m_driver->setPreserveAlpha(settings.preserveAlpha);
     m_driver->setPreserveDepth(settings.preserveDepth);
@@ -733,21 +736,24 @@ void NaRenderWnd::applySettings(const NaAppSettings& settings) {
     placeFromSettings(settings.windows);
 }
 
+QRect naRenderWindowPlacement(const NaWindowStates& w, const QSize& screen) {
+    const int sw = std::max(100, screen.width()), sh = std::max(100, screen.height());
+    const int left = std::clamp(w.renderLeft, 0, sw - 100);
+    const int top = std::clamp(w.renderTop, 0, sh - 100);
+    const long long width = (long long)w.renderRight - left;
+    const long long height = (long long)w.renderBottom - top;
+    return QRect(left, top, int(std::clamp<long long>(width, 100, sw)),
+                 int(std::clamp<long long>(height, 100, sh)));
+}
+
 void NaRenderWnd::placeFromSettings(const NaWindowStates& w) {
     if (w.renderWindowMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (w.hasRenderWindowRect) {
-        // Kept on the screen: the top-left corner at least 100 pixels inside, the window at
-        // least 100 pixels each way.
         QSize screen(1024, 768);
         if (const QScreen* sc = this->screen()) screen = sc->size();
-        const int left = std::clamp(w.renderLeft, 0, std::max(0, screen.width() - 100));
-        const int top = std::clamp(w.renderTop, 0, std::max(0, screen.height() - 100));
-        const long long width = std::max<long long>(100, (long long)w.renderRight - left);
-        const long long height = std::max<long long>(100, (long long)w.renderBottom - top);
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(left, top, int(std::min<long long>(width, INT32_MAX / 2)),
-                    int(std::min<long long>(height, INT32_MAX / 2)));
+        setGeometry(naRenderWindowPlacement(w, screen));
     }
     setVisible(w.renderWindowShown);
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <map>
 #include <memory>
@@ -20,6 +21,11 @@ class QDockWidget;
 class QLabel;
 class QTimer;
 struct NaWindowStates;
+
+// Where the settings file's render window goes on a screen of the given size: the top-left
+// corner at least 100 pixels inside, the window 100 pixels at least and the screen's size at
+// most each way, whatever numbers the file holds.
+QRect naRenderWindowPlacement(const NaWindowStates& states, const QSize& screen);
 
 // The render window: one for the application, created hidden on first use and kept until the
 // main frame goes. It shows the rendered image (NaRenderView), runs renders through its
