@@ -8,13 +8,15 @@
 
 #include "figures/NaAppSession.h"
 
-// Clicks the main frame's tool bar button of a command.
+// Clicks the main frame's tool bar button of a command, once the frame's idle update has
+// enabled it (a few seconds at the most, as a user waits for a greyed button).
 inline bool clickToolButton(NaAppSession& s, unsigned id) {
     for (QToolBar* bar : s.frame()->toolBars())
         for (QAction* a : bar->actions())
             if (a->data().toUInt() == id && bar->isVisible()) {
                 QWidget* button = bar->widgetForAction(a);
-                if (!button || !a->isEnabled()) return false;
+                if (!button || !QTest::qWaitFor([a] { return a->isEnabled(); }, 3000))
+                    return false;
                 QTest::mouseClick(button, Qt::LeftButton);
                 return true;
             }
