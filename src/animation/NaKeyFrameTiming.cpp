@@ -6,7 +6,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
-#include "document/NaChangeAnimationTimeCommand.h"
+#include "document/NaDocumentViewHooks.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/camera/NaCameraPathFigure.h"
 
@@ -81,11 +81,19 @@ bool poseDocumentAt(CTalvixDoc& doc, float t, const std::vector<Na3DViewFigureGr
         for (Na3DViewFigureBase* f : figures)
             if (std::find(members.begin(), members.end(), f) == members.end()) members.push_back(f);
     }
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    // The views hear of the change as for SetAnimationTime; nothing is recorded for undo, as
+    // a frame shown is no step of the user's.
+    NaDocumentViewHooks* hooks = doc.getViewHooks();
+    if (hooks) {
+        hooks->animationTimeChanging();
+        hooks->beginUpdate();
+    }
     for (Na3DViewFigureBase* f : members) f->beginChange();
-    NaChangeAnimationTimeCommand* change = doc.SetAnimationTime(t);
+    doc.m_animationTime = t;
+    Na3DViewFigureGroup::poseAnimationAt(doc.m_groups, t);
     for (Na3DViewFigureBase* f : members) f->endChange();
-    if (!change) return false;
-    delete change;
+    if (hooks) hooks->endUpdate();
     return true;
 }
 

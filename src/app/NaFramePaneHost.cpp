@@ -69,3 +69,16 @@ void NaFramePaneHost::refreshMaterialUsedMarks() {
 void NaFramePaneHost::refreshTextureListPane() {
     if (NaToolPaneContent* c = content(6)) c->textureListChanged();
 }
+
+void NaFramePaneHost::selectGroup(Na3DViewFigureGroup* group, bool selected) {
+    // The group pane and, when shown, the animation pane mark the group.
+    if (NaToolPaneContent* c = content(3)) c->selectGroup(group, selected);
+    if (isToolPaneVisible(7))
+        if (NaToolPaneContent* c = content(7)) c->selectGroup(group, selected);
+}
+
+void NaFramePaneHost::clearGroupSelection() {
+    if (NaToolPaneContent* c = content(3)) c->clearGroupSelection();
+    if (isToolPaneVisible(7))
+        if (NaToolPaneContent* c = content(7)) c->clearGroupSelection();
+}

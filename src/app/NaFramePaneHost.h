@@ -25,6 +25,8 @@ public:
     void refreshMaterialPanes(Na3DViewMaterial* changed) override;
     void refreshMaterialUsedMarks() override;
     void refreshTextureListPane() override;
+    void selectGroup(Na3DViewFigureGroup* group, bool selected) override;
+    void clearGroupSelection() override;
 
 private:
     QWidget* pane(int index) const;

@@ -178,6 +178,12 @@ public:
     void editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures);
     void OnFigureAttributes();
 
+    // The centre of the figures' box, in the current user coordinate system.
+    Na3DPoint SelectionCentreUCS(const std::vector<int>& indices) const;
+    // Copies of the figures at `indices` as a part keeps them: relative to the base point (given
+    // in the current user coordinate system), out of their groups, without part selection.
+    std::vector<Na3DViewFigureBase*> CopyFiguresForPart(const std::vector<int>& indices,
+                                                        Na3DPoint basePointUCS);
     // Parts: copies of the figures at `indices`, placed relative to `basePointUCS` (given in the
     // current user coordinate system), become a new part named `name`; one undoable step.
     Na3DViewFigureBlock* MakePart(const std::vector<int>& indices, const std::wstring& name,

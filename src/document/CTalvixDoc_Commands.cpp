@@ -107,7 +107,8 @@ void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& requested, int groupI
         Na3DViewFigureBase* f = m_figures[i];
         change->recordFigure(i);
         if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
-        if (target) target->addFigure(f, nullptr);
+        // A bone computes the new member's influences at once.
+        if (target) target->addFigure(f, true);
     }
     AddCommand(composite);
     FlushImplicitSurfaceUpdate();
@@ -440,8 +441,8 @@ void CTalvixDoc::OnFigureAttributes() {
 
 // ---- parts ------------------------------------------------------------------------------------
 
-Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const std::wstring& name,
-                                          Na3DPoint basePointUCS) {
+std::vector<Na3DViewFigureBase*> CTalvixDoc::CopyFiguresForPart(const std::vector<int>& indices,
+                                                               Na3DPoint basePointUCS) {
     Na3DPoint b = basePointUCS;
     PointUCSToWorld(b);
     Na3DTMatrix toBase;
@@ -460,6 +461,29 @@ Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const
         c->transform(toBase);
         copies.push_back(c);
     }
+    return copies;
+}
+
+Na3DPoint CTalvixDoc::SelectionCentreUCS(const std::vector<int>& indices) const {
+    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    for (int i : indices) {
+        if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
+        double a[3], b[3];
+        m_figures[i]->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);
+        for (int k = 0; k < 3; ++k) {
+            mx[k] = std::max(mx[k], a[k]);
+            mn[k] = std::min(mn[k], b[k]);
+        }
+    }
+    Na3DPoint centre((mx[0] + mn[0]) / 2, (mx[1] + mn[1]) / 2, (mx[2] + mn[2]) / 2);
+    PointWorldToUCS(centre);
+    return centre;
+}
+
+Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const std::wstring& name,
+                                          Na3DPoint basePointUCS) {
+    const std::vector<Na3DViewFigureBase*> copies = CopyFiguresForPart(indices, basePointUCS);
     auto* part = new Na3DViewFigureBlock();
     part->setFigures(copies, false);
     part->m_name = name;
@@ -481,18 +505,7 @@ void CTalvixDoc::OnMakePart() {
     std::vector<int> indices;
     if (!m_viewHooks->waitForSelection(indices, request) || indices.empty()) return;
     m_viewHooks->endTransientTool();
-    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
-    for (int i : indices) {
-        double a[3], b[3];
-        m_figures[i]->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);
-        for (int k = 0; k < 3; ++k) {
-            mx[k] = std::max(mx[k], a[k]);
-            mn[k] = std::min(mn[k], b[k]);
-        }
-    }
-    Na3DPoint centre((mx[0] + mn[0]) / 2, (mx[1] + mn[1]) / 2, (mx[2] + mn[2]) / 2);
-    PointWorldToUCS(centre);
+    Na3DPoint centre = SelectionCentreUCS(indices);
     std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
     if (!m_viewHooks->createPartDialog(name, centre)) return;
     MakePart(indices, name, centre);

@@ -168,25 +168,18 @@ NaMoveCPointCommand* Na3DViewFigureBase::makeMoveCPointCommand(
     auto* command = new NaMoveCPointCommand();
     NaVertexMarkerList list;
     appendVertexDrawObjects(list, false);
-    std::vector<Na3DPoint> offsets, before;
+    std::vector<Na3DPoint> before, moved, offsets;
     std::vector<int> indices;
-    offsets.reserve(list.size());
-    indices.reserve(list.size());
     before.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        NaVertexMarker* marker = list[i];
-        const Na3DPoint p = marker->getPosition();
-        // A transfer that leaves a point alone leaves it where it is.
-        Na3DTMatrix m;
-        setIdentityMatrix(m);
-        transfer.getTransfer(m, static_cast<int>(i));
-        Na3DPoint q;
-        m.transformPoint(q, p);
-        offsets.push_back(q - p);
+    indices.reserve(list.size());
+    for (NaVertexMarker* marker : list) {
+        before.push_back(marker->getPosition());
         indices.push_back(marker->getVertexIndex());
-        before.push_back(p);
         delete marker;
     }
+    transfer.transferPoints(before, moved);
+    offsets.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i) offsets.push_back(moved[i] - before[i]);
     moveControlPoints(offsets, indices, false);
     std::vector<Na3DPoint> now, after;
     getVertices(now);

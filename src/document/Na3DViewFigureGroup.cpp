@@ -270,6 +270,24 @@ void Na3DViewFigureGroup::restoreAllFigureData(std::vector<OneFigData*>& list) {
     list.clear();
 }
 
+void Na3DViewFigureGroup::swapAllFigureData(std::vector<OneFigData*>& list) {
+    const size_t n = std::min(list.size(), m_members.size());
+    for (size_t i = 0; i < n; ++i) std::swap(m_members[i].second, list[i]);
+}
+
+std::vector<Na3DViewFigureGroup::BindList> Na3DViewFigureGroup::copyBindMatrices() const {
+    std::vector<BindList> lists;
+    lists.reserve(m_members.size());
+    for (const auto& m : m_members) lists.push_back(m.second ? m.second->m_bindMatrices : BindList());
+    return lists;
+}
+
+void Na3DViewFigureGroup::swapBindMatrices(std::vector<BindList>& lists) {
+    const size_t n = std::min(lists.size(), m_members.size());
+    for (size_t i = 0; i < n; ++i)
+        if (m_members[i].second) std::swap(m_members[i].second->m_bindMatrices, lists[i]);
+}
+
 bool Na3DViewFigureGroup::hasMovePaths() const {
     if (m_kind < 1 || m_kind > 5) return false;
     return std::any_of(m_members.begin(), m_members.end(),

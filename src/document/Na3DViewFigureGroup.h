@@ -138,6 +138,14 @@ public:
     // Member i takes entry i of the list (ownership passes); the list must have one entry per
     // member. The list object itself stays the caller's.
     void restoreAllFigureData(std::vector<OneFigData*>& list);
+    // Exchanges the members' records with the list's, position by position (no copies).
+    void swapAllFigureData(std::vector<OneFigData*>& list);
+    // The bind matrices of every member record (empty where a member has none), in member
+    // order: all that a pose change alters in the records.
+    using BindList = std::vector<std::pair<Na3DViewFigureGroup*, BindMatrix>>;
+    std::vector<BindList> copyBindMatrices() const;
+    // Exchanges the members' bind matrices with the lists', position by position.
+    void swapBindMatrices(std::vector<BindList>& lists);
     // A joint with at least one member record that holds move paths.
     bool hasMovePaths() const;
 
@@ -227,6 +235,13 @@ public:
     // document's time. `time` is the animation time of the move paths.
     void setJointValues(NaCommandComposite* composite, double a, double b, bool recordKeys,
                         double time);
+    // The values of the animation curves at time t clamped to the limits; false for a plain
+    // group or when a curve has no value there.
+    bool animationValuesAt(float t, double& a, double& b) const;
+    // Poses the nodes for animation time t as `applyAnimationAt` node by node would, without
+    // undo records (playing and showing frames): the frames follow value by value, and each
+    // member figure then moves once, by all its node went through.
+    static void poseAnimationAt(const std::vector<Na3DViewFigureGroup*>& nodes, float t);
     // The solver's step: sets the values and moves the frames of the descendants only.
     void solveStep(double a, double b);
     // Moves the frame by the node's delta matrix (centre and axes; axis lengths kept).
@@ -327,6 +342,7 @@ public:
 
 private:
     void setRangesByKind();
+    void clampToLimits(double& a, double& b) const;
     // The local transform V of the present values and its inverse.
     void localTransform(Na3DTMatrix& v, Na3DTMatrix& vinv) const;
     // The path position and direction angles at the parameter of value v.

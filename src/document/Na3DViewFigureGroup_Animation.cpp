@@ -370,20 +370,27 @@ void Na3DViewFigureGroup::recordAnimationKeys(NaCommandComposite* composite) {
     }
 }
 
-void Na3DViewFigureGroup::applyAnimationAt(NaCommandComposite* composite, float t) {
-    if (m_kind < 1 || m_kind > 5) return;
+bool Na3DViewFigureGroup::animationValuesAt(float t, double& a, double& b) const {
+    if (m_kind < 1 || m_kind > 5) return false;
     const double tc = clampedTime(t);
-    double a = m_value1, b = m_value2;
+    a = m_value1;
+    b = m_value2;
     double u = 0, x = 0;
     if (m_animationCurve1) {
-        if (!findAnimationCurveParameter(*m_animationCurve1, u, tc)) return;
+        if (!findAnimationCurveParameter(*m_animationCurve1, u, tc)) return false;
         a = valueAt(*m_animationCurve1, u, x);
     }
     if (m_kind == 4 && m_animationCurve2) {
-        if (!findAnimationCurveParameter(*m_animationCurve2, u, tc)) return;
+        if (!findAnimationCurveParameter(*m_animationCurve2, u, tc)) return false;
         b = valueAt(*m_animationCurve2, u, x);
     }
-    setJointValues(composite, a, b, false, t);
+    clampToLimits(a, b);
+    return true;
+}
+
+void Na3DViewFigureGroup::applyAnimationAt(NaCommandComposite* composite, float t) {
+    double a = 0, b = 0;
+    if (animationValuesAt(t, a, b)) setJointValues(composite, a, b, false, t);
 }
 
 // ---- move paths -------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // member figures.
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -332,14 +334,17 @@ void Na3DViewFigureGroup::applyJointValues(double a, double b) {
     for (Na3DViewFigureGroup* q : list) q->updateJointMatrices();
 }
 
+void Na3DViewFigureGroup::clampToLimits(double& a, double& b) const {
+    if (!m_useLimits) return;
+    a = std::min(a, m_max1);
+    if (a < m_min1) a = m_min1;
+    b = std::min(b, m_max2);
+    if (b < m_min2) b = m_min2;
+}
+
 void Na3DViewFigureGroup::setJointValues(NaCommandComposite* composite, double a, double b,
                                          bool recordKeys, double time) {
-    if (m_useLimits) {
-        a = std::min(a, m_max1);
-        if (a < m_min1) a = m_min1;
-        b = std::min(b, m_max2);
-        if (b < m_min2) b = m_min2;
-    }
+    clampToLimits(a, b);
     auto* own = new NaMoveJointCommand(s_document);
     own->record(this);
     composite->add(own);
@@ -365,6 +370,75 @@ void Na3DViewFigureGroup::setJointValues(NaCommandComposite* composite, double a
     }
     for (Na3DViewFigureGroup* q : list) q->updateJointMatrices();
     if (recordKeys) recordAnimationKeys(composite);
+}
+
+namespace {
+
+// What one node went through while a pose was batched: the product of its deltas, and the
+// matrices and path parameter its members' move paths start from.
+struct BatchedMove {
+    Na3DViewFigureGroup* node;
+    Na3DTMatrix total;
+    Na3DTMatrix pose;
+    Na3DTMatrix unpose;
+    double pathParameter;
+    Na3DTMatrix lastDelta;
+};
+
+}  // namespace
+
+void Na3DViewFigureGroup::poseAnimationAt(const std::vector<Na3DViewFigureGroup*>& nodes,
+                                          float t) {
+    // The frames follow exactly the steps of `setJointValues`; member figures only wait. Every
+    // step moves a member by an affine map (its node's delta, its bones' deltas through the
+    // bind matrices, or its move path from the node's starting state), so one move by the
+    // product of the maps lands where the steps would have.
+    std::vector<BatchedMove> moves;
+    std::unordered_map<const Na3DViewFigureGroup*, size_t> slot;
+    std::vector<Na3DViewFigureGroup*> below;
+    for (Na3DViewFigureGroup* g : nodes) {
+        double a = 0, b = 0;
+        if (!g->animationValuesAt(t, a, b)) continue;
+        Na3DViewFigureGroup* root = nullptr;
+        const std::vector<Na3DViewFigureGroup*> list = affectedNodes(g, root);
+        for (Na3DViewFigureGroup* q : list) {
+            if (!slot.try_emplace(q, moves.size()).second) continue;
+            q->updateJointMatrices();
+            moves.push_back({q, identity(), q->m_poseMatrix, q->m_unposeMatrix,
+                             q->m_pathParameter, identity()});
+        }
+        root->setDeltaMatrix(identity(), true);
+        g->setJointDelta(a, b);
+        // Only g and the nodes below it move; the rest of the chain keeps an identity delta.
+        below.clear();
+        g->collectDescendants(below);
+        for (Na3DViewFigureGroup* n : below) n->moveFrameByDelta();
+        g->refreshJointFigure();
+        below.push_back(g);
+        for (Na3DViewFigureGroup* q : below) {
+            BatchedMove& m = moves[slot.at(q)];
+            m.total = q->m_deltaMatrix * m.total;
+            q->updateJointMatrices();
+        }
+    }
+    // Every delta is the whole move at once while the members follow.
+    for (BatchedMove& m : moves) {
+        m.lastDelta = m.node->m_deltaMatrix;
+        m.node->m_deltaMatrix = m.total;
+    }
+    NaJointTransfer transfer;
+    transfer.pathParameter = t;
+    for (BatchedMove& m : moves) {
+        Na3DViewFigureGroup* q = m.node;
+        std::swap(q->m_poseMatrix, m.pose);
+        std::swap(q->m_unposeMatrix, m.unpose);
+        q->m_pathParameter = m.pathParameter;
+        moveMembers(q, transfer, nullptr);
+        std::swap(q->m_poseMatrix, m.pose);
+        std::swap(q->m_unposeMatrix, m.unpose);
+        q->m_pathParameter = t;
+    }
+    for (BatchedMove& m : moves) m.node->m_deltaMatrix = m.lastDelta;
 }
 
 void Na3DViewFigureGroup::solveStep(double a, double b) {

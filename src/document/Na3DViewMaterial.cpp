@@ -83,3 +83,10 @@ void Na3DViewMaterial::renderPreviewImage(NaBmp& image) const {
 void Na3DViewMaterial::setPreviewRenderer(PreviewRenderer renderer) {
     g_previewRenderer.store(renderer, std::memory_order_release);
 }
+
+void swapMaterialValues(Na3DViewMaterial* first, Na3DViewMaterial* second) {
+    if (first == second) return;
+    Na3DViewMaterial temporary(*first);
+    *first = *second;
+    *second = temporary;
+}

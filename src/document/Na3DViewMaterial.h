@@ -60,3 +60,7 @@ public:
     // Neither copied nor owned.
     NaRTMaterial* m_renderMaterial = nullptr;
 };
+
+// Exchanges the values of two materials (everything assignment copies, the functional-material
+// instances as new copies); nothing happens when both are the same material.
+void swapMaterialValues(Na3DViewMaterial* first, Na3DViewMaterial* second);

@@ -12,12 +12,14 @@ void NaChangeBoneInfCommand::addGroup(Na3DViewFigureGroup* group) {
     m_saved.push_back(group->cloneAllFigureData());
 }
 
+void NaChangeBoneInfCommand::addBindMatrices(Na3DViewFigureGroup* group) {
+    m_bindGroups.push_back(group);
+    m_savedBinds.push_back(group->copyBindMatrices());
+}
+
 bool NaChangeBoneInfCommand::doUndo() {
-    for (size_t i = 0; i < m_groups.size(); ++i) {
-        auto* present = m_groups[i]->cloneAllFigureData();
-        m_groups[i]->restoreAllFigureData(*m_saved[i]);
-        delete m_saved[i];
-        m_saved[i] = present;
-    }
+    // The saved records and the present ones change places.
+    for (size_t i = 0; i < m_groups.size(); ++i) m_groups[i]->swapAllFigureData(*m_saved[i]);
+    for (size_t i = 0; i < m_bindGroups.size(); ++i) m_bindGroups[i]->swapBindMatrices(m_savedBinds[i]);
     return true;
 }

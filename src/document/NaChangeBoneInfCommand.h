@@ -17,9 +17,14 @@ public:
 
     // Appends the node with a copy of all its member records (in member order).
     void addGroup(Na3DViewFigureGroup* group);
+    // Appends the node with a copy of its members' bind matrices only: for a pose change, which
+    // moves no bone point (cheap for large skins).
+    void addBindMatrices(Na3DViewFigureGroup* group);
 
     std::vector<Na3DViewFigureGroup*> m_groups;
     std::vector<std::vector<Na3DViewFigureGroup::OneFigData*>*> m_saved;  // owned
+    std::vector<Na3DViewFigureGroup*> m_bindGroups;
+    std::vector<std::vector<Na3DViewFigureGroup::BindList>> m_savedBinds;  // per node, per member
     CTalvixDoc* m_document;
 
 protected:

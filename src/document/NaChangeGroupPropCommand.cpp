@@ -22,7 +22,10 @@ void NaChangeGroupPropCommand::record(Na3DViewFigureGroup* node) {
     node->copyPropertiesTo(*copy);
     m_nodes.push_back(node);
     m_saved.push_back(copy);
-    if (m_withMemberData) m_savedData.push_back(node->cloneAllFigureData());
+    if (m_withMemberData && m_bindMatricesOnly)
+        m_savedBinds.push_back(node->copyBindMatrices());
+    else if (m_withMemberData)
+        m_savedData.push_back(node->cloneAllFigureData());
 }
 
 bool NaChangeGroupPropCommand::doUndo() {
@@ -31,18 +34,16 @@ bool NaChangeGroupPropCommand::doUndo() {
     for (size_t i = 0; i < m_nodes.size(); ++i) {
         Na3DViewFigureGroup* n = m_nodes[i];
         Na3DViewFigureGroup* s = m_saved[i];
-        std::vector<Na3DViewFigureGroup::OneFigData*>* present = nullptr;
-        if (m_withMemberData) present = n->cloneAllFigureData();
         if (s->m_metaballFusion != n->m_metaballFusion) fusionChanged = true;
         n->copyPropertiesTo(scratch);
         s->copyPropertiesTo(*n);
         scratch.copyPropertiesTo(*s);
         n->refreshJointFigure();
-        if (m_withMemberData) {
-            n->restoreAllFigureData(*m_savedData[i]);
-            delete m_savedData[i];
-            m_savedData[i] = present;
-        }
+        // The saved records and the present ones change places.
+        if (m_withMemberData && m_bindMatricesOnly)
+            n->swapBindMatrices(m_savedBinds[i]);
+        else if (m_withMemberData)
+            n->swapAllFigureData(*m_savedData[i]);
     }
     if (!m_document) return true;
     NaImplicitSurfaceHost* host = m_document->GetImplicitSurfaceHost();

@@ -29,10 +29,14 @@ public:
     bool m_groupsChanged;
     bool m_withMemberData;
     std::vector<std::vector<Na3DViewFigureGroup::OneFigData*>*> m_savedData;  // owned
+    std::vector<std::vector<Na3DViewFigureGroup::BindList>> m_savedBinds;
 
 protected:
     bool doUndo() override;
     bool doRedo() override { return doUndo(); }
     // Whether a change of the metaball fusion rebuilds the surface.
     bool m_watchesFusion = true;
+    // With member data: only the bind matrices are kept (a pose change alters nothing else of
+    // the records, and a large skin is not copied at every step).
+    bool m_bindMatricesOnly = false;
 };

@@ -6,8 +6,8 @@
 class CTalvixDoc;
 
 // "材質を編集": a material of the document exchanges all its properties (name, colours, values,
-// effects) with a saved copy. Made with setMaterial before the material changes; undo and redo
-// run the same exchange. The name map follows a changed name, and the figures whose material it
+// effects) with a saved copy. Made with setTarget before the material changes; undo and redo
+// run the same exchange (swapMaterialValues). The name map follows a changed name, and the figures whose material it
 // is take it again so that they pick up the new values.
 class NaEditMaterialCommand : public NaCommandBase {
 public:
@@ -15,8 +15,8 @@ public:
         : m_document(document), m_saved(std::wstring()) {}
 
     void getName(std::wstring& name) const override { name = L"材質を編集"; }
-    // Watches `material` and saves its present state.
-    void setMaterial(Na3DViewMaterial* material);
+    // Watches `material` and saves its present state (returned); the material is not changed.
+    Na3DViewMaterial& setTarget(Na3DViewMaterial* material);
 
     CTalvixDoc* m_document;
     Na3DViewMaterial* m_material = nullptr;

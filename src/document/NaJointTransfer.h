@@ -18,9 +18,16 @@ class NaJointTransfer : public NaObjectTransferInterface {
 public:
     // Binds the transfer to a member figure: its record in its group and its control points.
     void setFigure(Na3DViewFigureBase* m);
+    // The same from the parts: the figure's group, its record there (may be null) and its
+    // control points' present positions.
+    void setData(Na3DViewFigureGroup* group, Na3DViewFigureGroup::OneFigData* data,
+                 std::vector<Na3DPoint> present);
     // The transform of control point `index`. For a point with both bone data and a move path
     // the caller's matrix stays as it is.
     void getTransfer(Na3DTMatrix& out, int index) override;
+    // All points at once, without building a matrix per point (`present` as setFigure found
+    // them).
+    void transferPoints(const std::vector<Na3DPoint>& present, std::vector<Na3DPoint>& moved) override;
 
     Na3DViewFigureBase* figure = nullptr;
     Na3DViewFigureGroup::OneFigData* figureData = nullptr;

@@ -228,9 +228,10 @@ bool NaTextureEraseAllCommand::doRedo() {
 
 // ---- NaEditMaterialCommand --------------------------------------------------------------------
 
-void NaEditMaterialCommand::setMaterial(Na3DViewMaterial* material) {
+Na3DViewMaterial& NaEditMaterialCommand::setTarget(Na3DViewMaterial* material) {
     m_material = material;
     if (material) m_saved = *material;
+    return m_saved;
 }
 
 bool NaEditMaterialCommand::doUndo() {
@@ -241,9 +242,7 @@ bool NaEditMaterialCommand::doUndo() {
         doc->eraseMaterialName(m);
         doc->m_materialNames.emplace(m_saved.m_name, m);
     }
-    Na3DViewMaterial present(*m);
-    *m = m_saved;
-    m_saved = present;
+    swapMaterialValues(m, &m_saved);
     for (Na3DViewFigureBase* f : doc->m_figures)
         if (f->getMaterial() == m) f->setMaterial(m);
     doc->m_materialsChanged = true;

@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/joint/NaJointVDrawObject.h"
+#include "groups/NaJointFrame.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -21,20 +22,11 @@ Na3DPoint withoutComponent(const Na3DPoint& v, const Na3DPoint& unit) {
     return v - unit * dotProduct(v, unit);
 }
 
-// The rotation with the columns xAxis, Y = zAxis x xAxis, zAxis.
 Na3DTMatrix frameOf(const Na3DViewFigureGroup& n) {
-    const Na3DPoint& x = n.m_xAxis;
-    const Na3DPoint& z = n.m_zAxis;
-    const Na3DPoint y = crossProduct(z, x);
-    return Na3DTMatrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
+    return NaJointFrame::rotation(n.m_xAxis, n.m_zAxis);
 }
 
-Na3DTMatrix transposed(const Na3DTMatrix& m) {
-    Na3DTMatrix t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.set(r, c, m.get(c, r));
-    return t;
-}
+using NaJointFrame::transposed;
 
 }  // namespace
 
@@ -54,9 +46,11 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
             const Na3DPoint p2 = withoutComponent(p, n.m_zAxis), q2 = withoutComponent(q, n.m_zAxis);
             if (p2 == Na3DPoint() || q2 == Na3DPoint()) return false;
             if (p2.length() < 0.2 * p.length() || q2.length() < 0.2 * q.length()) return false;
-            const double c = dotProduct(q2, p2) / (q2.length() * p2.length());
-            double s = c > 0.99999 ? 0.0 : c < -0.99999 ? kPi : std::acos(c);
-            if (!(dotProduct(crossProduct(p2, q2), n.m_zAxis) > 0)) s = -s;
+            // The signed angle from p' to q' about the axis. Taken with atan2 it is exact for
+            // small angles too: an arccosine cut off near 1 leaves the arm short of the target
+            // by the cut-off angle times the arm's reach.
+            const double s = std::atan2(dotProduct(crossProduct(p2, q2), n.m_zAxis),
+                                        dotProduct(p2, q2));
             double a2 = a + s;
             // Whole turns only: a solved angle past half a turn goes on smoothly.
             while (a2 > kPi) a2 -= 2 * kPi;
@@ -126,7 +120,7 @@ int NaInverseKinematicsSolver::solve(Na3DViewFigureGroup* end, const NaJointVDra
     for (; sweeps < kMaxSweeps; ++sweeps) {
         const Na3DPoint start = marker.getPosition();
         const double distance = (target - start).length();
-        if (distance < kTolerance || std::fabs(distance - previous) < kTolerance) break;
+        if (distance < kTolerance || std::fabs(distance - previous) < kStall) break;
         previous = distance;
         Na3DPoint reference = start;
         for (Na3DViewFigureGroup* node = end; node; node = node->m_parent) {

@@ -13,6 +13,10 @@ class NaInverseKinematicsSolver {
 public:
     static constexpr int kMaxSweeps = 50;
     static constexpr double kTolerance = 0.0001;
+    // A sweep that brings the marker no nearer than this ends the solve (the target is out of
+    // reach). It is far below kTolerance: a reachable target, which CCD approaches slowly near
+    // the end, is still solved to kTolerance.
+    static constexpr double kStall = 1e-9;
 
     // Solves towards `target` for the marker (whose position follows the joints). `end` is the
     // joint the marker's chain ends at; null does nothing. Returns the number of sweeps begun.

@@ -7,6 +7,7 @@
 #include "figures/parts/NaPartFigures.h"
 #include "fileio/ui/NaExchangeFormats.h"
 #include "fileio/ui/NaNativeFormatRegistration.h"
+#include "groups/NaGroupsRegistration.h"
 #include "materials/NaMaterialsRegistration.h"
 #include "navigation/NaNavigation.h"
 #include "render/NaRenderSceneParts.h"
@@ -38,5 +39,6 @@ void registerAllModules() {
     registerDeformTools();
     registerCopyTools();
     registerExchangeFormats();
+    registerGroups();
     registerAnimation();
 }

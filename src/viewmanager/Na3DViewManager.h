@@ -208,10 +208,12 @@ public:
     void selectUCSInPane(int index) override { emit currentUCSSelected(index); }
     void updateBackgroundImages() override;
     void updateSkyImages() override;
-    bool isGroupPaneVisible() override { return false; }
-    void setGroupPaneVisible(bool visible) override { (void)visible; }
-    std::vector<int> markedGroupsInPane() override { return {}; }
-    void refreshGroupPane() override {}
+    bool isGroupPaneVisible() override { return isToolPaneVisible(3); }
+    void setGroupPaneVisible(bool visible) override { showToolPane(3, visible); }
+    std::vector<int> markedGroupsInPane() override {
+        return expandedGroupsHook ? expandedGroupsHook() : std::vector<int>();
+    }
+    void refreshGroupPane() override;
     void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) override;
     void onGroupCurvesChanged(Na3DViewFigureGroup* joint) override;
     void dropMissingCameraPath(const std::vector<Na3DViewFigureBase*>& figures) override;
@@ -358,10 +360,20 @@ public:
     // The material list in its selection form (the materials folder installs it): in, the row
     // to preselect; out, the chosen row. Without it every selection is cancelled.
     std::function<bool(int& index)> selectMaterialHook;
+    // The groups folder: the add-to-group dialog (the groups to show expanded in, the chosen
+    // group's index out, -1 for none; false on Cancel) and the groups expanded in its pane.
+    std::function<bool(const std::vector<int>& expanded, int& index)> chooseGroupHook;
+    std::function<std::vector<int>()> expandedGroupsHook;
+    // The part-making dialog (name and base point in, both edited out; false on Cancel); without
+    // it a plain form asks.
+    std::function<bool(std::wstring& name, Na3DPoint& basePoint)> createPartDialogHook;
     // Who hears that joints changed (the move-joint tool, the animation pane) or that a joint's
     // curves changed (the key-frame window).
     std::vector<std::function<void(const std::vector<Na3DViewFigureGroup*>&)>> jointsChangedListeners;
     std::vector<std::function<void(Na3DViewFigureGroup*)>> groupCurvesChangedListeners;
+    // The new joint whose parameters a joint-placement tool is collecting; the group pane leaves
+    // it out of its tree.
+    Na3DViewFigureGroup* jointInConstruction = nullptr;
     void message(const std::wstring& text);
     bool chooseCameraPath(const std::vector<Na3DViewFigureBase*>& paths, int& chosen);
     void showCoordRange(const double min[3], const double max[3]);

@@ -111,6 +111,7 @@ void Na3DViewManager::showCoordRange(const double min[3], const double max[3]) {
 }
 
 bool Na3DViewManager::createPartDialog(std::wstring& name, Na3DPoint& basePoint) {
+    if (createPartDialogHook) return createPartDialogHook(name, basePoint);
     QDialog dlg(window());
     auto* grid = new QGridLayout(&dlg);
     auto* nameEdit = new QLineEdit(QString::fromStdWString(name));

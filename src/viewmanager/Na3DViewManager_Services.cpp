@@ -115,6 +115,7 @@ void Na3DViewManager::refreshChangedPanes() {
         if (m_document->m_materialsChanged)
             m_paneHost->refreshMaterialPanes(m_document->m_materialToSelect);
         if (m_document->m_sceneChanged) m_paneHost->refreshMaterialUsedMarks();
+        if (m_document->m_groupsChanged && isToolPaneVisible(3)) m_paneHost->refreshToolPane(3);
         // The key-frame window rebuilds its tree (and follows the time) when the groups changed.
         if (m_document->m_groupsChanged && isToolPaneVisible(7)) m_paneHost->refreshToolPane(7);
     }
@@ -496,8 +497,12 @@ bool Na3DViewManager::chooseColor(uint32_t& color) {
 bool Na3DViewManager::selectMaterial(int& index) {
     return selectMaterialHook && selectMaterialHook(index);
 }
-bool Na3DViewManager::chooseGroup(const std::vector<int>&, int&) {
-    return false;
+bool Na3DViewManager::chooseGroup(const std::vector<int>& expanded, int& index) {
+    return chooseGroupHook ? chooseGroupHook(expanded, index) : false;
+}
+
+void Na3DViewManager::refreshGroupPane() {
+    if (m_paneHost) m_paneHost->refreshToolPane(3);
 }
 
 void Na3DViewManager::onJointsChanged(const std::vector<Na3DViewFigureGroup*>& joints) {

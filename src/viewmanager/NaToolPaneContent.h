@@ -1,5 +1,6 @@
 #pragma once
 
+class Na3DViewFigureGroup;
 class Na3DViewMaterial;
 
 // What the dialog hosted in a tool pane offers the view manager (through the main frame's pane
@@ -21,4 +22,11 @@ public:
     // The document marked its scene or its texture list changed.
     virtual void sceneChanged() {}
     virtual void textureListChanged() {}
+    // The group pane: mark a group's item as selected or not (a joint figure was picked), or
+    // clear the marks.
+    virtual void selectGroup(Na3DViewFigureGroup* group, bool selected) {
+        (void)group;
+        (void)selected;
+    }
+    virtual void clearGroupSelection() {}
 };

@@ -47,6 +47,7 @@ int multiplicity(const Na2DNurbsCurve& c, double v) {
     return r;
 }
 
+
 }  // namespace
 
 TEST(AnimationCurveEdits, CreaseUncreaseDeleteKeepTheShapeWhereTheyShould) {
@@ -267,20 +268,32 @@ TEST(AnimationTimeRecord, TakeBackLeavesTheRecordInEffectAndUndoRestoresTheTime)
     EXPECT_EQ(doc.SetAnimationTime(1.5f), nullptr);
 }
 
-TEST(AnimationTimeRecord, TimeAndCurveRecordsUndoTheirPosesTogether) {
+// A point at the origin on a translation joint that gets a curve from 0 to 4, the curve added
+// as one step of the history.
+struct AnimatedPoint {
+    AnimatedPoint() {
+        point = new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials[0]);
+        doc.m_figures.push_back(point);
+        joint = new Na3DViewFigureGroup(L"移動", 1);
+        doc.m_groups.push_back(joint);
+        joint->addFigure(point, false);
+        auto* curves = new NaCommandComposite(L"アニメーションデータの追加");
+        curves->add(new NaChangeGroupAnimationDataCommand(joint));
+        Na2DNurbsCurve line = cubic(0, 0, 0, 0);
+        shapeCurve(line, 1, 0, 4);
+        joint->setAnimationData(new Na2DNurbsCurve(line), 4, 0, nullptr, 1, 0);
+        doc.AddCommand(curves);
+    }
     CTalvixDoc doc;
-    auto* point = new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials[0]);
-    doc.m_figures.push_back(point);
-    auto* joint = new Na3DViewFigureGroup(L"移動", 1);
-    doc.m_groups.push_back(joint);
-    joint->addFigure(point, false);
-    // A curve from 0 to 4, recorded as one step.
-    auto* curves = new NaCommandComposite(L"アニメーションデータの追加");
-    curves->add(new NaChangeGroupAnimationDataCommand(joint));
-    Na2DNurbsCurve line = cubic(0, 0, 0, 0);
-    shapeCurve(line, 1, 0, 4);
-    joint->setAnimationData(new Na2DNurbsCurve(line), 4, 0, nullptr, 1, 0);
-    doc.AddCommand(curves);
+    Na3DViewPoint* point;
+    Na3DViewFigureGroup* joint;
+};
+
+TEST(AnimationTimeRecord, TimeAndCurveRecordsUndoTheirPosesTogether) {
+    AnimatedPoint scene;
+    CTalvixDoc& doc = scene.doc;
+    Na3DViewPoint* point = scene.point;
+    Na3DViewFigureGroup* joint = scene.joint;
 
     doc.AddCommand(doc.SetAnimationTime(0.5f));
     EXPECT_NEAR(point->position().x, 2, 1e-6);
@@ -297,4 +310,25 @@ TEST(AnimationTimeRecord, TimeAndCurveRecordsUndoTheirPosesTogether) {
     EXPECT_FALSE(joint->hasAnimation());
     doc.OnRedo();
     EXPECT_TRUE(joint->hasAnimation());
+}
+
+// A frame shown (playback, the slider's frames, a recording) poses the document without filing
+// anything: the step before it is still the one an undo takes back.
+TEST(AnimationTimeRecord, PosingAFrameFilesNoRecord) {
+    AnimatedPoint scene;
+    CTalvixDoc& doc = scene.doc;
+    Na3DViewPoint* point = scene.point;
+    Na3DViewFigureGroup* joint = scene.joint;
+
+    const std::vector<Na3DViewFigureGroup*> animated = NaKeyFrameTiming::animatedGroups(doc);
+    EXPECT_FALSE(NaKeyFrameTiming::poseDocumentAt(doc, 1.5f, animated));
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
+    ASSERT_TRUE(NaKeyFrameTiming::poseDocumentAt(doc, 0.5f, animated));
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 0.5f);
+    EXPECT_NEAR(joint->m_value1, 2, 1e-6);
+    EXPECT_NEAR(point->position().x, 2, 1e-6);
+    ASSERT_TRUE(NaKeyFrameTiming::poseDocumentAt(doc, 0.25f, animated));
+    EXPECT_NEAR(point->position().x, 1, 1e-6);
+    doc.OnUndo();
+    EXPECT_FALSE(joint->hasAnimation()) << "the undo took back the curves, not a pose";
 }

@@ -246,7 +246,7 @@ TEST(MaterialRecords, EditExchangesEveryPropertyAndFollowsTheName) {
     }
     m->m_diffuseColor = 0x102030;
     auto* edit = new NaEditMaterialCommand(&doc);
-    edit->setMaterial(m);
+    edit->setTarget(m);
     m->m_name = L"new";
     m->m_diffuseColor = 0x0000FF;
     m->m_roughness = 0.25;

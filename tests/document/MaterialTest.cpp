@@ -2,6 +2,7 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "document/NaBqmManager.h"
+#include "document/NaEditMaterialCommand.h"
 
 TEST(Material, NewMaterialHasTheDocumentedDefaults) {
     Na3DViewMaterial m(L"m");
@@ -107,4 +108,38 @@ TEST(Material, SelfAssignmentKeepsTheFunctionalMaterials) {
     m = alias;
     ASSERT_EQ(m.getFunctionalMaterialCount(), 1);
     EXPECT_EQ(bytesOf(m.getFunctionalMaterial(0)), (std::vector<unsigned char>{9}));
+}
+
+// Exchanging values: with itself nothing happens; two exchanges give the values back, with new
+// effect instances each time; a material without effects takes the other's in their order.
+TEST(MaterialSwap, ExchangesValuesAndCopiesEffects) {
+    Na3DViewMaterial a(L"a"), b(L"b");
+    a.m_roughness = 0.5;
+    b.addFunctionalMaterial(effect(L"wood", {1}));
+    b.addFunctionalMaterial(effect(L"marble", {2, 3}));
+    const NaBqmManager* first = (*b.m_functionalMaterials)[0];
+    swapMaterialValues(&b, &b);
+    EXPECT_EQ((*b.m_functionalMaterials)[0], first);
+
+    swapMaterialValues(&a, &b);
+    EXPECT_EQ(a.m_name, L"b");
+    EXPECT_EQ(b.m_name, L"a");
+    EXPECT_EQ(b.m_roughness, 0.5);
+    EXPECT_EQ(b.m_functionalMaterials, nullptr);
+    ASSERT_NE(a.m_functionalMaterials, nullptr);
+    ASSERT_EQ(a.m_functionalMaterials->size(), 2u);
+    EXPECT_EQ(bytesOf((*a.m_functionalMaterials)[1]), (std::vector<unsigned char>{2, 3}));
+
+    swapMaterialValues(&a, &b);
+    EXPECT_EQ(a.m_name, L"a");
+    EXPECT_EQ(a.m_roughness, 0.5);
+    ASSERT_NE(b.m_functionalMaterials, nullptr);
+    EXPECT_NE((*b.m_functionalMaterials)[0], first);
+    EXPECT_EQ(bytesOf((*b.m_functionalMaterials)[0]), std::vector<unsigned char>{1});
+
+    // The edit record keeps its own copies and leaves the material alone.
+    NaEditMaterialCommand edit(nullptr);
+    Na3DViewMaterial& saved = edit.setTarget(&b);
+    EXPECT_EQ(saved.m_name, L"b");
+    EXPECT_NE((*saved.m_functionalMaterials)[0], (*b.m_functionalMaterials)[0]);
 }

@@ -1,6 +1,12 @@
-// Joint animation curves: default display ranges, evaluation, keys and move paths.
+// Joint animation curves: default display ranges, evaluation, keys, move paths and the pose of a
+// time shown without undo records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "document/NaChangeAnimationTimeCommand.h"
 #include "document/NaCommandComposite.h"
 #include "groups/JointTestSupport.h"
 #include "nurbs/Na2DNurbsCurve.h"
@@ -161,6 +167,95 @@ TEST(AnimationKeys, MovePathsPlayBackTheirKeys) {
     j->evaluateMovePaths(f, d, {1});
     EXPECT_TRUE(near3(f->pts()[1], Na3DPoint(1, 0, 0) + d[0] - Na3DPoint(0, 0, 3), 1e-9));
     releaseMembers(doc);
+}
+
+
+// Every way a member follows its joints, every joint animated: three bones (rotation, rotation
+// with limits, free rotation) with a blended skin, a translation joint below them whose member
+// has a move path, and a scale joint on its own with a plain member.
+struct AnimatedScene {
+    AnimatedScene() {
+        shoulder = makeJoint(doc, L"shoulder", {2, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, true});
+        elbow = makeJoint(doc, L"elbow", {2, {10, 0, 0}, {1, 0, 0}, {0, 0, 1}, true}, shoulder);
+        hand = makeJoint(doc, L"hand", {4, {20, 0, 0}, {1, 0, 0}, {0, 0, 1}, true}, elbow);
+        finger = makeJoint(doc, L"finger", {1, {25, 0, 0}, {1, 0, 0}, {0, 1, 0}}, hand);
+        stretch = makeJoint(doc, L"stretch", {3, {0, 10, 0}, {0, 1, 0}, {0, 0, 1}});
+        shoulder->setBoneWeights(0, 0.3f);
+        elbow->setBoneWeights(0.3f, 0);
+        elbow->setRange1(-0.5, 0.5);
+        elbow->setUseLimits(true);
+        std::vector<Na3DPoint> bind;
+        for (int i = 0; i <= 50; ++i) bind.emplace_back(i * 0.5, (i % 3) * 0.25 - 0.25, 0.1 * (i % 2));
+        skin = figure(bind, shoulder, true);
+        nail = figure({Na3DPoint(26, 0, 0), Na3DPoint(27, 1, 0)}, finger, false);
+        finger->m_pathParameter = 0.5;
+        finger->recordMovePathKeys(nail, {Na3DPoint(0, 0, 2)}, {1});
+        finger->m_pathParameter = 0;
+        block = figure({Na3DPoint(0, 12, 0), Na3DPoint(1, 15, 1)}, stretch, false);
+        animate(shoulder, 0, 0.6);
+        animate(elbow, 0.2, -0.9);  // beyond the lower limit towards the end
+        animate(hand, 0.1, 0.7, 0.4, -1.2);
+        animate(finger, 0, 2);
+        animate(stretch, 1, 2.5);
+    }
+    ~AnimatedScene() { releaseMembers(doc); }
+
+    TestFigure* figure(std::vector<Na3DPoint> points, Na3DViewFigureGroup* node, bool bound) {
+        auto* f = new TestFigure(std::move(points));
+        doc.m_figures.push_back(f);
+        node->addFigure(f, bound);
+        return f;
+    }
+    static Na2DNurbsCurve* line(double from, double to) {
+        return new Na2DNurbsCurve({0, 0, 1, 1}, {Na2DHPoint(0, from, 1), Na2DHPoint(1, to, 1)}, 1,
+                                  false);
+    }
+    static void animate(Na3DViewFigureGroup* j, double from, double to, double from2 = 0,
+                        double to2 = 0) {
+        j->setAnimationData(line(from, to), 1, 0, j->getKind() == 4 ? line(from2, to2) : nullptr,
+                            1, 0);
+    }
+
+    CTalvixDoc doc;
+    Na3DViewFigureGroup *shoulder, *elbow, *hand, *finger, *stretch;
+    TestFigure *skin, *nail, *block;
+};
+
+// Showing a frame poses without undo records; it must land exactly where the recorded value
+// changes land, joint frames and every kind of member alike, time after time.
+TEST(AnimationKeys, PosingWithoutRecordsLandsWhereRecordedStepsLand) {
+    AnimatedScene shown;
+    AnimatedScene recorded;
+    const std::vector<Na3DPoint> bind = shown.skin->pts();
+    bool skinMoved = false, nailMoved = false;
+    for (float t : {0.3f, 0.8f, 0.0f, 1.0f, 0.55f}) {
+        Na3DViewFigureGroup::poseAnimationAt(shown.doc.m_groups, t);
+        delete recorded.doc.SetAnimationTime(t);
+        for (size_t n = 0; n < shown.doc.m_groups.size(); ++n) {
+            const Na3DViewFigureGroup* a = shown.doc.m_groups[n];
+            const Na3DViewFigureGroup* b = recorded.doc.m_groups[n];
+            EXPECT_TRUE(near3(a->m_centre, b->m_centre, 1e-9)) << t << " node " << n;
+            EXPECT_TRUE(near3(a->m_xAxis, b->m_xAxis, 1e-9)) << t << " node " << n;
+            EXPECT_TRUE(near3(a->m_zAxis, b->m_zAxis, 1e-9)) << t << " node " << n;
+            EXPECT_NEAR(a->m_value1, b->m_value1, 1e-12) << t << " node " << n;
+            EXPECT_NEAR(a->m_value2, b->m_value2, 1e-12) << t << " node " << n;
+            EXPECT_EQ(a->m_pathParameter, b->m_pathParameter) << t << " node " << n;
+        }
+        const std::pair<TestFigure*, TestFigure*> figures[] = {
+            {shown.skin, recorded.skin}, {shown.nail, recorded.nail}, {shown.block, recorded.block}};
+        for (const auto& [a, b] : figures)
+            for (size_t i = 0; i < a->pts().size(); ++i)
+                EXPECT_TRUE(near3(a->pts()[i], b->pts()[i], 1e-9)) << t << " point " << i;
+        skinMoved = skinMoved || (shown.skin->pts().back() - bind.back()).length() > 1;
+        // Rigid motion keeps the nail's two points sqrt(2) apart; its move path does not.
+        const double apart = (shown.nail->pts()[1] - shown.nail->pts()[0]).length();
+        nailMoved = nailMoved || std::fabs(apart - std::sqrt(2.0)) > 0.5;
+        if (t == 1.0f) {
+            EXPECT_EQ(shown.elbow->m_value1, -0.5);
+        }
+    }
+    EXPECT_TRUE(skinMoved);
+    EXPECT_TRUE(nailMoved);
 }
 
 }  // namespace

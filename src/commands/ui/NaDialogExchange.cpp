@@ -56,6 +56,17 @@ bool readReal(QLineEdit* edit, double& value) {
     return false;
 }
 
+bool readReal(QLineEdit* edit, double& value, double min, double max) {
+    bool ok = false;
+    const double v = edit->text().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v) && v >= min && v <= max) {
+        value = v;
+        return true;
+    }
+    refuse(edit, QStringLiteral("%1 から %2 までの数字を入力してください。").arg(min).arg(max));
+    return false;
+}
+
 bool readFloat(QLineEdit* edit, float& value) {
     double v = 0.0;
     if (!readReal(edit, v)) return false;

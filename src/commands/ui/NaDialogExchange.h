@@ -21,6 +21,9 @@ bool readInt(QLineEdit* edit, int& value, int min, int max);
 // A real field. False after "数字を入力してください。" when the text is not a number.
 bool readReal(QLineEdit* edit, double& value);
 bool readFloat(QLineEdit* edit, float& value);
+// A real field with a range. False after "%1 から %2 までの数字を入力してください。" when the text
+// is not a number in [min, max]; the typed text stays.
+bool readReal(QLineEdit* edit, double& value, double min, double max);
 
 // The display texts: integers plainly, reals with eight significant digits.
 void writeInt(QLineEdit* edit, int value);

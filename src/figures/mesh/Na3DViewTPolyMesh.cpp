@@ -8,6 +8,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaMoveCPointCommand.h"
+#include "document/NaObjectTransferInterface.h"
 #include "document/NaPointTransfer.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
@@ -328,6 +329,34 @@ NaCommandBase* Na3DViewTPolyMesh::makeTransformCommand(const Na3DTMatrix& m) {
     }
     command->addMove(this, offsets, indices);
     refreshDerivedData();
+    return command;
+}
+
+void Na3DViewTPolyMesh::getVertices(std::vector<Na3DPoint>& out) {
+    NaTPolyMesh* s = getSolid();
+    if (!s) return;
+    const int n = s->getPointCount();
+    out.reserve(out.size() + static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back(*s->getPoint(i));
+}
+
+NaMoveCPointCommand* Na3DViewTPolyMesh::makeMoveCPointCommand(NaObjectTransferInterface& transfer) {
+    NaTPolyMesh* s = getSolid();
+    if (!s) return Na3DViewFigureBase::makeMoveCPointCommand(transfer);
+    std::vector<Na3DPoint> before, after, offsets;
+    getVertices(before);
+    transfer.transferPoints(before, after);
+    std::vector<int> indices(before.size());
+    offsets.resize(before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        indices[i] = static_cast<int>(i);
+        offsets[i] = after[i] - before[i];
+        // Placed, not moved by the offset: the record then holds the exact position.
+        static_cast<Na3DPoint&>(*s->getPoint(static_cast<int>(i))) = after[i];
+    }
+    refreshDerivedData();
+    auto* command = new NaMoveCPointCommand();
+    command->addExactMove(this, offsets, indices, std::move(before), std::move(after));
     return command;
 }
 

@@ -86,6 +86,10 @@ public:
     void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    // Straight from the solid, without a marker per vertex.
+    void getVertices(std::vector<Na3DPoint>& out) override;
+    // Every vertex moved by the transfer in one pass, without a marker per vertex.
+    NaMoveCPointCommand* makeMoveCPointCommand(NaObjectTransferInterface& transfer) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void restoreControlPoints(const std::vector<Na3DPoint>& offsets,

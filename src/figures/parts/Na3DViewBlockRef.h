@@ -3,7 +3,9 @@
 #include "document/NaBlockRef.h"
 #include "document/Na3DViewFigureBase.h"
 
+class CTalvixDoc;
 class Na3DViewFigureBlock;
+class NaCommandComposite;
 
 // A part reference (type 20, "パーツ図形"): one of the document's parts shown at the placement of
 // its NaBlockRef geometry, which the figure owns. The part's figures are never copied: every
@@ -25,6 +27,10 @@ public:
     void updateBoundingBox();
     int getDisplayMode() const { return m_displayMode; }
     void setDisplayMode(int mode) { m_displayMode = mode; }
+    // The property dialog of the selected references (the groups folder supplies it): false on
+    // Cancel; on OK each reference's change is recorded in the composite.
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document);
 
     bool canHaveMaterial() override { return false; }
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;

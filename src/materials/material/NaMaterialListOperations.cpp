@@ -203,7 +203,7 @@ int naLoadMaterialFile(CTalvixDoc& doc, const std::wstring& path,
     if (!overwrite || !overwrite()) return -1;
     Na3DViewMaterial* existing = found->second;
     auto* edit = new NaEditMaterialCommand(&doc);
-    edit->setMaterial(existing);
+    edit->setTarget(existing);
     doc.AddCommand(edit);
     *existing = *read;
     for (Na3DViewFigureBase* f : doc.m_figures)

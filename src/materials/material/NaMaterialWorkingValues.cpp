@@ -157,7 +157,7 @@ bool naApplyMaterialEdit(CTalvixDoc& doc, Na3DViewMaterial* material,
                          const NaMaterialWorkingValues& values) {
     if (!material || !values.differsFrom(*material)) return false;
     auto* edit = new NaEditMaterialCommand(&doc);
-    edit->setMaterial(material);
+    edit->setTarget(material);
     doc.AddCommand(edit);
     const std::wstring oldName = material->m_name;
     values.writeTo(*material, true, true, true);

@@ -1,0 +1,198 @@
+// What the group tree pane's buttons and drops do to the document: selection with locked
+// groups, showing and hiding (figures inside parts too), locking, deleting inside a bone chain
+// and re-parenting, each one undoable step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "document/Na3DViewFigureBlock.h"
+#include "groups/JointTestSupport.h"
+#include "groups/NaGroupTreeActions.h"
+
+namespace {
+
+using namespace NaGroupTreeActions;
+
+std::wstring lastStep(const CTalvixDoc& doc) {
+    std::wstring name;
+    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
+    return name;
+}
+
+// top ─┬─ a (one member) ─── a1 (one member)
+//      └─ b (one member)
+// and a member of `top` itself.
+struct Tree {
+    Tree() {
+        top = makeJoint(doc, L"top", {0});
+        a = makeJoint(doc, L"a", {0}, top);
+        a1 = makeJoint(doc, L"a1", {0}, a);
+        b = makeJoint(doc, L"b", {0}, top);
+        for (Na3DViewFigureGroup* g : {top, a, a1, b}) {
+            auto* f = new TestFigure({Na3DPoint(members.size(), 0, 0)});
+            doc.m_figures.push_back(f);
+            g->addFigure(f, false);
+            members.push_back(f);
+        }
+        doc.RecountFigureTypes();
+    }
+    ~Tree() { releaseMembers(doc); }
+    std::vector<bool> selected() const {
+        std::vector<bool> s;
+        for (Na3DViewFigureBase* f : members) s.push_back(f->isSelected());
+        return s;
+    }
+    CTalvixDoc doc;
+    Na3DViewFigureGroup *top, *a, *a1, *b;
+    std::vector<Na3DViewFigureBase*> members;  // of top, a, a1, b
+};
+
+TEST(GroupTreeActions, NothingSelectedIsRefusedByEveryButton) {
+    Tree t;
+    EXPECT_EQ(selectMembers(t.doc, {}, true), kNoGroupSelected);
+    EXPECT_EQ(selectMembers(t.doc, {}, false), kNoGroupSelected);
+    EXPECT_EQ(showMembers(t.doc, {}, false), kNoGroupSelected);
+    EXPECT_EQ(deleteGroups(t.doc, {}), kNoGroupSelected);
+    EXPECT_EQ(lockGroups(t.doc, {}, true),
+              L"この操作は、一覧から固定されていないグループ/関節を選択してから行ってください。");
+    EXPECT_EQ(lockGroups(t.doc, {}, false),
+              L"この操作は、一覧から固定されているグループ/関節を選択してから行ってください。");
+    EXPECT_TRUE(t.doc.m_history.empty());
+}
+
+TEST(GroupTreeActions, SelectingSkipsTheMembersOfALockedChild) {
+    Tree t;
+    t.a->setSelectionLock(true);
+    EXPECT_EQ(selectMembers(t.doc, {t.top}, true),
+              L"選択ロックされているグループ/関節の図形は選択されません。");
+    EXPECT_EQ(t.selected(), (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(lastStep(t.doc), L"図形の選択");
+    for (Na3DViewFigureGroup* g : t.doc.m_groups) EXPECT_EQ(g->m_marked, 0);
+    // Deselecting has no lock check.
+    EXPECT_EQ(selectMembers(t.doc, {t.top}, false), L"");
+    EXPECT_EQ(t.selected(), (std::vector<bool>(4, false)));
+    EXPECT_EQ(lastStep(t.doc), L"図形の選択解除");
+    t.doc.OnUndo();
+    EXPECT_EQ(t.selected(), (std::vector<bool>{true, false, true, true}));
+}
+
+TEST(GroupTreeActions, HidingReachesPartFiguresAndUndoRestoresTheSelection) {
+    Tree t;
+    auto* part = new Na3DViewFigureBlock();
+    auto* inPart = new TestFigure({Na3DPoint(9, 9, 9)});
+    part->setFigures({inPart}, false);
+    t.doc.m_parts.push_back(part);
+    t.a1->addFigure(inPart, false);
+    t.members[1]->m_selected = true;
+    t.members[2]->m_selected = true;
+
+    EXPECT_EQ(showMembers(t.doc, {t.a}, false), L"");
+    EXPECT_FALSE(t.members[1]->m_shown);
+    EXPECT_FALSE(t.members[2]->m_shown);
+    EXPECT_FALSE(inPart->m_shown);
+    EXPECT_TRUE(t.members[0]->m_shown);
+    EXPECT_TRUE(t.members[3]->m_shown);
+    EXPECT_EQ(t.selected(), (std::vector<bool>(4, false)));
+    EXPECT_EQ(t.doc.m_history.size(), 1u);
+
+    t.doc.OnUndo();
+    EXPECT_TRUE(t.members[1]->m_shown);
+    EXPECT_TRUE(t.members[2]->m_shown);
+    EXPECT_TRUE(inPart->m_shown);
+    EXPECT_EQ(t.selected(), (std::vector<bool>{false, true, true, false}));
+    t.a1->removeFigure(inPart);
+}
+
+TEST(GroupTreeActions, LockingAMixedSelectionLeavesTheLockedOnesDescendants) {
+    Tree t;
+    t.b->setSelectionLock(true);
+    auto* bChild = makeJoint(t.doc, L"b1", {0}, t.b);
+    t.members[1]->m_selected = true;  // a's member
+    t.members[2]->m_selected = true;  // a1's member
+
+    EXPECT_EQ(lockGroups(t.doc, {t.a, t.b}, true), L"");
+    EXPECT_EQ(lastStep(t.doc), L"関節の固定");
+    EXPECT_TRUE(t.a->isSelectionLocked());
+    EXPECT_TRUE(t.a1->isSelectionLocked());
+    EXPECT_TRUE(t.b->isSelectionLocked());
+    EXPECT_FALSE(bChild->isSelectionLocked());
+    EXPECT_FALSE(t.top->isSelectionLocked());
+    EXPECT_EQ(t.selected(), (std::vector<bool>(4, false)));
+
+    t.doc.OnUndo();
+    EXPECT_FALSE(t.a->isSelectionLocked());
+    EXPECT_FALSE(t.a1->isSelectionLocked());
+    EXPECT_TRUE(t.b->isSelectionLocked());
+    EXPECT_EQ(t.selected(), (std::vector<bool>{false, true, true, false}));
+
+    // Unlocking takes the locked ones only.
+    t.doc.OnRedo();
+    EXPECT_EQ(lockGroups(t.doc, {t.a}, false), L"");
+    EXPECT_EQ(lastStep(t.doc), L"グループ/関節の固定解除");
+    EXPECT_FALSE(t.a->isSelectionLocked());
+    EXPECT_FALSE(t.a1->isSelectionLocked());
+    EXPECT_TRUE(t.b->isSelectionLocked());
+}
+
+TEST(GroupTreeActions, DeletingABoneInsideAChainFreesTheChainsSkin) {
+    CTalvixDoc doc;
+    auto* shoulder = makeJoint(doc, L"shoulder", {2, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, true});
+    auto* elbow = makeJoint(doc, L"elbow", {2, {10, 0, 0}, {1, 0, 0}, {0, 0, 1}, true}, shoulder);
+    auto* hand = makeJoint(doc, L"hand", {2, {20, 0, 0}, {1, 0, 0}, {0, 0, 1}, true}, elbow);
+    auto* skin = new TestFigure({Na3DPoint(5, 0, 0), Na3DPoint(15, 0, 0)});
+    auto* held = new TestFigure({Na3DPoint(21, 0, 0)});
+    doc.m_figures = {skin, held};
+    shoulder->addFigure(skin, true);
+    hand->addFigure(held, false);
+
+    EXPECT_EQ(deleteGroups(doc, {elbow}), L"");
+    EXPECT_EQ(lastStep(doc), L"グループ/関節の削除");
+    EXPECT_EQ(doc.m_groups, (std::vector<Na3DViewFigureGroup*>{shoulder, hand}));
+    EXPECT_EQ(skin->getGroup(), nullptr);
+    EXPECT_EQ(shoulder->memberCount(), 0u);
+    EXPECT_EQ(held->getGroup(), hand);  // not in the deleted chain root
+    EXPECT_EQ(hand->m_parent, shoulder);
+    ASSERT_NE(shoulder->children(), nullptr);
+    EXPECT_EQ(*shoulder->children(), (std::vector<Na3DViewFigureGroup*>{hand}));
+
+    doc.OnUndo();
+    EXPECT_EQ(doc.m_groups, (std::vector<Na3DViewFigureGroup*>{shoulder, elbow, hand}));
+    EXPECT_EQ(skin->getGroup(), shoulder);
+    ASSERT_NE(shoulder->figureData(skin), nullptr);
+    EXPECT_NE(shoulder->figureData(skin)->m_bonePoints, nullptr);
+    EXPECT_EQ(hand->m_parent, elbow);
+    EXPECT_EQ(*shoulder->children(), (std::vector<Na3DViewFigureGroup*>{elbow}));
+    releaseMembers(doc);
+}
+
+TEST(GroupTreeActions, ReparentingRefusesOwnSubtreeAndMovesSiblingsTogether) {
+    Tree t;
+    auto* c = makeJoint(t.doc, L"c", {0}, t.top);
+    // Onto its own grandchild, onto itself, under its present parent: nothing moves.
+    EXPECT_FALSE(reparent(t.doc, {t.top}, t.a1));
+    EXPECT_FALSE(reparent(t.doc, {t.a}, t.a));
+    EXPECT_FALSE(reparent(t.doc, {t.a}, t.top));
+    EXPECT_TRUE(t.doc.m_history.empty());
+
+    EXPECT_TRUE(reparent(t.doc, {t.a, t.b}, c));
+    EXPECT_EQ(lastStep(t.doc), L"グループ/関節の親の変更");
+    EXPECT_EQ(t.a->m_parent, c);
+    EXPECT_EQ(t.b->m_parent, c);
+    EXPECT_EQ(*t.top->children(), (std::vector<Na3DViewFigureGroup*>{c}));
+    // The root item: top level.
+    EXPECT_TRUE(reparent(t.doc, {t.a1}, nullptr));
+    EXPECT_EQ(t.a1->m_parent, nullptr);
+
+    t.doc.OnUndo();
+    t.doc.OnUndo();
+    EXPECT_EQ(t.a->m_parent, t.top);
+    EXPECT_EQ(t.b->m_parent, t.top);
+    EXPECT_EQ(t.a1->m_parent, t.a);
+    // Undo re-links the children; their order under the parent is not kept.
+    std::vector<Na3DViewFigureGroup*> children = *t.top->children(), expected{t.a, t.b, c};
+    std::sort(children.begin(), children.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(children, expected);
+}
+
+}  // namespace
