@@ -78,7 +78,7 @@ void BM_DxfReadFaces(benchmark::State& state) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        NaDxfReadResult r = naReadDxf(buffer, bytes.size(), context, monitor);
+        NaDxfReadResult r = naReadDxf(buffer, bytes.size(), target, context, monitor);
         if (r.figures.empty()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(r.figures.data());
     }

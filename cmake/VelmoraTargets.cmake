@@ -22,7 +22,8 @@ endfunction()
 
 # velmora_test(<folder> [GUI] [DEPS <targets>...])
 # Builds tests/<folder>/*.cpp into one executable registered with CTest. GUI tests need a display
-# (the test command runs CTest under xvfb-run). A folder without its own main() gets gtest_main.
+# (the test command runs CTest under xvfb-run). A folder without its own main() gets gtest_main;
+# a test_main.cpp of its own calls the shared main of tests/common/NaTestMain.h with its options.
 function(velmora_test folder)
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

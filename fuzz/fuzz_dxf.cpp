@@ -36,7 +36,7 @@ NaDxfReadResult read(const QByteArray& bytes, CTalvixDoc& doc, NaLoadMonitor& mo
     context.groups = doc.m_groups;
     context.materials = doc.m_materials;
     context.defaultMaterial = doc.m_materials.front();
-    return naReadDxf(buffer, bytes.size(), context, monitor);
+    return naReadDxf(buffer, bytes.size(), doc, context, monitor);
 }
 
 void checkFinite(const NaDxfReadResult& r) {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkFinite(r);
     if (!r.message.empty() && (!r.figures.empty() || !r.items.empty())) __builtin_trap();
     // Into the document as an import leaves it, then out again and back in.
-    naCommitExchangeItems(doc, r.items);
+    r.items.commit();
     for (Na3DViewFigureBase* f : r.figures) {
         doc.m_figures.push_back(f);
         f->onAdded(&doc);

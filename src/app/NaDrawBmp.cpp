@@ -4,21 +4,11 @@
 #include <algorithm>
 
 #include "foundation/NaBmp.h"
-
-QImage naQImageFromBmp(const NaBmp& bmp) {
-    QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height), QImage::Format_RGB32);
-    for (uint32_t y = 0; y < bmp.height; ++y) {
-        const uint8_t* row = bmp.pixels + static_cast<size_t>(y) * bmp.rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(bmp.height - 1 - y)));
-        for (uint32_t x = 0; x < bmp.width; ++x)
-            out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
-    return image;
-}
+#include "foundation/NaImageFile.h"
 
 void drawBmp(QPainter& painter, const NaBmp& bmp, const QRect& target) {
     if (bmp.width == 0 || bmp.height == 0 || target.isEmpty()) return;
-    const QImage image = naQImageFromBmp(bmp);
+    const QImage image = bmpToQImage(bmp);
     if (target.size() == image.size()) {
         painter.drawImage(target.topLeft(), image);
         return;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QImage>
 #include <QRect>
 
 class NaBmp;
 class QPainter;
-
-// A 24-bit bottom-up picture as a Qt image of the same pixels, rows top-down.
-QImage naQImageFromBmp(const NaBmp& image);
 
 // Draws the picture into `target`: a plain copy when the sizes match, a smoothed stretch
 // otherwise. An empty picture or target draws nothing.

@@ -77,6 +77,14 @@ bool NaCommandFrame::isBoneBound(Na3DViewFigureBase* figure) {
     return g && g->isBone();
 }
 
+bool NaCommandFrame::selectParts(const std::vector<int>& types, std::vector<int>& indices) {
+    NaCommandSelection request;
+    request.types = types;
+    request.whole = false;
+    request.part = true;
+    return select(request, indices);
+}
+
 bool NaCommandFrame::dropBoneBound(std::vector<int>& indices, const wchar_t* text) {
     indices.erase(std::remove_if(indices.begin(), indices.end(),
                                  [this](int i) { return isBoneBound(figure(i)); }),
@@ -120,6 +128,15 @@ void NaCommandFrame::record(NaCommandBase* step, bool figuresChanged) {
     m_document.m_modified = true;
     if (figuresChanged) m_document.m_sceneChanged = true;
     m_recorded = true;
+}
+
+void NaCommandFrame::recordUnlessEmpty(NaCommandComposite* step) {
+    if (step->childCount() == 0) {
+        delete step;
+        return;
+    }
+    record(step);
+    endUpdate();
 }
 
 void NaCommandFrame::endUpdate(bool redraw) {

@@ -70,6 +70,8 @@ public:
     // Step 1. True with the fitting shown figures' indices in list order, each once; false
     // (indices empty) when the user cancelled the wait or nothing fits.
     bool select(const NaCommandSelection& request, std::vector<int>& indices);
+    // Step 1 for a command on part selections alone: the figures of `types` with one.
+    bool selectParts(const std::vector<int>& types, std::vector<int>& indices);
 
     // Step 2. Keeps the figures without a bone group; false after showing `message` when none
     // is left.
@@ -90,6 +92,9 @@ public:
     // figures-changed flag are set.
     void record(NaCommandBase* step, bool figuresChanged = true);
     bool recorded() const { return m_recorded; }
+    // Steps 6 and 7 for a step that may have taken nothing: an empty one is deleted and the
+    // command left open (nothing recorded, the views unlocked without a redraw as the frame goes).
+    void recordUnlessEmpty(NaCommandComposite* step);
 
     // Step 7. Without `redraw` the views are unlocked but not asked to redraw.
     void endUpdate(bool redraw = true);

@@ -302,12 +302,7 @@ namespace {
 
 void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
     NaCommandFrame frame(doc, flatten ? kFlatten : kCollapse);
-    std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!selectCurveOrSurfaceParts(frame)) return;
     // The part selections of the whole list count, hidden figures included.
     auto verdict = [flatten](Na3DViewFigureBase* f, bool pair) {
         if (!f->hasPartSelection()) return NaScanVerdict::Skip;
@@ -325,21 +320,15 @@ void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
         });
     const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
     const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
-    const bool boneMet = scan.boneMet;
     if (flatten) {
         // A bone-bound figure among the partly selected ones refuses the whole command.
-        if (boneMet) {
-            NaCommandFrame::message(kNaBoneVertexMessage);
+        if (scanRefused(scan,
+                        L"この操作は、曲線や曲面の隣同士の区切りを部分選択してから行って下さい。"))
             return;
-        }
-        if (curves.empty() && surfaces.empty()) {
-            NaCommandFrame::message(
-                L"この操作は、曲線や曲面の隣同士の区切りを部分選択してから行って下さい。");
-            return;
-        }
     } else if (curves.empty() && surfaces.empty()) {
-        NaCommandFrame::message(boneMet ? kNaBoneVertexMessage
-                                        : L"この操作は、曲線や曲面を部分選択してから行って下さい。");
+        NaCommandFrame::message(scan.boneMet
+                                    ? kNaBoneVertexMessage
+                                    : L"この操作は、曲線や曲面を部分選択してから行って下さい。");
         return;
     }
     frame.beginUpdate();
@@ -362,12 +351,7 @@ void collapseOrFlatten(CTalvixDoc& doc, bool flatten) {
         if (flatten) step->add(new NaChangeFigureCommand(f));
         f->setGeometry(new Na3DNurbsSurface(result));
     }
-    if (step->childCount() == 0) {
-        delete step;
-        return;
-    }
-    frame.record(step);
-    frame.endUpdate();
+    frame.recordUnlessEmpty(step);
 }
 
 }  // namespace

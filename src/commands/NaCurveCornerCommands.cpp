@@ -519,12 +519,7 @@ namespace {
 void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
                    const Ask<NaCornerOptions>& ask) {
     NaCommandFrame frame(doc, id);
-    std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!selectCurveOrSurfaceParts(frame)) return;
     const int minimumDegree = rounding ? 2 : 1;
     // The part selections of the whole list decide, hidden figures included, and any
     // bone-bound curve or surface refuses the command.
@@ -546,19 +541,13 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
                     return NaScanVerdict::Take;
             return NaScanVerdict::Skip;
         });
+    if (scanRefused(
+            scan,
+            rounding ? L"この操作は、２次以上の曲線、曲面の区切りを部分選択してから行ってください。"
+                     : L"この操作は、曲線、曲面の区切りを部分選択してから行ってください。"))
+        return;
     const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
     const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
-    const bool boneMet = scan.boneMet;
-    if (boneMet) {
-        NaCommandFrame::message(kNaBoneVertexMessage);
-        return;
-    }
-    if (curves.empty() && surfaces.empty()) {
-        NaCommandFrame::message(
-            rounding ? L"この操作は、２次以上の曲線、曲面の区切りを部分選択してから行ってください。"
-                     : L"この操作は、曲線、曲面の区切りを部分選択してから行ってください。");
-        return;
-    }
     NaCornerOptions options;
     if (ask && !ask(options)) return;
     const NaRoundCorner round(static_cast<double>(options.distance));
@@ -585,12 +574,7 @@ void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
         if (!rounding) step->add(new NaChangeFigureCommand(f));
         f->setGeometry(new Na3DNurbsSurface(result));
     }
-    if (step->childCount() == 0) {
-        delete step;
-        return;
-    }
-    frame.record(step);
-    frame.endUpdate();
+    frame.recordUnlessEmpty(step);
 }
 
 }  // namespace

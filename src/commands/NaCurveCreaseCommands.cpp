@@ -13,11 +13,9 @@ namespace {
 void changeCreases(CTalvixDoc& doc, unsigned id, bool add) {
     NaCommandFrame frame(doc, id);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices) || !frame.dropBoneBound(indices)) return;
+    if (!frame.selectParts({kFigNurbsCurve, kFigNurbsSurface}, indices) ||
+        !frame.dropBoneBound(indices))
+        return;
     frame.beginUpdate();
     auto* step = new NaCommandComposite(add ? L"折り目を付ける" : L"折り目解除");
     for (int i : indices) {

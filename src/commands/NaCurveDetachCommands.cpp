@@ -64,11 +64,9 @@ std::vector<std::pair<double, double>> intervals(const std::vector<double>& cuts
 void detachPieces(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kDetach);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices) || !frame.dropBoneBound(indices)) return;
+    if (!frame.selectParts({kFigNurbsCurve, kFigNurbsSurface}, indices) ||
+        !frame.dropBoneBound(indices))
+        return;
     frame.beginUpdate();
     auto* step = new NaCommandComposite(L"切り離す");
     auto* add = new NaAddCommand(&doc);

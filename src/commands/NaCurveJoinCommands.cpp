@@ -5,6 +5,7 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaJoinedFigure.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
@@ -108,11 +109,7 @@ bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool start
 void joinCurveFigures(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kJoinCurves);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsCurve}, indices)) return;
     // The candidates come from the whole list, hidden figures included.
     struct Candidate {
         int index;
@@ -147,18 +144,8 @@ void joinCurveFigures(CTalvixDoc& doc) {
     // Degenerate sources that give no valid curve stay as they are.
     if (!joinCurves(joined, *a->curve(), candidates[0].start, *b->curve(), candidates[1].start))
         return;
-    auto* figure = new Na3DViewNurbsCurve;
-    figure->copyDisplayAttributes(a);
-    figure->m_divisions = std::max(a->m_divisions, b->m_divisions);
-    figure->setMaterial(a->getMaterial() == b->getMaterial() ? a->getMaterial()
-                                                             : doc.m_materials.front());
-    figure->setGeometry(new Na3DNurbsCurve(joined));
-    auto* step = new NaCommandComposite(L"曲線の連結");
-    auto* add = new NaAddCommand(&doc);
-    step->add(add);
-    frame.append(add, figure, a->getGroup() == b->getGroup() ? a->getGroup() : nullptr);
-    step->add(frame.erase({candidates[0].index, candidates[1].index}));
-    frame.record(step);
+    replaceByJoinedFigure(frame, a, candidates[0].index, b, candidates[1].index, joined,
+                          L"曲線の連結");
     frame.endUpdate();
 }
 

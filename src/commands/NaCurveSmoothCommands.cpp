@@ -80,12 +80,7 @@ bool smoothCorner(Na3DHPoint& a, const Na3DHPoint& corner, Na3DHPoint& b) {
 
 void smoothCreases(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kSmoothCreases);
-    std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsCurve, kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!selectCurveOrSurfaceParts(frame)) return;
     // The part selections of the whole list decide, and any bone-bound candidate refuses all.
     auto qualifies = [](const std::vector<bool>& bits, bool closed) {
         const int count = static_cast<int>(bits.size());
@@ -110,18 +105,11 @@ void smoothCreases(CTalvixDoc& doc) {
                     return NaScanVerdict::Take;
             return NaScanVerdict::Skip;
         });
+    if (scanRefused(scan,
+                    L"この操作は、三次以上の曲線、曲面の折り目を部分選択してから行ってください。"))
+        return;
     const std::vector<Na3DViewNurbsCurve*>& curves = scan.curves;
     const std::vector<Na3DViewNurbsSurface*>& surfaces = scan.surfaces;
-    const bool boneMet = scan.boneMet;
-    if (boneMet) {
-        NaCommandFrame::message(kNaBoneVertexMessage);
-        return;
-    }
-    if (curves.empty() && surfaces.empty()) {
-        NaCommandFrame::message(
-            L"この操作は、三次以上の曲線、曲面の折り目を部分選択してから行ってください。");
-        return;
-    }
     frame.beginUpdate();
     auto* step = new NaCommandComposite(L"折り目を滑らかにする");
     for (Na3DViewNurbsCurve* f : curves) {

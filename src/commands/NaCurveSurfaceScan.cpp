@@ -1,10 +1,16 @@
 #include "commands/NaCurveSurfaceScan.h"
 
 #include "commands/NaCommandFrame.h"
+#include "document/Na3DViewFigureBase.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 
 namespace NaCurveCommands {
+
+bool selectCurveOrSurfaceParts(NaCommandFrame& frame) {
+    std::vector<int> indices;
+    return frame.selectParts({kFigNurbsCurve, kFigNurbsSurface}, indices);
+}
 
 NaCurveSurfaceScan scanCurvesAndSurfaces(
     const NaCommandFrame& frame, const std::function<NaScanVerdict(Na3DViewNurbsCurve*)>& curve,
@@ -25,6 +31,18 @@ NaCurveSurfaceScan scanCurvesAndSurfaces(
         if (verdict == NaScanVerdict::Bone) scan.boneMet = true;
     }
     return scan;
+}
+
+bool scanRefused(const NaCurveSurfaceScan& scan, const wchar_t* nothingTaken) {
+    if (scan.boneMet) {
+        NaCommandFrame::message(kNaBoneVertexMessage);
+        return true;
+    }
+    if (scan.curves.empty() && scan.surfaces.empty()) {
+        NaCommandFrame::message(nothingTaken);
+        return true;
+    }
+    return false;
 }
 
 std::vector<bool> breakPointBits(const Na3DViewNurbsCurve& figure) {

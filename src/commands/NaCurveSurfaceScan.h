@@ -21,10 +21,18 @@ struct NaCurveSurfaceScan {
     bool boneMet = false;
 };
 
+// Step 1 of these commands: a part selection on curves or surfaces. False when the user
+// cancelled the wait or nothing fits.
+bool selectCurveOrSurfaceParts(NaCommandFrame& frame);
+
 // Every curve and surface figure with geometry, judged in list order.
 NaCurveSurfaceScan scanCurvesAndSurfaces(
     const NaCommandFrame& frame, const std::function<NaScanVerdict(Na3DViewNurbsCurve*)>& curve,
     const std::function<NaScanVerdict(Na3DViewNurbsSurface*)>& surface);
+
+// Whether the scan refuses the command, after telling the user why: a bone-bound figure was met
+// (the bone message), or nothing was taken (`nothingTaken`).
+bool scanRefused(const NaCurveSurfaceScan& scan, const wchar_t* nothingTaken);
 
 // One bit per break point of the curve.
 std::vector<bool> breakPointBits(const Na3DViewNurbsCurve& figure);

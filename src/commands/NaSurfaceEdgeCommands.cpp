@@ -5,6 +5,7 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaJoinedFigure.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
@@ -142,11 +143,7 @@ bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA
 void joinSurfaceFigures(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kJoinSurfaces);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsSurface}, indices)) return;
     struct Candidate {
         int index;
         int edge;
@@ -198,18 +195,8 @@ void joinSurfaceFigures(CTalvixDoc& doc) {
     if (!joinSurfaces(joined, *a->surface(), candidates[0].edge, *b->surface(),
                       candidates[1].edge))
         return;
-    auto* figure = new Na3DViewNurbsSurface;
-    figure->copyDisplayAttributes(a);
-    figure->m_divisions = std::max(a->m_divisions, b->m_divisions);
-    figure->setMaterial(a->getMaterial() == b->getMaterial() ? a->getMaterial()
-                                                             : doc.m_materials.front());
-    figure->setGeometry(new Na3DNurbsSurface(joined));
-    auto* step = new NaCommandComposite(L"曲面の連結");
-    auto* add = new NaAddCommand(&doc);
-    step->add(add);
-    frame.append(add, figure, a->getGroup() == b->getGroup() ? a->getGroup() : nullptr);
-    step->add(frame.erase({candidates[0].index, candidates[1].index}));
-    frame.record(step);
+    replaceByJoinedFigure(frame, a, candidates[0].index, b, candidates[1].index, joined,
+                          L"曲面の連結");
     frame.endUpdate();
 }
 
@@ -314,11 +301,7 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
 void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions>& ask) {
     NaCommandFrame frame(doc, kExtrudeSurfaceEdges);
     std::vector<int> indices;
-    NaCommandSelection request;
-    request.types = {kFigNurbsSurface};
-    request.whole = false;
-    request.part = true;
-    if (!frame.select(request, indices)) return;
+    if (!frame.selectParts({kFigNurbsSurface}, indices)) return;
     std::vector<std::pair<Na3DViewNurbsSurface*, int>> candidates;
     bool boneMet = false;
     for (int i : indices) {
@@ -355,12 +338,7 @@ void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions
         f->setGeometry(new Na3DNurbsSurface(result));
         f->rebindToBone();
     }
-    if (step->childCount() == 0) {
-        delete step;
-        return;
-    }
-    frame.record(step);
-    frame.endUpdate();
+    frame.recordUnlessEmpty(step);
 }
 
 }  // namespace NaCurveCommands

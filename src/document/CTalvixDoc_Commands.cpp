@@ -46,6 +46,22 @@ bool selectionForGroupCommand(NaDocumentViewHooks* hooks, unsigned id, std::vect
 }
 
 const wchar_t kNoNonJointSelected[] = L"この操作は、関節以外の図形を選択してから行ってください。";
+
+// The selected figures other than joints, ascending; false when the wait was cancelled, and after
+// saying so when only joints are selected.
+bool nonJointSelection(const std::vector<Na3DViewFigureBase*>& figures, NaDocumentViewHooks* hooks,
+                       unsigned id, std::vector<int>& indices) {
+    std::vector<int> selected;
+    if (!selectionForGroupCommand(hooks, id, selected)) return false;
+    indices.clear();
+    for (int i : selected)
+        if (figures[i]->getType() != kFigJoint) indices.push_back(i);
+    if (indices.empty()) {
+        hooks->ask(kNoNonJointSelected, NaQuestion::kOkOnly);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& requested,
@@ -78,15 +94,8 @@ Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& requested,
 }
 
 void CTalvixDoc::OnGroup() {
-    std::vector<int> selected;
-    if (!selectionForGroupCommand(m_viewHooks, 32810, selected)) return;
     std::vector<int> indices;
-    for (int i : selected)
-        if (m_figures[i]->getType() != kFigJoint) indices.push_back(i);
-    if (indices.empty()) {
-        m_viewHooks->ask(kNoNonJointSelected, NaQuestion::kOkOnly);
-        return;
-    }
+    if (!nonJointSelection(m_figures, m_viewHooks, 32810, indices)) return;
     std::wstring name = L"group_" + std::to_wstring(m_groups.size() + 1);
     if (!m_viewHooks->inputString(L"新しいグループ名の入力", L"グループ名を入力して下さい。", name))
         return;
@@ -118,15 +127,8 @@ void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& requested, int groupI
 }
 
 void CTalvixDoc::OnAddToGroup() {
-    std::vector<int> selected;
-    if (!selectionForGroupCommand(m_viewHooks, 33130, selected)) return;
     std::vector<int> indices;
-    for (int i : selected)
-        if (m_figures[i]->getType() != kFigJoint) indices.push_back(i);
-    if (indices.empty()) {
-        m_viewHooks->ask(kNoNonJointSelected, NaQuestion::kOkOnly);
-        return;
-    }
+    if (!nonJointSelection(m_figures, m_viewHooks, 33130, indices)) return;
     const bool paneVisible = m_viewHooks->isGroupPaneVisible();
     std::vector<int> marked;
     if (paneVisible) {

@@ -347,6 +347,11 @@ private:
     void localTransform(Na3DTMatrix& v, Na3DTMatrix& vinv) const;
     // The path position and direction angles at the parameter of value v.
     bool pathFrame(double v, Na3DPoint& p, double& ay, double& az) const;
+    // The move along the path from its frame at value `from` to its frame at value `to`: turned
+    // with the path when the group follows it, else only carried. False without both frames.
+    bool pathMove(Na3DTMatrix& out, double from, double to) const;
+    // The member's record, a new empty one when it has none; null when it is not a member.
+    OneFigData* recordToFill(const Na3DViewFigureBase* figure);
     // value1 of a scale joint as a usable factor (never 0).
     double scaleFactor() const;
     // Conj(w) = T(c) R w R^T T(-c).

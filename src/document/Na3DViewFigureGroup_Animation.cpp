@@ -395,15 +395,22 @@ void Na3DViewFigureGroup::applyAnimationAt(NaCommandComposite* composite, float 
 
 // ---- move paths -------------------------------------------------------------------------------
 
-void Na3DViewFigureGroup::recordMovePathKeys(Na3DViewFigureBase* figure,
-                                             const std::vector<Na3DPoint>& displacements,
-                                             const std::vector<int>& indices) {
+Na3DViewFigureGroup::OneFigData* Na3DViewFigureGroup::recordToFill(
+    const Na3DViewFigureBase* figure) {
     OneFigData* record = nullptr;
-    if (!findFigureData(figure, record)) return;
+    if (!findFigureData(figure, record)) return nullptr;
     if (!record) {
         record = new OneFigData();
         replaceFigureData(figure, record);
     }
+    return record;
+}
+
+void Na3DViewFigureGroup::recordMovePathKeys(Na3DViewFigureBase* figure,
+                                             const std::vector<Na3DPoint>& displacements,
+                                             const std::vector<int>& indices) {
+    OneFigData* record = recordToFill(figure);
+    if (!record) return;
     if (!record->m_movePaths)
         record->m_movePaths =
             new std::vector<Na3DNurbsCurve*>(static_cast<size_t>(figure->getVertexCount()), nullptr);
@@ -471,12 +478,8 @@ void Na3DViewFigureGroup::recordMovePathKeys(Na3DViewFigureBase* figure,
 void Na3DViewFigureGroup::evaluateMovePaths(Na3DViewFigureBase* figure,
                                             std::vector<Na3DPoint>& displacements,
                                             const std::vector<int>& indices) {
-    OneFigData* record = nullptr;
-    if (!findFigureData(figure, record)) return;
-    if (!record) {
-        record = new OneFigData();
-        replaceFigureData(figure, record);
-    }
+    OneFigData* record = recordToFill(figure);
+    if (!record) return;
     displacements.assign(indices.size(), Na3DPoint());
     if (!record->m_movePaths) return;
     const Na3DTMatrix& l = m_poseMatrix;

@@ -103,6 +103,20 @@ bool Na3DViewFigureGroup::pathFrame(double v, Na3DPoint& p, double& ay, double& 
     return true;
 }
 
+bool Na3DViewFigureGroup::pathMove(Na3DTMatrix& out, double from, double to) const {
+    Na3DPoint pFrom, pTo;
+    double ayFrom = 0, azFrom = 0, ayTo = 0, azTo = 0;
+    if (!pathFrame(to, pTo, ayTo, azTo) || !pathFrame(from, pFrom, ayFrom, azFrom)) return false;
+    if (m_followPath) {
+        Na3DTMatrix rot;
+        setRotateXYZMatrix(rot, 0, ayTo - ayFrom, azTo - azFrom);
+        out = translation(pTo) * rot * translation(-pFrom);
+    } else {
+        out = translation(pTo - pFrom);
+    }
+    return true;
+}
+
 void Na3DViewFigureGroup::localTransform(Na3DTMatrix& v, Na3DTMatrix& vinv) const {
     switch (m_kind) {
         case 1: {
@@ -125,23 +139,13 @@ void Na3DViewFigureGroup::localTransform(Na3DTMatrix& v, Na3DTMatrix& vinv) cons
             v = turn(Na3DPoint(1, 0, 0), freeDirection(m_value1, m_value2));
             if (!v.getInverse(vinv)) vinv = identity();
             return;
-        case 5: {
-            Na3DPoint p0, p;
-            double ay0 = 0, az0 = 0, ay = 0, az = 0;
-            if (!pathFrame(0.0, p0, ay0, az0) || !pathFrame(m_value1, p, ay, az)) {
+        case 5:
+            if (!pathMove(v, 0.0, m_value1)) {
                 v = vinv = identity();
                 return;
             }
-            if (m_followPath) {
-                Na3DTMatrix rot;
-                setRotateXYZMatrix(rot, 0, ay - ay0, az - az0);
-                v = translation(p) * rot * translation(-p0);
-            } else {
-                v = translation(p - p0);
-            }
             if (!v.getInverse(vinv)) vinv = identity();
             return;
-        }
         default:
             // A plain group has no local transform: its matrices are zero.
             v = vinv = Na3DTMatrix();
@@ -184,23 +188,12 @@ void Na3DViewFigureGroup::getPointTransform(Na3DTMatrix& out, const Na3DPoint& q
             w = absolute ? wNew : wNew * turn(freeDirection(m_value1, m_value2), Na3DPoint(1, 0, 0));
             break;
         }
-        case 5: {
-            Na3DPoint pNew, pRef;
-            double ayNew = 0, azNew = 0, ayRef = 0, azRef = 0;
-            if (!pathFrame(a, pNew, ayNew, azNew) ||
-                !pathFrame(absolute ? 0.0 : m_value1, pRef, ayRef, azRef)) {
+        case 5:
+            if (!pathMove(w, absolute ? 0.0 : m_value1, a)) {
                 out = identity();
                 return;
             }
-            if (m_followPath) {
-                Na3DTMatrix rot;
-                setRotateXYZMatrix(rot, 0, ayNew - ayRef, azNew - azRef);
-                w = translation(pNew) * rot * translation(-pRef);
-            } else {
-                w = translation(pNew - pRef);
-            }
             break;
-        }
         default:
             out = identity();
             return;

@@ -29,7 +29,7 @@ std::wstring unknownTypeMessage() {
 
 NaExchangeReadResult readStl(CTalvixDoc& document, const QString& path,
                              std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
-    NaExchangeReadResult result;
+    NaExchangeReadResult result(document);
     QFile file(path);
     // The loader has already told the user about a file it could not reach.
     if (!file.open(QIODevice::ReadOnly)) return result;
@@ -49,7 +49,7 @@ NaExchangeReadResult readStl(CTalvixDoc& document, const QString& path,
 // of these reads nothing, without a message.
 NaExchangeReadResult readCsv(CTalvixDoc& document, const QString& path,
                              std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
-    NaExchangeReadResult result;
+    NaExchangeReadResult result(document);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return result;
     const NaCsvReadResult r = naReadCsv(file, file.size(), monitor);
@@ -81,7 +81,7 @@ NaExchangeReadResult readCsv(CTalvixDoc& document, const QString& path,
 NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
                              std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
                              bool inserting) {
-    NaExchangeReadResult result;
+    NaExchangeReadResult result(document);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return result;
     NaDxfReadContext context;
@@ -92,7 +92,7 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
     } else if (context.defaultMaterial) {
         context.materials = {context.defaultMaterial};
     }
-    NaDxfReadResult r = naReadDxf(file, file.size(), context, monitor);
+    NaDxfReadResult r = naReadDxf(file, file.size(), document, context, monitor);
     result.stopped = r.stopped;
     result.message = r.message;
     list.insert(list.end(), r.figures.begin(), r.figures.end());
@@ -102,23 +102,6 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
 }
 
 }  // namespace
-
-void naCommitExchangeItems(CTalvixDoc& document, NaExchangeItems& items) {
-    for (Na3DViewMaterial* m : items.materials) {
-        document.m_materials.push_back(m);
-        document.m_materialNames.emplace(m->m_name, m);
-    }
-    items.materials.clear();
-    document.m_groups.insert(document.m_groups.end(), items.groups.begin(), items.groups.end());
-    items.groups.clear();
-    document.m_parts.insert(document.m_parts.end(), items.parts.begin(), items.parts.end());
-    items.parts.clear();
-    for (const auto& [figure, group] : items.memberships) group->addFigure(figure, nullptr);
-    items.memberships.clear();
-    document.m_groupsChanged = true;
-    document.m_materialsChanged = true;
-    document.m_materialToSelect = nullptr;
-}
 
 NaExchangeKind naExchangeKindOf(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -148,7 +131,7 @@ NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& pat
         case NaExchangeKind::Tds: return naRead3dsFile(document, path, list, monitor);
         default: {
             // The other formats' readers are not part of this build yet.
-            NaExchangeReadResult r;
+            NaExchangeReadResult r(document);
             r.unknownType = true;
             r.message = unknownTypeMessage();
             return r;

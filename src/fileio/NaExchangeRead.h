@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/exchange/NaExchangeItems.h"
+#include "fileio/exchange/NaExchangeAdditions.h"
 
 class CTalvixDoc;
 class NaLoadMonitor;
@@ -19,6 +19,8 @@ NaExchangeKind naExchangeKindOf(const QString& path);
 
 // What one read gave.
 struct NaExchangeReadResult {
+    explicit NaExchangeReadResult(CTalvixDoc& document) : items(document) {}
+
     // The user's message when the file could not be read or its type is unknown, or a warning
     // about a read that succeeded (a texture image it could not read); else empty.
     std::wstring message;
@@ -26,8 +28,9 @@ struct NaExchangeReadResult {
     // The type is not one this build reads.
     bool unknownType = false;
     // Groups, parts and materials the read made besides the figures (DXF layers, blocks and
-    // colours); the caller hands them to the document with naCommitExchangeItems.
-    NaExchangeItems items;
+    // colours), and the groups its figures join; the caller commits them on the user-interface
+    // thread. The 3DS and IGES readers commit theirs themselves and leave this empty.
+    NaExchangeAdditions items;
 };
 
 // Reads the file into `list` (figures appended; the caller owns them) on the calling thread,
@@ -37,7 +40,3 @@ struct NaExchangeReadResult {
 NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& path,
                                         std::vector<Na3DViewFigureBase*>& list,
                                         NaLoadMonitor& monitor, bool inserting = true);
-
-// On the user-interface thread after a read: the read's materials, groups and parts go after the
-// document's, and its figures join their groups.
-void naCommitExchangeItems(CTalvixDoc& document, NaExchangeItems& items);

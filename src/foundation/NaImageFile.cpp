@@ -140,6 +140,38 @@ std::string encodeBmp(const NaBmp& source, bool grey) {
     return s;
 }
 
+QImage bmpToQImage(const NaBmp& source) {
+    if (!source.pixels) return QImage();
+    QImage image(int(source.width), int(source.height), QImage::Format_RGB888);
+    if (image.isNull()) return image;
+    for (uint32_t y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.pixels + size_t(y) * source.rowBytes;
+        uchar* out = image.scanLine(int(source.height - 1 - y));
+        for (uint32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return image;
+}
+
+NaBmp bmpFromQImage(const QImage& source) {
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0) return NaBmp();
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    NaBmp out(uint32_t(rgb.width()), uint32_t(rgb.height()));
+    for (uint32_t y = 0; y < out.height; ++y) {
+        const uchar* in = rgb.constScanLine(int(out.height - 1 - y));
+        uint8_t* row = out.pixels + size_t(y) * out.rowBytes;
+        for (uint32_t x = 0; x < out.width; ++x) {
+            row[3 * x] = in[3 * x + 2];
+            row[3 * x + 1] = in[3 * x + 1];
+            row[3 * x + 2] = in[3 * x];
+        }
+    }
+    return out;
+}
+
 void decodeBmp(NaBmp& target, const unsigned char* data, size_t size) {
     if (size < 54 || data[0] != 'B' || data[1] != 'M') fail(kWrongFormat);
     const uint32_t bits = u16(data + 28);
@@ -514,17 +546,8 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
         return false;
     if (source.width == 0 || source.height == 0 || !source.pixels) return false;
 
-    QImage image(int(source.width), int(source.height), QImage::Format_RGB888);
+    const QImage image = bmpToQImage(source);
     if (image.isNull()) return false;
-    for (uint32_t y = 0; y < source.height; ++y) {
-        const uint8_t* in = source.pixels + size_t(y) * source.rowBytes;
-        uchar* out = image.scanLine(int(source.height - 1 - y));
-        for (uint32_t x = 0; x < source.width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
     // Encoded in memory first, as BMP and GIF are: the codecs handle failing writes poorly
     // (libtiff ignores an error at close, libpng's error path loses memory), so every failure of
     // the file itself is left to the one writer that replaces it.

@@ -3,6 +3,7 @@
 #include <string>
 
 class NaBmp;
+class QImage;
 
 // Reading image files into an NaBmp and writing an NaBmp to image files.
 //
@@ -46,3 +47,11 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path);
 std::string encodeBmp(const NaBmp& source, bool grey);
 // Decodes BMP file bytes into target; throws as readBmpFile does.
 void decodeBmp(NaBmp& target, const unsigned char* data, size_t size);
+
+// The picture as a 24-bit Qt image (red, green, blue), its top row first: the buffer's row
+// height - 1 becomes the image's row 0. A null image when the picture is empty or Qt cannot hold
+// it.
+QImage bmpToQImage(const NaBmp& source);
+// The Qt image's colours (alpha dropped) as a picture whose row height - 1 is the image's top
+// row; an empty picture for a null image.
+NaBmp bmpFromQImage(const QImage& source);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "foundation/NaIntersection.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
@@ -156,7 +157,7 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
         const Na2DPoint &a = pos(A), &b = pos(B), &c = pos(C), &d = pos(D);
         double s = 0, u = 0;
         const bool flippable =
-            NaPlanar::intersect2DSegments(s, u, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) &&
+            intersect2DSegments(s, u, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) &&
             s >= NaEpsilon && s <= 1 - NaEpsilon && u >= NaEpsilon && u <= 1 - NaEpsilon;
         if (!flippable) {
             if (o == stall) break;

@@ -24,22 +24,6 @@ inline bool getCircumcentre2D(double& cx, double& cy, double x0, double x1, doub
     return true;
 }
 
-// Parameters s on A and t on B of the crossing of two segments; false when the determinant is
-// below 1e-9 in magnitude or a parameter lies outside -1e-9 .. 1.000000001.
-inline bool intersect2DSegments(double& s, double& t, double ax0, double ay0, double ax1,
-                                double ay1, double bx0, double by0, double bx1, double by1) {
-    const double ux = ax1 - ax0, uy = ay1 - ay0, vx = bx1 - bx0, vy = by1 - by0;
-    const double det = ux * (-vy) - uy * (-vx);
-    if (std::fabs(det) < 1e-9) return false;
-    const double wx = bx0 - ax0, wy = by0 - ay0;
-    const double ss = (wx * (-vy) - wy * (-vx)) / det;
-    const double tt = (ux * wy - uy * wx) / det;
-    if (ss < -1e-9 || ss > 1.000000001 || tt < -1e-9 || tt > 1.000000001) return false;
-    s = ss;
-    t = tt;
-    return true;
-}
-
 // False when the point lies farther than tol from the infinite line through start and end (or
 // the line has no length). Otherwise t = (point - start) / (end - start), measured on the
 // coordinate in which the line extends more; t is not limited to 0 .. 1.

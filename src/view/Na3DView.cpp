@@ -15,6 +15,7 @@
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DViewHost.h"
+#include "view/NaFrozenImage.h"
 #include "view/NaOpenGLTexture.h"
 
 namespace {
@@ -156,17 +157,7 @@ void Na3DView::paintGL() {
 
 void Na3DView::paintScene() {
     if (frozen) {
-        if (!cachedImage.isNull()) {
-            glViewport(0, 0, clientWidth(), clientHeight());
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glRasterPos2d(-1, -1);
-            glDisable(GL_DEPTH_TEST);
-            glDrawPixels(cachedImage.width(), cachedImage.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                         cachedImage.constBits());
-        }
+        naDrawFrozenImage(cachedImage, clientWidth(), clientHeight());
         if (viewManager) viewManager->forwardDrawOverlay(this);
         return;
     }
@@ -293,22 +284,7 @@ void Na3DView::unlockScene() {
 void Na3DView::updateCachedBitmap() {
     frame->lockScene();
     if (frame->isToWindow()) {
-        NaBmp shown;
-        if (frame->readPresentedImage(shown)) {
-            QImage img(static_cast<int>(shown.width), static_cast<int>(shown.height),
-                       QImage::Format_RGBA8888);
-            for (uint32_t y = 0; y < shown.height; ++y) {
-                uchar* line = img.scanLine(static_cast<int>(y));  // row 0 at the bottom, as GL
-                for (uint32_t x = 0; x < shown.width; ++x) {
-                    const uint8_t* p = shown.pixels + y * shown.rowBytes + 3 * x;
-                    line[4 * x] = p[2];
-                    line[4 * x + 1] = p[1];
-                    line[4 * x + 2] = p[0];
-                    line[4 * x + 3] = 255;
-                }
-            }
-            cachedImage = img;
-        }
+        naCaptureFrozenImage(*frame, cachedImage);
     }
     frozen = true;
 }

@@ -24,11 +24,12 @@
 #include "document/NaSelectCommand.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaClipboardDib.h"
+#include "foundation/NaImageFile.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaToolModes.h"
 
 namespace {
@@ -286,18 +287,9 @@ bool Na3DViewManager::runScreenCommand(unsigned id) {
             if (!v) return true;
             NaBmp bmp;
             if (!v->frame->renderToBitmap(&bmp) || bmp.width == 0) return true;
-            const std::vector<uint8_t> dib = NaDibBytes(bmp);
-            QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height),
-                         QImage::Format_RGB888);
-            for (uint32_t y = 0; y < bmp.height; ++y)
-                for (uint32_t x = 0; x < bmp.width; ++x) {
-                    uint8_t r = 0, g = 0, b = 0;
-                    bmp.getPixel(r, g, b, x, y);
-                    image.setPixel(static_cast<int>(x), static_cast<int>(bmp.height - 1 - y),
-                                   qRgb(r, g, b));
-                }
+            const std::vector<uint8_t> dib = naEncodeClipboardDib(bmp);
             auto* data = new QMimeData;
-            data->setImageData(image);
+            data->setImageData(bmpToQImage(bmp));
             data->setData(QStringLiteral("image/bmp"),
                           QByteArray(reinterpret_cast<const char*>(dib.data()),
                                      static_cast<qsizetype>(dib.size())));

@@ -103,6 +103,22 @@ TEST_F(GroupFixture, AddingToAGroupHidesThePaneDuringTheDialog) {
     EXPECT_EQ(figs[2]->getGroup(), nullptr);
 }
 
+// Adding to a group leaves joints out, and refuses a selection of joints alone.
+TEST_F(GroupFixture, AddingToAGroupLeavesJointsOut) {
+    Na3DViewFigureGroup* g = doc.GroupFigures({0}, L"g");
+    hooks.chosenGroup = 0;
+    hooks.selection = {3};
+    doc.OnAddToGroup();
+    ASSERT_EQ(hooks.questions.size(), 1u);
+    EXPECT_EQ(hooks.questions[0], L"この操作は、関節以外の図形を選択してから行ってください。");
+    EXPECT_EQ(figs[3]->getGroup(), nullptr);
+    hooks.selection = {3, 1};
+    doc.OnAddToGroup();
+    EXPECT_EQ(hooks.questions.size(), 1u);
+    EXPECT_EQ(figs[1]->getGroup(), g);
+    EXPECT_EQ(figs[3]->getGroup(), nullptr);
+}
+
 TEST(Groups, UniqueNamesAreComparedWithGroupNamesOnly) {
     CTalvixDoc doc;
     std::wstring name = L"Arm";

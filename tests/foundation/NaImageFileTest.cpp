@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -698,4 +699,42 @@ TEST(NaImageFileTest, BmpUnderACodecNameIsReadByOurOwnDecoder) {
     NaBmp kept(1, 1);
     EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file("lying.jpg")); }), kCannotOpen);
     EXPECT_EQ(kept.width, 1u);
+}
+
+// The Qt image of a picture shows its top row first, red, green and blue in place, whatever the
+// buffer's row padding; an empty picture gives a null image.
+TEST(NaImageFileTest, BmpToQImageIsTopRowFirst) {
+    NaBmp bmp(3, 2);
+    bmp.setPixel(200, 100, 50, 0, 1);  // top left
+    bmp.setPixel(1, 2, 3, 2, 0);       // bottom right
+    for (uint32_t y = 0; y < 2; ++y) bmp.pixels[y * bmp.rowBytes + 9] = 0xAB;  // padding
+    const QImage image = bmpToQImage(bmp);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(200, 100, 50));
+    EXPECT_EQ(image.pixel(2, 1), qRgb(1, 2, 3));
+    EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(bmpToQImage(NaBmp()).isNull());
+}
+
+// A Qt image of any format comes back as the picture it shows: its top row at buffer row
+// height - 1, alpha dropped; a null image gives an empty picture.
+TEST(NaImageFileTest, BmpFromQImageUndoesBmpToQImage) {
+    QImage argb(3, 2, QImage::Format_ARGB32);
+    argb.setPixel(0, 0, qRgba(200, 100, 50, 255));  // top left
+    argb.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    argb.setPixel(2, 0, qRgba(7, 8, 9, 255));
+    for (int x = 0; x < 3; ++x) argb.setPixel(x, 1, qRgba(1, 2, 3 + x, 255));
+    const NaBmp bmp = bmpFromQImage(argb);
+    ASSERT_EQ(bmp.width, 3u);
+    ASSERT_EQ(bmp.height, 2u);
+    uint8_t r = 0, g = 0, b = 0;
+    ASSERT_TRUE(bmp.getPixel(r, g, b, 0, 1));
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{200, 100, 50}));
+    ASSERT_TRUE(bmp.getPixel(r, g, b, 2, 0));
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 2, 5}));
+    const QImage back = bmpToQImage(bmp);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), argb.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(bmpFromQImage(QImage()).width, 0u);
 }

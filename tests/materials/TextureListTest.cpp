@@ -8,8 +8,8 @@
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/NaHFieldTexMapping.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaClipboardDib.h"
 #include "foundation/NaImageFile.h"
-#include "materials/texture/NaClipboardDib.h"
 #include "materials/texture/NaTextureListOperations.h"
 #include "view/NaOpenGLTexture.h"
 

@@ -1,27 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QLocale>
-#include <QTemporaryDir>
-
 #include "NavTestSphere.h"
+#include "common/NaTestMain.h"
 #include "modules/NaModules.h"
 
-// One main for the navigation tests: a real QApplication on the display xvfb-run gives, a fixed
-// locale, a private HOME and configuration folder (the application writes its settings and
-// registry values there), and every folder above the shell registered as main() registers them.
-int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QDir().mkpath(home.path() + QStringLiteral("/config"));
-    QLocale::setDefault(QLocale::c());
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
+namespace {
+
+// The folders main() registers, and the test sphere's picker beside them.
+void registerModulesAndPicker() {
     registerAllModules();
     NavTestSphere::registerPicker();
-    return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+// The navigation tests drive the application, which writes its settings and registry values.
+int main(int argc, char** argv) {
+    return naRunTestMain(argc, argv, {.registerModules = registerModulesAndPicker});
 }

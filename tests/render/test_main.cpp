@@ -1,25 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QLocale>
-#include <QTemporaryDir>
-
+#include "common/NaTestMain.h"
 #include "modules/NaModules.h"
 
-// One main for the renderer's tests: a real QApplication (text figures draw their glyphs, the
-// pick test drives the whole application), a fixed locale, a private HOME and configuration
-// folder, and every folder above the shell registered as main() registers them.
+// The renderer's tests: text figures draw their glyphs and the pick test drives the whole
+// application, which registers every folder above the shell.
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QDir().mkpath(home.path() + QStringLiteral("/config"));
-    QLocale::setDefault(QLocale::c());
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    registerAllModules();
-    return RUN_ALL_TESTS();
+    return naRunTestMain(argc, argv, {.registerModules = registerAllModules});
 }

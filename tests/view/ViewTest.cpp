@@ -10,13 +10,17 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
+#include <GL/gl.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "ViewTestHost.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/NaConstants.h"
 #include "view/Na3DVDPlaneDrawObject.h"
+#include "view/NaFrozenImage.h"
 
 namespace {
 
@@ -156,6 +160,27 @@ TEST(ViewTest, FrozenViewKeepsShowingTheImageTakenAtFreezing) {
     EXPECT_EQ(f.view->frame->lockCount(), 0);
     img = f.grab();
     EXPECT_TRUE(colorNear(packedAt(img, *f.view, {0, -0.7, -0.7}), 0x00FE0000));
+}
+
+// The kept picture of a frozen view is drawn pixel for pixel from the lower-left corner, its
+// first row at the bottom; the rest of the window is left as it was.
+TEST(ViewTest, FrozenImageIsDrawnFromTheLowerLeftCorner) {
+    ViewFixture f;
+    f.grab();
+    QImage image(4, 2, QImage::Format_RGBA8888);
+    for (int x = 0; x < 4; ++x) {
+        image.setPixelColor(x, 0, QColor(200, 10 * x, 30));
+        image.setPixelColor(x, 1, QColor(5, 60, 10 * x + 100));
+    }
+    f.view->makeCurrent();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    naDrawFrozenImage(image, f.view->clientWidth(), f.view->clientHeight());
+    std::vector<uint8_t> read(4 * 3 * 4);
+    glReadPixels(0, 0, 4, 3, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    f.view->doneCurrent();
+    EXPECT_EQ(0, std::memcmp(read.data(), image.constBits(), 4 * 2 * 4));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(read[4 * (8 + x)], 0) << "above the picture " << x;
 }
 
 TEST(ViewTest, AnglesAreWrappedOnTheFreeViewOnly) {

@@ -1,13 +1,16 @@
 // The view manager's option, display, drawing-plane, show/hide, selection and 3D cursor
 // commands, on real views and a real document.
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <cmath>
 
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "viewmanager/Na3DViewHandler.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaClipboardDib.h"
 #include "view/Na3DCursorDObject.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaInputTargets.h"
 #include "viewmanager/NaNumberDlg.h"
 #include "viewmanager/VmViewFixture.h"
@@ -313,12 +316,46 @@ TEST_F(ViewCommandsTest, CursorTurnsComeBackAfterAFullCycle) {
     EXPECT_NEAR(max[1], 3.0, 1e-9);
 }
 
+// 編集画面のコピー puts the view's picture on the clipboard twice: as a bottom-up bitmap and as an
+// image, the same pixels in both.
+TEST_F(ViewCommandsTest, CopyingTheViewPutsOnePictureOnTheClipboard) {
+    manager->setBackgroundColor(0.2f, 0.4f, 0.6f);
+    settle();
+    ASSERT_TRUE(manager->onCommand(33003));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray dib = data->data(QStringLiteral("image/bmp"));
+    ASSERT_GE(dib.size(), 40);
+    auto get32 = [&](int at) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= uint32_t(uint8_t(dib[at + k])) << (8 * k);
+        return v;
+    };
+    const int width = int(get32(4)), height = int(get32(8));
+    const int stride = (3 * width + 3) / 4 * 4;
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(dib.size(), 40 + stride * height);
+    const QImage image = QApplication::clipboard()->image();
+    ASSERT_EQ(image.size(), QSize(width, height));
+    int background = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const char* p = dib.constData() + 40 + y * stride + 3 * x;
+            const QRgb want = qRgb(uint8_t(p[2]), uint8_t(p[1]), uint8_t(p[0]));
+            ASSERT_EQ(image.pixel(x, height - 1 - y), want) << x << "," << y;
+            if (std::abs(qRed(want) - 51) <= 2 && std::abs(qGreen(want) - 102) <= 2 &&
+                std::abs(qBlue(want) - 153) <= 2)
+                ++background;
+        }
+    EXPECT_GT(background, width * height / 2) << "the picture is the view's empty scene";
+}
+
 TEST(DibBytesTest, HeaderAndRowPadding) {
     for (uint32_t width : {1u, 4u, 5u}) {
         NaBmp bmp;
         bmp.resize(width, 2);
         bmp.setPixel(10, 20, 30, 0, 0);
-        const std::vector<uint8_t> dib = NaDibBytes(bmp);
+        const std::vector<uint8_t> dib = naEncodeClipboardDib(bmp);
         const uint32_t stride = (3 * width + 3) / 4 * 4;
         ASSERT_EQ(dib.size(), 40u + stride * 2);
         EXPECT_EQ(dib[0], 40);

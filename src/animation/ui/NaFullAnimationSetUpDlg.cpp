@@ -83,19 +83,10 @@ void NaFullAnimationSetUpDlg::onDetails() {
     const int ch = area ? area->height() : imageHeight + 10;
     NaWAnimationOptionDetailDlg dlg(document(), manager(), std::max(1, cw - 10),
                                     std::max(1, ch - 10), this);
-    dlg.outputKind = outputKind;
-    dlg.imageWidth = imageWidth;
-    dlg.imageHeight = imageHeight;
-    dlg.outputPath = outputPath;
-    dlg.matchViewRatio = imageHeight > 0 && ch > 10 &&
-                         std::fabs(double(imageWidth) / imageHeight - double(cw - 10) / (ch - 10)) <
-                             NaEpsilon;
-    dlg.start();
-    if (dlg.exec() != QDialog::Accepted) return;
-    outputKind = dlg.outputKind;
-    imageHeight = dlg.imageHeight;
-    imageWidth = dlg.imageWidth;
-    outputPath = dlg.outputPath;
+    const bool matchRatio =
+        imageHeight > 0 && ch > 10 &&
+        std::fabs(double(imageWidth) / imageHeight - double(cw - 10) / (ch - 10)) < NaEpsilon;
+    dlg.edit(outputKind, imageWidth, imageHeight, outputPath, matchRatio);
 }
 
 void NaFullAnimationSetUpDlg::accept() {

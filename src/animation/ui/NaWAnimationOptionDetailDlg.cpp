@@ -63,6 +63,22 @@ NaWAnimationOptionDetailDlg::NaWAnimationOptionDetailDlg(CTalvixDoc& document,
     connect(browse, &QPushButton::clicked, this, &NaWAnimationOptionDetailDlg::onBrowse);
 }
 
+bool NaWAnimationOptionDetailDlg::edit(int& kind, int& width, int& height, std::wstring& path,
+                                       bool matchRatio) {
+    outputKind = kind;
+    imageWidth = width;
+    imageHeight = height;
+    outputPath = path;
+    matchViewRatio = matchRatio;
+    start();
+    if (exec() != QDialog::Accepted) return false;
+    kind = outputKind;
+    width = imageWidth;
+    height = imageHeight;
+    path = outputPath;
+    return true;
+}
+
 void NaWAnimationOptionDetailDlg::start() {
     showFields();
     m_height->setEnabled(!matchViewRatio);

@@ -23,6 +23,9 @@ public:
 
     // Fills the controls from the fields (call after setting them).
     void start();
+    // Runs the dialog on an animation window's output settings (`matchRatio`: the height follows
+    // the edit screen's ratio at first) and hands the edited ones back on OK; false on Cancel.
+    bool edit(int& kind, int& width, int& height, std::wstring& path, bool matchRatio);
 
     // How the browse button asks for the file; tests replace it. False on Cancel.
     using Browser = std::function<bool(QString& path, QWidget* parent)>;

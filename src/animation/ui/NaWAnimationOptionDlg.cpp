@@ -122,19 +122,9 @@ void NaWAnimationOptionDlg::onSpeedUnitChanged() {
 void NaWAnimationOptionDlg::onDetails() {
     readFields(true);
     NaWAnimationOptionDetailDlg dlg(document(), manager(), m_viewWidth, m_viewHeight, this);
-    dlg.outputKind = outputKind;
-    dlg.imageWidth = imageWidth;
-    dlg.imageHeight = imageHeight;
-    dlg.outputPath = outputPath;
     const double ratio = m_viewHeight > 0 ? double(m_viewWidth) / m_viewHeight : 0;
-    dlg.matchViewRatio =
-        imageHeight > 0 && std::fabs(double(imageWidth) / imageHeight - ratio) < 5e-05;
-    dlg.start();
-    if (dlg.exec() != QDialog::Accepted) return;
-    outputKind = dlg.outputKind;
-    imageWidth = dlg.imageWidth;
-    imageHeight = dlg.imageHeight;
-    outputPath = dlg.outputPath;
+    dlg.edit(outputKind, imageWidth, imageHeight, outputPath,
+             imageHeight > 0 && std::fabs(double(imageWidth) / imageHeight - ratio) < 5e-05);
 }
 
 void NaWAnimationOptionDlg::accept() {

@@ -500,7 +500,7 @@ void naEyePositionsFrom3dsCameras(std::vector<Na3DViewEyePosition*>& out, NaView
 
 NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
                                    std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
-    NaExchangeReadResult result;
+    NaExchangeReadResult result(document);
     QFile file(path);
     // The loader has already told the user about a file it could not reach.
     if (!file.open(QIODevice::ReadOnly)) return result;

@@ -234,7 +234,7 @@ Na3DViewMaterial* NaDxfReader::getDxfMaterial(int number) {
     auto it = m_materialsByName.find(name);
     if (it != m_materialsByName.end()) return it->second;
     auto* m = new Na3DViewMaterial(name);
-    m_result.items.materials.push_back(m);
+    m_result.items.addMaterial(m);
     m->setBaseColor(rgb);
     m_materialsByName.emplace(name, m);
     return m;
@@ -252,9 +252,7 @@ NaDxfLayer* NaDxfReader::layerNamed(const std::string& bytes, bool create) {
 }
 
 Na3DViewFigureGroup* NaDxfReader::newGroup(const std::wstring& name) {
-    auto* g = new Na3DViewFigureGroup(name, 0);
-    m_result.items.groups.push_back(g);
-    return g;
+    return m_result.items.addGroup(name);
 }
 
 void NaDxfStyle::setLayer(NaDxfReader& reader, const std::string& name) {
@@ -874,7 +872,7 @@ void NaDxfReader::readBlock() {
     auto* part = new Na3DViewFigureBlock();
     part->m_name = name;
     part->setFigures(figures, false);
-    m_result.items.parts.push_back(part);
+    m_result.items.addPart(part);
     block.part = part;
     m_partMap.emplace(name, static_cast<int>(m_parts.size()));
     m_parts.push_back(std::move(block));
@@ -971,7 +969,7 @@ void NaDxfReader::resolveNestedReferences() {
 void NaDxfReader::takeTopLevel(std::vector<NaDxfMade>& made) {
     for (NaDxfMade& m : made) {
         m_result.figures.push_back(m.figure);
-        if (m.group) m_result.items.memberships.emplace_back(m.figure, m.group);
+        if (m.group) m_result.items.addMembership(m.figure, m.group);
         if (m.group && m.layer && !m.layer->visible) m_hidden.push_back(m.figure);
     }
     made.clear();
@@ -1076,10 +1074,7 @@ void NaDxfReader::run() {
                 kept.push_back(f);
                 continue;
             }
-            auto& ms = m_result.items.memberships;
-            ms.erase(std::remove_if(ms.begin(), ms.end(),
-                                    [f](const auto& e) { return e.first == f; }),
-                     ms.end());
+            m_result.items.dropMemberships(f);
             m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), f), m_hidden.end());
             delete f;
         }
@@ -1111,9 +1106,9 @@ void NaDxfReader::fail(const std::wstring& message) {
     m_result.message = message;
 }
 
-NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, const NaDxfReadContext& context,
-                          NaLoadMonitor& monitor) {
-    NaDxfReadResult result;
+NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, CTalvixDoc& document,
+                          const NaDxfReadContext& context, NaLoadMonitor& monitor) {
+    NaDxfReadResult result(document);
     try {
         NaDxfReader reader(in, fileSize, context, monitor, result);
         reader.run();

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "fileio/exchange/NaExchangeItems.h"
+#include "fileio/exchange/NaExchangeAdditions.h"
 
+class CTalvixDoc;
 class NaLoadMonitor;
 class Na3DViewFigureBase;
 class Na3DViewFigureGroup;
@@ -25,7 +26,7 @@ struct NaDxfReadContext {
 };
 
 struct NaDxfReadResult {
-    NaDxfReadResult() = default;
+    explicit NaDxfReadResult(CTalvixDoc& document) : items(document) {}
     NaDxfReadResult(const NaDxfReadResult&) = delete;
     NaDxfReadResult& operator=(const NaDxfReadResult&) = delete;
     NaDxfReadResult(NaDxfReadResult&&) = default;
@@ -35,8 +36,9 @@ struct NaDxfReadResult {
 
     // The figures of the ENTITIES section in file order, owned until the caller takes them.
     std::vector<Na3DViewFigureBase*> figures;
-    // The layers' groups, the blocks' parts, the colours' materials and the group memberships.
-    NaExchangeItems items;
+    // The layers' groups, the blocks' parts, the colours' materials and the group memberships,
+    // for the document the read is for.
+    NaExchangeAdditions items;
     // The user's message when the file is no DXF file (or could not be held in memory).
     std::wstring message;
     bool stopped = false;
@@ -48,14 +50,15 @@ struct NaDxfReadResult {
 // polylines and polygon meshes). Asks the monitor once per file how curved polyline segments are
 // read, reports progress as "n / m バイト" and stops at its request after any entity. Never
 // throws; after a stop or failure nothing is held (figures, groups, parts and materials are
-// dropped) and the result says why.
+// dropped) and the result says why. `document` is only the one the result's items are committed
+// to: what the read looks up in it is what `context` says.
 //
 // Readings where the format is followed rather than older behaviour: colour 256 (BYLAYER) and a
 // missing colour take the layer's colour; the insertion points of TEXT and INSERT are in the
 // entity's object coordinate system; a justified TEXT is placed at its alignment point; the
 // vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top.
-NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, const NaDxfReadContext& context,
-                          NaLoadMonitor& monitor);
+NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, CTalvixDoc& document,
+                          const NaDxfReadContext& context, NaLoadMonitor& monitor);
 
 // The message of a file that is no DXF file.
 std::wstring naDxfBrokenFileMessage();

@@ -1,5 +1,7 @@
 #include "fileio/exchange/NaExchangeAdditions.h"
 
+#include <algorithm>
+
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBase.h"
@@ -7,10 +9,28 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 
-NaExchangeAdditions::NaExchangeAdditions(CTalvixDoc& document) : m_document(document) {}
+NaExchangeAdditions::NaExchangeAdditions(CTalvixDoc& document) : m_document(&document) {}
 
 NaExchangeAdditions::~NaExchangeAdditions() {
     discard();
+}
+
+NaExchangeAdditions::NaExchangeAdditions(NaExchangeAdditions&& other) noexcept
+    : m_document(other.m_document) {
+    *this = std::move(other);
+}
+
+NaExchangeAdditions& NaExchangeAdditions::operator=(NaExchangeAdditions&& other) noexcept {
+    if (this == &other) return *this;
+    discard();
+    m_document = other.m_document;
+    m_groups.swap(other.m_groups);
+    m_materials.swap(other.m_materials);
+    m_textures.swap(other.m_textures);
+    m_parts.swap(other.m_parts);
+    m_eyePositions.swap(other.m_eyePositions);
+    m_memberships.swap(other.m_memberships);
+    return *this;
 }
 
 Na3DViewFigureGroup* NaExchangeAdditions::addGroup(const std::wstring& name) {
@@ -20,8 +40,8 @@ Na3DViewFigureGroup* NaExchangeAdditions::addGroup(const std::wstring& name) {
 }
 
 Na3DViewMaterial* NaExchangeAdditions::findMaterial(const std::wstring& name) const {
-    auto it = m_document.m_materialNames.find(name);
-    if (it != m_document.m_materialNames.end()) return it->second;
+    auto it = m_document->m_materialNames.find(name);
+    if (it != m_document->m_materialNames.end()) return it->second;
     for (Na3DViewMaterial* m : m_materials)
         if (m->m_name == name) return m;
     return nullptr;
@@ -34,13 +54,13 @@ void NaExchangeAdditions::addMaterial(Na3DViewMaterial* material) {
 Na3DViewMaterial* NaExchangeAdditions::materialByColor(uint32_t color) {
     if (Na3DViewMaterial* m = findMaterial(CTalvixDoc::ColorMaterialName(color))) return m;
     // Made without touching the document's lists.
-    Na3DViewMaterial* m = m_document.GetMaterialByColor(color, false, false);
+    Na3DViewMaterial* m = m_document->GetMaterialByColor(color, false, false);
     m_materials.push_back(m);
     return m;
 }
 
 Na3DViewMaterial* NaExchangeAdditions::defaultMaterial() const {
-    return m_document.m_materials.empty() ? nullptr : m_document.m_materials.front();
+    return m_document->m_materials.empty() ? nullptr : m_document->m_materials.front();
 }
 
 void NaExchangeAdditions::addTexture(NaOpenGLTexture* texture) {
@@ -52,15 +72,30 @@ void NaExchangeAdditions::addPart(Na3DViewFigureBlock* part) {
 }
 
 int NaExchangeAdditions::nextPartIndex() const {
-    return static_cast<int>(m_document.m_parts.size() + m_parts.size());
+    return static_cast<int>(m_document->m_parts.size() + m_parts.size());
 }
 
 void NaExchangeAdditions::addEyePosition(Na3DViewEyePosition* eye) {
     m_eyePositions.push_back(eye);
 }
 
+void NaExchangeAdditions::addMembership(Na3DViewFigureBase* figure, Na3DViewFigureGroup* group) {
+    m_memberships.emplace_back(figure, group);
+}
+
+void NaExchangeAdditions::dropMemberships(const Na3DViewFigureBase* figure) {
+    m_memberships.erase(std::remove_if(m_memberships.begin(), m_memberships.end(),
+                                       [figure](const Membership& m) { return m.first == figure; }),
+                        m_memberships.end());
+}
+
+bool NaExchangeAdditions::empty() const {
+    return m_groups.empty() && m_materials.empty() && m_textures.empty() && m_parts.empty() &&
+           m_eyePositions.empty() && m_memberships.empty();
+}
+
 void NaExchangeAdditions::commit() {
-    CTalvixDoc& d = m_document;
+    CTalvixDoc& d = *m_document;
     d.m_groups.insert(d.m_groups.end(), m_groups.begin(), m_groups.end());
     for (Na3DViewMaterial* m : m_materials) {
         d.m_materials.push_back(m);
@@ -73,7 +108,9 @@ void NaExchangeAdditions::commit() {
     }
     d.m_eyePositions.insert(d.m_eyePositions.end(), m_eyePositions.begin(),
                             m_eyePositions.end());
-    if (!m_groups.empty()) d.m_groupsChanged = true;
+    // The groups are the document's now, whether they were before or came with the read.
+    for (const auto& [figure, group] : m_memberships) group->addFigure(figure, nullptr);
+    if (!m_groups.empty() || !m_memberships.empty()) d.m_groupsChanged = true;
     if (!m_materials.empty()) {
         d.m_materialsChanged = true;
         d.m_materialToSelect = nullptr;
@@ -85,6 +122,7 @@ void NaExchangeAdditions::commit() {
     m_textures.clear();
     m_parts.clear();
     m_eyePositions.clear();
+    m_memberships.clear();
 }
 
 void NaExchangeAdditions::rollBack(std::vector<Na3DViewFigureBase*>& list, std::size_t from) {
@@ -99,6 +137,8 @@ void NaExchangeAdditions::discard() {
     for (Na3DViewMaterial* m : m_materials) delete m;
     for (NaOpenGLTexture* t : m_textures) CTalvixDoc::deleteTexture(t);
     for (Na3DViewEyePosition* e : m_eyePositions) delete e;
+    // The figures of memberships are the caller's; the document's groups are not touched.
+    m_memberships.clear();
     m_groups.clear();
     m_materials.clear();
     m_textures.clear();

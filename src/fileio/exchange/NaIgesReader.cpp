@@ -461,7 +461,7 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
 
 NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
                                     std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
-    NaExchangeReadResult result;
+    NaExchangeReadResult result(document);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return result;
     const QByteArray data = file.readAll();

@@ -19,6 +19,7 @@
 #include "fileio/native/NaNativeReadTarget.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "foundation/NaImageFile.h"
 #include "view/NaOpenGLTexture.h"
 
 namespace {
@@ -30,18 +31,8 @@ bool hasNonJointFigure(const std::vector<Na3DViewFigureBase*>& figures) {
 
 // The picture as a JPEG file's bytes; empty when it cannot be encoded.
 QByteArray encodeJpeg(const NaBmp& bmp) {
-    QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height), QImage::Format_RGB888);
+    const QImage image = bmpToQImage(bmp);
     if (image.isNull()) return {};
-    for (uint32_t y = 0; y < bmp.height; ++y) {
-        // Row 0 of the buffer is the bottom of the picture.
-        const uint8_t* src = bmp.pixels + size_t(y) * bmp.rowBytes;
-        uchar* dst = image.scanLine(static_cast<int>(bmp.height - 1 - y));
-        for (uint32_t x = 0; x < bmp.width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -59,18 +50,7 @@ void decodePicture(NaBmp& bmp, const uint8_t* data, size_t size) {
         bmp.attach(0, 0, nullptr, false);
         return;
     }
-    image = image.convertToFormat(QImage::Format_RGB888);
-    NaBmp out(static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()));
-    for (uint32_t y = 0; y < out.height; ++y) {
-        const uchar* src = image.constScanLine(static_cast<int>(out.height - 1 - y));
-        uint8_t* dst = out.pixels + size_t(y) * out.rowBytes;
-        for (uint32_t x = 0; x < out.width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
-    bmp = out;
+    bmp = bmpFromQImage(image);
 }
 
 }  // namespace

@@ -32,19 +32,8 @@ protected:
         const NaBmp& bmp = owner_->preview_;
         const QRect target = placeImage(rect().adjusted(0, 0, -2, -2), static_cast<int>(bmp.width),
                                         static_cast<int>(bmp.height));
-        QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height),
-                     QImage::Format_RGB888);
-        for (uint32_t y = 0; y < bmp.height; ++y) {
-            const uint8_t* src = bmp.pixels + size_t(y) * bmp.rowBytes;
-            uchar* dst = image.scanLine(static_cast<int>(bmp.height - 1 - y));
-            for (uint32_t x = 0; x < bmp.width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, image);
+        p.drawImage(target, bmpToQImage(bmp));
     }
 
 private:

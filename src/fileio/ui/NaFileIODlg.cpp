@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "fileio/native/NaBqtFileIO.h"
+#include "foundation/NaImageFile.h"
 
 // The preview picture, scaled to the area keeping its proportions (the smaller of the two scale
 // factors; it may be enlarged) and centred.
@@ -36,25 +37,10 @@ protected:
         const QRect target(area.left() + (area.width() - w) / 2,
                            area.top() + (area.height() - h) / 2, w, h);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, toImage(bmp));
+        p.drawImage(target, bmpToQImage(bmp));
     }
 
 private:
-    static QImage toImage(const NaBmp& bmp) {
-        QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height),
-                     QImage::Format_RGB888);
-        for (uint32_t y = 0; y < bmp.height; ++y) {
-            const uint8_t* src = bmp.pixels + size_t(y) * bmp.rowBytes;
-            uchar* dst = image.scanLine(static_cast<int>(bmp.height - 1 - y));
-            for (uint32_t x = 0; x < bmp.width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        }
-        return image;
-    }
-
     NaFileIODlg* owner_;
 };
 

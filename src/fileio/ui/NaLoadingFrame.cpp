@@ -162,7 +162,7 @@ private:
 
 // What one read brought, apart from the document until it is committed.
 struct LoadedFile {
-    LoadedFile() = default;
+    explicit LoadedFile(CTalvixDoc& document) : exchange(document) {}
     LoadedFile(const LoadedFile&) = delete;
     LoadedFile& operator=(const LoadedFile&) = delete;
     ~LoadedFile() { dropFigures(); }
@@ -274,7 +274,7 @@ void commitInsert(CTalvixDoc& document, LoadedFile& file,
             if (!document.m_textures.empty()) manager->setDrawTexture(true);
         return;
     }
-    naCommitExchangeItems(document, file.exchange.items);
+    file.exchange.items.commit();
     if (list) {
         list->insert(list->end(), file.figures.begin(), file.figures.end());
     } else {
@@ -318,7 +318,7 @@ void naRaiseRefreshFlags(CTalvixDoc& d) {
 }
 
 bool naReadFile(CTalvixDoc& document, const QString& path) {
-    LoadedFile file;
+    LoadedFile file(document);
     // The native, DXF, STL and CSV readers read apart from the document, which then keeps its
     // contents when the read fails. The 3DS and IGES readers look up the document's materials
     // and hand over what they made themselves: they read into the emptied document.
@@ -339,7 +339,7 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
     // made to the document themselves at the end of their read.
     auto step = std::make_unique<NaAddFileCommand>(&document);
     const size_t groupsBefore = document.m_groups.size();
-    LoadedFile file;
+    LoadedFile file(document);
     const NaLoadOutcome outcome = load(document, path, file, true, true, nullptr);
     if (outcome != NaLoadOutcome::Read) {
         step->undo();
@@ -384,7 +384,7 @@ bool naOpenDroppedFile(CTalvixDoc& document, const QString& path) {
 NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
                                std::vector<Na3DViewFigureBase*>& list, bool withDialog,
                                QWidget* parent) {
-    LoadedFile file;
+    LoadedFile file(document);
     const NaLoadOutcome outcome = load(document, path, file, true, withDialog, parent);
     if (outcome == NaLoadOutcome::Read) commitInsert(document, file, &list);
     return outcome;

@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/NaDrawBmp.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaImageFile.h"
 
 QImage naImageFromBmp(const NaBmp& bmp) {
-    return naQImageFromBmp(bmp);
+    return bmpToQImage(bmp);
 }
 
 NaBmpFrame::NaBmpFrame(QWidget* parent) : QFrame(parent) {

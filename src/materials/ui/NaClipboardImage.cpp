@@ -6,7 +6,8 @@
 #include <QMimeData>
 
 #include "foundation/NaBmp.h"
-#include "materials/texture/NaClipboardDib.h"
+#include "foundation/NaClipboardDib.h"
+#include "foundation/NaImageFile.h"
 #include "materials/ui/NaBmpFrame.h"
 
 namespace {
@@ -34,15 +35,7 @@ bool naReadClipboardImage(NaBmp& image) {
     if (!data->hasImage()) return false;
     const QImage picture = qvariant_cast<QImage>(data->imageData());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return false;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    NaBmp read(uint32_t(rgb.width()), uint32_t(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* row = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            read.setPixel(row[3 * x], row[3 * x + 1], row[3 * x + 2], uint32_t(x),
-                          uint32_t(rgb.height() - 1 - y));
-    }
-    image = read;
+    image = bmpFromQImage(picture);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "navigation/mini/NaCameraFrame.h"
 #include "navigation/mini/NaM3DHandlers.h"
 #include "view/Na3DView.h"
+#include "view/NaFrozenImage.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -89,17 +90,7 @@ void NaCameraView::presentedImageChanged() {
 
 void NaCameraView::paintGL() {
     if (m_frozen) {
-        if (!m_frozenImage.isNull()) {
-            glViewport(0, 0, clientWidth(), clientHeight());
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glRasterPos2d(-1, -1);
-            glDisable(GL_DEPTH_TEST);
-            glDrawPixels(m_frozenImage.width(), m_frozenImage.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                         m_frozenImage.constBits());
-        }
+        naDrawFrozenImage(m_frozenImage, clientWidth(), clientHeight());
         return;
     }
     if (!m_created) return;
@@ -177,22 +168,7 @@ void NaCameraView::freeze() {
     m_frame->lockScene();
     m_frozenImage = QImage();
     if (m_created && m_frame->isToWindow()) {
-        NaBmp shown;
-        if (m_frame->readPresentedImage(shown)) {
-            QImage img(static_cast<int>(shown.width), static_cast<int>(shown.height),
-                       QImage::Format_RGBA8888);
-            for (uint32_t y = 0; y < shown.height; ++y) {
-                uchar* line = img.scanLine(static_cast<int>(y));
-                for (uint32_t x = 0; x < shown.width; ++x) {
-                    const uint8_t* p = shown.pixels + y * shown.rowBytes + 3 * x;
-                    line[4 * x] = p[2];
-                    line[4 * x + 1] = p[1];
-                    line[4 * x + 2] = p[0];
-                    line[4 * x + 3] = 255;
-                }
-            }
-            m_frozenImage = img;
-        }
+        naCaptureFrozenImage(*m_frame, m_frozenImage);
     }
     m_frozen = true;
 }

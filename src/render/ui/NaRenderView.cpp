@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/NaDrawBmp.h"
+#include "foundation/NaImageFile.h"
 #include "render/ui/NaRenderWnd.h"
 
 NaRenderView::NaRenderView(NaRenderWnd* window) : QAbstractScrollArea(window), m_window(window) {
@@ -23,7 +23,7 @@ NaRenderView::NaRenderView(NaRenderWnd* window) : QAbstractScrollArea(window), m
 }
 
 void NaRenderView::refreshImage() {
-    m_image = naQImageFromBmp(m_window->driver().image());
+    m_image = bmpToQImage(m_window->driver().image());
     viewport()->update();
 }
 

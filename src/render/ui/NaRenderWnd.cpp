@@ -26,6 +26,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "fileio/ui/NaBmpFileIODlg.h"
+#include "foundation/NaClipboardDib.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "render/ui/NaRenderView.h"
@@ -35,7 +36,6 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-#include "viewmanager/NaDibBytes.h"
 #include "viewmanager/NaMiniView.h"
 
 namespace {
@@ -673,18 +673,10 @@ void NaRenderWnd::copyImage() {
                   this);
         return;
     }
-    const std::vector<uint8_t> dib = NaDibBytes(m_driver->image());
+    const std::vector<uint8_t> dib = naEncodeClipboardDib(m_driver->image());
     auto* data = new QMimeData;
     m_view->refreshImage();
-    QImage image(int(m_driver->image().width), int(m_driver->image().height),
-                 QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            uint8_t r, g, b;
-            m_driver->image().getPixel(r, g, b, uint32_t(x), uint32_t(image.height() - 1 - y));
-            image.setPixel(x, y, qRgb(r, g, b));
-        }
-    data->setImageData(image);
+    data->setImageData(bmpToQImage(m_driver->image()));
     data->setData(QStringLiteral("image/bmp"),
                   QByteArray(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size())));
     clipboard->setMimeData(data);

@@ -39,13 +39,13 @@ uint32_t diffuseOf(Na3DViewFigureBase* f) {
 }
 
 Na3DViewFigureGroup* groupNamed(const NaDxfReadResult& r, const std::wstring& name) {
-    for (Na3DViewFigureGroup* g : r.items.groups)
+    for (Na3DViewFigureGroup* g : r.items.groups())
         if (g->m_name == name) return g;
     return nullptr;
 }
 
 Na3DViewFigureGroup* membershipOf(const NaDxfReadResult& r, Na3DViewFigureBase* f) {
-    for (const auto& [figure, group] : r.items.memberships)
+    for (const auto& [figure, group] : r.items.memberships())
         if (figure == f) return group;
     return nullptr;
 }
@@ -136,7 +136,7 @@ TEST(DxfReader, LayersBecomeGroupsAndColoursMaterials) {
     ASSERT_TRUE(r.message.empty());
     ASSERT_EQ(r.figures.size(), 7u);
     // Groups: every layer of the table (but Body, which the document has) and New.
-    ASSERT_EQ(r.items.groups.size(), 4u);
+    ASSERT_EQ(r.items.groups().size(), 4u);
     ASSERT_NE(groupNamed(r, L"Locked"), nullptr);
     EXPECT_TRUE(groupNamed(r, L"Locked")->isSelectionLocked());
     EXPECT_FALSE(groupNamed(r, L"Red")->isSelectionLocked());
@@ -149,7 +149,7 @@ TEST(DxfReader, LayersBecomeGroupsAndColoursMaterials) {
     EXPECT_EQ(diffuseOf(r.figures[5]), rgb(0, 0, 255));
     EXPECT_EQ(r.figures[6]->getMaterial(), doc.m_materials.front());
     // One material a colour, named after it.
-    ASSERT_EQ(r.items.materials.size(), 3u);
+    ASSERT_EQ(r.items.materials().size(), 3u);
     EXPECT_EQ(r.figures[0]->getMaterial()->m_name, L"赤255緑0青0");
 
     EXPECT_EQ(membershipOf(r, r.figures[0]), groupNamed(r, L"Red"));
@@ -263,14 +263,14 @@ TEST(DxfReader, TextAndInsertPlacementFollowTheFormat) {
 
     ASSERT_EQ(r.figures[3]->getType(), kFigPartReference);
     auto* ref = static_cast<Na3DViewBlockRef*>(r.figures[3]);
-    ASSERT_EQ(r.items.parts.size(), 1u);
-    EXPECT_EQ(ref->getBlock(), r.items.parts[0]);
+    ASSERT_EQ(r.items.parts().size(), 1u);
+    EXPECT_EQ(ref->getBlock(), r.items.parts()[0]);
     double params[9];
     ref->blockRef()->getTransformParams(params);
     EXPECT_EQ(Na3DPoint(params[0], params[1], params[2]), Na3DPoint(-1, 2, -3));
     EXPECT_DOUBLE_EQ(params[6], 1e-9);
     // The part's figures sit relative to its base point.
-    auto& inPart = *static_cast<Na3DSegment*>(r.items.parts[0]->m_figures[0]->m_geometry);
+    auto& inPart = *static_cast<Na3DSegment*>(r.items.parts()[0]->m_figures[0]->m_geometry);
     EXPECT_EQ(inPart.getPoint0(), Na3DPoint(0, 0, 0));
     // The unknown block makes nothing; the point after the attributes is read.
     EXPECT_EQ(r.figures[4]->getType(), kFigPoint);
@@ -296,11 +296,11 @@ TEST(DxfReader, BlocksNestWithoutCycles) {
     dxf.entity("INSERT").pair(2, "A");
     dxf.endSection().end();
     NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
-    ASSERT_EQ(r.items.parts.size(), 5u);
-    Na3DViewFigureBlock* a = r.items.parts[0];
-    Na3DViewFigureBlock* b = r.items.parts[1];
-    Na3DViewFigureBlock* c = r.items.parts[2];
-    Na3DViewFigureBlock* d = r.items.parts[3];
+    ASSERT_EQ(r.items.parts().size(), 5u);
+    Na3DViewFigureBlock* a = r.items.parts()[0];
+    Na3DViewFigureBlock* b = r.items.parts()[1];
+    Na3DViewFigureBlock* c = r.items.parts()[2];
+    Na3DViewFigureBlock* d = r.items.parts()[3];
     ASSERT_EQ(a->m_figures.size(), 2u);
     EXPECT_EQ(static_cast<Na3DViewBlockRef*>(a->m_figures[1])->getBlock(), b);
     ASSERT_EQ(b->m_figures.size(), 1u);
@@ -464,7 +464,7 @@ TEST(DxfReader, SectionNamesAndEndsOfFile) {
     a.endSection().section("entities").entity("POINT").endSection().end();
     NaDxfReadResult ra = readDxfBytes(a.bytes(), doc);
     EXPECT_TRUE(ra.figures.empty());
-    EXPECT_EQ(ra.items.groups.size(), 1u);
+    EXPECT_EQ(ra.items.groups().size(), 1u);
 
     // CR LF lines, a file cut inside an entity: what came before stays.
     DxfText b;
@@ -535,5 +535,5 @@ TEST(DxfReader, ACancelDropsEverythingReadAndProgressCountsBytes) {
     EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(r.figures.empty());
     EXPECT_TRUE(r.items.empty());
-    EXPECT_TRUE(r.items.memberships.empty());
+    EXPECT_TRUE(r.items.memberships().empty());
 }

@@ -65,7 +65,7 @@ inline NaDxfReadResult readDxfBytes(const QByteArray& bytes, CTalvixDoc& doc,
     context.groups = doc.m_groups;
     context.materials = doc.m_materials;
     context.defaultMaterial = doc.m_materials.front();
-    return naReadDxf(buffer, bytes.size(), context, monitor);
+    return naReadDxf(buffer, bytes.size(), doc, context, monitor);
 }
 
 inline NaDxfReadResult readDxfBytes(const QByteArray& bytes, CTalvixDoc& doc) {

@@ -96,8 +96,8 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
     // The layer's name comes back from the legacy code page.
     CTalvixDoc other;
     NaDxfReadResult back = readDxfBytes(expected, other);
-    ASSERT_EQ(back.items.groups.size(), 1u);
-    EXPECT_EQ(back.items.groups[0]->m_name, L"部品");
+    ASSERT_EQ(back.items.groups().size(), 1u);
+    EXPECT_EQ(back.items.groups()[0]->m_name, L"部品");
 
     // An empty document: the section and the end only.
     CTalvixDoc empty;
@@ -219,8 +219,8 @@ TEST(DxfWriter, RoundTripKeepsGeometryGroupsAndColours) {
     CTalvixDoc other;
     NaDxfReadResult r = readDxfBytes(written(doc), other);
     ASSERT_EQ(r.figures.size(), 13u);
-    ASSERT_EQ(r.items.groups.size(), 1u);
-    EXPECT_EQ(r.items.groups[0]->m_name, L"Body");
+    ASSERT_EQ(r.items.groups().size(), 1u);
+    EXPECT_EQ(r.items.groups()[0]->m_name, L"Body");
     const NaTPolyMesh* solid = box->getSolid();
     for (int i = 0; i < 12; ++i) {
         ASSERT_EQ(r.figures[size_t(i)]->getType(), kFigTriangle);

@@ -1,4 +1,4 @@
-#include "materials/texture/NaClipboardDib.h"
+#include "foundation/NaClipboardDib.h"
 
 #include <cstring>
 
@@ -28,9 +28,11 @@ std::vector<uint8_t> naEncodeClipboardDib(const NaBmp& image) {
     out[12] = 1;   // planes
     out[14] = 24;  // bits per pixel
     put32(out, 20, static_cast<uint32_t>(bits));
-    for (uint32_t y = 0; y < image.height; ++y)
-        std::memcpy(out.data() + 40 + size_t(y) * stride, image.pixels + size_t(y) * image.rowBytes,
-                    stride);
+    // The image's padding bytes carry no meaning; the clipboard's are zero.
+    if (image.pixels)
+        for (uint32_t y = 0; y < image.height; ++y)
+            std::memcpy(out.data() + 40 + size_t(y) * stride,
+                        image.pixels + size_t(y) * image.rowBytes, 3u * size_t(image.width));
     return out;
 }
 

@@ -10,7 +10,7 @@ class NaBmp;
 //
 // Written: a 40-byte header (size 40, width, positive height for bottom-up rows, 1 plane, 24
 // bits, no compression, image size stride × height, the rest 0), then the image's rows as the
-// image holds them (blue, green, red, padded to 4 bytes, bottom row first).
+// image holds them (blue, green, red, padded with zero bytes to 4, bottom row first).
 std::vector<uint8_t> naEncodeClipboardDib(const NaBmp& image);
 
 // Read: any header of at least 40 bytes (its own size field says how long; the colour table or

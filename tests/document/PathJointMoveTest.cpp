@@ -1,0 +1,54 @@
+// A path joint that follows its path: the pose of its present value and the transform of a point
+// to another value carry and turn alike along the path.
+#include <gtest/gtest.h>
+
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureGroup.h"
+#include "foundation/Na3DTMatrix.h"
+#include "nurbs/Na3DNurbsCurve.h"
+
+namespace {
+
+::testing::AssertionResult movesTo(const Na3DTMatrix& m, const Na3DPoint& from,
+                                   const Na3DPoint& to) {
+    Na3DPoint p;
+    m.transformPoint(p, from);
+    if ((p - to).length() < 1e-9) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << p.x << ", " << p.y << ", " << p.z << ") instead of (" << to.x << ", " << to.y
+           << ", " << to.z << ")";
+}
+
+}  // namespace
+
+TEST(PathJoint, PoseAndPointTransformTurnWithThePath) {
+    CTalvixDoc doc;
+    auto* joint = new Na3DViewFigureGroup(L"path", 5);
+    doc.m_groups.push_back(joint);
+    joint->setCentre(Na3DPoint(0, 0, 0));
+    joint->setXAxis(Na3DPoint(1, 0, 0));
+    joint->setZAxis(Na3DPoint(0, 0, 1));
+    joint->setFollowPath(true);
+    // A quarter turn: it leaves the origin along +x and arrives at (10, 10, 0) along +y.
+    joint->setPath(Na3DNurbsCurve(
+        {0, 0, 0, 1, 1, 1},
+        {Na3DHPoint(0, 0, 0, 1), Na3DHPoint(10, 0, 0, 1), Na3DHPoint(10, 10, 0, 1)}, 2, false));
+    joint->setValues(1, 0);
+    joint->updateJointMatrices();
+
+    // The pose of value 1: from the start of the path to its end, turned a quarter.
+    EXPECT_TRUE(movesTo(joint->m_poseMatrix, Na3DPoint(0, 0, 0), Na3DPoint(10, 10, 0)));
+    EXPECT_TRUE(movesTo(joint->m_poseMatrix, Na3DPoint(1, 0, 0), Na3DPoint(10, 11, 0)));
+
+    // The same move for a point taken to value 1 from the start.
+    Na3DTMatrix absolute;
+    joint->getPointTransform(absolute, Na3DPoint(1, 0, 0), 1, 0, true);
+    EXPECT_TRUE(movesTo(absolute, Na3DPoint(0, 0, 0), Na3DPoint(10, 10, 0)));
+    EXPECT_TRUE(movesTo(absolute, Na3DPoint(1, 0, 0), Na3DPoint(10, 11, 0)));
+
+    // From the present value back to the start: the move undone.
+    Na3DTMatrix back;
+    joint->getPointTransform(back, Na3DPoint(10, 10, 0), 0, 0, false);
+    EXPECT_TRUE(movesTo(back, Na3DPoint(10, 10, 0), Na3DPoint(0, 0, 0)));
+    EXPECT_TRUE(movesTo(back, Na3DPoint(10, 11, 0), Na3DPoint(1, 0, 0)));
+}
