@@ -36,6 +36,17 @@ std::vector<uint8_t> naEncodeClipboardDib(const NaBmp& image) {
     return out;
 }
 
+std::vector<uint8_t> naEncodeClipboardBmpFile(const NaBmp& image) {
+    const std::vector<uint8_t> dib = naEncodeClipboardDib(image);
+    std::vector<uint8_t> out(14 + dib.size(), 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<uint32_t>(out.size()));
+    put32(out, 10, 14 + 40);
+    std::memcpy(out.data() + 14, dib.data(), dib.size());
+    return out;
+}
+
 bool naDecodeClipboardDib(const uint8_t* data, size_t size, NaBmp& image) {
     // The header says how long it is; the bits follow the header, the three masks of a short
     // bit-field header and the colour table.

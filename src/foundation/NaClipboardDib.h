@@ -13,6 +13,10 @@ class NaBmp;
 // image holds them (blue, green, red, padded with zero bytes to 4, bottom row first).
 std::vector<uint8_t> naEncodeClipboardDib(const NaBmp& image);
 
+// The same bitmap as a whole BMP file ("BM", the file's size, the pixels' offset 54, then the
+// bitmap above): what other programs expect under "image/bmp" on the clipboard.
+std::vector<uint8_t> naEncodeClipboardBmpFile(const NaBmp& image);
+
 // Read: any header of at least 40 bytes (its own size field says how long; the colour table or
 // the three masks follow it), 1, 4, 8, 16, 24 or 32 bits, uncompressed or with bit fields,
 // bottom-up or top-down. Every size is checked against the data. The picture's top row becomes

@@ -287,12 +287,12 @@ bool Na3DViewManager::runScreenCommand(unsigned id) {
             if (!v) return true;
             NaBmp bmp;
             if (!v->frame->renderToBitmap(&bmp) || bmp.width == 0) return true;
-            const std::vector<uint8_t> dib = naEncodeClipboardDib(bmp);
+            const std::vector<uint8_t> file = naEncodeClipboardBmpFile(bmp);
             auto* data = new QMimeData;
             data->setImageData(bmpToQImage(bmp));
             data->setData(QStringLiteral("image/bmp"),
-                          QByteArray(reinterpret_cast<const char*>(dib.data()),
-                                     static_cast<qsizetype>(dib.size())));
+                          QByteArray(reinterpret_cast<const char*>(file.data()),
+                                     static_cast<qsizetype>(file.size())));
             QApplication::clipboard()->setMimeData(data);
             return true;
         }

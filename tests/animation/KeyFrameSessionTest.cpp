@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <array>
 #include <cmath>
 
 #include "KeyFrameWindowSupport.h"
@@ -303,7 +304,14 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QTest::mouseClick(w->button(1860), Qt::LeftButton);
     ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
 
-    // The slider: a drag from frame 1 to the end is one undo step; undo returns frame and pose.
+    // The slider: a drag from frame 1 to the end is one undo step; undo returns frame and pose,
+    // the joint's member included, and redo shows the last frame of the drag again.
+    auto boxOf = [&] {
+        std::array<double, 6> b{};
+        scene.mesh->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        return b;
+    };
+    const std::array<double, 6> start = boxOf();
     const size_t steps = doc.m_history.size();
     QSlider* slider = w->slider();
     const QRect groove = slider->rect();
@@ -319,11 +327,24 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     EXPECT_EQ(name, L"アニメーション位置の変更");
     EXPECT_GT(doc.m_animationTime, 0.9f);
     EXPECT_NEAR(scene.joint->m_value1, 5 * doc.m_animationTime, 1e-3);
+    const float dragged = doc.m_animationTime;
+    const std::array<double, 6> after = boxOf();
+    EXPECT_GT(std::abs(after[0] - start[0]) + std::abs(after[1] - start[1]) +
+                  std::abs(after[2] - start[2]),
+              1.0)
+        << "the joint's member follows the drag";
     doc.OnUndo();
     NaAppSession::settle(200);
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
     EXPECT_NEAR(scene.joint->m_value1, 0, 1e-6);
     EXPECT_EQ(w->currentFrame(), 1);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(boxOf()[k], start[k], 1e-9) << k;
+    doc.OnRedo();
+    NaAppSession::settle(200);
+    EXPECT_FLOAT_EQ(doc.m_animationTime, dragged);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(boxOf()[k], after[k], 1e-9) << k;
+    doc.OnUndo();
+    NaAppSession::settle(200);
     // A key press is a gesture of its own.
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);

@@ -29,6 +29,10 @@ TEST(NaClipboardDibTest, MatchesTheBmpFileBodyWithZeroPadding) {
         const uint32_t block = image.rowBytes * 3;
         for (int k = 0; k < 4; ++k) file[14 + 20 + k] = char(block >> (8 * k));
         EXPECT_EQ(0, std::memcmp(dib.data(), file.data() + 14, dib.size())) << width;
+        // The clipboard's whole-file form is that BMP file byte for byte.
+        const std::vector<uint8_t> whole = naEncodeClipboardBmpFile(image);
+        ASSERT_EQ(whole.size(), file.size()) << width;
+        EXPECT_EQ(0, std::memcmp(whole.data(), file.data(), file.size())) << width;
         for (uint32_t y = 0; y < 3; ++y)
             for (uint32_t pad = 3 * width; pad < image.rowBytes; ++pad)
                 EXPECT_EQ(dib[40 + y * image.rowBytes + pad], 0) << width << " row " << y;

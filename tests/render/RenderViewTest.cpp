@@ -98,16 +98,17 @@ TEST(RenderWindowFiles, MaskDepthAndClipboard) {
     d.getPixel(r, g, b, 0, 0);
     EXPECT_EQ(r, 0);
 
-    // A 3 x 2 image goes to the clipboard as a 40-byte header and two rows of 12 bytes.
+    // A 3 x 2 image goes to the clipboard as a BMP file: 14 + 40 header bytes, two rows of 12.
     w.driver().setImageSize(3, 2);
     w.driver().image().setPixel(10, 20, 30, 0, 0);
     w.copyImage();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    const QByteArray dib = data->data(QStringLiteral("image/bmp"));
-    ASSERT_EQ(dib.size(), 40 + 24);
-    EXPECT_EQ(uint8_t(dib[40]), 30);  // bottom row first, blue, green, red
-    EXPECT_EQ(uint8_t(dib[42]), 10);
+    const QByteArray file = data->data(QStringLiteral("image/bmp"));
+    ASSERT_EQ(file.size(), 14 + 40 + 24);
+    EXPECT_TRUE(file.startsWith("BM"));
+    EXPECT_EQ(uint8_t(file[14 + 40]), 30);  // bottom row first, blue, green, red
+    EXPECT_EQ(uint8_t(file[14 + 42]), 10);
     const QImage image = QApplication::clipboard()->image();
     EXPECT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(QColor(image.pixel(0, 1)), QColor(10, 20, 30));

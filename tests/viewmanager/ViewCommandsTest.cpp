@@ -324,8 +324,11 @@ TEST_F(ViewCommandsTest, CopyingTheViewPutsOnePictureOnTheClipboard) {
     ASSERT_TRUE(manager->onCommand(33003));
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    const QByteArray dib = data->data(QStringLiteral("image/bmp"));
-    ASSERT_GE(dib.size(), 40);
+    // "image/bmp" holds a whole BMP file, as other programs (and the texture table) read it.
+    const QByteArray file = data->data(QStringLiteral("image/bmp"));
+    ASSERT_GE(file.size(), 14 + 40);
+    ASSERT_TRUE(file.startsWith("BM"));
+    const QByteArray dib = file.mid(14);
     auto get32 = [&](int at) {
         uint32_t v = 0;
         for (int k = 0; k < 4; ++k) v |= uint32_t(uint8_t(dib[at + k])) << (8 * k);
@@ -335,6 +338,13 @@ TEST_F(ViewCommandsTest, CopyingTheViewPutsOnePictureOnTheClipboard) {
     const int stride = (3 * width + 3) / 4 * 4;
     ASSERT_GT(width, 0);
     ASSERT_EQ(dib.size(), 40 + stride * height);
+    auto fileField = [&](int at) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= uint32_t(uint8_t(file[at + k])) << (8 * k);
+        return v;
+    };
+    EXPECT_EQ(fileField(2), uint32_t(file.size()));
+    EXPECT_EQ(fileField(10), 54u);
     const QImage image = QApplication::clipboard()->image();
     ASSERT_EQ(image.size(), QSize(width, height));
     int background = 0;

@@ -93,10 +93,7 @@ NaFullAnimationDlg::NaFullAnimationDlg(QWidget* parent) : QDialog(parent) {
 
 NaFullAnimationDlg::~NaFullAnimationDlg() {
     stopPlayback();
-    if (m_pending) {
-        m_pending->swapTimeAndUndo();
-        delete m_pending;
-    }
+    takeBackPending();
 }
 
 void NaFullAnimationDlg::setViewManager(Na3DViewManager* manager) {

@@ -125,6 +125,8 @@ public:
     // The slider gesture: Qt's slider actions, and its end.
     void sliderAction(int action);
     void sliderGestureEnded();
+    // Takes the pending change of a gesture back (poses and time as before the gesture).
+    void takeBackPending();
     // "設定...": the set-up dialog (tests replace `setUpDialog`; false on Cancel).
     void onSetUp();
     std::function<bool(SetUp&)> setUpDialog;
@@ -201,6 +203,7 @@ private:
     bool m_isAvi = true;
     Na3DViewCameraPath* m_cameraPath = nullptr;
     NaChangeAnimationTimeCommand* m_pending = nullptr;
+    float m_pendingTime = 0;  // the time the pending change's records were made for
     bool m_gesture = false;
     std::vector<Na3DViewFigureGroup*> m_gestureGroups;
     float m_startTime = 0;

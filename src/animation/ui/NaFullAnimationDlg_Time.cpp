@@ -18,6 +18,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeAnimationTimeCommand.h"
+#include "document/NaDocumentViewHooks.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "render/ui/NaRenderWnd.h"
 #include "view/Na3DView.h"
@@ -112,12 +113,6 @@ void NaFullAnimationDlg::sliderAction(int action) {
     CTalvixDoc* doc = document();
     if (!doc || m_playing) return;
     if (m_manager) m_manager->beginUpdate();
-    // Every step of a gesture replaces the pending change (top and bottom included).
-    if (m_pending) {
-        m_pending->swapTimeAndUndo();
-        delete m_pending;
-        m_pending = nullptr;
-    }
     // The slider has applied the action to its position already.
     const int frame = std::clamp(m_slider->sliderPosition(), 1, m_frameCount);
     m_frame = frame;
@@ -127,7 +122,18 @@ void NaFullAnimationDlg::sliderAction(int action) {
         for (Na3DViewFigureBase* f : membersOf(m_gestureGroups)) f->beginChange();
     }
     m_gesture = true;
-    m_pending = doc->SetAnimationTime(t);
+    if (m_pending) {
+        // Later steps only show their frame: recording each one would cost a skinning pass with
+        // per-point records at every mouse move. The gesture's one step is made at its end.
+        if (NaDocumentViewHooks* hooks = doc->getViewHooks()) hooks->animationTimeChanging();
+        doc->m_animationTime = t;
+        Na3DViewFigureGroup::poseAnimationAt(doc->m_groups, t);
+    } else {
+        // The first step records the poses from the ones before the gesture, whatever they were
+        // (a joint moved by hand and not keyed included), so that undo brings them back.
+        m_pending = doc->SetAnimationTime(t);
+        m_pendingTime = t;
+    }
     applyFrameCamera(frame);
     updateJointValueFields();
     showFrameNumber();
@@ -142,6 +148,20 @@ void NaFullAnimationDlg::sliderAction(int action) {
         });
 }
 
+void NaFullAnimationDlg::takeBackPending() {
+    CTalvixDoc* doc = document();
+    if (!m_pending || !doc) return;
+    // Its records were made against the poses of its own time: the frames shown since are
+    // posed back to it before the records are undone.
+    if (doc->m_animationTime != m_pendingTime) {
+        doc->m_animationTime = m_pendingTime;
+        Na3DViewFigureGroup::poseAnimationAt(doc->m_groups, m_pendingTime);
+    }
+    m_pending->swapTimeAndUndo();
+    delete m_pending;
+    m_pending = nullptr;
+}
+
 void NaFullAnimationDlg::sliderGestureEnded() {
     CTalvixDoc* doc = document();
     if (!doc || !m_gesture) return;
@@ -149,6 +169,14 @@ void NaFullAnimationDlg::sliderGestureEnded() {
     m_gesture = false;
     for (Na3DViewFigureBase* f : membersOf(m_gestureGroups)) f->endChange();
     m_gestureGroups.clear();
+    if (m_pending && doc->m_animationTime != m_pendingTime) {
+        // The gesture moved on from its first frame: the step is the change from the poses
+        // before the gesture to the last frame shown.
+        const float t = doc->m_animationTime;
+        takeBackPending();
+        m_pending = doc->SetAnimationTime(t);
+        m_pendingTime = t;
+    }
     if (m_pending) {
         doc->AddCommand(m_pending);
         m_pending = nullptr;

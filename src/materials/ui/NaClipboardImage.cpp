@@ -40,12 +40,8 @@ bool naReadClipboardImage(NaBmp& image) {
 }
 
 bool naWriteClipboardImage(const NaBmp& image) {
-    const std::vector<uint8_t> dib = naEncodeClipboardDib(image);
-    QByteArray file("BM", 2);
-    const uint32_t size = uint32_t(14 + dib.size());
-    for (uint32_t v : {size, 0u, 54u})
-        for (int k = 0; k < 4; ++k) file.append(char(v >> (8 * k)));
-    file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
+    const std::vector<uint8_t> bmp = naEncodeClipboardBmpFile(image);
+    const QByteArray file(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size()));
     auto* data = new QMimeData;
     data->setData(kDibFormat, file);
     data->setImageData(naImageFromBmp(image));

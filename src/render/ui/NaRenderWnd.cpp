@@ -673,12 +673,12 @@ void NaRenderWnd::copyImage() {
                   this);
         return;
     }
-    const std::vector<uint8_t> dib = naEncodeClipboardDib(m_driver->image());
+    const std::vector<uint8_t> file = naEncodeClipboardBmpFile(m_driver->image());
     auto* data = new QMimeData;
     m_view->refreshImage();
     data->setImageData(bmpToQImage(m_driver->image()));
     data->setData(QStringLiteral("image/bmp"),
-                  QByteArray(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size())));
+                  QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
     clipboard->setMimeData(data);
 }
 
