@@ -74,7 +74,7 @@ void BM_DriverRoom(benchmark::State& state) {
     for (auto _ : state) driver.renderNow(&RoomDocument::get().doc, view, {0, 0, kWidth, kHeight});
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_DriverRoom)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverRoom)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same render of one pixel: what the driver spends on the scene (conversion, acceleration,
 // clean-up) outside the pixel loop, to be taken off BM_DriverRoom when comparing.
@@ -86,7 +86,7 @@ void BM_DriverRoomSetUp(benchmark::State& state) {
     view.camera = roomViewCamera();
     for (auto _ : state) driver.renderNow(&RoomDocument::get().doc, view, {0, 0, 1, 1});
 }
-BENCHMARK(BM_DriverRoomSetUp)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverRoomSetUp)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same scene, settings and camera traced pixel by pixel on plain threads, without the
 // driver's queues, passes and image writes (the ray tracer's own set-up is not timed).
@@ -140,7 +140,7 @@ void BM_BarePixelLoop(benchmark::State& state) {
     }
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_BarePixelLoop)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePixelLoop)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DriverRoomAntialiasing(benchmark::State& state) {
     NaRenderSettings s = roomSettings(allCores());

@@ -21,6 +21,7 @@ void NaAppSettings::resetToDefaults(int processorCount) {
     render.viewpointKind = keptRender.viewpointKind;
     render.viewpointMiniViewIndex = keptRender.viewpointMiniViewIndex;
     render.viewpointEyePositionName = keptRender.viewpointEyePositionName;
+    render.backgroundEffects = keptRender.backgroundEffects;
 }
 
 int NaSettingsRange::clampInt(int v, int lo, int hi) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "document/NaBackgroundEffectList.h"
+
 // Every persistent preference of the application, with its default. Each group names the object
 // that owns and applies the values at run time (the application, the view manager with its views,
 // the document, the render window); those owners read their group when the settings are loaded
@@ -130,7 +132,7 @@ struct NaRenderPrefs {
     bool fog = false;
     double fogStrength = 0.4;
     bool antialiasing = true;
-    int antialiasingLevel = 2;  // 1..10
+    int antialiasingLevel = 2;  // 0..10 (0: no sub-sampling)
     double antialiasingThreshold = 0.05;
     int threadNum = 1;  // 1..256; the processor count by default
     bool depthOfField = false;
@@ -140,9 +142,9 @@ struct NaRenderPrefs {
     int reflectionLevel = 5;  // 0..100
     bool changeFromBack = true;
     bool roughReflection = true;
-    int roughReflectionLevel = 3;  // 1..10
+    int roughReflectionLevel = 3;  // 0..10
     bool roughTransparency = true;
-    int roughTransparencyLevel = 3;  // 1..10
+    int roughTransparencyLevel = 3;  // 0..10
     bool shadow = true;
     bool shadowOpacity = true;
     bool changeTransparency = false;
@@ -170,6 +172,7 @@ struct NaRenderPrefs {
     int viewpointKind = 0;      // 0 the edit view, 1 a mini view, 2 a saved eye position
     int viewpointMiniViewIndex = 0;
     std::wstring viewpointEyePositionName;
+    NaBackgroundEffectList backgroundEffects;  // functional backgrounds, in the order applied
     bool operator==(const NaRenderPrefs&) const = default;
 };
 

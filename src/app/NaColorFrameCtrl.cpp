@@ -27,6 +27,10 @@ void NaColorFrameCtrl::setPicker(Picker p) {
     picker() = std::move(p);
 }
 
+QColor NaColorFrameCtrl::pickColor(const QColor& initial) {
+    return picker() ? picker()(initial) : QColorDialog::getColor(initial, nullptr);
+}
+
 void NaColorFrameCtrl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), naColorFromRef(color_));
@@ -35,7 +39,7 @@ void NaColorFrameCtrl::paintEvent(QPaintEvent*) {
 void NaColorFrameCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QColor initial = naColorFromRef(color_);
-    const QColor chosen = picker() ? picker()(initial) : QColorDialog::getColor(initial, nullptr);
+    const QColor chosen = pickColor(initial);
     if (!chosen.isValid()) return;
     setColor(naColorToRef(chosen));
     emit colorChanged();

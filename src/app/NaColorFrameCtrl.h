@@ -18,6 +18,8 @@ public:
     // The picker; tests replace it. Returns an invalid colour on Cancel.
     using Picker = std::function<QColor(const QColor& initial)>;
     static void setPicker(Picker picker);
+    // Runs the picker (the colour dialog unless a test replaced it) the way a click does.
+    static QColor pickColor(const QColor& initial);
 
 signals:
     void colorChanged();

@@ -646,7 +646,7 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
             }
             if (QDomElement e = child(env, "Antialiasing"); !e.isNull()) {
                 validAttr(e, r.antialiasing);
-                readInt(e, "Level", r.antialiasingLevel, 1, 10);
+                readInt(e, "Level", r.antialiasingLevel, 0, 10);
                 readReal(e, "Threshold", r.antialiasingThreshold, 0, 1e6);
             }
             readInt(env, "ThreadNum", r.threadNum, 1, NaSettingsRange::ThreadNumMax);
@@ -662,11 +662,11 @@ void NaSettingsFile::apply(const QDomDocument& doc, NaAppSettings& s, bool versi
                 if (QDomElement ro = child(rt, "Roughness"); !ro.isNull()) {
                     if (QDomElement e = child(ro, "Reflection"); !e.isNull()) {
                         validAttr(e, r.roughReflection);
-                        readInt(e, "Level", r.roughReflectionLevel, 1, 10);
+                        readInt(e, "Level", r.roughReflectionLevel, 0, 10);
                     }
                     if (QDomElement e = child(ro, "Transparency"); !e.isNull()) {
                         validAttr(e, r.roughTransparency);
-                        readInt(e, "Level", r.roughTransparencyLevel, 1, 10);
+                        readInt(e, "Level", r.roughTransparencyLevel, 0, 10);
                     }
                 }
                 if (QDomElement e = child(rt, "Shadow"); !e.isNull()) {

@@ -26,8 +26,8 @@ public:
         size = m_settingsSize;
     }
 
-    void callInit();
-    void callCleanUp();
+    void callInit() const;
+    void callCleanUp() const;
     bool callSetup(int32_t index, int32_t left, int32_t top, int32_t width, int32_t height);
     // vfb_getColor with the record (settings head written first), when exported.
     void callGetColor(void* record) const;

@@ -54,8 +54,8 @@ public:
     }
 
     // vfm_init / vfm_cleanUp with the settings, when exported.
-    void callInit();
-    void callCleanUp();
+    void callInit() const;
+    void callCleanUp() const;
     // The plug-in's own settings dialog; false when it does not export vfm_setup, else its
     // answer (whether the settings changed).
     bool callSetup(int32_t index, int32_t left, int32_t top, int32_t width, int32_t height);

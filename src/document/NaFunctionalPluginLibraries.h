@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The plug-in libraries as the effect instances see them. The materials layer finds, accepts and
 // loads the libraries and installs this interface once at start-up; the document only binds its
@@ -22,6 +23,10 @@ public:
                       std::wstring& displayName) = 0;
     // The address of an exported entry point, null when the library does not export it.
     virtual void* resolve(void* module, const char* name) = 0;
+    // Loads the family's libraries on first use; the display names and keys of every accepted
+    // library, in key order (both lists emptied first).
+    virtual void list(Family family, std::vector<std::wstring>& displayNames,
+                      std::vector<std::wstring>& keys) = 0;
 
     static void install(NaFunctionalPluginLibraries* libraries);
     static NaFunctionalPluginLibraries* installed();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "document/NaBackgroundEffectList.h"
 #include "document/NaBqdManager.h"
 #include "document/NaBqmManager.h"
 #include "document/NaFunctionalPluginLibraries.h"
@@ -151,11 +152,11 @@ void NaBqmManager::swapInSettings(void* buffer, int32_t size) {
     m_settingsSize = size;
 }
 
-void NaBqmManager::callInit() {
+void NaBqmManager::callInit() const {
     if (m_init) m_init(m_settings, m_settingsSize);
 }
 
-void NaBqmManager::callCleanUp() {
+void NaBqmManager::callCleanUp() const {
     if (m_cleanUp) m_cleanUp(m_settings, m_settingsSize);
 }
 
@@ -243,11 +244,11 @@ void NaBqdManager::swapInSettings(void* buffer, int32_t size) {
     m_settingsSize = size;
 }
 
-void NaBqdManager::callInit() {
+void NaBqdManager::callInit() const {
     if (m_init) m_init(m_settings, m_settingsSize);
 }
 
-void NaBqdManager::callCleanUp() {
+void NaBqdManager::callCleanUp() const {
     if (m_cleanUp) m_cleanUp(m_settings, m_settingsSize);
 }
 
@@ -261,4 +262,20 @@ void NaBqdManager::callGetColor(void* record) const {
     if (!m_getColor) return;
     naWritePluginRecordHead(record, m_settings, m_settingsSize);
     m_getColor(record);
+}
+
+// ---- NaBackgroundEffectList ---------------------------------------------------------------------
+
+bool NaBackgroundEffectList::operator==(const NaBackgroundEffectList& other) const {
+    if (effects.size() != other.effects.size()) return false;
+    for (size_t i = 0; i < effects.size(); ++i) {
+        const NaBqdManager& a = effects[i];
+        const NaBqdManager& b = other.effects[i];
+        if (a.key() != b.key() || a.settingsSize() != b.settingsSize()) return false;
+        if (a.settingsSize() > 0 && a.settings() != b.settings() &&
+            (!a.settings() || !b.settings() ||
+             std::memcmp(a.settings(), b.settings(), static_cast<size_t>(a.settingsSize())) != 0))
+            return false;
+    }
+    return true;
 }

@@ -8,6 +8,9 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/NaBqmManager.h"
+#include "document/NaPluginHostState.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/metaball/NaMetaballSurface.h"
 #include "foundation/Na3DSegment.h"
@@ -15,7 +18,9 @@
 #include "render/Na3DVRTLight.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/Na3DVRayTraceBackground.h"
+#include "render/NaBackgroundPreview.h"
 #include "render/NaMTJobQueue.h"
+#include "render/NaPluginRenderHost.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayTrace.h"
 #include "render/NaRenderSceneParts.h"
@@ -36,22 +41,6 @@ long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool isMetaballType(int type) {
-    switch (type) {
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // One traced point: colour, mask (1 hit, 0 background) and depth (-1 without a hit).
@@ -104,6 +93,38 @@ Sample combine(const Sample* const* c, bool hitsOnly) {
     }
     out.depth = hitCount ? depthSum / hitCount : -1.0;
     return out;
+}
+
+// The lights of the running render as the plug-ins' vfm_getLight sees them.
+class RenderLights : public NaPluginLightSource {
+public:
+    explicit RenderLights(const NaRayTrace& rt) : m_rt(rt) {}
+    void sampleLights(const Na3DPoint& point, std::vector<NaPluginLight>& out) const override {
+        NaRTLightLists lists;
+        m_rt.sampleLights(lists, point);
+        for (size_t i = 0; i < lists.size(); ++i) {
+            NaPluginLight l;
+            for (int k = 0; k < 3; ++k) l.color[k] = lists.colors[i].c[k];
+            l.toLight = lists.vectors[i];
+            l.direction = lists.directions[i];
+            l.positional = lists.flags[i] != 0;
+            out.push_back(l);
+        }
+    }
+
+private:
+    const NaRayTrace& m_rt;
+};
+
+// Calls `fn` for every functional material of every material (the render's start and end).
+template <class Fn>
+void forEachEffect(const std::vector<Na3DViewMaterial*>& materials, Fn fn) {
+    for (const Na3DViewMaterial* m : materials) {
+        if (!m) continue;
+        const int n = m->getFunctionalMaterialCount();
+        for (int i = 0; i < n; ++i)
+            if (const NaBqmManager* e = m->getFunctionalMaterial(unsigned(i))) fn(*e);
+    }
 }
 
 Na3DSegment lerpRay(const Na3DSegment& a, const Na3DSegment& b, double t) {
@@ -438,16 +459,24 @@ struct NaRenderDriver::Render {
             if (aborted()) continue;
             const int y = job->y;
             const bool rowDone = !job->first && (y - y0) % job->psy == 0;
+            const int sx = job->sx, psx = job->psx;
             bool left = false;
-            for (int x = x0; x <= x1 && !left; x += job->sx) {
-                const bool colDone = !job->first && (x - x0) % job->psx == 0;
+            int done = 0;
+            // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+            int column = 0;
+            for (int x = x0; x <= x1 && !left; x += sx) {
+                const bool colDone = !job->first && column == 0;
+                column += sx;
+                while (column >= psx) column -= psx;
                 if (rowDone && colDone) continue;
-                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                ++done;
                 if (antialias)
-                    left = !computeSample(x, y, job->sx, job->sy);
+                    left = !computeSample(x, y, sx, job->sy);
                 else
-                    left = !computePixel(x, y, job->sx, job->sy);
+                    left = !computePixel(x, y, sx, job->sy);
             }
+            // The progress counts a row's points at once: it is only read for the display.
+            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
             if (left) continue;
             gate();
             driver.m_currentRow.store(y + job->sy, std::memory_order_relaxed);
@@ -465,9 +494,12 @@ struct NaRenderDriver::Render {
         if (aborted()) return false;
         gate();
         // The coarse preview of early passes: the whole block in the pixel's colour.
-        driver.m_image.fillRect(channelToByte(v.r), channelToByte(v.g), channelToByte(v.b),
-                                uint32_t(x), uint32_t(xe - 1), uint32_t(imageHeight - ye),
-                                uint32_t(imageHeight - 1 - y));
+        const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
+        if (xe == x + 1 && ye == y + 1)
+            driver.m_image.setPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - 1 - y));
+        else
+            driver.m_image.fillRect(r, g, b, uint32_t(x), uint32_t(xe - 1),
+                                    uint32_t(imageHeight - ye), uint32_t(imageHeight - 1 - y));
         const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
         if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
         if (s.preserveDepth && !driver.m_depth.empty()) driver.m_depth[index] = float(v.depth);
@@ -744,18 +776,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     // Scene box: every shown figure and every metaball; an empty scene takes a box around the
     // camera's target.
-    double boxMax[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double boxMin[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
-    for (Na3DViewFigureBase* f : doc->m_figures) {
-        if (!f->isShown() && !isMetaballType(f->getType())) continue;
-        double b[6];
-        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-        for (int k = 0; k < 3; ++k) {
-            boxMax[k] = std::max(boxMax[k], b[k]);
-            boxMin[k] = std::min(boxMin[k], b[k + 3]);
-        }
-    }
-    if (!(boxMin[0] <= boxMax[0] && boxMin[1] <= boxMax[1] && boxMin[2] <= boxMax[2])) {
+    double boxMax[3], boxMin[3];
+    if (!naComputeSceneBox(*doc, boxMax, boxMin)) {
         Na3DPoint t;
         double d = 0;
         camera.getTarget(t, d, true);
@@ -792,31 +814,29 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     R.H = H;
     const double rW = double(float(double(W) / m_width)), rH = double(float(double(H) / m_height));
 
+    // The functional backgrounds start, in their order, before anything asks them for colours.
+    std::vector<NaBqdBackgroundEffect> backgroundAdapters;
+    std::vector<const NaBackgroundEffect*> backgroundEffects;
+    backgroundAdapters.reserve(s.backgroundEffects.effects.size());
+    for (const NaBqdManager& b : s.backgroundEffects.effects) {
+        b.callInit();
+        backgroundAdapters.emplace_back(b);
+    }
+    for (const NaBqdBackgroundEffect& a : backgroundAdapters) backgroundEffects.push_back(&a);
+
     auto background = std::make_unique<Na3DVRayTraceBackground>();
     {
         if (doc->m_skyImage)
             background->setSkyImage(doc->m_skyImage, doc->m_skyStart, doc->m_skyCount,
                                     doc->m_skyShow, s.skyImageInReflections, doc->m_skyInterpolate);
-        double ax, ay, aw, ah;
-        if (rW > rH) {
-            aw = m_width * rH;
-            ah = m_height * rH;
-            ax = (W - aw) / 2;
-            ay = 0;
-        } else {
-            aw = m_width * rW;
-            ah = m_height * rW;
-            ax = 0;
-            ay = (H - ah) / 2;
-        }
         Na3DSegment corner[4];
-        camera.screenToRay(corner[0], ax, ay);
-        camera.screenToRay(corner[1], ax + aw, ay);
-        camera.screenToRay(corner[2], ax, ay + ah);
-        camera.screenToRay(corner[3], ax + aw, ay + ah);
+        naImageCornerRays(camera, rW, rH, m_width, m_height, corner);
         Na3DPoint dirs[4], reference;
         Na3DPoint eye, dir, up;
-        if (camera.perspective && camera.getEye(eye, dir, up)) {
+        const bool perspective = camera.perspective && camera.getEye(eye, dir, up);
+        // The angle one pixel covers, for the plug-ins' vfb_spotAngle.
+        NaPluginHostState::setSpotAngle(naPixelSpotAngle(corner, eye, perspective, m_width));
+        if (perspective) {
             for (int k = 0; k < 4; ++k) dirs[k] = corner[k].getPoint0() - eye;
             reference = eye;
         } else {
@@ -825,8 +845,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             camera.screenToRay(centre, W / 2.0, H / 2.0);
             reference = (centre.getPoint1() - centre.getPoint0()).normalized();
         }
-        background->prepare({}, boxMax, boxMin, reference, dirs, !camera.perspective, m_width,
-                            m_height);
+        background->prepare(backgroundEffects, boxMax, boxMin, reference, dirs, !perspective,
+                            m_width, m_height);
     }
     rt->background = background.get();
 
@@ -840,6 +860,9 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         lights.push_back(new Na3DVRTLight(light.get()));
         editingLights.push_back(std::move(light));
     }
+    // The material effects start while the materials are converted.
+    const NaFunctionalMaterialHost* host = NaFunctionalMaterialHost::installed();
+    if (host) forEachEffect(doc->m_materials, [host](const NaBqmManager& e) { host->callInit(e); });
     Na3DVRTMaterial::attachAll(doc->m_materials);
     for (Na3DViewFigureBase* f : doc->m_figures) {
         if (!f->isShown()) continue;
@@ -875,9 +898,25 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     camera.getCornerDepthFactors(depthScale[0], depthScale[1], depthScale[2], depthScale[3]);
     double nearDepth = 0, farDepth = 0;
     camera.getCentreDepthRange(nearDepth, farDepth);
+    // What the plug-ins ask of the render: the footprint of a pixel and the lights at a point.
+    {
+        const double pixelSize =
+            (R.cornerRays[1].getPoint0() - R.cornerRays[0].getPoint0()).length() / m_width;
+        Na3DPoint eye, dir, up;
+        if (camera.perspective && camera.getEye(eye, dir, up)) {
+            const Na3DPoint mean = (R.cornerRays[0].getPoint0() + R.cornerRays[1].getPoint0() +
+                                    R.cornerRays[2].getPoint0() + R.cornerRays[3].getPoint0()) *
+                                   0.25;
+            NaPluginHostState::setSpotSizeParams(pixelSize, false, eye, mean);
+        } else {
+            NaPluginHostState::setSpotSizeParams(pixelSize, true, Na3DPoint(), Na3DPoint());
+        }
+    }
     rt->buildAcceleration(R.offsetX, W - R.offsetX, R.offsetY, H - R.offsetY, projection,
                           depthScale, -nearDepth, R.cornerRays, W + 2 * NaEpsilon,
                           H + 2 * NaEpsilon, !s.depthOfField);
+    const RenderLights pluginLights(*rt);
+    NaPluginHostState::setLightSource(&pluginLights);
 
     const unsigned T = unsigned(std::max(1, s.threadNum));
 
@@ -1051,10 +1090,14 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     }
 
     // Clean-up: everything the render made goes; the image and its buffers stay.
+    NaPluginHostState::setLightSource(nullptr);
     rt.reset();
     background.reset();
     for (NaRTObject* p : parts) delete p;
     for (NaRTLight* l : lights) delete l;
+    if (host)
+        forEachEffect(doc->m_materials, [host](const NaBqmManager& e) { host->callCleanUp(e); });
     Na3DVRTMaterial::detachAll(doc->m_materials);
+    for (const NaBqdManager& b : s.backgroundEffects.effects) b.callCleanUp();
     releaseBlockScenes(doc->m_parts);
 }

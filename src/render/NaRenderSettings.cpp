@@ -79,11 +79,6 @@ std::vector<int> antialiasRowOrder(int y0, int y1) {
     return rows;
 }
 
-int channelToByte(double c) {
-    if (!(c > 0)) return 0;  // also a channel that is not a number
-    return int(std::min(255.0, std::trunc(c * 256.0)));
-}
-
 std::wstring formatElapsedTime(long long s) {
     if (s < 0) s = 0;
     return std::to_wstring(s / 3600) + L":" + std::to_wstring((s % 3600) / 60) + L":" +

@@ -40,8 +40,12 @@ std::pair<unsigned, unsigned> photonRange(unsigned k, unsigned threads, unsigned
 std::vector<int> antialiasRowOrder(int y0, int y1);
 
 // A rendered channel as a byte: trunc(c x 256) limited to 0..255 (negative channels, which
-// plug-ins can give, become 0 instead of wrapping).
-int channelToByte(double c);
+// plug-ins can give, become 0 instead of wrapping). Inline: three calls per rendered pixel.
+inline int channelToByte(double c) {
+    if (!(c > 0)) return 0;  // also a channel that is not a number
+    const double v = c * 256.0;
+    return v >= 255.0 ? 255 : int(v);
+}
 
 // The elapsed time of the progress pane, "h:m:s" without leading zeros.
 std::wstring formatElapsedTime(long long seconds);

@@ -1,5 +1,6 @@
 // The view manager's core: creation, the tool protocol and the forwarding of view input.
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaRenderWindowLink.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -334,6 +335,7 @@ void Na3DViewManager::releaseMouseCapture() {
 void Na3DViewManager::getRenderSize(int& width, int& height) {
     width = 320;
     height = 240;
+    if (m_renderWindow) m_renderWindow->getRenderImageSize(width, height);
 }
 
 void Na3DViewManager::setCoordinateTexts(const std::wstring& x, const std::wstring& y,

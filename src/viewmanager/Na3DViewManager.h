@@ -292,6 +292,9 @@ public:
     // The main frame registers itself as the host of the tool panes.
     void setToolPaneHost(class NaToolPaneHost* host) { m_paneHost = host; }
     class NaToolPaneHost* toolPaneHost() const { return m_paneHost; }
+    // The render window, once it exists (null before and after it).
+    void setRenderWindow(class NaRenderWindowLink* window) { m_renderWindow = window; }
+    class NaRenderWindowLink* renderWindow() const { return m_renderWindow; }
     bool isToolPaneVisible(int i) const;
     // Shows (after a refresh) or hides tool pane i; pane 7 stops its playback before hiding.
     void showToolPane(int i, bool show);
@@ -475,6 +478,7 @@ private:
     NaOpenGLFrame_DrawObject* m_axes = nullptr;
     std::vector<class NaMarkerDrawObject*> m_markers;
     class NaToolPaneHost* m_paneHost = nullptr;
+    class NaRenderWindowLink* m_renderWindow = nullptr;
     int m_frozen = 0;
     int m_sceneBuilds = 0;
     double m_areaMin[3] = {-20, -20, -20};

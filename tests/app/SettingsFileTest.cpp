@@ -207,9 +207,10 @@ TEST(SettingsFile, NumbersAreClampedToTheirRanges) {
         {"<RenderingSetting><Environment><ThreadNum>100000</ThreadNum></Environment></"
          "RenderingSetting>",
          [](const NaAppSettings& s) { return s.render.threadNum; }, 256},
-        {"<RenderingSetting><Environment><Antialiasing><Level>0</Level></Antialiasing></"
+        // Level 0 is a real choice (no sub-sampling); below it is clamped.
+        {"<RenderingSetting><Environment><Antialiasing><Level>-1</Level></Antialiasing></"
          "Environment></RenderingSetting>",
-         [](const NaAppSettings& s) { return s.render.antialiasingLevel; }, 1},
+         [](const NaAppSettings& s) { return s.render.antialiasingLevel; }, 0},
         {"<RenderingSetting><Environment><GrobalIllumination><Photon><Number>-1</"
          "Number><BundleNumber>0</BundleNumber></Photon></GrobalIllumination></Environment></"
          "RenderingSetting>",

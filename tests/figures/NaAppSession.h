@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -43,15 +44,25 @@
 
 class NaAppSession {
 public:
-    NaAppSession() {
+    // keepSettings: start from what the previous session saved at its close (a restart).
+    explicit NaAppSession(bool keepSettings = false) {
         oldHook_ = naSetMessageBoxHook([this](const NaMessageRequest& r) {
             messages.append(r.text);
             return answer;
         });
         // Each session starts from the default settings: what an earlier session of the same
         // test process saved at its close must not carry over.
-        QFile::remove(CTalvixApp::settingsFileBesideExe());
-        QFile::remove(CTalvixApp::settingsFileFallback());
+        if (!keepSettings) {
+            QFile::remove(CTalvixApp::settingsFileBesideExe());
+            QFile::remove(CTalvixApp::settingsFileFallback());
+            // The frame's layout too: a pane an earlier session left shown would otherwise come
+            // up shown, and its menu item would hide it.
+            QSettings reg(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+            for (const QString& g : reg.childGroups())
+                if (g == QLatin1String("Workspace") || g.startsWith(QLatin1String("FloatingPane")) ||
+                    g.startsWith(QLatin1String("CameraPane")))
+                    reg.remove(g);
+        }
         app_ = std::make_unique<CTalvixApp>();
         started_ = app_->InitInstance({});
         if (started_ && frame()) {

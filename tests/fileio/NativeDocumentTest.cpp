@@ -260,12 +260,13 @@ TEST(NativeDocument, EffectsWithoutAPlugInKeepTheirKeyAndSettings) {
     save(doc, folder.file("fx.vlm"));
 
     OneKnownEffect binder;
+    NaPluginKeyBinder* installed = NaPluginKeyBinder::installed();
     NaPluginKeyBinder::install(&binder);
     NaNativeReadTarget target;
     CTalvixDoc back;
     naPrepareOpen(back, target, NaNativeSettings());
     const bool ok = naReadNativeFile(folder.file("fx.vlm"), target).ok();
-    NaPluginKeyBinder::install(nullptr);
+    NaPluginKeyBinder::install(installed);
     ASSERT_TRUE(ok);
     EXPECT_EQ(target.messages, (std::vector<std::wstring>(3, L"Unknown materials name.")));
     naCommitOpen(back, target);

@@ -41,7 +41,8 @@ TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
     {
         NaAppSession s;
         ASSERT_TRUE(s.started());
-        buildRichDocument(s.document());
+        // No effect of a missing plug-in: its message would wait for an answer in the program.
+        buildRichDocument(s.document(), false);
         s.document().m_modified = true;
         saveThroughMenu(s, scene);
         ASSERT_TRUE(QFileInfo::exists(scene));
@@ -76,7 +77,7 @@ TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
     EXPECT_FALSE(QFileInfo::exists(copy)) << "leaving the program removes its copies";
 
     CTalvixDoc reference;
-    buildRichDocument(reference);
+    buildRichDocument(reference, false);
     CTalvixDoc held;
     ASSERT_TRUE(openInto(held, taken.toStdWString()));
     expectSameDocument(held, reference);

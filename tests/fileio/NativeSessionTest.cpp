@@ -101,7 +101,8 @@ TEST(NativeSession, ASceneSavedThroughTheMenusOpensAgainAsItWas) {
     EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("scene.vlm - Velmora"));
     // The eye position marked for opening made its coordinate system current.
     EXPECT_EQ(s.document().m_currentUCS, 2);
-    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QLatin1Char('\n')).toStdString();
+    // The one word of the open: the effect whose plug-in is not installed.
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Unknown materials name.")});
 }
 
 TEST(NativeSession, AFailedSaveAsKeepsTheNameTheCopiesAndTheChanges) {

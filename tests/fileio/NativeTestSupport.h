@@ -372,8 +372,9 @@ inline Na3DHPoint H(double x, double y, double z, double w = 1) {
 
 // A document with one figure of every landed kind, three groups (one nested), two parts, two
 // user coordinate systems besides World, two eye positions, four materials (two of one name, one
-// with a functional-material effect of an unknown key) and three textures.
-inline void buildRichDocument(CTalvixDoc& doc) {
+// with a functional-material effect of an unknown key unless `missingPlugin` is false) and three
+// textures. Opening the effect's document tells the user its plug-in is missing.
+inline void buildRichDocument(CTalvixDoc& doc, bool missingPlugin = true) {
     Na3DViewMaterial* def = doc.m_materials[0];
     def->m_diffuseColor = 0x336699;  // the default material edited by the user
     auto material = [&doc](const wchar_t* name, uint32_t diffuse) {
@@ -394,7 +395,8 @@ inline void buildRichDocument(CTalvixDoc& doc) {
     Na3DViewMaterial* red = material(L"赤", 0x0000FF);
     Na3DViewMaterial* twinA = material(L"金属", 0x808080);
     Na3DViewMaterial* twinB = material(L"金属", 0x404040);
-    twinB->addFunctionalMaterial(unboundEffect(L"kv.notInstalled", {9, 8, 7, 0, 255}));
+    if (missingPlugin)
+        twinB->addFunctionalMaterial(unboundEffect(L"kv.notInstalled", {9, 8, 7, 0, 255}));
 
     NaOpenGLTexture* wood = texture(L"wood", 5, 3, 10);
     NaOpenGLTexture* stone = texture(L"stone", 1, 4, 20);

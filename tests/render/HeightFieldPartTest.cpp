@@ -314,6 +314,7 @@ TEST(HeightFieldPart, ACrossingAfterARejectedOneStartsFromTheMaterial) {
     // texture's transparent colour: after the plug-in rejects the first, the second must show
     // the material's own specular colour, not the rejected crossing's texel.
     RejectFirst host;
+    const NaFunctionalMaterialHost* installed = NaFunctionalMaterialHost::installed();
     NaFunctionalMaterialHost::install(&host);
     auto ridge = field(3, 2, {0, 2, 0, 0, 2, 0});
     Na3DViewMaterial m(L"m");
@@ -344,5 +345,5 @@ TEST(HeightFieldPart, ACrossingAfterARejectedOneStartsFromTheMaterial) {
     setChannel(*ridge, 3, nullptr);
     ridge->setMaterial(nullptr);
     Na3DVRTMaterial::detachAll({&m});
-    NaFunctionalMaterialHost::install(nullptr);
+    NaFunctionalMaterialHost::install(installed);
 }

@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "document/NaAddCommand.h"
+#include "RenderWindowTestSupport.h"
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
@@ -43,19 +44,6 @@ void addBallAndLight(NaAppSession& s) {
     s.manager()->setViewBox(mx, mn);
     s.manager()->redrawViews(0);
     NaAppSession::settle(100);
-}
-
-// Clicks the main frame's tool bar button of a command.
-bool clickToolButton(NaAppSession& s, unsigned id) {
-    for (QToolBar* bar : s.frame()->toolBars())
-        for (QAction* a : bar->actions())
-            if (a->data().toUInt() == id && bar->isVisible()) {
-                QWidget* button = bar->widgetForAction(a);
-                if (!button || !a->isEnabled()) return false;
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-    return false;
 }
 
 void typeFileName(QDialog* dlg, const QString& path) {

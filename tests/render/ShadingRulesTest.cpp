@@ -140,6 +140,7 @@ TEST(ShadingRules, FilterAndBlinnPhong) {
 
 TEST(ShadingRules, FunctionalMaterialsRunInOrderAndMayDiscard) {
     RecordingHost host;
+    const NaFunctionalMaterialHost* installed = NaFunctionalMaterialHost::installed();
     NaFunctionalMaterialHost::install(&host);
     Na3DViewMaterial m(L"m");
     m.m_diffuseColor = 0xFFFFFF;
@@ -177,6 +178,7 @@ TEST(ShadingRules, FunctionalMaterialsRunInOrderAndMayDiscard) {
     EXPECT_TRUE(host.calls.empty());
     EXPECT_FLOAT_EQ(out.diffuseColor[0], 1.0f);
     Na3DVRTMaterial::detachAll({&m});
+    NaFunctionalMaterialHost::install(installed);
 }
 
 TEST(ShadingRules, DepthTransparencyTotalReflectionAndFog) {

@@ -8,6 +8,8 @@
 #include "app/NaAppSettings.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaBqdManager.h"
+#include "document/NaBqmManager.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
@@ -15,14 +17,15 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaRenderWindowLink.h"
 
 namespace {
 
 const QString kWriteFailed = QStringLiteral("ファイルが書き込みモードで開けません。");
 
-// The settings of the parts of the program this build does not have yet (the render window's
-// image size and camera choice, the functional backgrounds, the key-frame animation): kept as
-// the last opened document brought them, and written back with every save.
+// The settings of the parts of the program this build does not have yet (the key-frame
+// animation, and the render's image size while there is no render window): kept as the last
+// opened document brought them, and written back with every save.
 NaNativeSettings& heldSettings() {
     static NaNativeSettings held;
     return held;
@@ -121,7 +124,25 @@ NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManag
         r.causticsPrecision = static_cast<uint32_t>(p.causticsPrecision);
         r.addAmbientLight = p.addAmbientLight;
         r.normalDirectIllumination = p.normalDirectIllumination;
+        r.skyInReflections = p.skyImageInReflections;
+        r.backgrounds.clear();
+        for (const NaBqdManager& b : p.backgroundEffects.effects) {
+            NaNativeBackgroundEffect e;
+            e.key = b.key();
+            const auto* bytes = static_cast<const uint8_t*>(b.settings());
+            if (bytes && b.settingsSize() > 0) e.settings.assign(bytes, bytes + b.settingsSize());
+            r.backgrounds.push_back(std::move(e));
+        }
+        r.cameraChoice = static_cast<uint32_t>(std::clamp(p.viewpointKind, 0, 2));
+        r.cameraView = static_cast<uint32_t>(std::max(0, p.viewpointMiniViewIndex));
+        r.cameraEyePosition = p.viewpointEyePositionName;
         s.editLightRotation = app->settings().edit.editLightRotation;
+    }
+    if (NaRenderWindowLink* w = manager ? manager->renderWindow() : nullptr) {
+        int width = 0, height = 0;
+        w->getRenderImageSize(width, height);
+        s.render.imageWidth = static_cast<uint32_t>(std::max(1, width));
+        s.render.imageHeight = static_cast<uint32_t>(std::max(1, height));
     }
     if (Na3DView* main = manager ? manager->getMainView() : nullptr) {
         double y = -45, z = 0;
@@ -148,7 +169,7 @@ void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativ
         p.fog = r.fog;
         p.fogStrength = r.fogStrength;
         p.antialiasing = r.antialiasing;
-        p.antialiasingLevel = inRange(r.antialiasingLevel, 1, 10);
+        p.antialiasingLevel = inRange(r.antialiasingLevel, 0, 10);
         p.antialiasingThreshold = r.antialiasingThreshold;
         p.depthOfField = r.depthOfField;
         p.depthOfFieldStrength = r.depthOfFieldStrength;
@@ -156,9 +177,9 @@ void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativ
         p.reflectionLevel = inRange(r.reflectionLevel, 0, 100);
         p.changeFromBack = r.changeFromBack;
         p.roughReflection = r.roughReflection;
-        p.roughReflectionLevel = inRange(r.roughReflectionLevel, 1, 10);
+        p.roughReflectionLevel = inRange(r.roughReflectionLevel, 0, 10);
         p.roughTransparency = r.roughTransparency;
-        p.roughTransparencyLevel = inRange(r.roughTransparencyLevel, 1, 10);
+        p.roughTransparencyLevel = inRange(r.roughTransparencyLevel, 0, 10);
         p.shadow = r.shadow;
         p.shadowOpacity = r.shadowOpacity;
         p.changeTransparency = r.changeTransparency;
@@ -175,8 +196,25 @@ void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativ
         p.causticsPrecision = inRange(r.causticsPrecision, 1, 10);
         p.addAmbientLight = r.addAmbientLight;
         p.normalDirectIllumination = r.normalDirectIllumination;
+        p.skyImageInReflections = r.skyInReflections;
+        // The document's backgrounds replace the present ones; one whose plug-in is missing
+        // keeps its key and settings bytes, so that saving the document loses nothing.
+        p.backgroundEffects.effects.clear();
+        for (const NaNativeBackgroundEffect& b : r.backgrounds) {
+            NaBqdManager e;
+            e.attachByKey(b.key);
+            const int32_t n = static_cast<int32_t>(b.settings.size());
+            if (n > 0) e.setSettings(naCopyPluginBuffer(b.settings.data(), n), n);
+            p.backgroundEffects.effects.push_back(e);
+        }
+        p.viewpointKind = r.cameraChoice <= 2 ? static_cast<int>(r.cameraChoice) : 0;
+        p.viewpointMiniViewIndex = inRange(r.cameraView, 0, 1 << 20);
+        p.viewpointEyePositionName = r.cameraEyePosition;
         app->settings().edit.editLightRotation = s.editLightRotation;
     }
+    if (NaRenderWindowLink* w = manager ? manager->renderWindow() : nullptr)
+        w->setRenderImageSize(inRange(s.render.imageWidth, 1, 8000),
+                              inRange(s.render.imageHeight, 1, 8000));
     if (Na3DView* main = manager ? manager->getMainView() : nullptr)
         main->setEditLightDirection(s.editLightRotateY, s.editLightRotateZ);
 }

@@ -12,7 +12,11 @@
 #include <filesystem>
 #include <mutex>
 
+#include "document/NaBqdManager.h"
+#include "document/NaBqmManager.h"
 #include "document/NaFunctionalEntryPoints.h"
+#include "fileio/native/NaNativeHooks.h"
+#include "fileio/native/NaNativeSettings.h"
 #include "foundation/NaUtf16.h"
 #include "materials/plugins/NaPluginCallbacks.h"
 
@@ -65,6 +69,26 @@ public:
     void* resolve(void* module, const char* name) override {
         if (!module) return nullptr;
         return reinterpret_cast<void*>(static_cast<QLibrary*>(module)->resolve(name));
+    }
+    void list(Family family, std::vector<std::wstring>& displayNames,
+              std::vector<std::wstring>& keys) override {
+        NaFunctionalPluginRegistry& r = family == kMaterials
+                                            ? NaFunctionalPluginRegistry::materials()
+                                            : NaFunctionalPluginRegistry::backgrounds();
+        r.list(displayNames, keys);
+    }
+};
+
+// Binds the effects a document brings to the loaded plug-ins by their keys. An effect whose key
+// no plug-in reports stays unbound and keeps its key and settings bytes.
+class RegistryKeyBinder : public NaPluginKeyBinder {
+public:
+    bool bindMaterialEffect(NaBqmManager& effect) override {
+        return effect.attachByKey(std::wstring(effect.key()));
+    }
+    bool bindBackground(NaNativeBackgroundEffect& background) override {
+        NaBqdManager probe;
+        return probe.attachByKey(background.key);
     }
 };
 
@@ -235,6 +259,7 @@ void unloadFunctionalBackgroundPlugins() {
 
 void naInstallFunctionalPluginLibraries() {
     static RegistryLibraries libraries;
+    static RegistryKeyBinder binder;
     static bool installed = false;
     if (installed) return;
     installed = true;
@@ -243,7 +268,9 @@ void naInstallFunctionalPluginLibraries() {
     (void)NaFunctionalPluginRegistry::materials();
     (void)NaFunctionalPluginRegistry::backgrounds();
     NaFunctionalPluginLibraries::install(&libraries);
+    NaPluginKeyBinder::install(&binder);
     std::atexit([] {
+        NaPluginKeyBinder::install(nullptr);
         NaFunctionalPluginLibraries::install(nullptr);
         unloadFunctionalMaterialPlugins();
         unloadFunctionalBackgroundPlugins();

@@ -88,8 +88,9 @@ void listFunctionalBackgroundPlugins(std::vector<std::wstring>& displayNames,
                                      std::vector<std::wstring>& keys);
 void unloadFunctionalBackgroundPlugins();
 
-// Installs the process-wide registries as the document's plug-in libraries and arranges their
-// unloading at process exit. Called once by the materials registration.
+// Installs the process-wide registries as the document's plug-in libraries and as the native
+// format's key binder (effects read from a document bind to their loaded plug-ins), and arranges
+// their unloading at process exit. Called once by the materials registration.
 void naInstallFunctionalPluginLibraries();
 
 // The host module handle handed to every plug-in's link entry: the executable, from which the

@@ -5,16 +5,10 @@
 #include <QPainter>
 
 #include "foundation/NaBmp.h"
+#include "foundation/NaImageFile.h"
 
 QImage naImageFromBmp(const NaBmp& bmp) {
-    QImage image(static_cast<int>(bmp.width), static_cast<int>(bmp.height), QImage::Format_RGB32);
-    for (uint32_t y = 0; y < bmp.height; ++y) {
-        const uint8_t* row = bmp.pixels + static_cast<size_t>(y) * bmp.rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(bmp.height - 1 - y)));
-        for (uint32_t x = 0; x < bmp.width; ++x)
-            out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
-    return image;
+    return bmpToQImage(bmp);
 }
 
 NaBmpFrame::NaBmpFrame(QWidget* parent) : QFrame(parent) {

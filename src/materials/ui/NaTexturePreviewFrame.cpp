@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
+#include "app/NaDrawBmp.h"
 #include "foundation/NaBmp.h"
-#include "materials/ui/NaBmpFrame.h"
 
 NaTexturePreviewFrame::NaTexturePreviewFrame(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -16,15 +16,12 @@ void NaTexturePreviewFrame::setImage(const NaBmp* image) {
 
 void NaTexturePreviewFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (!m_image || m_image->width == 0 || m_image->height == 0) return;
+    if (!m_image) return;
     const QRect inside = contentsRect();
-    const double s = std::min(double(inside.width()) / m_image->width,
-                              double(inside.height()) / m_image->height);
-    const QSize size(int(m_image->width * s), int(m_image->height * s));
-    const QPoint at(inside.left() + (inside.width() - size.width()) / 2,
-                    inside.top() + (inside.height() - size.height()) / 2);
     QPainter p(this);
     p.setClipRect(inside);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(at, size), naImageFromBmp(*m_image));
+    drawBmp(p, *m_image,
+            naLetterboxRect(inside.width(), inside.height(), int(m_image->width),
+                            int(m_image->height))
+                .translated(inside.topLeft()));
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "document/NaViewCamera.h"
 #include "render/NaRenderSettings.h"
+
+class CTalvixDoc;
 
 // What the pages of the render settings sheet edit: a copy of the settings (doubles held as the
 // pages' single-precision values), the chosen mini view and eye position, and the lists they
@@ -16,6 +20,14 @@ struct NaRenderSheetData {
     int miniViewCount = 0;
     std::vector<std::wstring> eyeNames;
     uint32_t viewBackgroundColor = 0;  // the edit view's, for "編集画面に合わせる"
+
+    // What the environment page's preview looks from: the document (its sky image and scene
+    // box), the render's image size and the camera of a viewpoint choice (kind, mini view index,
+    // eye position name; the edit view's camera for anything that does not exist). Without a
+    // camera the page shows no preview.
+    const CTalvixDoc* document = nullptr;
+    int imageWidth = 320, imageHeight = 240;
+    std::function<NaViewCamera(int kind, int miniView, const std::wstring& eyeName)> camera;
 };
 
 NaRenderSheetData openRenderSheet(const NaRenderSettings& settings, int miniViewCount,

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -20,10 +21,11 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppWorkspace.h"
-#include "app/Na3DViewFileDialog.h"
 #include "app/NaMessageBox.h"
+#include "app/NaAppSettings.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
+#include "fileio/ui/NaBmpFileIODlg.h"
 #include "foundation/NaClipboardDib.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
@@ -98,13 +100,35 @@ NaRenderWnd* NaRenderWnd::instance() {
     if (s_instance) return s_instance;
     CTalvixApp* app = CTalvixApp::instance();
     if (!app || !app->mainFrame()) return nullptr;
-    s_instance = new NaRenderWnd(app->settings().render, app->mainFrame());
-    s_instance->driver().setImageSize(320, 240);
     if (NaAppWorkspace* workspace = app->workspace())
-        s_instance->setContext(&workspace->document(), workspace->viewManager());
-    s_instance->m_view->refreshImage();
-    s_instance->m_view->layoutView();
+        if (Na3DViewManager* manager = workspace->viewManager()) return createFor(*manager);
+    s_instance = new NaRenderWnd(app->settings().render, app->mainFrame());
+    s_instance->resizeImage(320, 240);
     return s_instance;
+}
+
+NaRenderWnd* NaRenderWnd::createFor(Na3DViewManager& manager) {
+    CTalvixApp* app = CTalvixApp::instance();
+    if (!app) return nullptr;
+    if (!s_instance) {
+        QWidget* frame = app->mainFrame() ? app->mainFrame() : manager.window();
+        s_instance = new NaRenderWnd(app->settings().render, frame);
+        s_instance->resizeImage(320, 240);
+        // Centred on the screen's work area; the settings file may place it elsewhere.
+        if (const QScreen* screen = s_instance->screen()) {
+            const QRect area = screen->availableGeometry();
+            s_instance->move(area.left() + (area.width() - s_instance->width()) / 2,
+                             area.top() + (area.height() - s_instance->height()) / 2);
+        }
+    }
+    NaRenderWnd* w = s_instance;
+    w->setContext(manager.document(), &manager);
+    manager.setRenderWindow(w);
+    if (!w->m_settingsOwner) {
+        app->addSettingsOwner(w);
+        w->m_settingsOwner = true;
+    }
+    return w;
 }
 
 NaRenderWnd::NaRenderWnd(NaRenderSettings& settings, QWidget* mainFrame)
@@ -115,6 +139,9 @@ NaRenderWnd::NaRenderWnd(NaRenderSettings& settings, QWidget* mainFrame)
     // while a render runs, and that would disable its children too.
     setWindowTitle(QStringLiteral("レンダリング"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Owned by the main frame all the same: a render window left shown does not keep the program
+    // running once the main frame has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_driver->setListener(this);
     m_driver->setPreserveAlpha(settings.preserveAlpha);
     m_driver->setPreserveDepth(settings.preserveDepth);
@@ -176,6 +203,9 @@ NaRenderWnd::NaRenderWnd(NaRenderSettings& settings, QWidget* mainFrame)
 NaRenderWnd::~NaRenderWnd() {
     stopAndWait();
     m_driver->setListener(nullptr);
+    if (m_settingsOwner)
+        if (CTalvixApp* app = CTalvixApp::instance()) app->removeSettingsOwner(this);
+    if (m_manager && m_manager->renderWindow() == this) m_manager->setRenderWindow(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -278,11 +308,36 @@ void NaRenderWnd::updateActions() {
         if (top->text() != QStringLiteral("表示")) top->setEnabled(idle);
 }
 
+namespace {
+
+// The camera a render looks through for a viewpoint choice: a mini view that exists or a saved
+// eye position of that name; the edit view's camera for anything else.
+NaViewCamera cameraForChoice(Na3DViewManager* manager, const CTalvixDoc* document, int kind,
+                             int miniView, const std::wstring& eyeName) {
+    NaViewCamera camera;
+    Na3DView* main = manager ? manager->getMainView() : nullptr;
+    if (!main || !main->frame) return camera;
+    camera = *main->frame->getCamera();
+    if (kind == 1) {
+        if (miniView >= 0 && miniView < manager->getMiniViewCount())
+            if (NaMiniView* mini = manager->getMiniView(miniView))
+                if (NaOpenGLFrame* f = mini->frame()) camera = *f->getCamera();
+    } else if (kind == 2 && document) {
+        for (const Na3DViewEyePosition* e : document->m_eyePositions)
+            if (e && e->name == eyeName) {
+                e->applyToCamera(camera);
+                break;
+            }
+    }
+    return camera;
+}
+
+}  // namespace
+
 NaRenderViewSetup NaRenderWnd::viewSetup() const {
     NaRenderViewSetup v;
     Na3DView* main = m_manager ? m_manager->getMainView() : nullptr;
     if (!main || !main->frame) return v;
-    v.camera = *main->frame->getCamera();
     // The view gives the direction toward its light (as OpenGL takes it); the light travels the
     // other way.
     v.editingLightDirection = -main->getEditLightVector();
@@ -292,19 +347,8 @@ NaRenderViewSetup NaRenderWnd::viewSetup() const {
         v.backgroundInterpolate = m_document->m_backgroundInterpolate;
     }
     const NaRenderSettings& s = m_driver->settings();
-    if (s.viewpointKind == 1) {
-        // Only a mini view that exists; anything else renders from the edit view.
-        const int i = s.viewpointMiniViewIndex;
-        if (i >= 0 && i < m_manager->getMiniViewCount())
-            if (NaMiniView* mini = m_manager->getMiniView(i))
-                if (NaOpenGLFrame* f = mini->frame()) v.camera = *f->getCamera();
-    } else if (s.viewpointKind == 2 && m_document) {
-        for (const Na3DViewEyePosition* e : m_document->m_eyePositions)
-            if (e && e->name == s.viewpointEyePositionName) {
-                e->applyToCamera(v.camera);
-                break;
-            }
-    }
+    v.camera = cameraForChoice(m_manager, m_document, s.viewpointKind, s.viewpointMiniViewIndex,
+                               s.viewpointEyePositionName);
     return v;
 }
 
@@ -391,9 +435,14 @@ void NaRenderWnd::onRenderStart() {
     m_progressNextUpdate = m_driver->renderRect().x1 - m_driver->renderRect().x0 + 1;
     m_photonNextUpdate = 0;
     if (m_mainFrame) m_mainFrame->setEnabled(false);
-    show();
-    raise();
-    activateWindow();
+    // A render started while the main window is minimised shows its progress in the main
+    // window's caption and stays out of sight.
+    m_captionProgress = m_mainFrame && m_mainFrame->isMinimized();
+    if (!m_captionProgress) {
+        show();
+        raise();
+        activateWindow();
+    }
     updateActions();
     if (CTalvixApp* app = CTalvixApp::instance()) {
         m_autoSaveWasOn = app->IsAutoSaveOn();
@@ -416,6 +465,7 @@ void NaRenderWnd::onRenderEnd() {
         m_mainFrame->setEnabled(true);
         m_mainFrame->setWindowTitle(m_savedMainCaption);
     }
+    m_captionProgress = false;
     m_statusMessage->clear();
     if (CTalvixApp* app = CTalvixApp::instance())
         if (m_autoSaveWasOn) app->SetAutoSave(true);
@@ -434,8 +484,32 @@ void NaRenderWnd::onRenderEnd() {
 
 void NaRenderWnd::setProgressPercent(int percent) {
     m_progress->bar->setValue(std::clamp(percent, 0, 100));
-    if (!m_progressPrefix.isEmpty() && m_mainFrame && m_mainFrame->isMinimized())
+    if (m_captionProgress && m_mainFrame)
         m_mainFrame->setWindowTitle(QStringLiteral("%1%2%").arg(m_progressPrefix).arg(percent));
+}
+
+void NaRenderWnd::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_driver->isBusy() || !m_mainFrame) return;
+    if (isMinimized()) {
+        // Out of the way together: the main window goes down too and its caption shows the
+        // progress.
+        if (m_captionProgress) return;
+        m_mainWasMaximised = m_mainFrame->isMaximized();
+        m_mainFrame->setEnabled(true);
+        m_mainFrame->showMinimized();
+        m_captionProgress = true;
+    } else if (m_captionProgress) {
+        if (m_mainWasMaximised)
+            m_mainFrame->showMaximized();
+        else
+            m_mainFrame->showNormal();
+        m_mainFrame->repaint();
+        m_mainFrame->setEnabled(false);
+        setEnabled(true);
+        m_captionProgress = false;
+        m_mainFrame->setWindowTitle(m_savedMainCaption);
+    }
 }
 
 void NaRenderWnd::updateProgress() {
@@ -501,9 +575,9 @@ void NaRenderWnd::closeEvent(QCloseEvent* event) {
 
 bool NaRenderWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mainFrame && event->type() == QEvent::Close) {
-        // The program is closing: no render may outlive the document.
+        // The program is closing: no render may outlive the document. The window stays as the
+        // user left it until the settings are saved; it does not keep the program running.
         stopAndWait();
-        hide();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -523,15 +597,15 @@ QString NaRenderWnd::askSavePath() {
     QString folder = app ? QString::fromStdWString(app->workFolder) : QString();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString ext = m_lastSaveExtension.mid(1).toUpper();
-    Na3DViewFileDialog dlg(false, ext.isEmpty() ? QStringLiteral("bmp") : ext, folder,
-                           QString::fromUtf8(kFilter), this);
+    NaBmpFileIODlg dlg(false, ext.isEmpty() ? QStringLiteral("bmp") : ext, folder,
+                       QString::fromUtf8(kFilter), this);
     const QStringList filters = QString::fromUtf8(kFilter).split(QStringLiteral(";;"));
     const QString lower = m_lastSaveExtension.toLower();
     const int index = lower == QStringLiteral(".jpg") ? 1 : lower == QStringLiteral(".png") ? 2 : 0;
     dlg.selectNameFilter(filters.value(index));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-    const QString path = dlg.selectedFiles().front();
+    if (dlg.exec() != QDialog::Accepted || dlg.path().isEmpty()) return QString();
+    const QString path = dlg.path();
     if (app) app->SetWorkFolder(QFileInfo(path).absolutePath().toStdWString());
     return path;
 }
@@ -608,9 +682,8 @@ void NaRenderWnd::copyImage() {
     clipboard->setMimeData(data);
 }
 
-bool NaRenderWnd::applyImageSize(int width, int height, bool) {
+bool NaRenderWnd::resizeImage(int width, int height) {
     if (!m_driver->setImageSize(width, height)) return false;
-    if (m_document) m_document->m_modified = true;
     // The window follows the image: one pixel to spare around it, within the screen.
     const QSize client = m_view->maximumViewportSize();
     QSize outer(width + (this->width() - client.width()) + 1,
@@ -625,6 +698,70 @@ bool NaRenderWnd::applyImageSize(int width, int height, bool) {
     m_view->layoutView();
     updateActions();
     return true;
+}
+
+bool NaRenderWnd::applyImageSize(int width, int height, bool) {
+    if (!resizeImage(width, height)) return false;
+    if (m_document) m_document->m_modified = true;
+    return true;
+}
+
+void NaRenderWnd::getRenderImageSize(int& width, int& height) const {
+    width = m_driver->imageWidth();
+    height = m_driver->imageHeight();
+}
+
+void NaRenderWnd::setRenderImageSize(int width, int height) {
+    if (m_driver->isBusy()) return;
+    resizeImage(width, height);
+}
+
+void NaRenderWnd::applySettings(const NaAppSettings& settings) {
+    // The reset switches both buffers off; a settings file may switch them on.
+    m_driver->setPreserveAlpha(settings.render.preserveAlpha);
+    m_driver->setPreserveDepth(settings.render.preserveDepth);
+    updateActions();
+    // The window's place comes from the settings once, at start-up; a later reset of the
+    // settings leaves it where the user has put it.
+    if (m_placed) return;
+    m_placed = true;
+    placeFromSettings(settings.windows);
+}
+
+QRect naRenderWindowPlacement(const NaWindowStates& w, const QSize& screen) {
+    const int sw = std::max(100, screen.width()), sh = std::max(100, screen.height());
+    const int left = std::clamp(w.renderLeft, 0, sw - 100);
+    const int top = std::clamp(w.renderTop, 0, sh - 100);
+    const long long width = (long long)w.renderRight - left;
+    const long long height = (long long)w.renderBottom - top;
+    return QRect(left, top, int(std::clamp<long long>(width, 100, sw)),
+                 int(std::clamp<long long>(height, 100, sh)));
+}
+
+void NaRenderWnd::placeFromSettings(const NaWindowStates& w) {
+    if (w.renderWindowMaximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (w.hasRenderWindowRect) {
+        QSize screen(1024, 768);
+        if (const QScreen* sc = this->screen()) screen = sc->size();
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(naRenderWindowPlacement(w, screen));
+    }
+    setVisible(w.renderWindowShown);
+}
+
+void NaRenderWnd::collectSettings(NaAppSettings& settings) const {
+    NaWindowStates& w = settings.windows;
+    w.renderWindowShown = isVisible();
+    w.renderWindowMaximized = isMaximized();
+    if (!w.renderWindowMaximized) {
+        const QRect r = geometry();
+        w.hasRenderWindowRect = true;
+        w.renderLeft = r.left();
+        w.renderTop = r.top();
+        w.renderRight = r.left() + r.width();
+        w.renderBottom = r.top() + r.height();
+    }
 }
 
 void NaRenderWnd::onImageSize() {
@@ -656,12 +793,17 @@ void NaRenderWnd::onRenderSettings() {
             if (e) eyeNames.push_back(e->name);
     NaRenderSheetData data = openRenderSheet(
         m_driver->settings(), m_manager ? m_manager->getMiniViewCount() : 0, eyeNames);
+    data.document = m_document;
+    data.imageWidth = m_driver->imageWidth();
+    data.imageHeight = m_driver->imageHeight();
+    data.camera = [this](int kind, int miniView, const std::wstring& eyeName) {
+        return cameraForChoice(m_manager, m_document, kind, miniView, eyeName);
+    };
     if (Na3DView* main = m_manager ? m_manager->getMainView() : nullptr) {
         float r, g, b;
         main->frame->getBackgroundColor(r, g, b);
-        data.viewBackgroundColor = uint32_t(std::lround(r * 255)) |
-                                   uint32_t(std::lround(g * 255)) << 8 |
-                                   uint32_t(std::lround(b * 255)) << 16;
+        auto byteOf = [](float c) { return uint32_t(std::clamp(int(c * 255), 0, 255)); };
+        data.viewBackgroundColor = byteOf(r) | byteOf(g) << 8 | byteOf(b) << 16;
     }
     if (m_manager) m_manager->freezeViews();
     if (m_mainFrame) m_mainFrame->setEnabled(false);

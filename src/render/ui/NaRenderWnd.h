@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <map>
 #include <memory>
 
+#include "app/NaSettingsOwner.h"
 #include "render/NaRenderDriver.h"
+#include "viewmanager/NaRenderWindowLink.h"
 
 class CTalvixDoc;
 class Na3DViewManager;
@@ -16,14 +20,28 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QTimer;
+struct NaWindowStates;
+
+// Where the settings file's render window goes on a screen of the given size: the top-left
+// corner at least 100 pixels inside, the window 100 pixels at least and the screen's size at
+// most each way, whatever numbers the file holds.
+QRect naRenderWindowPlacement(const NaWindowStates& states, const QSize& screen);
 
 // The render window: one for the application, created hidden on first use and kept until the
 // main frame goes. It shows the rendered image (NaRenderView), runs renders through its
 // NaRenderDriver with a progress pane (pause, stop) and an end-message pane, and saves the
 // image, the mask and the depth, or copies the image to the clipboard. While a render runs the
 // main frame and every command here but the zoom are disabled; closing the window or the main
-// frame stops the render and waits for its threads.
-class NaRenderWnd : public QMainWindow, public NaRenderDriverListener {
+// frame stops the render and waits for its threads. Minimised during a render, it leaves the
+// main window minimised too and shows the percentage in the main window's caption.
+//
+// It is made hidden with the view manager at start-up, so that the settings file can place and
+// show it (its window state is a preference it owns), and it tells the view manager and the
+// document files its image size.
+class NaRenderWnd : public QMainWindow,
+                    public NaRenderDriverListener,
+                    public NaRenderWindowLink,
+                    public NaSettingsOwner {
     Q_OBJECT
 public:
     // The settings are the application's record; the window keeps its owner's main frame.
@@ -33,6 +51,10 @@ public:
     // The application's render window (made on first use, with a 320 x 240 image); null
     // without an application.
     static NaRenderWnd* instance();
+    // The render window of the application for this view manager, made hidden with a 320 x 240
+    // image and centred on the screen when there is none yet; registered with the manager and
+    // as an owner of preferences.
+    static NaRenderWnd* createFor(Na3DViewManager& manager);
 
     NaRenderDriver& driver() { return *m_driver; }
     NaRenderView* view() const { return m_view; }
@@ -56,6 +78,19 @@ public:
     void clearImage();
     // Applies a new image size (the image-size dialog's OK); false when nothing changed.
     bool applyImageSize(int width, int height, bool matchViewAspect);
+
+    // NaRenderWindowLink.
+    void getRenderImageSize(int& width, int& height) const override;
+    void setRenderImageSize(int width, int height) override;
+
+    // NaSettingsOwner: the buffers follow their switches; the start-up load also places the
+    // window (maximised, or its rectangle kept on the screen) and shows or hides it.
+    void applySettings(const NaAppSettings& settings) override;
+    void collectSettings(NaAppSettings& settings) const override;
+    // The window state as the settings file gives it.
+    void placeFromSettings(const NaWindowStates& states);
+    // Whether the main window's caption shows the progress (it is minimised).
+    bool captionProgress() const { return m_captionProgress; }
     // OK of the settings sheet: the settings from the sheet's data, the buffers switched.
     void applyRenderSettings(const struct NaRenderSheetData& data);
     void pauseOrResume();
@@ -81,6 +116,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,11 +132,13 @@ private:
     void onImageSize();
     void onRenderSettings();
     QString askSavePath();
+    // A new image size without touching the document: the image, its buffers and the window.
+    bool resizeImage(int width, int height);
 
     std::unique_ptr<NaRenderDriver> m_driver;
     QWidget* m_mainFrame;
     CTalvixDoc* m_document = nullptr;
-    Na3DViewManager* m_manager = nullptr;
+    QPointer<Na3DViewManager> m_manager;
     NaRenderView* m_view = nullptr;
     NaRenderWnd_RenderingProgressDlg* m_progress = nullptr;
     NaRenderWnd_RenderingEndMessageDlg* m_endMessage = nullptr;
@@ -116,6 +154,10 @@ private:
     bool m_hideWhenDone = false;
     bool m_autoSaveWasOn = false;
     bool m_stoppedRender = false;
+    bool m_captionProgress = false;
+    bool m_mainWasMaximised = false;
+    bool m_placed = false;
+    bool m_settingsOwner = false;
     QString m_savedMainCaption;
     QString m_progressPrefix;
     int m_progressNextUpdate = 0;

@@ -1,7 +1,6 @@
 #include "render/ui/NaRenderWndSetupSheet.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,7 +18,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/NaColorButton.h"
+#include "app/NaColorFrameCtrl.h"
 #include "app/NaMessageBox.h"
+#include "render/ui/NaRenderWndSetupBkGroundPage.h"
 
 int NaRenderWndSetupSheet::lastActivePage = 0;
 
@@ -27,7 +29,9 @@ namespace {
 
 const QString kNotANumber = QStringLiteral("数値を入力してください。");
 
-QLineEdit* numberEdit(QWidget* parent, bool real) {
+}  // namespace
+
+QLineEdit* naSheetNumberEdit(QWidget* parent, bool real) {
     auto* e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(
         QRegularExpression(real ? QStringLiteral("[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*")),
@@ -36,25 +40,9 @@ QLineEdit* numberEdit(QWidget* parent, bool real) {
     return e;
 }
 
-QString realText(double v) {
-    // The shortest text that reads back as the same number: OK without edits changes nothing.
+QString naSheetRealText(double v) {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
-
-QColor toQColor(uint32_t c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-uint32_t fromQColor(const QColor& c) {
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
-
-void paintSwatch(QLabel* swatch, uint32_t colour) {
-    swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                              .arg(toQColor(colour).name()));
-}
-
-}  // namespace
 
 NaRenderWndSetupSheet::NaRenderWndSetupSheet(const NaRenderSheetData& data, QWidget* parent)
     : QDialog(parent), m_data(data) {
@@ -81,6 +69,17 @@ NaRenderWndSetupSheet::NaRenderWndSetupSheet(const NaRenderSheetData& data, QWid
 
 NaRenderWndSetupSheet::~NaRenderWndSetupSheet() {
     lastActivePage = m_tabs->currentIndex();
+}
+
+void NaRenderWndSetupSheet::currentViewpoint(int& kind, int& miniView,
+                                             std::wstring& eyeName) const {
+    kind = 0;
+    for (int k = 0; k < 3; ++k)
+        if (m_viewRadios[k] && m_viewRadios[k]->isChecked()) kind = k;
+    miniView = m_miniViews ? m_miniViews->currentIndex() : -1;
+    const int eye = m_eyePositions ? m_eyePositions->currentIndex() : -1;
+    eyeName = eye >= 0 && eye < int(m_data.eyeNames.size()) ? m_data.eyeNames[size_t(eye)]
+                                                             : std::wstring();
 }
 
 void NaRenderWndSetupSheet::accept() {
@@ -112,8 +111,8 @@ struct Builder {
         return c;
     }
     QLineEdit* real(double& field) {
-        QLineEdit* e = numberEdit(page, true);
-        e->setText(realText(field));
+        QLineEdit* e = naSheetNumberEdit(page, true);
+        e->setText(naSheetRealText(field));
         readers.push_back([e, &field](QString& error) {
             bool ok = false;
             const double v = e->text().toDouble(&ok);
@@ -124,8 +123,8 @@ struct Builder {
         return e;
     }
     QLineEdit* realF(float& field) {
-        QLineEdit* e = numberEdit(page, true);
-        e->setText(realText(field));
+        QLineEdit* e = naSheetNumberEdit(page, true);
+        e->setText(naSheetRealText(field));
         readers.push_back([e, &field](QString& error) {
             bool ok = false;
             const double v = e->text().toDouble(&ok);
@@ -136,7 +135,7 @@ struct Builder {
         return e;
     }
     QLineEdit* integer(int& field, int minimum = 0) {
-        QLineEdit* e = numberEdit(page, false);
+        QLineEdit* e = naSheetNumberEdit(page, false);
         e->setText(QString::number(field));
         readers.push_back([e, &field, minimum](QString& error) {
             bool ok = false;
@@ -165,7 +164,7 @@ struct Builder {
         bar->setValue(scrollPositionFor(edit->text().toDouble(), scale, maximum));
         QObject::connect(bar, &QScrollBar::actionTriggered, row, [bar, edit, scale](int) {
             const int p = bar->sliderPosition();
-            edit->setText(realText(p / scale));
+            edit->setText(naSheetRealText(p / scale));
         });
         h->addWidget(edit);
         h->addWidget(bar, 1);
@@ -211,6 +210,9 @@ QWidget* NaRenderWndSetupSheet::viewpointPage() {
     r2->addWidget(eye, 1);
     v->addLayout(r2);
     v->addStretch(1);
+    for (int k = 0; k < 3; ++k) m_viewRadios[k] = radios[k];
+    m_miniViews = mini;
+    m_eyePositions = eye;
     m_readers.push_back([this, radios, mini, eye](QString&) {
         for (int k = 0; k < 3; ++k)
             if (radios[k]->isChecked()) m_data.values.viewpointKind = k;
@@ -231,15 +233,18 @@ QWidget* NaRenderWndSetupSheet::lightPage() {
     auto* strengthLabel = new QLabel(QStringLiteral("編集用光源の強さ："), page);
     QWidget* strength = b.realWithBar(b.real(s.editingLightStrength), 50, 100, 5);
     form->addRow(strengthLabel, strength);
-    auto* swatch = new QLabel(page);
+    auto* swatch = new NaColorFrameCtrl(page);
+    swatch->setObjectName(QStringLiteral("frame1357"));
     swatch->setFixedSize(40, 20);
-    paintSwatch(swatch, s.ambientColor);
+    swatch->setColor(s.ambientColor);
+    connect(swatch, &NaColorFrameCtrl::colorChanged, this,
+            [this, swatch] { m_data.values.ambientColor = swatch->color(); });
     auto* pick = new QPushButton(QStringLiteral("設定..."), page);
     connect(pick, &QPushButton::clicked, this, [this, swatch] {
-        const QColor c = QColorDialog::getColor(toQColor(m_data.values.ambientColor), this);
+        const QColor c = NaColorFrameCtrl::pickColor(naColorFromRef(m_data.values.ambientColor));
         if (!c.isValid()) return;
-        m_data.values.ambientColor = fromQColor(c);
-        paintSwatch(swatch, m_data.values.ambientColor);
+        m_data.values.ambientColor = naColorToRef(c);
+        swatch->setColor(m_data.values.ambientColor);
     });
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(swatch);
@@ -259,36 +264,8 @@ QWidget* NaRenderWndSetupSheet::lightPage() {
 }
 
 QWidget* NaRenderWndSetupSheet::environmentPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
-    auto* form = new QFormLayout(page);
-    auto* swatch = new QLabel(page);
-    swatch->setFixedSize(40, 20);
-    paintSwatch(swatch, s.backgroundColor);
-    auto* pick = new QPushButton(QStringLiteral("設定..."), page);
-    connect(pick, &QPushButton::clicked, this, [this, swatch] {
-        const QColor c = QColorDialog::getColor(toQColor(m_data.values.backgroundColor), this);
-        if (!c.isValid()) return;
-        m_data.values.backgroundColor = fromQColor(c);
-        paintSwatch(swatch, m_data.values.backgroundColor);
-    });
-    auto* fromView = new QPushButton(QStringLiteral("編集画面に合わせる"), page);
-    connect(fromView, &QPushButton::clicked, this, [this, swatch] {
-        m_data.values.backgroundColor = m_data.viewBackgroundColor;
-        paintSwatch(swatch, m_data.values.backgroundColor);
-    });
-    auto* row = new QHBoxLayout;
-    row->addWidget(swatch);
-    row->addWidget(pick);
-    row->addWidget(fromView);
-    row->addStretch(1);
-    form->addRow(QStringLiteral("背景色："), row);
-    QCheckBox* fog = b.check("霧の効果", s.fog);
-    form->addRow(fog);
-    form->addRow(QStringLiteral("霧の強さ："), b.real(s.fogStrength));
-    form->addRow(b.check("天球画像の反射/透過", s.skyImageInReflections));
-    return page;
+    m_backgroundPage = new NaRenderWndSetupBkGroundPage(this, m_data, m_readers);
+    return m_backgroundPage;
 }
 
 QWidget* NaRenderWndSetupSheet::shadowPage() {

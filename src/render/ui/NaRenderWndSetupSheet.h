@@ -6,6 +6,10 @@
 
 #include "render/ui/NaRenderSheetData.h"
 
+class NaRenderWndSetupBkGroundPage;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
 class QTabWidget;
 
 // "レンダリングの設定": the pages 視点, 光源, 環境, 影, 反射/透過, グローバルイルミネーション
@@ -19,7 +23,12 @@ public:
 
     const NaRenderSheetData& data() const { return m_data; }
     QTabWidget* tabs() const { return m_tabs; }
+    NaRenderWndSetupBkGroundPage* backgroundPage() const { return m_backgroundPage; }
     void accept() override;
+
+    // The viewpoint page's present choice (kind, mini view index, eye position name), for the
+    // environment page's preview before OK.
+    void currentViewpoint(int& kind, int& miniView, std::wstring& eyeName) const;
 
     // The page the next sheet opens on: the one active when the last sheet closed.
     static int lastActivePage;
@@ -28,6 +37,10 @@ private:
     QWidget* viewpointPage();
     QWidget* lightPage();
     QWidget* environmentPage();
+    QRadioButton* m_viewRadios[3] = {};
+    QComboBox* m_miniViews = nullptr;
+    QComboBox* m_eyePositions = nullptr;
+    NaRenderWndSetupBkGroundPage* m_backgroundPage = nullptr;
     QWidget* shadowPage();
     QWidget* reflectionPage();
     QWidget* globalIlluminationPage();
@@ -40,3 +53,8 @@ private:
     // Re-apply the enable rules after the controls were read.
     std::vector<std::function<void()>> m_rules;
 };
+
+// The number edits of the sheet's pages (digits, and one point for reals) and the text they
+// show a value with: the shortest that reads back as the same number.
+QLineEdit* naSheetNumberEdit(QWidget* parent, bool real);
+QString naSheetRealText(double value);
