@@ -200,8 +200,9 @@ TEST(NavigationAppSession, CameraPanesComeBackWithTheirMiniViews) {
         ASSERT_TRUE(first.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
         ASSERT_EQ(first.manager()->getMiniViewCount(), 1);
     }
-    // The next start finds the camera pane in the registry and puts a mini view into it.
-    NaAppSession second;
+    // The next start (a restart: the settings kept) finds the camera pane in the registry and
+    // puts a mini view into it.
+    NaAppSession second(true);
     ASSERT_TRUE(second.started());
     ASSERT_EQ(second.manager()->getMiniViewCount(), 1);
     auto* mini = dynamic_cast<NaCameraFrame*>(second.manager()->getMiniView(0));
