@@ -4,6 +4,8 @@
 #include "app/NaExtensions.h"
 #include "app/NaFramePane.h"
 #include "figures/basic/ui/NaPropertyDialog.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewMaterial.h"
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
@@ -13,6 +15,7 @@
 #include "materials/ui/NaSelectMaterialDlg.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "materials/ui/NaSetupMaterialDlg.h"
+#include "materials/ui/NaTextureAllFaces.h"
 #include "viewmanager/Na3DViewManager.h"
 
 void registerMaterialDialogs() {
@@ -21,6 +24,13 @@ void registerMaterialDialogs() {
     registered = true;
     naInstallFunctionalPluginLibraries();
     Na3DViewMaterial::setPreviewRenderer(&naRenderMaterialPreview);
+    // One texture over every triangle and mesh, while one of them is shown.
+    NaExtensions::addDocumentCommand(
+        32796, naOnTextureAllFaces, [](const NaExtensionContext& c, NaCommandState& state) {
+            state.enabled = c.document.m_shownPerType[kFigTriangle] != 0 ||
+                            c.document.m_shownPerType[kFigTriangleMesh] != 0;
+            return true;
+        });
     NaPropertyDialog::materialChooser() = [](CTalvixDoc* document, int& index, QWidget* parent) {
         return naSelectMaterial(document, index, parent);
     };

@@ -7,16 +7,12 @@
 #include "fileio/ui/NaCsvExportCommands.h"
 #include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaHiddenLineCommand.h"
-#include "fileio/ui/NaTextureAllFaces.h"
 
 namespace {
 
 // When the exchange commands are enabled, from the document's counts of shown figures.
 bool anyShown(const CTalvixDoc& d) {
     return d.m_shownTotal != 0;
-}
-bool triangleOrMeshShown(const CTalvixDoc& d) {
-    return d.m_shownPerType[kFigTriangle] != 0 || d.m_shownPerType[kFigTriangleMesh] != 0;
 }
 bool meshShown(const CTalvixDoc& d) {
     return d.m_shownPerType[kFigTriangleMesh] != 0;
@@ -35,7 +31,6 @@ struct ExchangeCommand {
 
 const ExchangeCommand kCommands[] = {
     {32863, naOnExportVertices, anyShown},
-    {32796, naOnTextureAllFaces, triangleOrMeshShown},
     {33057, naOnExportStl, meshShown},
     {33133, naOnExport3ds, meshShown},
     {33215, naOnExportVrml, meshShown},

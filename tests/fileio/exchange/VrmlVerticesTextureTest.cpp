@@ -16,7 +16,7 @@
 #include "fileio/exchange/NaCsvFile.h"
 #include "fileio/exchange/NaVrmlWriter.h"
 #include "fileio/ui/NaCsvExportCommands.h"
-#include "fileio/ui/NaTextureAllFaces.h"
+#include "materials/ui/NaTextureAllFaces.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"

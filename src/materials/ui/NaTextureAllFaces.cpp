@@ -1,4 +1,4 @@
-#include "fileio/ui/NaTextureAllFaces.h"
+#include "materials/ui/NaTextureAllFaces.h"
 
 #include <memory>
 
