@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -278,7 +279,6 @@ public:
         recent = *slot;
         return slot->id;
     }
-    std::size_t size() const { return m_count; }
     // Starts loading the slot a later look-up of these coordinates reads first.
     void prefetch(const S* p) const {
         const S q[3] = {p[0] + S(0), p[1] + S(0), p[2] + S(0)};
@@ -362,13 +362,19 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
     // on this thread, whose memory the solid's tags come from). A test that fails for want of
     // memory counts as finding a pair.
     bool close = true;
-    std::thread test([&close, &unique] {
+    auto closeTest = [&close, &unique] {
         try {
             close = hasClosePair(unique);
         } catch (...) {
             close = true;
         }
-    });
+    };
+    std::thread test;
+    try {
+        test = std::thread(closeTest);
+    } catch (const std::system_error&) {
+        closeTest();  // no thread to be had: one after the other
+    }
     bool built = false;
     try {
         std::vector<bool> accepted;
@@ -379,10 +385,10 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
         for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
         built = built && singleFans(solid, corners);
     } catch (...) {
-        test.join();
+        if (test.joinable()) test.join();
         throw;
     }
-    test.join();
+    if (test.joinable()) test.join();
     return built && !close;
 }
 
