@@ -211,41 +211,12 @@ bool hasClosePair(const std::vector<S>& pts) {
 // Every point of the locked solid has one fan: walking around it from its incident triangle
 // meets all `corners[i]` triangles that have it as a corner.
 bool singleFans(const NaTPolyMesh& s, const std::vector<std::int32_t>& corners) {
-    using Tri = NaTPolyMesh::TriangleTag;
+    std::vector<NaTPolyMesh::TriangleIterator> fan;
     for (int i = 0; i < s.getPointCount(); ++i) {
-        const NaTPolyMesh::PointTag* p = s.getPoint(i);
-        Tri* t0 = p->incidentTriangle;
-        int c0 = 0;
-        while (c0 < 3 && t0->getCorner(c0) != p) ++c0;
-        if (c0 == 3) return false;
-        const std::int32_t want = corners[static_cast<std::size_t>(i)];
-        std::int32_t seen = 1;
-        Tri* t = t0;
-        int c = c0;
-        bool open = false;
-        while (seen <= want) {
-            const NaTPolyMesh::SideTag* leaving = t->sides[c];
-            Tri* next = leaving->otherTriangle(t);
-            if (!next) {
-                open = true;
-                break;
-            }
-            if (next == t0) break;
-            c = (next->sideIndexOf(leaving) + 1) % 3;
-            t = next;
-            ++seen;
-        }
-        t = t0;
-        c = c0;
-        while (open && seen <= want) {
-            const NaTPolyMesh::SideTag* arriving = t->sides[(c + 2) % 3];
-            Tri* next = arriving->otherTriangle(t);
-            if (!next || next == t0) break;
-            c = next->sideIndexOf(arriving);
-            t = next;
-            ++seen;
-        }
-        if (seen != want) return false;
+        fan.clear();
+        s.getTrianglesAroundPoint(fan, {s.getPoint(i), &s, i});
+        if (static_cast<std::int32_t>(fan.size()) != corners[static_cast<std::size_t>(i)])
+            return false;
     }
     return true;
 }
