@@ -553,18 +553,22 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
             h[j]->prevInLoop = h[(j + 2) % 3];
         }
     }
+    // Matched on the index table alone (the corner before a leaving half-edge is the origin of
+    // its previous one), which stays in cache, rather than through the scattered elements.
+    std::vector<int> twinOf(tris.size(), -1);
     for (size_t i = 0; i < hes.size(); ++i) {
-        HalfEdge* h = hes[i];
-        if (h->twin) continue;
+        if (twinOf[i] >= 0) continue;
         const int a = tris[i];
         const int d = tris[3 * (i / 3) + (i % 3 + 1) % 3];
         for (int k = first[a]; k < first[a + 1]; ++k) {
-            HalfEdge* m = hes[leaving[k]];
-            if (m == h) continue;
-            HalfEdge* pm = m->prevInLoop;
-            if (pm->origin == vert[d] && !pm->twin) {
-                h->twin = pm;
-                pm->twin = h;
+            const int m = leaving[k];
+            if (m == static_cast<int>(i)) continue;
+            const int pm = 3 * (m / 3) + (m % 3 + 2) % 3;
+            if (tris[pm] == d && twinOf[pm] < 0) {
+                twinOf[i] = pm;
+                twinOf[pm] = static_cast<int>(i);
+                hes[i]->twin = hes[pm];
+                hes[pm]->twin = hes[i];
                 break;
             }
         }
@@ -1018,6 +1022,25 @@ void removeOutside(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
     result.deleteFaces(outside);
 }
 
+// The faces at the enclosing corners (vertex numbers from np on), found through the corners'
+// fans instead of a walk over every face. The kernel's vertices are appended in index order,
+// so the corners lie near the end of the vertex list. False when a corner cannot be found or
+// has no edge: the caller then scans the faces.
+bool facesAtCorners(std::vector<Face*>& out, Na2DHalfEdgeStruct& s, int np, int corners) {
+    std::vector<Vertex*> found;
+    for (Vertex* v = s.lastVertex(); v && static_cast<int>(found.size()) < corners; v = v->prev)
+        if (S2::V(v)->number >= np) found.push_back(v);
+    if (static_cast<int>(found.size()) < corners) return false;
+    for (Vertex* c : found) {
+        if (!c->halfEdge) return false;
+        s.getFacesAroundVertex(out, c);
+    }
+    // A face at two corners is listed once; the order does not matter to deleteFaces.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
 }  // namespace
 
 bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
@@ -1064,16 +1087,33 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     if (enclose) {
         hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
         // The corners carry the indices after the input points.
+        auto scanFaces = [&](std::vector<Face*>& touching) {
+            for (Face* f = work.firstFace(); f; f = f->next) {
+                HalfEdge* h = f->halfEdge;
+                for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+                    if (S2::V(h->origin)->number >= static_cast<int>(np)) {
+                        touching.push_back(f);
+                        break;
+                    }
+            }
+        };
         std::vector<Face*> touching;
-        for (Face* f = work.firstFace(); f; f = f->next) {
-            HalfEdge* h = f->halfEdge;
-            for (int j = 0; j < 3; ++j, h = h->nextInLoop)
-                if (S2::V(h->origin)->number >= static_cast<int>(np)) {
-                    touching.push_back(f);
-                    break;
-                }
+        if (!facesAtCorners(touching, work, static_cast<int>(np),
+                            static_cast<int>(copy.size() - np))) {
+            touching.clear();
+            scanFaces(touching);
         }
         work.deleteFaces(touching);
+        // A corner left standing had faces outside its fan (a fan split by a dropped
+        // triangle): those go as well.
+        bool cornerLeft = false;
+        for (Vertex* v = work.firstVertex(); v && !cornerLeft; v = v->next)
+            cornerLeft = S2::V(v)->number >= static_cast<int>(np);
+        if (cornerLeft) {
+            touching.clear();
+            scanFaces(touching);
+            work.deleteFaces(touching);
+        }
     }
     for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
