@@ -435,11 +435,14 @@ namespace {
 // Lawson flips over every interior edge, each decided by the exact in-circle test on the stored
 // positions (the input coordinates). The kernel decides on quantised lifted coordinates, so a
 // few of its edges fail that test on the true coordinates; afterwards none does. Exact tests make
-// every flip raise the lifted surface, so the flips end.
-void flipToExactDelaunay(Na2DHalfEdgeStruct& s) {
+// every flip raise the lifted surface, so the flips end. Every half-edge gets the value on the
+// way, as flips keep values.
+void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
     std::vector<HalfEdge*> stack;
-    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next)
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) {
+        S2::value(h) = value;
         if (h->twin && h < h->twin) stack.push_back(h);
+    }
     while (!stack.empty()) {
         HalfEdge* h = stack.back();
         stack.pop_back();
@@ -502,8 +505,11 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
 
 }  // namespace
 
-bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                       unsigned seed) {
+namespace {
+
+// triangulatePoints, with every half-edge of the result carrying value.
+bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                                unsigned seed, int value) {
     NaSimplexKernel kernel;
     NaPlanar::Random15 rng(seed);
     const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
@@ -613,8 +619,15 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
         result.clear();
         return false;
     }
-    flipToExactDelaunay(result);
+    flipToExactDelaunay(result, value);
     return true;
+}
+
+}  // namespace
+
+bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                       unsigned seed) {
+    return triangulatePointsWithValue(result, points, seed, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -921,6 +934,29 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
         if (S2::V(v)->number >= 0 && S2::V(v)->number < np)
             placed.push_back({S2::pos(v).x, S2::pos(v).y, v});
     if (placed.size() < 3) return true;
+    // Only points outside or on the quadrilateral of the four extreme points can lie on the
+    // hull; those strictly inside (decided exactly) are left out of the sort. The rest keep
+    // their order, so the hull comes out as from all of them.
+    {
+        const Placed* ext[4] = {&placed[0], &placed[0], &placed[0], &placed[0]};
+        for (const Placed& p : placed) {
+            if (p.x < ext[0]->x || (p.x == ext[0]->x && p.y < ext[0]->y)) ext[0] = &p;
+            if (p.y < ext[1]->y || (p.y == ext[1]->y && p.x > ext[1]->x)) ext[1] = &p;
+            if (p.x > ext[2]->x || (p.x == ext[2]->x && p.y > ext[2]->y)) ext[2] = &p;
+            if (p.y > ext[3]->y || (p.y == ext[3]->y && p.x < ext[3]->x)) ext[3] = &p;
+        }
+        const Na2DPoint q[4] = {{ext[0]->x, ext[0]->y},
+                                {ext[1]->x, ext[1]->y},
+                                {ext[2]->x, ext[2]->y},
+                                {ext[3]->x, ext[3]->y}};
+        auto strictlyInside = [&](const Placed& p) {
+            const Na2DPoint c(p.x, p.y);
+            for (int i = 0; i < 4; ++i)
+                if (orient2DSign(q[i], q[(i + 1) % 4], c) <= 0) return false;
+            return true;
+        };
+        placed.erase(std::remove_if(placed.begin(), placed.end(), strictlyInside), placed.end());
+    }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
@@ -1081,7 +1117,8 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     const bool inPlace =
         result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
     Na2DHalfEdgeStruct& work = inPlace ? result : local;
-    if (!triangulatePoints(work, copy)) return false;
+    // Every edge starts free; the hull edges and the diagonals made below are free as well.
+    if (!triangulatePointsWithValue(work, copy, 1, freeValue)) return false;
 
     bool hullOk = true;
     if (enclose) {
@@ -1115,7 +1152,6 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
             work.deleteFaces(touching);
         }
     }
-    for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
     NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
     if (!clean) {
