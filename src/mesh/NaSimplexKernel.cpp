@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "mesh/NaExactInteger.h"
@@ -181,6 +182,8 @@ private:
         }
     }
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
+    bool linkConeByCorners(size_t h, int stamp);
+    void linkConeByRotation(size_t h);
     bool tryStartVertex(int v);
     bool insertPoint(int p, int stamp);
     int newFacet() {
@@ -202,6 +205,12 @@ private:
     // Scratch of one insertion.
     std::vector<int> stack_, visible_, horizonF_;
     std::vector<int8_t> horizonJ_;
+    // Cone linking of a planar hull by shared horizon corners: per vertex, the insertion that
+    // last saw it (-stamp - 2 once seen twice) and the cone end seen first.
+    std::vector<int> cornerSeen_, cornerEnd_;
+    std::vector<int> endFacet_;
+    std::vector<int8_t> endSide_;
+    std::vector<int> pairs_;
 };
 
 template <int K>
@@ -379,8 +388,73 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         recent_.push_back(g);
     }
 
-    // Link the cone: rotate around each ridge through the visible region to the other horizon
-    // side on that ridge.
+    if (!linkConeByCorners(h, stamp)) linkConeByRotation(h);
+
+    // Delete the visible facets.
+    for (int g : visible_) {
+        facets_[g].alive = false;
+        free_.push_back(g);
+    }
+    return true;
+}
+
+// Links the cone of a planar hull (K = 3) by its horizon corners: the facet across side i of a
+// cone facet is the other cone facet holding the corner that is neither p nor opposite side i.
+// That pairing is the hull's own when every horizon corner lies on exactly two horizon edges;
+// otherwise nothing is linked and false is returned, for the general rotation to decide.
+template <int K>
+bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
+    if constexpr (K != 3) {
+        return false;
+    } else {
+        if (h < 3) return false;
+        if (cornerSeen_.empty()) {
+            cornerSeen_.assign(q_.size() / K, std::numeric_limits<int>::min());
+            cornerEnd_.assign(q_.size() / K, -1);
+        }
+        endFacet_.clear();
+        endSide_.clear();
+        pairs_.clear();
+        for (size_t e = 0; e < h; ++e) {
+            const int j = horizonJ_[e];
+            const int g = facets_[horizonF_[e]].cone[j];
+            const Facet<K>& N = facets_[g];
+            for (int o = 0; o < 3; ++o) {
+                if (o == j) continue;
+                const int x = N.v[o];
+                const int end = static_cast<int>(endFacet_.size());
+                endFacet_.push_back(g);
+                endSide_.push_back(static_cast<int8_t>(3 - j - o));
+                if (cornerSeen_[x] == stamp) {
+                    pairs_.push_back(cornerEnd_[x]);
+                    pairs_.push_back(end);
+                    cornerSeen_[x] = -stamp - 2;
+                } else if (cornerSeen_[x] == -stamp - 2) {
+                    return false;  // a corner on more than two horizon edges
+                } else {
+                    cornerSeen_[x] = stamp;
+                    cornerEnd_[x] = end;
+                }
+            }
+        }
+        if (pairs_.size() != endFacet_.size()) return false;
+        for (size_t k = 0; k < pairs_.size(); k += 2) {
+            const int a = pairs_[k], b = pairs_[k + 1];
+            Facet<K>& A = facets_[endFacet_[a]];
+            Facet<K>& B = facets_[endFacet_[b]];
+            A.nb[endSide_[a]] = endFacet_[b];
+            A.nbi[endSide_[a]] = endSide_[b];
+            B.nb[endSide_[b]] = endFacet_[a];
+            B.nbi[endSide_[b]] = endSide_[a];
+        }
+        return true;
+    }
+}
+
+// Links the cone: rotates around each ridge through the visible region to the other horizon
+// side on that ridge.
+template <int K>
+void Hull<K>::linkConeByRotation(size_t h) {
     for (size_t e = 0; e < h; ++e) {
         const int F = horizonF_[e];
         const int j = horizonJ_[e];
@@ -415,13 +489,6 @@ bool Hull<K>::insertPoint(int p, int stamp) {
             N2.nbi[i2] = static_cast<int8_t>(i);
         }
     }
-
-    // Delete the visible facets.
-    for (int g : visible_) {
-        facets_[g].alive = false;
-        free_.push_back(g);
-    }
-    return true;
 }
 
 template <int K>
