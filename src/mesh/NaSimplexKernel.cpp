@@ -207,7 +207,11 @@ private:
     std::vector<int8_t> horizonJ_;
     // Cone linking of a planar hull by shared horizon corners: per vertex, the insertion that
     // last saw it (-stamp - 2 once seen twice) and the cone end seen first.
-    std::vector<int> cornerSeen_, cornerEnd_;
+    struct CornerMark {
+        int seen;
+        int end;
+    };
+    std::vector<CornerMark> corner_;
     std::vector<int> endFacet_;
     std::vector<int8_t> endSide_;
     std::vector<int> pairs_;
@@ -408,10 +412,7 @@ bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
         return false;
     } else {
         if (h < 3) return false;
-        if (cornerSeen_.empty()) {
-            cornerSeen_.assign(q_.size() / K, std::numeric_limits<int>::min());
-            cornerEnd_.assign(q_.size() / K, -1);
-        }
+        if (corner_.empty()) corner_.assign(q_.size() / K, {std::numeric_limits<int>::min(), -1});
         endFacet_.clear();
         endSide_.clear();
         pairs_.clear();
@@ -425,15 +426,16 @@ bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
                 const int end = static_cast<int>(endFacet_.size());
                 endFacet_.push_back(g);
                 endSide_.push_back(static_cast<int8_t>(3 - j - o));
-                if (cornerSeen_[x] == stamp) {
-                    pairs_.push_back(cornerEnd_[x]);
+                CornerMark& m = corner_[x];
+                if (m.seen == stamp) {
+                    pairs_.push_back(m.end);
                     pairs_.push_back(end);
-                    cornerSeen_[x] = -stamp - 2;
-                } else if (cornerSeen_[x] == -stamp - 2) {
+                    m.seen = -stamp - 2;
+                } else if (m.seen == -stamp - 2) {
                     return false;  // a corner on more than two horizon edges
                 } else {
-                    cornerSeen_[x] = stamp;
-                    cornerEnd_[x] = end;
+                    m.seen = stamp;
+                    m.end = end;
                 }
             }
         }
@@ -506,6 +508,31 @@ void Hull<K>::lowerFacets(std::vector<int>& out) const {
     }
 }
 
+// The point indices in lexicographic order of their quantised coordinates taken in the given
+// axis order, ties by index. The keys are sorted beside their indices, so the sort never reaches
+// back into the coordinate array.
+template <int K>
+std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, int count) {
+    struct Key {
+        uint32_t c[K];
+        int index;
+    };
+    std::vector<Key> keys(count);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t* qi = &q[static_cast<size_t>(i) * K];
+        for (int t = 0; t < K; ++t) keys[i].c[t] = qi[order[t]];
+        keys[i].index = i;
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        for (int t = 0; t < K; ++t)
+            if (a.c[t] != b.c[t]) return a.c[t] < b.c[t];
+        return a.index < b.index;
+    });
+    std::vector<int> sorted(count);
+    for (int i = 0; i < count; ++i) sorted[i] = keys[i].index;
+    return sorted;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -558,22 +585,12 @@ bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* poin
     // Sort lexicographically: the sort axis first, then the other coordinates in order, then
     // the input index. Equal quantised points therefore come in input order and the first one
     // is kept.
-    std::vector<int> sorted(count);
-    std::iota(sorted.begin(), sorted.end(), 0);
     int order[4];
     order[0] = axis;
     for (int j = 0, c = 1; j < k_; ++j)
         if (j != axis) order[c++] = j;
-    const int k = k_;
-    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const uint32_t* qa = &q[static_cast<size_t>(a) * k];
-        const uint32_t* qb = &q[static_cast<size_t>(b) * k];
-        for (int t = 0; t < k; ++t) {
-            const int j = order[t];
-            if (qa[j] != qb[j]) return qa[j] < qb[j];
-        }
-        return a < b;
-    });
+    std::vector<int> sorted =
+        k_ == 3 ? sortedOrder<3>(q, order, count) : sortedOrder<4>(q, order, count);
 
     bool ok;
     if (k_ == 3) {
