@@ -383,15 +383,16 @@ int faceOrientation(Face* f) {
 // The kernel decides on coordinates quantised to 31 bits, so where nearly collinear points lie
 // closer together than that resolution can separate, a triangle may come back flat or turned
 // over in the true coordinates. Each such triangle has its longest edge flipped when that gives
-// two proper triangles, or is dropped when that edge lies on the boundary.
-void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
+// two proper triangles, or is dropped when that edge lies on the boundary. True when no such
+// triangle is left.
+bool repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
     // Every flip replaces at least one bad triangle by two proper ones and every drop removes
     // one, so the number of bad triangles falls with each change and the loop ends.
     for (;;) {
         std::vector<Face*> bad;
         for (Face* f = s.firstFace(); f; f = f->next)
             if (faceOrientation(f) <= 0) bad.push_back(f);
-        if (bad.empty()) return;
+        if (bad.empty()) return true;
         bool changed = false;
         std::vector<Face*> drop;
         for (Face* f : bad) {
@@ -424,7 +425,7 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
             s.deleteFaces(drop);
             changed = true;
         }
-        if (!changed) return;
+        if (!changed) return false;
     }
 }
 
@@ -600,14 +601,18 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     }
     for (HalfEdge* h : hes) result.appendHalfEdge(h);
     for (Face* f : faces) result.appendFace(f);
-    repairInvertedTriangles(result);
+    // The kernel's triangles are checked on the index table first (the structure's faces are
+    // these triangles in this order): usually none is flat or turned over.
+    bool allProper = true;
+    for (size_t t = 0; t < nt && allProper; ++t)
+        allProper = orient2DSign(points[tris[3 * t]], points[tris[3 * t + 1]],
+                                 points[tris[3 * t + 2]]) > 0;
+    bool proper = allProper || repairInvertedTriangles(result);
     if (!missing.empty() && result.faceCount() > 0) {
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
-        repairInvertedTriangles(result);
+        proper = repairInvertedTriangles(result);
     }
-    bool anyBad = false;
-    for (Face* f = result.firstFace(); f && !anyBad; f = f->next) anyBad = faceOrientation(f) <= 0;
-    if (anyBad) {
+    if (!proper) {
         // Nearly collinear points closer together than the quantisation can tell apart left
         // flat triangles that flips cannot mend. Build the triangulation again by exact
         // incremental insertion into a large triangle, in sorted order.
