@@ -70,6 +70,7 @@ void BM_StlReadBinary(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
-BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond);
+// Wall time: the build runs a check on a second thread.
+BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

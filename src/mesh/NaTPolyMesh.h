@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "mesh/NaTSolidBase.h"
@@ -23,6 +25,20 @@ public:
         return *this;
     }
     ~NaTPolyMesh() override = default;
+
+    // How setMergedTriangles built the solid.
+    enum class MergedBuild { Indexed, OneByOne, Stopped };
+    // Empties the solid, adds `count` triangles given as nine coordinates each (corners 0, 1, 2)
+    // with value 0 and locks it. The result is exactly that of addTriangle for each triangle in
+    // order followed by lock: the same points in the same order, triangles, sides and
+    // rejections. When no two distinct corners lie within the joining tolerance, every directed
+    // edge belongs to one triangle at most and every point has a single fan, the solid is built
+    // at once from corners merged on equal coordinates (Indexed); otherwise one by one
+    // (OneByOne), asking `stop` now and then. Stopped: `stop` said yes, the solid is empty.
+    MergedBuild setMergedTriangles(const float* xyz, std::size_t count,
+                                   const std::function<bool()>& stop = {});
+    MergedBuild setMergedTriangles(const double* xyz, std::size_t count,
+                                   const std::function<bool()>& stop = {});
 
     // One normal per triangle corner, 9 floats per triangle (element 9t + 3k + a: axis a of
     // corner k of triangle t). Around each vertex, neighbours whose unit normals turn by less

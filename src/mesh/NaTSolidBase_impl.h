@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "mesh/NaTagListSupport.h"
@@ -588,12 +589,14 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
     }
     for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
-    std::vector<Link> links(static_cast<size_t>(first[points.size()]));
+    // Only the first linkCount entries of a run are ever read, each after it is written, so the
+    // array (one entry per edge of every triangle, far more than the sides) is left unfilled.
+    std::unique_ptr<Link[]> links(new Link[static_cast<size_t>(first[points.size()])]);
     std::vector<int> linkCount(points.size(), 0);
     auto sideBetween = [&](int a, int b) -> SideTag* {
         const size_t lo = static_cast<size_t>(std::min(a, b));
         const int hi = std::max(a, b);
-        const Link* run = links.data() + first[lo];
+        const Link* run = links.get() + first[lo];
         for (int k = 0; k < linkCount[lo]; ++k)
             if (run[k].other == hi) return run[k].side;
         return nullptr;

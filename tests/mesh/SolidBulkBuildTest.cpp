@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "foundation/Na3DPOctree.h"
 #include "foundation/Na3DPointCellIndex.h"
+#include "mesh/NaTPolyMesh.h"
 #include "mesh/SolidShapes.h"
 
 using namespace solid_shapes;
@@ -304,6 +308,139 @@ TEST(SolidBulkBuild, OneByOneAndIndexedBuildsOfAwkwardInputsAgree) {
         EXPECT_EQ(std::count(accepted.begin(), accepted.end(), false), 0);
         EXPECT_TRUE(structureOf(r, false) == structureOf(s, false));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merged build of a triangle soup against adding the triangles one by one
+
+using Merged = NaTPolyMesh::MergedBuild;
+
+std::vector<float> floatsOf(const Tris& tris) {
+    std::vector<float> out;
+    for (const Na3DTriangle& t : tris)
+        for (const Na3DPoint& p : {t.getPoint0(), t.getPoint1(), t.getPoint2()})
+            out.insert(out.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
+                                   static_cast<float>(p.z)});
+    return out;
+}
+
+template <typename S>
+NaTPolyMesh oneByOne(const std::vector<S>& xyz) {
+    NaTPolyMesh m;
+    for (size_t i = 0; i + 9 <= xyz.size(); i += 9)
+        m.addTriangle(Na3DTriangle(Na3DPoint(xyz[i], xyz[i + 1], xyz[i + 2]),
+                                   Na3DPoint(xyz[i + 3], xyz[i + 4], xyz[i + 5]),
+                                   Na3DPoint(xyz[i + 6], xyz[i + 7], xyz[i + 8])),
+                      0);
+    m.lock();
+    return m;
+}
+
+// The structure, and the points' coordinates bit for bit (a zero keeps its sign).
+void expectSameSolid(const NaTPolyMesh& got, const NaTPolyMesh& want) {
+    EXPECT_TRUE(structureOf(got) == structureOf(want));
+    ASSERT_EQ(got.getPointCount(), want.getPointCount());
+    for (int i = 0; i < got.getPointCount(); ++i) {
+        const double a[3] = {got.getPoint(i)->x, got.getPoint(i)->y, got.getPoint(i)->z};
+        const double b[3] = {want.getPoint(i)->x, want.getPoint(i)->y, want.getPoint(i)->z};
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "point " << i;
+    }
+    EXPECT_EQ(got.isLocked(), want.isLocked());
+    EXPECT_EQ(got.checkConsistency(), "");
+}
+
+TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
+    struct Case {
+        std::string name;
+        std::vector<float> xyz;
+        std::optional<Merged> path;  // the way it must go, where that matters
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Tris cube = unitCube();
+    std::vector<Case> cases = {
+        {"cube", floatsOf(unitCube()), Merged::Indexed},
+        {"sphere", floatsOf(sphere({0.3, -2, 7}, 3, 9, 13)), Merged::Indexed},
+        {"open box", floatsOf(awkwardInputs()[0].tris), Merged::Indexed},
+        // Two equal corners make no triangle; three distinct collinear ones do.
+        {"cube with a collapsed and a zero-area triangle",
+         floatsOf(joined(unitCube(), {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+                                      {{5, 0, 0}, {6, 0, 0}, {5.5, 0, 0}},
+                                      {{3, 3, 3}, {3, 3, 3}, {4, 3, 3}}})),
+         Merged::Indexed},
+        // The same corner as 0 and -0: one point, with the sign its first triangle gave it.
+        {"signed zeros", {-0.f, 0, 0, 1, 0, 0, 0, 1, 0, 0, -0.f, -0.f, 0, 1, 0, 0, 0, -1},
+         Merged::Indexed},
+        // Corners closer than the joining tolerance join one by one; farther apart they are
+        // distinct points.
+        {"edge nudged within the tolerance",
+         floatsOf(joined(unitCube(), {{{2, 0, 0}, {3, 0, 0}, {2, 1, 0}},
+                                      {{3, 4e-6, 0}, {2, 0, 0}, {2, -1, 0}}})),
+         Merged::OneByOne},
+        {"corner nudged within the tolerance",
+         floatsOf({{{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {{3, 0, 0}, {3, 1, 0}, {2, 1, 0}},
+                   {{3, -4e-6, 0}, {4, -1, 0}, {4, 0, 0}}}),
+         Merged::OneByOne},
+        {"corner nudged past the tolerance",
+         floatsOf({{{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {{3, 0, 0}, {3, 1, 0}, {2, 1, 0}},
+                   {{3, -6e-6, 0}, {4, -1, 0}, {4, 0, 0}}}),
+         Merged::Indexed},
+        {"corners 1e-8 apart", floatsOf(awkwardInputs()[4].tris), Merged::OneByOne},
+        {"a triangle with corners 1e-8 apart",
+         floatsOf(joined(unitCube(), {{{5, 0, 0}, {5, 1e-8, 0}, {5, 1, 0}}})), Merged::OneByOne},
+        {"non-manifold edge", floatsOf(awkwardInputs()[1].tris), Merged::OneByOne},
+        {"cubes sharing an edge", floatsOf(awkwardInputs()[2].tris), std::nullopt},
+        {"cubes sharing a vertex", floatsOf(awkwardInputs()[3].tris), Merged::OneByOne},
+        {"duplicate cube", floatsOf(awkwardInputs()[5].tris), Merged::OneByOne},
+        {"coplanar boxes", floatsOf(awkwardInputs()[6].tris), std::nullopt},
+        {"a reversed duplicate",
+         floatsOf(joined(unitCube(), {{{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}})), Merged::OneByOne},
+        {"one face turned over", floatsOf(joined(reversed({cube[0]}), Tris(cube.begin() + 1, cube.end()))),
+         Merged::OneByOne},
+        {"a coordinate that is not a number",
+         floatsOf(joined(unitCube(), {{{nan, 0, 0}, {5, 0, 0}, {5, 1, 0}}})), Merged::OneByOne},
+    };
+    // Soups from a small lattice: repeated, reversed and fourth triangles on edges in plenty.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<float> xyz;
+        const int n = 3 + round % 5;
+        for (int t = 0; t < 4 + round; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int i = static_cast<int>(rng() % static_cast<unsigned>(n * n));
+                xyz.insert(xyz.end(), {static_cast<float>(i % n), static_cast<float>(i / n),
+                                       static_cast<float>((i * 7) % 3)});
+            }
+        cases.push_back({"lattice soup " + std::to_string(round), xyz, std::nullopt});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NaTPolyMesh want = oneByOne(c.xyz);
+        NaTPolyMesh got;
+        got.addTriangle(Na3DTriangle({9, 9, 9}, {8, 9, 9}, {9, 8, 9}), 0);  // replaced
+        const Merged path = got.setMergedTriangles(c.xyz.data(), c.xyz.size() / 9);
+        if (c.path) {
+            EXPECT_EQ(path, *c.path);
+        }
+        expectSameSolid(got, want);
+        // The text reader's coordinates come as doubles.
+        const std::vector<double> wide(c.xyz.begin(), c.xyz.end());
+        NaTPolyMesh fromDoubles;
+        fromDoubles.setMergedTriangles(wide.data(), wide.size() / 9);
+        expectSameSolid(fromDoubles, oneByOne(wide));
+    }
+}
+
+TEST(SolidBulkBuild, MergedBuildStopsOnlyOnTheLongWay) {
+    const std::vector<float> clean = floatsOf(unitCube());
+    const std::vector<float> twice = floatsOf(awkwardInputs()[5].tris);
+    int asked = 0;
+    auto stop = [&asked] { return ++asked > 0; };
+    NaTPolyMesh m;
+    EXPECT_EQ(m.setMergedTriangles(clean.data(), clean.size() / 9, stop), Merged::Indexed);
+    EXPECT_EQ(m.getTriangleCount(), 12);
+    EXPECT_EQ(m.setMergedTriangles(twice.data(), twice.size() / 9, stop), Merged::Stopped);
+    EXPECT_EQ(m.getTriangleCount(), 0);
+    EXPECT_GT(asked, 0);
 }
 
 }  // namespace

@@ -148,10 +148,16 @@ NaStlReadResult stopped() {
     return r;
 }
 
-// Keeps the solid when it holds a triangle; an empty read is a broken file.
-NaStlReadResult finish(std::unique_ptr<NaTPolyMesh> solid) {
+// Builds the one merged, locked solid of the corners read (nine coordinates a facet); a read
+// that keeps no triangle is a broken file.
+template <typename S>
+NaStlReadResult finish(const std::vector<S>& corners, NaLoadMonitor& monitor) {
+    auto solid = std::make_unique<NaTPolyMesh>();
+    if (solid->setMergedTriangles(corners.data(), corners.size() / 9,
+                                  [&monitor] { return monitor.stopRequested(); }) ==
+        NaTPolyMesh::MergedBuild::Stopped)
+        return stopped();
     if (solid->getTriangleCount() == 0) return broken();
-    solid->lock();
     solid->recalcBoundingBox();
     NaStlReadResult r;
     r.solid = std::move(solid);
@@ -160,30 +166,34 @@ NaStlReadResult finish(std::unique_ptr<NaTPolyMesh> solid) {
 
 NaStlReadResult readBinary(QIODevice& in, std::uint32_t count, std::int64_t fileSize,
                            NaLoadMonitor& monitor) {
-    auto solid = std::make_unique<NaTPolyMesh>();
     NaByteProgress progress(monitor, fileSize);
     constexpr std::uint32_t kBlock = 4096;
     std::vector<unsigned char> buffer(static_cast<size_t>(kBlock) * kFacetSize);
+    // The count matches the file's size, but the memory grows with what was really read.
+    std::vector<float> corners;
+    corners.reserve(static_cast<size_t>(std::min<std::uint32_t>(count, 1u << 20)) * 9);
     std::uint32_t done = 0;
     while (done < count) {
         const std::uint32_t n = std::min(kBlock, count - done);
         const qint64 want = static_cast<qint64>(n) * kFacetSize;
         if (in.read(reinterpret_cast<char*>(buffer.data()), want) != want) return broken();
+        const size_t base = corners.size();
+        corners.resize(base + static_cast<size_t>(n) * 9);
+        float* out = corners.data() + base;
         for (std::uint32_t k = 0; k < n; ++k) {
             const unsigned char* f = buffer.data() + static_cast<size_t>(k) * kFacetSize + 12;
-            Na3DPoint c[3];
-            for (int v = 0; v < 3; ++v)
-                c[v] = Na3DPoint(getFloat(f + 12 * v), getFloat(f + 12 * v + 4),
-                                 getFloat(f + 12 * v + 8));
-            if (!finitePoint(c[0]) || !finitePoint(c[1]) || !finitePoint(c[2])) return broken();
-            solid->addTriangle(Na3DTriangle(c[0], c[1], c[2]), 0);
+            for (int v = 0; v < 9; ++v) {
+                const float c = getFloat(f + 4 * v);
+                if (!std::isfinite(c)) return broken();
+                *out++ = c;
+            }
             const std::uint32_t i = done + k;
             progress.advanceTo(kHeaderSize + kFacetSize * (static_cast<std::int64_t>(i) + 1));
             if (monitor.stopRequested()) return stopped();
         }
         done += n;
     }
-    return finish(std::move(solid));
+    return finish(corners, monitor);
 }
 
 // Reads line pieces as a text-mode stream would deliver them: CR LF becomes LF.
@@ -246,7 +256,7 @@ double leadingNumber(std::string_view token) {
 }
 
 NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
-    auto solid = std::make_unique<NaTPolyMesh>();
+    std::vector<double> corners;
     NaByteProgress progress(monitor, fileSize);
     LineReader line(in);
     std::vector<std::string_view> tokens;
@@ -268,7 +278,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             firstPass = false;
             if (!read()) return broken();
         } else if (keywordIs(tokens[0], "endsolid") || keywordIs(tokens[0], "end")) {
-            return finish(std::move(solid));
+            return finish(corners, monitor);
         }
         if (!read()) return broken();  // outer loop
         Na3DPoint corner[3];
@@ -285,7 +295,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
         line.tokens(tokens);
         if (tokens.empty() || !(keywordIs(tokens[0], "endfacet") || keywordIs(tokens[0], "end")))
             return broken();
-        solid->addTriangle(Na3DTriangle(corner[0], corner[1], corner[2]), 0);
+        for (const Na3DPoint& c : corner) corners.insert(corners.end(), {c.x, c.y, c.z});
     }
 }
 
