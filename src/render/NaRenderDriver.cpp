@@ -188,7 +188,10 @@ struct NaRenderDriver::Render {
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
     bool aborted() const { return driver.m_abort.load(std::memory_order_relaxed); }
-    void gate() { driver.passGate(); }
+    // The pause gate, checked at every pixel: the common case (not paused) stays inline.
+    void gate() {
+        if (driver.m_paused.load(std::memory_order_acquire)) driver.passGate();
+    }
 
     double screenX(double X) const { return offsetX + spanX * X / imageWidth; }
     double screenY(double Y) const { return offsetY + spanY * Y / imageHeight; }
@@ -464,6 +467,8 @@ struct NaRenderDriver::Render {
             int done = 0;
             // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
             int column = 0;
+            // The screen row of the row's plain pixels, the same for all of them.
+            const double rowScreenY = screenY(y + 0.55);
             for (int x = x0; x <= x1 && !left; x += sx) {
                 const bool colDone = !job->first && column == 0;
                 column += sx;
@@ -473,7 +478,7 @@ struct NaRenderDriver::Render {
                 if (antialias)
                     left = !computeSample(x, y, sx, job->sy);
                 else
-                    left = !computePixel(x, y, sx, job->sy);
+                    left = !computePixel(x, y, sx, job->sy, rowScreenY);
             }
             // The progress counts a row's points at once: it is only read for the display.
             driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
@@ -483,21 +488,27 @@ struct NaRenderDriver::Render {
         }
     }
 
-    // The plain pixel (anti-aliasing off); false when the row is to be left.
-    bool computePixel(int x, int y, int sx, int sy) {
+    // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)); false
+    // when the row is to be left.
+    bool computePixel(int x, int y, int sx, int sy, double screenPy) {
         const int xe = std::min(x + sx, x1 + 1), ye = std::min(y + sy, y1 + 1);
         Sample v;
         if (lensLevel > 0)
             v = depthOfFieldSample(primaryRay(x + 0.5, y + 0.5), x + 0.5, y + 0.5);
         else
-            v = tracePoint(screenX(x + 0.4), screenY(y + 0.55), x + 0.4, y + 0.55);
+            v = tracePoint(screenX(x + 0.4), screenPy, x + 0.4, y + 0.55);
         if (aborted()) return false;
         gate();
         // The coarse preview of early passes: the whole block in the pixel's colour.
         const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
-        if (xe == x + 1 && ye == y + 1)
-            driver.m_image.setPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - 1 - y));
-        else
+        if (xe == x + 1 && ye == y + 1) {
+            // The pass of single pixels: (x, y) lies inside the image.
+            NaBmp& image = driver.m_image;
+            uint8_t* p = image.pixels + size_t(imageHeight - 1 - y) * image.rowBytes + 3u * x;
+            p[0] = uint8_t(b);
+            p[1] = uint8_t(g);
+            p[2] = uint8_t(r);
+        } else
             driver.m_image.fillRect(r, g, b, uint32_t(x), uint32_t(xe - 1),
                                     uint32_t(imageHeight - ye), uint32_t(imageHeight - 1 - y));
         const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
