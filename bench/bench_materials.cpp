@@ -1,7 +1,7 @@
 // Materials and textures: a 128 x 128 material preview (one core, without plug-ins and with the
 // sample noise effect loaded from the "FunctionalMaterials" folder beside this executable), the
-// previews of a list of 200 materials, and the texture coordinates of a 10^6-triangle mesh placed in
-// parallel projection and on a sphere.
+// previews of a list of 200 materials, and the texture coordinates of a 10^6-triangle mesh
+// placed in parallel projection and on a sphere.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -55,7 +55,7 @@ void BM_MaterialPreview128NoiseEffect(benchmark::State& state) {
     auto* effect = new NaBqmManager();
     if (!effect->attachByKey(L"velmora.noise")) {
         delete effect;
-        state.SkipWithError("the noise plug-in is not in FunctionalMaterials beside the executable");
+        state.SkipWithError("no noise plug-in in FunctionalMaterials beside the executable");
         return;
     }
     m.addFunctionalMaterial(effect);

@@ -455,37 +455,42 @@ struct NaRenderDriver::Render {
         for (;;) {
             std::unique_ptr<LineJob> job(queue.pop());
             if (!job->context) return;
-            struct StepJobEnd {
-                Render& r;
-                ~StepJobEnd() { r.finishStepJob(); }
-            } end{*this};
-            if (aborted()) continue;
-            const int y = job->y;
-            const bool rowDone = !job->first && (y - y0) % job->psy == 0;
-            const int sx = job->sx, psx = job->psx;
-            bool left = false;
-            int done = 0;
-            // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
-            int column = 0;
-            // The screen row of the row's plain pixels, the same for all of them.
-            const double rowScreenY = screenY(y + 0.55);
-            for (int x = x0; x <= x1 && !left; x += sx) {
-                const bool colDone = !job->first && column == 0;
-                column += sx;
-                while (column >= psx) column -= psx;
-                if (rowDone && colDone) continue;
-                ++done;
-                if (antialias)
-                    left = !computeSample(x, y, sx, job->sy);
-                else
-                    left = !computePixel(x, y, sx, job->sy, rowScreenY);
-            }
-            // The progress counts a row's points at once: it is only read for the display.
-            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
-            if (left) continue;
-            gate();
-            driver.m_currentRow.store(y + job->sy, std::memory_order_relaxed);
+            renderLine(*job);
         }
+    }
+
+    // One row of a progressive step; counts the step's job as finished whatever happens.
+    void renderLine(const LineJob& job) {
+        struct StepJobEnd {
+            Render& r;
+            ~StepJobEnd() { r.finishStepJob(); }
+        } end{*this};
+        if (aborted()) return;
+        const int y = job.y;
+        const bool rowDone = !job.first && (y - y0) % job.psy == 0;
+        const int sx = job.sx, psx = job.psx;
+        bool left = false;
+        int done = 0;
+        // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+        int column = 0;
+        // The screen row of the row's plain pixels, the same for all of them.
+        const double rowScreenY = screenY(y + 0.55);
+        for (int x = x0; x <= x1 && !left; x += sx) {
+            const bool colDone = !job.first && column == 0;
+            column += sx;
+            while (column >= psx) column -= psx;
+            if (rowDone && colDone) continue;
+            ++done;
+            if (antialias)
+                left = !computeSample(x, y, sx, job.sy);
+            else
+                left = !computePixel(x, y, sx, job.sy, rowScreenY);
+        }
+        // The progress counts a row's points at once: it is only read for the display.
+        driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
+        if (left) return;
+        gate();
+        driver.m_currentRow.store(y + job.sy, std::memory_order_relaxed);
     }
 
     // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)); false
@@ -1054,9 +1059,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     }
     m_totalRows = totalRows;
     if (!m_abort) {
-        NaMTJobQueue<Render::LineJob*> queue(unsigned(R.y1 - R.y0 + 1));
+        // With one thread the rows are rendered here, in queue order: a single worker would
+        // only take them one by one while this thread waits.
+        const bool onThisThread = T == 1;
+        NaMTJobQueue<Render::LineJob*> queue(onThisThread ? 1u : unsigned(R.y1 - R.y0 + 1));
         std::vector<std::thread> pool;
-        for (unsigned k = 0; k < T; ++k)
+        for (unsigned k = 0; k < T && !onThisThread; ++k)
             pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
         int sx = step, sy = step, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
         bool first = true;
@@ -1069,8 +1077,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 std::lock_guard<std::mutex> lock(R.stepLock);
                 R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
             }
-            for (int y = R.y0; y <= R.y1; y += sy)
-                queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            for (int y = R.y0; y <= R.y1; y += sy) {
+                if (onThisThread)
+                    R.renderLine(Render::LineJob{&R, y, sx, sy, psx, psy, first});
+                else
+                    queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            }
             R.waitForStep();
             if (m_abort) break;
             passGate();
@@ -1081,7 +1093,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             sy = std::max(1, sy / 2);
             first = false;
         }
-        for (unsigned k = 0; k < T; ++k)
+        for (size_t k = 0; k < pool.size(); ++k)
             queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
         for (std::thread& t : pool) t.join();
     }
