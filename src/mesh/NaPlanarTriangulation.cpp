@@ -383,15 +383,16 @@ int faceOrientation(Face* f) {
 // The kernel decides on coordinates quantised to 31 bits, so where nearly collinear points lie
 // closer together than that resolution can separate, a triangle may come back flat or turned
 // over in the true coordinates. Each such triangle has its longest edge flipped when that gives
-// two proper triangles, or is dropped when that edge lies on the boundary.
-void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
+// two proper triangles, or is dropped when that edge lies on the boundary. True when no such
+// triangle is left.
+bool repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
     // Every flip replaces at least one bad triangle by two proper ones and every drop removes
     // one, so the number of bad triangles falls with each change and the loop ends.
     for (;;) {
         std::vector<Face*> bad;
         for (Face* f = s.firstFace(); f; f = f->next)
             if (faceOrientation(f) <= 0) bad.push_back(f);
-        if (bad.empty()) return;
+        if (bad.empty()) return true;
         bool changed = false;
         std::vector<Face*> drop;
         for (Face* f : bad) {
@@ -424,7 +425,7 @@ void repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
             s.deleteFaces(drop);
             changed = true;
         }
-        if (!changed) return;
+        if (!changed) return false;
     }
 }
 
@@ -435,11 +436,14 @@ namespace {
 // Lawson flips over every interior edge, each decided by the exact in-circle test on the stored
 // positions (the input coordinates). The kernel decides on quantised lifted coordinates, so a
 // few of its edges fail that test on the true coordinates; afterwards none does. Exact tests make
-// every flip raise the lifted surface, so the flips end.
-void flipToExactDelaunay(Na2DHalfEdgeStruct& s) {
+// every flip raise the lifted surface, so the flips end. Every half-edge gets the value on the
+// way, as flips keep values.
+void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
     std::vector<HalfEdge*> stack;
-    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next)
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) {
+        S2::value(h) = value;
         if (h->twin && h < h->twin) stack.push_back(h);
+    }
     while (!stack.empty()) {
         HalfEdge* h = stack.back();
         stack.pop_back();
@@ -502,8 +506,11 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
 
 }  // namespace
 
-bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                       unsigned seed) {
+namespace {
+
+// triangulatePoints, with every half-edge of the result carrying value.
+bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                                unsigned seed, int value) {
     NaSimplexKernel kernel;
     NaPlanar::Random15 rng(seed);
     const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
@@ -553,18 +560,22 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
             h[j]->prevInLoop = h[(j + 2) % 3];
         }
     }
+    // Matched on the index table alone (the corner before a leaving half-edge is the origin of
+    // its previous one), which stays in cache, rather than through the scattered elements.
+    std::vector<int> twinOf(tris.size(), -1);
     for (size_t i = 0; i < hes.size(); ++i) {
-        HalfEdge* h = hes[i];
-        if (h->twin) continue;
+        if (twinOf[i] >= 0) continue;
         const int a = tris[i];
         const int d = tris[3 * (i / 3) + (i % 3 + 1) % 3];
         for (int k = first[a]; k < first[a + 1]; ++k) {
-            HalfEdge* m = hes[leaving[k]];
-            if (m == h) continue;
-            HalfEdge* pm = m->prevInLoop;
-            if (pm->origin == vert[d] && !pm->twin) {
-                h->twin = pm;
-                pm->twin = h;
+            const int m = leaving[k];
+            if (m == static_cast<int>(i)) continue;
+            const int pm = 3 * (m / 3) + (m % 3 + 2) % 3;
+            if (tris[pm] == d && twinOf[pm] < 0) {
+                twinOf[i] = pm;
+                twinOf[pm] = static_cast<int>(i);
+                hes[i]->twin = hes[pm];
+                hes[pm]->twin = hes[i];
                 break;
             }
         }
@@ -590,14 +601,18 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
     }
     for (HalfEdge* h : hes) result.appendHalfEdge(h);
     for (Face* f : faces) result.appendFace(f);
-    repairInvertedTriangles(result);
+    // The kernel's triangles are checked on the index table first (the structure's faces are
+    // these triangles in this order): usually none is flat or turned over.
+    bool allProper = true;
+    for (size_t t = 0; t < nt && allProper; ++t)
+        allProper = orient2DSign(points[tris[3 * t]], points[tris[3 * t + 1]],
+                                 points[tris[3 * t + 2]]) > 0;
+    bool proper = allProper || repairInvertedTriangles(result);
     if (!missing.empty() && result.faceCount() > 0) {
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
-        repairInvertedTriangles(result);
+        proper = repairInvertedTriangles(result);
     }
-    bool anyBad = false;
-    for (Face* f = result.firstFace(); f && !anyBad; f = f->next) anyBad = faceOrientation(f) <= 0;
-    if (anyBad) {
+    if (!proper) {
         // Nearly collinear points closer together than the quantisation can tell apart left
         // flat triangles that flips cannot mend. Build the triangulation again by exact
         // incremental insertion into a large triangle, in sorted order.
@@ -609,8 +624,15 @@ bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>&
         result.clear();
         return false;
     }
-    flipToExactDelaunay(result);
+    flipToExactDelaunay(result, value);
     return true;
+}
+
+}  // namespace
+
+bool triangulatePoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                       unsigned seed) {
+    return triangulatePointsWithValue(result, points, seed, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -917,6 +939,29 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
         if (S2::V(v)->number >= 0 && S2::V(v)->number < np)
             placed.push_back({S2::pos(v).x, S2::pos(v).y, v});
     if (placed.size() < 3) return true;
+    // Only points outside or on the quadrilateral of the four extreme points can lie on the
+    // hull; those strictly inside (decided exactly) are left out of the sort. The rest keep
+    // their order, so the hull comes out as from all of them.
+    {
+        const Placed* ext[4] = {&placed[0], &placed[0], &placed[0], &placed[0]};
+        for (const Placed& p : placed) {
+            if (p.x < ext[0]->x || (p.x == ext[0]->x && p.y < ext[0]->y)) ext[0] = &p;
+            if (p.y < ext[1]->y || (p.y == ext[1]->y && p.x > ext[1]->x)) ext[1] = &p;
+            if (p.x > ext[2]->x || (p.x == ext[2]->x && p.y > ext[2]->y)) ext[2] = &p;
+            if (p.y > ext[3]->y || (p.y == ext[3]->y && p.x < ext[3]->x)) ext[3] = &p;
+        }
+        const Na2DPoint q[4] = {{ext[0]->x, ext[0]->y},
+                                {ext[1]->x, ext[1]->y},
+                                {ext[2]->x, ext[2]->y},
+                                {ext[3]->x, ext[3]->y}};
+        auto strictlyInside = [&](const Placed& p) {
+            const Na2DPoint c(p.x, p.y);
+            for (int i = 0; i < 4; ++i)
+                if (orient2DSign(q[i], q[(i + 1) % 4], c) <= 0) return false;
+            return true;
+        };
+        placed.erase(std::remove_if(placed.begin(), placed.end(), strictlyInside), placed.end());
+    }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
@@ -1018,6 +1063,25 @@ void removeOutside(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
     result.deleteFaces(outside);
 }
 
+// The faces at the enclosing corners (vertex numbers from np on), found through the corners'
+// fans instead of a walk over every face. The kernel's vertices are appended in index order,
+// so the corners lie near the end of the vertex list. False when a corner cannot be found or
+// has no edge: the caller then scans the faces.
+bool facesAtCorners(std::vector<Face*>& out, Na2DHalfEdgeStruct& s, int np, int corners) {
+    std::vector<Vertex*> found;
+    for (Vertex* v = s.lastVertex(); v && static_cast<int>(found.size()) < corners; v = v->prev)
+        if (S2::V(v)->number >= np) found.push_back(v);
+    if (static_cast<int>(found.size()) < corners) return false;
+    for (Vertex* c : found) {
+        if (!c->halfEdge) return false;
+        s.getFacesAroundVertex(out, c);
+    }
+    // A face at two corners is listed once; the order does not matter to deleteFaces.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
 }  // namespace
 
 bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
@@ -1058,24 +1122,41 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     const bool inPlace =
         result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
     Na2DHalfEdgeStruct& work = inPlace ? result : local;
-    if (!triangulatePoints(work, copy)) return false;
+    // Every edge starts free; the hull edges and the diagonals made below are free as well.
+    if (!triangulatePointsWithValue(work, copy, 1, freeValue)) return false;
 
     bool hullOk = true;
     if (enclose) {
         hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
         // The corners carry the indices after the input points.
+        auto scanFaces = [&](std::vector<Face*>& touching) {
+            for (Face* f = work.firstFace(); f; f = f->next) {
+                HalfEdge* h = f->halfEdge;
+                for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+                    if (S2::V(h->origin)->number >= static_cast<int>(np)) {
+                        touching.push_back(f);
+                        break;
+                    }
+            }
+        };
         std::vector<Face*> touching;
-        for (Face* f = work.firstFace(); f; f = f->next) {
-            HalfEdge* h = f->halfEdge;
-            for (int j = 0; j < 3; ++j, h = h->nextInLoop)
-                if (S2::V(h->origin)->number >= static_cast<int>(np)) {
-                    touching.push_back(f);
-                    break;
-                }
+        if (!facesAtCorners(touching, work, static_cast<int>(np),
+                            static_cast<int>(copy.size() - np))) {
+            touching.clear();
+            scanFaces(touching);
         }
         work.deleteFaces(touching);
+        // A corner left standing had faces outside its fan (a fan split by a dropped
+        // triangle): those go as well.
+        bool cornerLeft = false;
+        for (Vertex* v = work.firstVertex(); v && !cornerLeft; v = v->next)
+            cornerLeft = S2::V(v)->number >= static_cast<int>(np);
+        if (cornerLeft) {
+            touching.clear();
+            scanFaces(touching);
+            work.deleteFaces(touching);
+        }
     }
-    for (HalfEdge* h = work.firstHalfEdge(); h; h = h->next) S2::value(h) = freeValue;
 
     NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
     if (!clean) {

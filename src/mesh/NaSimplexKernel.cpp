@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "mesh/NaExactInteger.h"
@@ -181,6 +182,8 @@ private:
         }
     }
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
+    bool linkConeByCorners(size_t h, int stamp);
+    void linkConeByRotation(size_t h);
     bool tryStartVertex(int v);
     bool insertPoint(int p, int stamp);
     int newFacet() {
@@ -202,6 +205,16 @@ private:
     // Scratch of one insertion.
     std::vector<int> stack_, visible_, horizonF_;
     std::vector<int8_t> horizonJ_;
+    // Cone linking of a planar hull by shared horizon corners: per vertex, the insertion that
+    // last saw it (-stamp - 2 once seen twice) and the cone end seen first.
+    struct CornerMark {
+        int seen;
+        int end;
+    };
+    std::vector<CornerMark> corner_;
+    std::vector<int> endFacet_;
+    std::vector<int8_t> endSide_;
+    std::vector<int> pairs_;
 };
 
 template <int K>
@@ -379,8 +392,71 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         recent_.push_back(g);
     }
 
-    // Link the cone: rotate around each ridge through the visible region to the other horizon
-    // side on that ridge.
+    if (!linkConeByCorners(h, stamp)) linkConeByRotation(h);
+
+    // Delete the visible facets.
+    for (int g : visible_) {
+        facets_[g].alive = false;
+        free_.push_back(g);
+    }
+    return true;
+}
+
+// Links the cone of a planar hull (K = 3) by its horizon corners: the facet across side i of a
+// cone facet is the other cone facet holding the corner that is neither p nor opposite side i.
+// That pairing is the hull's own when every horizon corner lies on exactly two horizon edges;
+// otherwise nothing is linked and false is returned, for the general rotation to decide.
+template <int K>
+bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
+    if constexpr (K != 3) {
+        return false;
+    } else {
+        if (h < 3) return false;
+        if (corner_.empty()) corner_.assign(q_.size() / K, {std::numeric_limits<int>::min(), -1});
+        endFacet_.clear();
+        endSide_.clear();
+        pairs_.clear();
+        for (size_t e = 0; e < h; ++e) {
+            const int j = horizonJ_[e];
+            const int g = facets_[horizonF_[e]].cone[j];
+            const Facet<K>& N = facets_[g];
+            for (int o = 0; o < 3; ++o) {
+                if (o == j) continue;
+                const int x = N.v[o];
+                const int end = static_cast<int>(endFacet_.size());
+                endFacet_.push_back(g);
+                endSide_.push_back(static_cast<int8_t>(3 - j - o));
+                CornerMark& m = corner_[x];
+                if (m.seen == stamp) {
+                    pairs_.push_back(m.end);
+                    pairs_.push_back(end);
+                    m.seen = -stamp - 2;
+                } else if (m.seen == -stamp - 2) {
+                    return false;  // a corner on more than two horizon edges
+                } else {
+                    m.seen = stamp;
+                    m.end = end;
+                }
+            }
+        }
+        if (pairs_.size() != endFacet_.size()) return false;
+        for (size_t k = 0; k < pairs_.size(); k += 2) {
+            const int a = pairs_[k], b = pairs_[k + 1];
+            Facet<K>& A = facets_[endFacet_[a]];
+            Facet<K>& B = facets_[endFacet_[b]];
+            A.nb[endSide_[a]] = endFacet_[b];
+            A.nbi[endSide_[a]] = endSide_[b];
+            B.nb[endSide_[b]] = endFacet_[a];
+            B.nbi[endSide_[b]] = endSide_[a];
+        }
+        return true;
+    }
+}
+
+// Links the cone: rotates around each ridge through the visible region to the other horizon
+// side on that ridge.
+template <int K>
+void Hull<K>::linkConeByRotation(size_t h) {
     for (size_t e = 0; e < h; ++e) {
         const int F = horizonF_[e];
         const int j = horizonJ_[e];
@@ -415,13 +491,6 @@ bool Hull<K>::insertPoint(int p, int stamp) {
             N2.nbi[i2] = static_cast<int8_t>(i);
         }
     }
-
-    // Delete the visible facets.
-    for (int g : visible_) {
-        facets_[g].alive = false;
-        free_.push_back(g);
-    }
-    return true;
 }
 
 template <int K>
@@ -437,6 +506,31 @@ void Hull<K>::lowerFacets(std::vector<int>& out) const {
         if (NaSimplexKernel::orientation(K, c, below) < 0)
             for (int i = 0; i < K; ++i) out.push_back(f.v[i]);
     }
+}
+
+// The point indices in lexicographic order of their quantised coordinates taken in the given
+// axis order, ties by index. The keys are sorted beside their indices, so the sort never reaches
+// back into the coordinate array.
+template <int K>
+std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, int count) {
+    struct Key {
+        uint32_t c[K];
+        int index;
+    };
+    std::vector<Key> keys(count);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t* qi = &q[static_cast<size_t>(i) * K];
+        for (int t = 0; t < K; ++t) keys[i].c[t] = qi[order[t]];
+        keys[i].index = i;
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        for (int t = 0; t < K; ++t)
+            if (a.c[t] != b.c[t]) return a.c[t] < b.c[t];
+        return a.index < b.index;
+    });
+    std::vector<int> sorted(count);
+    for (int i = 0; i < count; ++i) sorted[i] = keys[i].index;
+    return sorted;
 }
 
 }  // namespace
@@ -491,22 +585,12 @@ bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* poin
     // Sort lexicographically: the sort axis first, then the other coordinates in order, then
     // the input index. Equal quantised points therefore come in input order and the first one
     // is kept.
-    std::vector<int> sorted(count);
-    std::iota(sorted.begin(), sorted.end(), 0);
     int order[4];
     order[0] = axis;
     for (int j = 0, c = 1; j < k_; ++j)
         if (j != axis) order[c++] = j;
-    const int k = k_;
-    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const uint32_t* qa = &q[static_cast<size_t>(a) * k];
-        const uint32_t* qb = &q[static_cast<size_t>(b) * k];
-        for (int t = 0; t < k; ++t) {
-            const int j = order[t];
-            if (qa[j] != qb[j]) return qa[j] < qb[j];
-        }
-        return a < b;
-    });
+    std::vector<int> sorted =
+        k_ == 3 ? sortedOrder<3>(q, order, count) : sortedOrder<4>(q, order, count);
 
     bool ok;
     if (k_ == 3) {
