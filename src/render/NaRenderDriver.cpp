@@ -151,6 +151,8 @@ struct NaRenderDriver::Render {
 
     // Sample range of the rendering pass, both ends included.
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    // screenX(x + 0.4) of the plain pixels' columns x0..x1 (anti-aliasing off), worked out once.
+    std::vector<double> columnScreenX;
 
     NaRayTrace* rt = nullptr;
 
@@ -501,7 +503,7 @@ struct NaRenderDriver::Render {
         if (lensLevel > 0)
             v = depthOfFieldSample(primaryRay(x + 0.5, y + 0.5), x + 0.5, y + 0.5);
         else
-            v = tracePoint(screenX(x + 0.4), screenPy, x + 0.4, y + 0.55);
+            v = tracePoint(columnScreenX[size_t(x - x0)], screenPy, x + 0.4, y + 0.55);
         if (aborted()) return false;
         gate();
         // The coarse preview of early passes: the whole block in the pixel's colour.
@@ -1056,6 +1058,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         R.x1 = rect.x1 - 1;
         R.y0 = rect.y0;
         R.y1 = rect.y1 - 1;
+        for (int x = R.x0; x <= R.x1; ++x) R.columnScreenX.push_back(R.screenX(x + 0.4));
     }
     m_totalRows = totalRows;
     if (!m_abort) {
