@@ -1,20 +1,24 @@
-// Materials and textures: a 128 x 128 material preview (one core, no plug-ins), the previews of
-// a list of 200 materials, and the texture coordinates of a 10^6-triangle mesh placed in
-// parallel projection and on a sphere.
+// Materials and textures: a 128 x 128 material preview (one core, without plug-ins and with the
+// sample noise effect loaded from the "FunctionalMaterials" folder beside this executable), the
+// previews of a list of 200 materials, and the texture coordinates of a 10^6-triangle mesh
+// placed in parallel projection and on a sphere.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
+#include "document/NaBqmManager.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/paint/Na3DPaintPicker.h"
+#include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/texture/NaTextureCoordinates.h"
 #include "mesh/NaTPolyMesh.h"
 #include "view/NaOpenGLTexture.h"
@@ -39,6 +43,34 @@ void BM_MaterialPreview128(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MaterialPreview128)->Unit(benchmark::kMillisecond);
+
+// The same preview with the sample material effect (noise on the diffuse colour) bound to the
+// material: the plug-in is called for every sphere pixel.
+void BM_MaterialPreview128NoiseEffect(benchmark::State& state) {
+    Na3DViewMaterial::setPreviewRenderer(&naRenderMaterialPreview);
+    naInstallFunctionalPluginLibraries();
+    Na3DViewMaterial m = redMaterial();
+    NaBmp plain(128, 128);
+    m.renderPreviewImage(plain);
+    auto* effect = new NaBqmManager();
+    if (!effect->attachByKey(L"velmora.noise")) {
+        delete effect;
+        state.SkipWithError("no noise plug-in in FunctionalMaterials beside the executable");
+        return;
+    }
+    m.addFunctionalMaterial(effect);
+    NaBmp image(128, 128);
+    m.renderPreviewImage(image);
+    if (std::memcmp(image.pixels, plain.pixels, size_t(plain.rowBytes) * plain.height) == 0) {
+        state.SkipWithError("the preview did not change with the effect");
+        return;
+    }
+    for (auto _ : state) {
+        m.renderPreviewImage(image);
+        benchmark::DoNotOptimize(image.pixels);
+    }
+}
+BENCHMARK(BM_MaterialPreview128NoiseEffect)->Unit(benchmark::kMillisecond);
 
 // What the material list renders when it fills its rows: 200 previews of its 70 x 70 images.
 void BM_MaterialListPreviews200(benchmark::State& state) {

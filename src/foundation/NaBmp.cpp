@@ -102,14 +102,17 @@ void NaBmp::fillRect(int r, int g, int b, uint32_t x0, uint32_t x1, uint32_t y0,
     if (x0 >= width || y0 >= height) return;
     x1 = std::min(x1, width - 1);
     y1 = std::min(y1, height - 1);
-    for (uint32_t y = y0; y <= y1; ++y) {
-        uint8_t* p = pixels + size_t(y) * rowBytes + 3u * x0;
-        for (uint32_t x = x0; x <= x1; ++x, p += 3) {
-            p[0] = static_cast<uint8_t>(b);
-            p[1] = static_cast<uint8_t>(g);
-            p[2] = static_cast<uint8_t>(r);
-        }
+    // The first row pixel by pixel, the others copied from it.
+    uint8_t* first = pixels + size_t(y0) * rowBytes + 3u * x0;
+    uint8_t* p = first;
+    for (uint32_t x = x0; x <= x1; ++x, p += 3) {
+        p[0] = static_cast<uint8_t>(b);
+        p[1] = static_cast<uint8_t>(g);
+        p[2] = static_cast<uint8_t>(r);
     }
+    const size_t bytes = 3u * size_t(x1 - x0 + 1);
+    for (uint32_t y = y0 + 1; y <= y1; ++y)
+        std::memcpy(pixels + size_t(y) * rowBytes + 3u * x0, first, bytes);
 }
 
 bool NaBmp::copyRectTo(uint8_t* dest, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const {

@@ -151,6 +151,8 @@ struct NaRenderDriver::Render {
 
     // Sample range of the rendering pass, both ends included.
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    // screenX(x + 0.4) of the plain pixels' columns x0..x1 (anti-aliasing off), worked out once.
+    std::vector<double> columnScreenX;
 
     NaRayTrace* rt = nullptr;
 
@@ -188,7 +190,10 @@ struct NaRenderDriver::Render {
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
     bool aborted() const { return driver.m_abort.load(std::memory_order_relaxed); }
-    void gate() { driver.passGate(); }
+    // The pause gate, checked at every pixel: the common case (not paused) stays inline.
+    void gate() {
+        if (driver.m_paused.load(std::memory_order_acquire)) driver.passGate();
+    }
 
     double screenX(double X) const { return offsetX + spanX * X / imageWidth; }
     double screenY(double Y) const { return offsetY + spanY * Y / imageHeight; }
@@ -452,52 +457,65 @@ struct NaRenderDriver::Render {
         for (;;) {
             std::unique_ptr<LineJob> job(queue.pop());
             if (!job->context) return;
-            struct StepJobEnd {
-                Render& r;
-                ~StepJobEnd() { r.finishStepJob(); }
-            } end{*this};
-            if (aborted()) continue;
-            const int y = job->y;
-            const bool rowDone = !job->first && (y - y0) % job->psy == 0;
-            const int sx = job->sx, psx = job->psx;
-            bool left = false;
-            int done = 0;
-            // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
-            int column = 0;
-            for (int x = x0; x <= x1 && !left; x += sx) {
-                const bool colDone = !job->first && column == 0;
-                column += sx;
-                while (column >= psx) column -= psx;
-                if (rowDone && colDone) continue;
-                ++done;
-                if (antialias)
-                    left = !computeSample(x, y, sx, job->sy);
-                else
-                    left = !computePixel(x, y, sx, job->sy);
-            }
-            // The progress counts a row's points at once: it is only read for the display.
-            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
-            if (left) continue;
-            gate();
-            driver.m_currentRow.store(y + job->sy, std::memory_order_relaxed);
+            renderLine(*job);
         }
     }
 
-    // The plain pixel (anti-aliasing off); false when the row is to be left.
-    bool computePixel(int x, int y, int sx, int sy) {
+    // One row of a progressive step; counts the step's job as finished whatever happens.
+    void renderLine(const LineJob& job) {
+        struct StepJobEnd {
+            Render& r;
+            ~StepJobEnd() { r.finishStepJob(); }
+        } end{*this};
+        if (aborted()) return;
+        const int y = job.y;
+        const bool rowDone = !job.first && (y - y0) % job.psy == 0;
+        const int sx = job.sx, psx = job.psx;
+        bool left = false;
+        int done = 0;
+        // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+        int column = 0;
+        // The screen row of the row's plain pixels, the same for all of them.
+        const double rowScreenY = screenY(y + 0.55);
+        for (int x = x0; x <= x1 && !left; x += sx) {
+            const bool colDone = !job.first && column == 0;
+            column += sx;
+            while (column >= psx) column -= psx;
+            if (rowDone && colDone) continue;
+            ++done;
+            if (antialias)
+                left = !computeSample(x, y, sx, job.sy);
+            else
+                left = !computePixel(x, y, sx, job.sy, rowScreenY);
+        }
+        // The progress counts a row's points at once: it is only read for the display.
+        driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
+        if (left) return;
+        gate();
+        driver.m_currentRow.store(y + job.sy, std::memory_order_relaxed);
+    }
+
+    // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)); false
+    // when the row is to be left.
+    bool computePixel(int x, int y, int sx, int sy, double screenPy) {
         const int xe = std::min(x + sx, x1 + 1), ye = std::min(y + sy, y1 + 1);
         Sample v;
         if (lensLevel > 0)
             v = depthOfFieldSample(primaryRay(x + 0.5, y + 0.5), x + 0.5, y + 0.5);
         else
-            v = tracePoint(screenX(x + 0.4), screenY(y + 0.55), x + 0.4, y + 0.55);
+            v = tracePoint(columnScreenX[size_t(x - x0)], screenPy, x + 0.4, y + 0.55);
         if (aborted()) return false;
         gate();
         // The coarse preview of early passes: the whole block in the pixel's colour.
         const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
-        if (xe == x + 1 && ye == y + 1)
-            driver.m_image.setPixel(r, g, b, uint32_t(x), uint32_t(imageHeight - 1 - y));
-        else
+        if (xe == x + 1 && ye == y + 1) {
+            // The pass of single pixels: (x, y) lies inside the image.
+            NaBmp& image = driver.m_image;
+            uint8_t* p = image.pixels + size_t(imageHeight - 1 - y) * image.rowBytes + 3u * x;
+            p[0] = uint8_t(b);
+            p[1] = uint8_t(g);
+            p[2] = uint8_t(r);
+        } else
             driver.m_image.fillRect(r, g, b, uint32_t(x), uint32_t(xe - 1),
                                     uint32_t(imageHeight - ye), uint32_t(imageHeight - 1 - y));
         const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
@@ -1040,12 +1058,16 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         R.x1 = rect.x1 - 1;
         R.y0 = rect.y0;
         R.y1 = rect.y1 - 1;
+        for (int x = R.x0; x <= R.x1; ++x) R.columnScreenX.push_back(R.screenX(x + 0.4));
     }
     m_totalRows = totalRows;
     if (!m_abort) {
-        NaMTJobQueue<Render::LineJob*> queue(unsigned(R.y1 - R.y0 + 1));
+        // With one thread the rows are rendered here, in queue order: a single worker would
+        // only take them one by one while this thread waits.
+        const bool onThisThread = T == 1;
+        NaMTJobQueue<Render::LineJob*> queue(onThisThread ? 1u : unsigned(R.y1 - R.y0 + 1));
         std::vector<std::thread> pool;
-        for (unsigned k = 0; k < T; ++k)
+        for (unsigned k = 0; k < T && !onThisThread; ++k)
             pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
         int sx = step, sy = step, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
         bool first = true;
@@ -1058,8 +1080,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 std::lock_guard<std::mutex> lock(R.stepLock);
                 R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
             }
-            for (int y = R.y0; y <= R.y1; y += sy)
-                queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            for (int y = R.y0; y <= R.y1; y += sy) {
+                if (onThisThread)
+                    R.renderLine(Render::LineJob{&R, y, sx, sy, psx, psy, first});
+                else
+                    queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+            }
             R.waitForStep();
             if (m_abort) break;
             passGate();
@@ -1070,7 +1096,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             sy = std::max(1, sy / 2);
             first = false;
         }
-        for (unsigned k = 0; k < T; ++k)
+        for (size_t k = 0; k < pool.size(); ++k)
             queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
         for (std::thread& t : pool) t.join();
     }

@@ -385,60 +385,64 @@ TEST(RenderDriver, DepthOfFieldKeepsTheTargetSharp) {
 }
 
 TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
-    BallsDocument scene;
-    NaRenderSettings s = plainSettings(4);
-    s.antialiasing = true;
-    s.antialiasingLevel = 3;
-    s.antialiasingThreshold = 0.0;  // refine every pixel: a slow render
-    NaRenderDriver d(s);
-    d.setImageSize(900, 700);
-    const NaRenderViewSetup view = cameraFor(900, 700);
-    const int before = NaRenderDriver::liveThreadCount();
-    ASSERT_EQ(before, 0);
+    // With four workers, and with one thread, where the render thread renders the rows itself.
+    for (const int threads : {4, 1}) {
+        SCOPED_TRACE(threads);
+        BallsDocument scene;
+        NaRenderSettings s = plainSettings(threads);
+        s.antialiasing = true;
+        s.antialiasingLevel = 3;
+        s.antialiasingThreshold = 0.0;  // refine every pixel: a slow render
+        NaRenderDriver d(s);
+        d.setImageSize(900, 700);
+        const NaRenderViewSetup view = cameraFor(900, 700);
+        const int before = NaRenderDriver::liveThreadCount();
+        ASSERT_EQ(before, 0);
 
-    auto waitFor = [](auto predicate) {
-        const auto limit = Clock::now() + std::chrono::seconds(20);
-        while (!predicate() && Clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return predicate();
-    };
+        auto waitFor = [](auto predicate) {
+            const auto limit = Clock::now() + std::chrono::seconds(20);
+            while (!predicate() && Clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return predicate();
+        };
 
-    // Pause: the progress stands still, then the render finishes after the resume.
-    ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
-    EXPECT_FALSE(d.start(&scene.doc, view, whole(d)));  // one render at a time
-    ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 1000; }));
-    ASSERT_TRUE(d.pause());
-    EXPECT_FALSE(d.pause());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // pixels in flight settle
-    const int held = d.progressPixelsDone();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(d.progressPixelsDone(), held);
-    EXPECT_TRUE(d.isBusy());
-    ASSERT_TRUE(d.resume());
-    ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > held + 1000; }));
+        // Pause: the progress stands still, then the render finishes after the resume.
+        ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
+        EXPECT_FALSE(d.start(&scene.doc, view, whole(d)));  // one render at a time
+        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 1000; }));
+        ASSERT_TRUE(d.pause());
+        EXPECT_FALSE(d.pause());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // pixels in flight settle
+        const int held = d.progressPixelsDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(d.progressPixelsDone(), held);
+        EXPECT_TRUE(d.isBusy());
+        ASSERT_TRUE(d.resume());
+        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > held + 1000; }));
 
-    // Stop while paused: the gate opens and the render ends soon with its partial image.
-    ASSERT_TRUE(d.pause());
-    const auto stopAt = Clock::now();
-    d.requestStop();
-    EXPECT_FALSE(d.isPaused());
-    d.wait();
-    EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(1500));
-    EXPECT_FALSE(d.isBusy());
-    EXPECT_FALSE(d.isRendering());
-    EXPECT_LT(d.progressPixelsDone(), 2 * 900 * 700);
-    EXPECT_GT(distinctColours(d.image()), 3);
-    EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
+        // Stop while paused: the gate opens and the render ends soon with its partial image.
+        ASSERT_TRUE(d.pause());
+        const auto stopAt = Clock::now();
+        d.requestStop();
+        EXPECT_FALSE(d.isPaused());
+        d.wait();
+        EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(1500));
+        EXPECT_FALSE(d.isBusy());
+        EXPECT_FALSE(d.isRendering());
+        EXPECT_LT(d.progressPixelsDone(), 2 * 900 * 700);
+        EXPECT_GT(distinctColours(d.image()), 3);
+        EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
 
-    // A stop in the middle of a running render.
-    ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
-    ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 2000; }));
-    const auto stop2 = Clock::now();
-    d.requestStop();
-    d.wait();
-    EXPECT_LT(Clock::now() - stop2, std::chrono::milliseconds(1500));
-    EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
-    EXPECT_FALSE(d.pause());  // nothing to pause any more
+        // A stop in the middle of a running render.
+        ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
+        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 2000; }));
+        const auto stop2 = Clock::now();
+        d.requestStop();
+        d.wait();
+        EXPECT_LT(Clock::now() - stop2, std::chrono::milliseconds(1500));
+        EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
+        EXPECT_FALSE(d.pause());  // nothing to pause any more
+    }
 }
 
 TEST(RenderDriver, ImageMatchesTheViewsProjection) {
