@@ -136,6 +136,63 @@ TEST(NativeSession, AFailedSaveAsKeepsTheNameTheCopiesAndTheChanges) {
     EXPECT_EQ(readAll(good.toStdWString()), saved);
 }
 
+// ファイル > 新規作成: unsaved changes are offered for saving; Cancel, and a save that fails, keep
+// the document; a save or giving the changes up leaves an empty "無題".
+TEST(NativeSession, NewOffersToSaveAndStartsAnEmptyDocument) {
+    Folder folder;
+    const QString good = folderPath(folder, "before-new.vlm");
+    const QString bad = folderPath(folder, "no-such-folder/before-new.vlm");
+    const QString question = QStringLiteral("無題への変更を保存しますか？");
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    auto addPoint = [&](bool modified) {
+        doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
+        doc.m_modified = modified;
+    };
+    addPoint(true);
+
+    s.answer = QMessageBox::Cancel;
+    ASSERT_TRUE(s.clickMenu({"ファイル", "新規作成..."}));
+    EXPECT_EQ(s.messages, QStringList{question});
+    EXPECT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_TRUE(doc.m_modified);
+
+    s.messages.clear();
+    s.answer = QMessageBox::Yes;
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, bad); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "新規作成..."}));
+    EXPECT_EQ(s.messages, (QStringList{question, QStringLiteral("ファイルが書き込みモードで開けません。")}));
+    EXPECT_EQ(doc.m_figures.size(), 1u) << "a failed save loses nothing";
+    EXPECT_TRUE(doc.m_modified);
+
+    s.messages.clear();
+    NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, good); });
+    ASSERT_TRUE(s.clickMenu({"ファイル", "新規作成..."}));
+    EXPECT_EQ(s.messages, QStringList{question});
+    ASSERT_TRUE(QFileInfo::exists(good));
+    EXPECT_TRUE(doc.m_figures.empty());
+    EXPECT_TRUE(doc.m_history.empty());
+    EXPECT_FALSE(doc.m_modified);
+    EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("無題 - Velmora"));
+    {
+        CTalvixDoc saved;
+        ASSERT_TRUE(openInto(saved, good.toStdWString()));
+        EXPECT_EQ(saved.m_figures.size(), 1u) << "the changes were saved first";
+    }
+
+    // Figures without changes, and changes given up: no save, an empty document.
+    for (bool modified : {false, true}) {
+        s.messages.clear();
+        s.answer = QMessageBox::No;
+        addPoint(modified);
+        ASSERT_TRUE(s.clickMenu({"ファイル", "新規作成..."}));
+        EXPECT_EQ(s.messages, modified ? QStringList{question} : QStringList{});
+        EXPECT_TRUE(doc.m_figures.empty());
+        EXPECT_FALSE(doc.m_modified);
+    }
+}
+
 TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
     NaAppSession s;
     ASSERT_TRUE(s.started());

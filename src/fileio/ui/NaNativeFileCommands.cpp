@@ -131,6 +131,42 @@ bool clipboardHasFigures() {
     return data && data->hasFormat(QLatin1String(kClipboardType));
 }
 
+void OnFileNew(CTalvixDoc& doc, Na3DViewManager* manager) {
+    NaDocumentLink* l = link();
+    if (doc.m_figures.empty() && !doc.m_modified) {
+        if (l) l->setPathName(QString());
+        return;
+    }
+    if (manager) manager->endTransientTool();
+    if (doc.m_modified) {
+        const QString path = l ? l->pathName() : QString();
+        NaMessageRequest question;
+        question.text = (path.isEmpty() ? QStringLiteral("無題") : path) +
+                        QStringLiteral("への変更を保存しますか？");
+        question.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        question.icon = QMessageBox::Warning;
+        const QMessageBox::StandardButton answer = naMessageBox(question, window());
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+        if (answer == QMessageBox::Yes) {
+            SaveBracket bracket(manager);
+            QString target = path;
+            if (!savesWithoutDialog(target.toStdWString())) {
+                target = NaFileIODlg::runForDocument(false, workFolder(), window());
+                if (target.isEmpty()) return;
+                rememberFolder(target);
+            }
+            bracket.wait();
+            // A save that fails keeps the document: clearing it now would lose the changes.
+            if (!saveTo(doc, target, true)) return;
+        }
+    }
+    // The changes are saved or given up, and their auto-save copies go with them.
+    doc.DeleteAutoSaveFiles();
+    doc.ClearContents();
+    if (l) l->setPathName(QString());
+    doc.m_modified = false;
+}
+
 void OnFileOpen(CTalvixDoc& doc, Na3DViewManager* manager) {
     if (manager) {
         manager->endTransientTool();
@@ -389,6 +425,8 @@ void registerCommands() {
             return true;
         };
     };
+    NaExtensions::addDocumentCommand(
+        57600, [](Context& c) { OnFileNew(c.document, c.manager); }, always);
     NaExtensions::addDocumentCommand(
         57601, [](Context& c) { OnFileOpen(c.document, c.manager); }, always);
     NaExtensions::addDocumentCommand(

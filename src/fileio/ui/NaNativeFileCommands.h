@@ -13,6 +13,9 @@ namespace NaNativeFileCommands {
 // document holding the figures.
 inline constexpr const char* kClipboardType = "application/x-velmora";
 
+// A new, empty document "無題"; unsaved changes are offered for saving first (Cancel, or a save
+// that is cancelled or fails, keeps the document as it is).
+void OnFileNew(CTalvixDoc& document, Na3DViewManager* manager);           // 57600
 void OnFileOpen(CTalvixDoc& document, Na3DViewManager* manager);          // 57601
 void OnFileSave(CTalvixDoc& document, Na3DViewManager* manager);          // 33049
 void OnFileSaveAs(CTalvixDoc& document, Na3DViewManager* manager);        // 32774
