@@ -9,9 +9,13 @@
 // with point indices; and where every merged point has a single fan, lock's points are the merged
 // points, in the order their first triangle made them. Anything else goes the long way.
 
+#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -208,67 +212,101 @@ bool hasClosePair(const std::vector<S>& pts) {
     return false;
 }
 
-// Every point of the locked solid has one fan: walking around it from its incident triangle
-// meets all `corners[i]` triangles that have it as a corner.
-bool singleFans(const NaTPolyMesh& s, const std::vector<std::int32_t>& corners) {
-    std::vector<NaTPolyMesh::TriangleIterator> fan;
-    for (int i = 0; i < s.getPointCount(); ++i) {
-        fan.clear();
-        s.getTrianglesAroundPoint(fan, {s.getPoint(i), &s, i});
-        if (static_cast<std::int32_t>(fan.size()) != corners[static_cast<std::size_t>(i)])
-            return false;
+// Runs work(0) … work(parts - 1), on threads of their own where the job is worth it and
+// threads are to be had, the rest on this thread; the first exception any part throws is
+// thrown here once all have ended.
+template <typename Work>
+void runParts(int parts, bool threaded, const Work& work) {
+    std::vector<std::exception_ptr> failed(static_cast<std::size_t>(parts));
+    auto run = [&](int p) {
+        try {
+            work(p);
+        } catch (...) {
+            failed[static_cast<std::size_t>(p)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(parts));  // no throw once threads run
+    for (int p = 1; p < parts; ++p) {
+        if (threaded) {
+            try {
+                threads.emplace_back(run, p);
+                continue;
+            } catch (const std::system_error&) {
+                threaded = false;
+            }
+        }
+        run(p);
     }
-    return true;
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
 }
 
-// Merged corner ids by exact coordinates (zeros of either sign alike), the coordinates kept in
-// the slots so that a look-up touches one slot.
+constexpr int kParts = 4;
+
+// Every point of the locked solid has one fan: walking around it from its incident triangle
+// meets all `corners[i]` triangles that have it as a corner.
+bool singleFans(const NaTPolyMesh& s, const std::vector<std::int32_t>& corners, bool threaded) {
+    const int n = s.getPointCount();
+    std::atomic<bool> single{true};
+    runParts(kParts, threaded, [&](int part) {
+        std::vector<NaTPolyMesh::TriangleIterator> fan;
+        const int from = static_cast<int>(static_cast<std::int64_t>(n) * part / kParts);
+        const int to = static_cast<int>(static_cast<std::int64_t>(n) * (part + 1) / kParts);
+        for (int i = from; i < to && single.load(std::memory_order_relaxed); ++i) {
+            fan.clear();
+            s.getTrianglesAroundPoint(fan, {s.getPoint(i), &s, i});
+            if (static_cast<std::int32_t>(fan.size()) != corners[static_cast<std::size_t>(i)])
+                single.store(false, std::memory_order_relaxed);
+        }
+    });
+    return single.load();
+}
+
+// The hash of a corner's coordinates, zeros taken as +0.
 template <typename S>
-class CornerTable {
+std::uint64_t cornerHash(const S* p) {
+    return mix(bitsOf(p[0]) * 0x9E3779B97F4A7C15ULL ^ bitsOf(p[1]) * 0xC2B2AE3D27D4EB4FULL ^
+               bitsOf(p[2]));
+}
+
+// The part of the corners a hash falls in; its low bits pick the slot within the part's table.
+int partOf(std::uint64_t h) { return static_cast<int>(h >> 62); }
+static_assert(kParts == 4, "partOf takes the top two bits");
+
+// The first corner (by position) with each coordinates (zeros of either sign alike), among
+// the corners of one part; the coordinates are kept in the slots so that a look-up touches one
+// slot.
+template <typename S>
+class FirstCornerTable {
 public:
-    explicit CornerTable(std::size_t expected) {
+    explicit FirstCornerTable(std::size_t expected) {
         std::size_t cap = 16;
         while (cap < expected * 2) cap <<= 1;
         m_slots.assign(cap, Slot{{S(0), S(0), S(0)}, -1});
     }
-    // The id of the corner's coordinates; a new id (the count so far) for new ones.
-    std::int32_t idOf(const S* p) {
+    // The first position seen with the coordinates of the corner at `at`.
+    std::int32_t firstOf(const S* xyz, std::int32_t at, std::uint64_t h) {
+        const S* p = xyz + 3 * static_cast<std::size_t>(at);
         const S q[3] = {p[0] + S(0), p[1] + S(0), p[2] + S(0)};
-        const std::uint64_t h = hashOf(q);
-        // Neighbouring triangles of a file mostly share corners; a small cache of recent
-        // corners answers most look-ups without touching the large table.
-        Slot& recent = m_recent[h >> (64 - kRecentBits)];
-        if (recent.id >= 0 && recent.p[0] == q[0] && recent.p[1] == q[1] && recent.p[2] == q[2])
-            return recent.id;
         Slot* slot = find(q, h);
-        if (slot->id < 0) {
-            *slot = Slot{{q[0], q[1], q[2]}, static_cast<std::int32_t>(m_count)};
-            recent = *slot;
-            if (++m_count * 2 > m_slots.size()) grow();
-            return static_cast<std::int32_t>(m_count - 1);
-        }
-        recent = *slot;
-        return slot->id;
-    }
-    // Starts loading the slot a later look-up of these coordinates reads first.
-    void prefetch(const S* p) const {
-        const S q[3] = {p[0] + S(0), p[1] + S(0), p[2] + S(0)};
-        __builtin_prefetch(&m_slots[static_cast<std::size_t>(hashOf(q)) & (m_slots.size() - 1)]);
+        if (slot->first >= 0) return slot->first;
+        *slot = Slot{{q[0], q[1], q[2]}, at};
+        if (++m_count * 2 > m_slots.size()) grow();
+        return at;
     }
 
 private:
     struct Slot {
         S p[3];
-        std::int32_t id;
+        std::int32_t first;
     };
-    static std::uint64_t hashOf(const S* q) {
-        return mix(bitsOf(q[0]) * 0x9E3779B97F4A7C15ULL ^ bitsOf(q[1]) * 0xC2B2AE3D27D4EB4FULL ^
-                   bitsOf(q[2]));
-    }
     Slot* find(const S* q, std::uint64_t h) {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = static_cast<std::size_t>(h) & mask;
-        while (m_slots[i].id >= 0 &&
+        while (m_slots[i].first >= 0 &&
                !(m_slots[i].p[0] == q[0] && m_slots[i].p[1] == q[1] && m_slots[i].p[2] == q[2]))
             i = (i + 1) & mask;
         return &m_slots[i];
@@ -277,58 +315,151 @@ private:
         std::vector<Slot> old(m_slots.size() * 2, Slot{{S(0), S(0), S(0)}, -1});
         old.swap(m_slots);
         for (const Slot& e : old)
-            if (e.id >= 0) *find(e.p, hashOf(e.p)) = e;
+            if (e.first >= 0) *find(e.p, cornerHash(e.p)) = e;
     }
-    static constexpr int kRecentBits = 14;
     std::vector<Slot> m_slots;
-    std::vector<Slot> m_recent = std::vector<Slot>(std::size_t(1) << kRecentBits,
-                                                   Slot{{S(0), S(0), S(0)}, -1});
     std::size_t m_count = 0;
 };
 
 template <typename S>
 bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
     if (count == 0 || count * 3 > 0x7FFFFFFFu) return false;
+    // Threads pay off only on large inputs; small ones take the same steps on this thread.
+    const bool threaded = count >= 65536;
     // Corners are merged on equal coordinates and numbered as the first triangle kept makes
     // them, at that triangle's coordinates (the sign of a zero included). A triangle with two
     // equal corners is not kept. Without a close pair (checked below), that is addTriangle's
     // coincident-corner test, and points only such triangles name play no part.
-    std::vector<S> unique;  // the points' coordinates, zeros as +0
-    unique.reserve(count * 3 / 2);
-    std::vector<Na3DPoint> points;
-    points.reserve(count / 2);
-    std::vector<std::int32_t> corners;  // triangles per point
-    corners.reserve(count / 2);
-    std::vector<int> i0, i1, i2;
-    i0.reserve(count);
-    i1.reserve(count);
-    i2.reserve(count);
-    CornerTable<S> table(count / 2);  // a closed mesh has about half as many points as triangles
+    //
+    // The merging is split by hash into parts, each finding, in order, the first corner with
+    // its coordinates among its own corners. The numbering is split into runs of triangles,
+    // each told where it starts in every part's list and how many points the runs before it
+    // make.
+    const std::size_t cornerCount = count * 3;
+    std::vector<std::uint64_t> hashes(cornerCount);
+    std::vector<char> kept(count);
+    std::atomic<bool> finite{true};
     auto same = [](const S* a, const S* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
-    for (std::size_t t = 0; t < count; ++t) {
-        const S* p = xyz + 9 * t;
-        constexpr std::size_t kAhead = 6;
-        if (t + kAhead < count)
-            for (int k = 0; k < 3; ++k) table.prefetch(p + 9 * kAhead + 3 * k);
-        for (int k = 0; k < 9; ++k)
-            if (!std::isfinite(p[k])) return false;
-        if (same(p, p + 3) || same(p, p + 6) || same(p + 3, p + 6)) continue;
-        int idx[3];
-        for (int k = 0; k < 3; ++k) {
-            const S* c = p + 3 * k;
-            idx[k] = table.idOf(c);
-            if (static_cast<std::size_t>(idx[k]) == points.size()) {
-                unique.insert(unique.end(), {c[0] + S(0), c[1] + S(0), c[2] + S(0)});
-                points.emplace_back(c[0], c[1], c[2]);
-                corners.push_back(0);
+    // The triangles are cut into kParts runs (chunks) for the steps that go in file order;
+    // inChunk[chunk][part]: the kept corners of each part in each chunk.
+    auto chunkFrom = [count](int chunk) { return count * static_cast<std::size_t>(chunk) / kParts; };
+    std::size_t inChunk[kParts][kParts] = {};
+    std::size_t keptIn[kParts] = {};  // kept triangles of each chunk
+    runParts(kParts, threaded, [&](int chunk) {
+        const std::size_t from = chunkFrom(chunk), to = chunkFrom(chunk + 1);
+        // Counted here and stored once: the chunks' counters share a cache line.
+        std::size_t counts[kParts] = {}, keptCount = 0;
+        for (std::size_t t = from; t < to; ++t) {
+            const S* p = xyz + 9 * t;
+            bool ok = true;
+            for (int k = 0; k < 9; ++k) ok = ok && std::isfinite(p[k]);
+            if (!ok) {
+                finite.store(false, std::memory_order_relaxed);
+                return;
             }
-            ++corners[static_cast<std::size_t>(idx[k])];
+            kept[t] = !(same(p, p + 3) || same(p, p + 6) || same(p + 3, p + 6));
+            keptCount += kept[t] != 0;
+            for (int k = 0; k < 3; ++k) {
+                const S* c = p + 3 * k;
+                const S q[3] = {c[0] + S(0), c[1] + S(0), c[2] + S(0)};
+                const std::uint64_t h = cornerHash(q);
+                hashes[3 * t + static_cast<std::size_t>(k)] = h;
+                if (kept[t]) ++counts[partOf(h)];
+            }
         }
-        i0.push_back(idx[0]);
-        i1.push_back(idx[1]);
-        i2.push_back(idx[2]);
+        keptIn[chunk] = keptCount;
+        std::copy(counts, counts + kParts, inChunk[chunk]);
+    });
+    if (!finite.load()) return false;
+    // firsts[part]: for each kept corner of the part, in order, the first corner like it.
+    std::vector<std::int32_t> firsts[kParts];
+    runParts(kParts, threaded, [&](int part) {
+        std::vector<std::int32_t>& out = firsts[part];
+        out.reserve(cornerCount / kParts + cornerCount / (4 * kParts) + 16);
+        // A closed mesh has about half as many points as triangles.
+        FirstCornerTable<S> table(count / (2 * kParts) + 16);
+        for (std::size_t t = 0; t < count; ++t) {
+            if (!kept[t]) continue;
+            for (std::size_t c = 3 * t; c < 3 * t + 3; ++c) {
+                const std::uint64_t h = hashes[c];
+                if (partOf(h) == part)
+                    out.push_back(table.firstOf(xyz, static_cast<std::int32_t>(c), h));
+            }
+        }
+    });
+
+    // Each chunk reads on in every part's list where the chunks before it stopped.
+    std::size_t listFrom[kParts][kParts] = {};
+    for (int chunk = 1; chunk < kParts; ++chunk)
+        for (int part = 0; part < kParts; ++part)
+            listFrom[chunk][part] = listFrom[chunk - 1][part] + inChunk[chunk - 1][part];
+    // The first corner like each kept corner; the points each chunk makes.
+    std::unique_ptr<std::int32_t[]> firstOf(new std::int32_t[cornerCount]);
+    std::size_t madeIn[kParts] = {};
+    runParts(kParts, threaded, [&](int chunk) {
+        std::size_t next[kParts];
+        std::copy(listFrom[chunk], listFrom[chunk] + kParts, next);
+        std::size_t made = 0;
+        for (std::size_t t = chunkFrom(chunk), to = chunkFrom(chunk + 1); t < to; ++t) {
+            if (!kept[t]) continue;
+            for (std::size_t c = 3 * t; c < 3 * t + 3; ++c) {
+                const int part = partOf(hashes[c]);
+                firstOf[c] = firsts[part][next[part]++];
+                made += static_cast<std::size_t>(firstOf[c]) == c;
+            }
+        }
+        madeIn[chunk] = made;
+    });
+    std::vector<std::uint64_t>().swap(hashes);
+    for (auto& f : firsts) std::vector<std::int32_t>().swap(f);
+    std::size_t pointFrom[kParts + 1] = {}, triangleFrom[kParts + 1] = {};
+    for (int chunk = 0; chunk < kParts; ++chunk) {
+        pointFrom[chunk + 1] = pointFrom[chunk] + madeIn[chunk];
+        triangleFrom[chunk + 1] = triangleFrom[chunk] + keptIn[chunk];
     }
-    if (i0.empty()) return false;
+    const std::size_t pointCount = pointFrom[kParts], triangleCount = triangleFrom[kParts];
+    if (triangleCount == 0) return false;
+    std::vector<S> unique(pointCount * 3);  // the points' coordinates, zeros as +0
+    std::vector<Na3DPoint> points(pointCount);
+    std::vector<std::int32_t> corners(pointCount, 0);  // triangles per point
+    std::vector<int> i0(triangleCount), i1(triangleCount), i2(triangleCount);
+    // The point of each first corner (read only at first corners).
+    std::unique_ptr<std::int32_t[]> pointOf(new std::int32_t[cornerCount]);
+    runParts(kParts, threaded, [&](int chunk) {
+        std::size_t id = pointFrom[chunk];
+        for (std::size_t t = chunkFrom(chunk), to = chunkFrom(chunk + 1); t < to; ++t) {
+            if (!kept[t]) continue;
+            for (std::size_t c = 3 * t; c < 3 * t + 3; ++c) {
+                if (static_cast<std::size_t>(firstOf[c]) != c) continue;
+                const S* p = xyz + 3 * c;
+                pointOf[c] = static_cast<std::int32_t>(id);
+                unique[3 * id] = p[0] + S(0);
+                unique[3 * id + 1] = p[1] + S(0);
+                unique[3 * id + 2] = p[2] + S(0);
+                points[id] = Na3DPoint(p[0], p[1], p[2]);
+                ++id;
+            }
+        }
+    });
+    runParts(kParts, threaded, [&](int chunk) {
+        std::size_t r = triangleFrom[chunk];
+        for (std::size_t t = chunkFrom(chunk), to = chunkFrom(chunk + 1); t < to; ++t) {
+            if (!kept[t]) continue;
+            int idx[3];
+            for (int k = 0; k < 3; ++k) {
+                idx[k] = pointOf[static_cast<std::size_t>(firstOf[3 * t + static_cast<std::size_t>(k)])];
+                std::atomic_ref<std::int32_t>(corners[static_cast<std::size_t>(idx[k])])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
+            i0[r] = idx[0];
+            i1[r] = idx[1];
+            i2[r] = idx[2];
+            ++r;
+        }
+    });
+    // The merging's scratch goes before the solid takes its memory.
+    firstOf.reset();
+    pointOf.reset();
     // The build does not depend on the close-pair test; the test runs beside it (the build stays
     // on this thread, whose memory the solid's tags come from). A test that fails for want of
     // memory counts as finding a pair.
@@ -354,7 +485,7 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
         // A rejected triangle had a directed edge already used; such edges join differently
         // one by one.
         for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
-        built = built && singleFans(solid, corners);
+        built = built && singleFans(solid, corners, threaded);
     } catch (...) {
         if (test.joinable()) test.join();
         throw;

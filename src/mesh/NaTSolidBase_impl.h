@@ -578,8 +578,11 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     // or rejects its triangle), so the sides are found by their pair of point indices: each side
     // is listed once, under the lower index, in one array cut into one run per point and sized
     // by a first count of the edges.
+    // A link also keeps what the join test asks of its side (the index of the side's start
+    // point, or -1 once the side has two triangles), so that joining reads no tag.
     struct Link {
         int other;
+        int start;
         SideTag* side;
     };
     std::vector<int> first(points.size() + 1, 0);
@@ -593,14 +596,16 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     // array (one entry per edge of every triangle, far more than the sides) is left unfilled.
     std::unique_ptr<Link[]> links(new Link[static_cast<size_t>(first[points.size()])]);
     std::vector<int> linkCount(points.size(), 0);
-    auto sideBetween = [&](int a, int b) -> SideTag* {
+    auto sideBetween = [&](int a, int b) -> Link* {
         const size_t lo = static_cast<size_t>(std::min(a, b));
         const int hi = std::max(a, b);
-        const Link* run = links.get() + first[lo];
+        Link* run = links.get() + first[lo];
         for (int k = 0; k < linkCount[lo]; ++k)
-            if (run[k].other == hi) return run[k].side;
+            if (run[k].other == hi) return &run[k];
         return nullptr;
     };
+    // Points that have their incident triangle; kept here to spare reading the tags.
+    std::vector<char> incident(points.size(), 0);
 
     m_points.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) newPoint(points[i]);
@@ -617,12 +622,11 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         PointTag* P[3] = {m_points[static_cast<size_t>(idx[0])],
                           m_points[static_cast<size_t>(idx[1])],
                           m_points[static_cast<size_t>(idx[2])]};
-        SideTag* edge[3] = {nullptr, nullptr, nullptr};
+        Link* found[3] = {nullptr, nullptr, nullptr};
         bool ok = true;
         for (int j = 0; j < 3 && ok; ++j) {
-            SideTag* found = sideBetween(idx[j], idx[(j + 1) % 3]);
-            if (found && (found->secondTriangle || found->start == P[j])) ok = false;
-            edge[j] = found;
+            found[j] = sideBetween(idx[j], idx[(j + 1) % 3]);
+            if (found[j] && (found[j]->start < 0 || found[j]->start == idx[j])) ok = false;
         }
         if (!ok) {
             accepted.push_back(false);
@@ -631,28 +635,34 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         accepted.push_back(true);
         TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
-            if (!edge[k]) {
-                edge[k] = newSide(P[k], P[(k + 1) % 3]);
+            SideTag* edge;
+            if (found[k]) {
+                // A side found is one earlier triangle's, running the other way.
+                edge = found[k]->side;
+                edge->secondTriangle = t;
+                found[k]->start = -1;
+            } else {
+                edge = newSide(P[k], P[(k + 1) % 3]);
+                edge->firstTriangle = t;
                 const int a = idx[k], b = idx[(k + 1) % 3];
                 const size_t lo = static_cast<size_t>(std::min(a, b));
-                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {std::max(a, b), edge[k]};
+                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {std::max(a, b), a, edge};
             }
-            if (!P[k]->incidentTriangle) P[k]->incidentTriangle = t;
-            t->sides[k] = edge[k];
-            if (!edge[k]->firstTriangle)
-                edge[k]->firstTriangle = t;
-            else
-                edge[k]->secondTriangle = t;
+            if (!incident[static_cast<size_t>(idx[k])]) {
+                incident[static_cast<size_t>(idx[k])] = 1;
+                P[k]->incidentTriangle = t;
+            }
+            t->sides[k] = edge;
         }
         m_triangles.push_back(t);
     }
     std::vector<PointTag*> used;
     used.reserve(m_points.size());
-    for (PointTag* p : m_points) {
-        if (p->incidentTriangle)
-            used.push_back(p);
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        if (incident[i])
+            used.push_back(m_points[i]);
         else
-            delete p;
+            delete m_points[i];
     }
     m_points.swap(used);
     recalcBoundingBox();

@@ -360,6 +360,8 @@ TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
     std::vector<Case> cases = {
         {"cube", floatsOf(unitCube()), Merged::Indexed},
         {"sphere", floatsOf(sphere({0.3, -2, 7}, 3, 9, 13)), Merged::Indexed},
+        // Large soups are merged on several threads.
+        {"sphere of 68 400 triangles", floatsOf(sphere({0.3, -2, 7}, 3, 181, 190)), Merged::Indexed},
         {"open box", floatsOf(awkwardInputs()[0].tris), Merged::Indexed},
         // Two equal corners make no triangle; three distinct collinear ones do.
         {"cube with a collapsed and a zero-area triangle",
