@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBoneInfPoint.h"
@@ -171,20 +172,8 @@ void BM_InverseKinematicsDragStep(benchmark::State& state) {
         doc.m_groups.push_back(g);
     }
     const int nu = 400, nv = 250;
-    std::vector<Na3DPoint> points;
-    for (int j = 0; j <= nv; ++j)
-        for (int i = 0; i <= nu; ++i) points.emplace_back(20.0 * i / nu, -1 + 2.0 * j / nv, 0);
-    std::vector<int> i0, i1, i2;
-    auto at = [&](int i, int j) { return j * (nu + 1) + i; };
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            i0.insert(i0.end(), {at(i, j), at(i, j)});
-            i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-            i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-        }
-    auto* solid = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    solid->setIndexedTriangles(accepted, points, i0, i1, i2);
+    NaTPolyMesh* solid = benchGridMesh(
+        nu, nv, [&](int i, int j) { return Na3DPoint(20.0 * i / nu, -1 + 2.0 * j / nv, 0); });
     auto* mesh = new Na3DViewTPolyMesh();
     mesh->setMaterial(doc.m_materials.front());
     mesh->setGeometry(solid);
@@ -200,7 +189,7 @@ void BM_InverseKinematicsDragStep(benchmark::State& state) {
             drag.solve(targets[k]);
             k ^= 1;
         }
-        state.counters["vertices"] = static_cast<double>(points.size());
+        state.counters["vertices"] = static_cast<double>((nu + 1) * (nv + 1));
         delete drag.finish();
     }
     for (Na3DViewFigureGroup* g : doc.m_groups) g->removeAllFigures();

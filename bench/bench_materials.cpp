@@ -138,22 +138,8 @@ struct PaintPickFixture {
     NaOpenGLTexture texture;
     Na3DPaintPicker picker;
     PaintPickFixture() {
-        const int nu = 400, nv = 250;  // 2 x 400 x 250 triangles in the plane z = 0
-        std::vector<Na3DPoint> points;
-        for (int j = 0; j <= nv; ++j)
-            for (int i = 0; i <= nu; ++i) points.emplace_back(i, j, 0.0);
-        std::vector<int> i0, i1, i2;
-        auto at = [&](int i, int j) { return j * (nu + 1) + i; };
-        for (int j = 0; j < nv; ++j)
-            for (int i = 0; i < nu; ++i) {
-                i0.insert(i0.end(), {at(i, j), at(i, j)});
-                i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-                i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-            }
-        auto* s = new NaTPolyMesh;
-        std::vector<bool> accepted;
-        s->setIndexedTriangles(accepted, points, i0, i1, i2);
-        mesh.setGeometry(s);
+        // 2 x 400 x 250 triangles in the plane z = 0
+        mesh.setGeometry(benchGridMesh(400, 250, [](int i, int j) { return Na3DPoint(i, j, 0.0); }));
         auto* list = new Na3DViewTPolyMesh::TexList;
         for (int t = 0; t < mesh.getTriangleCount(); ++t) {
             auto* r = new NaTriangleTexCoords();

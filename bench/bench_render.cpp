@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "BenchSupport.h"
 #include "NaRenderTestSupport.h"
 #include "figures/basic/NaLightFigure.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -59,23 +60,10 @@ struct Million {
     Million() {
         auto* m = scene.material(0xA0C0E0, 0x404040);
         const int n = 708;
-        std::vector<Na3DPoint> points;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                const double x = -10 + 20.0 * i / n, y = -10 + 20.0 * j / n;
-                points.emplace_back(x, y, 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7));
-            }
-        std::vector<int> i0, i1, i2;
-        auto at = [&](int i, int j) { return j * (n + 1) + i; };
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                i0.insert(i0.end(), {at(i, j), at(i, j)});
-                i1.insert(i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
-                i2.insert(i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
-            }
-        auto* solid = new NaTPolyMesh;
-        std::vector<bool> accepted;
-        solid->setIndexedTriangles(accepted, points, i0, i1, i2);
+        NaTPolyMesh* solid = benchGridMesh(n, n, [](int i, int j) {
+            const double x = -10 + 20.0 * i / n, y = -10 + 20.0 * j / n;
+            return Na3DPoint(x, y, 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7));
+        });
         auto* mesh = scene.add(new Na3DViewTPolyMesh);
         mesh->setGeometry(solid);
         mesh->setMaterial(m);
