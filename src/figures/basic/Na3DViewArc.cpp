@@ -40,7 +40,11 @@ Na3DViewArc::Na3DViewArc(Na3DViewFigureBase* other) {
 
 int Na3DViewArc::segmentCount(double sweep, int divisionDegrees) {
     const double step = std::max(1, divisionDegrees) * 0.0174532925199433;
-    return static_cast<int>(std::floor(std::fabs(sweep) / step)) + 1;
+    // A sweep beyond a full turn, or no number at all (an arc from a broken file), draws at most
+    // the pieces of a full turn by whole degrees, rather than a count no int can hold.
+    const double pieces = std::floor(std::fabs(sweep) / step);
+    if (!(pieces < 360.0)) return 361;
+    return static_cast<int>(pieces) + 1;
 }
 
 void Na3DViewArc::copyDisplayAttributes(Na3DViewFigureBase* other) {

@@ -141,6 +141,9 @@ TEST(ArcFigure, SegmentCounts) {
     for (const Case& c : cases)
         EXPECT_EQ(Na3DViewArc::segmentCount(c.degrees * 0.0174532925199433, c.division), c.pieces)
             << c.degrees << " by " << c.division;
+    // Sweeps no drawing needs more than a full turn of whole degrees for.
+    for (double sweep : {1e300, -1e12, std::nan(""), HUGE_VAL})
+        EXPECT_EQ(Na3DViewArc::segmentCount(sweep, 1), 361) << sweep;
 }
 
 TEST(ArcFigure, TurnOverCoversTheSamePointsAndTransformKeepsTheFrame) {
