@@ -301,14 +301,6 @@ public:
         // The completer's list opens when the file model has read a folder, which under load can
         // be after the typing, and then takes the key or click meant for the button.
         edit->setCompleter(nullptr);
-        // Without the focus in the field the dialog keeps a folder it matched on the way (typing
-        // "/tmp/a" selects the folder a in its list), and its button then opens that folder.
-        fd->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(fd, 2000);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->setFocus(Qt::MouseFocusReason);
-        edit->clear();
-        QTest::keyClicks(edit, path);
         // The button of the accept role, whatever a dialog calls it ("保存", "開く", …); while
         // the file model loads a folder it may be disabled for a moment.
         auto acceptButton = [fd]() -> QAbstractButton* {
@@ -320,21 +312,35 @@ public:
                     return b;
             return nullptr;
         };
-        const bool clicked = QTest::qWaitFor(
-            [&] {
-                QAbstractButton* b = acceptButton();
-                if (b) QTest::mouseClick(b, Qt::LeftButton);
-                return b != nullptr;
-            },
-            5000);
-        bool closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
-        if (!closed && fd->isVisible()) {
-            // A click that a loaded machine delivered before the dialog was ready to take it:
-            // the user presses Enter in the field instead.
+        bool clicked = false, closed = false;
+        // A loaded machine can deliver the folder the model finished reading between the typing
+        // and the click, and the dialog then empties the field: the user types the name again.
+        for (int attempt = 0; attempt < 3 && !closed && fd->isVisible(); ++attempt) {
+            // Without the focus in the field the dialog keeps a folder it matched on the way
+            // (typing "/tmp/a" selects the folder a in its list), and its button then opens it.
+            fd->activateWindow();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(fd, 2000);
+            QTest::mouseClick(edit, Qt::LeftButton);
             edit->setFocus(Qt::MouseFocusReason);
-            QTest::keyClick(edit, Qt::Key_Return);
-            closed = QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+            edit->clear();
+            QTest::keyClicks(edit, path);
+            clicked = QTest::qWaitFor(
+                [&] {
+                    QAbstractButton* b = acceptButton();
+                    if (b) QTest::mouseClick(b, Qt::LeftButton);
+                    return b != nullptr;
+                },
+                5000);
+            closed = clicked && QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+            if (!closed && fd->isVisible() && edit->text() == path) {
+                // A click delivered before the dialog was ready to take it: the user presses
+                // Enter in the field instead.
+                edit->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(edit, Qt::Key_Return);
+                closed = QTest::qWaitFor([&] { return !fd->isVisible(); }, 5000);
+            }
         }
+        if (!closed && !fd->isVisible()) closed = true;
         if (!closed) {
             ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (edit "
                           << edit->text().toStdString() << ", accept button "
