@@ -14,6 +14,27 @@
 using NaPlanar::cross;
 
 // ---------------------------------------------------------------------------------------------
+// Memory
+
+Na2DHalfEdgeStruct::~Na2DHalfEdgeStruct() {
+    // The pool goes before the base destructor runs: the lists must be empty by then.
+    clear();
+}
+
+void Na2DHalfEdgeStruct::clear() {
+    // When every block of the pool is a listed element (none made and not yet listed, none
+    // lent to a structure sharing the memory), the elements need no visit: their destructors
+    // free nothing.
+    const size_t listed = static_cast<size_t>(vertexCount()) + halfEdgeCount() + faceCount();
+    if (m_memory == &m_pool && m_pool.liveBlocks() == listed) {
+        forgetElements();
+        m_pool.release();
+        return;
+    }
+    NaHalfEdgeStructBase::clear();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Queries and the triangle builder
 
 bool Na2DHalfEdgeStruct::getTriangles(std::vector<Na2DPoint>& points, std::vector<int>& corner0,

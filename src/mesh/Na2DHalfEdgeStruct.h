@@ -5,6 +5,7 @@
 
 #include "foundation/Na2DPoint.h"
 #include "mesh/NaHalfEdgeStructBase.h"
+#include "mesh/NaTagPool.h"
 
 // The planar half-edge mesh: vertices with 2D positions on NaHalfEdgeStructBase. Filled by one
 // builder (triangulatePlanarGraph, setTriangles or buildPlanarGraph) and read with one query
@@ -17,19 +18,29 @@
 //  - half-edge value: the segment value or the free value after the triangulation, 0 after
 //    setTriangles, a queue flag after flipToDelaunay;
 //  - face mark: the inside/outside class of the outside removal.
+//
+// The elements live in the structure's own memory (a NaTagPool), made only by its factories:
+// delete gives one back, and clear or destruction frees them all at once. So an element never
+// outlives its structure and never moves to another structure, except to one that shares the
+// memory (see the second constructor).
 
-class Na2DHalfEdgeStruct_Vertex : public NaHalfEdgeStructBase_Vertex {
+class Na2DHalfEdgeStruct;
+
+class Na2DHalfEdgeStruct_Vertex : public NaHalfEdgeStructBase_Vertex,
+                                  public NaTagPooled<Na2DHalfEdgeStruct> {
 public:
     Na2DPoint position{0.0, 0.0};
     int number = 0;
 };
 
-class Na2DHalfEdgeStruct_HalfEdge : public NaHalfEdgeStructBase_HalfEdge {
+class Na2DHalfEdgeStruct_HalfEdge : public NaHalfEdgeStructBase_HalfEdge,
+                                    public NaTagPooled<Na2DHalfEdgeStruct> {
 public:
     int value = 0;
 };
 
-class Na2DHalfEdgeStruct_Face : public NaHalfEdgeStructBase_Face {
+class Na2DHalfEdgeStruct_Face : public NaHalfEdgeStructBase_Face,
+                                public NaTagPooled<Na2DHalfEdgeStruct> {
 public:
     int mark = 0;
 };
@@ -37,11 +48,17 @@ public:
 class Na2DHalfEdgeStruct : public NaHalfEdgeStructBase {
 public:
     Na2DHalfEdgeStruct() = default;
-    ~Na2DHalfEdgeStruct() override = default;
+    // Makes its elements in memoryOwner's memory, so that they may be handed over to
+    // memoryOwner, which must outlive this structure.
+    explicit Na2DHalfEdgeStruct(Na2DHalfEdgeStruct& memoryOwner)
+        : m_memory(memoryOwner.m_memory) {}
+    ~Na2DHalfEdgeStruct() override;
 
-    Vertex* newVertex() override { return new Na2DHalfEdgeStruct_Vertex; }
-    HalfEdge* newHalfEdge() override { return new Na2DHalfEdgeStruct_HalfEdge; }
-    Face* newFace() override { return new Na2DHalfEdgeStruct_Face; }
+    // Deletes every element; drops the memory at once when nothing else lives in it.
+    void clear() override;
+    Vertex* newVertex() override { return new (*m_memory) Na2DHalfEdgeStruct_Vertex; }
+    HalfEdge* newHalfEdge() override { return new (*m_memory) Na2DHalfEdgeStruct_HalfEdge; }
+    Face* newFace() override { return new (*m_memory) Na2DHalfEdgeStruct_Face; }
 
     // Typed access to the elements, which are always of this structure's element types.
     static Na2DHalfEdgeStruct_Vertex* V(Vertex* v) {
@@ -98,4 +115,8 @@ public:
     // Unlinks and deletes the given faces with their half-edges (their twins become borders),
     // re-seats every vertex's outgoing half-edge and deletes vertices left without one.
     void deleteFaces(const std::vector<Face*>& faces);
+
+private:
+    NaTagPool m_pool;
+    NaTagPool* m_memory = &m_pool;  // where the factories make elements
 };

@@ -44,6 +44,10 @@ void NaHalfEdgeStructBase::deleteAll() {
         delete f;
         f = p;
     }
+    forgetElements();
+}
+
+void NaHalfEdgeStructBase::forgetElements() {
     m_firstVertex = m_lastVertex = nullptr;
     m_firstHalfEdge = m_lastHalfEdge = nullptr;
     m_firstFace = m_lastFace = nullptr;

@@ -131,6 +131,11 @@ public:
     // For every face in list order, the indices (vertex-list positions) of its corners.
     void getFaceVertIDs(std::vector<std::vector<int>>& indexLists) const;
 
+protected:
+    // Empties the lists without deleting anything: for a derived structure that frees the
+    // memory of its elements at once.
+    void forgetElements();
+
 private:
     void deleteAll();
 

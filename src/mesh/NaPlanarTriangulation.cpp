@@ -439,10 +439,15 @@ namespace {
 // every flip raise the lifted surface, so the flips end. Every half-edge gets the value on the
 // way, as flips keep values.
 void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
+    // Each edge is queued once, by its half-edge that comes first in the list (not by address,
+    // which would make the order of the flips, and so the result where points are cocircular,
+    // depend on the memory layout). The values mark the half-edges passed so far.
+    const int unseen = value == 0 ? 1 : 0;
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) S2::value(h) = unseen;
     std::vector<HalfEdge*> stack;
     for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) {
         S2::value(h) = value;
-        if (h->twin && h < h->twin) stack.push_back(h);
+        if (h->twin && S2::value(h->twin) == unseen) stack.push_back(h);
     }
     while (!stack.empty()) {
         HalfEdge* h = stack.back();
@@ -1063,22 +1068,80 @@ void removeOutside(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
     result.deleteFaces(outside);
 }
 
-// The faces at the enclosing corners (vertex numbers from np on), found through the corners'
-// fans instead of a walk over every face. The kernel's vertices are appended in index order,
-// so the corners lie near the end of the vertex list. False when a corner cannot be found or
-// has no edge: the caller then scans the faces.
-bool facesAtCorners(std::vector<Face*>& out, Na2DHalfEdgeStruct& s, int np, int corners) {
+// Deletes the enclosing corners (the last `corners` vertex numbers from np on) with every face
+// at them, in one pass over those faces. The corners are found near the end of the vertex list
+// (the kernel appends its vertices in index order) and their faces through their fans. That
+// needs every corner's fan whole and the rest a disc: a triangulation of the enclosing square
+// whose border is the square's four sides, which Euler's formula confirms (faces = 2 vertices
+// - 6). A face the kernel's repair dropped breaks it; false then, with nothing changed, and the
+// caller removes the corners by a scan of every face.
+bool removeCorners(Na2DHalfEdgeStruct& s, int np, int corners) {
+    if (s.faceCount() != 2 * s.vertexCount() - 6) return false;
     std::vector<Vertex*> found;
     for (Vertex* v = s.lastVertex(); v && static_cast<int>(found.size()) < corners; v = v->prev)
         if (S2::V(v)->number >= np) found.push_back(v);
     if (static_cast<int>(found.size()) < corners) return false;
-    for (Vertex* c : found) {
-        if (!c->halfEdge) return false;
-        s.getFacesAroundVertex(out, c);
+    auto atCorner = [np](const Face* f) {
+        const HalfEdge* h = f->halfEdge;
+        return S2::V(h->origin)->number >= np || S2::V(h->nextInLoop->origin)->number >= np ||
+               S2::V(h->prevInLoop->origin)->number >= np;
+    };
+    std::vector<Face*> faces;
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (!found[k]->halfEdge) return false;
+        const size_t before = faces.size();
+        s.getFacesAroundVertex(faces, found[k]);
+        // A face at two corners is kept in the fan of the first.
+        faces.erase(std::remove_if(faces.begin() + static_cast<std::ptrdiff_t>(before), faces.end(),
+                                   [&](Face* f) {
+                                       HalfEdge* h = f->halfEdge;
+                                       for (int j = 0; j < 3; ++j, h = h->nextInLoop)
+                                           for (size_t e = 0; e < k; ++e)
+                                               if (h->origin == found[e]) return true;
+                                       return false;
+                                   }),
+                    faces.end());
     }
-    // A face at two corners is listed once; the order does not matter to deleteFaces.
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // The edges between a deleted face and a kept one become the border; each of their ends
+    // whose stored half-edge goes keeps one of the border's kept half-edges. A vertex that gets
+    // none has no face left and goes too (the corners, and every vertex when the points lie on
+    // one line and no hull was made).
+    std::vector<Vertex*> gone;
+    for (Face* f : faces) {
+        HalfEdge* h = f->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+            HalfEdge* t = h->twin;
+            if (!t || atCorner(t->face)) continue;
+            t->twin = nullptr;
+            Vertex* from = h->origin;  // t's end
+            Vertex* to = t->origin;
+            if (atCorner(to->halfEdge->face)) to->halfEdge = t;
+            if (atCorner(from->halfEdge->face)) from->halfEdge = t->nextInLoop;
+        }
+    }
+    for (Face* f : faces) {
+        HalfEdge* h = f->halfEdge;
+        for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+            Vertex* v = h->origin;
+            if (v->halfEdge && atCorner(v->halfEdge->face)) {
+                v->halfEdge = nullptr;
+                gone.push_back(v);
+            }
+        }
+    }
+    for (Face* f : faces) {
+        HalfEdge* loop[3] = {f->halfEdge, f->halfEdge->nextInLoop, f->halfEdge->prevInLoop};
+        for (HalfEdge* h : loop) {
+            s.unlinkHalfEdge(h);
+            delete h;
+        }
+        s.unlinkFace(f);
+        delete f;
+    }
+    for (Vertex* v : gone) {
+        s.unlinkVertex(v);
+        delete v;
+    }
     return true;
 }
 
@@ -1117,8 +1180,8 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
         copy.emplace_back(mxx + e, mxy + e);
     }
     // Work in the caller's structure when it is empty, as it should be; otherwise in a local
-    // one whose elements are appended at the end.
-    Na2DHalfEdgeStruct local;
+    // one, in the caller's memory, whose elements are appended at the end.
+    Na2DHalfEdgeStruct local(result);
     const bool inPlace =
         result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
     Na2DHalfEdgeStruct& work = inPlace ? result : local;
@@ -1139,20 +1202,8 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
                     }
             }
         };
-        std::vector<Face*> touching;
-        if (!facesAtCorners(touching, work, static_cast<int>(np),
-                            static_cast<int>(copy.size() - np))) {
-            touching.clear();
-            scanFaces(touching);
-        }
-        work.deleteFaces(touching);
-        // A corner left standing had faces outside its fan (a fan split by a dropped
-        // triangle): those go as well.
-        bool cornerLeft = false;
-        for (Vertex* v = work.firstVertex(); v && !cornerLeft; v = v->next)
-            cornerLeft = S2::V(v)->number >= static_cast<int>(np);
-        if (cornerLeft) {
-            touching.clear();
+        if (!removeCorners(work, static_cast<int>(np), static_cast<int>(copy.size() - np))) {
+            std::vector<Face*> touching;
             scanFaces(touching);
             work.deleteFaces(touching);
         }

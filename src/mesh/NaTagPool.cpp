@@ -2,6 +2,17 @@
 
 #include <new>
 
+// Under AddressSanitizer a block is poisoned while it is not handed out, so that a use after
+// delete or a second delete of a pooled object is reported as it would be for plain new.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define NA_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define NA_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define NA_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define NA_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 void* NaTagPool::allocate(std::size_t bytes) {
     if (m_lock) {
         std::lock_guard<std::mutex> guard(*m_lock);
@@ -25,19 +36,24 @@ void* NaTagPool::allocateUnlocked(std::size_t bytes) {
     if (bytes == 0 || bytes > kMaxBlock) throw std::bad_alloc();
     const std::uint32_t c = static_cast<std::uint32_t>((bytes + 15) / 16 - 1);
     SizeClass& sc = m_classes[c];
+    const std::size_t size = (c + 1) * 16;
     if (sc.free) {
         FreeBlock* b = sc.free;
+        NA_POOL_UNPOISON(b, size);
         sc.free = b->next;
+        ++m_live;
         return b;
     }
-    const std::size_t size = (c + 1) * 16;
     if (!sc.bump || sc.bump + size > sc.end) {
         char* page = newPage(c);
         sc.bump = page + sizeof(PageHeader);
         sc.end = page + kPageSize;
+        NA_POOL_POISON(sc.bump, sc.end - sc.bump);
     }
     void* b = sc.bump;
     sc.bump += size;
+    NA_POOL_UNPOISON(b, size);
+    ++m_live;
     return b;
 }
 
@@ -46,6 +62,8 @@ void NaTagPool::deallocateUnlocked(void* block) noexcept {
     FreeBlock* b = static_cast<FreeBlock*>(block);
     b->next = m_classes[c].free;
     m_classes[c].free = b;
+    NA_POOL_POISON(b, (c + 1) * 16);
+    --m_live;
 }
 
 char* NaTagPool::newPage(std::uint32_t sizeClass) {
@@ -71,13 +89,20 @@ char* NaTagPool::newPage(std::uint32_t sizeClass) {
 }
 
 void NaTagPool::release() noexcept {
-    for (void* chunk : m_chunks) ::operator delete(chunk, std::align_val_t(kPageSize));
+    // The chunk sizes double from two pages up to the limit, in the order they were made.
+    std::size_t pages = 2;
+    for (void* chunk : m_chunks) {
+        NA_POOL_UNPOISON(chunk, pages * kPageSize);
+        ::operator delete(chunk, std::align_val_t(kPageSize));
+        if (pages < kMaxChunkPages) pages *= 2;
+    }
     m_chunks.clear();
     m_chunks.shrink_to_fit();
     for (SizeClass& sc : m_classes) sc = SizeClass();
     m_nextPage = m_chunkEnd = nullptr;
     m_nextChunkPages = 2;
     m_reserved = 0;
+    m_live = 0;
 }
 
 NaTagPool& NaTagPool::shared() {

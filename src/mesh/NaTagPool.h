@@ -39,6 +39,8 @@ public:
     bool owns(const void* block) const noexcept { return ownerOf(block) == this; }
     // Bytes held in pages (used or free).
     std::size_t reservedBytes() const noexcept { return m_reserved; }
+    // Blocks handed out and not given back since the last release.
+    std::size_t liveBlocks() const noexcept { return m_live; }
 
     // The process-wide pool for blocks allocated outside any solid; locked.
     static NaTagPool& shared();
@@ -76,5 +78,20 @@ private:
     char* m_chunkEnd = nullptr;   // end of the newest chunk
     std::size_t m_nextChunkPages = 2;
     std::size_t m_reserved = 0;
+    std::size_t m_live = 0;
     std::mutex* m_lock = nullptr;  // only the shared pool has one
+};
+
+// Class-level allocation for the elements of a structure that keeps them in its own NaTagPool:
+// only Maker can make one (new (pool) T), and delete gives it back to the pool that made it.
+// Derive an element class from it beside its other bases; it adds no data.
+template <typename Maker>
+class NaTagPooled {
+public:
+    static void operator delete(void* p) noexcept { NaTagPool::deallocate(p); }
+    static void operator delete(void* p, NaTagPool&) noexcept { NaTagPool::deallocate(p); }
+
+private:
+    friend Maker;
+    static void* operator new(std::size_t bytes, NaTagPool& pool) { return pool.allocate(bytes); }
 };

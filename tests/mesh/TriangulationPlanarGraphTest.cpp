@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -473,6 +474,67 @@ TEST(TriangulationPlanarGraph, ConcurrentRunsDoNotDisturbEachOther) {
     for (auto& r : results) threads.emplace_back([&run, &r] { run(r); });
     for (auto& th : threads) th.join();
     for (const auto& r : results) EXPECT_EQ(r, reference);
+}
+
+TEST(TriangulationPlanarGraph, ANonEmptyResultKeepsItsElementsAndGetsTheNewOnesAfterThem) {
+    const Input in = randomInput(8, 400, 400);
+    S2 fresh;
+    ASSERT_TRUE(triangulatePlanarGraph(fresh, in.points, in.starts, in.ends, in.values, -1, false,
+                                       true));
+    const TriangleSet expected(fresh);
+
+    auto s = std::make_unique<S2>();
+    ASSERT_TRUE(s->setTriangles({{-50, -50}, {-40, -50}, {-50, -40}}, {0}, {1}, {2}));
+    ASSERT_TRUE(triangulatePlanarGraph(*s, in.points, in.starts, in.ends, in.values, -1, false,
+                                       true));
+    ASSERT_TRUE(structureIsValid(*s, true));
+    const TriangleSet got(*s);
+    ASSERT_EQ(got.size(), expected.size() + 1);
+    EXPECT_EQ(got.points[0], Na2DPoint(-50, -50));
+    EXPECT_EQ(got.c0[0], 0);
+    // The new triangles follow in the order a fresh result has them, over the same points.
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got.points[static_cast<size_t>(got.c0[i + 1])],
+                  expected.points[static_cast<size_t>(expected.c0[i])]);
+        EXPECT_EQ(got.points[static_cast<size_t>(got.c1[i + 1])],
+                  expected.points[static_cast<size_t>(expected.c1[i])]);
+        EXPECT_EQ(got.v01[i + 1], expected.v01[i]);
+    }
+    // The new elements were made in the result's memory, so they stay valid after the call
+    // and go with the result.
+    s->clear();
+    EXPECT_EQ(s->vertexCount() + s->halfEdgeCount() + s->faceCount(), 0);
+    s.reset();
+}
+
+TEST(TriangulationPlanarGraph, EqualInputGivesEqualOutputWhateverTheMemoryLayout) {
+    // Tight clusters far apart: the kernel's quantised result needs many exact flips, whose
+    // order must not follow the addresses of the elements. The second run takes its elements
+    // from memory freed in a shuffled order first.
+    std::mt19937 rng(6);
+    std::normal_distribution<double> g(0, 1);
+    std::vector<Na2DPoint> pts;
+    for (int i = 0; i < 5000; ++i)
+        pts.emplace_back((i % 5) * 1000 + g(rng) * (i % 3 ? 1e-3 : 10), g(rng) * 10);
+    auto corners = [](const TriangleSet& t) {
+        std::vector<int> all = t.c0;
+        all.insert(all.end(), t.c1.begin(), t.c1.end());
+        all.insert(all.end(), t.c2.begin(), t.c2.end());
+        return all;
+    };
+    for (bool enclose : {false, true}) {
+        S2 first;
+        ASSERT_TRUE(triangulatePlanarGraph(first, pts, {}, {}, {}, -1, false, enclose));
+        const std::vector<int> reference = corners(TriangleSet(first));
+
+        S2 second;
+        std::vector<NaHalfEdgeStructBase_HalfEdge*> scratch;
+        for (int i = 0; i < 40000; ++i) scratch.push_back(second.newHalfEdge());
+        std::shuffle(scratch.begin(), scratch.end(), rng);
+        for (auto* h : scratch) delete h;
+        ASSERT_TRUE(triangulatePlanarGraph(second, pts, {}, {}, {}, -1, false, enclose));
+        EXPECT_EQ(corners(TriangleSet(second)), reference) << enclose;
+    }
 }
 
 TEST(TriangulationPlanarGraph, SegmentsHoldAtEveryScale) {

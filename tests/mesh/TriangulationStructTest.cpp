@@ -85,6 +85,31 @@ TEST(TriangulationStruct, SetTrianglesThenReadBack) {
     EXPECT_TRUE(none.points.empty());
 }
 
+TEST(TriangulationStruct, ElementsNotYetListedOutliveAClearOfTheirStructure) {
+    // The elements live in the structure's memory. init clears the structure first and again
+    // when it refuses its input, while the caller still holds the vertices it made for it: that
+    // memory must stay theirs, so that no element made afterwards lands on one of them.
+    S2 s;
+    ASSERT_TRUE(s.setTriangles({{0, 0}, {1, 0}, {0, 1}}, {0}, {1}, {2}));
+    std::vector<NaHalfEdgeStructBase_Vertex*> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(s.newVertex());
+        S2::V(held.back())->position = Na2DPoint(i, 7);
+    }
+    EXPECT_FALSE(s.init(held, {{0, 1, 5}}, {s.newFace()}));
+    EXPECT_EQ(s.vertexCount() + s.halfEdgeCount() + s.faceCount(), 0);
+    for (int i = 0; i < 100; ++i) {
+        S2::V(s.newVertex())->position = Na2DPoint(-1, -1);
+        delete s.newFace();
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(S2::pos(held[static_cast<size_t>(i)]), Na2DPoint(i, 7));
+    for (auto* v : held) delete v;
+    // Cleared with nothing left behind, the structure builds again.
+    s.clear();
+    ASSERT_TRUE(s.setTriangles({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0}, {1, 2}, {2, 3}));
+    EXPECT_TRUE(structureIsValid(s, true));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rectangle quadtree and point index
 
