@@ -67,55 +67,6 @@ void NaHalfEdgeStructBase::copyVertexData(const Vertex*, Vertex*) {}
 void NaHalfEdgeStructBase::copyHalfEdgeData(const HalfEdge*, HalfEdge*) {}
 void NaHalfEdgeStructBase::copyFaceData(const Face*, Face*) {}
 
-namespace {
-
-template <typename E>
-void appendTo(E*& first, E*& last, int& count, E* e) {
-    e->prev = last;
-    e->next = nullptr;
-    if (last)
-        last->next = e;
-    else
-        first = e;
-    last = e;
-    ++count;
-}
-
-template <typename E>
-void unlinkFrom(E*& first, E*& last, int& count, E* e) {
-    if (e->prev)
-        e->prev->next = e->next;
-    else
-        first = e->next;
-    if (e->next)
-        e->next->prev = e->prev;
-    else
-        last = e->prev;
-    e->prev = e->next = nullptr;
-    --count;
-}
-
-}  // namespace
-
-void NaHalfEdgeStructBase::appendVertex(Vertex* v) {
-    appendTo(m_firstVertex, m_lastVertex, m_vertexCount, v);
-}
-void NaHalfEdgeStructBase::appendHalfEdge(HalfEdge* h) {
-    appendTo(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
-}
-void NaHalfEdgeStructBase::appendFace(Face* f) {
-    appendTo(m_firstFace, m_lastFace, m_faceCount, f);
-}
-void NaHalfEdgeStructBase::unlinkVertex(Vertex* v) {
-    unlinkFrom(m_firstVertex, m_lastVertex, m_vertexCount, v);
-}
-void NaHalfEdgeStructBase::unlinkHalfEdge(HalfEdge* h) {
-    unlinkFrom(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
-}
-void NaHalfEdgeStructBase::unlinkFace(Face* f) {
-    unlinkFrom(m_firstFace, m_lastFace, m_faceCount, f);
-}
-
 bool NaHalfEdgeStructBase::init(const std::vector<Vertex*>& vertices,
                                 const std::vector<std::vector<int>>& faceIndexLists,
                                 const std::vector<Face*>& faces) {

@@ -438,17 +438,12 @@ namespace {
 // few of its edges fail that test on the true coordinates; afterwards none does. Exact tests make
 // every flip raise the lifted surface, so the flips end. Every half-edge gets the value on the
 // way, as flips keep values.
-void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
-    // Each edge is queued once, by its half-edge that comes first in the list (not by address,
-    // which would make the order of the flips, and so the result where points are cocircular,
-    // depend on the memory layout). The values mark the half-edges passed so far.
-    const int unseen = value == 0 ? 1 : 0;
-    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) S2::value(h) = unseen;
-    std::vector<HalfEdge*> stack;
-    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) {
-        S2::value(h) = value;
-        if (h->twin && S2::value(h->twin) == unseen) stack.push_back(h);
-    }
+//
+// The flips start from a stack of edges, one half-edge each, popped last first; every flip
+// pushes the four edges around it. An edge that passes the test when the flips start can fail
+// it only after a flip next to it, which pushes it again above its first entry: that entry is
+// then a no-op. So a stack of only the edges failing at the start flips exactly as one of all.
+void flipFromStack(std::vector<HalfEdge*>& stack) {
     while (!stack.empty()) {
         HalfEdge* h = stack.back();
         stack.pop_back();
@@ -464,6 +459,20 @@ void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
         flipEdge(h);
         for (HalfEdge* e : around) stack.push_back(e);
     }
+}
+
+void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
+    // Each edge is queued once, by its half-edge that comes first in the list (not by address,
+    // which would make the order of the flips, and so the result where points are cocircular,
+    // depend on the memory layout). The values mark the half-edges passed so far.
+    const int unseen = value == 0 ? 1 : 0;
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) S2::value(h) = unseen;
+    std::vector<HalfEdge*> stack;
+    for (HalfEdge* h = s.firstHalfEdge(); h; h = h->next) {
+        S2::value(h) = value;
+        if (h->twin && S2::value(h->twin) == unseen) stack.push_back(h);
+    }
+    flipFromStack(stack);
 }
 
 bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
@@ -541,57 +550,65 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             vert[idx] = v;
         }
 
-    // Half-edges a->b->c per triangle; twins through the per-vertex lists of leaving half-edges
-    // (a compressed table: first[v] .. first[v + 1]).
+    // Twins through the per-vertex lists of leaving half-edges (a compressed table: first[v] ..
+    // first[v + 1]), matched on the index table alone (the corner before a leaving half-edge is
+    // the origin of its previous one), which stays in cache. Half-edge i of the table is corner
+    // i % 3 of triangle i / 3 to the next corner.
     const size_t nt = tris.size() / 3;
-    std::vector<HalfEdge*> hes(tris.size());
+    auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
+    auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
     std::vector<int> first(n + 1, 0);
     for (int idx : tris) ++first[idx + 1];
     for (int i = 0; i < n; ++i) first[i + 1] += first[i];
-    std::vector<int> fill(first.begin(), first.end() - 1);
     std::vector<int> leaving(tris.size());
-    for (size_t t = 0; t < nt; ++t) {
-        HalfEdge* h[3];
-        for (int j = 0; j < 3; ++j) {
-            h[j] = result.newHalfEdge();
-            const int idx = tris[3 * t + j];
-            h[j]->origin = vert[idx];
-            vert[idx]->halfEdge = h[j];
-            hes[3 * t + j] = h[j];
-            leaving[fill[idx]++] = static_cast<int>(3 * t + j);
-        }
-        for (int j = 0; j < 3; ++j) {
-            h[j]->nextInLoop = h[(j + 1) % 3];
-            h[j]->prevInLoop = h[(j + 2) % 3];
-        }
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < tris.size(); ++i) leaving[fill[tris[i]]++] = static_cast<int>(i);
     }
-    // Matched on the index table alone (the corner before a leaving half-edge is the origin of
-    // its previous one), which stays in cache, rather than through the scattered elements.
     std::vector<int> twinOf(tris.size(), -1);
-    for (size_t i = 0; i < hes.size(); ++i) {
+    for (size_t i = 0; i < tris.size(); ++i) {
         if (twinOf[i] >= 0) continue;
         const int a = tris[i];
-        const int d = tris[3 * (i / 3) + (i % 3 + 1) % 3];
+        const int d = tris[next(i)];
         for (int k = first[a]; k < first[a + 1]; ++k) {
-            const int m = leaving[k];
-            if (m == static_cast<int>(i)) continue;
-            const int pm = 3 * (m / 3) + (m % 3 + 2) % 3;
+            const size_t m = static_cast<size_t>(leaving[k]);
+            if (m == i) continue;
+            const size_t pm = prev(m);
             if (tris[pm] == d && twinOf[pm] < 0) {
-                twinOf[i] = pm;
+                twinOf[i] = static_cast<int>(pm);
                 twinOf[pm] = static_cast<int>(i);
-                hes[i]->twin = hes[pm];
-                hes[pm]->twin = hes[i];
                 break;
             }
         }
     }
-    std::vector<Face*> faces;
-    faces.reserve(nt);
+
+    // The elements, in table order: each triangle's three half-edges (carrying the value) and
+    // its face, listed as they are made.
+    std::vector<HalfEdge*> hes(tris.size());
     for (size_t t = 0; t < nt; ++t) {
+        HalfEdge* h[3];
+        for (int j = 0; j < 3; ++j) {
+            const size_t i = 3 * t + j;
+            h[j] = result.newHalfEdge();
+            hes[i] = h[j];
+            h[j]->origin = vert[tris[i]];
+            vert[tris[i]]->halfEdge = h[j];
+            S2::value(h[j]) = value;
+            const int tw = twinOf[i];
+            if (tw >= 0 && static_cast<size_t>(tw) < i) {
+                h[j]->twin = hes[tw];
+                hes[tw]->twin = h[j];
+            }
+        }
         Face* f = result.newFace();
-        f->halfEdge = hes[3 * t];
-        for (int j = 0; j < 3; ++j) hes[3 * t + j]->face = f;
-        faces.push_back(f);
+        f->halfEdge = h[0];
+        for (int j = 0; j < 3; ++j) {
+            h[j]->nextInLoop = h[(j + 1) % 3];
+            h[j]->prevInLoop = h[(j + 2) % 3];
+            h[j]->face = f;
+            result.appendHalfEdge(h[j]);
+        }
+        result.appendFace(f);
     }
 
     std::vector<Na2DPoint> missing;
@@ -604,14 +621,27 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             missingIdx.push_back(i);
         }
     }
-    for (HalfEdge* h : hes) result.appendHalfEdge(h);
-    for (Face* f : faces) result.appendFace(f);
     // The kernel's triangles are checked on the index table first (the structure's faces are
     // these triangles in this order): usually none is flat or turned over.
     bool allProper = true;
     for (size_t t = 0; t < nt && allProper; ++t)
         allProper = orient2DSign(points[tris[3 * t]], points[tris[3 * t + 1]],
                                  points[tris[3 * t + 2]]) > 0;
+    if (allProper && missing.empty() && nt > 0) {
+        // The structure is the table: its edges that fail the exact in-circle test are found
+        // there, each by its half-edge first in the list, in list order, as flipToExactDelaunay
+        // would queue them.
+        std::vector<HalfEdge*> stack;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            const int tw = twinOf[i];
+            if (tw < 0 || static_cast<size_t>(tw) < i) continue;
+            if (inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
+                             points[tris[prev(tw)]]) > 0)
+                stack.push_back(hes[i]);
+        }
+        flipFromStack(stack);
+        return true;
+    }
     bool proper = allProper || repairInvertedTriangles(result);
     if (!missing.empty() && result.faceCount() > 0) {
         insertRemainingPoints(result, missing, missingIdx, seed + 1);

@@ -15,10 +15,6 @@ inline X ex(int32_t v) {
     return X(static_cast<int64_t>(v));
 }
 
-inline int8_t signOf(double v) {
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
-
 inline double amax(double a, double b) {
     return std::max(std::fabs(a), std::fabs(b));
 }
@@ -26,6 +22,18 @@ inline double amax(double a, double b) {
 // Wrapping subtraction of two quantised coordinates, read as a signed 32-bit value.
 inline int32_t qdiff(uint32_t a, uint32_t b) {
     return static_cast<int32_t>(a - b);
+}
+
+// The sign of a 3x3 determinant of 32-bit integers, exactly: each 2x2 minor fits in 64 bits
+// (below 2^63) and each of the three terms in 128 bits (below 2^95).
+inline int8_t det3SignOf(int32_t m0, int32_t m1, int32_t m2, int32_t m3, int32_t m4, int32_t m5,
+                         int32_t m6, int32_t m7, int32_t m8) {
+    const int64_t a = int64_t{m4} * m8 - int64_t{m5} * m7;
+    const int64_t b = int64_t{m5} * m6 - int64_t{m3} * m8;
+    const int64_t c = int64_t{m3} * m7 - int64_t{m4} * m6;
+    const __int128 d = static_cast<__int128>(a) * m0 + static_cast<__int128>(b) * m1 +
+                       static_cast<__int128>(c) * m2;
+    return static_cast<int8_t>((d > 0) - (d < 0));
 }
 
 }  // namespace
@@ -38,21 +46,7 @@ int8_t NaSimplexKernel::det2_sign(const int32_t* m) {
 }
 
 int8_t NaSimplexKernel::det3_sign(const int32_t* m) {
-    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5];
-    const double m6 = m[6], m7 = m[7], m8 = m[8];
-    const double p48 = m4 * m8, p57 = m5 * m7, p38 = m3 * m8, p56 = m5 * m6, p37 = m3 * m7,
-                 p46 = m4 * m6;
-    const double D = m0 * (p48 - p57) + m1 * (p56 - p38) + m2 * (p37 - p46);
-    const double maxRow0 = std::max(std::fabs(m0), amax(m1, m2));
-    const double maxProd = std::max(std::max(amax(p48, p57), amax(p38, p56)), amax(p37, p46));
-    const double B = maxRow0 * maxProd * 1.8e-14;
-    if (std::fabs(D) > B) return signOf(D);
-
-    const X e4 = ex(m[4]), e5 = ex(m[5]), e3 = ex(m[3]), e6 = ex(m[6]), e7 = ex(m[7]),
-            e8 = ex(m[8]);
-    const X d = ex(m[0]) * (e4 * e8 - e5 * e7) + ex(m[1]) * (e5 * e6 - e3 * e8) +
-                ex(m[2]) * (e3 * e7 - e4 * e6);
-    return static_cast<int8_t>(d.sign());
+    return det3SignOf(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 
 int8_t NaSimplexKernel::det4_sign(const int32_t* m) {
@@ -146,22 +140,24 @@ int8_t NaSimplexKernel::orientation(int k, const uint32_t* const* corners, const
 namespace {
 
 // Facets are stored by value in one array; side j of a facet is opposite corner j. Deleted
-// facet slots are reused. cone[j] is scratch of one insertion: the new facet built on side j
-// when that side lies on the horizon, otherwise -1.
+// facet slots are reused. Vertices are positions in the insertion order (the points are
+// stored in that order, so that the points of one insertion lie close together in memory).
+// stamp is the last insertion that visited the facet, kDead once the facet is deleted.
 template <int K>
 struct Facet {
     int v[K];
     int nb[K];
     int8_t nbi[K];
-    int cone[K];
     int stamp;
-    bool alive;
 };
 
+constexpr int kDead = std::numeric_limits<int>::min();
+
+// q: the quantised points in insertion order; sorted: their input indices.
 template <int K>
 class Hull {
 public:
-    Hull(const std::vector<uint32_t>& q, std::vector<int>& sorted) : q_(q), sorted_(sorted) {}
+    Hull(const std::vector<uint32_t>& q, const std::vector<int>& sorted) : q_(q), sorted_(sorted) {}
 
     bool build();
     void lowerFacets(std::vector<int>& out) const;
@@ -171,10 +167,9 @@ private:
     int8_t orient(const Facet<K>& f, int p) const {
         if constexpr (K == 3) {
             const uint32_t *c0 = qp(f.v[0]), *c1 = qp(f.v[1]), *c2 = qp(f.v[2]), *q = qp(p);
-            const int32_t m[9] = {qdiff(c1[0], c0[0]), qdiff(c1[1], c0[1]), qdiff(c1[2], c0[2]),
-                                  qdiff(c2[0], c0[0]), qdiff(c2[1], c0[1]), qdiff(c2[2], c0[2]),
-                                  qdiff(q[0], c0[0]),  qdiff(q[1], c0[1]),  qdiff(q[2], c0[2])};
-            return NaSimplexKernel::det3_sign(m);
+            return det3SignOf(qdiff(c1[0], c0[0]), qdiff(c1[1], c0[1]), qdiff(c1[2], c0[2]),
+                              qdiff(c2[0], c0[0]), qdiff(c2[1], c0[1]), qdiff(c2[2], c0[2]),
+                              qdiff(q[0], c0[0]), qdiff(q[1], c0[1]), qdiff(q[2], c0[2]));
         } else {
             const uint32_t* c[K];
             for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
@@ -182,6 +177,10 @@ private:
         }
     }
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
+    static bool alive(const Facet<K>& f) { return f.stamp != kDead; }
+    // The new facet built on side j of a visible facet when that side lies on the horizon,
+    // otherwise -1: scratch of one insertion, kept beside the facets.
+    int& cone(int facet, int j) { return cone_[static_cast<size_t>(facet) * K + j]; }
     bool linkConeByCorners(size_t h, int stamp);
     void linkConeByRotation(size_t h);
     bool tryStartVertex(int v);
@@ -193,12 +192,14 @@ private:
             return i;
         }
         facets_.emplace_back();
+        cone_.resize(cone_.size() + K);
         return static_cast<int>(facets_.size()) - 1;
     }
 
     const std::vector<uint32_t>& q_;
-    std::vector<int>& sorted_;
+    const std::vector<int>& sorted_;
     std::vector<Facet<K>> facets_;
+    std::vector<int> cone_;
     std::vector<int> free_;
     std::vector<int> start_;
     std::vector<int> recent_;
@@ -267,13 +268,16 @@ bool Hull<K>::build() {
     const int n = static_cast<int>(sorted_.size());
     // A planar hull of n points has at most 2n - 4 facets; a new cone is made before the
     // visible facets are freed, hence the margin.
-    if (K == 3) facets_.reserve(2 * static_cast<size_t>(n) + 256);
+    if (K == 3) {
+        facets_.reserve(2 * static_cast<size_t>(n) + 256);
+        cone_.reserve(K * facets_.capacity());
+    }
     // Starting simplex: the first K + 1 independent points in sorted order.
     std::vector<char> isStart(n, 0);
     int boundPos = -1;
     for (int pos = 0; pos < n && static_cast<int>(start_.size()) < K + 1; ++pos) {
-        if (tryStartVertex(sorted_[pos])) {
-            start_.push_back(sorted_[pos]);
+        if (tryStartVertex(pos)) {
+            start_.push_back(pos);
             isStart[pos] = 1;
             boundPos = pos;
         }
@@ -290,7 +294,6 @@ bool Hull<K>::build() {
         for (int m = 0; m <= K; ++m)
             if (m != i) f.v[c++] = start_[m];
         f.stamp = 0;
-        f.alive = true;
     }
     for (int i = 0; i <= K; ++i) {
         Facet<K>& f = facets_[i];
@@ -320,11 +323,11 @@ bool Hull<K>::build() {
     // the previous insertion made, so only that cone is searched.
     for (int pos = 0; pos < n; ++pos) {
         if (isStart[pos]) continue;
-        if (!insertPoint(sorted_[pos], pos)) continue;
+        if (!insertPoint(pos, pos)) continue;
         if (pos < boundPos) {
             recent_.clear();
             for (int f = 0; f < static_cast<int>(facets_.size()); ++f)
-                if (facets_[f].alive) recent_.push_back(f);
+                if (alive(facets_[f])) recent_.push_back(f);
         }
     }
     return true;
@@ -335,7 +338,7 @@ bool Hull<K>::insertPoint(int p, int stamp) {
     // Search the recent facets for one strictly visible facet.
     int first = -1;
     for (int f : recent_) {
-        if (facets_[f].alive && visible(facets_[f], p)) {
+        if (alive(facets_[f]) && visible(facets_[f], p)) {
             first = f;
             break;
         }
@@ -355,7 +358,7 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         if (G.stamp == stamp) continue;
         G.stamp = stamp;
         visible_.push_back(g);
-        for (int j = 0; j < K; ++j) G.cone[j] = -1;
+        for (int j = 0; j < K; ++j) cone(g, j) = -1;
         for (int j = 0; j < K; ++j) {
             const int nbf = G.nb[j];
             if (facets_[nbf].stamp == stamp) continue;
@@ -385,10 +388,9 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         N.nb[j] = V.nb[j];
         N.nbi[j] = V.nbi[j];
         N.stamp = 0;
-        N.alive = true;
         facets_[V.nb[j]].nb[V.nbi[j]] = g;
         facets_[V.nb[j]].nbi[V.nbi[j]] = static_cast<int8_t>(j);
-        facets_[horizonF_[e]].cone[j] = g;
+        cone(horizonF_[e], j) = g;
         recent_.push_back(g);
     }
 
@@ -396,7 +398,7 @@ bool Hull<K>::insertPoint(int p, int stamp) {
 
     // Delete the visible facets.
     for (int g : visible_) {
-        facets_[g].alive = false;
+        facets_[g].stamp = kDead;
         free_.push_back(g);
     }
     return true;
@@ -412,13 +414,13 @@ bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
         return false;
     } else {
         if (h < 3) return false;
-        if (corner_.empty()) corner_.assign(q_.size() / K, {std::numeric_limits<int>::min(), -1});
+        if (corner_.empty()) corner_.assign(q_.size() / K, {kDead, -1});
         endFacet_.clear();
         endSide_.clear();
         pairs_.clear();
         for (size_t e = 0; e < h; ++e) {
             const int j = horizonJ_[e];
-            const int g = facets_[horizonF_[e]].cone[j];
+            const int g = cone(horizonF_[e], j);
             const Facet<K>& N = facets_[g];
             for (int o = 0; o < 3; ++o) {
                 if (o == j) continue;
@@ -460,7 +462,7 @@ void Hull<K>::linkConeByRotation(size_t h) {
     for (size_t e = 0; e < h; ++e) {
         const int F = horizonF_[e];
         const int j = horizonJ_[e];
-        const int g = facets_[F].cone[j];
+        const int g = cone(F, j);
         for (int i = 0; i < K; ++i) {
             if (i == j || facets_[g].nb[i] >= 0) continue;
             int c = facets_[F].v[i];
@@ -469,13 +471,13 @@ void Hull<K>::linkConeByRotation(size_t h) {
                 const Facet<K>& S = facets_[sf];
                 di = 0;
                 while (S.v[di] != c) ++di;
-                if (S.cone[di] >= 0) break;
+                if (cone(sf, di) >= 0) break;
                 c = S.v[sj];
                 const int nf = S.nb[di];
                 sj = S.nbi[di];
                 sf = nf;
             }
-            const int g2 = facets_[sf].cone[di];
+            const int g2 = cone(sf, di);
             Facet<K>& N = facets_[g];
             Facet<K>& N2 = facets_[g2];
             int i2 = 0;
@@ -497,14 +499,14 @@ template <int K>
 void Hull<K>::lowerFacets(std::vector<int>& out) const {
     uint32_t below[K];
     for (const Facet<K>& f : facets_) {
-        if (!f.alive) continue;
+        if (!alive(f)) continue;
         const uint32_t* c0 = qp(f.v[0]);
         for (int i = 0; i < K - 1; ++i) below[i] = c0[i];
         below[K - 1] = 0;
         const uint32_t* c[K];
         for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
         if (NaSimplexKernel::orientation(K, c, below) < 0)
-            for (int i = 0; i < K; ++i) out.push_back(f.v[i]);
+            for (int i = 0; i < K; ++i) out.push_back(sorted_[f.v[i]]);
     }
 }
 
@@ -589,16 +591,21 @@ bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* poin
     order[0] = axis;
     for (int j = 0, c = 1; j < k_; ++j)
         if (j != axis) order[c++] = j;
-    std::vector<int> sorted =
+    const std::vector<int> sorted =
         k_ == 3 ? sortedOrder<3>(q, order, count) : sortedOrder<4>(q, order, count);
+    std::vector<uint32_t> inOrder(q.size());
+    for (int pos = 0; pos < count; ++pos)
+        std::copy_n(&q[static_cast<size_t>(sorted[pos]) * k_], k_,
+                    &inOrder[static_cast<size_t>(pos) * k_]);
+    q = std::vector<uint32_t>();
 
     bool ok;
     if (k_ == 3) {
-        Hull<3> hull(q, sorted);
+        Hull<3> hull(inOrder, sorted);
         ok = hull.build();
         if (ok) hull.lowerFacets(simplices);
     } else {
-        Hull<4> hull(q, sorted);
+        Hull<4> hull(inOrder, sorted);
         ok = hull.build();
         if (ok) hull.lowerFacets(simplices);
     }
