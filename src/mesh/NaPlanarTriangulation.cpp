@@ -627,25 +627,24 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     for (size_t t = 0; t < nt && allProper; ++t)
         allProper = orient2DSign(points[tris[3 * t]], points[tris[3 * t + 1]],
                                  points[tris[3 * t + 2]]) > 0;
-    if (allProper && missing.empty() && nt > 0) {
-        // The structure is the table: its edges that fail the exact in-circle test are found
-        // there, each by its half-edge first in the list, in list order, as flipToExactDelaunay
-        // would queue them.
-        std::vector<HalfEdge*> stack;
-        for (size_t i = 0; i < tris.size(); ++i) {
-            const int tw = twinOf[i];
-            if (tw < 0 || static_cast<size_t>(tw) < i) continue;
-            if (inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
-                             points[tris[prev(tw)]]) > 0)
-                stack.push_back(hes[i]);
-        }
-        flipFromStack(stack);
-        return true;
-    }
+    // While every kernel triangle is proper the structure is the table, except the faces around
+    // the vertices of the points inserted below: each split and each flip of an insertion makes
+    // faces at the new vertex.
+    bool tableHolds = allProper && nt > 0;
+    std::vector<Face*> changed;  // sorted, for membership tests
     bool proper = allProper || repairInvertedTriangles(result);
     if (!missing.empty() && result.faceCount() > 0) {
+        Vertex* lastBefore = result.lastVertex();
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
-        proper = repairInvertedTriangles(result);
+        if (tableHolds) {
+            for (Vertex* v = lastBefore->next; v; v = v->next)
+                if (v->halfEdge) result.getFacesAroundVertex(changed, v);
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            for (Face* f : changed)
+                if (!isTriangle(f) || faceOrientation(f) <= 0) tableHolds = false;
+        }
+        proper = tableHolds || repairInvertedTriangles(result);
     }
     if (!proper) {
         // Nearly collinear points closer together than the quantisation can tell apart left
@@ -658,6 +657,43 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         // Nothing but flat triangles: the points are collinear in their true coordinates.
         result.clear();
         return false;
+    }
+    if (tableHolds) {
+        // The edges of the changed faces are tested on the structure (and carry the value, as
+        // the insertion's new half-edges do not yet); the others on the table. When only the
+        // latter fail, they are the whole start of the exact flips, each by its half-edge first
+        // in the list (the table's order), as flipToExactDelaunay would queue them.
+        bool changedFails = false;
+        for (Face* f : changed) {
+            HalfEdge* h = f->halfEdge;
+            for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
+                S2::value(h) = value;
+                HalfEdge* t = h->twin;
+                if (t && isTriangle(t->face) &&
+                    inCircleSign(S2::pos(h->origin), S2::pos(t->origin),
+                                 S2::pos(h->prevInLoop->origin),
+                                 S2::pos(t->prevInLoop->origin)) > 0)
+                    changedFails = true;
+            }
+        }
+        if (!changedFails) {
+            auto isChanged = [&changed](Face* f) {
+                return std::binary_search(changed.begin(), changed.end(), f);
+            };
+            std::vector<HalfEdge*> stack;
+            for (size_t i = 0; i < tris.size(); ++i) {
+                const int tw = twinOf[i];
+                if (tw < 0 || static_cast<size_t>(tw) < i) continue;
+                if (inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
+                                 points[tris[prev(tw)]]) <= 0)
+                    continue;
+                HalfEdge* h = hes[i];
+                if (!changed.empty() && (isChanged(h->face) || isChanged(h->twin->face))) continue;
+                stack.push_back(h);
+            }
+            flipFromStack(stack);
+            return true;
+        }
     }
     flipToExactDelaunay(result, value);
     return true;
