@@ -535,8 +535,8 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         rotated[2 * i] = points[i].x * cs - points[i].y * sn;
         rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
     }
-    std::vector<int> tris;
-    if (!kernel.run(tris, 2, rotated.data(), n)) return false;
+    std::vector<int> tris, sides;
+    if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
 
     // Vertices of the points the kernel used.
     std::vector<Na2DHalfEdgeStruct_Vertex*> vert(n, nullptr);
@@ -550,36 +550,16 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             vert[idx] = v;
         }
 
-    // Twins through the per-vertex lists of leaving half-edges (a compressed table: first[v] ..
-    // first[v + 1]), matched on the index table alone (the corner before a leaving half-edge is
-    // the origin of its previous one), which stays in cache. Half-edge i of the table is corner
-    // i % 3 of triangle i / 3 to the next corner.
+    // Half-edge i of the table runs from corner i % 3 of triangle i / 3 to the next corner, on
+    // the side opposite the corner after that; its twin is the half-edge on the same side of
+    // the kernel's neighbouring triangle.
     const size_t nt = tris.size() / 3;
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
-    std::vector<int> first(n + 1, 0);
-    for (int idx : tris) ++first[idx + 1];
-    for (int i = 0; i < n; ++i) first[i + 1] += first[i];
-    std::vector<int> leaving(tris.size());
-    {
-        std::vector<int> fill(first.begin(), first.end() - 1);
-        for (size_t i = 0; i < tris.size(); ++i) leaving[fill[tris[i]]++] = static_cast<int>(i);
-    }
     std::vector<int> twinOf(tris.size(), -1);
     for (size_t i = 0; i < tris.size(); ++i) {
-        if (twinOf[i] >= 0) continue;
-        const int a = tris[i];
-        const int d = tris[next(i)];
-        for (int k = first[a]; k < first[a + 1]; ++k) {
-            const size_t m = static_cast<size_t>(leaving[k]);
-            if (m == i) continue;
-            const size_t pm = prev(m);
-            if (tris[pm] == d && twinOf[pm] < 0) {
-                twinOf[i] = static_cast<int>(pm);
-                twinOf[pm] = static_cast<int>(i);
-                break;
-            }
-        }
+        const int across = sides[prev(i)];
+        if (across >= 0) twinOf[i] = static_cast<int>(next(static_cast<size_t>(across)));
     }
 
     // The elements, in table order: each triangle's three half-edges (carrying the value) and

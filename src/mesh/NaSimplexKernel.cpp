@@ -160,7 +160,7 @@ public:
     Hull(const std::vector<uint32_t>& q, const std::vector<int>& sorted) : q_(q), sorted_(sorted) {}
 
     bool build();
-    void lowerFacets(std::vector<int>& out) const;
+    void lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) const;
 
 private:
     const uint32_t* qp(int vertex) const { return &q_[static_cast<size_t>(vertex) * K]; }
@@ -496,17 +496,36 @@ void Hull<K>::linkConeByRotation(size_t h) {
 }
 
 template <int K>
-void Hull<K>::lowerFacets(std::vector<int>& out) const {
+void Hull<K>::lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) const {
+    std::vector<int> number;  // output simplex of each lower facet, -1 for the others
+    if (neighbours) number.assign(facets_.size(), -1);
+    std::vector<int> lower;
+    int count = 0;
     uint32_t below[K];
-    for (const Facet<K>& f : facets_) {
+    for (size_t g = 0; g < facets_.size(); ++g) {
+        const Facet<K>& f = facets_[g];
         if (!alive(f)) continue;
         const uint32_t* c0 = qp(f.v[0]);
         for (int i = 0; i < K - 1; ++i) below[i] = c0[i];
         below[K - 1] = 0;
         const uint32_t* c[K];
         for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
-        if (NaSimplexKernel::orientation(K, c, below) < 0)
+        if (NaSimplexKernel::orientation(K, c, below) < 0) {
             for (int i = 0; i < K; ++i) out.push_back(sorted_[f.v[i]]);
+            if (neighbours) {
+                number[g] = count;
+                lower.push_back(static_cast<int>(g));
+            }
+            ++count;
+        }
+    }
+    if (!neighbours) return;
+    for (int g : lower) {
+        const Facet<K>& f = facets_[g];
+        for (int j = 0; j < K; ++j) {
+            const int m = number[f.nb[j]];
+            neighbours->push_back(m < 0 ? -1 : m * K + f.nbi[j]);
+        }
     }
 }
 
@@ -540,7 +559,8 @@ std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, i
 // ---------------------------------------------------------------------------------------------
 // Run
 
-bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* points, int count) {
+bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* points, int count,
+                          std::vector<int>* neighbours) {
     if (d != 2 && d != 3) return false;
     k_ = d + 1;
     if (count <= k_ || points == nullptr) return false;
@@ -603,11 +623,11 @@ bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* poin
     if (k_ == 3) {
         Hull<3> hull(inOrder, sorted);
         ok = hull.build();
-        if (ok) hull.lowerFacets(simplices);
+        if (ok) hull.lowerFacets(simplices, neighbours);
     } else {
         Hull<4> hull(inOrder, sorted);
         ok = hull.build();
-        if (ok) hull.lowerFacets(simplices);
+        if (ok) hull.lowerFacets(simplices, neighbours);
     }
     return ok;
 }

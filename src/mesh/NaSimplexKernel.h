@@ -25,10 +25,15 @@ public:
     // coincide, or no d + 2 affinely independent lifted points exist (all collinear or all
     // cocircular after quantisation for d = 2). Points that coincide with an earlier point after
     // quantisation appear in no simplex; callers must accept unused points.
+    // neighbours (when given): for every side of every simplex appended (d + 1 per simplex,
+    // side j opposite corner j), the position (simplex * (d + 1) + side) of the same side in the
+    // neighbouring simplex, numbered as in simplices from its first appended one, or -1 on the
+    // border of the triangulation. Appended as well.
     // Cost: O(n log n) for the sort plus, for points in sorted order, the size of each visible
     // region; a point whose sorted position precedes a vertex of the starting simplex costs a
     // scan of every facet.
-    bool run(std::vector<int>& simplices, int d, const double* points, int count);
+    bool run(std::vector<int>& simplices, int d, const double* points, int count,
+             std::vector<int>* neighbours = nullptr);
 
     // Exact signs (-1, 0, +1) of determinants of signed 32-bit integers given row by row.
     static int8_t det2_sign(const int32_t* m);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -251,6 +252,54 @@ TEST(PredicatesKernel, RandomPointsGiveTheDelaunayTriangulation) {
             for (int i = 0; i < n; ++i) {
                 if (i == tris[t] || i == tris[t + 1] || i == tris[t + 2]) continue;
                 ASSERT_LT(incircleRel(a, b, c, p[i]), 1e-7) << "point " << i << " in circle";
+            }
+        }
+    }
+}
+
+TEST(PredicatesKernel, NeighboursJoinTheSimplicesAcrossEverySharedSide) {
+    // Every side shared by two simplices names the other's copy of it, both ways; a side of one
+    // simplex only (the border) has none. Random points, a grid full of ties, points in space.
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(-50, 50);
+    struct Case {
+        const char* name;
+        int d;
+        std::vector<double> pts;
+    };
+    std::vector<Case> cases = {{"random plane", 2, {}}, {"grid", 2, {}}, {"space", 3, {}}};
+    for (int i = 0; i < 600; ++i) cases[0].pts.push_back(u(rng));
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) cases[1].pts.insert(cases[1].pts.end(), {1.0 * i, 1.0 * j});
+    for (int i = 0; i < 240; ++i) cases[2].pts.push_back(u(rng));
+    for (const Case& c : cases) {
+        const int k = c.d + 1;
+        NaSimplexKernel kernel;
+        std::vector<int> simplices, neighbours = {7};
+        ASSERT_TRUE(kernel.run(simplices, c.d, c.pts.data(),
+                               static_cast<int>(c.pts.size()) / c.d, &neighbours))
+            << c.name;
+        ASSERT_EQ(neighbours.size(), simplices.size() + 1) << c.name;
+        neighbours.erase(neighbours.begin());
+        // Side j of simplex s is the sorted set of its corners but corner j.
+        auto side = [&](size_t position) {
+            const size_t s = position / k, j = position % k;
+            std::vector<int> v;
+            for (size_t i = 0; i < static_cast<size_t>(k); ++i)
+                if (i != j) v.push_back(simplices[s * k + i]);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        std::map<std::vector<int>, std::vector<size_t>> copies;
+        for (size_t x = 0; x < neighbours.size(); ++x) copies[side(x)].push_back(x);
+        for (size_t x = 0; x < neighbours.size(); ++x) {
+            const std::vector<size_t>& same = copies[side(x)];
+            ASSERT_LE(same.size(), 2u) << c.name;
+            if (same.size() == 1) {
+                EXPECT_EQ(neighbours[x], -1) << c.name;
+            } else {
+                const size_t other = same[0] == x ? same[1] : same[0];
+                EXPECT_EQ(neighbours[x], static_cast<int>(other)) << c.name;
             }
         }
     }
