@@ -13,7 +13,7 @@
 #define NA_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-void* NaTagPool::allocate(std::size_t bytes) {
+void* NaTagPool::allocateSlow(std::size_t bytes) {
     if (m_lock) {
         std::lock_guard<std::mutex> guard(*m_lock);
         return allocateUnlocked(bytes);

@@ -28,7 +28,29 @@ public:
     NaTagPool& operator=(const NaTagPool&) = delete;
 
     // A block of at least bytes (1 .. kMaxBlock) bytes, aligned to 16.
-    void* allocate(std::size_t bytes);
+    void* allocate(std::size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // The common case inline: the pool of one solid or structure, a block from the free
+        // list of its size or the next one of its page. (Under AddressSanitizer every block
+        // goes through the out-of-line path, which keeps free blocks poisoned.)
+        if (!m_lock && bytes - 1 < kMaxBlock) {
+            SizeClass& sc = m_classes[(bytes + 15) / 16 - 1];
+            if (FreeBlock* b = sc.free) {
+                sc.free = b->next;
+                ++m_live;
+                return b;
+            }
+            const std::size_t size = (bytes + 15) & ~std::size_t{15};
+            if (sc.bump && sc.bump + size <= sc.end) {
+                void* b = sc.bump;
+                sc.bump += size;
+                ++m_live;
+                return b;
+            }
+        }
+#endif
+        return allocateSlow(bytes);
+    }
     // Gives a block back to the pool that made it (whatever pool that is).
     static void deallocate(void* block) noexcept;
     // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
@@ -68,6 +90,7 @@ private:
         return reinterpret_cast<PageHeader*>(reinterpret_cast<std::uintptr_t>(block) &
                                              ~static_cast<std::uintptr_t>(kPageSize - 1));
     }
+    void* allocateSlow(std::size_t bytes);
     void* allocateUnlocked(std::size_t bytes);
     void deallocateUnlocked(void* block) noexcept;
     char* newPage(std::uint32_t sizeClass);
