@@ -179,10 +179,10 @@ private:
     bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
     static bool alive(const Facet<K>& f) { return f.stamp != kDead; }
     // The new facet built on side j of a visible facet when that side lies on the horizon,
-    // otherwise -1: scratch of one insertion, kept beside the facets.
+    // otherwise -1: filled only for the linking by rotation.
     int& cone(int facet, int j) { return cone_[static_cast<size_t>(facet) * K + j]; }
-    bool linkConeByCorners(size_t h, int stamp);
-    void linkConeByRotation(size_t h);
+    bool linkConeByCorners(int stamp);
+    void linkConeByRotation();
     bool tryStartVertex(int v);
     bool insertPoint(int p, int stamp);
     int newFacet() {
@@ -192,7 +192,6 @@ private:
             return i;
         }
         facets_.emplace_back();
-        cone_.resize(cone_.size() + K);
         return static_cast<int>(facets_.size()) - 1;
     }
 
@@ -203,18 +202,30 @@ private:
     std::vector<int> free_;
     std::vector<int> start_;
     std::vector<int> recent_;
-    // Scratch of one insertion.
-    std::vector<int> stack_, visible_, horizonF_;
-    std::vector<int8_t> horizonJ_;
-    // Cone linking of a planar hull by shared horizon corners: per vertex, the insertion that
-    // last saw it (-stamp - 2 once seen twice) and the cone end seen first.
-    struct CornerMark {
-        int seen;
+    // Scratch of one insertion: the visible region, and the horizon as visible facet, its side
+    // on the horizon and the new facet built on that side.
+    struct HorizonSide {
+        int facet;
+        int side;
+        int cone;
+    };
+    std::vector<int> stack_, visible_;
+    std::vector<HorizonSide> horizon_;
+    // Cone linking of a planar hull by shared horizon corners: an open-addressed table of the
+    // corners of one insertion (a slot is empty unless its stamp is the insertion's), each with
+    // its first cone end and then -1 once a second end has joined it; the cone ends (facet,
+    // side) and the pairs of ends to join.
+    struct CornerSlot {
+        int stamp;
+        int vertex;
         int end;
     };
-    std::vector<CornerMark> corner_;
-    std::vector<int> endFacet_;
-    std::vector<int8_t> endSide_;
+    std::vector<CornerSlot> corners_;
+    struct ConeEnd {
+        int facet;
+        int side;
+    };
+    std::vector<ConeEnd> ends_;
     std::vector<int> pairs_;
 };
 
@@ -268,10 +279,7 @@ bool Hull<K>::build() {
     const int n = static_cast<int>(sorted_.size());
     // A planar hull of n points has at most 2n - 4 facets; a new cone is made before the
     // visible facets are freed, hence the margin.
-    if (K == 3) {
-        facets_.reserve(2 * static_cast<size_t>(n) + 256);
-        cone_.reserve(K * facets_.capacity());
-    }
+    if (K == 3) facets_.reserve(2 * static_cast<size_t>(n) + 256);
     // Starting simplex: the first K + 1 independent points in sorted order.
     std::vector<char> isStart(n, 0);
     int boundPos = -1;
@@ -347,8 +355,7 @@ bool Hull<K>::insertPoint(int p, int stamp) {
 
     // Visible region and its horizon.
     visible_.clear();
-    horizonF_.clear();
-    horizonJ_.clear();
+    horizon_.clear();
     stack_.clear();
     stack_.push_back(first);
     while (!stack_.empty()) {
@@ -358,28 +365,24 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         if (G.stamp == stamp) continue;
         G.stamp = stamp;
         visible_.push_back(g);
-        for (int j = 0; j < K; ++j) cone(g, j) = -1;
         for (int j = 0; j < K; ++j) {
             const int nbf = G.nb[j];
             if (facets_[nbf].stamp == stamp) continue;
-            if (visible(facets_[nbf], p)) {
+            if (visible(facets_[nbf], p))
                 stack_.push_back(nbf);
-            } else {
-                horizonF_.push_back(g);
-                horizonJ_.push_back(static_cast<int8_t>(j));
-            }
+            else
+                horizon_.push_back({g, j, -1});
         }
     }
-    if (horizonF_.empty()) return false;
+    if (horizon_.empty()) return false;
     recent_.clear();
 
     // Cone of new facets, each a horizon facet with p in place of the vertex across the horizon.
-    const size_t h = horizonF_.size();
-    for (size_t e = 0; e < h; ++e) {
+    for (HorizonSide& e : horizon_) {
         const int g = newFacet();
         Facet<K>& N = facets_[g];
-        const Facet<K>& V = facets_[horizonF_[e]];
-        const int j = horizonJ_[e];
+        const Facet<K>& V = facets_[e.facet];
+        const int j = e.side;
         for (int i = 0; i < K; ++i) {
             N.v[i] = V.v[i];
             N.nb[i] = -1;
@@ -390,11 +393,11 @@ bool Hull<K>::insertPoint(int p, int stamp) {
         N.stamp = 0;
         facets_[V.nb[j]].nb[V.nbi[j]] = g;
         facets_[V.nb[j]].nbi[V.nbi[j]] = static_cast<int8_t>(j);
-        cone(horizonF_[e], j) = g;
+        e.cone = g;
         recent_.push_back(g);
     }
 
-    if (!linkConeByCorners(h, stamp)) linkConeByRotation(h);
+    if (!linkConeByCorners(stamp)) linkConeByRotation();
 
     // Delete the visible facets.
     for (int g : visible_) {
@@ -409,47 +412,53 @@ bool Hull<K>::insertPoint(int p, int stamp) {
 // That pairing is the hull's own when every horizon corner lies on exactly two horizon edges;
 // otherwise nothing is linked and false is returned, for the general rotation to decide.
 template <int K>
-bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
+bool Hull<K>::linkConeByCorners(int stamp) {
     if constexpr (K != 3) {
         return false;
     } else {
+        const size_t h = horizon_.size();
         if (h < 3) return false;
-        if (corner_.empty()) corner_.assign(q_.size() / K, {kDead, -1});
-        endFacet_.clear();
-        endSide_.clear();
+        // At most a quarter of the table in use keeps the probe runs short.
+        if (corners_.size() < 8 * h) {
+            size_t size = 64;
+            while (size < 8 * h) size *= 2;
+            corners_.assign(size, {kDead, -1, -1});
+        }
+        const size_t mask = corners_.size() - 1;
+        ends_.clear();
         pairs_.clear();
-        for (size_t e = 0; e < h; ++e) {
-            const int j = horizonJ_[e];
-            const int g = cone(horizonF_[e], j);
-            const Facet<K>& N = facets_[g];
+        for (const HorizonSide& e : horizon_) {
+            const int j = e.side;
+            const Facet<K>& N = facets_[e.cone];
             for (int o = 0; o < 3; ++o) {
                 if (o == j) continue;
                 const int x = N.v[o];
-                const int end = static_cast<int>(endFacet_.size());
-                endFacet_.push_back(g);
-                endSide_.push_back(static_cast<int8_t>(3 - j - o));
-                CornerMark& m = corner_[x];
-                if (m.seen == stamp) {
-                    pairs_.push_back(m.end);
+                const int end = static_cast<int>(ends_.size());
+                ends_.push_back({e.cone, 3 - j - o});
+                size_t slot = (static_cast<uint32_t>(x) * 2654435761u) & mask;
+                while (corners_[slot].stamp == stamp && corners_[slot].vertex != x)
+                    slot = (slot + 1) & mask;
+                CornerSlot& c = corners_[slot];
+                if (c.stamp != stamp) {
+                    c = {stamp, x, end};
+                } else if (c.end >= 0) {
+                    pairs_.push_back(c.end);
                     pairs_.push_back(end);
-                    m.seen = -stamp - 2;
-                } else if (m.seen == -stamp - 2) {
-                    return false;  // a corner on more than two horizon edges
+                    c.end = -1;
                 } else {
-                    m.seen = stamp;
-                    m.end = end;
+                    return false;  // a corner on more than two horizon edges
                 }
             }
         }
-        if (pairs_.size() != endFacet_.size()) return false;
+        if (pairs_.size() != ends_.size()) return false;
         for (size_t k = 0; k < pairs_.size(); k += 2) {
-            const int a = pairs_[k], b = pairs_[k + 1];
-            Facet<K>& A = facets_[endFacet_[a]];
-            Facet<K>& B = facets_[endFacet_[b]];
-            A.nb[endSide_[a]] = endFacet_[b];
-            A.nbi[endSide_[a]] = endSide_[b];
-            B.nb[endSide_[b]] = endFacet_[a];
-            B.nbi[endSide_[b]] = endSide_[a];
+            const ConeEnd a = ends_[pairs_[k]], b = ends_[pairs_[k + 1]];
+            Facet<K>& A = facets_[a.facet];
+            Facet<K>& B = facets_[b.facet];
+            A.nb[a.side] = b.facet;
+            A.nbi[a.side] = static_cast<int8_t>(b.side);
+            B.nb[b.side] = a.facet;
+            B.nbi[b.side] = static_cast<int8_t>(a.side);
         }
         return true;
     }
@@ -458,11 +467,15 @@ bool Hull<K>::linkConeByCorners(size_t h, int stamp) {
 // Links the cone: rotates around each ridge through the visible region to the other horizon
 // side on that ridge.
 template <int K>
-void Hull<K>::linkConeByRotation(size_t h) {
-    for (size_t e = 0; e < h; ++e) {
-        const int F = horizonF_[e];
-        const int j = horizonJ_[e];
-        const int g = cone(F, j);
+void Hull<K>::linkConeByRotation() {
+    if (cone_.size() < facets_.size() * K) cone_.resize(facets_.size() * K);
+    for (int g : visible_)
+        for (int j = 0; j < K; ++j) cone(g, j) = -1;
+    for (const HorizonSide& e : horizon_) cone(e.facet, e.side) = e.cone;
+    for (const HorizonSide& e : horizon_) {
+        const int F = e.facet;
+        const int j = e.side;
+        const int g = e.cone;
         for (int i = 0; i < K; ++i) {
             if (i == j || facets_[g].nb[i] >= 0) continue;
             int c = facets_[F].v[i];
