@@ -218,9 +218,13 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
 bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
     std::vector<HalfEdge*> collected;
     getFaceHalfEdges(collected, face);
+    // The corners that may block an ear: all of them for a small polygon, else those a point
+    // index finds in the ear's box.
+    const size_t corners = collected.size();
+    const bool small = corners <= 64;
     Na2DPQuadtree<HalfEdge*> index;
     for (HalfEdge* h : collected) {
-        index.insert(pos(h->origin).x, pos(h->origin).y, h);
+        if (!small) index.insert(pos(h->origin).x, pos(h->origin).y, h);
         h->face = nullptr;
     }
     int remaining = static_cast<int>(collected.size()) - 2;
@@ -243,9 +247,13 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         bool cut = false;
         if (convex) {
             near.clear();
-            index.findInBox(
-                near, std::max({W.x, N.x, P.x}) + NaEpsilon, std::max({W.y, N.y, P.y}) + NaEpsilon,
-                std::min({W.x, N.x, P.x}) - NaEpsilon, std::min({W.y, N.y, P.y}) - NaEpsilon);
+            if (small)
+                near.assign(collected.begin(), collected.begin() + static_cast<std::ptrdiff_t>(corners));
+            else
+                index.findInBox(near, std::max({W.x, N.x, P.x}) + NaEpsilon,
+                                std::max({W.y, N.y, P.y}) + NaEpsilon,
+                                std::min({W.x, N.x, P.x}) - NaEpsilon,
+                                std::min({W.y, N.y, P.y}) - NaEpsilon);
             bool blocked = false;
             for (HalfEdge* h : near) {
                 Vertex* o = h->origin;

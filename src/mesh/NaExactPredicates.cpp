@@ -173,13 +173,7 @@ int signOf(const Expansion& e) {
 
 }  // namespace
 
-int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
-    const double left = (b.x - a.x) * (c.y - a.y);
-    const double right = (b.y - a.y) * (c.x - a.x);
-    const double det = left - right;
-    const double bound = 1e-15 * (std::fabs(left) + std::fabs(right));
-    if (det > bound) return 1;
-    if (-det > bound) return -1;
+int orient2DSignExact(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
     if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y) || (a.x == b.x && a.y == b.y))
         return 0;
     const Expansion e = sub(mul(difference(b.x, a.x), difference(c.y, a.y)),
@@ -187,21 +181,8 @@ int orient2DSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
     return signOf(e);
 }
 
-int inCircleSign(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
-    const double adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y,
-                 cdx = c.x - d.x, cdy = c.y - d.y;
-    const double bc1 = bdx * cdy, bc2 = cdx * bdy, ca1 = cdx * ady, ca2 = adx * cdy,
-                 ab1 = adx * bdy, ab2 = bdx * ady;
-    const double alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy,
-                 clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bc1 - bc2) + blift * (ca1 - ca2) + clift * (ab1 - ab2);
-    const double permanent = (std::fabs(bc1) + std::fabs(bc2)) * alift +
-                             (std::fabs(ca1) + std::fabs(ca2)) * blift +
-                             (std::fabs(ab1) + std::fabs(ab2)) * clift;
-    const double bound = 4e-15 * permanent;
-    if (det > bound) return 1;
-    if (-det > bound) return -1;
-
+int inCircleSignExact(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                      const Na2DPoint& d) {
     const Expansion eadx = difference(a.x, d.x), eady = difference(a.y, d.y);
     const Expansion ebdx = difference(b.x, d.x), ebdy = difference(b.y, d.y);
     const Expansion ecdx = difference(c.x, d.x), ecdy = difference(c.y, d.y);

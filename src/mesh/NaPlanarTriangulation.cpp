@@ -475,7 +475,18 @@ void flipToExactDelaunay(Na2DHalfEdgeStruct& s, int value) {
     flipFromStack(stack);
 }
 
-bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue);
+// The vertex of each number 0 .. count - 1 (null for a number without one).
+std::vector<Vertex*> verticesByNumber(const Na2DHalfEdgeStruct& s, size_t count) {
+    std::vector<Vertex*> byNumber(count, nullptr);
+    for (Vertex* v = s.firstVertex(); v; v = v->next) {
+        const int i = S2::V(v)->number;
+        if (i >= 0 && static_cast<size_t>(i) < count) byNumber[static_cast<size_t>(i)] = v;
+    }
+    return byNumber;
+}
+
+bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                     const std::vector<Vertex*>& byNumber, int freeValue);
 
 // Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
 // than their box; the hull edges are made edges and the big triangle's corners removed with
@@ -503,7 +514,7 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
                (points[a].x == points[b].x && points[a].y < points[b].y);
     });
     insertPointsInOrder(result, points, indices, order);
-    insertHullEdges(result, static_cast<int>(points.size()), 0);
+    insertHullEdges(result, points, verticesByNumber(result, points.size()), 0);
     std::vector<Face*> touching;
     for (Face* f = result.firstFace(); f; f = f->next) {
         HalfEdge* h = f->halfEdge;
@@ -765,7 +776,9 @@ enum class InsertResult { Done, DoneWithSkips, Aborted };
 // triangulation while its outline, and so every segment, stays. Exact predicates make every
 // flip raise the lifted surface, so the flips end; the step bound is only a guard.
 void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
-    std::unordered_set<HalfEdge*> flippable(diagonals.begin(), diagonals.end());
+    // Sorted for membership tests only.
+    std::vector<HalfEdge*> flippable(diagonals.begin(), diagonals.end());
+    std::sort(flippable.begin(), flippable.end());
     std::vector<HalfEdge*> stack(diagonals.begin(), diagonals.end());
     const size_t limit = 4 * (diagonals.size() + 1) * (diagonals.size() + 1);
     for (size_t steps = 0; !stack.empty() && steps < limit; ++steps) {
@@ -782,7 +795,7 @@ void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
         HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
         flipEdge(h);
         for (HalfEdge* e : around)
-            if (flippable.count(e)) stack.push_back(e);
+            if (std::binary_search(flippable.begin(), flippable.end(), e)) stack.push_back(e);
     }
 }
 
@@ -934,14 +947,10 @@ EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int valu
 
 // Inserts every input segment in order. A segment whose end has no vertex or whose walk fails
 // is left out and the others still go in (the structure stays whole); the result says so.
-InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) {
-    // A point's own vertex carries its index; a point merged into another one's vertex is found
-    // by position through the point index, built only when first needed.
-    std::vector<Vertex*> byIndex(in.points.size(), nullptr);
-    for (Vertex* v = result.firstVertex(); v; v = v->next) {
-        const int i = S2::V(v)->number;
-        if (i >= 0 && i < static_cast<int>(byIndex.size())) byIndex[i] = v;
-    }
+InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in,
+                            const std::vector<Vertex*>& byIndex) {
+    // A point's own vertex carries its index (byIndex); a point merged into another one's
+    // vertex is found by position through the point index, built only when first needed.
     std::unique_ptr<Na2DPQuadtree<Vertex*>> index;
     bool skipped = false;
     auto lookup = [&](int i) -> Vertex* {
@@ -974,46 +983,71 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in) 
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
 
-// Makes the edges of the convex hull of the input vertices (numbers 0 .. np - 1; collinear
-// boundary points kept) edges of the triangulation, so that the triangles of the enclosing
-// corners lie outside the hull and their removal leaves exactly the hull. Without this, a
-// hull edge whose every empty circle reaches a far corner would be missing and its boundary
-// points would lose their triangles. False when an edge could not be inserted.
-bool insertHullEdges(Na2DHalfEdgeStruct& result, int np, int freeValue) {
-    // Sorted with their positions beside them: the sort then never reaches into the vertices.
+// Makes the edges of the convex hull of the input vertices (byNumber: the vertex of each point,
+// null for a point without one; collinear boundary points kept) edges of the triangulation, so
+// that the triangles of the enclosing corners lie outside the hull and their removal leaves
+// exactly the hull. Without this, a hull edge whose every empty circle reaches a far corner
+// would be missing and its boundary points would lose their triangles. The vertices lie at
+// their points exactly. False when an edge could not be inserted.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                     const std::vector<Vertex*>& byNumber, int freeValue) {
+    // Only points outside or on the octagon of the extreme points in eight directions can lie
+    // on the hull; those strictly inside it (decided exactly) are left out of the sort. No two
+    // vertices share a position, so the order of the rest is total and the hull comes out as
+    // from all of them.
+    const size_t np = byNumber.size();
+    // Extremes of x, x + y, y, y - x, -x, -x - y, -y, x - y (ties: the larger next one), in
+    // counter-clockwise order round the hull.
+    const Na2DPoint* ext[8] = {};
+    auto score = [](const Na2DPoint& p, int d) {
+        switch (d) {
+            case 0: return p.x;
+            case 1: return p.x + p.y;
+            case 2: return p.y;
+            case 3: return p.y - p.x;
+            case 4: return -p.x;
+            case 5: return -p.x - p.y;
+            case 6: return -p.y;
+            default: return p.x - p.y;
+        }
+    };
+    size_t used = 0;
+    for (size_t i = 0; i < np; ++i) {
+        if (!byNumber[i]) continue;
+        ++used;
+        const Na2DPoint& p = points[i];
+        for (int d = 0; d < 8; ++d) {
+            if (!ext[d]) {
+                ext[d] = &p;
+                continue;
+            }
+            const double a = score(p, d), b = score(*ext[d], d);
+            if (a > b || (a == b && score(p, (d + 2) % 8) > score(*ext[d], (d + 2) % 8)))
+                ext[d] = &p;
+        }
+    }
+    if (used < 3) return true;
+    // Counter-clockwise from the extreme in x: the order of the directions. A corner that is not
+    // convex (ties or rounding in the scores) leaves every point in.
+    Na2DPoint q[8];
+    for (int d = 0; d < 8; ++d) q[d] = *ext[d];
+    bool filter = true;
+    for (int d = 0; d < 8 && filter; ++d)
+        filter = orient2DSign(q[d], q[(d + 1) % 8], q[(d + 2) % 8]) >= 0;
+    auto strictlyInside = [&q](const Na2DPoint& c) {
+        for (int d = 0; d < 8; ++d)
+            if (orient2DSign(q[d], q[(d + 1) % 8], c) <= 0) return false;
+        return true;
+    };
     struct Placed {
         double x, y;
         Vertex* v;
     };
     std::vector<Placed> placed;
-    for (Vertex* v = result.firstVertex(); v; v = v->next)
-        if (S2::V(v)->number >= 0 && S2::V(v)->number < np)
-            placed.push_back({S2::pos(v).x, S2::pos(v).y, v});
-    if (placed.size() < 3) return true;
-    // Only points outside or on the quadrilateral of the four extreme points can lie on the
-    // hull; those strictly inside (decided exactly) are left out of the sort. The rest keep
-    // their order, so the hull comes out as from all of them.
-    {
-        const Placed* ext[4] = {&placed[0], &placed[0], &placed[0], &placed[0]};
-        for (const Placed& p : placed) {
-            if (p.x < ext[0]->x || (p.x == ext[0]->x && p.y < ext[0]->y)) ext[0] = &p;
-            if (p.y < ext[1]->y || (p.y == ext[1]->y && p.x > ext[1]->x)) ext[1] = &p;
-            if (p.x > ext[2]->x || (p.x == ext[2]->x && p.y > ext[2]->y)) ext[2] = &p;
-            if (p.y > ext[3]->y || (p.y == ext[3]->y && p.x < ext[3]->x)) ext[3] = &p;
-        }
-        const Na2DPoint q[4] = {{ext[0]->x, ext[0]->y},
-                                {ext[1]->x, ext[1]->y},
-                                {ext[2]->x, ext[2]->y},
-                                {ext[3]->x, ext[3]->y}};
-        auto strictlyInside = [&](const Placed& p) {
-            const Na2DPoint c(p.x, p.y);
-            for (int i = 0; i < 4; ++i)
-                if (orient2DSign(q[i], q[(i + 1) % 4], c) <= 0) return false;
-            return true;
-        };
-        placed.erase(std::remove_if(placed.begin(), placed.end(), strictlyInside), placed.end());
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    for (size_t i = 0; i < np; ++i)
+        if (byNumber[i] && !(filter && strictlyInside(points[i])))
+            placed.push_back({points[i].x, points[i].y, byNumber[i]});
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     std::vector<Vertex*> vs(placed.size());
@@ -1233,10 +1267,12 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     Na2DHalfEdgeStruct& work = inPlace ? result : local;
     // Every edge starts free; the hull edges and the diagonals made below are free as well.
     if (!triangulatePointsWithValue(work, copy, 1, freeValue)) return false;
+    std::vector<Vertex*> byIndex = verticesByNumber(work, np);
 
     bool hullOk = true;
     if (enclose) {
-        hullOk = insertHullEdges(work, static_cast<int>(np), freeValue);
+        const int vertices = work.vertexCount();
+        hullOk = insertHullEdges(work, points, byIndex, freeValue);
         // The corners carry the indices after the input points.
         auto scanFaces = [&](std::vector<Face*>& touching) {
             for (Face* f = work.firstFace(); f; f = f->next) {
@@ -1253,13 +1289,16 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
             scanFaces(touching);
             work.deleteFaces(touching);
         }
+        // Points on one line have no hull: every vertex went with the corners' faces.
+        if (work.vertexCount() != vertices - static_cast<int>(copy.size() - np))
+            byIndex = verticesByNumber(work, np);
     }
 
     NaPlanarGraphStatus st = NaPlanarGraphStatus::Clean;
     if (!clean) {
         st = NaPlanarGraphStatus::Unconstrained;
     } else if (!starts.empty() && work.faceCount() > 0) {
-        const InsertResult r = insertSegments(work, in);
+        const InsertResult r = insertSegments(work, in, byIndex);
         if (r == InsertResult::Aborted) {
             st = NaPlanarGraphStatus::Partial;
         } else {
