@@ -533,9 +533,12 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
 
 namespace {
 
-// triangulatePoints, with every half-edge of the result carrying value.
+// triangulatePoints, with every half-edge of the result carrying value. byNumber, when given,
+// receives the vertex of each point (null for a point without one) when the result is known
+// without a walk over the vertices; otherwise it is left empty.
 bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                                unsigned seed, int value) {
+                                unsigned seed, int value,
+                                std::vector<Vertex*>* byNumber = nullptr) {
     NaSimplexKernel kernel;
     NaPlanar::Random15 rng(seed);
     const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
@@ -549,18 +552,6 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     std::vector<int> tris, sides;
     if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
 
-    // Vertices of the points the kernel used.
-    std::vector<Na2DHalfEdgeStruct_Vertex*> vert(n, nullptr);
-    for (int idx : tris)
-        if (!vert[idx]) {
-            // The position is the input point itself, not the rotated point turned back, so
-            // that exact tests later see the caller's coordinates.
-            Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
-            v->position = points[idx];
-            v->number = idx;
-            vert[idx] = v;
-        }
-
     // Half-edge i of the table runs from corner i % 3 of triangle i / 3 to the next corner, on
     // the side opposite the corner after that; its twin is the half-edge on the same side of
     // the kernel's neighbouring triangle.
@@ -568,49 +559,55 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
     std::vector<int> twinOf(tris.size(), -1);
+    std::vector<int> lastLeaving(n, -1);  // the last half-edge leaving each point
     for (size_t i = 0; i < tris.size(); ++i) {
         const int across = sides[prev(i)];
         if (across >= 0) twinOf[i] = static_cast<int>(next(static_cast<size_t>(across)));
+        lastLeaving[tris[i]] = static_cast<int>(i);
     }
 
-    // The elements, in table order: each triangle's three half-edges (carrying the value) and
-    // its face, listed as they are made.
+    // The elements: first made, each triangle's three half-edges and its face, so that every
+    // link is known when they are joined; the vertices of the points the kernel used, in index
+    // order. All are listed in that order.
     std::vector<HalfEdge*> hes(tris.size());
+    std::vector<Face*> faces(nt);
     for (size_t t = 0; t < nt; ++t) {
-        HalfEdge* h[3];
-        for (int j = 0; j < 3; ++j) {
-            const size_t i = 3 * t + j;
-            h[j] = result.newHalfEdge();
-            hes[i] = h[j];
-            h[j]->origin = vert[tris[i]];
-            vert[tris[i]]->halfEdge = h[j];
-            S2::value(h[j]) = value;
-            const int tw = twinOf[i];
-            if (tw >= 0 && static_cast<size_t>(tw) < i) {
-                h[j]->twin = hes[tw];
-                hes[tw]->twin = h[j];
-            }
-        }
-        Face* f = result.newFace();
-        f->halfEdge = h[0];
-        for (int j = 0; j < 3; ++j) {
-            h[j]->nextInLoop = h[(j + 1) % 3];
-            h[j]->prevInLoop = h[(j + 2) % 3];
-            h[j]->face = f;
-            result.appendHalfEdge(h[j]);
-        }
-        result.appendFace(f);
+        for (int j = 0; j < 3; ++j) hes[3 * t + j] = result.newHalfEdge();
+        faces[t] = result.newFace();
     }
-
+    std::vector<Vertex*> vert(n, nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
     for (int i = 0; i < n; ++i) {
-        if (vert[i]) {
-            result.appendVertex(vert[i]);
-        } else {
+        if (lastLeaving[i] < 0) {
             missing.push_back(points[i]);
             missingIdx.push_back(i);
+            continue;
         }
+        // The position is the input point itself, not the rotated point turned back, so that
+        // exact tests later see the caller's coordinates.
+        Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
+        v->position = points[i];
+        v->number = i;
+        v->halfEdge = hes[lastLeaving[i]];
+        vert[i] = v;
+        result.appendVertex(v);
+    }
+    for (size_t t = 0; t < nt; ++t) {
+        Face* f = faces[t];
+        f->halfEdge = hes[3 * t];
+        for (int j = 0; j < 3; ++j) {
+            const size_t i = 3 * t + j;
+            HalfEdge* h = hes[i];
+            h->origin = vert[tris[i]];
+            h->nextInLoop = hes[next(i)];
+            h->prevInLoop = hes[prev(i)];
+            h->face = f;
+            if (twinOf[i] >= 0) h->twin = hes[twinOf[i]];
+            S2::value(h) = value;
+            result.appendHalfEdge(h);
+        }
+        result.appendFace(f);
     }
     // The kernel's triangles are checked on the index table first (the structure's faces are
     // these triangles in this order): usually none is flat or turned over.
@@ -628,8 +625,10 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         Vertex* lastBefore = result.lastVertex();
         insertRemainingPoints(result, missing, missingIdx, seed + 1);
         if (tableHolds) {
-            for (Vertex* v = lastBefore->next; v; v = v->next)
+            for (Vertex* v = lastBefore->next; v; v = v->next) {
+                vert[S2::V(v)->number] = v;
                 if (v->halfEdge) result.getFacesAroundVertex(changed, v);
+            }
             std::sort(changed.begin(), changed.end());
             changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
             for (Face* f : changed)
@@ -683,6 +682,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
                 stack.push_back(h);
             }
             flipFromStack(stack);
+            if (byNumber) *byNumber = std::move(vert);
             return true;
         }
     }
@@ -1266,8 +1266,12 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
         result.vertexCount() == 0 && result.halfEdgeCount() == 0 && result.faceCount() == 0;
     Na2DHalfEdgeStruct& work = inPlace ? result : local;
     // Every edge starts free; the hull edges and the diagonals made below are free as well.
-    if (!triangulatePointsWithValue(work, copy, 1, freeValue)) return false;
-    std::vector<Vertex*> byIndex = verticesByNumber(work, np);
+    std::vector<Vertex*> byIndex;
+    if (!triangulatePointsWithValue(work, copy, 1, freeValue, &byIndex)) return false;
+    if (byIndex.empty())
+        byIndex = verticesByNumber(work, np);
+    else
+        byIndex.resize(np);
 
     bool hullOk = true;
     if (enclose) {
