@@ -566,15 +566,8 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         lastLeaving[tris[i]] = static_cast<int>(i);
     }
 
-    // The elements: first made, each triangle's three half-edges and its face, so that every
-    // link is known when they are joined; the vertices of the points the kernel used, in index
-    // order. All are listed in that order.
-    std::vector<HalfEdge*> hes(tris.size());
-    std::vector<Face*> faces(nt);
-    for (size_t t = 0; t < nt; ++t) {
-        for (int j = 0; j < 3; ++j) hes[3 * t + j] = result.newHalfEdge();
-        faces[t] = result.newFace();
-    }
+    // The elements: the vertices of the points the kernel used, in index order; then each
+    // triangle's three half-edges (carrying the value) and its face. All are listed as made.
     std::vector<Vertex*> vert(n, nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
@@ -589,26 +582,36 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
         v->position = points[i];
         v->number = i;
-        v->halfEdge = hes[lastLeaving[i]];
         vert[i] = v;
         result.appendVertex(v);
     }
+    std::vector<HalfEdge*> hes(tris.size());
     for (size_t t = 0; t < nt; ++t) {
-        Face* f = faces[t];
-        f->halfEdge = hes[3 * t];
+        HalfEdge* h[3];
         for (int j = 0; j < 3; ++j) {
             const size_t i = 3 * t + j;
-            HalfEdge* h = hes[i];
-            h->origin = vert[tris[i]];
-            h->nextInLoop = hes[next(i)];
-            h->prevInLoop = hes[prev(i)];
-            h->face = f;
-            if (twinOf[i] >= 0) h->twin = hes[twinOf[i]];
-            S2::value(h) = value;
-            result.appendHalfEdge(h);
+            h[j] = result.newHalfEdge();
+            hes[i] = h[j];
+            h[j]->origin = vert[tris[i]];
+            S2::value(h[j]) = value;
+            const int tw = twinOf[i];
+            if (tw >= 0 && static_cast<size_t>(tw) < i) {
+                h[j]->twin = hes[tw];
+                hes[tw]->twin = h[j];
+            }
+        }
+        Face* f = result.newFace();
+        f->halfEdge = h[0];
+        for (int j = 0; j < 3; ++j) {
+            h[j]->nextInLoop = h[(j + 1) % 3];
+            h[j]->prevInLoop = h[(j + 2) % 3];
+            h[j]->face = f;
+            result.appendHalfEdge(h[j]);
         }
         result.appendFace(f);
     }
+    for (int i = 0; i < n; ++i)
+        if (vert[i]) vert[i]->halfEdge = hes[lastLeaving[i]];
     // The kernel's triangles are checked on the index table first (the structure's faces are
     // these triangles in this order): usually none is flat or turned over.
     bool allProper = true;
