@@ -1,6 +1,7 @@
 #include "mesh/NaPlanarTriangulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_set>
@@ -753,20 +754,69 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
                 return false;
         }
     }
-    for (size_t p = 0; p < P.size(); ++p) {
-        const Na2DPoint& q = P[p];
-        found.clear();
-        tree.findInBox(found, static_cast<float>(q.x + NaEpsilon),
-                       static_cast<float>(q.y + NaEpsilon), static_cast<float>(q.x - NaEpsilon),
-                       static_cast<float>(q.y - NaEpsilon), 0);
-        for (int k : found) {
-            if (in.starts[k] == static_cast<int>(p) || in.ends[k] == static_cast<int>(p)) continue;
-            const Na2DPoint& s = P[in.starts[k]];
-            const Na2DPoint& e = P[in.ends[k]];
-            double t;
-            if (NaPlanar::getParameterOnLine2D(t, q.x, q.y, s.x, s.y, e.x, e.y, NaEpsilon) &&
-                t > NaEpsilon && t < 1 - NaEpsilon)
-                return false;
+    // Each point against the segments whose box holds it, as the tree would find them (the
+    // same single-precision boxes and test), through a grid of the boxes: every point asks
+    // this, and the grid answers in a step or two. A box goes into every cell it meets after
+    // widening it by far more than the rounding to single precision can move it.
+    const double margin =
+        NaEpsilon + 1e-6 * (std::fabs(mnx) + std::fabs(mxx) + std::fabs(mny) + std::fabs(mxy));
+    const int g = std::clamp(2 * static_cast<int>(std::sqrt(static_cast<double>(ns))), 1, 1024);
+    const double cw = (mxx - mnx) / g, ch = (mxy - mny) / g;
+    auto column = [&](double x) {
+        return cw > 0 ? std::clamp(static_cast<int>((x - mnx) / cw), 0, g - 1) : 0;
+    };
+    auto row = [&](double y) {
+        return ch > 0 ? std::clamp(static_cast<int>((y - mny) / ch), 0, g - 1) : 0;
+    };
+    std::vector<int> cellStart(static_cast<size_t>(g) * g + 1, 0);
+    std::vector<std::array<float, 4>> boxes(ns);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int> fill;
+        std::vector<int> cellSegments;
+        if (pass == 1) {
+            for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+            fill.assign(cellStart.begin(), cellStart.end() - 1);
+            cellSegments.resize(static_cast<size_t>(cellStart.back()));
+        }
+        for (size_t k = 0; k < ns; ++k) {
+            float ax, ay, ix, iy;
+            box(k, ax, ay, ix, iy);
+            boxes[k] = {ax, ay, ix, iy};
+            const int c0 = column(ix - margin), c1 = column(ax + margin);
+            const int r0 = row(iy - margin), r1 = row(ay + margin);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const size_t cell = static_cast<size_t>(r) * g + c;
+                    if (pass == 0)
+                        ++cellStart[cell + 1];
+                    else
+                        cellSegments[static_cast<size_t>(fill[cell]++)] = static_cast<int>(k);
+                }
+        }
+        if (pass == 0) continue;
+        for (size_t p = 0; p < P.size(); ++p) {
+            const Na2DPoint& q = P[p];
+            const float qax = static_cast<float>(q.x + NaEpsilon);
+            const float qay = static_cast<float>(q.y + NaEpsilon);
+            const float qix = static_cast<float>(q.x - NaEpsilon);
+            const float qiy = static_cast<float>(q.y - NaEpsilon);
+            const size_t cell = static_cast<size_t>(row(q.y)) * g + column(q.x);
+            for (int n = cellStart[cell]; n < cellStart[cell + 1]; ++n) {
+                const int k = cellSegments[static_cast<size_t>(n)];
+                const std::array<float, 4>& b = boxes[static_cast<size_t>(k)];
+                // The box holds the point's box within NaEpsilon.
+                if (!(b[0] > qax - NaEpsilon && b[2] < qix + NaEpsilon && b[1] > qay - NaEpsilon &&
+                      b[3] < qiy + NaEpsilon))
+                    continue;
+                if (in.starts[k] == static_cast<int>(p) || in.ends[k] == static_cast<int>(p))
+                    continue;
+                const Na2DPoint& s = P[in.starts[k]];
+                const Na2DPoint& e = P[in.ends[k]];
+                double t;
+                if (NaPlanar::getParameterOnLine2D(t, q.x, q.y, s.x, s.y, e.x, e.y, NaEpsilon) &&
+                    t > NaEpsilon && t < 1 - NaEpsilon)
+                    return false;
+            }
         }
     }
     return true;
