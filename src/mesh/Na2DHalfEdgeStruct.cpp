@@ -34,6 +34,12 @@ void Na2DHalfEdgeStruct::clear() {
     NaHalfEdgeStructBase::clear();
 }
 
+void Na2DHalfEdgeStruct::reserve(size_t vertices, size_t halfEdges, size_t faces) {
+    m_memory->reserve(NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Vertex), vertices) +
+                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_HalfEdge), halfEdges) +
+                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Face), faces));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries and the triangle builder
 

@@ -56,6 +56,10 @@ public:
 
     // Deletes every element; drops the memory at once when nothing else lives in it.
     void clear() override;
+    // Makes memory ready for that many more elements of each kind, so that making them later
+    // is quicker. May run on another thread while nothing else uses the structure or one that
+    // shares its memory.
+    void reserve(size_t vertices, size_t halfEdges, size_t faces);
     Vertex* newVertex() override { return new (*m_memory) Na2DHalfEdgeStruct_Vertex; }
     HalfEdge* newHalfEdge() override { return new (*m_memory) Na2DHalfEdgeStruct_HalfEdge; }
     Face* newFace() override { return new (*m_memory) Na2DHalfEdgeStruct_Face; }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <thread>
 #include <unordered_set>
 
 #include "mesh/Na2DPQuadtree.h"
@@ -551,7 +553,22 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
     }
     std::vector<int> tris, sides;
-    if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
+    {
+        // For a large input the memory of the elements (a planar triangulation has fewer than
+        // 2n faces and 6n half-edges) is brought in on a second thread while the kernel runs;
+        // until the join nothing else touches the structure.
+        std::jthread ready;
+        if (n >= 16384)
+            ready = std::jthread([&result, n] {
+                try {
+                    result.reserve(static_cast<size_t>(n), 6 * static_cast<size_t>(n),
+                                   2 * static_cast<size_t>(n));
+                } catch (const std::bad_alloc&) {
+                    // The elements are then made without it.
+                }
+            });
+        if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
+    }
 
     // Half-edge i of the table runs from corner i % 3 of triangle i / 3 to the next corner, on
     // the side opposite the corner after that; its twin is the half-edge on the same side of

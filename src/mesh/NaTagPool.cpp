@@ -66,18 +66,30 @@ void NaTagPool::deallocateUnlocked(void* block) noexcept {
     --m_live;
 }
 
+void* NaTagPool::newChunk(std::size_t pages) {
+    m_chunks.reserve(m_chunks.size() + 1);
+    void* chunk = ::operator new(pages * kPageSize, std::align_val_t(kPageSize));
+    m_chunks.push_back({chunk, pages});
+    m_reserved += pages * kPageSize;
+    return chunk;
+}
+
 char* NaTagPool::newPage(std::uint32_t sizeClass) {
     if (m_nextPage == m_chunkEnd) {
-        // Chunks double up to a limit, so that a small solid holds little and a large one
-        // makes few calls to the system allocator.
-        const std::size_t pages = m_nextChunkPages;
-        if (m_nextChunkPages < kMaxChunkPages) m_nextChunkPages *= 2;
-        m_chunks.reserve(m_chunks.size() + 1);
-        void* chunk = ::operator new(pages* kPageSize, std::align_val_t(kPageSize));
-        m_chunks.push_back(chunk);
+        std::size_t pages = kMaxChunkPages;
+        void* chunk;
+        if (!m_ready.empty()) {
+            chunk = m_ready.back();
+            m_ready.pop_back();
+        } else {
+            // Chunks double up to a limit, so that a small solid holds little and a large one
+            // makes few calls to the system allocator.
+            pages = m_nextChunkPages;
+            if (m_nextChunkPages < kMaxChunkPages) m_nextChunkPages *= 2;
+            chunk = newChunk(pages);
+        }
         m_nextPage = static_cast<char*>(chunk);
         m_chunkEnd = m_nextPage + pages * kPageSize;
-        m_reserved += pages * kPageSize;
     }
     char* page = m_nextPage;
     m_nextPage += kPageSize;
@@ -88,16 +100,28 @@ char* NaTagPool::newPage(std::uint32_t sizeClass) {
     return page;
 }
 
+void NaTagPool::reserve(std::size_t pages) {
+    const std::size_t inCurrent = static_cast<std::size_t>(m_chunkEnd - m_nextPage) / kPageSize;
+    std::size_t have = inCurrent + m_ready.size() * kMaxChunkPages;
+    m_ready.reserve(m_ready.size() + (pages > have ? pages - have : 0) / kMaxChunkPages + 1);
+    for (; have < pages; have += kMaxChunkPages) {
+        char* chunk = static_cast<char*>(newChunk(kMaxChunkPages));
+        // One write per page of the system brings the memory in here.
+        for (std::size_t offset = 0; offset < kMaxChunkPages * kPageSize; offset += 4096)
+            chunk[offset] = 0;
+        m_ready.push_back(chunk);
+    }
+}
+
 void NaTagPool::release() noexcept {
-    // The chunk sizes double from two pages up to the limit, in the order they were made.
-    std::size_t pages = 2;
-    for (void* chunk : m_chunks) {
-        NA_POOL_UNPOISON(chunk, pages * kPageSize);
-        ::operator delete(chunk, std::align_val_t(kPageSize));
-        if (pages < kMaxChunkPages) pages *= 2;
+    for (const Chunk& c : m_chunks) {
+        NA_POOL_UNPOISON(c.memory, c.pages * kPageSize);
+        ::operator delete(c.memory, std::align_val_t(kPageSize));
     }
     m_chunks.clear();
     m_chunks.shrink_to_fit();
+    m_ready.clear();
+    m_ready.shrink_to_fit();
     for (SizeClass& sc : m_classes) sc = SizeClass();
     m_nextPage = m_chunkEnd = nullptr;
     m_nextChunkPages = 2;

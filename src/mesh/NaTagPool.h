@@ -55,6 +55,15 @@ public:
     static void deallocate(void* block) noexcept;
     // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
     void release() noexcept;
+    // Makes ready, in memory already touched, at least pages unused pages besides those of the
+    // current chunk, so that the allocations that use them fault no memory in. May run on
+    // another thread while no other call uses the pool.
+    void reserve(std::size_t pages);
+    // The pages that count blocks of bytes bytes fill.
+    static std::size_t pagesFor(std::size_t bytes, std::size_t count) {
+        const std::size_t perPage = (kPageSize - 16) / ((bytes + 15) & ~std::size_t{15});
+        return (count + perPage - 1) / perPage;
+    }
 
     // The pool whose page holds the block.
     static NaTagPool* ownerOf(const void* block) noexcept { return pageOf(block)->owner; }
@@ -95,10 +104,17 @@ private:
     void deallocateUnlocked(void* block) noexcept;
     char* newPage(std::uint32_t sizeClass);
 
+    struct Chunk {
+        void* memory;
+        std::size_t pages;
+    };
+    void* newChunk(std::size_t pages);
+
     SizeClass m_classes[kClasses];
-    std::vector<void*> m_chunks;  // runs of pages, each aligned to the page size
-    char* m_nextPage = nullptr;   // next unused page of the newest chunk
-    char* m_chunkEnd = nullptr;   // end of the newest chunk
+    std::vector<Chunk> m_chunks;  // runs of pages, each aligned to the page size
+    std::vector<void*> m_ready;   // reserved chunks of kMaxChunkPages pages, not yet begun
+    char* m_nextPage = nullptr;   // next unused page of the current chunk
+    char* m_chunkEnd = nullptr;   // end of the current chunk
     std::size_t m_nextChunkPages = 2;
     std::size_t m_reserved = 0;
     std::size_t m_live = 0;
