@@ -631,11 +631,21 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     for (int i = 0; i < n; ++i)
         if (vert[i]) vert[i]->halfEdge = hes[lastLeaving[i]];
     // The kernel's triangles are checked on the index table first (the structure's faces are
-    // these triangles in this order): usually none is flat or turned over.
+    // these triangles in this order): usually none is flat or turned over. On the way, the
+    // table's edges that fail the exact in-circle test, each by its half-edge first in the list.
     bool allProper = true;
-    for (size_t t = 0; t < nt && allProper; ++t)
-        allProper = orient2DSign(points[tris[3 * t]], points[tris[3 * t + 1]],
-                                 points[tris[3 * t + 2]]) > 0;
+    std::vector<size_t> failing;
+    for (size_t t = 0; t < nt && allProper; ++t) {
+        const size_t i0 = 3 * t;
+        allProper = orient2DSign(points[tris[i0]], points[tris[i0 + 1]], points[tris[i0 + 2]]) > 0;
+        for (size_t i = i0; i < i0 + 3; ++i) {
+            const int tw = twinOf[i];
+            if (tw > static_cast<int>(i) &&
+                inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
+                             points[tris[prev(static_cast<size_t>(tw))]]) > 0)
+                failing.push_back(i);
+        }
+    }
     // While every kernel triangle is proper the structure is the table, except the faces around
     // the vertices of the points inserted below: each split and each flip of an insertion makes
     // faces at the new vertex.
@@ -692,12 +702,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
                 return std::binary_search(changed.begin(), changed.end(), f);
             };
             std::vector<HalfEdge*> stack;
-            for (size_t i = 0; i < tris.size(); ++i) {
-                const int tw = twinOf[i];
-                if (tw < 0 || static_cast<size_t>(tw) < i) continue;
-                if (inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
-                                 points[tris[prev(tw)]]) <= 0)
-                    continue;
+            for (size_t i : failing) {
                 HalfEdge* h = hes[i];
                 if (!changed.empty() && (isChanged(h->face) || isChanged(h->twin->face))) continue;
                 stack.push_back(h);

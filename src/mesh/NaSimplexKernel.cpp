@@ -523,7 +523,15 @@ void Hull<K>::lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) c
         below[K - 1] = 0;
         const uint32_t* c[K];
         for (int i = 0; i < K; ++i) c[i] = qp(f.v[i]);
-        if (NaSimplexKernel::orientation(K, c, below) < 0) {
+        int lowerSign;
+        if constexpr (K == 3)
+            lowerSign = det3SignOf(qdiff(c[1][0], c0[0]), qdiff(c[1][1], c0[1]),
+                                   qdiff(c[1][2], c0[2]), qdiff(c[2][0], c0[0]),
+                                   qdiff(c[2][1], c0[1]), qdiff(c[2][2], c0[2]), 0, 0,
+                                   qdiff(0, c0[2]));
+        else
+            lowerSign = NaSimplexKernel::orientation(K, c, below);
+        if (lowerSign < 0) {
             for (int i = 0; i < K; ++i) out.push_back(sorted_[f.v[i]]);
             if (neighbours) {
                 number[g] = count;
@@ -557,13 +565,29 @@ std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, i
         for (int t = 0; t < K; ++t) keys[i].c[t] = qi[order[t]];
         keys[i].index = i;
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    auto less = [](const Key& a, const Key& b) {
         for (int t = 0; t < K; ++t)
             if (a.c[t] != b.c[t]) return a.c[t] < b.c[t];
         return a.index < b.index;
-    });
+    };
+    // First distributed by the top bits of the first coordinate (which are below 2^32), then
+    // each bucket sorted in full: for spread points the buckets hold one or two keys.
+    constexpr int kBits = 16;
+    const size_t buckets = size_t{1} << kBits;
+    auto bucket = [](const Key& k) { return k.c[0] >> (32 - kBits); };
+    std::vector<int> start(buckets + 1, 0);
+    for (const Key& k : keys) ++start[bucket(k) + 1];
+    for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+    std::vector<Key> spread(keys.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const Key& k : keys) spread[fill[bucket(k)]++] = k;
+    }
+    for (size_t b = 0; b < buckets; ++b)
+        if (start[b + 1] - start[b] > 1)
+            std::sort(spread.begin() + start[b], spread.begin() + start[b + 1], less);
     std::vector<int> sorted(count);
-    for (int i = 0; i < count; ++i) sorted[i] = keys[i].index;
+    for (int i = 0; i < count; ++i) sorted[i] = spread[i].index;
     return sorted;
 }
 
