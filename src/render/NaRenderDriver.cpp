@@ -442,11 +442,15 @@ struct NaRenderDriver::Render {
 
     // ---- workers ----
 
+    // A band of a progressive step's rows: y, y + sy, ... (rows of them, cut at y1).
     struct LineJob {
         Render* context;  // null: stop
         int y, sx, sy, psx, psy;
         bool first;
+        int rows;
     };
+    // The most rows of a step one job covers.
+    static constexpr int kMaxBandRows = 16;
     struct AAJob {
         Render* context;  // null: stop
         int y;
@@ -461,38 +465,53 @@ struct NaRenderDriver::Render {
         }
     }
 
-    // One row of a progressive step; counts the step's job as finished whatever happens.
+    // One band of a progressive step; counts the step's job as finished whatever happens. The
+    // band is traced column by column, each column down its rows: consecutive rays stay close
+    // together in the image and in the scene, which keeps the ray tracer's grids and parts in
+    // the cache far better than whole rows would in the sparse early steps.
     void renderLine(const LineJob& job) {
         struct StepJobEnd {
             Render& r;
             ~StepJobEnd() { r.finishStepJob(); }
         } end{*this};
         if (aborted()) return;
-        const int y = job.y;
-        const bool rowDone = !job.first && (y - y0) % job.psy == 0;
-        const int sx = job.sx, psx = job.psx;
+        const int sx = job.sx, sy = job.sy, psx = job.psx;
+        int rowY[kMaxBandRows];
+        bool rowDone[kMaxBandRows];
+        // The screen row of each row's plain pixels, the same for the whole row.
+        double rowScreenY[kMaxBandRows];
+        int rows = 0;
+        for (int k = 0; k < std::min(job.rows, int(kMaxBandRows)); ++k) {
+            const int y = job.y + k * sy;
+            if (y > y1) break;
+            rowY[rows] = y;
+            rowDone[rows] = !job.first && (y - y0) % job.psy == 0;
+            rowScreenY[rows] = screenY(y + 0.55);
+            ++rows;
+        }
         bool left = false;
         int done = 0;
-        // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+        // (x - x0) mod psx, carried along the band (the steps never exceed the previous ones).
         int column = 0;
-        // The screen row of the row's plain pixels, the same for all of them.
-        const double rowScreenY = screenY(y + 0.55);
         for (int x = x0; x <= x1 && !left; x += sx) {
             const bool colDone = !job.first && column == 0;
             column += sx;
             while (column >= psx) column -= psx;
-            if (rowDone && colDone) continue;
-            ++done;
-            if (antialias)
-                left = !computeSample(x, y, sx, job.sy);
-            else
-                left = !computePixel(x, y, sx, job.sy, rowScreenY);
+            for (int k = 0; k < rows; ++k) {
+                if (rowDone[k] && colDone) continue;
+                ++done;
+                if (antialias ? !computeSample(x, rowY[k], sx, sy)
+                              : !computePixel(x, rowY[k], sx, sy, rowScreenY[k])) {
+                    left = true;
+                    break;
+                }
+            }
         }
-        // The progress counts a row's points at once: it is only read for the display.
+        // The progress counts a band's points at once: it is only read for the display.
         driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
-        if (left) return;
+        if (left || rows == 0) return;
         gate();
-        driver.m_currentRow.store(y + job.sy, std::memory_order_relaxed);
+        driver.m_currentRow.store(rowY[rows - 1] + sy, std::memory_order_relaxed);
     }
 
     // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)); false
@@ -1066,6 +1085,11 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         // only take them one by one while this thread waits.
         const bool onThisThread = T == 1;
         NaMTJobQueue<Render::LineJob*> queue(onThisThread ? 1u : unsigned(R.y1 - R.y0 + 1));
+        // The image rows a job spans: the most with one thread; with more, few enough that every
+        // thread gets several jobs of a step, so that the threads end a step together.
+        int bandHeight = Render::kMaxBandRows;
+        while (bandHeight > 1 && !onThisThread && (R.y1 - R.y0 + 1) / bandHeight < 8 * int(T))
+            bandHeight /= 2;
         std::vector<std::thread> pool;
         for (unsigned k = 0; k < T && !onThisThread; ++k)
             pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
@@ -1076,15 +1100,17 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 std::lock_guard<std::mutex> lock(m_stepsMutex);
                 m_passSteps.push_back(sx);
             }
+            const int rows = std::max(1, bandHeight / sy);
             {
                 std::lock_guard<std::mutex> lock(R.stepLock);
-                R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
+                const int stepRows = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
+                R.stepJobsLeft = (stepRows + rows - 1) / rows;
             }
-            for (int y = R.y0; y <= R.y1; y += sy) {
+            for (int y = R.y0; y <= R.y1; y += rows * sy) {
                 if (onThisThread)
-                    R.renderLine(Render::LineJob{&R, y, sx, sy, psx, psy, first});
+                    R.renderLine(Render::LineJob{&R, y, sx, sy, psx, psy, first, rows});
                 else
-                    queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
+                    queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first, rows});
             }
             R.waitForStep();
             if (m_abort) break;
@@ -1097,7 +1123,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             first = false;
         }
         for (size_t k = 0; k < pool.size(); ++k)
-            queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
+            queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true, 1});
         for (std::thread& t : pool) t.join();
     }
 
