@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "document/CTalvixDoc.h"
@@ -452,8 +452,8 @@ struct NaRenderDriver::Render {
         int unitFrom = 0, unitTo = 0;
     };
 
-    // A job of the pass with step `step` (the previous step `previous`) for the band from row y,
-    // counted among its pass's pending jobs.
+    // A job of pass number `pass` (step `step`, the previous pass's steps previousX and
+    // previousY) for the band from row y, counted among its pass's pending jobs.
     LineJob* makeJob(int y, int step, int previousX, int previousY, bool first, int rows,
                      int pass) {
         auto* job = new LineJob{this, y, step, step, previousX, previousY, first, rows, pass};
