@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "document/CTalvixDoc.h"
@@ -172,20 +173,15 @@ struct NaRenderDriver::Render {
     const NaBmp* backgroundImage = nullptr;
     double bgLeft = 0, bgTop = 0, bgWidth = 0, bgHeight = 0;
 
-    // The progressive steps run one after the other: a coarse step fills whole blocks, so a
-    // block filled after a finer step has computed pixels inside it would paint over them.
-    std::mutex stepLock;
-    std::condition_variable stepDone;
-    int stepJobsLeft = 0;
-
-    void finishStepJob() {
-        std::lock_guard<std::mutex> lock(stepLock);
-        if (--stepJobsLeft == 0) stepDone.notify_all();
-    }
-    void waitForStep() {
-        std::unique_lock<std::mutex> lock(stepLock);
-        stepDone.wait(lock, [this] { return stepJobsLeft == 0; });
-    }
+    // The progressive steps are queued one after the other and overlap on the workers: a job
+    // waits only until the jobs of earlier steps that fill any of its rows have finished (a
+    // coarse step fills whole blocks, and a block filled after a finer step had computed pixels
+    // inside it would paint over them). Rows are counted in units of unitRows from y0;
+    // pending[q][u] is the number of step q's unfinished jobs that fill rows of unit u.
+    std::mutex orderLock;
+    std::condition_variable orderChanged;
+    int unitRows = 1;
+    std::vector<std::vector<int>> pending;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -442,11 +438,57 @@ struct NaRenderDriver::Render {
 
     // ---- workers ----
 
+    // The most rows of a step one job covers.
+    static constexpr int kMaxBandRows = 16;
+
+    // A band of a progressive step's rows: y, y + sy, ... (rows of them, cut at y1). pass is
+    // the step's place in the render; the job fills rows of the units unitFrom..unitTo - 1.
     struct LineJob {
         Render* context;  // null: stop
         int y, sx, sy, psx, psy;
         bool first;
+        int rows = 1;
+        int pass = 0;
+        int unitFrom = 0, unitTo = 0;
     };
+
+    // A job of pass number `pass` (step `step`, the previous pass's steps previousX and
+    // previousY) for the band from row y, counted among its pass's pending jobs.
+    LineJob* makeJob(int y, int step, int previousX, int previousY, bool first, int rows,
+                     int pass) {
+        auto* job = new LineJob{this, y, step, step, previousX, previousY, first, rows, pass};
+        // The image rows its points fill: a plain pixel's block lies below its point, a corner
+        // sample's block above it.
+        const int last = y + std::min(rows - 1, (y1 - y) / step) * step;
+        const int from = antialias ? std::max(y0, y - step) : y;
+        const int to = antialias ? last : std::min(last + step, y1 + 1);
+        if (to > from) {
+            job->unitFrom = (from - y0) / unitRows;
+            job->unitTo = (to - 1 - y0) / unitRows + 1;
+        }
+        std::lock_guard<std::mutex> lock(orderLock);
+        if (int(pending.size()) <= pass)
+            pending.resize(size_t(pass) + 1, std::vector<int>(size_t((y1 - y0) / unitRows + 1)));
+        for (int u = job->unitFrom; u < job->unitTo; ++u) ++pending[size_t(pass)][size_t(u)];
+        return job;
+    }
+    // Waits until the earlier passes have filled the job's rows.
+    void waitForEarlierPasses(const LineJob& job) {
+        std::unique_lock<std::mutex> lock(orderLock);
+        orderChanged.wait(lock, [&] {
+            for (int q = 0; q < job.pass; ++q)
+                for (int u = job.unitFrom; u < job.unitTo; ++u)
+                    if (pending[size_t(q)][size_t(u)] > 0) return false;
+            return true;
+        });
+    }
+    void finishJob(const LineJob& job) {
+        {
+            std::lock_guard<std::mutex> lock(orderLock);
+            for (int u = job.unitFrom; u < job.unitTo; ++u) --pending[size_t(job.pass)][size_t(u)];
+        }
+        orderChanged.notify_all();
+    }
     struct AAJob {
         Render* context;  // null: stop
         int y;
@@ -461,44 +503,93 @@ struct NaRenderDriver::Render {
         }
     }
 
-    // One row of a progressive step; counts the step's job as finished whatever happens.
+    // One band of a progressive step; counts the job as finished whatever happens. The
+    // band is traced column by column, each column down its rows: consecutive rays stay close
+    // together in the image and in the scene, which keeps the ray tracer's grids and parts in
+    // the cache far better than whole rows would in the sparse early steps.
     void renderLine(const LineJob& job) {
-        struct StepJobEnd {
+        struct JobEnd {
             Render& r;
-            ~StepJobEnd() { r.finishStepJob(); }
-        } end{*this};
+            const LineJob& job;
+            ~JobEnd() { r.finishJob(job); }
+        } end{*this, job};
         if (aborted()) return;
-        const int y = job.y;
-        const bool rowDone = !job.first && (y - y0) % job.psy == 0;
-        const int sx = job.sx, psx = job.psx;
-        bool left = false;
+        waitForEarlierPasses(job);
+        if (aborted()) return;
+        const int sx = job.sx, sy = job.sy, psx = job.psx;
+        int rowY[kMaxBandRows];
+        bool rowDone[kMaxBandRows];
+        // The screen row of each row's plain pixels, the same for the whole row.
+        double rowScreenY[kMaxBandRows];
+        uint8_t* rowPixels[kMaxBandRows];
+        int rows = 0;
+        NaBmp& image = driver.m_image;
+        for (int k = 0; k < std::min(job.rows, int(kMaxBandRows)); ++k) {
+            const int y = job.y + k * sy;
+            if (y > y1) break;
+            rowY[rows] = y;
+            rowDone[rows] = !job.first && (y - y0) % job.psy == 0;
+            rowScreenY[rows] = screenY(y + 0.55);
+            rowPixels[rows] = image.pixels + size_t(imageHeight - 1 - y) * image.rowBytes;
+            ++rows;
+        }
         int done = 0;
-        // (x - x0) mod psx, carried along the row (the steps never exceed the previous ones).
+        // (x - x0) mod psx, carried along the band (the steps never exceed the previous ones).
         int column = 0;
-        // The screen row of the row's plain pixels, the same for all of them.
-        const double rowScreenY = screenY(y + 0.55);
-        for (int x = x0; x <= x1 && !left; x += sx) {
+        // The first column not finished in all rows.
+        int x = x0;
+        for (; x <= x1; x += sx) {
             const bool colDone = !job.first && column == 0;
             column += sx;
             while (column >= psx) column -= psx;
-            if (rowDone && colDone) continue;
-            ++done;
-            if (antialias)
-                left = !computeSample(x, y, sx, job.sy);
-            else
-                left = !computePixel(x, y, sx, job.sy, rowScreenY);
+            bool left = false;
+            for (int k = 0; k < rows && !left; ++k) {
+                if (rowDone[k] && colDone) continue;
+                ++done;
+                left = antialias ? !computeSample(x, rowY[k], sx, sy)
+                                 : !computePixel(x, rowY[k], rowScreenY[k], rowPixels[k]);
+            }
+            if (left) break;
         }
-        // The progress counts a row's points at once: it is only read for the display.
+        // The progress counts a band's points at once: it is only read for the display.
         driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
-        if (left) return;
+        // The coarse preview of early steps: each plain pixel's block in its colour, for the
+        // columns finished (a block of a point not traced in this step lies inside a block of
+        // an earlier step, all of its colour, so that filling it changes nothing).
+        if (!antialias && sx > 1) fillBlocks(rowY, rowPixels, rows, sx, sy, std::min(x, x1 + 1));
+        if (x <= x1 || rows == 0) return;
         gate();
-        driver.m_currentRow.store(y + job.sy, std::memory_order_relaxed);
+        driver.m_currentRow.store(rowY[rows - 1] + sy, std::memory_order_relaxed);
     }
 
-    // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)); false
-    // when the row is to be left.
-    bool computePixel(int x, int y, int sx, int sy, double screenPy) {
-        const int xe = std::min(x + sx, x1 + 1), ye = std::min(y + sy, y1 + 1);
+    // The blocks of the points in rows rowY and columns x0, x0 + sx, ... below xEnd, each in
+    // its point's colour: along the row first, then the row copied down the block.
+    void fillBlocks(const int* rowY, uint8_t* const* rowPixels, int rows, int sx, int sy,
+                    int xEnd) {
+        if (xEnd <= x0) return;
+        const size_t rowBytes = driver.m_image.rowBytes;
+        for (int k = 0; k < rows; ++k) {
+            uint8_t* row = rowPixels[k];
+            for (int x = x0; x < xEnd; x += sx) {
+                const uint8_t* p = row + 3u * x;
+                const int xe = std::min(x + sx, xEnd);
+                for (uint8_t* q = row + 3u * (x + 1); q < row + 3u * xe; q += 3) {
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    q[2] = p[2];
+                }
+            }
+            const int ye = std::min(rowY[k] + sy, y1 + 1);
+            const size_t bytes = 3u * size_t(xEnd - x0);
+            for (int y = rowY[k] + 1; y < ye; ++y)
+                std::memcpy(row - size_t(y - rowY[k]) * rowBytes + 3u * x0, row + 3u * x0, bytes);
+        }
+    }
+
+    // The plain pixel (anti-aliasing off) at screen row screenPy (screenY(y + 0.55)), written
+    // into its place in the image row `row` (its block is filled by fillBlocks); false when the
+    // band is to be left.
+    bool computePixel(int x, int y, double screenPy, uint8_t* row) {
         Sample v;
         if (lensLevel > 0)
             v = depthOfFieldSample(primaryRay(x + 0.5, y + 0.5), x + 0.5, y + 0.5);
@@ -506,18 +597,10 @@ struct NaRenderDriver::Render {
             v = tracePoint(columnScreenX[size_t(x - x0)], screenPy, x + 0.4, y + 0.55);
         if (aborted()) return false;
         gate();
-        // The coarse preview of early passes: the whole block in the pixel's colour.
-        const int r = channelToByte(v.r), g = channelToByte(v.g), b = channelToByte(v.b);
-        if (xe == x + 1 && ye == y + 1) {
-            // The pass of single pixels: (x, y) lies inside the image.
-            NaBmp& image = driver.m_image;
-            uint8_t* p = image.pixels + size_t(imageHeight - 1 - y) * image.rowBytes + 3u * x;
-            p[0] = uint8_t(b);
-            p[1] = uint8_t(g);
-            p[2] = uint8_t(r);
-        } else
-            driver.m_image.fillRect(r, g, b, uint32_t(x), uint32_t(xe - 1),
-                                    uint32_t(imageHeight - ye), uint32_t(imageHeight - 1 - y));
+        uint8_t* p = row + 3u * x;
+        p[0] = uint8_t(channelToByte(v.b));
+        p[1] = uint8_t(channelToByte(v.g));
+        p[2] = uint8_t(channelToByte(v.r));
         const size_t index = size_t(imageHeight - 1 - y) * size_t(imageWidth) + size_t(x);
         if (s.preserveAlpha && !driver.m_mask.empty()) driver.m_mask[index] = float(v.mask);
         if (s.preserveDepth && !driver.m_depth.empty()) driver.m_depth[index] = float(v.depth);
@@ -1004,7 +1087,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         R.bgHeight = (H - 2 * oy) / scale;
     }
 
-    const int step = progressiveStep(rect.x0, rect.y0, rect.x1, rect.y1);
+    const int firstStep = progressiveStep(rect.x0, rect.y0, rect.x1, rect.y1);
 
     // Depth of field: the lens grid, all of whose rays of a pixel meet at the target's distance.
     if (s.depthOfField) {
@@ -1062,43 +1145,48 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     }
     m_totalRows = totalRows;
     if (!m_abort) {
-        // With one thread the rows are rendered here, in queue order: a single worker would
-        // only take them one by one while this thread waits.
-        const bool onThisThread = T == 1;
-        NaMTJobQueue<Render::LineJob*> queue(onThisThread ? 1u : unsigned(R.y1 - R.y0 + 1));
-        std::vector<std::thread> pool;
-        for (unsigned k = 0; k < T && !onThisThread; ++k)
-            pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
-        int sx = step, sy = step, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
-        bool first = true;
-        for (;;) {
+        // The image rows a job spans: the most with one thread; with more, few enough that every
+        // thread gets several jobs of a step, so that the threads end the last step together.
+        int bandHeight = Render::kMaxBandRows;
+        while (bandHeight > 1 && T > 1 && (R.y1 - R.y0 + 1) / bandHeight < 8 * int(T))
+            bandHeight /= 2;
+        R.unitRows = bandHeight;
+        // With one thread the jobs are rendered here as they are made: a single worker would only
+        // take them one by one while this thread waits. With more, every job of every step is
+        // queued before the workers start, so that no worker waits for this thread (which would
+        // have to share the processors with them); the steps then overlap on the workers.
+        std::vector<Render::LineJob*> jobs;
+        int step = firstStep, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
+        for (int pass = 0;; ++pass) {
             {
                 std::lock_guard<std::mutex> lock(m_stepsMutex);
-                m_passSteps.push_back(sx);
+                m_passSteps.push_back(step);
             }
-            {
-                std::lock_guard<std::mutex> lock(R.stepLock);
-                R.stepJobsLeft = R.y1 < R.y0 ? 0 : (R.y1 - R.y0) / sy + 1;
+            const int rows = std::max(1, bandHeight / step);
+            for (int y = R.y0; y <= R.y1; y += rows * step) {
+                Render::LineJob* job = R.makeJob(y, step, psx, psy, pass == 0, rows, pass);
+                if (T == 1) {
+                    R.renderLine(*job);
+                    delete job;
+                } else {
+                    jobs.push_back(job);
+                }
             }
-            for (int y = R.y0; y <= R.y1; y += sy) {
-                if (onThisThread)
-                    R.renderLine(Render::LineJob{&R, y, sx, sy, psx, psy, first});
-                else
-                    queue.push(new Render::LineJob{&R, y, sx, sy, psx, psy, first});
-            }
-            R.waitForStep();
-            if (m_abort) break;
             passGate();
-            if (sx == 1 && sy == 1) break;
-            psx = sx;
-            psy = sy;
-            sx = std::max(1, sx / 2);
-            sy = std::max(1, sy / 2);
-            first = false;
+            if (m_abort || step == 1) break;
+            psx = psy = step;
+            step = std::max(1, step / 2);
         }
-        for (size_t k = 0; k < pool.size(); ++k)
-            queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
-        for (std::thread& t : pool) t.join();
+        if (T > 1) {
+            NaMTJobQueue<Render::LineJob*> queue(unsigned(jobs.size()) + T);
+            for (Render::LineJob* job : jobs) queue.push(job);
+            for (unsigned k = 0; k < T; ++k)
+                queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
+            std::vector<std::thread> pool;
+            for (unsigned k = 0; k < T; ++k)
+                pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
+            for (std::thread& t : pool) t.join();
+        }
     }
 
     // The anti-aliasing pass.

@@ -2,10 +2,11 @@
 
 // The render driver: one render at a time on a thread of its own, which turns the document
 // into a ray-traced image. It measures the scene, builds the ray tracer from the settings, runs
-// the photon pre-pass of global illumination and then hands the image row by row to worker
-// threads (with one thread, the render thread renders the rows itself) in progressive passes (a
-// coarse preview first, each later pass tracing only what the earlier ones did not), followed
-// by the adaptive anti-aliasing pass; depth of field traces a grid of lens rays per sample.
+// the photon pre-pass of global illumination and then hands the image in bands of rows to
+// worker threads (with one thread, the render thread renders the bands itself) in progressive
+// passes (a coarse preview first, each later pass tracing only what the earlier ones did not;
+// a band of a pass starts as soon as the earlier passes are done with its rows), followed by
+// the adaptive anti-aliasing pass; depth of field traces a grid of lens rays per sample.
 // Workers stop at every pixel for the pause gate and drain their queues without work once a
 // stop is requested, so a stop ends within a pixel's time and leaves the rows finished so far
 // in the image.

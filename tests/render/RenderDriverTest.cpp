@@ -338,6 +338,58 @@ TEST(RenderDriver, OneThreadEqualsAllCoresPixelForPixel) {
     }
 }
 
+// The steps of a progressive render overlap on the workers, each band of rows waiting only for
+// the earlier steps over its rows; with many threads and small bands, in renders of several
+// steps, of sizes that the bands and steps do not divide, and of rectangles away from the
+// image's corner, the result must still be that of one thread.
+TEST(RenderDriver, OverlappingStepsEqualOneThreadPixelForPixel) {
+    BallsDocument scene;
+    // A wall behind the balls and more lights: every ray meets something and casts several
+    // shadow rays, so that no band is quickly done.
+    scene.doc.m_figures.push_back(new Na3DViewTriangle(
+        Na3DTriangle(Na3DPoint(-4, -1000, -1000), Na3DPoint(-4, 1000, -1000),
+                     Na3DPoint(-4, 0, 1000)),
+        scene.doc.GetMaterialByColor(0xFFFFFF, true, false)));
+    for (const Na3DPoint& at : {Na3DPoint(8, -6, 2), Na3DPoint(6, 0, -1), Na3DPoint(9, 5, 4)})
+        scene.doc.m_figures.push_back(new Na3DViewLight(at, 0x404040, 0.5, 2));
+    struct Case {
+        int width, height;
+        NaRenderRect rect;
+        bool antialias;
+        int threads;
+    };
+    const Case cases[] = {
+        {330, 250, {0, 0, 330, 250}, false, 5},   {330, 250, {0, 0, 330, 250}, true, 5},
+        {203, 157, {0, 0, 203, 157}, false, 16},  {203, 157, {0, 0, 203, 157}, true, 16},
+        {330, 250, {17, 23, 317, 241}, false, 3}, {330, 250, {17, 23, 317, 241}, true, 7},
+        // Few, long rows and more threads than a step has jobs: the next step's jobs start
+        // while those of the coarse step over the same rows are still running (the coarse
+        // blocks painted late over finer pixels show here; with anti-aliasing the final pass
+        // would paint over them again).
+        {8000, 52, {0, 0, 8000, 52}, false, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", anti-aliasing "
+                                        << c.antialias << ", " << c.threads << " threads");
+        NaRenderSettings one = plainSettings(1), many = plainSettings(c.threads);
+        one.antialiasing = many.antialiasing = c.antialias;
+        one.preserveAlpha = many.preserveAlpha = true;
+        one.preserveDepth = many.preserveDepth = true;
+        NaRenderDriver a(one), b(many);
+        a.setImageSize(c.width, c.height);
+        b.setImageSize(c.width, c.height);
+        const NaRenderViewSetup view = cameraFor(c.width, c.height);
+        ASSERT_TRUE(a.renderNow(&scene.doc, view, c.rect));
+        ASSERT_TRUE(b.renderNow(&scene.doc, view, c.rect));
+        EXPECT_GE(b.lastPassSteps().size(), 2u);
+        EXPECT_EQ(differences(a.image(), b.image()), 0);
+        for (int i = 0; i < c.width * c.height; ++i) {
+            ASSERT_EQ(a.maskBuffer()[i], b.maskBuffer()[i]) << i;
+            ASSERT_EQ(a.depthBuffer()[i], b.depthBuffer()[i]) << i;
+        }
+    }
+}
+
 TEST(RenderDriver, MaskAndDepthFollowTheFigures) {
     BallsDocument scene;
     scene.doc.m_figures[3]->m_shown = false;  // the floor: leave background around the balls
