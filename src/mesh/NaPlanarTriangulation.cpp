@@ -1324,7 +1324,9 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     const SegmentInput in{points, starts, ends, values, freeValue};
     const bool clean = segmentsAreClean(in, mnx, mny, mxx, mxy);
 
-    std::vector<Na2DPoint> copy(points);
+    std::vector<Na2DPoint> copy;
+    copy.reserve(np + 4);
+    copy.assign(points.begin(), points.end());
     if (enclose) {
         // The corners only need to lie outside the hull: the hull edges are made edges before
         // the corners go. Closer corners keep the kernel's quantisation fine for the points.

@@ -510,10 +510,8 @@ void Hull<K>::linkConeByRotation() {
 
 template <int K>
 void Hull<K>::lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) const {
-    std::vector<int> number;  // output simplex of each lower facet, -1 for the others
-    if (neighbours) number.assign(facets_.size(), -1);
+    // The lower facets first, so that the output is sized once.
     std::vector<int> lower;
-    int count = 0;
     uint32_t below[K];
     for (size_t g = 0; g < facets_.size(); ++g) {
         const Facet<K>& f = facets_[g];
@@ -531,16 +529,15 @@ void Hull<K>::lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) c
                                    qdiff(0, c0[2]));
         else
             lowerSign = NaSimplexKernel::orientation(K, c, below);
-        if (lowerSign < 0) {
-            for (int i = 0; i < K; ++i) out.push_back(sorted_[f.v[i]]);
-            if (neighbours) {
-                number[g] = count;
-                lower.push_back(static_cast<int>(g));
-            }
-            ++count;
-        }
+        if (lowerSign < 0) lower.push_back(static_cast<int>(g));
     }
+    out.reserve(out.size() + lower.size() * K);
+    for (int g : lower)
+        for (int i = 0; i < K; ++i) out.push_back(sorted_[facets_[g].v[i]]);
     if (!neighbours) return;
+    std::vector<int> number(facets_.size(), -1);  // output simplex of each lower facet
+    for (size_t k = 0; k < lower.size(); ++k) number[lower[k]] = static_cast<int>(k);
+    neighbours->reserve(neighbours->size() + lower.size() * K);
     for (int g : lower) {
         const Facet<K>& f = facets_[g];
         for (int j = 0; j < K; ++j) {
