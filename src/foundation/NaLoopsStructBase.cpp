@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "foundation/NaIntrusiveList.h"
+
 NaLoopsStructBase::~NaLoopsStructBase() {
     NaLoopsStructBase::clear();
 }
@@ -31,25 +33,11 @@ NaLoopsStructBase_Segment* NaLoopsStructBase::newSegment() {
 }
 
 void NaLoopsStructBase::addVertex(NaLoopsStructBase_Vertex* v) {
-    v->prev = m_lastVertex;
-    v->next = nullptr;
-    if (m_lastVertex)
-        m_lastVertex->next = v;
-    else
-        m_firstVertex = v;
-    m_lastVertex = v;
-    ++m_vertexCount;
+    naListAppend(m_firstVertex, m_lastVertex, m_vertexCount, v);
 }
 
 void NaLoopsStructBase::addSegment(NaLoopsStructBase_Segment* s) {
-    s->prev = m_lastSegment;
-    s->next = nullptr;
-    if (m_lastSegment)
-        m_lastSegment->next = s;
-    else
-        m_firstSegment = s;
-    m_lastSegment = s;
-    ++m_segmentCount;
+    naListAppend(m_firstSegment, m_lastSegment, m_segmentCount, s);
 }
 
 bool NaLoopsStructBase::connect(NaLoopsStructBase_Segment* s, NaLoopsStructBase_Vertex* a,

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "foundation/NaIntrusiveList.h"
+
 // A polygon mesh held as vertices, half-edges and faces, each kind in an intrusive doubly linked
 // list with a count. Derived structures pick the element classes through the three factory
 // operations and carry their own per-element data across edits through the three copy hooks.
@@ -77,16 +79,16 @@ public:
     virtual void copyFaceData(const Face* src, Face* dst);
 
     // List maintenance, constant time; nothing is created or deleted.
-    void appendVertex(Vertex* v) { appendTo(m_firstVertex, m_lastVertex, m_vertexCount, v); }
+    void appendVertex(Vertex* v) { naListAppend(m_firstVertex, m_lastVertex, m_vertexCount, v); }
     void appendHalfEdge(HalfEdge* h) {
-        appendTo(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
+        naListAppend(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
     }
-    void appendFace(Face* f) { appendTo(m_firstFace, m_lastFace, m_faceCount, f); }
-    void unlinkVertex(Vertex* v) { unlinkFrom(m_firstVertex, m_lastVertex, m_vertexCount, v); }
+    void appendFace(Face* f) { naListAppend(m_firstFace, m_lastFace, m_faceCount, f); }
+    void unlinkVertex(Vertex* v) { naListUnlink(m_firstVertex, m_lastVertex, m_vertexCount, v); }
     void unlinkHalfEdge(HalfEdge* h) {
-        unlinkFrom(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
+        naListUnlink(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, h);
     }
-    void unlinkFace(Face* f) { unlinkFrom(m_firstFace, m_lastFace, m_faceCount, f); }
+    void unlinkFace(Face* f) { naListUnlink(m_firstFace, m_lastFace, m_faceCount, f); }
 
     Vertex* firstVertex() const { return m_firstVertex; }
     Vertex* lastVertex() const { return m_lastVertex; }
@@ -142,31 +144,6 @@ protected:
 
 private:
     void deleteAll();
-
-    template <typename E>
-    static void appendTo(E*& first, E*& last, int& count, E* e) {
-        e->prev = last;
-        e->next = nullptr;
-        if (last)
-            last->next = e;
-        else
-            first = e;
-        last = e;
-        ++count;
-    }
-    template <typename E>
-    static void unlinkFrom(E*& first, E*& last, int& count, E* e) {
-        if (e->prev)
-            e->prev->next = e->next;
-        else
-            first = e->next;
-        if (e->next)
-            e->next->prev = e->prev;
-        else
-            last = e->prev;
-        e->prev = e->next = nullptr;
-        --count;
-    }
 
     Vertex* m_firstVertex = nullptr;
     Vertex* m_lastVertex = nullptr;
