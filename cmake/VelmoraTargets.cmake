@@ -33,6 +33,11 @@ function(velmora_test folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Test sources are set-up and checks that run once: full optimisation costs build time that the
+  # run never wins back. The code under test keeps the build type's flags in its own libraries.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   set(has_main FALSE)
   foreach(s ${sources})
     get_filename_component(n ${s} NAME)
