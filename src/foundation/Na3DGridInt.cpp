@@ -74,7 +74,8 @@ size_t Na3DGridInt::memoryBytes() const {
     size_t bytes = sizeof(*this) + m_triangles.capacity() * sizeof(Triangle);
     if (m_packed)
         return bytes + m_recordArray.capacity() * sizeof(Record) +
-               (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t);
+               (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
+               m_occupied.capacity() * sizeof(uint64_t);
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Heap blocks are rounded to 16 bytes.
     return bytes + m_records.size() * sizeof(Record) + cells * sizeof(Item*) + m_itemCount * 16;
@@ -221,6 +222,9 @@ void Na3DGridInt::pack() {
         }
     }
     m_cellStart[cells] = uint32_t(m_cellItems.size());
+    m_occupied.assign((cells + 63) / 64, 0);
+    for (size_t i = 0; i < cells; ++i)
+        if (m_cellStart[i + 1] != m_cellStart[i]) m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
     gridHeap().deallocate(m_cells, cells * sizeof(Item*));
     m_cells = nullptr;
     m_itemCount = 0;
@@ -294,10 +298,12 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
         if (sign[a] == 0) {
             c->invVector[a] = 0;
             c->next[a] = std::numeric_limits<double>::infinity();
+            c->delta[a] = 0;
         } else {
             c->invVector[a] = 1.0 / D[a];
             const double boundary = double(m_min[a]) + double(sign[a] > 0 ? k + 1 : k) * cs;
             c->next[a] = (boundary - O[a]) * c->invVector[a];
+            c->delta[a] = cs * std::fabs(c->invVector[a]);
         }
         // Record test in normalised coordinates.
         c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
@@ -313,8 +319,17 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
 void Na3DGridInt::setCell(RayContext* c) const {
     if (m_packed) {
         c->item = nullptr;
-        c->cursor = m_cellItems.data() + m_cellStart[size_t(c->linear)];
-        c->cursorEnd = m_cellItems.data() + m_cellStart[size_t(c->linear) + 1];
+        const size_t i = size_t(c->linear);
+        if (!((m_occupied[i >> 6] >> (i & 63)) & 1)) {
+            c->cursor = c->cursorEnd = nullptr;
+            return;
+        }
+        c->cursor = m_cellItems.data() + m_cellStart[i];
+        c->cursorEnd = m_cellItems.data() + m_cellStart[i + 1];
+        // The cell's triangles are tested one after the other: ask for all of them at once.
+        const Triangle* triangles = m_triangles.data();
+        for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
+            if (*p & kTriangleItem) __builtin_prefetch(triangles + (*p & ~kTriangleItem));
     } else {
         c->item = m_cells[c->linear];
         c->cursor = c->cursorEnd = nullptr;
@@ -367,7 +382,7 @@ bool Na3DGridInt::boxMet(const RayContext* c, const Record* r) {
     return tOut >= tIn && tOut > double(kParallel) && tIn < 1.00005;
 }
 
-bool Na3DGridInt::step(RayContext* c) const {
+inline bool Na3DGridInt::step(RayContext* c) const {
     int a;
     if (c->next[0] < c->next[1] && c->next[0] < c->next[2])
         a = 0;
@@ -383,10 +398,9 @@ bool Na3DGridInt::step(RayContext* c) const {
     c->index[a] = k;
     const int stride = a == 0 ? 1 : (a == 1 ? m_n[0] : m_layer);
     c->linear += c->sign[a] * stride;
-    const double boundary =
-        double(m_min[a]) + double(c->sign[a] > 0 ? k + 1 : k) * double(m_cellSize[a]);
-    c->next[a] = (boundary - c->origin[a]) * c->invVector[a];
-    setCell(c);
+    // Summed rather than recomputed: over the few thousand cells of a walk the sum strays by
+    // far less than the margin triangles are listed with.
+    c->next[a] += c->delta[a];
     return true;
 }
 
@@ -436,7 +450,18 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
             }
         }
         newCell = true;
-        if (!step(c)) return false;
+        if (m_packed) {
+            // Empty cells are passed by their bit alone.
+            const uint64_t* occupied = m_occupied.data();
+            for (;;) {
+                if (!step(c)) return false;
+                const size_t i = size_t(c->linear);
+                if ((occupied[i >> 6] >> (i & 63)) & 1) break;
+            }
+        } else if (!step(c)) {
+            return false;
+        }
+        setCell(c);
     }
 }
 

@@ -123,6 +123,9 @@ private:
     // packed: record numbers, or for a triangle kTriangleItem + the number of its corner record
     std::vector<uint32_t> m_cellItems;
     static constexpr uint32_t kTriangleItem = 0x80000000u;
+    // packed: one bit a cell, set for a cell that lists something (small enough to stay in the
+    // cache while the walk crosses the many empty cells)
+    std::vector<uint64_t> m_occupied;
     int m_n[3];
     int m_layer;  // nx * ny
     int m_last[3];
@@ -148,6 +151,7 @@ struct Na3DGridInt::RayContext {
     int sign[3];        // +1, -1, or 0 for a degenerate axis
     double invVector[3];  // 1 / vector per non-degenerate axis
     double next[3];       // segment parameter of the next cell boundary per axis
+    double delta[3];      // segment parameter per cell per axis
     double tFar;          // where the walk ends
     double vectorLength;  // |vector|
     int linear;
