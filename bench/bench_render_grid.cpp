@@ -21,6 +21,7 @@
 #include "NaRenderTestSupport.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaTPolyMesh.h"
+#include "foundation/Na3DGridInt.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
 
@@ -164,6 +165,8 @@ void BM_RenderGridMemory(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.rt);
     state.counters["triangles"] = double(s.triangles);
     state.counters["bytes/triangle"] = s.rayTracerBytes / double(s.triangles);
+    state.counters["grid bytes/triangle"] =
+        double(s.rt->grid->memoryBytes()) / double(s.triangles);
 }
 
 #ifdef VELMORA_HAVE_EMBREE

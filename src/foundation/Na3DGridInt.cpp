@@ -78,7 +78,8 @@ size_t Na3DGridInt::memoryBytes() const {
                m_occupied.capacity() * sizeof(uint64_t);
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Heap blocks are rounded to 16 bytes.
-    return bytes + m_records.size() * sizeof(Record) + cells * sizeof(Item*) + m_itemCount * 16;
+    return bytes + m_records.size() * sizeof(Record) + (m_cells ? cells * sizeof(Item*) : 0) +
+           m_itemCount * 16 + m_pending.capacity() * sizeof(m_pending[0]);
 }
 
 // Cells lo..hi-1 covered on one axis by a normalised box.
@@ -94,7 +95,19 @@ void Na3DGridInt::cellRange(const float* nbox, int a, int& lo, int& hi) const {
     hi = h > m_n[a] ? m_n[a] : (h < 0.0 ? 0 : int(h));
 }
 
-void Na3DGridInt::addItem(int linear, const Record* r) {
+void Na3DGridInt::fillForPacking() {
+    if (m_bulk || m_packed || !m_records.empty()) return;
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    gridHeap().deallocate(m_cells, cells * sizeof(Item*));
+    m_cells = nullptr;
+    m_bulk = true;
+}
+
+void Na3DGridInt::addItem(int linear, const Record* r, size_t item) {
+    if (m_bulk) {
+        m_pending.emplace_back(uint32_t(linear), uint32_t(item));
+        return;
+    }
     Item* it = gridHeap().create<Item>(Item{r, m_cells[linear]});
     m_cells[linear] = it;
     ++m_itemCount;
@@ -105,6 +118,7 @@ Na3DGridInt::Record* Na3DGridInt::newRecord() {
     m_records.push_back(Record{});
     Record* r = &m_records.back();
     r->triangle = -1;
+    ++m_recordTotal;
     return r;
 }
 
@@ -121,8 +135,19 @@ bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, floa
     for (int a = 0; a < 3; ++a) cellRange(r->box, a, lo[a], hi[a]);
     for (int z = lo[2]; z < hi[2]; ++z)
         for (int y = lo[1]; y < hi[1]; ++y)
-            for (int x = lo[0]; x < hi[0]; ++x) addItem(x + y * m_n[0] + z * m_layer, r);
+            for (int x = lo[0]; x < hi[0]; ++x)
+                addItem(x + y * m_n[0] + z * m_layer, r, m_records.size() - 1);
     return true;
+}
+
+void Na3DGridInt::triangleBox(const Triangle& t, float* box) const {
+    for (int a = 0; a < 3; ++a) {
+        const double p0 = t.base[a] + t.e1[a], p1 = t.base[a] + t.e2[a], p2 = t.base[a];
+        const double hi = std::max({p0, p1, p2});
+        const double lo = std::min({p0, p1, p2});
+        box[a] = float((hi - m_min[a]) * m_invExtent[a] + NaEpsilon);
+        box[a + 3] = float((lo - m_min[a]) * m_invExtent[a] - NaEpsilon);
+    }
 }
 
 bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
@@ -143,25 +168,34 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
     for (int k = 0; k < 9; ++k)
         if (!std::isfinite(v[k])) return false;
 
-    Record* r = newRecord();
-    for (int a = 0; a < 3; ++a) {
-        const double hi = std::max({v[a], v[a + 3], v[a + 6]});
-        const double lo = std::min({v[a], v[a + 3], v[a + 6]});
-        r->box[a] = float((hi - m_min[a]) * m_invExtent[a] + NaEpsilon);
-        r->box[a + 3] = float((lo - m_min[a]) * m_invExtent[a] - NaEpsilon);
-    }
-    r->id = id;
-    r->triangle = int(m_triangles.size());
+    if (m_packed) throw std::logic_error("Na3DGridInt: insertion after pack");
+    if (m_triangles.size() >= kTriangleItem)
+        throw std::length_error("Na3DGridInt: too many triangles");
     Triangle tri;
-    tri.record = int(m_records.size()) - 1;
+    tri.id = id;
     for (int a = 0; a < 3; ++a) {
         tri.base[a] = v[6 + a];
         tri.e1[a] = v[a] - v[6 + a];
         tri.e2[a] = v[3 + a] - v[6 + a];
     }
+    const size_t number = m_triangles.size();
     m_triangles.push_back(tri);
+    float box[6];
+    triangleBox(tri, box);
+    // Filled for packing, a triangle keeps no record; otherwise its record lists it.
+    const Record* r = nullptr;
+    if (!m_bulk) {
+        Record* nr = newRecord();
+        std::copy(box, box + 6, nr->box);
+        nr->id = id;
+        nr->triangle = int(number);
+        r = nr;
+    } else {
+        ++m_recordTotal;
+    }
+    const size_t item = kTriangleItem | number;
     int lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) cellRange(r->box, a, lo[a], hi[a]);
+    for (int a = 0; a < 3; ++a) cellRange(box, a, lo[a], hi[a]);
 
     // The plane meets a cell when n . corner + d lies within a small margin of zero somewhere
     // between the cell's corners of smallest and largest n . corner. The margin is a fraction of
@@ -186,7 +220,7 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
                         high += nrm[a] * c0;
                     }
                 }
-                if (low <= margin && high >= -margin) addItem(x + y * m_n[0] + z * m_layer, r);
+                if (low <= margin && high >= -margin) addItem(x + y * m_n[0] + z * m_layer, r, item);
             }
     return true;
 }
@@ -195,9 +229,10 @@ void Na3DGridInt::pack() {
     if (m_packed) return;
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Records by their position, so that items can name them by number.
-    if (m_records.size() >= kTriangleItem) throw std::length_error("Na3DGridInt: too many records");
+    if (m_records.size() >= kTriangleItem)
+        throw std::length_error("Na3DGridInt: too many records");
     m_recordArray.assign(m_records.begin(), m_records.end());
-    // Triangles are named through their corner record; boxes by their number.
+    // Triangles are named by their own number, boxes by their record's.
     std::unordered_map<const Record*, uint32_t> number;
     {
         uint32_t k = 0;
@@ -208,6 +243,21 @@ void Na3DGridInt::pack() {
     }
     m_cellStart.assign(cells + 1, 0);
     m_cellItems.clear();
+    if (m_bulk) {
+        // A counting sort by cell; within a cell the latest entry first, as a cell list has it.
+        for (const auto& e : m_pending) ++m_cellStart[e.first + 1];
+        for (size_t i = 0; i < cells; ++i) m_cellStart[i + 1] += m_cellStart[i];
+        m_cellItems.resize(m_pending.size());
+        std::vector<uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (auto e = m_pending.rbegin(); e != m_pending.rend(); ++e)
+            m_cellItems[fill[e->first]++] = e->second;
+        std::vector<std::pair<uint32_t, uint32_t>>().swap(m_pending);
+        std::deque<Record>().swap(m_records);
+        m_bulk = false;
+        m_packed = true;
+        finishPacking();
+        return;
+    }
     m_cellItems.reserve(m_itemCount);
     for (size_t i = 0; i < cells; ++i) {
         m_cellStart[i] = uint32_t(m_cellItems.size());
@@ -222,14 +272,20 @@ void Na3DGridInt::pack() {
         }
     }
     m_cellStart[cells] = uint32_t(m_cellItems.size());
-    m_occupied.assign((cells + 63) / 64, 0);
-    for (size_t i = 0; i < cells; ++i)
-        if (m_cellStart[i + 1] != m_cellStart[i]) m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
     gridHeap().deallocate(m_cells, cells * sizeof(Item*));
     m_cells = nullptr;
     m_itemCount = 0;
     std::deque<Record>().swap(m_records);
     m_packed = true;
+    finishPacking();
+}
+
+void Na3DGridInt::finishPacking() {
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    m_occupied.assign((cells + 63) / 64, 0);
+    for (size_t i = 0; i < cells; ++i)
+        if (m_cellStart[i + 1] != m_cellStart[i]) m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
+    m_triangles.shrink_to_fit();
 }
 
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
@@ -361,21 +417,20 @@ bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
     return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
 }
 
-bool Na3DGridInt::boxMet(const RayContext* c, const Record* r) {
+bool Na3DGridInt::boxMet(const RayContext* c, const float* box) {
     double tIn = -1e300, tOut = 1e300;
     for (int a = 0; a < 3; ++a) {
         if (c->sign[a] == 0) {
             // The origin and the boxes are normalised apart (in double and in single precision):
             // a bound the origin lies on must not be lost to their rounding.
-            if (c->originN[a] < double(r->box[a + 3]) - 1e-6 ||
-                c->originN[a] > double(r->box[a]) + 1e-6)
+            if (c->originN[a] < double(box[a + 3]) - 1e-6 || c->originN[a] > double(box[a]) + 1e-6)
                 return false;
             continue;
         }
         const int in = c->enterSide[a];
         const int out = in < 3 ? in + 3 : in - 3;
-        const double t0 = (double(r->box[in]) - c->originN[a]) * c->invVecN[a];
-        const double t1 = (double(r->box[out]) - c->originN[a]) * c->invVecN[a];
+        const double t0 = (double(box[in]) - c->originN[a]) * c->invVecN[a];
+        const double t1 = (double(box[out]) - c->originN[a]) * c->invVecN[a];
         tIn = std::max(tIn, t0);
         tOut = std::min(tOut, t1);
     }
@@ -406,7 +461,7 @@ inline bool Na3DGridInt::step(RayContext* c) const {
 
 // Whether a record that passed its test is new in this walk (only records that pass are
 // remembered, so the list stays short).
-bool Na3DGridInt::remember(RayContext* c, const Record* r) {
+bool Na3DGridInt::remember(RayContext* c, const void* r) {
     if (c->reported.size() < 32) {
         if (std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end())
             return false;
@@ -426,15 +481,17 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
             const Triangle* triangles = m_triangles.data();
             while (c->cursor != c->cursorEnd) {
                 const uint32_t item = *c->cursor++;
-                const Record* r;
                 if (item & kTriangleItem) {
                     const Triangle& t = triangles[item & ~kTriangleItem];
                     if (!triangleMet(c, t)) continue;
-                    r = records + t.record;
-                } else {
-                    r = records + item;
+                    float box[6];
+                    triangleBox(t, box);
+                    if (!boxMet(c, box) || !remember(c, &t)) continue;
+                    id = t.id;
+                    return true;
                 }
-                if (!boxMet(c, r) || !remember(c, r)) continue;
+                const Record* r = records + item;
+                if (!boxMet(c, r->box) || !remember(c, r)) continue;
                 id = r->id;
                 return true;
             }
@@ -442,9 +499,12 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
             while (c->item) {
                 const Record* r = c->item->record;
                 c->item = c->item->next;
-                if (r->triangle >= 0 && !triangleMet(c, m_triangles[size_t(r->triangle)]))
+                if (r->triangle >= 0) {
+                    const Triangle& t = m_triangles[size_t(r->triangle)];
+                    if (!triangleMet(c, t) || !boxMet(c, r->box) || !remember(c, &t)) continue;
+                } else if (!boxMet(c, r->box) || !remember(c, r)) {
                     continue;
-                if (!boxMet(c, r) || !remember(c, r)) continue;
+                }
                 id = r->id;
                 return true;
             }

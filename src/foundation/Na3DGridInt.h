@@ -47,7 +47,7 @@ public:
         double base[3];
         double e1[3];
         double e2[3];
-        int record;  // the number of its record
+        int id;
     };
     struct RayContext;
 
@@ -73,6 +73,10 @@ public:
     // Lays the cells out for walking (see above); once, after the last insertion. cell() lists
     // are gone afterwards.
     void pack();
+    // Before the first insertion, for a grid that will be packed: insertions then only note
+    // their cells (eight bytes an entry, given back by pack()) and keep no cell lists at all, so
+    // that filling leaves nothing behind on the grid heap. cell() is empty in this mode.
+    void fillForPacking();
     bool packed() const { return m_packed; }
 
     // false (no context) when the segment misses the grid, or runs parallel to a slab (a vector
@@ -99,18 +103,21 @@ public:
     const Item* cell(int x, int y, int z) const {
         return m_cells ? m_cells[x + y * m_n[0] + z * m_layer] : nullptr;
     }
-    size_t recordCount() const { return m_packed ? m_recordArray.size() : m_records.size(); }
+    size_t recordCount() const { return m_recordTotal; }
     // Bytes the grid holds (cells, lists, records and triangles).
     size_t memoryBytes() const;
 
 private:
     void cellRange(const float* nbox, int axis, int& lo, int& hi) const;
-    void addItem(int linear, const Record* r);
+    void addItem(int linear, const Record* r, size_t number);
     Record* newRecord();
+    void finishPacking();
     bool step(RayContext* c) const;
     static bool triangleMet(const RayContext* c, const Triangle& t);
-    static bool boxMet(const RayContext* c, const Record* r);
-    static bool remember(RayContext* c, const Record* r);
+    static bool boxMet(const RayContext* c, const float* box);
+    static bool remember(RayContext* c, const void* key);
+    // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
+    void triangleBox(const Triangle& t, float* box) const;
     void setCell(RayContext* c) const;
 
     std::deque<Record> m_records;
@@ -118,9 +125,13 @@ private:
     Item** m_cells = nullptr;
     size_t m_itemCount = 0;
     bool m_packed = false;
+    bool m_bulk = false;
+    size_t m_recordTotal = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
     std::vector<uint32_t> m_cellStart;     // packed: cell i lists m_cellItems[start[i]..start[i+1])
-    // packed: record numbers, or for a triangle kTriangleItem + the number of its corner record
+    // packed: record numbers of boxes, or for a triangle kTriangleItem + its number (a packed
+    // triangle needs no record: its box follows from its corners)
     std::vector<uint32_t> m_cellItems;
     static constexpr uint32_t kTriangleItem = 0x80000000u;
     // packed: one bit a cell, set for a cell that lists something (small enough to stay in the
@@ -139,9 +150,10 @@ private:
 
 // The walk state of one ray (its own, so that threads can walk at once).
 struct Na3DGridInt::RayContext {
-    // Records already reported in this walk; searched linearly while few, then through the set.
-    std::vector<const Record*> reported;
-    std::unordered_set<const Record*> reportedSet;
+    // Records (or triangles) already reported in this walk; searched linearly while few, then
+    // through the set.
+    std::vector<const void*> reported;
+    std::unordered_set<const void*> reportedSet;
     double origin[3];
     double vector[3];
     double originN[3];  // origin in normalised coordinates

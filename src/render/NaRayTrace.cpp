@@ -166,6 +166,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     grid = std::make_unique<Na3DGridInt>(float(bmax[0] + ext), float(bmax[1] + ext),
                                          float(bmax[2] + ext), float(bmin[0] - ext),
                                          float(bmin[1] - ext), float(bmin[2] - ext), nx, ny, nz);
+    grid->fillForPacking();
     std::vector<int> onScreen;
     for (int i = 0; i < int(parts.size()); ++i) {
         const NaRTObject* p = parts[size_t(i)];
