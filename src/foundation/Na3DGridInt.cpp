@@ -75,7 +75,8 @@ size_t Na3DGridInt::memoryBytes() const {
     if (m_packed)
         return bytes + m_recordArray.capacity() * sizeof(Record) +
                (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
-               m_occupied.capacity() * sizeof(uint64_t);
+               m_occupied.capacity() * sizeof(uint64_t) +
+               m_occupiedBefore.capacity() * sizeof(uint32_t);
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Heap blocks are rounded to 16 bytes.
     return bytes + m_records.size() * sizeof(Record) + (m_cells ? cells * sizeof(Item*) : 0) +
@@ -280,11 +281,21 @@ void Na3DGridInt::pack() {
     finishPacking();
 }
 
+// The bits of the occupied cells, and the item ranges kept for those cells only (most cells of
+// a fine mesh's grid are empty).
 void Na3DGridInt::finishPacking() {
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     m_occupied.assign((cells + 63) / 64, 0);
-    for (size_t i = 0; i < cells; ++i)
-        if (m_cellStart[i + 1] != m_cellStart[i]) m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
+    m_occupiedBefore.assign(m_occupied.size(), 0);
+    std::vector<uint32_t> starts;
+    for (size_t i = 0; i < cells; ++i) {
+        if ((i & 63) == 0) m_occupiedBefore[i >> 6] = uint32_t(starts.size());
+        if (m_cellStart[i + 1] == m_cellStart[i]) continue;
+        m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
+        starts.push_back(m_cellStart[i]);
+    }
+    starts.push_back(m_cellStart[cells]);
+    m_cellStart.swap(starts);
     m_triangles.shrink_to_fit();
 }
 
@@ -376,12 +387,15 @@ void Na3DGridInt::setCell(RayContext* c) const {
     if (m_packed) {
         c->item = nullptr;
         const size_t i = size_t(c->linear);
-        if (!((m_occupied[i >> 6] >> (i & 63)) & 1)) {
+        const uint64_t word = m_occupied[i >> 6];
+        if (!((word >> (i & 63)) & 1)) {
             c->cursor = c->cursorEnd = nullptr;
             return;
         }
-        c->cursor = m_cellItems.data() + m_cellStart[i];
-        c->cursorEnd = m_cellItems.data() + m_cellStart[i + 1];
+        const size_t k = m_occupiedBefore[i >> 6] +
+                         size_t(__builtin_popcountll(word & ((uint64_t(1) << (i & 63)) - 1)));
+        c->cursor = m_cellItems.data() + m_cellStart[k];
+        c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
         // The cell's triangles are tested one after the other: ask for all of them at once.
         const Triangle* triangles = m_triangles.data();
         for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)

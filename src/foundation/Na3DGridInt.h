@@ -129,7 +129,8 @@ private:
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
-    std::vector<uint32_t> m_cellStart;     // packed: cell i lists m_cellItems[start[i]..start[i+1])
+    // packed: the k-th cell that lists anything lists m_cellItems[start[k]..start[k+1])
+    std::vector<uint32_t> m_cellStart;
     // packed: record numbers of boxes, or for a triangle kTriangleItem + its number (a packed
     // triangle needs no record: its box follows from its corners)
     std::vector<uint32_t> m_cellItems;
@@ -137,6 +138,7 @@ private:
     // packed: one bit a cell, set for a cell that lists something (small enough to stay in the
     // cache while the walk crosses the many empty cells)
     std::vector<uint64_t> m_occupied;
+    std::vector<uint32_t> m_occupiedBefore;  // packed: occupied cells before each bit word
     int m_n[3];
     int m_layer;  // nx * ny
     int m_last[3];
