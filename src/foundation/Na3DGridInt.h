@@ -25,13 +25,15 @@
 // where a ray runs parallel to a face, to the triangle's size in the triangle test. A grid of tiny
 // or huge parts therefore lists and finds them exactly as one of unit size.
 //
-// After the last insertion, pack() lays the cell lists out as one array of record numbers per
-// cell, contiguous in memory, and the records as one array; walks read those from then on.
+// After the last insertion, pack() lays the cell lists out as one array of item numbers per
+// occupied cell, contiguous in memory, with one bit a cell telling the empty ones, and the
+// records as one array; walks read those from then on. A grid filled for packing
+// (fillForPacking) keeps no cell lists while it is filled.
 class Na3DGridInt {
 public:
     // A part: its box in normalised grid coordinates, u = (v - min) / extent per axis, in the
     // order max x, max y, max z, min x, min y, min z, its identifier, and for a triangle the
-    // number of its corner record (-1 for a part that entered by its box).
+    // number of its Triangle (-1 for a part that entered by its box).
     struct Record {
         float box[6];
         int id;
