@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "foundation/NaConstants.h"
 #include "platform/NaPrivateHeap.h"
@@ -12,8 +15,18 @@ NaPrivateHeap& gridHeap() {
     return NaPrivateHeap::gridHeap();
 }
 
-// Slab test tolerances of the walk, in single precision.
+// Slab test tolerances of the walk: fractions of the segment, and of the grid's extent for the
+// origin of a segment parallel to a face.
 const float kParallel = 5e-5f;
+// A segment axis that moves less than this fraction of a cell over the whole segment is taken as
+// parallel: the walk never steps along it.
+const double kStill = 1e-9;
+// A plane within this fraction of a cell's depth along the normal lists the triangle there.
+const double kPlaneMargin = 1e-4;
+// The triangle test accepts weights down to -kWeightMargin (the parts' own tests allow at most
+// 5e-5) and, within kGrazing of the plane's direction, leaves the decision to the part.
+const double kWeightMargin = 1e-4;
+const double kGrazing = 1e-7;
 
 }  // namespace
 
@@ -46,14 +59,28 @@ Na3DGridInt::Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float m
 
 Na3DGridInt::~Na3DGridInt() {
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
-    for (size_t i = 0; i < cells; ++i)
-        for (Item* it = m_cells[i]; it;) {
-            Item* next = it->next;
-            gridHeap().destroy(it);
-            it = next;
-        }
-    gridHeap().deallocate(m_cells, cells * sizeof(Item*));
-    for (Record* r : m_records) gridHeap().destroy(r);
+    if (m_cells) {
+        for (size_t i = 0; i < cells; ++i)
+            for (Item* it = m_cells[i]; it;) {
+                Item* next = it->next;
+                gridHeap().destroy(it);
+                it = next;
+            }
+        gridHeap().deallocate(m_cells, cells * sizeof(Item*));
+    }
+}
+
+size_t Na3DGridInt::memoryBytes() const {
+    size_t bytes = sizeof(*this) + m_triangles.capacity() * sizeof(Triangle);
+    if (m_packed)
+        return bytes + m_recordArray.capacity() * sizeof(Record) +
+               (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
+               m_occupied.capacity() * sizeof(uint64_t) +
+               m_occupiedBefore.capacity() * sizeof(uint32_t);
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    // Heap blocks are rounded to 16 bytes.
+    return bytes + m_records.size() * sizeof(Record) + (m_cells ? cells * sizeof(Item*) : 0) +
+           m_itemCount * 16 + m_pending.capacity() * sizeof(m_pending[0]);
 }
 
 // Cells lo..hi-1 covered on one axis by a normalised box.
@@ -69,56 +96,123 @@ void Na3DGridInt::cellRange(const float* nbox, int a, int& lo, int& hi) const {
     hi = h > m_n[a] ? m_n[a] : (h < 0.0 ? 0 : int(h));
 }
 
-void Na3DGridInt::addItem(int linear, const Record* r) {
+void Na3DGridInt::fillForPacking() {
+    if (m_bulk || m_packed || !m_records.empty()) return;
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    gridHeap().deallocate(m_cells, cells * sizeof(Item*));
+    m_cells = nullptr;
+    m_bulk = true;
+}
+
+void Na3DGridInt::addItem(int linear, const Record* r, size_t item) {
+    if (m_bulk) {
+        m_pending.emplace_back(uint32_t(linear), uint32_t(item));
+        return;
+    }
     Item* it = gridHeap().create<Item>(Item{r, m_cells[linear]});
     m_cells[linear] = it;
+    ++m_itemCount;
+}
+
+Na3DGridInt::Record* Na3DGridInt::newRecord() {
+    if (m_packed) throw std::logic_error("Na3DGridInt: insertion after pack");
+    m_records.push_back(Record{});
+    Record* r = &m_records.back();
+    r->triangle = -1;
+    ++m_recordTotal;
+    return r;
 }
 
 bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, float minY, float minZ,
                             int id) {
     const float box[6] = {maxX, maxY, maxZ, minX, minY, minZ};
-    Record* r = gridHeap().create<Record>();
+    Record* r = newRecord();
     for (int a = 0; a < 3; ++a) {
         r->box[a] = (box[a] - m_min[a]) * m_invExtent[a];
         r->box[a + 3] = (box[a + 3] - m_min[a]) * m_invExtent[a];
     }
     r->id = id;
-    m_records.push_back(r);
     int lo[3], hi[3];
     for (int a = 0; a < 3; ++a) cellRange(r->box, a, lo[a], hi[a]);
     for (int z = lo[2]; z < hi[2]; ++z)
         for (int y = lo[1]; y < hi[1]; ++y)
-            for (int x = lo[0]; x < hi[0]; ++x) addItem(x + y * m_n[0] + z * m_layer, r);
+            for (int x = lo[0]; x < hi[0]; ++x)
+                addItem(x + y * m_n[0] + z * m_layer, r, m_records.size() - 1);
     return true;
+}
+
+void Na3DGridInt::triangleBox(const Triangle& t, float* box) const {
+    for (int a = 0; a < 3; ++a) {
+        const double p0 = t.base[a] + t.e1[a], p1 = t.base[a] + t.e2[a], p2 = t.base[a];
+        const double hi = std::max({p0, p1, p2});
+        const double lo = std::min({p0, p1, p2});
+        box[a] = float((hi - m_min[a]) * m_invExtent[a] + NaEpsilon);
+        box[a + 3] = float((lo - m_min[a]) * m_invExtent[a] - NaEpsilon);
+    }
 }
 
 bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
     const double nrm[3] = {plane[0], plane[1], plane[2]};
     const double d = plane[3];
-    if (std::fabs(nrm[0]) + std::fabs(nrm[1]) + std::fabs(nrm[2]) <= 5e-8) return false;
+    // The triangle's own normal measures what "degenerate" means at its size.
+    const double e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const double e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+    const double own[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                           e1[0] * e2[1] - e1[1] * e2[0]};
+    const double ownSum = std::fabs(own[0]) + std::fabs(own[1]) + std::fabs(own[2]);
+    const double nSum = std::fabs(nrm[0]) + std::fabs(nrm[1]) + std::fabs(nrm[2]);
+    if (!(nSum > 5e-8 * ownSum) || !(nSum > 0)) return false;
+    const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    const double l2 = std::sqrt(e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+    const double ownLength = std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+    if (!(ownLength > 1e-7 * l1 * l2)) return false;
+    for (int k = 0; k < 9; ++k)
+        if (!std::isfinite(v[k])) return false;
 
-    Record* r = gridHeap().create<Record>();
+    if (m_packed) throw std::logic_error("Na3DGridInt: insertion after pack");
+    if (m_triangles.size() >= kTriangleItem)
+        throw std::length_error("Na3DGridInt: too many triangles");
+    Triangle tri;
+    tri.id = id;
     for (int a = 0; a < 3; ++a) {
-        const double hi = std::max({v[a], v[a + 3], v[a + 6]});
-        const double lo = std::min({v[a], v[a + 3], v[a + 6]});
-        r->box[a] = float((hi - m_min[a]) * m_invExtent[a] + NaEpsilon);
-        r->box[a + 3] = float((lo - m_min[a]) * m_invExtent[a] - NaEpsilon);
+        tri.base[a] = v[6 + a];
+        tri.e1[a] = v[a] - v[6 + a];
+        tri.e2[a] = v[3 + a] - v[6 + a];
     }
-    r->id = id;
-    m_records.push_back(r);
+    const size_t number = m_triangles.size();
+    m_triangles.push_back(tri);
+    float box[6];
+    triangleBox(tri, box);
+    // Filled for packing, a triangle keeps no record; otherwise its record lists it.
+    const Record* r = nullptr;
+    if (!m_bulk) {
+        Record* nr = newRecord();
+        std::copy(box, box + 6, nr->box);
+        nr->id = id;
+        nr->triangle = int(number);
+        r = nr;
+    } else {
+        ++m_recordTotal;
+    }
+    const size_t item = kTriangleItem | number;
     int lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) cellRange(r->box, a, lo[a], hi[a]);
+    for (int a = 0; a < 3; ++a) cellRange(box, a, lo[a], hi[a]);
 
-    // The plane crosses a cell when n . corner + d, shifted by NaEpsilon, changes sign between
-    // the cell's corners of smallest and largest n . corner (a zero component counts negative).
+    // The plane meets a cell when n . corner + d lies within a small margin of zero somewhere
+    // between the cell's corners of smallest and largest n . corner. The margin is a fraction of
+    // the cell's depth along n, so neither the scale of n nor the size of the cells matters, and
+    // a plane on a cell boundary is listed on both sides of it.
+    double depth = 0;
+    for (int a = 0; a < 3; ++a) depth += std::fabs(nrm[a]) * double(m_cellSize[a]);
+    const double margin = kPlaneMargin * depth;
     for (int z = lo[2]; z < hi[2]; ++z)
         for (int y = lo[1]; y < hi[1]; ++y)
             for (int x = lo[0]; x < hi[0]; ++x) {
                 const int idx[3] = {x, y, z};
                 double low = d, high = d;
                 for (int a = 0; a < 3; ++a) {
-                    const double c0 = m_min[a] + double(idx[a]) * m_cellSize[a];
-                    const double c1 = c0 + m_cellSize[a];
+                    const double c0 = double(m_min[a]) + double(idx[a]) * double(m_cellSize[a]);
+                    const double c1 = c0 + double(m_cellSize[a]);
                     if (nrm[a] > 0) {
                         low += nrm[a] * c0;
                         high += nrm[a] * c1;
@@ -127,10 +221,82 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
                         high += nrm[a] * c0;
                     }
                 }
-                if ((low > NaEpsilon) != (high > NaEpsilon))
-                    addItem(x + y * m_n[0] + z * m_layer, r);
+                if (low <= margin && high >= -margin) addItem(x + y * m_n[0] + z * m_layer, r, item);
             }
     return true;
+}
+
+void Na3DGridInt::pack() {
+    if (m_packed) return;
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    // Records by their position, so that items can name them by number.
+    if (m_records.size() >= kTriangleItem)
+        throw std::length_error("Na3DGridInt: too many records");
+    m_recordArray.assign(m_records.begin(), m_records.end());
+    // Triangles are named by their own number, boxes by their record's.
+    std::unordered_map<const Record*, uint32_t> number;
+    {
+        uint32_t k = 0;
+        for (const Record& r : m_records) {
+            if (r.triangle < 0) number.emplace(&r, k);
+            ++k;
+        }
+    }
+    m_cellStart.assign(cells + 1, 0);
+    m_cellItems.clear();
+    if (m_bulk) {
+        // A counting sort by cell; within a cell the latest entry first, as a cell list has it.
+        for (const auto& e : m_pending) ++m_cellStart[e.first + 1];
+        for (size_t i = 0; i < cells; ++i) m_cellStart[i + 1] += m_cellStart[i];
+        m_cellItems.resize(m_pending.size());
+        std::vector<uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (auto e = m_pending.rbegin(); e != m_pending.rend(); ++e)
+            m_cellItems[fill[e->first]++] = e->second;
+        std::vector<std::pair<uint32_t, uint32_t>>().swap(m_pending);
+        std::deque<Record>().swap(m_records);
+        m_bulk = false;
+        m_packed = true;
+        finishPacking();
+        return;
+    }
+    m_cellItems.reserve(m_itemCount);
+    for (size_t i = 0; i < cells; ++i) {
+        m_cellStart[i] = uint32_t(m_cellItems.size());
+        // The list order is kept: the walk reports parts in the order it did before packing.
+        for (Item* it = m_cells[i]; it;) {
+            const int tri = it->record->triangle;
+            m_cellItems.push_back(tri >= 0 ? kTriangleItem | uint32_t(tri)
+                                           : number.at(it->record));
+            Item* next = it->next;
+            gridHeap().destroy(it);
+            it = next;
+        }
+    }
+    m_cellStart[cells] = uint32_t(m_cellItems.size());
+    gridHeap().deallocate(m_cells, cells * sizeof(Item*));
+    m_cells = nullptr;
+    m_itemCount = 0;
+    std::deque<Record>().swap(m_records);
+    m_packed = true;
+    finishPacking();
+}
+
+// The bits of the occupied cells, and the item ranges kept for those cells only (most cells of
+// a fine mesh's grid are empty).
+void Na3DGridInt::finishPacking() {
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
+    m_occupied.assign((cells + 63) / 64, 0);
+    m_occupiedBefore.assign(m_occupied.size(), 0);
+    std::vector<uint32_t> starts;
+    for (size_t i = 0; i < cells; ++i) {
+        if ((i & 63) == 0) m_occupiedBefore[i >> 6] = uint32_t(starts.size());
+        if (m_cellStart[i + 1] == m_cellStart[i]) continue;
+        m_occupied[i >> 6] |= uint64_t(1) << (i & 63);
+        starts.push_back(m_cellStart[i]);
+    }
+    starts.push_back(m_cellStart[cells]);
+    m_cellStart.swap(starts);
+    m_triangles.shrink_to_fit();
 }
 
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
@@ -150,131 +316,226 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
         if (!std::isfinite(O[a]) || !std::isfinite(D[a])) return false;
-    float enter[3], exit[3];
+    double enter[3], exit[3];
     int sign[3];
     for (int a = 0; a < 3; ++a) {
-        if (D[a] > kParallel) {
-            enter[a] = float((m_min[a] - O[a]) / D[a]);
-            exit[a] = float((m_max[a] - O[a]) / D[a]);
+        // An axis counts as parallel only when the whole segment moves a negligible part of a
+        // cell along it; then the origin must lie within the grid on that axis (with a margin
+        // relative to the grid's extent).
+        const double cellsMoved = std::fabs(D[a]) * double(m_invCellSize[a]);
+        if (cellsMoved > kStill && D[a] > 0) {
+            enter[a] = (double(m_min[a]) - O[a]) / D[a];
+            exit[a] = (double(m_max[a]) - O[a]) / D[a];
             sign[a] = 1;
-        } else if (D[a] < -kParallel) {
-            enter[a] = float((m_max[a] - O[a]) / D[a]);
-            exit[a] = float((m_min[a] - O[a]) / D[a]);
+        } else if (cellsMoved > kStill && D[a] < 0) {
+            enter[a] = (double(m_max[a]) - O[a]) / D[a];
+            exit[a] = (double(m_min[a]) - O[a]) / D[a];
             sign[a] = -1;
         } else {
-            if (O[a] < m_min[a] - kParallel || O[a] > m_max[a] + kParallel) return false;
-            enter[a] = -1e9f;
-            exit[a] = 1e9f;
+            const double g = double(kParallel) * double(m_extent[a]);
+            if (O[a] < m_min[a] - g || O[a] > m_max[a] + g) return false;
+            enter[a] = -1e300;
+            exit[a] = 1e300;
             sign[a] = 0;
         }
     }
-    float tNear = std::max({enter[0], enter[1], enter[2]}) + 1e-5f;
-    float tFar = std::min({exit[0], exit[1], exit[2]}) - 1e-5f;
-    if (!(tFar >= tNear) || tFar < -kParallel || tNear > 1.0f - kParallel) return false;
-    tFar = std::min(tFar, 1.0f);
-    tNear = std::max(tNear, 0.0f);
+    double tNear = std::max({enter[0], enter[1], enter[2]});
+    double tFar = std::min({exit[0], exit[1], exit[2]});
+    if (!(tFar >= tNear) || tFar < -double(kParallel) || tNear > 1.0 - double(kParallel))
+        return false;
+    tFar = std::min(tFar, 1.0);
+    tNear = std::max(tNear, 0.0);
 
     RayContext* c = &context;
     c->reported.clear();
     if (!c->reportedSet.empty()) c->reportedSet.clear();
+    c->tFar = tFar;
+    c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
     for (int a = 0; a < 3; ++a) {
         c->origin[a] = O[a];
         c->vector[a] = D[a];
         c->sign[a] = sign[a];
-        const float pos = float((O[a] + D[a] * tNear - m_min[a]) * m_invCellSize[a]);
-        const float span = float(D[a] * (tFar - tNear) * m_invCellSize[a]);
-        // Clamped as floats first: a far origin must not overflow the conversion to int.
-        auto cellIndex = [&](float v) {
-            return std::clamp(int(std::clamp(v, -1.0f, float(m_n[a]))), 0, m_last[a]);
-        };
-        c->index[a] = cellIndex(pos);
+        const double cs = double(m_cellSize[a]);
+        // The first cell is the one holding the entry point. Entering on a boundary toward
+        // falling coordinates starts in the cell above it, which the walk leaves at once.
+        const double at = sign[a] == 0 ? O[a] : O[a] + D[a] * tNear;
+        const double pos = std::clamp((at - double(m_min[a])) / cs, -1.0, double(m_n[a]));
+        const int k = std::clamp(int(std::floor(pos)), 0, m_last[a]);
+        c->index[a] = k;
         if (sign[a] == 0) {
-            c->lastIndex[a] = c->index[a];
-            c->stepT[a] = 1e9f;
-            c->remaining[a] = 1e9f;
+            c->invVector[a] = 0;
+            c->next[a] = std::numeric_limits<double>::infinity();
+            c->delta[a] = 0;
         } else {
-            c->lastIndex[a] = cellIndex(pos + span);
-            c->stepT[a] = 1.0f / std::fabs(span);
-            const float k = float(c->index[a]);
-            c->remaining[a] =
-                sign[a] > 0 ? (k + 1.0f - pos) * c->stepT[a] : (pos - k) * c->stepT[a];
+            c->invVector[a] = 1.0 / D[a];
+            const double boundary = double(m_min[a]) + double(sign[a] > 0 ? k + 1 : k) * cs;
+            c->next[a] = (boundary - O[a]) * c->invVector[a];
+            c->delta[a] = cs * std::fabs(c->invVector[a]);
         }
         // Record test in normalised coordinates.
-        c->originN[a] = float((O[a] - m_min[a]) * m_invExtent[a]);
-        c->invVecN[a] = sign[a] == 0 ? 0.0f : float(1.0 / (D[a] * m_invExtent[a]));
+        c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
+        c->invVecN[a] = sign[a] == 0 ? 0.0 : 1.0 / (D[a] * double(m_invExtent[a]));
         c->enterSide[a] = sign[a] >= 0 ? a + 3 : a;
     }
     c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
-    c->item = m_cells[c->linear];
+    setCell(c);
     c->newCell = true;
     return true;
 }
 
-bool Na3DGridInt::recordMet(const RayContext* c, const Record* r) {
-    float tIn = -1e30f, tOut = 1e30f;
+void Na3DGridInt::setCell(RayContext* c) const {
+    if (m_packed) {
+        c->item = nullptr;
+        const size_t i = size_t(c->linear);
+        const uint64_t word = m_occupied[i >> 6];
+        if (!((word >> (i & 63)) & 1)) {
+            c->cursor = c->cursorEnd = nullptr;
+            return;
+        }
+        const size_t k = m_occupiedBefore[i >> 6] +
+                         size_t(__builtin_popcountll(word & ((uint64_t(1) << (i & 63)) - 1)));
+        c->cursor = m_cellItems.data() + m_cellStart[k];
+        c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
+        // The cell's triangles are tested one after the other: ask for all of them at once.
+        const Triangle* triangles = m_triangles.data();
+        for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
+            if (*p & kTriangleItem) __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+    } else {
+        c->item = m_cells[c->linear];
+        c->cursor = c->cursorEnd = nullptr;
+    }
+}
+
+// Where the segment passes through the triangle's plane, in the triangle's own weights: most
+// records whose box the segment crosses are ruled out here. Within kGrazing of the plane's
+// direction the part decides.
+bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
+    const double* D = c->vector;
+    const double nx = T.e1[1] * T.e2[2] - T.e1[2] * T.e2[1];
+    const double ny = T.e1[2] * T.e2[0] - T.e1[0] * T.e2[2];
+    const double nz = T.e1[0] * T.e2[1] - T.e1[1] * T.e2[0];
+    const double det = D[0] * nx + D[1] * ny + D[2] * nz;
+    const double n2 = nx * nx + ny * ny + nz * nz;
+    const double limit = kGrazing * c->vectorLength;
+    if (!(det * det > limit * limit * n2)) return true;
+    const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
+                 sz = c->origin[2] - T.base[2];
+    const double inv = 1.0 / det;
+    const double t = -(sx * nx + sy * ny + sz * nz) * inv;
+    if (t < -1e-6) return false;
+    const double qx = sy * D[2] - sz * D[1];
+    const double qy = sz * D[0] - sx * D[2];
+    const double qz = sx * D[1] - sy * D[0];
+    const double u = -(T.e2[0] * qx + T.e2[1] * qy + T.e2[2] * qz) * inv;
+    const double v = (T.e1[0] * qx + T.e1[1] * qy + T.e1[2] * qz) * inv;
+    return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
+}
+
+bool Na3DGridInt::boxMet(const RayContext* c, const float* box) {
+    double tIn = -1e300, tOut = 1e300;
     for (int a = 0; a < 3; ++a) {
         if (c->sign[a] == 0) {
-            if (c->originN[a] < r->box[a + 3] || c->originN[a] > r->box[a]) return false;
+            // The origin and the boxes are normalised apart (in double and in single precision):
+            // a bound the origin lies on must not be lost to their rounding.
+            if (c->originN[a] < double(box[a + 3]) - 1e-6 || c->originN[a] > double(box[a]) + 1e-6)
+                return false;
             continue;
         }
         const int in = c->enterSide[a];
         const int out = in < 3 ? in + 3 : in - 3;
-        const float t0 = (r->box[in] - c->originN[a]) * c->invVecN[a];
-        const float t1 = (r->box[out] - c->originN[a]) * c->invVecN[a];
+        const double t0 = (double(box[in]) - c->originN[a]) * c->invVecN[a];
+        const double t1 = (double(box[out]) - c->originN[a]) * c->invVecN[a];
         tIn = std::max(tIn, t0);
         tOut = std::min(tOut, t1);
     }
-    return tOut >= tIn && tOut > kParallel && tIn < 1.00005f;
+    return tOut >= tIn && tOut > double(kParallel) && tIn < 1.00005;
 }
 
-bool Na3DGridInt::step(RayContext* c) const {
+inline bool Na3DGridInt::step(RayContext* c) const {
     int a;
-    if (c->remaining[0] < c->remaining[1] && c->remaining[0] < c->remaining[2])
+    if (c->next[0] < c->next[1] && c->next[0] < c->next[2])
         a = 0;
-    else if (c->remaining[1] < c->remaining[2])
+    else if (c->next[1] < c->next[2])
         a = 1;
     else
         a = 2;
     if (c->sign[a] == 0) return false;
-    if (c->sign[a] > 0 ? c->index[a] >= c->lastIndex[a] : c->index[a] <= c->lastIndex[a])
-        return false;
-    c->index[a] += c->sign[a];
-    static constexpr int kOne = 1;
-    const int stride = a == 0 ? kOne : (a == 1 ? m_n[0] : m_layer);
+    // The walk ends at the cell holding the segment's end, or at the grid's side.
+    if (!(c->next[a] <= c->tFar)) return false;
+    const int k = c->index[a] + c->sign[a];
+    if (k < 0 || k > m_last[a]) return false;
+    c->index[a] = k;
+    const int stride = a == 0 ? 1 : (a == 1 ? m_n[0] : m_layer);
     c->linear += c->sign[a] * stride;
-    const float used = c->remaining[a];
-    for (int b = 0; b < 3; ++b)
-        if (b != a && c->sign[b] != 0) c->remaining[b] -= used;
-    c->remaining[a] = c->stepT[a];
-    c->item = m_cells[c->linear];
+    // Summed rather than recomputed: over the few thousand cells of a walk the sum strays by
+    // far less than the margin triangles are listed with.
+    c->next[a] += c->delta[a];
     return true;
+}
+
+// Whether a record that passed its test is new in this walk (only records that pass are
+// remembered, so the list stays short).
+bool Na3DGridInt::remember(RayContext* c, const void* r) {
+    if (c->reported.size() < 32) {
+        if (std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end())
+            return false;
+        c->reported.push_back(r);
+        return true;
+    }
+    if (c->reportedSet.empty()) c->reportedSet.insert(c->reported.begin(), c->reported.end());
+    return c->reportedSet.insert(r).second;
 }
 
 bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
     newCell = c->newCell;
     c->newCell = false;
     for (;;) {
-        while (c->item) {
-            const Record* r = c->item->record;
-            c->item = c->item->next;
-            bool seen;
-            if (c->reported.size() < 32) {
-                seen = std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end();
-            } else {
-                if (c->reportedSet.empty())
-                    c->reportedSet.insert(c->reported.begin(), c->reported.end());
-                seen = c->reportedSet.count(r) != 0;
+        if (m_packed) {
+            const Record* records = m_recordArray.data();
+            const Triangle* triangles = m_triangles.data();
+            while (c->cursor != c->cursorEnd) {
+                const uint32_t item = *c->cursor++;
+                if (item & kTriangleItem) {
+                    const Triangle& t = triangles[item & ~kTriangleItem];
+                    if (!triangleMet(c, t)) continue;
+                    float box[6];
+                    triangleBox(t, box);
+                    if (!boxMet(c, box) || !remember(c, &t)) continue;
+                    id = t.id;
+                    return true;
+                }
+                const Record* r = records + item;
+                if (!boxMet(c, r->box) || !remember(c, r)) continue;
+                id = r->id;
+                return true;
             }
-            if (seen || !recordMet(c, r)) continue;
-            if (c->reported.size() < 32)
-                c->reported.push_back(r);
-            else
-                c->reportedSet.insert(r);
-            id = r->id;
-            return true;
+        } else {
+            while (c->item) {
+                const Record* r = c->item->record;
+                c->item = c->item->next;
+                if (r->triangle >= 0) {
+                    const Triangle& t = m_triangles[size_t(r->triangle)];
+                    if (!triangleMet(c, t) || !boxMet(c, r->box) || !remember(c, &t)) continue;
+                } else if (!boxMet(c, r->box) || !remember(c, r)) {
+                    continue;
+                }
+                id = r->id;
+                return true;
+            }
         }
         newCell = true;
-        if (!step(c)) return false;
+        if (m_packed) {
+            // Empty cells are passed by their bit alone.
+            const uint64_t* occupied = m_occupied.data();
+            for (;;) {
+                if (!step(c)) return false;
+                const size_t i = size_t(c->linear);
+                if ((occupied[i >> 6] >> (i & 63)) & 1) break;
+            }
+        } else if (!step(c)) {
+            return false;
+        }
+        setCell(c);
     }
 }
 
@@ -282,6 +543,14 @@ bool Na3DGridInt::cellBox(float* maxOut, float* minOut, const RayContext* c) con
     for (int a = 0; a < 3; ++a) {
         minOut[a] = float(c->index[a]) * m_cellSize[a] + m_min[a];
         maxOut[a] = minOut[a] + m_cellSize[a];
+    }
+    return true;
+}
+
+bool Na3DGridInt::cellBox(double* maxOut, double* minOut, const RayContext* c) const {
+    for (int a = 0; a < 3; ++a) {
+        minOut[a] = double(m_min[a]) + double(c->index[a]) * double(m_cellSize[a]);
+        maxOut[a] = minOut[a] + double(m_cellSize[a]);
     }
     return true;
 }

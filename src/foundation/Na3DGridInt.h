@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -19,17 +20,36 @@
 // Calling order for one ray: startRay; while nextId returns true, use the identifier (and
 // cellBox when the new-cell flag is set); then endRay. After a startRay that returned false there
 // is no context.
+//
+// Every tolerance is relative: to the cell size where a plane meets a cell, to the grid's extent
+// where a ray runs parallel to a face, to the triangle's size in the triangle test. A grid of tiny
+// or huge parts therefore lists and finds them exactly as one of unit size.
+//
+// After the last insertion, pack() lays the cell lists out as one array of item numbers per
+// occupied cell, contiguous in memory, with one bit a cell telling the empty ones, and the
+// records as one array; walks read those from then on. A grid filled for packing
+// (fillForPacking) keeps no cell lists while it is filled.
 class Na3DGridInt {
 public:
     // A part: its box in normalised grid coordinates, u = (v - min) / extent per axis, in the
-    // order max x, max y, max z, min x, min y, min z, and its identifier.
+    // order max x, max y, max z, min x, min y, min z, its identifier, and for a triangle the
+    // number of its Triangle (-1 for a part that entered by its box).
     struct Record {
         float box[6];
         int id;
+        int triangle;
     };
     struct Item {
         const Record* record;
         Item* next;
+    };
+    // A triangle's corner p2 and its sides e1 = p0 - p2, e2 = p1 - p2, for the exact test of a
+    // segment against it.
+    struct Triangle {
+        double base[3];
+        double e1[3];
+        double e2[3];
+        int id;
     };
     struct RayContext;
 
@@ -44,9 +64,22 @@ public:
     // Lists the part in every cell its box covers (clamped to the grid); always true.
     bool insertBox(float maxX, float maxY, float maxZ, float minX, float minY, float minZ, int id);
     // vertices: x, y, z of each of the three vertices in turn; plane: normal x, y, z and offset d
-    // (normal . p + d = 0). Lists the part only in the cells of its box that the plane crosses.
-    // false (nothing stored) when |nx| + |ny| + |nz| <= 5e-8.
+    // (normal . p + d = 0). Lists the part in the cells of its box that the plane passes through
+    // or comes within 1e-4 of a cell's depth along the normal of (so that a triangle on a cell
+    // boundary is listed on both sides). false (nothing stored) when the normal is degenerate:
+    // |nx| + |ny| + |nz| no more than 5e-8 of |(p1 - p0) x (p2 - p0)| (taken the same way), or
+    // a sliver whose sides are parallel to 1e-7; the caller then inserts it by its box.
+    // A segment meets a triangle record only where it passes through the triangle (within 1e-4
+    // of its size) as well as through its box.
     bool insertTriangle(const double* vertices, const double* plane, int id);
+    // Lays the cells out for walking (see above); once, after the last insertion. cell() lists
+    // are gone afterwards.
+    void pack();
+    // Before the first insertion, for a grid that will be packed: insertions then only note
+    // their cells (eight bytes an entry, given back by pack()) and keep no cell lists at all, so
+    // that filling leaves nothing behind on the grid heap. cell() is empty in this mode.
+    void fillForPacking();
+    bool packed() const { return m_packed; }
 
     // false (no context) when the segment misses the grid, or runs parallel to a slab (a vector
     // component within 5e-5 of zero) outside it.
@@ -60,26 +93,54 @@ public:
     bool nextId(RayContext* context, int& id, bool& newCell) const;
     // Box of the walk's current cell in world coordinates; always true.
     bool cellBox(float* maxOut, float* minOut, const RayContext* context) const;
+    // The same in double precision, exactly the boundaries the walk steps at.
+    bool cellBox(double* maxOut, double* minOut, const RayContext* context) const;
     // Frees the context; null is ignored.
     void endRay(RayContext* context) const;
 
     int countX() const { return m_n[0]; }
     int countY() const { return m_n[1]; }
     int countZ() const { return m_n[2]; }
-    // Head of the list of cell (x, y, z).
+    // Head of the list of cell (x, y, z) (before pack()).
     const Item* cell(int x, int y, int z) const {
         return m_cells ? m_cells[x + y * m_n[0] + z * m_layer] : nullptr;
     }
-    size_t recordCount() const { return m_records.size(); }
+    size_t recordCount() const { return m_recordTotal; }
+    // Bytes the grid holds (cells, lists, records and triangles).
+    size_t memoryBytes() const;
 
 private:
     void cellRange(const float* nbox, int axis, int& lo, int& hi) const;
-    void addItem(int linear, const Record* r);
+    void addItem(int linear, const Record* r, size_t number);
+    Record* newRecord();
+    void finishPacking();
     bool step(RayContext* c) const;
-    static bool recordMet(const RayContext* c, const Record* r);
+    static bool triangleMet(const RayContext* c, const Triangle& t);
+    static bool boxMet(const RayContext* c, const float* box);
+    static bool remember(RayContext* c, const void* key);
+    // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
+    void triangleBox(const Triangle& t, float* box) const;
+    void setCell(RayContext* c) const;
 
-    std::vector<Record*> m_records;
+    std::deque<Record> m_records;
+    std::vector<Triangle> m_triangles;
     Item** m_cells = nullptr;
+    size_t m_itemCount = 0;
+    bool m_packed = false;
+    bool m_bulk = false;
+    size_t m_recordTotal = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
+    std::vector<Record> m_recordArray;     // packed records, in insertion order
+    // packed: the k-th cell that lists anything lists m_cellItems[start[k]..start[k+1])
+    std::vector<uint32_t> m_cellStart;
+    // packed: record numbers of boxes, or for a triangle kTriangleItem + its number (a packed
+    // triangle needs no record: its box follows from its corners)
+    std::vector<uint32_t> m_cellItems;
+    static constexpr uint32_t kTriangleItem = 0x80000000u;
+    // packed: one bit a cell, set for a cell that lists something (small enough to stay in the
+    // cache while the walk crosses the many empty cells)
+    std::vector<uint64_t> m_occupied;
+    std::vector<uint32_t> m_occupiedBefore;  // packed: occupied cells before each bit word
     int m_n[3];
     int m_layer;  // nx * ny
     int m_last[3];
@@ -93,20 +154,25 @@ private:
 
 // The walk state of one ray (its own, so that threads can walk at once).
 struct Na3DGridInt::RayContext {
-    // Records already reported in this walk; searched linearly while few, then through the set.
-    std::vector<const Record*> reported;
-    std::unordered_set<const Record*> reportedSet;
+    // Records (or triangles) already reported in this walk; searched linearly while few, then
+    // through the set.
+    std::vector<const void*> reported;
+    std::unordered_set<const void*> reportedSet;
     double origin[3];
     double vector[3];
-    float originN[3];  // origin in normalised coordinates
-    float invVecN[3];  // 1 / (vector in normalised units), per non-degenerate axis
-    int enterSide[3];  // per axis, box index of the slab bound the segment enters through
-    int index[3];      // current cell
-    int lastIndex[3];
-    int sign[3];         // +1, -1, or 0 for a degenerate axis
-    float stepT[3];      // walk parameter per cell
-    float remaining[3];  // walk parameter to the next cell boundary
+    double originN[3];  // origin in normalised coordinates
+    double invVecN[3];  // 1 / (vector in normalised units), per non-degenerate axis
+    int enterSide[3];   // per axis, box index of the slab bound the segment enters through
+    int index[3];       // current cell
+    int sign[3];        // +1, -1, or 0 for a degenerate axis
+    double invVector[3];  // 1 / vector per non-degenerate axis
+    double next[3];       // segment parameter of the next cell boundary per axis
+    double delta[3];      // segment parameter per cell per axis
+    double tFar;          // where the walk ends
+    double vectorLength;  // |vector|
     int linear;
-    const Item* item;
+    const Item* item;                           // before pack
+    const uint32_t* cursor = nullptr;           // packed
+    const uint32_t* cursorEnd = nullptr;
     bool newCell;
 };

@@ -6,9 +6,11 @@ namespace {
 constexpr double kParallel = 5e-7;
 }
 
-bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
-                          const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
-                          const Na3DPoint& p2) {
+namespace {
+
+bool solveRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
+                      const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
+                      const Na3DPoint& p2, bool relative) {
     // Columns of the system: (e1, e2, -direction) times (u, v, t) = origin - p2.
     const double e1x = p0.x - p2.x, e1y = p0.y - p2.y, e1z = p0.z - p2.z;
     const double e2x = p1.x - p2.x, e2y = p1.y - p2.y, e2z = p1.z - p2.z;
@@ -16,7 +18,12 @@ bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& orig
     const double ny = e1z * e2x - e1x * e2z;
     const double nz = e1x * e2y - e1y * e2x;
     const double det = direction.x * nx + direction.y * ny + direction.z * nz;
-    if (!(std::fabs(det) >= kParallel)) return false;  // also refuses NaN
+    double limit = kParallel;
+    if (relative)
+        limit *= std::sqrt((nx * nx + ny * ny + nz * nz) *
+                           (direction.x * direction.x + direction.y * direction.y +
+                            direction.z * direction.z));
+    if (!(std::fabs(det) >= limit) || det == 0) return false;  // also refuses NaN
     const double sx = origin.x - p2.x, sy = origin.y - p2.y, sz = origin.z - p2.z;
     const double tt = -(sx * nx + sy * ny + sz * nz) / det;
     if (!(tt >= 0)) return false;
@@ -28,6 +35,20 @@ bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& orig
     u = -(e2x * qx + e2y * qy + e2z * qz) / det;
     v = (e1x * qx + e1y * qy + e1z * qz) / det;
     return true;
+}
+
+}  // namespace
+
+bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
+                          const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
+                          const Na3DPoint& p2) {
+    return solveRayTriangle(t, u, v, origin, direction, p0, p1, p2, false);
+}
+
+bool intersectRayTriangleScaled(double& t, double& u, double& v, const Na3DPoint& origin,
+                                const Na3DPoint& direction, const Na3DPoint& p0,
+                                const Na3DPoint& p1, const Na3DPoint& p2) {
+    return solveRayTriangle(t, u, v, origin, direction, p0, p1, p2, true);
 }
 
 bool intersectRayPlane(double& t, const Na3DPoint& origin, const Na3DPoint& direction, double a,

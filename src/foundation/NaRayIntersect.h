@@ -13,6 +13,13 @@ bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& orig
                           const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
                           const Na3DPoint& p2);
 
+// The same solve with the parallel test taken relative to the sizes: a miss when
+// |direction . (e1 x e2)| < 5e-7 |direction| |e1 x e2| (the ray within 5e-7 of the plane's
+// direction), so that a triangle of any size is found as one of unit size.
+bool intersectRayTriangleScaled(double& t, double& u, double& v, const Na3DPoint& origin,
+                                const Na3DPoint& direction, const Na3DPoint& p0,
+                                const Na3DPoint& p1, const Na3DPoint& p2);
+
 // The ray against the plane a x + b y + c z + d = 0: |(a, b, c) . direction| < 5e-7 is a miss;
 // otherwise true when t >= 0 (t = 0 included).
 bool intersectRayPlane(double& t, const Na3DPoint& origin, const Na3DPoint& direction, double a,

@@ -171,7 +171,8 @@ protected:
         kind().corners(h.p);
         const Na3DPoint n = crossProduct(h.p[1] - h.p[0], h.p[2] - h.p[0]);
         const double den = dotProduct(n, direction);
-        if (std::fabs(den) < 1e-12) return false;
+        // Parallel when the ray lies within 1e-12 of the plane's direction, whatever the sizes.
+        if (!(den * den > 1e-24 * n.squaredLength() * direction.squaredLength())) return false;
         const double t = dotProduct(n, h.p[0] - origin) / den;
         if (t < 0) return false;
         // The weights from the projection onto the plane where the normal is largest.

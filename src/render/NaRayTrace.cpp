@@ -166,6 +166,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     grid = std::make_unique<Na3DGridInt>(float(bmax[0] + ext), float(bmax[1] + ext),
                                          float(bmax[2] + ext), float(bmin[0] - ext),
                                          float(bmin[1] - ext), float(bmin[2] - ext), nx, ny, nz);
+    grid->fillForPacking();
     std::vector<int> onScreen;
     for (int i = 0; i < int(parts.size()); ++i) {
         const NaRTObject* p = parts[size_t(i)];
@@ -182,6 +183,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
         }
         if (useScreenGrid) onScreen.push_back(i);
     }
+    grid->pack();
 
     // 6. The screen grid.
     screenGrid.reset();
@@ -196,8 +198,10 @@ bool NaRayTrace::clipSegment(Na3DPoint& start, Na3DPoint& vector) const {
     const double s0 = side(start), s1 = side(start + vector);
     if (s0 >= 0 && s1 >= 0) return false;
     if (s0 < 0 && s1 < 0) return true;
-    double t = 0;
-    if (!intersectRayPlane(t, start, vector, c[0], c[1], c[2], c[3])) return true;
+    // The two ends lie on either side: the crossing follows from the two values alone, at any
+    // scale of the plane or the segment.
+    const double t = s0 / (s0 - s1);
+    if (!std::isfinite(t)) return true;
     const Na3DPoint crossing = start + vector * t;
     if (s0 > 0) {
         vector = (start + vector) - crossing;
@@ -214,23 +218,23 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
                                              const Na3DPoint& direction, unsigned depth) const {
     extra = nullptr;
     if (parts.empty()) return nullptr;
-    // 1. Where the ray leaves the scene box.
+    // 1. Where the ray leaves the scene box. Only an axis the ray does not move along at all is
+    // parallel: a small component still carries a long ray across a large scene. The margin of
+    // a parallel axis is relative to the scene's size.
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    double exitT = 9999999999.0;
-    int octant = 0;
-    bool special = false;
+    const double margin = 0.00005 * std::max(1e-300, std::sqrt(sceneDiagonal2));
+    double exitT = std::numeric_limits<double>::infinity();
     for (int a = 0; a < 3; ++a) {
-        if (d[a] > 0.00005) {
+        if (d[a] > 0) {
             exitT = std::min(exitT, (sceneMax[a] - o[a]) / d[a]);
-        } else if (d[a] < -0.00005) {
+        } else if (d[a] < 0) {
             exitT = std::min(exitT, (sceneMin[a] - o[a]) / d[a]);
-            octant |= 1 << a;
-        } else {
-            if (o[a] < sceneMin[a] - 0.00005 || o[a] > sceneMax[a] + 0.00005) return nullptr;
-            special = true;
+        } else if (o[a] < sceneMin[a] - margin || o[a] > sceneMax[a] + margin) {
+            return nullptr;
         }
     }
+    if (!std::isfinite(exitT)) return nullptr;
     // A ray leaving the box behind its origin meets nothing ahead.
     if (!(exitT > 0)) return nullptr;
     Na3DPoint start = origin;
@@ -245,15 +249,14 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     const bool lastDepth = depth >= maxDepth;
     walkGrid(start, vector, [&](int id, bool newCell, Na3DGridInt::RayContext* context) {
         if (best && newCell) {
-            float cmax[3], cmin[3];
+            double cmax[3], cmin[3];
             grid->cellBox(cmax, cmin, context);
             const Na3DPoint h = start + direction * bestT;
             const double hp[3] = {h.x, h.y, h.z};
+            // Along the axes the walk steps on (the ones the ray moves along).
             for (int a = 0; a < 3; ++a) {
-                const bool moving = special ? std::fabs(d[a]) > 0.00005 : true;
-                if (!moving) continue;
-                const bool falling = special ? d[a] < 0 : (octant >> a) & 1;
-                if (falling ? hp[a] > cmax[a] : hp[a] < cmin[a]) return false;
+                if (context->sign[a] == 0) continue;
+                if (context->sign[a] < 0 ? hp[a] > cmax[a] : hp[a] < cmin[a]) return false;
             }
         }
         const NaRTObject* p = parts[size_t(id)];

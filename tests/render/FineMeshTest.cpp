@@ -1,0 +1,300 @@
+// Nearest hits and shadow segments through the 3D grid on fine meshes, against a search over
+// every triangle: a flat mesh and a sphere, each small, at a unit size and enlarged, down to
+// triangles a hundred-thousandth of the scene wide.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "NaRenderTestSupport.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
+#include "render/NaRTExtraData.h"
+#include "render/NaRTMaterial.h"
+
+namespace {
+
+struct MeshData {
+    std::vector<Na3DPoint> points;
+    std::vector<int> i0, i1, i2;
+    void add(int a, int b, int c) {
+        i0.push_back(a);
+        i1.push_back(b);
+        i2.push_back(c);
+    }
+};
+
+// The n x n squares over [-10, 10]^2 at z = 0, two triangles each, times `scale`.
+MeshData flatMesh(int n, double scale) {
+    MeshData m;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            m.points.emplace_back((-10 + 20.0 * i / n) * scale, (-10 + 20.0 * j / n) * scale, 0);
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            m.add(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            m.add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return m;
+}
+
+// A sphere of radius 5 off the origin, `rings` bands of `segments` pieces (2 rings segments
+// triangles less the pole ones), times `scale`.
+MeshData sphereMesh(int rings, int segments, double scale) {
+    MeshData m;
+    const Na3DPoint centre(0.3, -0.2, 0.1);
+    const double pi = 3.14159265358979323846;
+    m.points.push_back((centre + Na3DPoint(0, 0, 5)) * scale);
+    for (int j = 1; j < rings; ++j) {
+        const double theta = pi * j / rings;
+        for (int i = 0; i < segments; ++i) {
+            const double phi = 2 * pi * i / segments;
+            m.points.push_back((centre + Na3DPoint(std::sin(theta) * std::cos(phi),
+                                                   std::sin(theta) * std::sin(phi),
+                                                   std::cos(theta)) *
+                                             5.0) *
+                               scale);
+        }
+    }
+    m.points.push_back((centre + Na3DPoint(0, 0, -5)) * scale);
+    const int south = int(m.points.size()) - 1;
+    auto ring = [segments](int j, int i) { return 1 + (j - 1) * segments + (i % segments); };
+    for (int i = 0; i < segments; ++i) {
+        m.add(0, ring(1, i), ring(1, i + 1));
+        for (int j = 1; j + 1 < rings; ++j) {
+            m.add(ring(j, i), ring(j + 1, i), ring(j + 1, i + 1));
+            m.add(ring(j, i), ring(j + 1, i + 1), ring(j, i + 1));
+        }
+        m.add(south, ring(rings - 1, i + 1), ring(rings - 1, i));
+    }
+    return m;
+}
+
+// Every triangle's corners, for the search over all of them.
+struct AllTriangles {
+    std::vector<double> base[3], e1[3], e2[3];
+    std::vector<const NaRTObject*> parts;
+    explicit AllTriangles(const NaRayTrace& rt) {
+        for (int i = 0; i < rt.partCount(); ++i) {
+            double c[9], plane[4];
+            if (!rt.part(i)->getTriangle(c, plane)) continue;
+            parts.push_back(rt.part(i));
+            for (int a = 0; a < 3; ++a) {
+                base[a].push_back(c[6 + a]);
+                e1[a].push_back(c[a] - c[6 + a]);
+                e2[a].push_back(c[3 + a] - c[6 + a]);
+            }
+        }
+    }
+    // Every triangle that o + t d (t >= 0) passes through with weights of at least -1e-5 (twice
+    // the mesh part's own allowance), in index order.
+    template <class Found>
+    void candidates(const Na3DPoint& o, const Na3DPoint& d, Found found) const {
+        const size_t n = parts.size();
+        for (size_t k = 0; k < n; ++k) {
+            const double ax = e1[0][k], ay = e1[1][k], az = e1[2][k];
+            const double bx = e2[0][k], by = e2[1][k], bz = e2[2][k];
+            const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            const double det = d.x * nx + d.y * ny + d.z * nz;
+            const double sx = o.x - base[0][k], sy = o.y - base[1][k], sz = o.z - base[2][k];
+            const double tn = -(sx * nx + sy * ny + sz * nz);
+            const double qx = sy * d.z - sz * d.y, qy = sz * d.x - sx * d.z,
+                         qz = sx * d.y - sy * d.x;
+            const double un = -(bx * qx + by * qy + bz * qz);
+            const double vn = ax * qx + ay * qy + az * qz;
+            // The same tests multiplied through by det (its sign flips them).
+            const double s = det > 0 ? 1.0 : -1.0, m = std::fabs(det);
+            if (m == 0 || tn * s < 0 || un * s < -1e-5 * m || vn * s < -1e-5 * m ||
+                (un + vn) * s > (1 + 1e-5) * m)
+                continue;
+            found(parts[k]);
+        }
+    }
+};
+
+struct Case {
+    const char* shape;
+    int size;  // squares per side, or rings (with twice as many segments)
+    double scale;
+    int rays;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.shape << " " << c.size << " at " << c.scale;
+}
+
+class FineMesh : public ::testing::TestWithParam<Case> {};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    const Case& c = info.param;
+    const char* scale = c.scale < 0.1 ? "Small" : (c.scale > 10 ? "Large" : "Unit");
+    return std::string(c.shape) + std::to_string(c.size) + scale;
+}
+
+}  // namespace
+
+TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
+    const Case c = GetParam();
+    const bool flat = std::string(c.shape) == "Flat";
+    MeshData data = flat ? flatMesh(c.size, c.scale) : sphereMesh(c.size, 2 * c.size, c.scale);
+
+    natest::Scene s;
+    auto* material = s.material(0xC0C0C0, 0x404040);
+    auto* solid = new NaTPolyMesh;
+    std::vector<bool> accepted;
+    ASSERT_TRUE(solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2));
+    auto* mesh = s.add(new Na3DViewTPolyMesh);
+    mesh->setGeometry(solid);
+    mesh->setMaterial(material);
+    natest::PinholeCamera cam;
+    cam.eye = Na3DPoint(0, -30, 20) * c.scale;
+    cam.forward = Na3DPoint(0, 0, 0) - cam.eye;
+    cam.up = Na3DPoint(0, 0, 1);
+    NaRayTrace& rt = s.build(cam, [](NaRayTrace&) {}, false);
+    ASSERT_EQ(size_t(rt.partCount()), data.i0.size());
+    const AllTriangles all(rt);
+    ASSERT_EQ(all.parts.size(), data.i0.size());
+
+    const double size = 10 * c.scale;  // the scene's half width
+    std::mt19937 rng(unsigned(c.size * 7 + int(std::log10(c.scale)) + 100));
+    std::uniform_real_distribution<double> u(-1, 1);
+    auto randomUnit = [&] {
+        for (;;) {
+            const Na3DPoint p(u(rng), u(rng), u(rng));
+            const double l = p.length();
+            if (l > 0.05 && l <= 1) return p * (1 / l);
+        }
+    };
+    // A point on the surface (or near it), for rays aimed at it.
+    auto onSurface = [&] {
+        if (flat) return Na3DPoint(u(rng), u(rng), 0) * size;
+        return (Na3DPoint(0.3, -0.2, 0.1) + randomUnit() * 5.0) * c.scale;
+    };
+
+    // The nearest hit over every triangle: the candidates' own hit tests decide.
+    auto nearest = [&](const Na3DPoint& o, const Na3DPoint& d, double& best) {
+        best = std::numeric_limits<double>::infinity();
+        const NaRTObject* found = nullptr;
+        all.candidates(o, d, [&](const NaRTObject* p) {
+            double t;
+            Na3DPoint sn, gn;
+            NaRTMaterial m;
+            NaRTExtraData* x = nullptr;
+            if (!p->intersect(t, sn, gn, m, x, o, d)) return;
+            delete x;
+            if (t < best) {
+                best = t;
+                found = p;
+            }
+        });
+        return found;
+    };
+    // Whether some triangle crosses the segment (every triangle here is opaque). The walk passes
+    // over parts met only in the first 5e-5 of a segment (so that a surface does not shade the
+    // light's own start point); a crossing there makes the answer open, and `near` says so.
+    auto blocked = [&](const Na3DPoint& o, const Na3DPoint& seg, bool& near) {
+        bool any = false;
+        near = false;
+        const float light[3] = {1, 1, 1};
+        const Na3DPoint dir = seg.normalized();
+        all.candidates(o, seg, [&](const NaRTObject* p) {
+            double color[3] = {1, 1, 1}, t = 0, n = 1;
+            Na3DPoint sn, gn;
+            if (p->intersectShadowRay(color, t, sn, gn, n, o, seg, dir, light, 0, 0,
+                                      &rt.angleTransmissionFactor) &&
+                t <= 1.0) {
+                if (t < 1e-4) near = true;
+                any = true;
+            }
+        });
+        return any;
+    };
+
+    int hits = 0, shadowed = 0;
+    auto checkNearest = [&](const Na3DPoint& o, const Na3DPoint& d, int ray) {
+        double best;
+        const NaRTObject* want = nearest(o, d, best);
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint hit, sn, gn;
+        NaRTMaterial m;
+        const NaRTObject* got = rt.findNearestHit(extra, hit, sn, gn, m, o, d, 0);
+        delete extra;
+        if (!want) {
+            EXPECT_EQ(got, nullptr) << "ray " << ray;
+            return;
+        }
+        ++hits;
+        ASSERT_NE(got, nullptr) << "ray " << ray << " from " << o.x << ", " << o.y << ", " << o.z
+                                << " missed at " << best;
+        EXPECT_NEAR((hit - o).length(), best, 1e-9 * best) << "ray " << ray;
+        if (got != want) {
+            // Only a tie: the ray through a shared edge meets both triangles at one distance.
+            double t = -1;
+            NaRTExtraData* x = nullptr;
+            EXPECT_TRUE(got->intersect(t, sn, gn, m, x, o, d)) << "ray " << ray;
+            delete x;
+            EXPECT_NEAR(t, best, 1e-9 * best) << "ray " << ray << ": another triangle";
+        }
+    };
+    auto checkShadow = [&](const Na3DPoint& o, const Na3DPoint& seg, int ray) {
+        bool near = false;
+        const bool want = blocked(o, seg, near);
+        if (near) return;
+        double transmission[3];
+        const float light[3] = {1, 1, 1};
+        const bool passed = rt.traceShadowRay(transmission, o, seg, seg.normalized(), light, false);
+        EXPECT_EQ(passed, !want) << "shadow segment " << ray;
+        if (want) ++shadowed;
+    };
+
+    if (flat && c.size == 708) {
+        // The case that once lost its triangles: straight down onto the mesh, straight up.
+        const Na3DPoint o(1.3 * c.scale, 2.7 * c.scale, 5 * c.scale);
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint hit, sn, gn;
+        NaRTMaterial m;
+        ASSERT_NE(rt.findNearestHit(extra, hit, sn, gn, m, o, Na3DPoint(0, 0, -1), 0), nullptr);
+        delete extra;
+        EXPECT_NEAR(hit.x, 1.3 * c.scale, 1e-12 * c.scale);
+        EXPECT_NEAR(hit.y, 2.7 * c.scale, 1e-12 * c.scale);
+        EXPECT_NEAR(hit.z, 0, 1e-12 * c.scale);
+        double transmission[3];
+        const float light[3] = {1, 1, 1};
+        EXPECT_FALSE(rt.traceShadowRay(transmission, Na3DPoint(1.3, 2.7, -1) * c.scale,
+                                       Na3DPoint(0, 0, 2) * c.scale, Na3DPoint(0, 0, 1), light,
+                                       false));
+    }
+
+    for (int k = 0; k < c.rays; ++k) {
+        // Half from anywhere around the scene in any direction; half aimed at the surface, from
+        // near it and from afar.
+        const Na3DPoint o = Na3DPoint(u(rng), u(rng), u(rng)) * (size * (k % 3 == 0 ? 0.3 : 2));
+        Na3DPoint d = k % 2 ? randomUnit() : (onSurface() - o).normalized();
+        if (k % 17 == 0) d = Na3DPoint(0, 0, k % 34 ? 1 : -1);  // along an axis
+        checkNearest(o, d, k);
+        // A shadow segment between two points, one of them often on the surface's far side.
+        const Na3DPoint a = k % 2 ? o : onSurface() + randomUnit() * (0.01 * size);
+        const Na3DPoint b = onSurface() + randomUnit() * (0.5 * size);
+        checkShadow(a, b - a, k);
+    }
+    // The rays must actually meet the mesh, and shadow segments cross it.
+    EXPECT_GT(hits, c.rays / 4);
+    EXPECT_GT(shadowed, c.rays / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FineMesh,
+                         ::testing::Values(Case{"Flat", 40, 1e-2, 1500}, Case{"Flat", 40, 1, 1500},
+                                           Case{"Flat", 40, 1e3, 1500},
+                                           Case{"Flat", 100, 1e-2, 1500},
+                                           Case{"Flat", 100, 1e3, 1500},
+                                           Case{"Flat", 708, 1, 300},
+                                           Case{"Sphere", 24, 1e-2, 1500},
+                                           Case{"Sphere", 72, 1e-2, 1500},
+                                           Case{"Sphere", 72, 1, 1500},
+                                           Case{"Sphere", 72, 1e3, 1500},
+                                           Case{"Sphere", 224, 1e-2, 600}),
+                         caseName);
