@@ -99,7 +99,7 @@ struct NaOsdVertex {
     }
 };
 
-size_t osdRefine(const NaRefMesh& cage, int level) {
+size_t osdRefine(const NaRefMesh& cage, int level, std::vector<NaOsdVertex>& verts) {
     using namespace OpenSubdiv;
     using Descriptor = Far::TopologyDescriptor;
     std::vector<int> perFace(static_cast<size_t>(cage.faceCount()));
@@ -117,7 +117,7 @@ size_t osdRefine(const NaRefMesh& cage, int level) {
     Far::TopologyRefiner::UniformOptions uniform(level);
     uniform.fullTopologyInLastLevel = false;
     refiner->RefineUniform(uniform);
-    std::vector<NaOsdVertex> verts(static_cast<size_t>(refiner->GetNumVerticesTotal()));
+    verts.resize(static_cast<size_t>(refiner->GetNumVerticesTotal()));
     for (int v = 0; v < cage.vertexCount(); ++v)
         for (int c = 0; c < 3; ++c)
             verts[v].p[c] = static_cast<float>(cage.p[static_cast<size_t>(3 * v + c)]);
@@ -134,8 +134,9 @@ size_t osdRefine(const NaRefMesh& cage, int level) {
 
 // Ours against the peer on the 10k-face sphere cage, alternating within each iteration so that
 // both see the same machine state; the counters give each side's mean time and ours / peer.
-//   display/L: our display mesh at level L (load, L - 1 refinements, face index; no normals)
-//              against L uniform levels of the peer;
+//   display/L: our display mesh at level L (load, L - 1 refinements, face index; no normals),
+//              one mesh rebuilt again and again as the figure keeps it, against L uniform levels
+//              of the peer into one vertex buffer kept likewise;
 //   step:      our in-place step (`subdivideOnce`, copy made outside the clock) against one
 //              uniform level of the peer.
 void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
@@ -145,6 +146,8 @@ void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
     const NaRefMesh ref = naRefSphereCage(41);
     double ours = 0, peer = 0;
     long long runs = 0;
+    NaSDivSurfDrawFigure d(7);
+    std::vector<NaOsdVertex> verts;
     for (auto _ : state) {
         const Clock::time_point a = Clock::now();
         if (level == 0) {
@@ -160,7 +163,6 @@ void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
             copy.reset();
             state.ResumeTiming();
         } else {
-            NaSDivSurfDrawFigure d(7);
             d.load(cage, true);
             for (int i = 1; i < level; ++i) d.refine();
             d.buildFaceIndex();
@@ -168,7 +170,7 @@ void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
             ours += std::chrono::duration<double>(Clock::now() - a).count();
         }
         const Clock::time_point b = Clock::now();
-        benchmark::DoNotOptimize(osdRefine(ref, std::max(level, 1)));
+        benchmark::DoNotOptimize(osdRefine(ref, std::max(level, 1), verts));
         peer += std::chrono::duration<double>(Clock::now() - b).count();
         ++runs;
     }

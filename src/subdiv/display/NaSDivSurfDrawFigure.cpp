@@ -34,28 +34,34 @@ void NaSDivSurfDrawFigure::clear() {
     m_faceBlock.reset();
     m_halfEdgeBlock.reset();
     m_vertexBlock.reset();
-    m_store.reset();
-    m_normalStore.clear();
-    m_zeroNormals.clear();
     m_faceIndex.clear();
     m_faces.clear();
     m_topo = Topology();
     m_n = 2;
 }
 
+namespace {
+// At least n elements, keeping what is there: the arrays are written before they are read.
+template <typename V>
+void atLeast(V& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+}  // namespace
+
 void NaSDivSurfDrawFigure::placeGrids() {
     const size_t per = 3 * static_cast<size_t>(m_n) * static_cast<size_t>(m_n);
-    m_normalStore.clear();
     m_zeroNormals.assign(per, 0.0f);
     for (size_t f = 0; f < m_faces.size(); ++f) {
-        m_faces[f]->grids = m_store.get() + f * per;
+        m_faces[f]->grids = m_store.data() + f * per;
         m_faces[f]->normals = m_zeroNormals.data();
     }
 }
 
 void NaSDivSurfDrawFigure::makeNormalGrids() {
     const size_t per = 3 * static_cast<size_t>(m_n) * static_cast<size_t>(m_n);
-    m_normalStore.assign(per * m_faces.size(), 0.0f);
+    atLeast(m_normalStore, per * m_faces.size());
+    std::fill(m_normalStore.begin(), m_normalStore.begin() + static_cast<long>(per * m_faces.size()),
+              0.0f);
     for (size_t f = 0; f < m_faces.size(); ++f) m_faces[f]->normals = m_normalStore.data() + f * per;
 }
 
@@ -107,7 +113,7 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
     m_topo.cusp = t.cusp;
     std::vector<int> flat(nh, -1);
     m_faces.resize(nf);
-    m_store.reset(new float[3 * 4 * nf]);
+    atLeast(m_store, 3 * 4 * nf);
     for (size_t f = 0; f < nf; ++f) m_faces[f] = &faces[f];
     placeGrids();
     for (size_t f = 0; f < nf; ++f) {
@@ -249,7 +255,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 1. Face points of every cell.
     const size_t cells = static_cast<size_t>(m) * m;
-    std::vector<NaV3> fp(F * cells);
+    atLeast(m_facePoints, F * cells);
+    NaV3* fp = m_facePoints.data();
     for (size_t f = 0; f < F; ++f) {
         const float* g = X(f);
         const float *x = g, *y = g + nn, *z = g + 2 * nn;
@@ -266,7 +273,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 2. Side midpoints, once per edge, on the owning side (the first in face and side order).
     const size_t S = 4 * F;
-    std::vector<NaV3> mid(S * static_cast<size_t>(m));
+    atLeast(m_midpoints, S * static_cast<size_t>(m));
+    NaV3* mid = m_midpoints.data();
     for (size_t h = 0; h < S; ++h) {
         if (!owner(static_cast<int>(h))) continue;
         const size_t f = h / 4;
@@ -286,7 +294,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 3. New corner positions, once per vertex.
     const size_t V = m_topo.cusp.size();
-    std::vector<NaV3> vnew(V);
+    atLeast(m_vertexPoints, V);
+    NaV3* vnew = m_vertexPoints.data();
     for (size_t v = 0; v < V; ++v) {
         const int begin = m_topo.fanStart[v], end = m_topo.fanStart[v + 1];
         if (begin == end) continue;
@@ -339,8 +348,10 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 4, 5. Side points and side edge points, once per edge, on the owning side.
     const int inner = n - 2;
-    std::vector<NaV3> sidePts(S * static_cast<size_t>(std::max(inner, 0)));
-    std::vector<NaV3> edgePts(S * static_cast<size_t>(m));
+    atLeast(m_sidePoints, S * static_cast<size_t>(std::max(inner, 0)));
+    atLeast(m_edgePoints, S * static_cast<size_t>(m));
+    NaV3* sidePts = m_sidePoints.data();
+    NaV3* edgePts = m_edgePoints.data();
     for (size_t h = 0; h < S; ++h) {
         const int hi = static_cast<int>(h);
         if (!owner(hi)) continue;
@@ -392,9 +403,9 @@ void NaSDivSurfDrawFigure::refine() {
     // 6, 7. Interior points and the new grids.
     const int NN = N * N;
     // Every point of the new grids is written below.
-    std::unique_ptr<float[]> store(new float[F * 3 * static_cast<size_t>(NN)]);
+    atLeast(m_nextStore, F * 3 * static_cast<size_t>(NN));
     for (size_t f = 0; f < F; ++f) {
-        float* g = store.get() + f * 3 * static_cast<size_t>(NN);
+        float* g = m_nextStore.data() + f * 3 * static_cast<size_t>(NN);
         float *x = g, *y = x + NN, *z = y + NN;
         const float* og = X(f);
         const float *ox = og, *oy = og + nn, *oz = og + 2 * nn;
@@ -431,7 +442,7 @@ void NaSDivSurfDrawFigure::refine() {
                 put(x, y, z, 2 * i * N + 2 * j, ((sumF + sumM * 2.0f) * 0.25f + p) * 0.25f);
             }
     }
-    m_store = std::move(store);
+    m_store.swap(m_nextStore);
     m_n = N;
     placeGrids();
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "mesh/NaHalfEdgeStructBase.h"
+#include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/kernel/Na3DSubdivSurfaceElements.h"
 
 class NaSDivSurfFigure;
@@ -136,11 +137,15 @@ private:
     std::unique_ptr<DVertex[]> m_vertexBlock;
     std::unique_ptr<DHEdge[]> m_halfEdgeBlock;
     std::unique_ptr<DFace[]> m_faceBlock;
-    // Every face's position grids, face after face (each written in full by load or refine);
-    // the normal grids of every face; the zeros that stand for normals not yet computed.
-    std::unique_ptr<float[]> m_store;
+    // Every face's position grids, face after face (each written in full by load or refine),
+    // and the store the next refinement writes; the normal grids of every face; the zeros that
+    // stand for normals not yet computed. These and the scratch arrays of a refinement keep
+    // their memory through clear and load: the figure rebuilds one display mesh on every
+    // change, and reused memory costs neither the heap's search nor fresh pages.
+    std::vector<float> m_store, m_nextStore;
     std::vector<float> m_normalStore;
     std::vector<float> m_zeroNormals;
+    std::vector<NaV3> m_facePoints, m_midpoints, m_vertexPoints, m_sidePoints, m_edgePoints;
     int m_n = 2;
     std::vector<DFace*> m_faceIndex;
     std::vector<DFace*> m_faces;  // in list order, for the flat topology
