@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
@@ -21,19 +22,64 @@ void put(float* x, float* y, float* z, int i, NaV3 v) {
 }
 }  // namespace
 
+namespace {
+
+// The memory of the last display mesh destroyed, for the next one made: one set, so that what
+// is kept never exceeds one mesh's worth.
+struct NaDisplayMemory {
+    std::vector<NaSDivSurfDrawFigure_Vertex> vertices;
+    std::vector<NaSDivSurfDrawFigure_HEdge> halfEdges;
+    std::vector<NaSDivSurfDrawFigure_Face> faces;
+    std::vector<float> store, nextStore, normalStore, zeroNormals;
+    std::vector<NaV3> facePoints, midpoints, vertexPoints, sidePoints, edgePoints;
+    bool held = false;
+};
+std::mutex& spareLock() {
+    static std::mutex m;
+    return m;
+}
+NaDisplayMemory& spare() {
+    static NaDisplayMemory* s = new NaDisplayMemory;  // never destroyed: meshes may outlive it
+    return *s;
+}
+
+}  // namespace
+
+// The block and array members, in one list for handing them over.
+#define NA_DISPLAY_MEMORY(X)                                                                     \
+    X(m_vertexBlock, vertices) X(m_halfEdgeBlock, halfEdges) X(m_faceBlock, faces)               \
+    X(m_store, store) X(m_nextStore, nextStore) X(m_normalStore, normalStore)                    \
+    X(m_zeroNormals, zeroNormals) X(m_facePoints, facePoints) X(m_midpoints, midpoints)          \
+    X(m_vertexPoints, vertexPoints) X(m_sidePoints, sidePoints) X(m_edgePoints, edgePoints)
+
 NaSDivSurfDrawFigure::NaSDivSurfDrawFigure(int channelCount)
-    : m_channelCount(std::max(channelCount, 0)) {}
+    : m_channelCount(std::max(channelCount, 0)) {
+    std::lock_guard<std::mutex> lock(spareLock());
+    NaDisplayMemory& s = spare();
+    if (!s.held) return;
+#define NA_TAKE(member, field) member.swap(s.field);
+    NA_DISPLAY_MEMORY(NA_TAKE)
+#undef NA_TAKE
+    s.held = false;
+}
 
 NaSDivSurfDrawFigure::~NaSDivSurfDrawFigure() {
     clear();
+    std::lock_guard<std::mutex> lock(spareLock());
+    NaDisplayMemory& s = spare();
+    if (s.held && s.store.capacity() >= m_store.capacity()) return;
+#define NA_GIVE(member, field) s.field.swap(member);
+    NA_DISPLAY_MEMORY(NA_GIVE)
+#undef NA_GIVE
+    s.held = true;
 }
 
 void NaSDivSurfDrawFigure::clear() {
     // The elements live in the three blocks: the lists only forget them.
     forgetElements();
-    m_faceBlock.reset();
-    m_halfEdgeBlock.reset();
-    m_vertexBlock.reset();
+    m_faceBlock.clear();
+    m_halfEdgeBlock.clear();
+    m_vertexBlock.clear();
     m_faceIndex.clear();
     m_faces.clear();
     m_topo = Topology();
@@ -73,12 +119,12 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
     m_n = 2;
 
     const size_t nf = t.faceHalfEdge.size(), nv = t.positions.size(), nh = t.origin.size();
-    m_faceBlock.reset(new DFace[nf]);
-    m_vertexBlock.reset(new DVertex[nv]);
-    m_halfEdgeBlock.reset(new DHEdge[nh]);
-    DFace* faces = m_faceBlock.get();
-    DVertex* verts = m_vertexBlock.get();
-    DHEdge* hes = m_halfEdgeBlock.get();
+    m_faceBlock.resize(nf);
+    m_vertexBlock.resize(nv);
+    m_halfEdgeBlock.resize(nh);
+    DFace* faces = m_faceBlock.data();
+    DVertex* verts = m_vertexBlock.data();
+    DHEdge* hes = m_halfEdgeBlock.data();
     for (size_t f = 0; f < nf; ++f) {
         DFace* d = &faces[f];
         d->texData = std::move(t.faceTex[f]);

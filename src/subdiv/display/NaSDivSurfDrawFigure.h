@@ -134,14 +134,15 @@ private:
 
     int m_channelCount;
     // The elements, made in one block each at load (the lists link them; clear forgets them).
-    std::unique_ptr<DVertex[]> m_vertexBlock;
-    std::unique_ptr<DHEdge[]> m_halfEdgeBlock;
-    std::unique_ptr<DFace[]> m_faceBlock;
+    std::vector<DVertex> m_vertexBlock;
+    std::vector<DHEdge> m_halfEdgeBlock;
+    std::vector<DFace> m_faceBlock;
     // Every face's position grids, face after face (each written in full by load or refine),
     // and the store the next refinement writes; the normal grids of every face; the zeros that
     // stand for normals not yet computed. These and the scratch arrays of a refinement keep
     // their memory through clear and load: the figure rebuilds one display mesh on every
-    // change, and reused memory costs neither the heap's search nor fresh pages.
+    // change, and reused memory costs neither the heap's search nor fresh pages. A mesh that is
+    // destroyed leaves its memory (the blocks and arrays, emptied) to the next one made.
     std::vector<float> m_store, m_nextStore;
     std::vector<float> m_normalStore;
     std::vector<float> m_zeroNormals;
