@@ -1,11 +1,19 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "ReferenceCatmullClark.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
+
+#ifdef VELMORA_HAVE_OPENSUBDIV
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#include <opensubdiv/far/topologyRefinerFactory.h>
+#endif
 
 namespace {
 
@@ -76,5 +84,101 @@ void BM_SubdivideInPlace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubdivideInPlace)->Unit(benchmark::kMillisecond);
+
+#ifdef VELMORA_HAVE_OPENSUBDIV
+// The peer: uniform Catmull-Clark of the same closed cage by the library's topology refiner and
+// primvar refiner, single-precision positions, from the cage's index lists to the last level's
+// points (topology built inside the timed part, as our display mesh builds its own).
+struct NaOsdVertex {
+    float p[3];
+    void Clear(void* = nullptr) { p[0] = p[1] = p[2] = 0.0f; }
+    void AddWithWeight(const NaOsdVertex& s, float w) {
+        p[0] += w * s.p[0];
+        p[1] += w * s.p[1];
+        p[2] += w * s.p[2];
+    }
+};
+
+size_t osdRefine(const NaRefMesh& cage, int level, std::vector<NaOsdVertex>& verts) {
+    using namespace OpenSubdiv;
+    using Descriptor = Far::TopologyDescriptor;
+    std::vector<int> perFace(static_cast<size_t>(cage.faceCount()));
+    for (int f = 0; f < cage.faceCount(); ++f) perFace[f] = cage.start[f + 1] - cage.start[f];
+    Descriptor desc;
+    desc.numVertices = cage.vertexCount();
+    desc.numFaces = cage.faceCount();
+    desc.numVertsPerFace = perFace.data();
+    desc.vertIndicesPerFace = cage.corner.data();
+    Sdc::Options options;
+    options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+    std::unique_ptr<Far::TopologyRefiner> refiner(
+        Far::TopologyRefinerFactory<Descriptor>::Create(
+            desc, Far::TopologyRefinerFactory<Descriptor>::Options(Sdc::SCHEME_CATMARK, options)));
+    Far::TopologyRefiner::UniformOptions uniform(level);
+    uniform.fullTopologyInLastLevel = false;
+    refiner->RefineUniform(uniform);
+    verts.resize(static_cast<size_t>(refiner->GetNumVerticesTotal()));
+    for (int v = 0; v < cage.vertexCount(); ++v)
+        for (int c = 0; c < 3; ++c)
+            verts[v].p[c] = static_cast<float>(cage.p[static_cast<size_t>(3 * v + c)]);
+    Far::PrimvarRefiner primvar(*refiner);
+    NaOsdVertex* src = verts.data();
+    for (int l = 1; l <= level; ++l) {
+        NaOsdVertex* dst = src + refiner->GetLevel(l - 1).GetNumVertices();
+        primvar.Interpolate(l, src, dst);
+        src = dst;
+    }
+    benchmark::DoNotOptimize(verts.data());
+    return verts.size();
+}
+
+// Ours against the peer on the 10k-face sphere cage, alternating within each iteration so that
+// both see the same machine state; the counters give each side's mean time and ours / peer.
+//   display/L: our display mesh at level L (load, L - 1 refinements, face index; no normals),
+//              one mesh rebuilt again and again as the figure keeps it, against L uniform levels
+//              of the peer into one vertex buffer kept likewise;
+//   step:      our in-place step (`subdivideOnce`, copy made outside the clock) against one
+//              uniform level of the peer.
+void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int level = static_cast<int>(state.range(0));  // 0: the in-place step
+    NaSDivSurfFigure& cage = sphereCage();
+    const NaRefMesh ref = naRefSphereCage(41);
+    double ours = 0, peer = 0;
+    long long runs = 0;
+    NaSDivSurfDrawFigure d(7);
+    std::vector<NaOsdVertex> verts;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        if (level == 0) {
+            state.PauseTiming();
+            auto copy = std::make_unique<NaSDivSurfFigure>(7);
+            copy->copyFrom(cage);
+            state.ResumeTiming();
+            const Clock::time_point s = Clock::now();
+            copy->subdivideOnce();
+            ours += std::chrono::duration<double>(Clock::now() - s).count();
+            benchmark::DoNotOptimize(copy->faceCount());
+            state.PauseTiming();
+            copy.reset();
+            state.ResumeTiming();
+        } else {
+            d.load(cage, true);
+            for (int i = 1; i < level; ++i) d.refine();
+            d.buildFaceIndex();
+            benchmark::DoNotOptimize(d.getFaceGrids(0).x);
+            ours += std::chrono::duration<double>(Clock::now() - a).count();
+        }
+        const Clock::time_point b = Clock::now();
+        benchmark::DoNotOptimize(osdRefine(ref, std::max(level, 1), verts));
+        peer += std::chrono::duration<double>(Clock::now() - b).count();
+        ++runs;
+    }
+    state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(runs);
+    state.counters["peer_ms"] = 1e3 * peer / static_cast<double>(runs);
+    state.counters["ours/peer"] = ours / peer;
+}
+BENCHMARK(BM_SubdivAgainstOpenSubdiv)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
@@ -74,9 +77,20 @@ int placeOnSurface(const NaTSolidBase_TriangleTag_tag<T>& triangle, const NaTSol
 
 }  // namespace
 
+namespace {
+
+// How far the cut may move the surfaces, relative to the size of the two solids, for a result
+// to count as the exact one: at the size the Boolean command scales to (1000) this is 2e-4, the
+// kernel's distance below which points are one.
+constexpr double kExactMove = 2e-7;
+// The moves a result may keep when the exact cut cannot follow the curve (nearly coincident
+// curved surfaces, whose vertices the cut snaps together): 2e-3 at the size of 1000, within
+// the snap reach; the volume is then off by at most the area times this.
+constexpr double kNearlyExactMove = 2e-6;
+
 template <typename T>
-bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
-                          const NaTSolidBase<T>& q) {
+bool cutCopies(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
+               const NaTSolidBase<T>& q, double maxMove, double* displacement) {
     // Each copy marks its source's tags and fills its own pool, so the two run side by side
     // unless a solid takes part twice.
     const bool apart = &p != &q && &a != &b && static_cast<const void*>(&a) != &q &&
@@ -89,7 +103,34 @@ bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTS
             else
                 b.copyFrom(q);
         });
-    return cutSolidCopiesByEachOther(a, b);
+    return cutSolidCopiesByEachOther(a, b, maxMove, displacement);
+}
+
+// The larger extent of the box around both solids.
+template <typename T>
+double sizeOfBoth(const NaTSolidBase<T>& p, const NaTSolidBase<T>& q) {
+    double hi[3], lo[3];
+    bool any = false;
+    for (const NaTSolidBase<T>* s : {&p, &q}) {
+        if (s->getPointCount() == 0) continue;
+        double b[6];
+        s->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (int a = 0; a < 3; ++a) {
+            hi[a] = any ? std::max(hi[a], b[a]) : b[a];
+            lo[a] = any ? std::min(lo[a], b[a + 3]) : b[a + 3];
+        }
+        any = true;
+    }
+    if (!any) return 0.0;
+    return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+}
+
+}  // namespace
+
+template <typename T>
+bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
+                          const NaTSolidBase<T>& q) {
+    return cutCopies(a, b, p, q, std::numeric_limits<double>::infinity(), nullptr);
 }
 
 template <typename T>
@@ -205,12 +246,33 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     };
     const Clock::time_point start = Clock::now();
 
-    NaTSForCutting<T> s[2];
-    if (!cutSolidsByEachOther(s[0], s[1], p, q)) {
-        clearSideRecords(s[0]);
-        clearSideRecords(s[1]);
-        return false;
+    // The cut may move the second solid by its snap reaches to follow nearly coincident
+    // surfaces. Where it moved it further than the exact result allows (a copy shifted by a
+    // little more than the tolerance would be taken for the solid itself), the cut runs again
+    // with the moves capped there. When that cannot follow the curve, the first result stands
+    // only if its moves stay within the nearly-exact reach; otherwise the operation fails rather
+    // than return a solid of the wrong shape.
+    NaTSForCutting<T> first[2], capped[2];
+    NaTSForCutting<T>* s = first;
+    const double size = sizeOfBoth(p, q);
+    const double exact = kExactMove * size, nearlyExact = kNearlyExactMove * size;
+    double moved = 0.0;
+    bool cutOk = cutCopies(first[0], first[1], p, q, std::numeric_limits<double>::infinity(), &moved);
+    if (cutOk && moved > exact) {
+        double movedCapped = 0.0;
+        if (cutCopies(capped[0], capped[1], p, q, exact, &movedCapped) &&
+            (movedCapped <= exact || movedCapped < moved)) {
+            s = capped;
+            moved = movedCapped;
+        }
+        cutOk = moved <= nearlyExact;
     }
+    for (NaTSForCutting<T>* unused : {first, capped})
+        if (!cutOk || unused != s) {
+            clearSideRecords(unused[0]);
+            clearSideRecords(unused[1]);
+        }
+    if (!cutOk) return false;
     const Clock::time_point cutDone = Clock::now();
 
     // Scratch records in arrays: per triangle its region and vote, per side its partner and

@@ -202,10 +202,19 @@ public:
     using Side = NaTSolidBase_SideTag_tag<T>;
     using Pt = NaTSolidBase_PointTag_tag<T>;
 
-    Cutter(NaTSForCutting<T>& a, NaTSForCutting<T>& b) : m_solid{&a, &b} {}
+    // maxMove caps how far a vertex of b may be moved onto a vertex of a, or a point of the
+    // curve onto a corner (infinite: the usual reaches).
+    Cutter(NaTSForCutting<T>& a, NaTSForCutting<T>& b, double maxMove)
+        : m_solid{&a, &b},
+          m_snap(std::min(kSnap, maxMove)),
+          m_vertexReach(std::min(kVertexReach, maxMove)),
+          m_cornerReach(std::min(kCornerReach, maxMove)) {}
     ~Cutter() { clearSlots(); }
 
     bool run();
+    // After run: how far the cut moved the surfaces, the largest distance of a vertex of b from
+    // where it was, and of a point of a cut face's pieces from that face's plane.
+    double displacement() const { return m_displacement; }
 
 private:
     struct Seg {
@@ -291,6 +300,9 @@ private:
     std::unordered_map<int, std::vector<int>> m_edgePts[2];   // side -> points on it
     std::unordered_map<int, std::vector<int>> m_edgeSegs[2];  // side -> segments along it
     bool m_failed = false;
+    const double m_snap, m_vertexReach, m_cornerReach;
+    std::vector<Na3DPoint> m_originalB;  // b's vertices before the snap, in point-list order
+    double m_displacement = 0.0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -415,8 +427,8 @@ void Cutter<T>::snapVertices() {
         hi[a] = std::min(ba[a], bb[a]) + NaEpsilon;
         lo[a] = std::max(ba[a + 3], bb[a + 3]) - NaEpsilon;
         if (hi[a] < lo[a]) return;
-        hi[a] += kSnap;
-        lo[a] -= kSnap;
+        hi[a] += m_snap;
+        lo[a] -= m_snap;
     }
     auto inBox = [&](const Na3DPoint& p) {
         return p.x <= hi[0] && p.y <= hi[1] && p.z <= hi[2] && p.x >= lo[0] && p.y >= lo[1] &&
@@ -432,12 +444,12 @@ void Cutter<T>::snapVertices() {
             at.emplace_back(A.getPoint(i)->x, A.getPoint(i)->y, A.getPoint(i)->z);
         }
     if (targets.empty()) return;
-    const PointGrid grid(at, kSnap);
+    const PointGrid grid(at, m_snap);
     std::vector<char> taken(targets.size(), 0);
     std::unordered_set<const Pt*> shortSided;
     for (int i = 0; i < B.getSideCount(); ++i) {
         const Side* s = B.getSideTag(i);
-        if ((*s->end - *s->start).length() < 4 * kSnap) {
+        if ((*s->end - *s->start).length() < 4 * m_snap) {
             shortSided.insert(s->start);
             shortSided.insert(s->end);
         }
@@ -447,8 +459,8 @@ void Cutter<T>::snapVertices() {
         Pt* p = B.getPoint(i);
         if (!inBox(*p) || shortSided.count(p)) continue;
         int best = -1;
-        double bestD = kSnap;
-        grid.near(*p, kSnap, [&](int j) {
+        double bestD = m_snap;
+        grid.near(*p, m_snap, [&](int j) {
             const double d = (at[j] - *p).length();
             if (d <= bestD && !taken[j]) {
                 bestD = d;
@@ -480,6 +492,12 @@ bool Cutter<T>::prepare() {
         if (s->getPointCount() > kMaxElements || s->getSideCount() > kMaxElements ||
             s->getTriangleCount() > kMaxElements)
             return false;
+    }
+    m_originalB.clear();
+    m_originalB.reserve(static_cast<size_t>(m_solid[1]->getPointCount()));
+    for (int i = 0; i < m_solid[1]->getPointCount(); ++i) {
+        const Pt* p = m_solid[1]->getPoint(i);
+        m_originalB.emplace_back(p->x, p->y, p->z);
     }
     snapVertices();
     numberTags();
@@ -976,7 +994,7 @@ bool Cutter<T>::unite(int a, int b) {
         // The group holding the second solid's vertex moves onto the first solid's vertex.
         const int moving = (m_vertexMask[a] & 2) ? a : b;
         const int target = moving == a ? b : a;
-        if ((m_pos[a] - m_pos[b]).length() > kVertexReach ||
+        if ((m_pos[a] - m_pos[b]).length() > m_vertexReach ||
             !vertexMayMove(moving - m_vertexBase[1], m_pos[target]))
             return false;
     }
@@ -1261,7 +1279,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                     nearBoth &= pointSegmentDistance2D(w.xy[l], w.xy[edge], w.xy[(edge + 1) % 3]) <=
                                 2 * kTol;
                 if ((m_pos[id] - m_pos[corner[c]]).length() >
-                    (nearBoth ? kVertexReach : kCornerReach))
+                    (nearBoth ? m_vertexReach : m_cornerReach))
                     return Outcome::Failed;
                 if (!unite(id, corner[c])) return Outcome::Failed;
                 return Outcome::Changed;
@@ -1367,7 +1385,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
             if (pointSegmentDistance2D(w.xy[l], w.xy[c], w.xy[(c + 1) % 3]) > kTol ||
                 pointSegmentDistance2D(w.xy[l], w.xy[before], w.xy[c]) > kTol)
                 continue;
-            if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kVertexReach ||
+            if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > m_vertexReach ||
                 !unite(w.ids[l], w.ids[c]))
                 return Outcome::Failed;
             return Outcome::Changed;
@@ -1409,7 +1427,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
                 int c = 0;
                 for (int m = 1; m < 3; ++m)
                     if ((w.xy[l] - w.xy[m]).length() < (w.xy[l] - w.xy[c]).length()) c = m;
-                if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kCornerReach ||
+                if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > m_cornerReach ||
                     !unite(w.ids[l], w.ids[c]))
                     return Outcome::Failed;
                 return Outcome::Changed;
@@ -1430,7 +1448,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
                 if (e >= 0) {
                     // On one edge and this close to the other edge at a corner: the corner.
                     const int c = (e + 1) % 3 == piece.edge ? piece.edge : e;
-                    if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > kCornerReach ||
+                    if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > m_cornerReach ||
                         !unite(w.ids[l], w.ids[c]))
                         return Outcome::Failed;
                     return Outcome::Changed;
@@ -1457,7 +1475,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
             if (orient2DSign(C, D, A) * orient2DSign(C, D, B) > 0) continue;
             const int c = (p.edge + 1) % 3 == q.edge ? q.edge : p.edge;  // the shared corner
             int best = -1;
-            double bestD = kVertexReach;
+            double bestD = m_vertexReach;
             for (int l : {p.a, p.b, q.a, q.b}) {
                 if (l < 3) continue;
                 const double d = (m_pos[w.ids[l]] - m_pos[w.ids[c]]).length();
@@ -1663,6 +1681,25 @@ bool Cutter<T>::run() {
     for (const Work& item : work)
         if (!item.ok) return false;
 
+    // How far the surfaces moved: b's vertices from where they were, and every point of a cut
+    // face's pieces from the plane of that face as it was.
+    for (size_t i = 0; i < m_points[1].size(); ++i)
+        m_displacement =
+            std::max(m_displacement,
+                     (m_pos[find(vertexId(1, static_cast<int>(i)))] - m_originalB[i]).length());
+    for (const Work& item : work) {
+        const Tri* t = m_tris[item.k][item.f];
+        Na3DPoint c[3];
+        for (int j = 0; j < 3; ++j) {
+            const Pt* corner = t->getCorner(j);
+            c[j] = item.k == 0 ? Na3DPoint(corner->x, corner->y, corner->z)
+                               : m_originalB[static_cast<size_t>(pointIndex(corner))];
+        }
+        const Na3DPoint n = crossProduct(c[1] - c[0], c[2] - c[0]).normalized();
+        for (int id : item.tris)
+            m_displacement = std::max(m_displacement, std::fabs(dotProduct(m_pos[id] - c[0], n)));
+    }
+
     // Replace the cut faces by their pieces.
     std::vector<char> isCut[2] = {std::vector<char>(m_tris[0].size(), 0),
                                   std::vector<char>(m_tris[1].size(), 0)};
@@ -1745,11 +1782,16 @@ bool Cutter<T>::run() {
 }  // namespace
 
 template <typename T>
-bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b) {
-    Cutter<T> cutter(a, b);
-    return cutter.run();
+bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, double maxMove,
+                               double* displacement) {
+    Cutter<T> cutter(a, b, maxMove);
+    const bool ok = cutter.run();
+    if (displacement) *displacement = cutter.displacement();
+    return ok;
 }
 
-template bool cutSolidCopiesByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&);
+template bool cutSolidCopiesByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&, double,
+                                        double*);
 template bool cutSolidCopiesByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,
-                                        NaTSForCutting<NaOpenGLFrame_TextureData*>&);
+                                        NaTSForCutting<NaOpenGLFrame_TextureData*>&, double,
+                                        double*);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "mesh/NaTSForCutting.h"
 
 // The mutual cut behind cutSolidsByEachOther, working on the two copies in place (see there for
@@ -16,8 +18,16 @@
 // the zero-area triangle closing a T-junction) are removed first by dividing the neighbour
 // across their long side at that corner.
 //
+// maxMove caps the moves that make two points one: a vertex of b is moved onto a vertex of a,
+// and a point of the curve into a corner, only within that distance (besides the merges within
+// 2 NaEpsilon above). When displacement is given it receives how far the cut moved the surfaces:
+// the largest distance of a vertex of b from where it was, and of a point of a cut face's new
+// triangles from that face's plane. Only b moves; a keeps its exact shape.
+//
 // False when a coordinate is not finite, when a degenerate triangle cannot be removed, or when
 // the curve could not be followed through some face; the solids are then left whole and
 // consistent but may not be divided along the whole curve.
 template <typename T>
-bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b);
+bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b,
+                               double maxMove = std::numeric_limits<double>::infinity(),
+                               double* displacement = nullptr);

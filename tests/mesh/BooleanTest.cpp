@@ -639,3 +639,45 @@ TEST(Boolean, NearlyCoincidentCrossingAndTouchingSolids) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
+    // A copy shifted by a few times the tolerance must not be taken for the solid itself: the
+    // union and the intersection have their exact volumes, or the operation fails. Never a
+    // closed solid of the wrong volume reported as success.
+    struct Case {
+        const char* name;
+        double size;             // edge of the cube
+        Na3DPoint shift;         // of the copy
+    };
+    const Case cases[] = {
+        {"100 cube, copy 1e-3 along x", 100, {1e-3, 0, 0}},
+        {"1000 cube, copy 1e-3 along x", 1000, {1e-3, 0, 0}},
+        {"1000 cube, copy 1e-3 along a slant", 1000, Na3DPoint(1, 0.7, 0.3).normalized() * 1e-3},
+        {"unit cube, copy 1e-3 along x", 1, {1e-3, 0, 0}},
+        {"1e-3 cube, copy 1e-6 along x", 1e-3, {1e-6, 0, 0}},
+        {"1e-3 cube, copy 1e-4 along x and y", 1e-3, {1e-4, 1e-4, 0}},
+        {"1e-3 cube, copy 5e-4 along z", 1e-3, {0, 0, 5e-4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double e = c.size;
+        auto p = make(box({0, 0, 0}, {e, e, e}));
+        auto q = make(box(c.shift, Na3DPoint(e, e, e) + c.shift));
+        const double overlap = (e - std::fabs(c.shift.x)) * (e - std::fabs(c.shift.y)) *
+                               (e - std::fabs(c.shift.z));
+        const double expected[3] = {2 * e * e * e, overlap, 2 * e * e * e - overlap};
+        for (int kind = 1; kind <= 2; ++kind) {
+            Pieces r;
+            if (!booleanOperationOfSolids(r.a, r.b, *p, *q, kind)) {
+                EXPECT_TRUE(r.a.empty() && r.b.empty()) << kind;
+                continue;
+            }
+            EXPECT_EQ(checkPiecesCloseUp(r), "") << kind;
+            EXPECT_NEAR(r.volume(), expected[kind], 1e-9 * expected[0]) << kind;
+        }
+    }
+}
+
+}  // namespace

@@ -262,3 +262,100 @@ TEST(DisplayMesh, NormalsAndTriangles) {
     auto cube2 = display(*cube0, 2);
     EXPECT_EQ(cube2->triangleCount(), 192);
 }
+
+// The display mesh takes its first step in index form: it must equal the index form of a copy
+// stepped on the half-edge mesh, value for value and in every list order, on meshes with
+// borders, creases, a cusp, faces of three to five corners and texture coordinates.
+TEST(DisplayMesh, SteppedIndexFormEqualsTheSteppedCopy) {
+    auto withTexture = [](MeshData d, int channel) {
+        auto s = std::make_unique<NaSDivSurfFigure>(7);
+        std::vector<NaSubdivTexArray> tex;
+        for (size_t f = 0; f < d.faces.size(); ++f) {
+            NaSubdivTexArray a(7);
+            if (f % 3 != 1) {
+                std::vector<float> u, v;
+                for (size_t k = 0; k < d.faces[f].size(); ++k) {
+                    u.push_back(0.1f * static_cast<float>(k) + 0.01f * static_cast<float>(f));
+                    v.push_back(0.3f - 0.07f * static_cast<float>(k));
+                }
+                a[static_cast<size_t>(channel)] =
+                    std::make_unique<Na3DSubdivSurface_TexData>(42 + f, u, v);
+            }
+            tex.push_back(std::move(a));
+        }
+        std::vector<int64_t> subs(d.faces.size());
+        for (size_t f = 0; f < subs.size(); ++f) subs[f] = static_cast<int64_t>(f % 2) * 77;
+        EXPECT_TRUE(s->setFaceData(d.points, d.faces, std::move(tex), subs));
+        s->rebuildIndexTables();
+        return s;
+    };
+    std::vector<std::unique_ptr<NaSDivSurfFigure>> meshes;
+    meshes.push_back(withTexture(roundCage(), 2));
+    meshes.push_back(withTexture(grid(3), 0));  // open: borders and corners
+    meshes.push_back(control(tetrahedron()));
+    {
+        MeshData mixed = grid(2);
+        // A triangle and a pentagon along one border of the quads.
+        const int t = static_cast<int>(mixed.points.size());
+        mixed.points.push_back(Na3DPoint(0.5, -0.7, 0.2));
+        mixed.points.push_back(Na3DPoint(1.2, -1.5, 0.1));
+        mixed.points.push_back(Na3DPoint(2.2, -0.8, -0.1));
+        mixed.faces.push_back({1, 0, t});
+        mixed.faces.push_back({2, 1, t, t + 1, t + 2});
+        meshes.push_back(withTexture(mixed, 6));
+    }
+    {
+        auto c = control(cube());
+        std::vector<int> he, o, e;
+        c->getEdgeVertexIDs(he, o, e);
+        std::vector<int> chosen;
+        for (size_t i = 0; i < he.size(); ++i)
+            if (o[i] == 0 || e[i] == 0 || (o[i] == 5 && e[i] == 6)) chosen.push_back(he[i]);
+        ASSERT_TRUE(c->setEdgeCreaseFlags(std::vector<bool>(chosen.size(), true), chosen));
+        c->setCusp(true, 6);
+        meshes.push_back(std::move(c));
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        for (bool smooth : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mesh " << i << (smooth ? " smooth" : " linear"));
+            const NaSDivSurfFigure& m = *meshes[i];
+            NaSDivSurfFigure copy(m.channelCount());
+            copy.copyFrom(m);
+            if (smooth)
+                copy.subdivideOnce();
+            else
+                copy.splitFacesLinear();
+            NaSDivSurfTopology want, got;
+            copy.exportTopology(want);
+            m.exportSteppedTopology(got, smooth);
+            ASSERT_EQ(got.positions.size(), want.positions.size());
+            for (size_t v = 0; v < want.positions.size(); ++v) {
+                EXPECT_EQ(got.positions[v].x, want.positions[v].x) << v;
+                EXPECT_EQ(got.positions[v].y, want.positions[v].y) << v;
+                EXPECT_EQ(got.positions[v].z, want.positions[v].z) << v;
+            }
+            EXPECT_EQ(got.vertexHalfEdge, want.vertexHalfEdge);
+            EXPECT_EQ(got.cusp, want.cusp);
+            EXPECT_EQ(got.faceHalfEdge, want.faceHalfEdge);
+            EXPECT_EQ(got.faceSubMaterial, want.faceSubMaterial);
+            EXPECT_EQ(got.origin, want.origin);
+            EXPECT_EQ(got.next, want.next);
+            EXPECT_EQ(got.prev, want.prev);
+            EXPECT_EQ(got.twin, want.twin);
+            EXPECT_EQ(got.crease, want.crease);
+            ASSERT_EQ(got.faceTex.size(), want.faceTex.size());
+            for (size_t f = 0; f < want.faceTex.size(); ++f) {
+                ASSERT_EQ(got.faceTex[f].size(), want.faceTex[f].size()) << f;
+                for (size_t c = 0; c < want.faceTex[f].size(); ++c) {
+                    const auto& a = got.faceTex[f][c];
+                    const auto& b = want.faceTex[f][c];
+                    ASSERT_EQ(a == nullptr, b == nullptr) << f << " " << c;
+                    if (!b) continue;
+                    EXPECT_EQ(a->texture, b->texture);
+                    EXPECT_EQ(a->u, b->u);
+                    EXPECT_EQ(a->v, b->v);
+                }
+            }
+        }
+    }
+}

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <mutex>
 
 #include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
@@ -22,70 +22,135 @@ void put(float* x, float* y, float* z, int i, NaV3 v) {
 }
 }  // namespace
 
+namespace {
+
+// The memory of the last display mesh destroyed, for the next one made: one set, so that what
+// is kept never exceeds one mesh's worth.
+struct NaDisplayMemory {
+    std::vector<NaSDivSurfDrawFigure_Vertex> vertices;
+    std::vector<NaSDivSurfDrawFigure_HEdge> halfEdges;
+    std::vector<NaSDivSurfDrawFigure_Face> faces;
+    std::vector<float> store, nextStore, normalStore, zeroNormals;
+    std::vector<NaV3> facePoints, midpoints, vertexPoints, sidePoints, edgePoints;
+    bool held = false;
+};
+std::mutex& spareLock() {
+    static std::mutex m;
+    return m;
+}
+NaDisplayMemory& spare() {
+    static NaDisplayMemory* s = new NaDisplayMemory;  // never destroyed: meshes may outlive it
+    return *s;
+}
+
+}  // namespace
+
+// The block and array members, in one list for handing them over.
+#define NA_DISPLAY_MEMORY(X)                                                                     \
+    X(m_vertexBlock, vertices) X(m_halfEdgeBlock, halfEdges) X(m_faceBlock, faces)               \
+    X(m_store, store) X(m_nextStore, nextStore) X(m_normalStore, normalStore)                    \
+    X(m_zeroNormals, zeroNormals) X(m_facePoints, facePoints) X(m_midpoints, midpoints)          \
+    X(m_vertexPoints, vertexPoints) X(m_sidePoints, sidePoints) X(m_edgePoints, edgePoints)
+
 NaSDivSurfDrawFigure::NaSDivSurfDrawFigure(int channelCount)
-    : m_channelCount(std::max(channelCount, 0)) {}
+    : m_channelCount(std::max(channelCount, 0)) {
+    std::lock_guard<std::mutex> lock(spareLock());
+    NaDisplayMemory& s = spare();
+    if (!s.held) return;
+#define NA_TAKE(member, field) member.swap(s.field);
+    NA_DISPLAY_MEMORY(NA_TAKE)
+#undef NA_TAKE
+    s.held = false;
+}
 
 NaSDivSurfDrawFigure::~NaSDivSurfDrawFigure() {
     clear();
+    std::lock_guard<std::mutex> lock(spareLock());
+    NaDisplayMemory& s = spare();
+    if (s.held && s.store.capacity() >= m_store.capacity()) return;
+#define NA_GIVE(member, field) s.field.swap(member);
+    NA_DISPLAY_MEMORY(NA_GIVE)
+#undef NA_GIVE
+    s.held = true;
 }
 
 void NaSDivSurfDrawFigure::clear() {
-    NaHalfEdgeStructBase::clear();
+    // The elements live in the three blocks: the lists only forget them.
+    forgetElements();
+    m_faceBlock.clear();
+    m_halfEdgeBlock.clear();
+    m_vertexBlock.clear();
     m_faceIndex.clear();
     m_faces.clear();
     m_topo = Topology();
     m_n = 2;
 }
 
+namespace {
+// At least n elements, keeping what is there: the arrays are written before they are read.
+template <typename V>
+void atLeast(V& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+}  // namespace
+
+void NaSDivSurfDrawFigure::placeGrids() {
+    const size_t per = 3 * static_cast<size_t>(m_n) * static_cast<size_t>(m_n);
+    m_zeroNormals.assign(per, 0.0f);
+    for (size_t f = 0; f < m_faces.size(); ++f) {
+        m_faces[f]->grids = m_store.data() + f * per;
+        m_faces[f]->normals = m_zeroNormals.data();
+    }
+}
+
+void NaSDivSurfDrawFigure::makeNormalGrids() {
+    const size_t per = 3 * static_cast<size_t>(m_n) * static_cast<size_t>(m_n);
+    atLeast(m_normalStore, per * m_faces.size());
+    std::fill(m_normalStore.begin(), m_normalStore.begin() + static_cast<long>(per * m_faces.size()),
+              0.0f);
+    for (size_t f = 0; f < m_faces.size(); ++f) m_faces[f]->normals = m_normalStore.data() + f * per;
+}
+
 bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
     clear();
-    NaSDivSurfFigure copy(control.channelCount());
-    copy.copyFrom(control);
-    if (smooth)
-        copy.subdivideOnce();
-    else
-        copy.splitFacesLinear();
+    // The first step straight into index form (as a stepped copy would export it).
     NaSDivSurfTopology t;
-    copy.exportTopology(t);
+    control.exportSteppedTopology(t, smooth);
     m_n = 2;
 
     const size_t nf = t.faceHalfEdge.size(), nv = t.positions.size(), nh = t.origin.size();
-    std::vector<Face*> faces(nf);
-    std::vector<Vertex*> verts(nv);
-    std::vector<HalfEdge*> hes(nh);
+    m_faceBlock.resize(nf);
+    m_vertexBlock.resize(nv);
+    m_halfEdgeBlock.resize(nh);
+    DFace* faces = m_faceBlock.data();
+    DVertex* verts = m_vertexBlock.data();
+    DHEdge* hes = m_halfEdgeBlock.data();
     for (size_t f = 0; f < nf; ++f) {
-        auto* d = static_cast<DFace*>(newFace());
+        DFace* d = &faces[f];
         d->texData = std::move(t.faceTex[f]);
         if (m_channelCount == 0)
             d->texData.clear();
         else if (!d->texData.empty())
             d->texData.resize(static_cast<size_t>(m_channelCount));
         d->subMaterial = t.faceSubMaterial[f];
-        faces[f] = d;
         appendFace(d);
     }
     for (size_t v = 0; v < nv; ++v) {
-        auto* d = static_cast<DVertex*>(newVertex());
-        d->cusp = t.cusp[v];
-        verts[v] = d;
-        appendVertex(d);
+        verts[v].cusp = t.cusp[v];
+        appendVertex(&verts[v]);
     }
     for (size_t h = 0; h < nh; ++h) {
-        auto* d = static_cast<DHEdge*>(newHalfEdge());
+        DHEdge* d = &hes[h];
         d->crease = t.crease[h];
-        hes[h] = d;
+        d->origin = &verts[static_cast<size_t>(t.origin[h])];
+        d->prevInLoop = &hes[static_cast<size_t>(t.prev[h])];
+        d->nextInLoop = &hes[static_cast<size_t>(t.next[h])];
+        d->twin = t.twin[h] >= 0 ? &hes[static_cast<size_t>(t.twin[h])] : nullptr;
         appendHalfEdge(d);
     }
-    for (size_t h = 0; h < nh; ++h) {
-        HalfEdge* d = hes[h];
-        d->origin = verts[static_cast<size_t>(t.origin[h])];
-        d->prevInLoop = hes[static_cast<size_t>(t.prev[h])];
-        d->nextInLoop = hes[static_cast<size_t>(t.next[h])];
-        d->twin = t.twin[h] >= 0 ? hes[static_cast<size_t>(t.twin[h])] : nullptr;
-    }
     for (size_t v = 0; v < nv; ++v)
-        verts[v]->halfEdge =
-            t.vertexHalfEdge[v] >= 0 ? hes[static_cast<size_t>(t.vertexHalfEdge[v])] : nullptr;
+        verts[v].halfEdge =
+            t.vertexHalfEdge[v] >= 0 ? &hes[static_cast<size_t>(t.vertexHalfEdge[v])] : nullptr;
 
     // Faces: loops, 2 x 2 grids of their corners, and the flat topology.
     m_topo.twin.assign(4 * nf, -1);
@@ -93,41 +158,47 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
     m_topo.corner.assign(4 * nf, 0);
     m_topo.cusp = t.cusp;
     std::vector<int> flat(nh, -1);
-    m_faces.clear();
+    m_faces.resize(nf);
+    atLeast(m_store, 3 * 4 * nf);
+    for (size_t f = 0; f < nf; ++f) m_faces[f] = &faces[f];
+    placeGrids();
     for (size_t f = 0; f < nf; ++f) {
-        auto* d = static_cast<DFace*>(faces[f]);
+        DFace* d = &faces[f];
         const int h0 = t.faceHalfEdge[f];
-        d->halfEdge = hes[static_cast<size_t>(h0)];
-        d->grids.assign(6 * 4, 0.0f);
+        d->halfEdge = &hes[static_cast<size_t>(h0)];
         int h = h0;
         static const int kCornerCell[4] = {0, 1, 3, 2};
         for (int s = 0; s < 4; ++s) {
-            hes[static_cast<size_t>(h)]->face = d;
+            hes[static_cast<size_t>(h)].face = d;
             flat[static_cast<size_t>(h)] = static_cast<int>(4 * f) + s;
             const Na3DPoint& p = t.positions[static_cast<size_t>(t.origin[static_cast<size_t>(h)])];
             const int i = kCornerCell[s];
-            d->grids[static_cast<size_t>(i)] = static_cast<float>(p.x);
-            d->grids[static_cast<size_t>(4 + i)] = static_cast<float>(p.y);
-            d->grids[static_cast<size_t>(8 + i)] = static_cast<float>(p.z);
+            d->grids[i] = static_cast<float>(p.x);
+            d->grids[4 + i] = static_cast<float>(p.y);
+            d->grids[8 + i] = static_cast<float>(p.z);
             m_topo.corner[4 * f + static_cast<size_t>(s)] = t.origin[static_cast<size_t>(h)];
             m_topo.crease[4 * f + static_cast<size_t>(s)] = t.crease[static_cast<size_t>(h)];
             h = t.next[static_cast<size_t>(h)];
         }
-        m_faces.push_back(d);
     }
     for (size_t h = 0; h < nh; ++h)
         if (flat[h] >= 0 && t.twin[h] >= 0)
             m_topo.twin[static_cast<size_t>(flat[h])] = flat[static_cast<size_t>(t.twin[h])];
 
-    // Fans of outgoing sides per vertex, in the order the fan of its stored half-edge runs.
+    // Fans of outgoing sides per vertex, in the order the fan of its stored half-edge runs: from
+    // the stored one around by twin(prev), and for an open fan also backwards from it by
+    // next(twin), those coming first.
     m_topo.fanStart.assign(nv + 1, 0);
     m_topo.fanSides.clear();
+    m_topo.fanSides.reserve(nh);
     m_topo.fanOpen.assign(nv, 0);
+    std::vector<int> forward, backward;
     for (size_t v = 0; v < nv; ++v) {
         m_topo.fanStart[v] = static_cast<int>(m_topo.fanSides.size());
         const int s = t.vertexHalfEdge[v];
         if (s < 0) continue;
-        std::deque<int> list{s};
+        forward.assign(1, s);
+        backward.clear();
         bool open = false;
         int h = s;
         for (size_t guard = 0; guard <= nh; ++guard) {
@@ -137,7 +208,7 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
                 break;
             }
             if (tw == s) break;
-            list.push_back(tw);
+            forward.push_back(tw);
             h = tw;
         }
         if (open) {
@@ -147,12 +218,14 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
                 if (tw < 0) break;
                 const int n = t.next[static_cast<size_t>(tw)];
                 if (n == s) break;
-                list.push_front(n);
+                backward.push_back(n);
                 h = n;
             }
         }
         m_topo.fanOpen[v] = open ? 1 : 0;
-        for (int e : list) m_topo.fanSides.push_back(flat[static_cast<size_t>(e)]);
+        for (auto it = backward.rbegin(); it != backward.rend(); ++it)
+            m_topo.fanSides.push_back(flat[static_cast<size_t>(*it)]);
+        for (int e : forward) m_topo.fanSides.push_back(flat[static_cast<size_t>(e)]);
     }
     m_topo.fanStart[nv] = static_cast<int>(m_topo.fanSides.size());
 
@@ -167,10 +240,11 @@ void NaSDivSurfDrawFigure::setFlatNormals() {
                          f->grids[static_cast<size_t>(8 + i)]);
     };
     auto putN = [](DFace* f, int i, const Na3DPoint& n) {
-        f->grids[static_cast<size_t>(12 + i)] = static_cast<float>(n.x);
-        f->grids[static_cast<size_t>(16 + i)] = static_cast<float>(n.y);
-        f->grids[static_cast<size_t>(20 + i)] = static_cast<float>(n.z);
+        f->normals[i] = static_cast<float>(n.x);
+        f->normals[4 + i] = static_cast<float>(n.y);
+        f->normals[8 + i] = static_cast<float>(n.z);
     };
+    makeNormalGrids();
     for (DFace* f : m_faces) {
         Na3DPoint n00 = crossProduct(P(f, 0) - P(f, 2), P(f, 1) - P(f, 0));
         Na3DPoint n01 = crossProduct(P(f, 1) - P(f, 0), P(f, 3) - P(f, 1));
@@ -219,7 +293,7 @@ void NaSDivSurfDrawFigure::refine() {
     auto owner = [&](int h) {
         return twin[static_cast<size_t>(h)] < 0 || h < twin[static_cast<size_t>(h)];
     };
-    auto X = [&](size_t f) { return m_faces[f]->grids.data(); };
+    auto X = [&](size_t f) { return static_cast<const float*>(m_faces[f]->grids); };
     auto P = [&](size_t f, int i) {
         const float* g = X(f);
         return at(g, g + nn, g + 2 * nn, i);
@@ -227,7 +301,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 1. Face points of every cell.
     const size_t cells = static_cast<size_t>(m) * m;
-    std::vector<NaV3> fp(F * cells);
+    atLeast(m_facePoints, F * cells);
+    NaV3* fp = m_facePoints.data();
     for (size_t f = 0; f < F; ++f) {
         const float* g = X(f);
         const float *x = g, *y = g + nn, *z = g + 2 * nn;
@@ -244,7 +319,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 2. Side midpoints, once per edge, on the owning side (the first in face and side order).
     const size_t S = 4 * F;
-    std::vector<NaV3> mid(S * static_cast<size_t>(m));
+    atLeast(m_midpoints, S * static_cast<size_t>(m));
+    NaV3* mid = m_midpoints.data();
     for (size_t h = 0; h < S; ++h) {
         if (!owner(static_cast<int>(h))) continue;
         const size_t f = h / 4;
@@ -264,7 +340,8 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 3. New corner positions, once per vertex.
     const size_t V = m_topo.cusp.size();
-    std::vector<NaV3> vnew(V);
+    atLeast(m_vertexPoints, V);
+    NaV3* vnew = m_vertexPoints.data();
     for (size_t v = 0; v < V; ++v) {
         const int begin = m_topo.fanStart[v], end = m_topo.fanStart[v + 1];
         if (begin == end) continue;
@@ -317,8 +394,10 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 4, 5. Side points and side edge points, once per edge, on the owning side.
     const int inner = n - 2;
-    std::vector<NaV3> sidePts(S * static_cast<size_t>(std::max(inner, 0)));
-    std::vector<NaV3> edgePts(S * static_cast<size_t>(m));
+    atLeast(m_sidePoints, S * static_cast<size_t>(std::max(inner, 0)));
+    atLeast(m_edgePoints, S * static_cast<size_t>(m));
+    NaV3* sidePts = m_sidePoints.data();
+    NaV3* edgePts = m_edgePoints.data();
     for (size_t h = 0; h < S; ++h) {
         const int hi = static_cast<int>(h);
         if (!owner(hi)) continue;
@@ -369,9 +448,11 @@ void NaSDivSurfDrawFigure::refine() {
 
     // 6, 7. Interior points and the new grids.
     const int NN = N * N;
+    // Every point of the new grids is written below.
+    atLeast(m_nextStore, F * 3 * static_cast<size_t>(NN));
     for (size_t f = 0; f < F; ++f) {
-        std::vector<float> g(static_cast<size_t>(6 * NN), 0.0f);
-        float *x = g.data(), *y = x + NN, *z = y + NN;
+        float* g = m_nextStore.data() + f * 3 * static_cast<size_t>(NN);
+        float *x = g, *y = x + NN, *z = y + NN;
         const float* og = X(f);
         const float *ox = og, *oy = og + nn, *oz = og + 2 * nn;
         const NaV3* cellFp = &fp[f * cells];
@@ -406,9 +487,10 @@ void NaSDivSurfDrawFigure::refine() {
                                   (O(i - 1, j) + p) * 0.5f + (p + O(i + 1, j)) * 0.5f;
                 put(x, y, z, 2 * i * N + 2 * j, ((sumF + sumM * 2.0f) * 0.25f + p) * 0.25f);
             }
-        m_faces[f]->grids = std::move(g);
     }
+    m_store.swap(m_nextStore);
     m_n = N;
+    placeGrids();
 }
 
 NaSDivSurfDrawFigure::FaceGrids NaSDivSurfDrawFigure::getFaceGrids(int face) const {
@@ -445,12 +527,13 @@ void NaSDivSurfDrawFigure::getTriangle(int e, Na3DPoint corners[3], Na3DPoint no
         idx[1] = (t + 1) * n + u;
         idx[2] = t * n + u + 1;
     }
-    const float* g = f->grids.data();
+    const float* g = f->grids;
+    const float* gn = f->normals;
     const int nn = n * n;
     for (int k = 0; k < 3; ++k) {
         const int i = idx[k];
         corners[k].set(g[i], g[nn + i], g[2 * nn + i]);
-        normals[k].set(g[3 * nn + i], g[4 * nn + i], g[5 * nn + i]);
+        normals[k].set(gn[i], gn[nn + i], gn[2 * nn + i]);
     }
     texData = &f->texData;
     subMaterial = f->subMaterial;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
 #include "mesh/NaHalfEdgeStructBase.h"
+#include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/kernel/Na3DSubdivSurfaceElements.h"
 
 class NaSDivSurfFigure;
@@ -30,10 +32,18 @@ class NaSDivSurfDrawFigure_Face : public NaHalfEdgeStructBase_Face {
 public:
     NaSubdivTexArray texData;
     int64_t subMaterial = 0;
-    std::vector<float> grids;  // 6 * n * n
+    // The grids live in the mesh's stores: x, y, z (3 n n floats) in its position store and
+    // nx, ny, nz in its normal store, face after face; every refine moves the positions to a new
+    // store and points the normals at one shared grid of zeros until the normals are computed.
+    float* grids = nullptr;
+    float* normals = nullptr;
 
-    float* grid(int g, int n) { return grids.data() + static_cast<size_t>(g) * n * n; }
-    const float* grid(int g, int n) const { return grids.data() + static_cast<size_t>(g) * n * n; }
+    float* grid(int g, int n) {
+        return (g < 3 ? grids : normals) + static_cast<size_t>(g % 3) * n * n;
+    }
+    const float* grid(int g, int n) const {
+        return (g < 3 ? grids : normals) + static_cast<size_t>(g % 3) * n * n;
+    }
 };
 
 // The display mesh of a subdivision surface: the control mesh after one first step (Catmull-Clark,
@@ -116,8 +126,27 @@ private:
     };
 
     void setFlatNormals();
+    // Points every face at its position grids in m_store (n x n per grid) and its normal grids
+    // at the shared zeros.
+    void placeGrids();
+    // Gives every face normal grids of its own (zero), for the normals to be written.
+    void makeNormalGrids();
 
     int m_channelCount;
+    // The elements, made in one block each at load (the lists link them; clear forgets them).
+    std::vector<DVertex> m_vertexBlock;
+    std::vector<DHEdge> m_halfEdgeBlock;
+    std::vector<DFace> m_faceBlock;
+    // Every face's position grids, face after face (each written in full by load or refine),
+    // and the store the next refinement writes; the normal grids of every face; the zeros that
+    // stand for normals not yet computed. These and the scratch arrays of a refinement keep
+    // their memory through clear and load: the figure rebuilds one display mesh on every
+    // change, and reused memory costs neither the heap's search nor fresh pages. A mesh that is
+    // destroyed leaves its memory (the blocks and arrays, emptied) to the next one made.
+    std::vector<float> m_store, m_nextStore;
+    std::vector<float> m_normalStore;
+    std::vector<float> m_zeroNormals;
+    std::vector<NaV3> m_facePoints, m_midpoints, m_vertexPoints, m_sidePoints, m_edgePoints;
     int m_n = 2;
     std::vector<DFace*> m_faceIndex;
     std::vector<DFace*> m_faces;  // in list order, for the flat topology

@@ -41,14 +41,15 @@ void NaSDivSurfDrawFigure::recalcNormals() {
     const auto& twin = m_topo.twin;
     const auto& crease = m_topo.crease;
     auto P = [&](size_t f, int i) {
-        const float* g = m_faces[f]->grids.data();
+        const float* g = m_faces[f]->grids;
         return NaV3{g[i], g[nn + i], g[2 * nn + i]};
     };
+    makeNormalGrids();
     auto putN = [&](size_t f, int i, NaV3 v) {
-        float* g = m_faces[f]->grids.data();
-        g[3 * nn + i] = v.x;
-        g[4 * nn + i] = v.y;
-        g[5 * nn + i] = v.z;
+        float* g = m_faces[f]->normals;
+        g[i] = v.x;
+        g[nn + i] = v.y;
+        g[2 * nn + i] = v.z;
     };
     // The contribution of the cell of face f at corner s: its two sides from the corner, crossed.
     auto cornerCell = [&](size_t f, int s) {

@@ -105,6 +105,10 @@ public:
     // Null when the index is out of range.
     std::unique_ptr<NaSDivSurfFigure_VertexPointer> newVertexPointer(int index) const;
     void exportTopology(NaSDivSurfTopology& out) const;
+    // The index form of this mesh after one Catmull-Clark step (`smooth`) or linear split: what
+    // a copy, its subdivideOnce or splitFacesLinear and its exportTopology give, value for value
+    // and in the same orders, without building the stepped mesh. The mesh is not changed.
+    void exportSteppedTopology(NaSDivSurfTopology& out, bool smooth) const;
     // The centroid of the vertices on edges between a flagged and an unflagged face (one flag per
     // face); false when there are none.
     bool selectionBorderCentre(Na3DPoint& centre, const std::vector<bool>& faceFlags) const;

@@ -19,7 +19,7 @@ Na3DSubdivSurface::Na3DSubdivSurface(int channelCount)
     : m_channelCount(channelCount < 0 ? 0 : channelCount) {}
 
 NaHalfEdgeStructBase::Face* Na3DSubdivSurface::newFace() {
-    return new SFace;
+    return new (m_pool) SFace;
 }
 
 NaSubdivTexArray Na3DSubdivSurface::emptyTexArray() const {

@@ -30,12 +30,15 @@ public:
     using SFace = Na3DSubdivSurface_Face;
 
     explicit Na3DSubdivSurface(int channelCount);
-    ~Na3DSubdivSurface() override = default;
+    // The elements go back to the pool before it goes.
+    ~Na3DSubdivSurface() override { NaHalfEdgeStructBase::clear(); }
 
     int channelCount() const { return m_channelCount; }
 
-    Vertex* newVertex() override { return new SVertex; }
-    HalfEdge* newHalfEdge() override { return new SHEdge; }
+    // The elements come from the mesh's own pool (and go back to it when deleted), so that a
+    // step making hundreds of thousands of them takes no trip through the heap for each.
+    Vertex* newVertex() override { return new (m_pool) SVertex; }
+    HalfEdge* newHalfEdge() override { return new (m_pool) SHEdge; }
     Face* newFace() override;
     // Position and cusp flag.
     void copyVertexData(const Vertex* src, Vertex* dst) override;
@@ -125,4 +128,8 @@ protected:
     // corners receive vertex points (every other vertex keeps its position).
     void catmullClarkStep(bool smooth, const Face* onlyMove);
     int m_channelCount;
+
+private:
+    // Where the elements live; one thread at a time works on a mesh.
+    NaTagPool m_pool;
 };

@@ -4,7 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/NaTagPool.h"
 #include "subdiv/kernel/Na3DHalfEdgeStruct.h"
+
+class Na3DSubdivSurface;
 
 // Texture coordinates of one face in one texture channel: the texture they belong to and one
 // (u, v) pair per corner of the face, in corner order. The texture is identified by a 64-bit
@@ -31,14 +34,16 @@ NaSubdivTexArray naCloneTexArray(const NaSubdivTexArray& a);
 bool naTexArrayHasData(const NaSubdivTexArray& a);
 
 // A control vertex: a cusp keeps its position through every subdivision step.
-class Na3DSubdivSurface_Vertex : public Na3DHalfEdgeStruct_Vertex {
+class Na3DSubdivSurface_Vertex : public Na3DHalfEdgeStruct_Vertex,
+                                 public NaTagPooled<Na3DSubdivSurface> {
 public:
     unsigned char cusp = 0;
 };
 
 // A half-edge of the control mesh. Both half-edges of an edge carry the same crease flag, and a
 // half-edge without a twin never carries it (the editable mesh clears it when it re-indexes).
-class Na3DSubdivSurface_HEdge : public NaHalfEdgeStructBase_HalfEdge {
+class Na3DSubdivSurface_HEdge : public NaHalfEdgeStructBase_HalfEdge,
+                                public NaTagPooled<Na3DSubdivSurface> {
 public:
     unsigned char crease = 0;
 };
@@ -46,7 +51,8 @@ public:
 // A control face: its corner count (the length of its loop and of every per-corner array), its
 // texture data and its sub-material value (0 for none; otherwise the material's identity, which
 // the subdivision code only copies).
-class Na3DSubdivSurface_Face : public NaHalfEdgeStructBase_Face {
+class Na3DSubdivSurface_Face : public NaHalfEdgeStructBase_Face,
+                               public NaTagPooled<Na3DSubdivSurface> {
 public:
     NaSubdivTexArray texData;
     int cornerCount = 0;

@@ -21,15 +21,17 @@ struct CCVRec : NaHalfEdgeStructBase_AddedData {
     bool moves = true;
 };
 
-// Per old face: its face point, its face vertex and its centre texture coordinates.
+// Per old face: its face point, its face vertex and its number (the centre texture coordinates
+// are kept per face and channel in one array).
 struct CCFRec : NaHalfEdgeStructBase_AddedData {
     Na3DPoint point;
     Vertex* faceVertex = nullptr;
-    std::vector<float> cu, cv;
+    size_t index = 0;
 };
 
 // Per old half-edge: the edge point (held by one half-edge of each edge), its two halves, the
-// edge vertex and the midpoint texture coordinates of its own face.
+// edge vertex, its number and whether its midpoint texture coordinates (kept per half-edge and
+// channel in one array) were computed.
 struct CCERec : NaHalfEdgeStructBase_AddedData {
     bool visited = false;
     bool hasPoint = false;
@@ -39,7 +41,8 @@ struct CCERec : NaHalfEdgeStructBase_AddedData {
     HalfEdge* c = nullptr;  // edge vertex -> face vertex
     HalfEdge* d = nullptr;  // face vertex -> edge vertex
     Vertex* edgeVertex = nullptr;
-    std::vector<float> mu, mv;
+    size_t index = 0;
+    bool hasMid = false;
 };
 
 CCVRec* vrec(const Vertex* v) {
@@ -82,8 +85,21 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     std::vector<CCFRec> fr(faces.size());
     std::vector<CCERec> er(hes.size());
     for (size_t i = 0; i < verts.size(); ++i) verts[i]->addedData = &vr[i];
-    for (size_t i = 0; i < faces.size(); ++i) faces[i]->addedData = &fr[i];
-    for (size_t i = 0; i < hes.size(); ++i) hes[i]->addedData = &er[i];
+    for (size_t i = 0; i < faces.size(); ++i) {
+        faces[i]->addedData = &fr[i];
+        fr[i].index = i;
+    }
+    for (size_t i = 0; i < hes.size(); ++i) {
+        hes[i]->addedData = &er[i];
+        er[i].index = i;
+    }
+    const size_t ch = static_cast<size_t>(std::max(channels, 0));
+    // Face centres and side middles in texture space, per element and channel.
+    std::vector<float> faceU, faceV, midU, midV;
+    if (channels > 0) {
+        faceU.assign(faces.size() * ch, 0.0f);
+        faceV.assign(faces.size() * ch, 0.0f);
+    }
 
     // Face points and the centre texture coordinates.
     std::vector<HalfEdge*> loop;
@@ -102,8 +118,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
         const SFace* s = sf(f);
         if (channels > 0 && !s->texData.empty()) {
-            r->cu.assign(static_cast<size_t>(channels), 0.0f);
-            r->cv.assign(static_cast<size_t>(channels), 0.0f);
+            float* cu = &faceU[r->index * ch];
+            float* cv = &faceV[r->index * ch];
             const float inv = static_cast<float>(1.0 / static_cast<double>(n));
             for (int c = 0; c < channels; ++c) {
                 const auto& t = s->texData[static_cast<size_t>(c)];
@@ -113,8 +129,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     su += t->u[k];
                     svv += t->v[k];
                 }
-                r->cu[static_cast<size_t>(c)] = su * inv;
-                r->cv[static_cast<size_t>(c)] = svv * inv;
+                cu[c] = su * inv;
+                cv[c] = svv * inv;
             }
         }
     }
@@ -172,16 +188,21 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             loop.clear();
             getFaceHalfEdges(loop, f);
             const size_t n = loop.size();
+            if (midU.empty()) {
+                midU.assign(hes.size() * ch, 0.0f);
+                midV.assign(hes.size() * ch, 0.0f);
+            }
             for (size_t k = 0; k < n; ++k) {
                 const size_t k1 = k + 1 == n ? 0 : k + 1;
                 CCERec* r = erec(loop[k]);
-                r->mu.assign(static_cast<size_t>(channels), 0.0f);
-                r->mv.assign(static_cast<size_t>(channels), 0.0f);
+                r->hasMid = true;
+                float* mu = &midU[r->index * ch];
+                float* mv = &midV[r->index * ch];
                 for (int c = 0; c < channels; ++c) {
                     const auto& t = s->texData[static_cast<size_t>(c)];
                     if (!t) continue;
-                    r->mu[static_cast<size_t>(c)] = (t->u[k] + t->u[k1]) * 0.5f;
-                    r->mv[static_cast<size_t>(c)] = (t->v[k] + t->v[k1]) * 0.5f;
+                    mu[c] = (t->u[k] + t->u[k1]) * 0.5f;
+                    mv[c] = (t->v[k] + t->v[k1]) * 0.5f;
                 }
             }
         }
@@ -286,15 +307,16 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             if (channels > 0) {
                 q->texData = emptyTexArray();
                 if (hasTex) {
-                    const CCFRec* fc = frec(f);
+                    const size_t fi = frec(f)->index * ch;
+                    const size_t hi = rh->index * ch, pi = rp->index * ch;
                     for (int c = 0; c < channels; ++c) {
                         const auto& t = old->texData[static_cast<size_t>(c)];
-                        if (!t || rh->mu.empty() || rp->mu.empty()) continue;
+                        if (!t || !rh->hasMid || !rp->hasMid) continue;
                         const size_t cc = static_cast<size_t>(c);
                         q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
                             t->texture,
-                            std::vector<float>{t->u[k], rh->mu[cc], fc->cu[cc], rp->mu[cc]},
-                            std::vector<float>{t->v[k], rh->mv[cc], fc->cv[cc], rp->mv[cc]});
+                            std::vector<float>{t->u[k], midU[hi + cc], faceU[fi + cc], midU[pi + cc]},
+                            std::vector<float>{t->v[k], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
                     }
                 }
             }
