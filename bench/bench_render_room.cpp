@@ -184,7 +184,8 @@ struct RenderTimes {
     double total = 0;
 };
 
-RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view) {
+RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
+                       bool photonPhaseOnly = false) {
     RenderTimes t;
     const auto t0 = std::chrono::steady_clock::now();
     driver.start(&RoomDocument::get().doc, view, {0, 0, kSide, kSide});
@@ -192,8 +193,10 @@ RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view) {
     while (driver.isBusy()) {
         const bool running = driver.photonPassRunning();
         if (running) seen = true;
-        if (seen && !running && t.photons == 0)
+        if (seen && !running && t.photons == 0) {
             t.photons = seconds(t0, std::chrono::steady_clock::now());
+            if (photonPhaseOnly) driver.requestStop();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     driver.wait();
@@ -497,5 +500,28 @@ void BM_GIRoomThreadScaling(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_GIRoomThreadScaling)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GIRoomPhotonPhaseScaling(benchmark::State& state) {
+    const int threads = machineThreads();
+    NaRenderSettings one = roomSettings(true, 1), all = roomSettings(true, threads);
+    NaRenderDriver oneDriver(one), allDriver(all);
+    oneDriver.setImageSize(kSide, kSide);
+    allDriver.setImageSize(kSide, kSide);
+    const NaRenderViewSetup view = roomView();
+    std::vector<double> photonOne, photonAll, ratio;
+    for (auto _ : state) {
+        const RenderTimes a = renderRoom(oneDriver, view, true);
+        const RenderTimes b = renderRoom(allDriver, view, true);
+        photonOne.push_back(a.photons);
+        photonAll.push_back(b.photons);
+        ratio.push_back(a.photons / b.photons);
+        state.SetIterationTime(a.photons + b.photons);
+    }
+    state.counters["photon_phase_1t_s"] = median(photonOne);
+    state.counters["photon_phase_nt_s"] = median(photonAll);
+    state.counters["photon_phase_speedup"] = median(ratio);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_GIRoomPhotonPhaseScaling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
