@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -182,12 +183,20 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 struct RenderTimes {
     double photons = 0;
     double total = 0;
+    double photonsCpu = 0;  // processor time of the process during the photon phase
 };
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
                        bool photonPhaseOnly = false) {
     RenderTimes t;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = processSeconds();
     driver.start(&RoomDocument::get().doc, view, {0, 0, kSide, kSide});
     bool seen = false;
     while (driver.isBusy()) {
@@ -195,6 +204,7 @@ RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
         if (running) seen = true;
         if (seen && !running && t.photons == 0) {
             t.photons = seconds(t0, std::chrono::steady_clock::now());
+            t.photonsCpu = processSeconds() - c0;
             if (photonPhaseOnly) driver.requestStop();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -300,7 +310,7 @@ struct Region {
 const Region kRegions[] = {
     {"ceiling", Na3DPoint(-0.4, 2, 0.6)},  {"back", Na3DPoint(0.2, 1.4, 1)},
     {"red", Na3DPoint(-1, 1.2, 0.2)},      {"green", Na3DPoint(1, 1.2, 0.2)},
-    {"floor", Na3DPoint(0.1, 0, -1.3)},    {"caustic", Na3DPoint(0.5, 0, -0.32)},
+    {"floor", Na3DPoint(0.0, 0, -0.3)},    {"caustic", Na3DPoint(0.5, 0, -0.32)},
     {"shadow", Na3DPoint(-0.75, 0, 0.75)},
 };
 
@@ -508,18 +518,23 @@ void BM_GIRoomPhotonPhaseScaling(benchmark::State& state) {
     oneDriver.setImageSize(kSide, kSide);
     allDriver.setImageSize(kSide, kSide);
     const NaRenderViewSetup view = roomView();
-    std::vector<double> photonOne, photonAll, ratio;
+    std::vector<double> photonOne, photonAll, ratio, cpuRatio;
     for (auto _ : state) {
         const RenderTimes a = renderRoom(oneDriver, view, true);
         const RenderTimes b = renderRoom(allDriver, view, true);
         photonOne.push_back(a.photons);
         photonAll.push_back(b.photons);
         ratio.push_back(a.photons / b.photons);
+        cpuRatio.push_back(b.photonsCpu / a.photonsCpu);
         state.SetIterationTime(a.photons + b.photons);
     }
     state.counters["photon_phase_1t_s"] = median(photonOne);
     state.counters["photon_phase_nt_s"] = median(photonAll);
     state.counters["photon_phase_speedup"] = median(ratio);
+    // Processor time on all threads over that on one: above 1 is work the threads add (waiting
+    // on each other spins or repeats work); the wall-time speed-up is bounded by the processors
+    // the shared machine leaves free.
+    state.counters["photon_phase_cpu_nt/1t"] = median(cpuRatio);
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_GIRoomPhotonPhaseScaling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
