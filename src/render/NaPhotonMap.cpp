@@ -299,6 +299,7 @@ const NaPhotonMap::Node* NaPhotonMap::storedNode(uint64_t slot) const {
 void NaPhotonMap::setMaxDistance(float r) {
     m_maxDistance = r;
     m_maxDistanceSquared = r * r;
+    if (m_balanced) buildOccupancy();
 }
 
 void NaPhotonMap::store(const float* power, const float* position, const float* direction,
@@ -449,12 +450,61 @@ void NaPhotonMap::balance(unsigned threads) {
     if (m_count > 1) balanceSegment(items, 1, m_count, 1, hi, lo, threadCount(threads), place);
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
+    buildOccupancy();
+}
+
+void NaPhotonMap::buildOccupancy() {
+    m_occupied.clear();
+    m_cellSize = 0;
+    if (m_count < 1 || !(m_maxDistance > 0)) return;
+    // Cells of at least the search radius, at most 256 a side.
+    float size = m_maxDistance;
+    for (int k = 0; k < 3; ++k) size = std::max(size, (m_boundsMax[k] - m_boundsMin[k]) / 256.0f);
+    if (!std::isfinite(size)) return;
+    size_t total = 1;
+    for (int k = 0; k < 3; ++k) {
+        m_cells[k] = std::max(1, int(std::ceil((m_boundsMax[k] - m_boundsMin[k]) / size)) + 1);
+        total *= size_t(m_cells[k]);
+    }
+    m_cellSize = size;
+    m_occupied.assign((total + 63) / 64, 0);
+    for (int i = 1; i <= m_count; ++i) {
+        const float* p = m_nodes[size_t(i)].position;
+        size_t cell = 0;
+        for (int k = 2; k >= 0; --k) {
+            const int c = std::clamp(int((p[k] - m_boundsMin[k]) / size), 0, m_cells[k] - 1);
+            cell = cell * size_t(m_cells[k]) + size_t(c);
+        }
+        m_occupied[cell >> 6] |= uint64_t(1) << (cell & 63);
+    }
+}
+
+bool NaPhotonMap::nothingWithinRadius(const float* position) const {
+    if (m_occupied.empty()) return false;
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const float f = (position[k] - m_boundsMin[k]) / m_cellSize;
+        if (!(f > -2.0f && f < float(m_cells[k]) + 1.0f)) return f == f;  // far outside (or NaN)
+        const int c = int(std::floor(f));
+        lo[k] = std::max(c - 1, 0);
+        hi[k] = std::min(c + 1, m_cells[k] - 1);
+        if (lo[k] > hi[k]) return true;
+    }
+    for (int z = lo[2]; z <= hi[2]; ++z)
+        for (int y = lo[1]; y <= hi[1]; ++y)
+            for (int x = lo[0]; x <= hi[0]; ++x) {
+                const size_t cell =
+                    (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]) + size_t(x);
+                if (m_occupied[cell >> 6] & (uint64_t(1) << (cell & 63))) return false;
+            }
+    return true;
 }
 
 void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, const float* normal,
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
+    if (nothingWithinRadius(position)) return;
     // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
     float stackDist2[kStackHeap + 1];
     int stackIndex[kStackHeap + 1];
@@ -574,6 +624,11 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     for (const IrradianceSet& s : m_sets)
         if (s.count == count) set = &s;
     if (!set || set->nodes.size() < 2) return false;
+    if (nothingWithinRadius(position)) {
+        // No photon near: the estimate is black.
+        irradiance[0] = irradiance[1] = irradiance[2] = 0;
+        return true;
+    }
     NearestSearch s;
     s.nodes = set->nodes.data();
     s.count = int(set->nodes.size()) - 1;

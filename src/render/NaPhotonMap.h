@@ -113,6 +113,14 @@ private:
         std::vector<IrradianceNode> nodes;
     };
     std::vector<IrradianceSet> m_sets;
+    // Which cells of a grid over the photons' bounds (cells no smaller than the search radius)
+    // hold a photon: a point whose 27 surrounding cells are empty has no photon within the
+    // radius, which is told without searching.
+    std::vector<uint64_t> m_occupied;
+    int m_cells[3] = {0, 0, 0};
+    float m_cellSize = 0;
+    void buildOccupancy();
+    bool nothingWithinRadius(const float* position) const;
     int m_count = 0;               // photons in m_nodes after balancing
     bool m_balanced = false;
     int m_halfCount = 0;
