@@ -1,6 +1,7 @@
 #include "foundation/NaQuasiRandom.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -28,6 +29,8 @@ struct Run {
     uint64_t generation = 0;
     uint64_t next = 0;
     uint64_t end = 0;
+    bool stateValid = false;  // state holds element next - 1
+    uint32_t state[3] = {0, 0, 0};
 };
 constexpr int kRunSlots = 4;
 
@@ -75,18 +78,27 @@ void NaQuasiRandom::next(float* values) {
         run->generation = generation;
         run->next = first;
         run->end = first + kRun;
+        run->stateValid = false;
     }
     // Draw c (from 0) leaves the state at the Gray code of n = c + 1: the exclusive or of the
-    // direction numbers of its set bits.
+    // direction numbers of its set bits. Within a run one number changes from draw to draw
+    // (that of the lowest set bit of n); a run's first draw and a restart compute it whole.
     const uint64_t c = run->next++;
     const uint32_t n = uint32_t(c % kPeriod) + 1;
-    const uint32_t gray = n ^ (n >> 1);
-    for (int k = 0; k < dimensions_; ++k) {
-        uint32_t state = 0;
-        for (uint32_t g = gray, j = 1; g; g >>= 1, ++j)
-            if (g & 1u) state ^= directionNumbers_[j][k];
-        values[k] = static_cast<float>(state) * kScale;
+    if (run->stateValid && n > 1) {
+        const int j = std::countr_zero(n) + 1;
+        for (int k = 0; k < dimensions_; ++k) run->state[k] ^= directionNumbers_[j][k];
+    } else {
+        const uint32_t gray = n ^ (n >> 1);
+        for (int k = 0; k < dimensions_; ++k) {
+            uint32_t state = 0;
+            for (uint32_t g = gray, j = 1; g; g >>= 1, ++j)
+                if (g & 1u) state ^= directionNumbers_[j][k];
+            run->state[k] = state;
+        }
+        run->stateValid = true;
     }
+    for (int k = 0; k < dimensions_; ++k) values[k] = static_cast<float>(run->state[k]) * kScale;
 }
 
 NaQuasiRandom& NaQuasiRandom::stream1() {

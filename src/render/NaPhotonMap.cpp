@@ -21,7 +21,7 @@ constexpr uint64_t kMaxPhotons = kBlockSize * kMaxBlocks - 1;
 constexpr uint8_t kStored = 1;            // the slot holds a photon
 constexpr uint8_t kHasNormal = 2;         // stored with its surface normal
 constexpr uint8_t kEvery4th = 4;          // every fourth photon stored with a normal
-constexpr uint8_t kEvery16th = 8;         // every sixteenth
+constexpr uint8_t kEvery64th = 8;         // every sixty-fourth
 
 // Precomputed estimates are used on surfaces whose normals agree to within about 25 degrees.
 constexpr float kNormalAgreement = 0.9f;
@@ -422,7 +422,7 @@ void NaPhotonMap::balance(unsigned threads) {
         if (n.flags & kHasNormal) {
             it.normal = block->normals[i];
             if (withNormal % 4 == 0) it.node.flags |= kEvery4th;
-            if (withNormal % 16 == 0) it.node.flags |= kEvery16th;
+            if (withNormal % 64 == 0) it.node.flags |= kEvery64th;
             ++withNormal;
         }
         for (int k = 0; k < 3; ++k) {
@@ -562,7 +562,7 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
                                 [count](const IrradianceSet& s) { return s.count == count; }),
                  m_sets.end());
     if (!m_balanced || m_normals.empty() || count < 1) return;
-    const uint8_t flag = spacing >= 16 ? kEvery16th : kEvery4th;
+    const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
     std::vector<int> points;
     for (int i = 1; i <= m_count; ++i)
         if (m_nodes[size_t(i)].flags & flag) points.push_back(i);

@@ -32,7 +32,8 @@ struct NaPhoton {
 // nearest-neighbour search instead of a k-nearest one.
 class NaPhotonMap {
 public:
-    // Reserves room for `capacity` photons (a hint: the map grows beyond it when needed).
+    // `capacity` is the number of photons expected; the map makes its storing blocks as photons
+    // arrive (so an unused hint costs nothing) and has no limit below 2^31 photons.
     explicit NaPhotonMap(int capacity);
     NaPhotonMap(const NaPhotonMap&) = delete;
     NaPhotonMap& operator=(const NaPhotonMap&) = delete;
@@ -58,7 +59,7 @@ public:
                             int count) const;
 
     // After balancing: computes the estimate of `count` photons at every `spacing`-th photon
-    // (4 or 16) of those stored with a surface normal (on up to `threads` threads, 0: one per
+    // (4 or 64) of those stored with a surface normal (on up to `threads` threads, 0: one per
     // processor) and arranges those points into a kd-tree of their own. Estimates for several
     // counts can be kept side by side.
     void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4);

@@ -189,11 +189,12 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);
         // The gather rays' estimates (gatherCount photons of the global map beyond the search
         // radius, up to ten times as many nearer, bundleCount of the caustic map) are made once,
-        // at a part of the photons, and reused.
+        // at a part of the photons, and reused: the smoother estimate of ten times the photons
+        // at fewer of them, which keeps the precomputation's cost near that of the other.
         if (globalPhotonMap) {
             globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
             if (gatherCount <= INT_MAX / 10)
-                globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 16);
+                globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
         }
         if (causticPhotonMap) causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
     } else if (oneLevelDistribution) {
@@ -378,11 +379,15 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
     // facing the same way); nearer than the search radius, where the count grows from
     // gatherCount to ten times as many, it is blended in proportion from the precomputed
     // estimates of both counts. Hits without such photons nearby are estimated here.
+    // A surface that transmits or mirrors every photon holds none of its own: nothing was
+    // precomputed on it, and its estimate is made from the photons around it.
+    const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
+    const bool holdsPhotons = (1.0 - mat.opacity) / Z + mat.reflectivity / Z < 1.0 - 1e-6;
     if (globalPhotonMap) {
         bool reused = false;
-        if (kd > 1) {
+        if (holdsPhotons && kd > 1) {
             reused = globalPhotonMap->precomputedIrradiance(E, fq, fn, n);
-        } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
+        } else if (holdsPhotons && gatherCount > 0 && gatherCount <= INT_MAX / 10) {
             float few[3], many[3];
             if (globalPhotonMap->precomputedIrradiance(few, fq, fn, gatherCount) &&
                 globalPhotonMap->precomputedIrradiance(many, fq, fn, 10 * gatherCount)) {
@@ -396,7 +401,7 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
     }
     if (causticPhotonMap) {
         float c[3];
-        if (!causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount))
+        if (!holdsPhotons || !causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount))
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }

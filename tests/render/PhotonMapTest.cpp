@@ -284,9 +284,9 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     map.precomputeIrradiance(40, 3);
     EXPECT_EQ(map.precomputedCount(40), 1000);
     EXPECT_FALSE(map.precomputedIrradiance(e, at, up, 41)) << "made for another count";
-    // A second set beside the first, at every sixteenth photon.
-    map.precomputeIrradiance(400, 2, 16);
-    EXPECT_EQ(map.precomputedCount(400), 250);
+    // A second set beside the first, at every sixty-fourth photon.
+    map.precomputeIrradiance(400, 2, 64);
+    EXPECT_EQ(map.precomputedCount(400), 63);
     EXPECT_EQ(map.precomputedCount(40), 1000);
     std::uniform_real_distribution<float> v(-0.5f, 4.5f);
     int used = 0;
