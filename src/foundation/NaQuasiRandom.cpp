@@ -1,7 +1,7 @@
 #include "foundation/NaQuasiRandom.h"
 
 #include <algorithm>
-#include <mutex>
+#include <bit>
 
 namespace {
 
@@ -16,10 +16,23 @@ constexpr SobolSeed kSeeds[NaQuasiRandom::kMaxDimensions] = {
     {3, 2, {1, 3, 3, 0}}, {4, 1, {1, 1, 3, 13}}, {4, 4, {1, 1, 5, 9}},
 };
 
-std::mutex& streamLock() {
-    static std::mutex lock;
-    return lock;
-}
+// Elements reserved by a thread at a time.
+constexpr uint64_t kRun = 32;
+// The period of a stream: after 2^30 - 1 draws it starts again.
+constexpr uint64_t kPeriod = (uint64_t(1) << NaQuasiRandom::kBits) - 1;
+
+// Every stream (and every reset of one) gets a number of its own.
+std::atomic<uint64_t> s_generations{1};
+
+// A thread's reserved runs, for the few streams it draws from.
+struct Run {
+    uint64_t generation = 0;
+    uint64_t next = 0;
+    uint64_t end = 0;
+    bool stateValid = false;  // state holds element next - 1
+    uint32_t state[3] = {0, 0, 0};
+};
+constexpr int kRunSlots = 4;
 
 }  // namespace
 
@@ -43,29 +56,49 @@ NaQuasiRandom::NaQuasiRandom(int dimensions) : dimensions_(std::clamp(dimensions
 }
 
 void NaQuasiRandom::reset() {
-    drawCount_ = 0;
-    std::fill(std::begin(state_), std::end(state_), 0u);
+    next_.store(0, std::memory_order_relaxed);
+    generation_.store(s_generations.fetch_add(1, std::memory_order_relaxed),
+                      std::memory_order_release);
 }
 
 void NaQuasiRandom::next(float* values) {
     constexpr float kScale = 1.0f / static_cast<float>(1u << kBits);
-    std::lock_guard<std::mutex> guard(streamLock());
-    uint32_t c = drawCount_;
-    int j = 0;
-    while ((c & 1u) && j < kBits) {
-        c >>= 1;
-        ++j;
+    thread_local Run runs[kRunSlots];
+    thread_local int replace = 0;
+    const uint64_t generation = generation_.load(std::memory_order_acquire);
+    Run* run = nullptr;
+    for (Run& r : runs)
+        if (r.generation == generation) run = &r;
+    if (!run || run->next == run->end) {
+        if (!run) {
+            run = &runs[replace];
+            replace = (replace + 1) % kRunSlots;
+        }
+        const uint64_t first = next_.fetch_add(kRun, std::memory_order_relaxed);
+        run->generation = generation;
+        run->next = first;
+        run->end = first + kRun;
+        run->stateValid = false;
     }
-    if (j >= kBits) {
-        // The table has no bit beyond the thirtieth: start the stream again.
-        reset();
-        j = 0;
+    // Draw c (from 0) leaves the state at the Gray code of n = c + 1: the exclusive or of the
+    // direction numbers of its set bits. Within a run one number changes from draw to draw
+    // (that of the lowest set bit of n); a run's first draw and a restart compute it whole.
+    const uint64_t c = run->next++;
+    const uint32_t n = uint32_t(c % kPeriod) + 1;
+    if (run->stateValid && n > 1) {
+        const int j = std::countr_zero(n) + 1;
+        for (int k = 0; k < dimensions_; ++k) run->state[k] ^= directionNumbers_[j][k];
+    } else {
+        const uint32_t gray = n ^ (n >> 1);
+        for (int k = 0; k < dimensions_; ++k) {
+            uint32_t state = 0;
+            for (uint32_t g = gray, j = 1; g; g >>= 1, ++j)
+                if (g & 1u) state ^= directionNumbers_[j][k];
+            run->state[k] = state;
+        }
+        run->stateValid = true;
     }
-    ++drawCount_;
-    for (int k = 0; k < dimensions_; ++k) {
-        state_[k] ^= directionNumbers_[j + 1][k];
-        values[k] = static_cast<float>(state_[k]) * kScale;
-    }
+    for (int k = 0; k < dimensions_; ++k) values[k] = static_cast<float>(run->state[k]) * kScale;
 }
 
 NaQuasiRandom& NaQuasiRandom::stream1() {
@@ -82,7 +115,7 @@ NaQuasiRandom& NaQuasiRandom::stream3() {
 }
 
 void NaQuasiRandom::resetAllForTesting() {
-    NaQuasiRandom* all[] = {&stream1(), &stream2(), &stream3()};
-    std::lock_guard<std::mutex> guard(streamLock());
-    for (NaQuasiRandom* s : all) s->reset();
+    stream1().reset();
+    stream2().reset();
+    stream3().reset();
 }

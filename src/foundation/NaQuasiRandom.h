@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Three process-wide Sobol streams (Gray-code order, 30 bits, direction numbers for six
 // dimensions) returning one, two or three values per draw in [0, 1). Photon emission and tracing,
 // the indirect-light gather and some tools draw from them instead of a pseudo-random generator.
-// The streams continue across renders; every draw takes one lock shared by the three, so
-// concurrent draws each receive a distinct element of their stream.
+// The streams continue across renders. Concurrent draws each receive a distinct element of their
+// stream without a lock: a thread reserves a run of consecutive elements from one atomic counter
+// and draws them one by one (element n is computed from n directly); a single thread thus draws
+// the stream in order, and threads never contend on a lock per draw.
 //
 // After 2^30 - 1 draws a stream starts again from its first element.
 class NaQuasiRandom {
@@ -39,7 +42,9 @@ private:
     void reset();
 
     int dimensions_;
-    uint32_t drawCount_ = 0;
-    uint32_t state_[3] = {0, 0, 0};
+    // The next element not yet reserved, and a number that identifies this stream since its
+    // last reset (the threads' reserved runs carry it, so a reset drops them).
+    std::atomic<uint64_t> next_{0};
+    std::atomic<uint64_t> generation_{0};
     uint32_t directionNumbers_[kBits + 1][kMaxDimensions] = {};
 };

@@ -7,9 +7,11 @@
 // Many readers or one writer, with writer preference.
 //
 // Readers register and release; between the two they search without holding a lock. A writer
-// holds the writer section for the whole change and first waits until no reader is registered.
-// Readers register through the writer section, so a waiting writer holds back new readers and is
-// never starved by a stream of them.
+// holds the writer section for the whole change, raises its flag and first waits until no reader
+// is registered. While no writer is in, a reader registers with one atomic count and no lock (so
+// that many readers on many threads do not queue on a mutex); while a writer is in or waiting,
+// readers register through the writer section, so a waiting writer holds back new readers and
+// is never starved by a stream of them.
 //
 // The writer section is recursive per thread: a writer may call another writer operation or a
 // reader operation of the same object on its own thread. A thread registered as reader must not
@@ -34,6 +36,8 @@ private:
     std::mutex m_countSection;
     std::condition_variable m_noReaders;  // signalled when the last reader leaves
     std::atomic<int> m_readerCount{0};
+    std::atomic<bool> m_writerIn{false};  // a writer holds (or waits in) the writer section
+    int m_writerDepth = 0;                // nesting of the writer section (its owner only)
 };
 
 // Scoped registration as reader.

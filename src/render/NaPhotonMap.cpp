@@ -1,166 +1,199 @@
 #include "render/NaPhotonMap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace {
 
 constexpr float kInvPi = 0.318309886183791f;
 
-}  // namespace
+// Storing blocks: 2^15 photons each, up to 2^16 blocks.
+constexpr int kBlockBits = 15;
+constexpr uint64_t kBlockSize = uint64_t(1) << kBlockBits;
+constexpr uint64_t kMaxBlocks = uint64_t(1) << 16;
+constexpr uint64_t kMaxPhotons = kBlockSize * kMaxBlocks - 1;
 
-// The state of one k-nearest search: the wanted count, the photons found with their squared
-// distances (1-based, so that they form a max-heap once the list is full; dist2[0] is the
-// current search radius squared).
-struct NaPhotonMap::Search {
-    float pos[3];
-    int wanted = 0;
-    int found = 0;
-    bool heap = false;
-    float* dist2 = nullptr;
-    const NaPhoton** photons = nullptr;
-};
+// Node flags.
+constexpr uint8_t kStored = 1;            // the slot holds a photon
+constexpr uint8_t kHasNormal = 2;         // stored with its surface normal
+constexpr uint8_t kEvery4th = 4;          // every fourth photon stored with a normal
+constexpr uint8_t kEvery64th = 8;         // every sixty-fourth
 
-NaPhotonMap::NaPhotonMap(int capacity) {
-    // The hint comes from a setting without an upper bound: reserve at most a few million
-    // photons up front and let the array grow beyond them.
-    m_photons.reserve(size_t(std::clamp(capacity, 0, 1 << 22)) + 1);
-    m_photons.push_back(NaPhoton{});
+// Precomputed estimates are used on surfaces whose normals agree to within about 25 degrees.
+constexpr float kNormalAgreement = 0.9f;
+
+// Searches that want at most this many photons keep their heap on the stack.
+constexpr int kStackHeap = 512;
+
+int16_t packUnit(float v) {
+    const float s = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+    return int16_t(std::lround(s));
 }
 
-void NaPhotonMap::setMaxDistance(float r) {
-    m_maxDistance = r;
-    m_maxDistanceSquared = r * r;
+float unpackUnit(int16_t v) {
+    return float(v) * (1.0f / 32767.0f);
 }
 
-void NaPhotonMap::store(const float* power, const float* position, const float* direction) {
-    NaPhoton p{};
+// A unit normal in 32 bits: three signed 10-bit fractions, bit 31 set.
+uint32_t packNormal(const float* n) {
+    uint32_t out = 1u << 31;
     for (int k = 0; k < 3; ++k) {
-        p.power[k] = power[k];
-        p.position[k] = position[k];
-        p.direction[k] = direction[k];
+        const long q = std::lround(std::clamp(n[k], -1.0f, 1.0f) * 511.0f);
+        out |= (uint32_t(q) & 0x3FFu) << (10 * k);
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    try {
-        m_photons.push_back(p);
-    } catch (const std::bad_alloc&) {
-        // Out of memory: the photon is dropped, the map stays whole.
-        return;
-    }
-    ++m_count;
+    return out;
+}
+
+void unpackNormal(uint32_t packed, float* n) {
     for (int k = 0; k < 3; ++k) {
-        m_boundsMin[k] = std::min(m_boundsMin[k], position[k]);
-        m_boundsMax[k] = std::max(m_boundsMax[k], position[k]);
+        int q = int((packed >> (10 * k)) & 0x3FFu);
+        if (q & 0x200) q -= 0x400;
+        n[k] = float(q) * (1.0f / 511.0f);
     }
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0)
+        for (int k = 0; k < 3; ++k) n[k] /= len;
 }
 
-void NaPhotonMap::scalePhotonPower(float factor) {
-    for (int i = m_firstUnscaled; i <= m_count; ++i)
-        for (float& c : m_photons[size_t(i)].power) c *= factor;
-    m_firstUnscaled = m_count + 1;
+unsigned threadCount(unsigned threads) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(threads, 256u);
 }
 
-void NaPhotonMap::getBounds(float* maxOut, float* minOut) const {
-    for (int k = 0; k < 3; ++k) {
-        maxOut[k] = m_boundsMax[k];
-        minOut[k] = m_boundsMin[k];
-    }
+// The axis of a box: x when its extent is strictly larger than both others, else y when its
+// extent is strictly larger than z's, else z.
+int splitAxisOf(const float* boxMax, const float* boxMin) {
+    const float ext[3] = {boxMax[0] - boxMin[0], boxMax[1] - boxMin[1], boxMax[2] - boxMin[2]};
+    if (ext[0] > ext[1] && ext[0] > ext[2]) return 0;
+    if (ext[1] > ext[2]) return 1;
+    return 2;
 }
 
-void NaPhotonMap::balance() {
-    if (m_count <= 1) {
-        m_halfCount = 0;
-        return;
-    }
-    std::vector<int> index(size_t(m_count) + 1);
-    for (int i = 0; i <= m_count; ++i) index[size_t(i)] = i;
-    std::vector<NaPhoton> out(size_t(m_count) + 1);
-    out[0] = m_photons[0];
-    float savedMax[3], savedMin[3];
-    getBounds(savedMax, savedMin);
-    balanceSegment(out, index, 1, m_count, 1);
-    for (int k = 0; k < 3; ++k) {
-        m_boundsMax[k] = savedMax[k];
-        m_boundsMin[k] = savedMin[k];
-    }
-    m_photons.swap(out);
-    m_halfCount = (m_count - 1) / 2;
-}
-
-void NaPhotonMap::partition(std::vector<int>& index, int start, int end, int median,
-                            int axis) const {
-    auto coord = [&](int i) { return m_photons[size_t(index[size_t(i)])].position[axis]; };
-    int left = start, right = end;
-    while (right > left) {
-        const float v = coord(right);
-        int i = left - 1, j = right;
-        for (;;) {
-            while (coord(++i) < v) {
-            }
-            while (coord(--j) > v && j > left) {
-            }
-            if (i >= j) break;
-            std::swap(index[size_t(i)], index[size_t(j)]);
-        }
-        std::swap(index[size_t(i)], index[size_t(right)]);
-        if (i >= median) right = i - 1;
-        if (i <= median) left = i + 1;
-    }
-}
-
-void NaPhotonMap::balanceSegment(std::vector<NaPhoton>& out, std::vector<int>& index, int start,
-                                 int end, int node) {
-    // The median that keeps the tree left-balanced.
+// Arranges items[start..end] (1-based, inclusive) into a left-balanced kd-tree in heap order:
+// item at output node i, its subtrees at 2i and 2i + 1. `place(node, item, axis)` writes one
+// output node. The two halves of a large segment are balanced on two threads while `threads`
+// allows.
+template <class Item, class Place>
+void balanceSegment(std::vector<Item>& items, int start, int end, int node, float* boxMax,
+                    float* boxMin, unsigned threads, const Place& place) {
     const int n = end - start + 1;
     int m = 1;
     while (4 * m <= n) m += m;
     const int median = 3 * m <= n ? 2 * m + start - 1 : end - m + 1;
+    const int axis = splitAxisOf(boxMax, boxMin);
+    std::nth_element(items.begin() + start, items.begin() + median, items.begin() + end + 1,
+                     [axis](const Item& a, const Item& b) {
+                         return a.position[axis] < b.position[axis];
+                     });
+    place(node, items[size_t(median)], axis);
+    const float split = items[size_t(median)].position[axis];
 
-    int axis = 2;
-    const float ext[3] = {m_boundsMax[0] - m_boundsMin[0], m_boundsMax[1] - m_boundsMin[1],
-                          m_boundsMax[2] - m_boundsMin[2]};
-    if (ext[0] > ext[1] && ext[0] > ext[2])
-        axis = 0;
-    else if (ext[1] > ext[2])
-        axis = 1;
-
-    partition(index, start, end, median, axis);
-    NaPhoton& p = out[size_t(node)];
-    p = m_photons[size_t(index[size_t(median)])];
-    p.splitAxis = uint8_t(axis);
-    const float split = p.position[axis];
-
-    if (median > start) {
+    auto left = [&, axis, split](unsigned t) {
+        if (median <= start) return;
         if (start < median - 1) {
-            const float saved = m_boundsMax[axis];
-            m_boundsMax[axis] = split;
-            balanceSegment(out, index, start, median - 1, 2 * node);
-            m_boundsMax[axis] = saved;
+            float hi[3] = {boxMax[0], boxMax[1], boxMax[2]};
+            float lo[3] = {boxMin[0], boxMin[1], boxMin[2]};
+            hi[axis] = split;
+            balanceSegment(items, start, median - 1, 2 * node, hi, lo, t, place);
         } else {
-            out[size_t(2 * node)] = m_photons[size_t(index[size_t(start)])];
+            place(2 * node, items[size_t(start)], -1);
         }
-    }
-    if (median < end) {
+    };
+    auto right = [&, axis, split](unsigned t) {
+        if (median >= end) return;
         if (median + 1 < end) {
-            const float saved = m_boundsMin[axis];
-            m_boundsMin[axis] = split;
-            balanceSegment(out, index, median + 1, end, 2 * node + 1);
-            m_boundsMin[axis] = saved;
+            float hi[3] = {boxMax[0], boxMax[1], boxMax[2]};
+            float lo[3] = {boxMin[0], boxMin[1], boxMin[2]};
+            lo[axis] = split;
+            balanceSegment(items, median + 1, end, 2 * node + 1, hi, lo, t, place);
         } else {
-            out[size_t(2 * node + 1)] = m_photons[size_t(index[size_t(end)])];
+            place(2 * node + 1, items[size_t(end)], -1);
         }
+    };
+    if (threads > 1 && n > 20000) {
+        const unsigned half = threads / 2;
+        std::thread other(left, half);
+        right(threads - half);
+        other.join();
+    } else {
+        left(1);
+        right(1);
     }
 }
 
-void NaPhotonMap::locate(Search& s, int node) const {
-    const NaPhoton& p = m_photons[size_t(node)];
+// The state of one k-nearest search: the photons found with their squared distances (1-based,
+// so that they form a max-heap once the list is full; dist2[0] is the current search radius
+// squared).
+struct KnnSearch {
+    const NaPhotonMap::Node* nodes;
+    int count;
+    float pos[3];
+    int wanted;
+    int found;
+    bool heap;
+    float* dist2;
+    int* index;
+};
+
+void insertFound(KnnSearch& s, float d2, int node) {
+    if (s.found < s.wanted) {
+        ++s.found;
+        s.dist2[s.found] = d2;
+        s.index[s.found] = node;
+        return;
+    }
+    float* dist2 = s.dist2;
+    int* index = s.index;
+    if (!s.heap) {
+        // The list is full: arrange it into a max-heap on the squared distance.
+        const int half = s.found >> 1;
+        for (int k = half; k >= 1; --k) {
+            int parent = k, j = k;
+            const int photon = index[k];
+            const float dst = dist2[k];
+            while (parent <= half) {
+                j += j;
+                if (j < s.found && dist2[j] < dist2[j + 1]) ++j;
+                if (dst >= dist2[j]) break;
+                dist2[parent] = dist2[j];
+                index[parent] = index[j];
+                parent = j;
+            }
+            dist2[parent] = dst;
+            index[parent] = photon;
+        }
+        s.heap = true;
+        dist2[0] = dist2[1];
+        if (dist2[0] < d2) return;
+    }
+    // Replace the farthest photon and restore the heap.
+    int parent = 1, j = 2;
+    const int found = s.found;
+    while (j <= found) {
+        if (j < found && dist2[j] < dist2[j + 1]) ++j;
+        if (d2 > dist2[j]) break;
+        dist2[parent] = dist2[j];
+        index[parent] = index[j];
+        parent = j;
+        j += j;
+    }
+    dist2[parent] = d2;
+    index[parent] = node;
+    dist2[0] = dist2[1];
+}
+
+void locate(KnnSearch& s, int node) {
+    const NaPhotonMap::Node& p = s.nodes[node];
     const int left = 2 * node;
-    if (left <= m_count) {
+    if (left <= s.count) {
         const int axis = p.splitAxis;
         const float d = s.pos[axis] - p.position[axis];
         const int right = left + 1;
-        const bool hasRight = right <= m_count;
+        const bool hasRight = right <= s.count;
         if (d > 0) {
             if (hasRight) locate(s, right);
             if (d * d < s.dist2[0]) locate(s, left);
@@ -173,68 +206,330 @@ void NaPhotonMap::locate(Search& s, int node) const {
     const float dy = p.position[1] - s.pos[1];
     const float dz = p.position[2] - s.pos[2];
     const float d2 = dx * dx + dy * dy + dz * dz;
-    if (!(d2 < s.dist2[0])) return;
-    if (s.found < s.wanted) {
-        ++s.found;
-        s.dist2[s.found] = d2;
-        s.photons[s.found] = &p;
+    if (d2 < s.dist2[0]) insertFound(s, d2, node);
+}
+
+// The nearest precomputed estimate on a surface facing the way of `normal`.
+struct NearestSearch {
+    const NaPhotonMap::IrradianceNode* nodes;
+    int count;
+    float pos[3];
+    float normal[3];
+    float best2;
+    int best;
+};
+
+void nearest(NearestSearch& s, int node) {
+    const NaPhotonMap::IrradianceNode& p = s.nodes[node];
+    const float dx = p.position[0] - s.pos[0];
+    const float dy = p.position[1] - s.pos[1];
+    const float dz = p.position[2] - s.pos[2];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < s.best2) {
+        const float agree = (float(p.normal[0]) * s.normal[0] + float(p.normal[1]) * s.normal[1] +
+                             float(p.normal[2]) * s.normal[2]) *
+                            (1.0f / 32767.0f);
+        if (agree >= kNormalAgreement) {
+            s.best2 = d2;
+            s.best = node;
+        }
+    }
+    const int left = 2 * node;
+    if (left > s.count) return;
+    const int axis = p.splitAxis;
+    const float d = s.pos[axis] - p.position[axis];
+    const int right = left + 1;
+    const bool hasRight = right <= s.count;
+    if (d > 0) {
+        if (hasRight) nearest(s, right);
+        if (d * d < s.best2) nearest(s, left);
+    } else {
+        nearest(s, left);
+        if (hasRight && d * d < s.best2) nearest(s, right);
+    }
+}
+
+}  // namespace
+
+struct NaPhotonMap::Block {
+    Node nodes[kBlockSize];
+    uint32_t normals[kBlockSize];
+};
+
+NaPhotonMap::NaPhotonMap(int capacity) : m_blocks(new std::atomic<Block*>[kMaxBlocks]) {
+    // The hint comes from a setting without an upper bound; blocks are made as photons arrive
+    // (zeroed by the system, so that an untouched block costs no memory).
+    (void)capacity;
+    for (uint64_t b = 0; b < kMaxBlocks; ++b) m_blocks[b].store(nullptr, std::memory_order_relaxed);
+    m_nodes.resize(1);
+    m_nodes[0] = Node{};
+}
+
+NaPhotonMap::~NaPhotonMap() {
+    freeBlocks();
+}
+
+void NaPhotonMap::freeBlocks() {
+    for (uint64_t b = 0; b < kMaxBlocks; ++b) {
+        std::free(m_blocks[b].load(std::memory_order_relaxed));
+        m_blocks[b].store(nullptr, std::memory_order_relaxed);
+    }
+}
+
+NaPhotonMap::Block* NaPhotonMap::blockFor(uint64_t slot) {
+    std::atomic<Block*>& entry = m_blocks[slot >> kBlockBits];
+    Block* block = entry.load(std::memory_order_acquire);
+    if (block) return block;
+    // The first thread to need the block makes it; a thread that loses the race frees its own.
+    // A block is plain data: zeroed memory is a block of empty slots.
+    Block* fresh = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    if (!fresh) return nullptr;
+    if (entry.compare_exchange_strong(block, fresh, std::memory_order_acq_rel)) return fresh;
+    std::free(fresh);
+    return block;
+}
+
+const NaPhotonMap::Node* NaPhotonMap::storedNode(uint64_t slot) const {
+    const Block* block = m_blocks[slot >> kBlockBits].load(std::memory_order_acquire);
+    if (!block) return nullptr;
+    const Node& n = block->nodes[slot & (kBlockSize - 1)];
+    return (n.flags & kStored) ? &n : nullptr;
+}
+
+void NaPhotonMap::setMaxDistance(float r) {
+    m_maxDistance = r;
+    m_maxDistanceSquared = r * r;
+    if (m_balanced) buildOccupancy();
+}
+
+void NaPhotonMap::store(const float* power, const float* position, const float* direction,
+                        const float* surfaceNormal) {
+    const uint64_t slot = m_slots.fetch_add(1, std::memory_order_relaxed);
+    Block* block = slot < kMaxPhotons ? blockFor(slot) : nullptr;
+    if (!block) {
+        // Out of memory (or of slots): the photon is dropped, the map stays whole.
+        m_dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (!s.heap) {
-        // The list is full: arrange it into a max-heap on the squared distance.
-        const int half = s.found >> 1;
-        for (int k = half; k >= 1; --k) {
-            int parent = k, j = k;
-            const NaPhoton* photon = s.photons[k];
-            const float dst = s.dist2[k];
-            while (parent <= half) {
-                j += j;
-                if (j < s.found && s.dist2[j] < s.dist2[j + 1]) ++j;
-                if (dst >= s.dist2[j]) break;
-                s.dist2[parent] = s.dist2[j];
-                s.photons[parent] = s.photons[j];
-                parent = j;
-            }
-            s.dist2[parent] = dst;
-            s.photons[parent] = photon;
+    const uint64_t i = slot & (kBlockSize - 1);
+    Node& p = block->nodes[i];
+    for (int k = 0; k < 3; ++k) {
+        p.position[k] = position[k];
+        p.power[k] = power[k];
+        p.direction[k] = packUnit(direction[k]);
+    }
+    p.splitAxis = 0;
+    if (surfaceNormal) {
+        block->normals[i] = packNormal(surfaceNormal);
+        p.flags = kStored | kHasNormal;
+    } else {
+        p.flags = kStored;
+    }
+}
+
+int NaPhotonMap::photonCount() const {
+    if (m_balanced) return m_count;
+    const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
+    const uint64_t dropped = m_dropped.load(std::memory_order_acquire);
+    return int(std::min<uint64_t>(slots - std::min(slots, dropped), uint64_t(INT32_MAX)));
+}
+
+void NaPhotonMap::scalePhotonPower(float factor) {
+    if (m_balanced) return;
+    const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
+    for (uint64_t s = m_firstUnscaled; s < slots; ++s) {
+        Block* block = m_blocks[s >> kBlockBits].load(std::memory_order_acquire);
+        if (!block) {
+            s |= kBlockSize - 1;
+            continue;
         }
-        s.heap = true;
-        s.dist2[0] = s.dist2[1];
-        if (s.dist2[0] < d2) return;
+        Node& n = block->nodes[s & (kBlockSize - 1)];
+        if (n.flags & kStored)
+            for (float& c : n.power) c *= factor;
     }
-    // Replace the farthest photon and restore the heap.
-    int parent = 1, j = 2;
-    while (j <= s.found) {
-        if (j < s.found && s.dist2[j] < s.dist2[j + 1]) ++j;
-        if (d2 > s.dist2[j]) break;
-        s.dist2[parent] = s.dist2[j];
-        s.photons[parent] = s.photons[j];
-        parent = j;
-        j += j;
+    m_firstUnscaled = slots;
+}
+
+void NaPhotonMap::getBounds(float* maxOut, float* minOut) const {
+    float hi[3] = {m_boundsMax[0], m_boundsMax[1], m_boundsMax[2]};
+    float lo[3] = {m_boundsMin[0], m_boundsMin[1], m_boundsMin[2]};
+    if (!m_balanced) {
+        const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
+        for (uint64_t s = 0; s < slots; ++s)
+            if (const Node* n = storedNode(s))
+                for (int k = 0; k < 3; ++k) {
+                    hi[k] = std::max(hi[k], n->position[k]);
+                    lo[k] = std::min(lo[k], n->position[k]);
+                }
     }
-    s.dist2[parent] = d2;
-    s.photons[parent] = &p;
-    s.dist2[0] = s.dist2[1];
+    for (int k = 0; k < 3; ++k) {
+        maxOut[k] = hi[k];
+        minOut[k] = lo[k];
+    }
+}
+
+NaPhoton NaPhotonMap::photon(int i) const {
+    NaPhoton out{};
+    const Node* n = nullptr;
+    if (m_balanced) {
+        if (i >= 1 && i <= m_count) n = &m_nodes[size_t(i)];
+    } else if (i >= 1) {
+        // Before balancing, the i-th photon stored.
+        const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
+        int seen = 0;
+        for (uint64_t s = 0; s < slots && !n; ++s)
+            if (const Node* c = storedNode(s))
+                if (++seen == i) n = c;
+    }
+    if (!n) return out;
+    for (int k = 0; k < 3; ++k) {
+        out.position[k] = n->position[k];
+        out.power[k] = n->power[k];
+        out.direction[k] = unpackUnit(n->direction[k]);
+    }
+    out.splitAxis = n->splitAxis;
+    return out;
+}
+
+void NaPhotonMap::balance(unsigned threads) {
+    if (m_balanced) return;
+    // Gather the stored photons in the order of storing (with their normals), and every fourth
+    // one stored with a normal is marked to carry a precomputed estimate.
+    struct Item {
+        float position[3];
+        Node node;
+        uint32_t normal;
+    };
+    std::vector<Item> items;
+    const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
+    items.reserve(size_t(slots) + 1);
+    items.push_back(Item{});
+    float hi[3] = {-1e8f, -1e8f, -1e8f}, lo[3] = {1e8f, 1e8f, 1e8f};
+    int withNormal = 0;
+    for (uint64_t s = 0; s < slots; ++s) {
+        Block* block = m_blocks[s >> kBlockBits].load(std::memory_order_acquire);
+        if (!block) {
+            s |= kBlockSize - 1;
+            continue;
+        }
+        const uint64_t i = s & (kBlockSize - 1);
+        const Node& n = block->nodes[i];
+        if (!(n.flags & kStored)) continue;
+        Item it;
+        std::copy(n.position, n.position + 3, it.position);
+        it.node = n;
+        it.normal = 0;
+        if (n.flags & kHasNormal) {
+            it.normal = block->normals[i];
+            if (withNormal % 4 == 0) it.node.flags |= kEvery4th;
+            if (withNormal % 64 == 0) it.node.flags |= kEvery64th;
+            ++withNormal;
+        }
+        for (int k = 0; k < 3; ++k) {
+            hi[k] = std::max(hi[k], n.position[k]);
+            lo[k] = std::min(lo[k], n.position[k]);
+        }
+        items.push_back(it);
+        if (items.size() > size_t(INT32_MAX) - 1) break;
+    }
+    // The blocks are no longer needed.
+    freeBlocks();
+    std::copy(hi, hi + 3, m_boundsMax);
+    std::copy(lo, lo + 3, m_boundsMin);
+    m_count = int(items.size()) - 1;
+    m_nodes.assign(size_t(m_count) + 1, Node{});
+    const bool normals = withNormal > 0;
+    if (normals) m_normals.assign(size_t(m_count) + 1, 0u);
+    auto place = [this, normals](int node, const Item& it, int axis) {
+        Node& out = m_nodes[size_t(node)];
+        out = it.node;
+        if (axis >= 0) out.splitAxis = uint8_t(axis);
+        if (normals) m_normals[size_t(node)] = it.normal;
+    };
+    if (m_count == 1) place(1, items[1], -1);
+    if (m_count > 1) balanceSegment(items, 1, m_count, 1, hi, lo, threadCount(threads), place);
+    m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
+    m_balanced = true;
+    buildOccupancy();
+}
+
+void NaPhotonMap::buildOccupancy() {
+    m_occupied.clear();
+    m_cellSize = 0;
+    if (m_count < 1 || !(m_maxDistance > 0)) return;
+    // Cells of at least the search radius, at most 256 a side.
+    float size = m_maxDistance;
+    for (int k = 0; k < 3; ++k) size = std::max(size, (m_boundsMax[k] - m_boundsMin[k]) / 256.0f);
+    if (!std::isfinite(size)) return;
+    size_t total = 1;
+    for (int k = 0; k < 3; ++k) {
+        m_cells[k] = std::max(1, int(std::ceil((m_boundsMax[k] - m_boundsMin[k]) / size)) + 1);
+        total *= size_t(m_cells[k]);
+    }
+    m_cellSize = size;
+    m_occupied.assign((total + 63) / 64, 0);
+    for (int i = 1; i <= m_count; ++i) {
+        const float* p = m_nodes[size_t(i)].position;
+        size_t cell = 0;
+        for (int k = 2; k >= 0; --k) {
+            const int c = std::clamp(int((p[k] - m_boundsMin[k]) / size), 0, m_cells[k] - 1);
+            cell = cell * size_t(m_cells[k]) + size_t(c);
+        }
+        m_occupied[cell >> 6] |= uint64_t(1) << (cell & 63);
+    }
+}
+
+bool NaPhotonMap::nothingWithinRadius(const float* position) const {
+    if (m_occupied.empty()) return false;
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const float f = (position[k] - m_boundsMin[k]) / m_cellSize;
+        if (!(f > -2.0f && f < float(m_cells[k]) + 1.0f)) return f == f;  // far outside (or NaN)
+        const int c = int(std::floor(f));
+        lo[k] = std::max(c - 1, 0);
+        hi[k] = std::min(c + 1, m_cells[k] - 1);
+        if (lo[k] > hi[k]) return true;
+    }
+    for (int z = lo[2]; z <= hi[2]; ++z)
+        for (int y = lo[1]; y <= hi[1]; ++y)
+            for (int x = lo[0]; x <= hi[0]; ++x) {
+                const size_t cell =
+                    (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]) + size_t(x);
+                if (m_occupied[cell >> 6] & (uint64_t(1) << (cell & 63))) return false;
+            }
+    return true;
 }
 
 void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, const float* normal,
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
-    if (m_count < 1 || count < 1) return;
-    // Search lists per thread, grown to the largest count asked for.
-    thread_local std::vector<float> dist2;
-    thread_local std::vector<const NaPhoton*> photons;
-    if (dist2.size() < size_t(count) + 1) {
-        dist2.resize(size_t(count) + 1);
-        photons.resize(size_t(count) + 1);
+    if (!m_balanced || m_count < 1 || count < 1) return;
+    if (nothingWithinRadius(position)) return;
+    // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
+    float stackDist2[kStackHeap + 1];
+    int stackIndex[kStackHeap + 1];
+    KnnSearch s;
+    if (count <= kStackHeap) {
+        s.dist2 = stackDist2;
+        s.index = stackIndex;
+    } else {
+        thread_local std::vector<float> dist2;
+        thread_local std::vector<int> index;
+        if (dist2.size() < size_t(count) + 1) {
+            dist2.resize(size_t(count) + 1);
+            index.resize(size_t(count) + 1);
+        }
+        s.dist2 = dist2.data();
+        s.index = index.data();
     }
-    Search s;
+    s.nodes = m_nodes.data();
+    s.count = m_count;
     s.pos[0] = position[0];
     s.pos[1] = position[1];
     s.pos[2] = position[2];
     s.wanted = count;
-    s.dist2 = dist2.data();
-    s.photons = photons.data();
+    s.found = 0;
+    s.heap = false;
     s.dist2[0] = m_maxDistanceSquared;
     locate(s, 1);
     if (s.found < 8) return;
@@ -244,19 +539,108 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
         for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
     }
     if (!(r2 > 0)) return;
+    // The facing test on the packed directions: their scale does not change the sign.
     float sum[3] = {0, 0, 0};
     for (int i = 1; i <= s.found; ++i) {
-        const NaPhoton* p = s.photons[i];
-        const float dot =
-            p->direction[0] * normal[0] + p->direction[1] * normal[1] + p->direction[2] * normal[2];
+        const Node& p = m_nodes[size_t(s.index[i])];
+        const float dot = float(p.direction[0]) * normal[0] + float(p.direction[1]) * normal[1] +
+                          float(p.direction[2]) * normal[2];
         if (dot < 0) {
-            sum[0] += p->power[0];
-            sum[1] += p->power[1];
-            sum[2] += p->power[2];
+            sum[0] += p.power[0];
+            sum[1] += p.power[1];
+            sum[2] += p.power[2];
         }
     }
     const float k = kInvPi / r2;
     irradiance[0] = sum[0] * k;
     irradiance[1] = sum[1] * k;
     irradiance[2] = sum[2] * k;
+}
+
+void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing) {
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
+                                [count](const IrradianceSet& s) { return s.count == count; }),
+                 m_sets.end());
+    if (!m_balanced || m_normals.empty() || count < 1) return;
+    const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
+    std::vector<int> points;
+    for (int i = 1; i <= m_count; ++i)
+        if (m_nodes[size_t(i)].flags & flag) points.push_back(i);
+    if (points.empty()) return;
+    struct Item {
+        float position[3];
+        float irradiance[3];
+        int16_t normal[3];
+    };
+    std::vector<Item> items(points.size() + 1);
+    // Each thread takes every T-th point; the results do not depend on the split.
+    const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(points.size()));
+    auto work = [&](unsigned t) {
+        for (size_t j = t; j < points.size(); j += T) {
+            const Node& p = m_nodes[size_t(points[j])];
+            float n[3];
+            unpackNormal(m_normals[size_t(points[j])], n);
+            Item& it = items[j + 1];
+            std::copy(p.position, p.position + 3, it.position);
+            for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
+            irradianceEstimate(it.irradiance, p.position, n, count);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool) th.join();
+
+    const int n = int(points.size());
+    IrradianceSet set;
+    set.count = count;
+    set.nodes.assign(size_t(n) + 1, IrradianceNode{});
+    auto place = [&set](int node, const Item& it, int axis) {
+        IrradianceNode& out = set.nodes[size_t(node)];
+        std::copy(it.position, it.position + 3, out.position);
+        std::copy(it.irradiance, it.irradiance + 3, out.irradiance);
+        std::copy(it.normal, it.normal + 3, out.normal);
+        out.splitAxis = uint8_t(axis >= 0 ? axis : 0);
+    };
+    float hi[3], lo[3];
+    std::copy(m_boundsMax, m_boundsMax + 3, hi);
+    std::copy(m_boundsMin, m_boundsMin + 3, lo);
+    if (n == 1)
+        place(1, items[1], -1);
+    else
+        balanceSegment(items, 1, n, 1, hi, lo, threadCount(threads), place);
+    m_sets.push_back(std::move(set));
+}
+
+int NaPhotonMap::precomputedCount(int count) const {
+    for (const IrradianceSet& s : m_sets)
+        if (s.count == count) return int(s.nodes.size()) - 1;
+    return 0;
+}
+
+bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
+                                        const float* normal, int count) const {
+    const IrradianceSet* set = nullptr;
+    for (const IrradianceSet& s : m_sets)
+        if (s.count == count) set = &s;
+    if (!set || set->nodes.size() < 2) return false;
+    if (nothingWithinRadius(position)) {
+        // No photon near: the estimate is black.
+        irradiance[0] = irradiance[1] = irradiance[2] = 0;
+        return true;
+    }
+    NearestSearch s;
+    s.nodes = set->nodes.data();
+    s.count = int(set->nodes.size()) - 1;
+    for (int k = 0; k < 3; ++k) {
+        s.pos[k] = position[k];
+        s.normal[k] = normal[k];
+    }
+    s.best2 = m_maxDistanceSquared;
+    s.best = 0;
+    nearest(s, 1);
+    if (s.best == 0) return false;
+    const IrradianceNode& p = set->nodes[size_t(s.best)];
+    std::copy(p.irradiance, p.irradiance + 3, irradiance);
+    return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <vector>
 
-// One stored photon: where it landed, its power (red, green, blue) and its direction of travel
-// when it landed; splitAxis (0 x, 1 y, 2 z) is set by balancing.
+// One photon as callers see it: where it landed, its power (red, green, blue) and its direction
+// of travel when it landed; splitAxis (0 x, 1 y, 2 z) is set by balancing.
 struct NaPhoton {
     float position[3];
     float power[3];
@@ -16,28 +17,40 @@ struct NaPhoton {
 // The photons of the photon pass and the irradiance estimates made from them: the photons are
 // collected (from several threads), arranged once into a left-balanced kd-tree in heap order
 // (the children of node i are 2i and 2i + 1, node 1 the root) and then searched for the k
-// nearest photons with a bounded max-heap.
+// nearest photons with a bounded max-heap of squared distances.
 //
-// Storage: one contiguous array of records, entry 0 a dummy so that photons are numbered from 1;
-// balancing rewrites it in heap order. Every node with a child is searched, also the last node
-// of an even count, which is the only child of its parent.
+// Storage: while photons arrive, fixed-size blocks that storing threads fill without a lock
+// (each photon gets its slot from one atomic counter); balancing packs them into one contiguous
+// array of 32-byte records in heap order, entry 0 a dummy so that photons are numbered from 1.
+// A record keeps the position and power as floats and the unit direction as three signed 16-bit
+// fractions (the facing test of an estimate sees it to within 3e-5). Every node with a child is
+// searched, also the last node of an even count, which is the only child of its parent.
+//
+// Estimates can be precomputed at a part of the photons (those stored with the normal of the
+// surface they met): an estimate asked for at a point with the same photon count is then the
+// precomputed one of the nearest such photon on a surface facing the same way, which costs one
+// nearest-neighbour search instead of a k-nearest one.
 class NaPhotonMap {
 public:
-    // Reserves room for `capacity` photons (at most 2^22 up front); the array grows beyond it
-    // when needed.
+    // `capacity` is the number of photons expected; the map makes its storing blocks as photons
+    // arrive (so an unused hint costs nothing) and has no limit below 2^31 photons.
     explicit NaPhotonMap(int capacity);
     NaPhotonMap(const NaPhotonMap&) = delete;
     NaPhotonMap& operator=(const NaPhotonMap&) = delete;
-    virtual ~NaPhotonMap() = default;
+    virtual ~NaPhotonMap();
 
     // The search radius of estimates (stored as a float, with its square).
     void setMaxDistance(float r);
-    // Adds a photon. Thread-safe. Without memory for it the photon is dropped.
-    void store(const float* power, const float* position, const float* direction);
+    // Adds a photon. Thread-safe and lock-free. Without memory for it the photon is dropped.
+    // `surfaceNormal`, when given, is the unit normal of the surface on the side the photon
+    // arrived from; only photons stored with it can carry a precomputed estimate.
+    void store(const float* power, const float* position, const float* direction,
+               const float* surfaceNormal = nullptr);
     // Multiplies the power of the photons stored since the previous call (all on the first).
     void scalePhotonPower(float factor);
-    // Builds the kd-tree; once, after the last store.
-    void balance();
+    // Builds the kd-tree; once, after the last store. The work is shared by up to `threads`
+    // threads (0: one per processor); the tree does not depend on their number.
+    void balance(unsigned threads = 1);
     // The irradiance at a point with the given surface normal from up to `count` photons nearer
     // than the search radius that arrive at the front of the surface (direction . normal < 0):
     // their power / (pi r^2), r^2 the squared distance of the farthest photon used. Fewer than 8
@@ -45,27 +58,81 @@ public:
     void irradianceEstimate(float* irradiance, const float* position, const float* normal,
                             int count) const;
 
-    int photonCount() const { return m_count; }
+    // After balancing: computes the estimate of `count` photons at every `spacing`-th photon
+    // (4 or 64) of those stored with a surface normal (on up to `threads` threads, 0: one per
+    // processor) and arranges those points into a kd-tree of their own. Estimates for several
+    // counts can be kept side by side.
+    void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4);
+    // The precomputed estimate for `count` photons nearest to the position among those on a
+    // surface facing within about 25 degrees of the normal, no farther than the search radius.
+    // False (irradiance untouched) when there is none or nothing was precomputed for that count.
+    bool precomputedIrradiance(float* irradiance, const float* position, const float* normal,
+                               int count) const;
+    // The number of estimates precomputed for `count` photons (0 when none were).
+    int precomputedCount(int count) const;
+
+    int photonCount() const;
     int halfCount() const { return m_halfCount; }
     float maxDistance() const { return m_maxDistance; }
-    // Photon i, 1 <= i <= photonCount() (in heap order after balancing).
-    const NaPhoton& photon(int i) const { return m_photons[size_t(i)]; }
+    // Photon i, 1 <= i <= photonCount() (in heap order after balancing, in the order of storing
+    // before).
+    NaPhoton photon(int i) const;
     void getBounds(float* maxOut, float* minOut) const;
 
-private:
-    struct Search;
-    void balanceSegment(std::vector<NaPhoton>& out, std::vector<int>& index, int start, int end,
-                        int node);
-    void partition(std::vector<int>& index, int start, int end, int median, int axis) const;
-    void locate(Search& s, int node) const;
+    // A photon record as the kd-tree keeps it.
+    struct Node {
+        float position[3];
+        float power[3];
+        int16_t direction[3];
+        uint8_t splitAxis;
+        uint8_t flags;
+    };
+    static_assert(sizeof(Node) == 32, "photon records are 32 bytes");
 
-    std::vector<NaPhoton> m_photons;
-    int m_count = 0;
+    // A precomputed estimate: where, the irradiance there, the unit surface normal (signed
+    // 16-bit fractions) and the split axis of its node.
+    struct IrradianceNode {
+        float position[3];
+        float irradiance[3];
+        int16_t normal[3];
+        uint8_t splitAxis;
+        uint8_t pad;
+    };
+    static_assert(sizeof(IrradianceNode) == 32, "estimate records are 32 bytes");
+
+private:
+    struct Block;
+    Block* blockFor(uint64_t slot);
+    void freeBlocks();
+    const Node* storedNode(uint64_t slot) const;
+
+    std::vector<Node> m_nodes;  // heap order after balancing; [0] a dummy
+    std::vector<uint32_t> m_normals;  // packed surface normals beside m_nodes until precomputed
+    // Precomputed estimates, one kd-tree (heap order, [0] a dummy) per photon count.
+    struct IrradianceSet {
+        int count = 0;
+        std::vector<IrradianceNode> nodes;
+    };
+    std::vector<IrradianceSet> m_sets;
+    // Which cells of a grid over the photons' bounds (cells no smaller than the search radius)
+    // hold a photon: a point whose 27 surrounding cells are empty has no photon within the
+    // radius, which is told without searching.
+    std::vector<uint64_t> m_occupied;
+    int m_cells[3] = {0, 0, 0};
+    float m_cellSize = 0;
+    void buildOccupancy();
+    bool nothingWithinRadius(const float* position) const;
+    int m_count = 0;               // photons in m_nodes after balancing
+    bool m_balanced = false;
     int m_halfCount = 0;
-    int m_firstUnscaled = 1;
+    uint64_t m_firstUnscaled = 0;  // slot of the first photon not yet scaled
     float m_boundsMax[3] = {-1e8f, -1e8f, -1e8f};
     float m_boundsMin[3] = {1e8f, 1e8f, 1e8f};
     float m_maxDistance = 0;
     float m_maxDistanceSquared = 0;
-    std::mutex m_lock;
+    // Storing: slots handed out by one counter; the blocks they fall in are made by the first
+    // thread to need them.
+    std::atomic<uint64_t> m_slots{0};
+    std::atomic<uint64_t> m_dropped{0};
+    std::unique_ptr<std::atomic<Block*>[]> m_blocks;
 };

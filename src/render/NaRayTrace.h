@@ -144,8 +144,12 @@ public:
                      const NaRTLight* light);
     void traceCausticPhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
                             const NaRTLight* light);
-    void storeCausticPhoton(const float* power, const float* position, const float* direction);
-    void balancePhotonMaps();
+    // `surfaceNormal` (optional): the unit normal of the surface met, on the photon's side.
+    void storeCausticPhoton(const float* power, const float* position, const float* direction,
+                            const float* surfaceNormal = nullptr);
+    // Balances the maps and, for global illumination, precomputes the estimates that gather
+    // rays reuse; the work is shared by up to `threads` threads (0: one per processor).
+    void balancePhotonMaps(unsigned threads = 0);
     bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight) const;

@@ -62,6 +62,14 @@ bool refract(Na3DPoint& e, bool& totalReflection, const Na3DPoint& ns, double c0
     return true;
 }
 
+// The unit normal of the surface on the side a photon travelling along e arrived from.
+void surfaceNormalFacing(float* out, const Na3DPoint& ng, const Na3DPoint& e) {
+    Na3DPoint n = dotProduct(ng, e) > 0 ? -ng : ng;
+    const double len = n.length();
+    if (len > 0) n = n * (1.0 / len);
+    toFloats(out, n);
+}
+
 }  // namespace
 
 unsigned NaRayTrace::preparePhotonMaps() {
@@ -161,7 +169,7 @@ bool NaRayTrace::emitAndTraceCausticPhoton(unsigned k) {
 }
 
 void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
-                                    const float* direction) {
+                                    const float* direction, const float* surfaceNormal) {
     NaPhotonMap* map;
     {
         // The map comes into being exactly once, whichever thread stores first.
@@ -172,15 +180,25 @@ void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
         }
         map = causticPhotonMap.get();
     }
-    map->store(power, position, direction);
+    map->store(power, position, direction, surfaceNormal);
 }
 
-void NaRayTrace::balancePhotonMaps() {
+void NaRayTrace::balancePhotonMaps(unsigned threads) {
     if (globalIllumination) {
-        if (globalPhotonMap) globalPhotonMap->balance();
-        if (causticPhotonMap) causticPhotonMap->balance();
+        if (globalPhotonMap) globalPhotonMap->balance(threads);
+        if (causticPhotonMap) causticPhotonMap->balance(threads);
+        // The gather rays' estimates (gatherCount photons of the global map beyond the search
+        // radius, up to ten times as many nearer, bundleCount of the caustic map) are made once,
+        // at a part of the photons, and reused: the smoother estimate of ten times the photons
+        // at fewer of them, which keeps the precomputation's cost near that of the other.
+        if (globalPhotonMap) {
+            globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
+            if (gatherCount <= INT_MAX / 10)
+                globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
+        }
+        if (causticPhotonMap) causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
     } else if (oneLevelDistribution) {
-        if (causticPhotonMap) causticPhotonMap->balance();
+        if (causticPhotonMap) causticPhotonMap->balance(threads);
     }
 }
 
@@ -209,17 +227,18 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         const double Ps = mat.reflectivity / Z;
         const double xi = NaQuasiRandom::stream1().next1();
         auto store = [&] {
-            float fp[3], fq[3], fe[3];
+            float fp[3], fq[3], fe[3], fn[3];
             toFloats(fp, pw);
             toFloats(fq, q);
             toFloats(fe, e);
+            surfaceNormalFacing(fn, ng, e);
             if (!specular) {
-                if (storable) globalPhotonMap->store(fp, fq, fe);
+                if (storable) globalPhotonMap->store(fp, fq, fe, fn);
             } else if (causticsOn) {
                 if (!simpleCalculation)
-                    storeCausticPhoton(fp, fq, fe);
+                    storeCausticPhoton(fp, fq, fe, fn);
                 else if (storable)
-                    globalPhotonMap->store(fp, fq, fe);
+                    globalPhotonMap->store(fp, fq, fe, fn);
             }
         };
         if (xi < Pt) {
@@ -320,11 +339,12 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
             continue;
         }
         if (specular) {
-            float fp[3], fq[3], fe[3];
+            float fp[3], fq[3], fe[3], fn[3];
             toFloats(fp, pw);
             toFloats(fq, q);
             toFloats(fe, e);
-            storeCausticPhoton(fp, fq, fe);
+            surfaceNormalFacing(fn, ng, e);
+            storeCausticPhoton(fp, fq, fe, fn);
         }
         return;
     }
@@ -355,10 +375,34 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
     float fq[3], fn[3];
     toFloats(fq, q);
     toFloats(fn, ns);
-    if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, n);
+    // The estimate is that of the nearest photon that carries a precomputed one (on a surface
+    // facing the same way); nearer than the search radius, where the count grows from
+    // gatherCount to ten times as many, it is blended in proportion from the precomputed
+    // estimates of both counts. Hits without such photons nearby are estimated here.
+    // A surface that transmits or mirrors every photon holds none of its own: nothing was
+    // precomputed on it, and its estimate is made from the photons around it.
+    const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
+    const bool holdsPhotons = (1.0 - mat.opacity) / Z + mat.reflectivity / Z < 1.0 - 1e-6;
+    if (globalPhotonMap) {
+        bool reused = false;
+        if (holdsPhotons && kd > 1) {
+            reused = globalPhotonMap->precomputedIrradiance(E, fq, fn, n);
+        } else if (holdsPhotons && gatherCount > 0 && gatherCount <= INT_MAX / 10) {
+            float few[3], many[3];
+            if (globalPhotonMap->precomputedIrradiance(few, fq, fn, gatherCount) &&
+                globalPhotonMap->precomputedIrradiance(many, fq, fn, 10 * gatherCount)) {
+                const float t = std::clamp(float(n - gatherCount) / float(9 * gatherCount), 0.0f,
+                                           1.0f);
+                for (int k = 0; k < 3; ++k) E[k] = few[k] + t * (many[k] - few[k]);
+                reused = true;
+            }
+        }
+        if (!reused) globalPhotonMap->irradianceEstimate(E, fq, fn, n);
+    }
     if (causticPhotonMap) {
         float c[3];
-        causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+        if (!holdsPhotons || !causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount))
+            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }
     double color[3];

@@ -1033,15 +1033,22 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 const LiveThread live;
                 // Each thread draws its own photon directions.
                 Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
+                // The progress count is shared by every thread: each adds its photons in
+                // batches rather than one by one.
+                unsigned done = 0;
                 for (unsigned i = range.first; i < range.second; ++i) {
-                    if (m_abort.load(std::memory_order_relaxed)) return;
+                    if (m_abort.load(std::memory_order_relaxed)) break;
                     if (i % 100 == 0) passGate();
                     if (caustic)
                         rt->emitAndTraceCausticPhoton(i);
                     else
                         rt->emitAndTracePhoton(i);
-                    m_photonsDone.fetch_add(1, std::memory_order_relaxed);
+                    if (++done == 64) {
+                        m_photonsDone.fetch_add(done, std::memory_order_relaxed);
+                        done = 0;
+                    }
                 }
+                m_photonsDone.fetch_add(done, std::memory_order_relaxed);
             });
         }
         for (std::thread& t : pool) t.join();
@@ -1055,14 +1062,14 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 const unsigned M = rt->prepareCausticPass(true);
                 if (M > 0) photonPass(M, true);
             }
-            if (!m_abort) rt->balancePhotonMaps();
+            if (!m_abort) rt->balancePhotonMaps(T);
         }
     } else if (s.oneLevelDistribution && s.caustics) {
         m_photonPassRunning = true;
         if (rt->preparePhotonMaps() > 0) {
             const unsigned M = rt->prepareCausticPass(false);
             if (M > 0) photonPass(M, true);
-            if (!m_abort) rt->balancePhotonMaps();
+            if (!m_abort) rt->balancePhotonMaps(T);
         }
     }
     m_photonPassRunning = false;

@@ -88,3 +88,36 @@ TEST(RayIntersect, TriangleAndPlaneCases) {
     EXPECT_EQ(mx, 7);
     EXPECT_EQ(mn, -1);
 }
+
+TEST(QuasiRandom, OneThreadDrawsTheStreamInOrder) {
+    // The stream as its recurrence defines it: draw c flips the direction number of the lowest
+    // zero bit of c. Several thousand draws of the 3-D stream, across many reserved runs.
+    NaQuasiRandom::resetAllForTesting();
+    uint32_t v[31][3] = {};
+    const uint32_t seeds[3][3] = {{1, 0, 0}, {1, 1, 0}, {1, 3, 7}};
+    const int degree[3] = {1, 2, 3};
+    const uint32_t poly[3] = {0, 1, 1};
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 1; j <= degree[k]; ++j) v[j][k] = seeds[k][j - 1] << (30 - j);
+        for (int j = degree[k] + 1; j <= 30; ++j) {
+            uint32_t p = poly[k], i = v[j - degree[k]][k];
+            i ^= i >> degree[k];
+            for (int l = degree[k] - 1; l >= 1; --l) {
+                if (p & 1u) i ^= v[j - l][k];
+                p >>= 1;
+            }
+            v[j][k] = i;
+        }
+    }
+    uint32_t state[3] = {0, 0, 0};
+    for (uint32_t c = 0; c < 5000; ++c) {
+        int j = 0;
+        while ((c >> j) & 1u) ++j;
+        float got[3];
+        NaQuasiRandom::stream3().next(got);
+        for (int k = 0; k < 3; ++k) {
+            state[k] ^= v[j + 1][k];
+            ASSERT_EQ(got[k], float(state[k]) / float(1u << 30)) << c << " " << k;
+        }
+    }
+}

@@ -233,3 +233,90 @@ TEST(PhotonBudget, CausticPassSharesAndTheCausticsOnlyFlow) {
     EXPECT_LE(count, unsigned(INT32_MAX));
     EXPECT_EQ(unsigned(huge.causticPhotonBounds.back()), count);
 }
+
+TEST(PhotonMap, BalancingOnSeveralThreadsBuildsTheSameTree) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-5, 5);
+    const float down[3] = {0, 0, -1};
+    NaPhotonMap one(0), many(0);
+    for (int i = 0; i < 60000; ++i) {
+        const float power[3] = {float(i), 1, 2};
+        const float pos[3] = {u(rng), u(rng), u(rng) * 0.2f};
+        one.store(power, pos, down);
+        many.store(power, pos, down);
+    }
+    one.balance(1);
+    many.balance(8);
+    ASSERT_EQ(one.photonCount(), 60000);
+    ASSERT_EQ(many.photonCount(), 60000);
+    for (int i = 1; i <= 60000; ++i) {
+        const NaPhoton a = one.photon(i), b = many.photon(i);
+        ASSERT_EQ(a.power[0], b.power[0]) << i;
+        ASSERT_EQ(a.splitAxis, b.splitAxis) << i;
+    }
+}
+
+TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
+    // Photons on the floor (normal up) and under a shelf 0.3 above it (normal down), stored
+    // with their surface normals: every fourth of them carries the estimate made at it.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0, 4);
+    const float down[3] = {0, 0, -1}, upward[3] = {0, 0, 1};
+    const float up[3] = {0, 0, 1}, under[3] = {0, 0, -1};
+    NaPhotonMap map(0);
+    map.setMaxDistance(0.5f);
+    struct Stored {
+        float pos[3];
+        const float* normal;
+    };
+    std::vector<Stored> stored;
+    for (int i = 0; i < 4000; ++i) {
+        const bool floor = i % 3 != 0;
+        const float power[3] = {1.0f + float(i % 7), 1, 1};
+        Stored s{{u(rng), u(rng), floor ? 0.0f : 0.3f}, floor ? up : under};
+        map.store(power, s.pos, floor ? down : upward, s.normal);
+        stored.push_back(s);
+    }
+    map.balance(4);
+    float e[3];
+    const float at[3] = {2, 2, 0};
+    EXPECT_FALSE(map.precomputedIrradiance(e, at, up, 40)) << "nothing precomputed yet";
+    map.precomputeIrradiance(40, 3);
+    EXPECT_EQ(map.precomputedCount(40), 1000);
+    EXPECT_FALSE(map.precomputedIrradiance(e, at, up, 41)) << "made for another count";
+    // A second set beside the first, at every sixty-fourth photon.
+    map.precomputeIrradiance(400, 2, 64);
+    EXPECT_EQ(map.precomputedCount(400), 63);
+    EXPECT_EQ(map.precomputedCount(40), 1000);
+    std::uniform_real_distribution<float> v(-0.5f, 4.5f);
+    int used = 0;
+    for (int q = 0; q < 300; ++q) {
+        const bool floor = q % 2 == 0;
+        const float pos[3] = {v(rng), v(rng), floor ? 0.05f : 0.25f};
+        const float* normal = floor ? up : under;
+        // The brute-force answer: the nearest of every fourth photon on a surface facing the
+        // same way, strictly within the search radius, and the estimate made there.
+        int best = -1;
+        float best2 = 0.25f;
+        for (size_t i = 0; i < stored.size(); i += 4) {
+            if (stored[i].normal != normal) continue;
+            const float dx = stored[i].pos[0] - pos[0], dy = stored[i].pos[1] - pos[1],
+                        dz = stored[i].pos[2] - pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < best2) {
+                best2 = d2;
+                best = int(i);
+            }
+        }
+        float got[3] = {-1, -1, -1};
+        const bool found = map.precomputedIrradiance(got, pos, normal, 40);
+        ASSERT_EQ(found, best >= 0) << q;
+        if (!found) continue;
+        ++used;
+        float want[3];
+        map.irradianceEstimate(want, stored[size_t(best)].pos, normal, 40);
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k]));
+        EXPECT_GT(got[0], 0.0f);
+    }
+    EXPECT_GT(used, 200);
+}
