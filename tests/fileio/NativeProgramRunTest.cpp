@@ -1,5 +1,5 @@
-// The real program started again on a saved scene, and a second running program pasting what the
-// first copied.
+// The real program started again on a saved scene, ended by a hang-up with its changes kept, and a
+// second running program pasting what the first copied.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
