@@ -155,7 +155,8 @@ TEST(NativeProgramRun, HangUpKeepsTheChangesAsARecoveryCopy) {
     ASSERT_TRUE(QFileInfo::exists(copy)) << "the program did not come up";
     ASSERT_TRUE(QFile::remove(copy));
     ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the hang-up killed the program";
     EXPECT_EQ(program.exitCode(), 0);
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTextStream>
 
@@ -38,7 +39,9 @@ int runWithSmallFolder(const QString& mountPoint, int kilobytes, const QString& 
     all += args;
     p.start(QStringLiteral("unshare"), all);
     if (!p.waitForStarted(10000)) return -1;
-    if (!p.waitForFinished(240000)) {
+    // Served meanwhile: the program may ask this process for the clipboard's contents (an earlier
+    // test may have left it the owner).
+    if (!QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 240000)) {
         p.kill();
         p.waitForFinished(5000);
         return -2;

@@ -639,6 +639,7 @@ void NaBqtFileIO::openForReading(const std::wstring& path) {
     const uint64_t maxLength = compressBound(m_blockCapacity);
     uint64_t pos = 12;
     m_blockCount = 0;
+    m_inflater.reset();
     m_blockOffsets.clear();
     while (pos < m_fileSize) {
         uint8_t field[4];
