@@ -2,6 +2,7 @@
 // rate is counted in uncompressed mesh-record bytes (20 per point, 18 per triangle), at zlib's
 // default level. Also: the parts of an open (inflating the blocks alone, rebuilding the solid
 // from the indices alone), and the peak memory a save and an open take beyond the document.
+// Last, a save and an open against plain zlib on the same bytes, alternating in one process.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -216,5 +218,94 @@ void BM_NativeOpenSolidRebuildOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * scene().meshBytes));
 }
 BENCHMARK(BM_NativeOpenSolidRebuildOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- against plain zlib ---------------------------------------------------------------------
+
+// The file's blocks, and their chunk stream inflated and joined.
+struct FileBlocks {
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<uint8_t> stream;
+    explicit FileBlocks(const std::wstring& path) {
+        std::ifstream f(QFile::encodeName(QString::fromStdWString(path)).toStdString(),
+                        std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)),
+                                  std::istreambuf_iterator<char>());
+        std::vector<uint8_t> out(NaBqtFileIO::kBlockSize);
+        for (size_t at = 12; at + 4 <= file.size();) {
+            const uint32_t n = uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 |
+                               uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24;
+            blocks.emplace_back(file.begin() + at + 4, file.begin() + at + 4 + n);
+            uLongf len = out.size();
+            uncompress(out.data(), &len, blocks.back().data(), n);
+            stream.insert(stream.end(), out.begin(), out.begin() + len);
+            at += 4 + n;
+        }
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// A save of the document (the default number of threads) against `compress2` of its whole chunk
+// stream at the same level on one thread, one after the other in every iteration. Rates in MB/s
+// of mesh records; the iteration time is the save's.
+void BM_NativeSaveAgainstPlainZlib(benchmark::State& state) {
+    Scene& s = scene();
+    const FileBlocks file(s.path);
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(file.stream.size())));
+    double ours = 0, zlib = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.save();
+        const auto t1 = std::chrono::steady_clock::now();
+        uLongf len = out.size();
+        compress2(out.data(), &len, file.stream.data(), static_cast<uLong>(file.stream.size()),
+                  Z_DEFAULT_COMPRESSION);
+        benchmark::DoNotOptimize(len);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += seconds(t0, t1);
+        zlib += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["oursMBps"] = s.meshBytes * n / ours / 1e6;
+    state.counters["zlibMBps"] = s.meshBytes * n / zlib / 1e6;
+    state.counters["zlibOverOurs"] = zlib / ours;
+    state.counters["streamMB"] = file.stream.size() / 1e6;
+}
+BENCHMARK(BM_NativeSaveAgainstPlainZlib)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// An open of the file into a new document against `uncompress` of its blocks on one thread.
+void BM_NativeOpenAgainstPlainZlib(benchmark::State& state) {
+    Scene& s = scene();
+    const FileBlocks file(s.path);
+    std::vector<uint8_t> out(NaBqtFileIO::kBlockSize);
+    double ours = 0, zlib = 0;
+    for (auto _ : state) {
+        auto doc = std::make_unique<CTalvixDoc>();
+        const auto t0 = std::chrono::steady_clock::now();
+        NaNativeReadTarget target;
+        naPrepareOpen(*doc, target, NaNativeSettings());
+        if (!naReadNativeFile(s.path, target).ok()) state.SkipWithError("read failed");
+        naCommitOpen(*doc, target);
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const std::vector<uint8_t>& b : file.blocks) {
+            uLongf len = out.size();
+            uncompress(out.data(), &len, b.data(), static_cast<uLong>(b.size()));
+            benchmark::DoNotOptimize(len);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += seconds(t0, t1);
+        zlib += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+        doc.reset();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["oursMBps"] = s.meshBytes * n / ours / 1e6;
+    state.counters["zlibMBps"] = s.meshBytes * n / zlib / 1e6;
+    state.counters["zlibOverOurs"] = zlib / ours;
+}
+BENCHMARK(BM_NativeOpenAgainstPlainZlib)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -50,16 +50,30 @@ function(velmora_test folder)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
+  # Under the sanitizers, Mesa unloads its software driver when the last context goes; the leak
+  # check then cannot see the driver's globals and reports everything they still point to.
+  # Keeping the driver loaded for the whole run lets the check see through it. The sanitizer
+  # runtime must stay first in the list of preloaded libraries, and both go into the test
+  # executable only: xvfb-run's own tools would otherwise run under the leak check too.
+  set(preload)
+  if(VELMORA_SANITIZE AND ARG_GUI)
+    set(dri_driver /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so)
+    if(EXISTS ${dri_driver})
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+      set(preload env "LD_PRELOAD=${asan_runtime}:${dri_driver}")
+    endif()
+  endif()
   # Each GUI test executable gets a display of its own, so that test processes running side by
   # side cannot cover or take the focus from each other's windows.
   find_program(XVFB_RUN xvfb-run)
   if(ARG_GUI AND XVFB_RUN)
     add_test(NAME ${folder}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${target}>
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24" ${preload} $<TARGET_FILE:${target}>
                      --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   else()
-    add_test(NAME ${folder} COMMAND ${target} --gtest_brief=1
+    add_test(NAME ${folder} COMMAND ${preload} $<TARGET_FILE:${target}> --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   set_tests_properties(${folder} PROPERTIES TIMEOUT 900
@@ -71,16 +85,5 @@ function(velmora_test folder)
     # Leak checking: ignore what system libraries keep until exit (tests/lsan.supp).
     set_property(TEST ${folder} APPEND PROPERTY ENVIRONMENT
                  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-    # Mesa unloads its software driver when the last context goes; the leak check then cannot
-    # see the driver's globals and reports everything they still point to. Keeping the driver
-    # loaded for the whole run lets the check see through it.
-    set(dri_driver /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so)
-    if(ARG_GUI AND EXISTS ${dri_driver})
-      # The sanitizer runtime must stay first in the list of preloaded libraries.
-      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                      OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-      set_property(TEST ${folder} APPEND PROPERTY ENVIRONMENT
-                   "LD_PRELOAD=${asan_runtime}:${dri_driver}")
-    endif()
   endif()
 endfunction()

@@ -20,14 +20,16 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A termination request (session logout, kill) closes the main frame the normal way, so the
-    // settings and the window layout are saved. The handler comes first, so that a request during
-    // start-up is kept (in the socket) instead of killing the process; it is served once the
-    // event loop runs.
+    // A termination request (session logout, kill, or the terminal or remote session that
+    // started the program going away) closes the main frame the normal way, so the settings and
+    // the window layout are saved and changes survive as a recovery copy. The handler comes
+    // first, so that a request during start-up is kept (in the socket) instead of killing the
+    // process; it is served once the event loop runs.
     const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
     if (signalPipe) {
         std::signal(SIGTERM, onTerminate);
         std::signal(SIGINT, onTerminate);
+        std::signal(SIGHUP, onTerminate);
     }
 
     QApplication qapp(argc, argv);

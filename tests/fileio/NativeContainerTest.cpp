@@ -103,6 +103,77 @@ TEST(NativeContainer, ASizeFieldCutByABufferFlushIsPatchedInBothPlaces) {
     }
 }
 
+// Blocks go into the file as they fill, on one thread or several, before the chunks around them
+// end. The file holds the stream exactly, with every size patched wherever its field fell (at a
+// block's start or end, across a boundary, in the first block of a file of many); a block that
+// holds no size field at all is exactly what `compress` makes of it.
+TEST(NativeContainer, BlocksGoOutAsTheyFillAndOpenSizesArePatchedInTheFile) {
+    struct Case {
+        size_t lead;        // bytes before the outer chunk
+        size_t innerField;  // stream position of the inner chunk's size field
+    };
+    const size_t b = B;
+    const Case cases[] = {{0, 12}, {0, b - 4}, {0, b - 2}, {0, b}, {0, 2 * b - 1},
+                          {b - 3, b + 20}, {b - 6, 2 * b - 3}, {b - 2, 3 * b - 4}};
+    const int threadsBefore = NaBqtFileIO::compressionThreads();
+    Folder folder;
+    for (int threads : {1, 4}) {
+        NaBqtFileIO::setCompressionThreads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, lead " << c.lead
+                                            << ", inner size at " << c.innerField);
+            const size_t middle = c.innerField - 2 - (c.lead + 6);
+            Bytes lead(c.lead), before(middle), payload(2 * b + 5), after(777), tail(b / 2);
+            for (size_t i = 0; i < lead.size(); ++i) lead[i] = patternByte(i);
+            for (size_t i = 0; i < before.size(); ++i) before[i] = patternByte(i + 11);
+            for (size_t i = 0; i < payload.size(); ++i) payload[i] = patternByte(3 * i);
+            for (size_t i = 0; i < after.size(); ++i) after[i] = patternByte(i + 5);
+            for (size_t i = 0; i < tail.size(); ++i) tail[i] = patternByte(7 * i);
+            const std::wstring path = folder.file("open.vlm");
+            NaBqtFileIO io;
+            if (threads == 1)
+                io.openChunkFile();
+            else
+                io.openChunkFile(path);
+            io.putBytes(lead.data(), lead.size());
+            io.beginChunk(0x7001);
+            io.putBytes(before.data(), before.size());
+            io.beginChunk(0x7002);
+            io.putBytes(payload.data(), payload.size());
+            io.endChunk();
+            io.putBytes(after.data(), after.size());
+            io.endChunk();
+            io.putBytes(tail.data(), tail.size());
+            io.finishStream(path);
+
+            const Bytes want =
+                cat({lead, chunk(0x7001, cat({before, chunk(0x7002, payload), after})), tail});
+            const Bytes file = readAll(path);
+            ASSERT_EQ(streamOf(file), want);
+            // Block by block: one that holds neither size field is compress's own output.
+            const size_t outerField = c.lead + 2;
+            size_t at = 12;
+            for (size_t k = 0; at < file.size(); ++k) {
+                const uint32_t n = get32(file.data() + at);
+                const size_t begin = k * b, end = std::min(want.size(), begin + b);
+                auto holds = [&](size_t field) { return field < end && field + 4 > begin; };
+                if (!holds(outerField) && !holds(c.innerField)) {
+                    uLongf len = compressBound(static_cast<uLong>(end - begin));
+                    Bytes z(len);
+                    ASSERT_EQ(compress2(z.data(), &len, want.data() + begin, end - begin,
+                                        Z_DEFAULT_COMPRESSION),
+                              Z_OK);
+                    z.resize(len);
+                    EXPECT_EQ(Bytes(file.begin() + at + 4, file.begin() + at + 4 + n), z)
+                        << "block " << k;
+                }
+                at += 4 + n;
+            }
+        }
+    }
+    NaBqtFileIO::setCompressionThreads(threadsBefore);
+}
+
 TEST(NativeValues, StringsAreUtf16WithoutTerminator) {
     Folder folder;
     NaBqtFileIO io;

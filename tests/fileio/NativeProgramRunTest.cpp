@@ -1,5 +1,5 @@
-// The real program started again on a saved scene, and a second running program pasting what the
-// first copied.
+// The real program started again on a saved scene, ended by a hang-up with its changes kept, and a
+// second running program pasting what the first copied.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextStream>
+
+#include <csignal>
 
 #include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
@@ -117,4 +119,48 @@ TEST(NativeProgramRun, ASecondRunningProgramPastesWhatTheFirstCopied) {
     EXPECT_EQ(lines[0], QStringLiteral("figures 2"));
     EXPECT_EQ(lines[1], QStringLiteral("0 赤 1 2 3"));
     EXPECT_EQ(lines[2], QStringLiteral("3 デフォルト 12"));
+}
+
+// The terminal or remote session the program was started from goes away (SIGHUP): the program
+// ends as when the desktop ends it, and the changes survive as a recovery copy.
+TEST(NativeProgramRun, HangUpKeepsTheChangesAsARecoveryCopy) {
+    QTemporaryDir root;
+    const QString scene = root.path() + QStringLiteral("/scene.vlm");
+    const QString extra = root.path() + QStringLiteral("/extra.vlm");
+    for (const QString& path : {scene, extra}) {
+        CTalvixDoc d;
+        d.m_figures.push_back(new Na3DViewPoint(Na3DPoint(path == scene ? 1 : 2, 0, 0),
+                                                d.m_materials[0]));
+        save(d, path.toStdWString());
+    }
+    const QString exeDir = root.path() + QStringLiteral("/bin");
+    QDir().mkpath(exeDir);
+    const QString exe = exeDir + QStringLiteral("/velmora");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_BINARY), exe));
+    QFile::setPermissions(exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    // The second file on the command line is inserted: the document is changed. The first
+    // auto-save copy says the program is up and serving its events; it is removed at once, so
+    // that a copy found later is the one kept at the end.
+    QProcess program;
+    QProcessEnvironment env = programEnvironment(root.path());
+    env.insert(QStringLiteral("VELMORA_AUTOSAVE_TICK_MS"), QStringLiteral("100"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(exe, {scene, extra});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
+    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+         ++i)
+        QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(copy)) << "the program did not come up";
+    ASSERT_TRUE(QFile::remove(copy));
+    ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the hang-up killed the program";
+    EXPECT_EQ(program.exitCode(), 0);
+
+    CTalvixDoc recovered;
+    ASSERT_TRUE(openInto(recovered, copy.toStdWString())) << "no recovery copy was kept";
+    EXPECT_EQ(recovered.m_figures.size(), 2u);
 }

@@ -4,13 +4,17 @@
 #include "modules/NaModules.h"
 
 int runPastePeer(const QString& reportPath);
+int runTinyTempPeer(const QString& temporary, const QString& work);
 
 namespace {
 
-// The executable is also the second program of the clipboard test (NativeProgramRunTest.cpp).
+// The executable is also the second program of the clipboard test (NativeProgramRunTest.cpp)
+// and the program of the tiny temporary folder test (NativeTinyTempTest.cpp).
 std::optional<int> pastePeerRun() {
     const QStringList args = QApplication::arguments();
     if (args.size() == 3 && args[1] == QStringLiteral("--paste-peer")) return runPastePeer(args[2]);
+    if (args.size() == 4 && args[1] == QStringLiteral("--tiny-temp-peer"))
+        return runTinyTempPeer(args[2], args[3]);
     return std::nullopt;
 }
 

@@ -94,6 +94,13 @@ NaFullAnimationDlg::NaFullAnimationDlg(QWidget* parent) : QDialog(parent) {
 NaFullAnimationDlg::~NaFullAnimationDlg() {
     stopPlayback();
     takeBackPending();
+    // Without a document left to take it back from, the pending step just goes.
+    delete m_pending;
+    m_pending = nullptr;
+}
+
+Na3DViewManager* NaFullAnimationDlg::viewManager() const {
+    return m_manager;
 }
 
 void NaFullAnimationDlg::setViewManager(Na3DViewManager* manager) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ public:
 
     // The view manager (and through it the document) the window works on; null until set.
     void setViewManager(Na3DViewManager* manager);
-    Na3DViewManager* viewManager() const { return m_manager; }
+    Na3DViewManager* viewManager() const;
 
     // ---- settings (the document's animation chunk, the set-up dialog) ----
     int getFrameCount() const { return m_frameCount; }
@@ -185,7 +186,9 @@ private:
     void onTick();
     void showFrameNumber();
 
-    Na3DViewManager* m_manager = nullptr;
+    // Cleared when the manager goes: at exit the workspace (and with it the manager) goes before
+    // the frame that holds this window.
+    QPointer<Na3DViewManager> m_manager;
     std::vector<Na3DViewFigureGroup*> m_selected;
     std::vector<std::vector<bool>> m_breaks[2];
     std::vector<TreeEntry> m_entries;

@@ -16,9 +16,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "fileio/native/NaNativeHooks.h"
@@ -52,30 +53,10 @@ uint32_t randomWord() {
     return (x >> 16) & 0x7FFFu;
 }
 
-std::filesystem::path temporaryFolder() {
-    if (const char* tmp = std::getenv("TMP"); tmp && *tmp) return std::filesystem::path(tmp);
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path("/tmp") : p;
-}
-
 bool preadAll(int fd, void* dst, size_t n, uint64_t offset) {
     auto* p = static_cast<uint8_t*>(dst);
     while (n > 0) {
         const ssize_t r = ::pread(fd, p, n, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        offset += static_cast<uint64_t>(r);
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const void* src, size_t n, uint64_t offset) {
-    const auto* p = static_cast<const uint8_t*>(src);
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         p += r;
@@ -124,87 +105,277 @@ void NaBqtFileIO::throwCancelled() {
 
 // ---- writing: the compressor ------------------------------------------------------------------
 
-// Compresses blocks of the chunk file on worker threads as the writer hands them over, and
-// appends each compressed block to an anonymous file of its own, remembering where it went.
-// Every worker holds one block and its compressed form; nothing else of the stream is in memory.
+// Compresses the blocks of the chunk stream, on worker threads when there are several, and appends
+// them in stream order to the file being written (the temporary beside the target, or memory until
+// a target is named). Nothing of the stream is staged anywhere else: a save needs room only where
+// the file goes.
+//
+// A block is handed over as soon as it is full, even when it still holds the size fields of
+// chunks that are open. Those bytes (holes) are compressed as stored pieces of their own, each
+// after a full flush, so that no later bytes refer back across them and their place in the file
+// is known: when the chunk ends, its size is written straight into the file and the block's
+// Adler-32 trailer is brought up to date. A block without holes is compressed exactly as
+// `compress` at the default level would.
 struct NaBqtFileIO::Compressor {
-    explicit Compressor(int chunkFd) : chunkFd(chunkFd) {}
-    ~Compressor() { stop(); if (outFd >= 0) ::close(outFd); }
+    struct Hole {
+        uint32_t at = 0;  // position in the block
+        uint32_t n = 0;   // 1 to 4 bytes
+    };
+    struct Job {
+        uint64_t block = 0;
+        std::vector<uint8_t> data;
+        size_t n = 0;
+        std::vector<Hole> holes;
+    };
+    // A compressed block: the u32 length and the zlib stream, as it goes into the file.
+    struct Done {
+        std::vector<uint8_t> bytes;
+        std::vector<Hole> holes;
+        std::vector<uint32_t> holeAt;  // where each hole's bytes lie in `bytes`
+        uint32_t adler = 0;
+        size_t n = 0;
+    };
+    // A written block with holes: where it lies in the file, for the patches.
+    struct Placed {
+        uint64_t offset = 0;  // of its u32 length
+        uint32_t size = 0;    // of its u32 length and zlib stream
+        size_t n = 0;
+        uint32_t adler = 0;
+        std::vector<Hole> holes;
+        std::vector<uint32_t> holeAt;
+    };
 
-    int chunkFd;
-    int outFd = -1;
-    uint64_t outSize = 0;
+    Compressor(NaNativeTargetFile* target, int threads) : target(target), threads(threads) {}
+    ~Compressor() { stop(); }
+
+    NaNativeTargetFile* target;  // null: the file collects in `memory`
+    std::vector<uint8_t> memory;
+    int threads;
+    uint64_t fileSize = 12;  // the header comes first
     std::mutex mutex;
-    std::condition_variable wake, idle;
-    std::deque<std::pair<uint64_t, size_t>> queue;  // block, byte count
-    std::vector<std::pair<uint64_t, uint32_t>> placed;  // per block: offset, length
+    std::condition_variable wake, room;
+    std::deque<Job> queue;
+    std::map<uint64_t, Done> done;
+    std::vector<std::vector<uint8_t>> spare;
+    std::map<uint64_t, Placed> placed;
+    std::vector<std::pair<uint64_t, uint8_t>> patches;  // stream position, byte
     std::vector<std::thread> workers;
+    uint64_t submitted = 0;
+    uint64_t nextWrite = 0;
     int busy = 0;
+    bool writing = false;
     int error = 0;  // 0 none, 1 compression, 2 file
     bool stopping = false;
 
-    void open(const std::string& folder) {
-        outFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (outFd < 0) {
-            std::string pattern = folder + "/velmora-blocks-XXXXXX";
-            outFd = ::mkstemp(pattern.data());
-            if (outFd >= 0) ::unlink(pattern.c_str());
+    static bool compressBlock(const uint8_t* data, size_t n, const std::vector<Hole>& holes,
+                              Done& out) {
+        out.n = n;
+        out.holes = holes;
+        if (holes.empty()) {
+            uLongf length = compressBound(static_cast<uLong>(n));
+            out.bytes.resize(4 + length);
+            if (compress2(out.bytes.data() + 4, &length, data, static_cast<uLong>(n),
+                          Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            out.bytes.resize(4 + length);
+            putLE32(out.bytes.data(), static_cast<uint32_t>(length));
+            return true;
         }
-        if (outFd < 0) throwCode(L"can't open file", 2);
+        z_stream z{};
+        if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+        out.bytes.resize(4 + compressBound(static_cast<uLong>(n)) + 32 * (holes.size() + 1));
+        uint8_t* const begin = out.bytes.data() + 4;
+        z.next_out = begin;
+        z.avail_out = static_cast<uInt>(out.bytes.size() - 4);
+        size_t pos = 0;
+        bool ok = true;
+        for (size_t k = 0; k < holes.size() && ok; ++k) {
+            const Hole& h = holes[k];
+            // The bytes before the hole, flushed so that nothing after refers back to them.
+            if (h.at > pos || k == 0) {
+                z.next_in = const_cast<Bytef*>(data + pos);
+                z.avail_in = static_cast<uInt>(h.at - pos);
+                ok = deflate(&z, Z_FULL_FLUSH) == Z_OK && z.avail_in == 0 && z.avail_out > 16;
+            }
+            if (!ok) break;
+            // The hole as a stored block: type 00 on a byte boundary, LEN, NLEN, the bytes.
+            uint8_t* o = z.next_out;
+            o[0] = 0;
+            o[1] = static_cast<uint8_t>(h.n);
+            o[2] = 0;
+            o[3] = static_cast<uint8_t>(~h.n);
+            o[4] = 0xFF;
+            std::memcpy(o + 5, data + h.at, h.n);
+            out.holeAt.push_back(static_cast<uint32_t>(o + 5 - out.bytes.data()));
+            z.next_out += 5 + h.n;
+            z.avail_out -= 5 + h.n;
+            pos = h.at + h.n;
+        }
+        if (ok) {
+            z.next_in = const_cast<Bytef*>(data + pos);
+            z.avail_in = static_cast<uInt>(n - pos);
+            ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+        }
+        const size_t length = static_cast<size_t>(z.next_out - begin);
+        deflateEnd(&z);
+        if (!ok) return false;
+        // zlib's trailer counts only the bytes it saw; the stream's must count the holes too.
+        out.adler = static_cast<uint32_t>(adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(n)));
+        uint8_t* trailer = begin + length - 4;
+        trailer[0] = static_cast<uint8_t>(out.adler >> 24);
+        trailer[1] = static_cast<uint8_t>(out.adler >> 16);
+        trailer[2] = static_cast<uint8_t>(out.adler >> 8);
+        trailer[3] = static_cast<uint8_t>(out.adler);
+        out.bytes.resize(4 + length);
+        putLE32(out.bytes.data(), static_cast<uint32_t>(length));
+        return true;
     }
 
-    // Compresses one block and appends it; returns the failure (0 none).
-    int compressBlock(uint64_t block, size_t n, std::vector<uint8_t>& in,
-                      std::vector<uint8_t>& out) {
-        if (!preadAll(chunkFd, in.data(), n, block * kBlockSize)) return 2;
-        uLongf length = static_cast<uLongf>(out.size());
-        if (compress2(out.data(), &length, in.data(), n, Z_DEFAULT_COMPRESSION) != Z_OK) return 1;
-        uint64_t at;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            at = outSize;
-            outSize += length;
-            if (placed.size() <= block) placed.resize(block + 1, {0, 0});
-            placed[block] = {at, static_cast<uint32_t>(length)};
+    bool append(const uint8_t* bytes, size_t n) {
+        if (!target) {
+            memory.insert(memory.end(), bytes, bytes + n);
+            return true;
         }
-        return pwriteAll(outFd, out.data(), length, at) ? 0 : 2;
+        return target->write(bytes, n);
     }
 
-    void start(int threads) {
+    bool writeAt(uint64_t offset, const uint8_t* bytes, size_t n) {
+        if (!target) {
+            if (offset + n > memory.size()) return false;
+            std::memcpy(memory.data() + offset, bytes, n);
+            return true;
+        }
+        return target->writeAt(offset, bytes, n);
+    }
+
+    // Writes the finished blocks that are next in order. One thread writes at a time; the lock is
+    // held on entry and on return.
+    void drain(std::unique_lock<std::mutex>& lock) {
+        if (writing) return;
+        writing = true;
+        for (auto it = done.find(nextWrite); it != done.end(); it = done.find(nextWrite)) {
+            Done d = std::move(it->second);
+            done.erase(it);
+            const uint64_t at = fileSize;
+            const bool failedBefore = error != 0;
+            lock.unlock();
+            const bool ok = failedBefore || append(d.bytes.data(), d.bytes.size());
+            lock.lock();
+            if (!ok && !error) error = 2;
+            if (!d.holes.empty())
+                placed[nextWrite] = {at, static_cast<uint32_t>(d.bytes.size()), d.n, d.adler,
+                                     std::move(d.holes), std::move(d.holeAt)};
+            fileSize += d.bytes.size();
+            ++nextWrite;
+            room.notify_all();
+        }
+        writing = false;
+    }
+
+    void finished(uint64_t block, Done&& d, bool ok, std::unique_lock<std::mutex>& lock) {
+        if (!ok && !error) error = 1;
+        done.emplace(block, std::move(d));
+        drain(lock);
+    }
+
+    void start() {
         for (int i = 0; i < threads; ++i)
             workers.emplace_back([this] {
-                std::vector<uint8_t> in(kBlockSize), out(compressBound(kBlockSize));
                 std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
                     wake.wait(lock, [this] { return stopping || !queue.empty(); });
                     if (queue.empty()) return;
-                    const auto job = queue.front();
+                    Job job = std::move(queue.front());
                     queue.pop_front();
                     ++busy;
                     lock.unlock();
-                    const int failure = error ? 0 : compressBlock(job.first, job.second, in, out);
+                    Done d;
+                    bool ok = false;
+                    try {
+                        ok = compressBlock(job.data.data(), job.n, job.holes, d);
+                    } catch (const std::bad_alloc&) {
+                    }
                     lock.lock();
-                    if (failure && !error) error = failure;
+                    spare.push_back(std::move(job.data));
                     --busy;
-                    if (queue.empty() && busy == 0) idle.notify_all();
+                    finished(job.block, std::move(d), ok, lock);
+                    room.notify_all();
                 }
             });
     }
 
-    void submit(uint64_t block, size_t n) {
+    // Takes a block over; `data` comes back as an empty buffer to fill next. Waits while enough
+    // blocks are in flight that more would only cost memory.
+    void submit(std::vector<uint8_t>& data, size_t n, std::vector<Hole>&& holes) {
+        const uint64_t block = submitted++;
+        // Workers start with the first whole block, so a document of one block makes no thread.
+        if (workers.empty() && threads > 1 && n == kBlockSize) start();
+        if (workers.empty()) {
+            Done d;
+            const bool ok = compressBlock(data.data(), n, holes, d);
+            std::unique_lock<std::mutex> lock(mutex);
+            finished(block, std::move(d), ok, lock);
+            return;
+        }
+        std::vector<uint8_t> next;
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (placed.size() <= block) placed.resize(block + 1, {0, 0});
-            queue.emplace_back(block, n);
+            std::unique_lock<std::mutex> lock(mutex);
+            const size_t limit = 2 * static_cast<size_t>(threads) + 2;
+            room.wait(lock, [&] {
+                return error != 0 || queue.size() + static_cast<size_t>(busy) + done.size() < limit;
+            });
+            queue.push_back({block, std::move(data), n, std::move(holes)});
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            }
         }
         wake.notify_one();
+        data = std::move(next);
     }
 
-    // Waits until every submitted block is compressed; the failure (0 none).
+    int failure() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return error;
+    }
+
+    // Waits until every block is in the file; the failure (0 none).
     int finish() {
         std::unique_lock<std::mutex> lock(mutex);
-        idle.wait(lock, [this] { return queue.empty() && busy == 0; });
+        room.wait(lock, [this] { return error != 0 || nextWrite == submitted; });
         return error;
+    }
+
+    // Writes the sizes that were still open when their blocks went out, and the blocks' new
+    // trailers. False when a write failed.
+    bool applyPatches() {
+        std::map<uint64_t, uint32_t> trailers;
+        for (const auto& [position, byte] : patches) {
+            const auto it = placed.find(position / kBlockSize);
+            if (it == placed.end()) return false;
+            Placed& p = it->second;
+            const uint32_t i = static_cast<uint32_t>(position % kBlockSize);
+            size_t k = 0;
+            while (k < p.holes.size() && !(i >= p.holes[k].at && i < p.holes[k].at + p.holes[k].n))
+                ++k;
+            if (k == p.holes.size()) return false;
+            if (!writeAt(p.offset + p.holeAt[k] + (i - p.holes[k].at), &byte, 1)) return false;
+            // The byte was 0: Adler-32's sums grow by it, the second by it once per byte from
+            // here to the end of the block.
+            constexpr uint32_t kBase = 65521;
+            uint32_t a = p.adler & 0xFFFF, b = p.adler >> 16;
+            a = (a + byte) % kBase;
+            b = static_cast<uint32_t>((b + uint64_t(p.n - i) * byte) % kBase);
+            p.adler = a | b << 16;
+            trailers[it->first] = p.adler;
+        }
+        for (const auto& [block, adler] : trailers) {
+            const Placed& p = placed[block];
+            const uint8_t t[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                                  static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+            if (!writeAt(p.offset + p.size - 4, t, 4)) return false;
+        }
+        return true;
     }
 
     void stop() {
@@ -220,96 +391,71 @@ struct NaBqtFileIO::Compressor {
 };
 
 NaBqtFileIO::~NaBqtFileIO() {
-    // The workers read the chunk file: they stop before it closes.
     m_compressor.reset();
-    if (m_chunkFd >= 0) ::close(m_chunkFd);
+    m_targetFile.reset();
+    // The workers read the file: they stop before it closes.
+    m_inflater.reset();
     if (m_fd >= 0) ::close(m_fd);
 }
 
-// ---- writing: the temporary chunk file --------------------------------------------------------
+// ---- writing: the chunk stream ----------------------------------------------------------------
+
+void NaBqtFileIO::openChunkFile(const std::wstring& path) {
+    m_targetFile = std::make_unique<NaNativeTargetFile>(path);
+    if (!m_targetFile->open()) {
+        m_targetFile.reset();
+        throwCode(L"can't open file", 2);
+    }
+    startStream();
+}
 
 void NaBqtFileIO::openChunkFile() {
-    const std::string folder = temporaryFolder().string();
-    // An anonymous file: it is gone whatever happens to the save, even a crash.
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string pattern = folder + "/velmora-chunks-XXXXXX";
-        fd = ::mkstemp(pattern.data());
-        if (fd >= 0) ::unlink(pattern.c_str());
-    }
-    if (fd < 0) throwCode(L"can't open file", 2);
-    m_chunkFd = fd;
+    m_targetFile.reset();
+    startStream();
+}
+
+void NaBqtFileIO::startStream() {
     m_streamSize = 0;
     m_buffer.assign(kBlockSize, 0);
     m_bufferPos = 0;
     m_chunkStack.clear();
-    m_deferredBlocks.clear();
-    m_compressor = std::make_unique<Compressor>(fd);
-    m_compressor->open(folder);
+    m_compressor = std::make_unique<Compressor>(m_targetFile.get(), compressionThreads());
+    uint8_t header[12] = {'v', 'l', 'm', kVersion};
+    putLE32(header + 4, randomWord());
+    putLE32(header + 8, kBlockSize);
+    if (!m_compressor->append(header, sizeof header)) throwCode(L"can't write file", 2);
 }
 
-bool NaBqtFileIO::blockHasPendingField(uint64_t block) const {
-    const uint64_t begin = block * kBlockSize, end = begin + kBlockSize;
-    for (uint64_t p : m_chunkStack)
-        if (p < end && p + 4 > begin) return true;
-    return false;
-}
-
-void NaBqtFileIO::blockWritten(uint64_t block) {
-    if (blockHasPendingField(block)) {
-        m_deferredBlocks.push_back(block);
-        return;
+void NaBqtFileIO::handOffBlock() {
+    const uint64_t begin = m_streamSize - m_bufferPos;
+    const uint64_t end = m_streamSize;
+    // The size fields of the chunks still open that lie in this block stay holes to patch.
+    std::vector<Compressor::Hole> holes;
+    for (uint64_t p : m_chunkStack) {
+        if (p >= end || p + 4 <= begin) continue;
+        const uint64_t lo = std::max(p, begin), hi = std::min(p + 4, end);
+        holes.push_back({static_cast<uint32_t>(lo - begin), static_cast<uint32_t>(hi - lo)});
     }
-    const size_t n =
-        static_cast<size_t>(std::min<uint64_t>(kBlockSize, m_streamSize - block * kBlockSize));
-    // Workers start with the first whole block, so a document of one block makes no thread.
-    const bool last = n < kBlockSize;
-    if (m_compressor->workers.empty() && !last && compressionThreads() > 1)
-        m_compressor->start(compressionThreads());
-    if (!m_compressor->workers.empty()) {
-        m_compressor->submit(block, n);
-        return;
-    }
-    // No worker threads: compress here.
-    std::vector<uint8_t> in(kBlockSize), out(compressBound(kBlockSize));
-    if (const int failure = m_compressor->compressBlock(block, n, in, out))
-        throwCode(failure == 1 ? L"zlib Error" : L"can't write file", failure == 1 ? 0 : 2);
-}
-
-void NaBqtFileIO::flushBuffer() {
-    if (m_bufferPos == 0) return;
-    const uint64_t at = m_streamSize - m_bufferPos;
-    writeChunkFileAt(at, m_buffer.data(), m_bufferPos);
+    m_compressor->submit(m_buffer, m_bufferPos, std::move(holes));
+    if (const int error = m_compressor->failure())
+        throwCode(error == 1 ? L"zlib Error" : L"can't write file", error == 1 ? 0 : 2);
+    if (m_buffer.size() < kBlockSize) m_buffer.resize(kBlockSize);
     m_bufferPos = 0;
-    // Only whole blocks go now; the last, partial block goes when the stream is finished.
-    if (m_streamSize - at == kBlockSize) blockWritten(at / kBlockSize);
-}
-
-void NaBqtFileIO::writeChunkFileAt(uint64_t offset, const void* bytes, size_t n) {
-    if (!pwriteAll(m_chunkFd, bytes, n, offset)) throwCode(L"can't write file", 2);
 }
 
 void NaBqtFileIO::putBytesSlow(const void* bytes, size_t n) {
     const auto* p = static_cast<const uint8_t*>(bytes);
-    // Fill the buffer, write it as one piece, then whole pieces straight from the caller; the
-    // remainder waits in the buffer.
-    const size_t first = kBlockSize - m_bufferPos;
-    std::memcpy(m_buffer.data() + m_bufferPos, p, first);
-    m_bufferPos = kBlockSize;
-    m_streamSize += first;
-    flushBuffer();
-    p += first;
-    n -= first;
-    while (n >= kBlockSize) {
-        writeChunkFileAt(m_streamSize, p, kBlockSize);
-        m_streamSize += kBlockSize;
-        blockWritten(m_streamSize / kBlockSize - 1);
-        p += kBlockSize;
-        n -= kBlockSize;
+    // A full buffer waits for the next byte before it goes, so that a chunk ending exactly at
+    // the block's end still patches its size in memory.
+    while (n > 0) {
+        if (m_bufferPos == kBlockSize) handOffBlock();
+        const size_t k = std::min(n, kBlockSize - m_bufferPos);
+        std::memcpy(m_buffer.data() + m_bufferPos, p, k);
+        m_bufferPos += k;
+        m_streamSize += k;
+        p += k;
+        n -= k;
     }
-    std::memcpy(m_buffer.data(), p, n);
-    m_bufferPos = n;
-    m_streamSize += n;
 }
 
 void NaBqtFileIO::beginChunk() {
@@ -330,60 +476,41 @@ void NaBqtFileIO::endChunk() {
         std::memcpy(m_buffer.data() + (p - s), field, 4);
         return;
     }
-    // Some of the field has gone to the file already, in blocks that have waited for it.
-    const size_t k = static_cast<size_t>(std::min<uint64_t>(4, s - p));
-    writeChunkFileAt(p, field, k);
-    if (k < 4) std::memcpy(m_buffer.data(), field + k, 4 - k);
-    for (size_t i = 0; i < m_deferredBlocks.size();) {
-        const uint64_t b = m_deferredBlocks[i];
-        if (!blockHasPendingField(b)) {
-            m_deferredBlocks.erase(m_deferredBlocks.begin() + static_cast<long>(i));
-            blockWritten(b);
-        } else {
-            ++i;
-        }
+    // Some of the field has gone out with its block already: it is patched in the file.
+    for (uint64_t k = 0; k < 4; ++k) {
+        if (p + k >= s)
+            m_buffer[p + k - s] = field[k];
+        else
+            m_compressor->patches.emplace_back(p + k, field[k]);
     }
 }
 
-// ---- writing: compressing into the target -----------------------------------------------------
+// ---- writing: finishing the file --------------------------------------------------------------
 
 void NaBqtFileIO::finishStream(const std::wstring& path) {
-    // The last, partial block (or nothing when the stream is a whole number of blocks).
-    if (m_bufferPos > 0) {
-        const uint64_t at = m_streamSize - m_bufferPos;
-        writeChunkFileAt(at, m_buffer.data(), m_bufferPos);
-        m_bufferPos = 0;
-        blockWritten(at / kBlockSize);
-    }
+    // The last block: the rest of the stream, or a whole one when the stream is a whole number of
+    // blocks.
+    if (m_bufferPos > 0) handOffBlock();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    const uint64_t blocks = (m_streamSize + kBlockSize - 1) / kBlockSize;
     const int error = m_compressor->finish();
     m_compressor->stop();
     if (error) throwCode(error == 1 ? L"zlib Error" : L"can't write file", error == 1 ? 0 : 2);
-    if (!m_deferredBlocks.empty() || m_compressor->placed.size() < blocks)
-        throwCode(L"can't write file", 2);
-
-    NaNativeTargetFile target(path);
-    if (!target.open()) throwCode(L"can't open file", 2);
-    uint8_t header[12] = {'v', 'l', 'm', kVersion};
-    putLE32(header + 4, randomWord());
-    putLE32(header + 8, kBlockSize);
-    target.write(header, sizeof header);
-    std::vector<uint8_t> copy(compressBound(kBlockSize) + 4);
-    for (uint64_t k = 0; k < blocks; ++k) {
-        const auto [at, length] = m_compressor->placed[k];
-        putLE32(copy.data(), length);
-        if (!preadAll(m_compressor->outFd, copy.data() + 4, length, at)) {
-            target.cancel();
+    if (!m_chunkStack.empty() || !m_compressor->applyPatches()) throwCode(L"can't write file", 2);
+    if (!m_targetFile) {
+        // A stream written to memory goes to its target now.
+        NaNativeTargetFile target(path);
+        if (!target.open()) throwCode(L"can't open file", 2);
+        if (!target.write(m_compressor->memory.data(), m_compressor->memory.size()) ||
+            !target.commit())
             throwCode(L"can't write file", 2);
-        }
-        if (!target.write(copy.data(), length + 4)) break;
+        m_compressor.reset();
+        return;
     }
     m_compressor.reset();
-    ::close(m_chunkFd);
-    m_chunkFd = -1;
-    if (!target.commit()) throwCode(L"can't write file", 2);
+    const bool ok = m_targetFile->commit();
+    m_targetFile.reset();
+    if (!ok) throwCode(L"can't write file", 2);
 }
 
 // ---- writing: values -------------------------------------------------------------------------
@@ -426,7 +553,8 @@ void NaBqtFileIO::putString(const std::wstring& s) {
             units.push_back(static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c));
         }
     }
-    putBytes(units.data(), units.size() * 2);
+    // An empty name has no units to copy (and no buffer to copy them from).
+    if (!units.empty()) putBytes(units.data(), units.size() * 2);
     endChunk();
 }
 
@@ -511,11 +639,14 @@ void NaBqtFileIO::openForReading(const std::wstring& path) {
     const uint64_t maxLength = compressBound(m_blockCapacity);
     uint64_t pos = 12;
     m_blockCount = 0;
+    m_inflater.reset();
+    m_blockOffsets.clear();
     while (pos < m_fileSize) {
         uint8_t field[4];
         if (m_fileSize - pos < 4 || !preadAll(m_fd, field, 4, pos)) throwBroken();
         const uint32_t length = getLE32(field);
         if (length == 0 || length > maxLength || length > m_fileSize - pos - 4) throwBroken();
+        m_blockOffsets.push_back(pos);
         pos += 4 + length;
         ++m_blockCount;
     }
@@ -530,8 +661,124 @@ void NaBqtFileIO::openForReading(const std::wstring& path) {
     m_ends.clear();
 }
 
+// ---- reading: inflating ahead ------------------------------------------------------------------
+
+// Inflates the blocks that come next on worker threads while the chunk readers work through the
+// current one. Each block is read from its place in the file (the chain was walked when the file
+// was opened) and checked as readBlock checks it; a failure is reported only when the readers
+// reach that block, so reading stops where it would have stopped without the workers. At most a
+// few blocks are ahead at any time.
+struct NaBqtFileIO::Inflater {
+    struct Result {
+        std::vector<uint8_t> data;
+        size_t n = 0;
+        bool ok = false;
+    };
+
+    Inflater(int fd, const std::vector<uint64_t>& offsets, uint32_t capacity, int threads)
+        : fd(fd), offsets(offsets), capacity(capacity), window(static_cast<size_t>(threads) + 2) {
+        for (int i = 0; i < threads; ++i) workers.emplace_back([this] { run(); });
+    }
+    ~Inflater() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+
+    const int fd;
+    const std::vector<uint64_t>& offsets;
+    const uint32_t capacity;
+    const size_t window;
+    std::mutex mutex;
+    std::condition_variable wake, ready;
+    std::map<uint32_t, Result> results;
+    std::vector<std::vector<uint8_t>> spare;
+    uint32_t nextJob = 0;   // the next block a worker takes
+    uint32_t consumer = 0;  // the next block the readers take
+    bool stopping = false;
+    std::vector<std::thread> workers;
+
+    void run() {
+        std::vector<uint8_t> compressed;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] {
+                return stopping || (nextJob < offsets.size() && nextJob < consumer + window);
+            });
+            if (stopping) return;
+            const uint32_t block = nextJob++;
+            std::vector<uint8_t> data;
+            if (!spare.empty()) {
+                data = std::move(spare.back());
+                spare.pop_back();
+            }
+            lock.unlock();
+            Result r;
+            try {
+                if (data.size() < capacity) data.resize(capacity);
+                r.ok = inflateBlock(block, compressed, data, r.n);
+            } catch (const std::bad_alloc&) {
+                r.ok = false;
+            }
+            r.data = std::move(data);
+            lock.lock();
+            results[block] = std::move(r);
+            ready.notify_all();
+        }
+    }
+
+    bool inflateBlock(uint32_t block, std::vector<uint8_t>& compressed, std::vector<uint8_t>& out,
+                      size_t& n) {
+        uint8_t field[4];
+        if (!preadAll(fd, field, 4, offsets[block])) return false;
+        const uint32_t length = getLE32(field);
+        if (length == 0 || length > compressBound(capacity)) return false;
+        if (compressed.size() < length) compressed.resize(length);
+        if (!preadAll(fd, compressed.data(), length, offsets[block] + 4)) return false;
+        uLongf inflated = capacity;
+        uLong in = length;
+        const int rc = uncompress2(out.data(), &inflated, compressed.data(), &in);
+        const bool last = block + 1 == offsets.size();
+        n = inflated;
+        return rc == Z_OK && in == length && inflated != 0 && (last || inflated == capacity);
+    }
+
+    // The next block in order: its bytes swap with `buffer` (whose old bytes are reused); false
+    // when it is broken.
+    bool take(std::vector<uint8_t>& buffer, size_t& n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        const uint32_t block = consumer;
+        ready.wait(lock, [&] { return results.count(block) != 0; });
+        Result r = std::move(results[block]);
+        results.erase(block);
+        ++consumer;
+        if (!buffer.empty()) spare.push_back(std::move(buffer));
+        buffer = std::move(r.data);
+        n = r.n;
+        lock.unlock();
+        wake.notify_all();
+        return r.ok;
+    }
+};
+
+void NaBqtFileIO::startInflatingAhead(int threads) {
+    if (threads < 1 || m_blockCount < 3 || m_inflater) return;
+    m_inflater = std::make_unique<Inflater>(m_fd, m_blockOffsets, m_blockCapacity, threads);
+}
+
 bool NaBqtFileIO::readBlock() {
     if (m_blocksRead >= m_blockCount) return false;
+    if (m_inflater) {
+        size_t n = 0;
+        if (!m_inflater->take(m_block, n)) throwBroken();
+        m_len = n;
+        m_pos = 0;
+        ++m_blocksRead;
+        return true;
+    }
     uint8_t field[4];
     auto readAll = [this](void* dst, size_t n) {
         auto* p = static_cast<uint8_t*>(dst);
@@ -565,6 +812,7 @@ bool NaBqtFileIO::readBlock() {
 }
 
 void NaBqtFileIO::releaseBlockBuffer() {
+    m_inflater.reset();
     m_block.clear();
     m_block.shrink_to_fit();
     m_compressed.clear();

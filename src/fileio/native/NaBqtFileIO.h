@@ -25,6 +25,7 @@ class Na3DViewFigureGroup;
 class Na3DViewMaterial;
 class Na3DViewUserCoordSystemData;
 class NaBmp;
+class NaNativeTargetFile;
 class NaOpenGLTexture;
 class NaPreviewSource;
 class NaReadProgress;
@@ -39,14 +40,15 @@ struct NaFigureReadState;
 // the blocks are the chunk stream: a tree of chunks (u16 tag, u32 payload size, payload), all
 // little-endian.
 //
-// Writing: the chunk stream goes through a 0x8FFFF-byte buffer into an anonymous temporary file
-// (so chunk sizes can be patched after their payload). Each block is compressed as soon as it is
-// written and holds no size field still to be patched, on worker threads that each hold one block,
-// while the stream goes on; a block with a pending size field waits for its chunk's end. The
-// compressed blocks collect in a second anonymous file and are copied in order into a temporary
-// file beside the target, which replaces the target only when complete. A failure throws
-// NaException<int> (code 0 compression, 2 a file that cannot be written) and leaves the previous
-// target untouched; no temporary file stays behind.
+// Writing: the chunk stream goes through a 0x8FFFF-byte buffer; every full block is compressed,
+// on worker threads that each hold one block while the stream goes on, and appended in order to a
+// temporary file beside the target, which replaces the target only when complete. Nothing is
+// staged in the temporary folder: a save needs room only where the file goes. A block that still
+// holds the size field of an open chunk keeps those bytes as stored pieces of its zlib stream,
+// patched in the file (with the block's checksum) when the chunk ends; every other block is
+// exactly what `compress` makes of it. A failure throws NaException<int> (code 0 compression, 2 a
+// file that cannot be written) and leaves the previous target untouched; no temporary file stays
+// behind.
 //
 // Reading holds one inflated block at a time. Nothing from the file is trusted: the block size
 // and every block length are checked against the file, every block but the last must inflate to
@@ -89,8 +91,12 @@ public:
     static bool readPreview(const std::wstring& path, NaBmp*& preview, std::wstring*& memo);
 
     // A chunk stream of the caller's own (tests, tools): `openChunkFile`, then the put
-    // operations, then `finishStream` compresses it into `path` as write does. `openForReading`
-    // checks the header and block chain of a file and makes its chunk stream readable.
+    // operations, then `finishStream` completes the file at `path` as write does. Opened with the
+    // path, the blocks go straight into the temporary beside it (finishStream then takes the same
+    // path); opened without, they collect in memory until finishStream names the target.
+    // `openForReading` checks the header and block chain of a file and makes its chunk stream
+    // readable.
+    void openChunkFile(const std::wstring& path);
     void openChunkFile();
     void finishStream(const std::wstring& path);
     void openForReading(const std::wstring& path);
@@ -226,13 +232,13 @@ public:
 private:
     // ---- container ----
     void putBytesSlow(const void* bytes, size_t n);
-    void flushBuffer();
-    void writeChunkFileAt(uint64_t offset, const void* bytes, size_t n);
-    // A block of the stream is in the chunk file: compress it now, or when its last pending size
-    // field is patched.
-    void blockWritten(uint64_t block);
-    bool blockHasPendingField(uint64_t block) const;
+    void startStream();
+    // The buffer holds the next block: it goes to the compressor.
+    void handOffBlock();
     bool readBlock();
+    // Inflates the next blocks on `threads` worker threads while the current one is read (only for
+    // files of several blocks).
+    void startInflatingAhead(int threads);
     bool readBytesSlow(void* destination, size_t n);
     void releaseBlockBuffer();
     void reportProgress();
@@ -311,10 +317,9 @@ public:
 
 private:
     // ---- writing state ----
-    int m_chunkFd = -1;
+    std::unique_ptr<NaNativeTargetFile> m_targetFile;
     struct Compressor;
     std::unique_ptr<Compressor> m_compressor;
-    std::vector<uint64_t> m_deferredBlocks;
     std::vector<uint8_t> m_buffer;
     size_t m_bufferPos = 0;
     uint64_t m_streamSize = 0;
@@ -334,6 +339,9 @@ private:
     uint32_t m_blockCapacity = 0;
     uint32_t m_blockCount = 0;
     uint32_t m_blocksRead = 0;
+    std::vector<uint64_t> m_blockOffsets;  // of each block's length field
+    struct Inflater;
+    std::unique_ptr<Inflater> m_inflater;
     std::vector<uint8_t> m_block;
     std::vector<uint8_t> m_compressed;
     size_t m_pos = 0;

@@ -125,7 +125,7 @@ void NaBqtFileIO::writeHeaderChunks() {
 
 void NaBqtFileIO::write(const std::wstring& path, CTalvixDoc& doc, const NaNativeSettings& settings,
                         NaPreviewSource* preview) {
-    openChunkFile();
+    openChunkFile(path);
     writeHeaderChunks();
     if (settings.savePreview) putPreview(preview);
     if (!settings.memo.empty()) putStringChunk(NaTag::Memo, settings.memo);
@@ -166,7 +166,7 @@ void NaBqtFileIO::write(const std::wstring& path, CTalvixDoc& doc, const NaNativ
 
 void NaBqtFileIO::writeFigures(const std::wstring& path,
                                const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc& doc) {
-    openChunkFile();
+    openChunkFile(path);
     // Parts reached: those the figures refer to, and through a stack every part referred to from
     // inside a part already reached, each followed once.
     std::unordered_set<const Na3DViewFigureBlock*> partUsed;
@@ -279,6 +279,8 @@ void NaBqtFileIO::read(const std::wstring& path, NaNativeReadTarget& target,
     m_progress = progress;
     m_cancel = cancel;
     openForReading(path);
+    // Inflating takes about as long as reading what it yields: the next blocks inflate meanwhile.
+    startInflatingAhead(std::min(compressionThreads(), 3));
     m_materialNames.clear();
     if (target.inserting) {
         for (Na3DViewMaterial* m : target.existingMaterials) m_materialNames.emplace(m->m_name, m);

@@ -4,9 +4,14 @@
 #include <QString>
 #include <cerrno>
 #include <climits>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +54,70 @@ std::string resolveLink(const std::string& path) {
     return p;
 }
 
+constexpr char kTemporaryPrefix[] = ".velmora-save-";
+
+bool isTemporaryName(const char* name) {
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + 6;
+}
+
+bool before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether any process (this one's descriptor `ownFd` aside) has the file open. When the
+// processes cannot be listed, the answer is yes: the file stays.
+bool openInAnyProcess(const struct stat& file, int ownFd) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return true;
+    const std::string self = std::to_string(::getpid());
+    bool found = false;
+    while (!found) {
+        const dirent* p = ::readdir(proc);
+        if (!p) break;
+        if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
+        DIR* fds = ::opendir((std::string("/proc/") + p->d_name + "/fd").c_str());
+        if (!fds) continue;
+        const bool isSelf = self == p->d_name;
+        while (const dirent* f = ::readdir(fds)) {
+            if (f->d_name[0] == '.' || (isSelf && std::atoi(f->d_name) == ownFd)) continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) == 0 && st.st_dev == file.st_dev &&
+                st.st_ino == file.st_ino) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// Removes the temporaries of earlier saves into `folder` that were killed before they could
+// clean up: files of this user with the temporaries' naming, last changed before `started`,
+// not locked by a save in progress and open in no process.
+void removeStaleTemporaries(const std::string& folder, const timespec& started) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTemporaryName(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !before(st.st_mtim, started))
+            continue;
+        const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+            opened.st_dev == st.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            !openInAnyProcess(opened, fd))
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 NaNativeTargetFile::NaNativeTargetFile(const std::wstring& path) : impl_(new Impl) {
@@ -75,15 +144,42 @@ bool NaNativeTargetFile::open() {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    std::string pattern = folderOf(impl_->target) + "/.velmora-save-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    timespec started {};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    const std::string folder = folderOf(impl_->target);
+    std::string pattern = folder + "/" + kTemporaryPrefix + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         failed_ = true;
         return false;
     }
+    // Held until the file is renamed or removed: it tells other saves that this one is alive.
+    ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode);
     impl_->fd = fd;
     impl_->temp = pattern;
+    removeStaleTemporaries(folder, started);
+    return true;
+}
+
+bool NaNativeTargetFile::writeAt(uint64_t offset, const void* data, size_t size) {
+    if (failed_ || impl_->fd < 0) {
+        failed_ = true;
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(impl_->fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            impl_->removeTemporary();
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
     return true;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The file a document is saved to, written so that the previous file survives every failure:
 // the bytes go into a temporary file beside the target, and only a complete file whose every
 // write, flush and close succeeded replaces the target. Any failure, `cancel` and destruction
 // without `commit` remove the temporary file and leave the target as it was.
+//
+// The temporary file is named ".velmora-save-" and six characters. A save killed at the wrong
+// moment leaves one behind; opening a target removes the ones in its folder that are older than
+// this save and open in no process (a save in progress holds a lock on its own).
 //
 // One object writes one file once, from one thread at a time.
 class NaNativeTargetFile {
@@ -21,6 +26,8 @@ public:
     bool open();
     // False once any write failed; every later write fails too.
     bool write(const void* data, size_t size);
+    // Overwrites bytes written before (at `offset` from the file's start); false as write.
+    bool writeAt(uint64_t offset, const void* data, size_t size);
     // Replaces the target with what was written; false (target unchanged) on any failure.
     bool commit();
     void cancel();
