@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "app/CMainFrame.h"
 #include "document/NaAddCommand.h"
@@ -199,7 +200,10 @@ TEST(MenuPrompts, EveryQuotedPromptShowsWhenItsItemIsHovered) {
     QApplication::setActiveWindow(frame);
     NaAppSession::settle();
 
-    // Every item of every menu and submenu, hovered in turn: what the status bar shows.
+    // Every item of every menu and submenu with a quoted prompt, hovered in turn: what the
+    // status bar shows.
+    std::set<unsigned> quoted;
+    for (const Prompt& p : kPrompts) quoted.insert(p.id);
     std::map<unsigned, QString> shown;
     std::function<void(QMenu*)> hoverAll = [&](QMenu* menu) {
         for (QAction* a : menu->actions()) {
@@ -219,15 +223,20 @@ TEST(MenuPrompts, EveryQuotedPromptShowsWhenItsItemIsHovered) {
                 continue;
             }
             const unsigned id = a->data().toUInt();
-            if (id == 0) continue;
+            if (!quoted.count(id)) continue;
             status->clearMessage();
-            // A menu lets a small first motion pass; the mouse rests on the item a moment, as
-            // a user's does.
-            for (int nudge = 0; nudge < 4 && menu->activeAction() != a; ++nudge) {
-                QTest::mouseMove(menu, at + QPoint(4 * nudge - 6, nudge % 2));
-                QTest::qWait(10);
-            }
-            QApplication::processEvents();
+            // The mouse rests on the item until the menu takes it (a menu lets small first
+            // motions pass) and the status bar answers.
+            int nudge = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    if (menu->activeAction() == a && !status->currentMessage().isEmpty())
+                        return true;
+                    QTest::mouseMove(menu, at + QPoint(4 * (nudge % 4) - 6, nudge % 2));
+                    ++nudge;
+                    return false;
+                },
+                1000);
             shown[id] = status->currentMessage();
         }
     };
