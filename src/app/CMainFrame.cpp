@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -62,6 +63,17 @@ QString shortLabel(unsigned id) {
     if (!text) return {};
     return QString::fromUtf8(text, static_cast<qsizetype>(NaMenuTable::shortTitleLength(text)));
 }
+
+// Greyed menu items still take the highlight, so that the status bar says what a command does
+// while the mouse rests on it, whether or not it can run now.
+class NaMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 QSettings registry() {
     return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
@@ -264,6 +276,8 @@ void CMainFrame::setAcceleratorsEnabled(bool enabled) {
 // Menus, toolbars, status bar, panes
 
 void CMainFrame::buildMenus() {
+    auto* menuStyle = new NaMenuStyle;
+    menuStyle->setParent(this);
     std::vector<QMenu*> stack;
     for (const NaMenuItem& item : NaMenuTable::mainMenu()) {
         stack.resize(static_cast<std::size_t>(item.level));
@@ -274,6 +288,7 @@ void CMainFrame::buildMenus() {
         if (item.id == 0) {
             const QString title = QString::fromUtf8(item.text);
             QMenu* menu = stack.empty() ? menuBar()->addMenu(title) : stack.back()->addMenu(title);
+            menu->setStyle(menuStyle);
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshMenu(menu); });
             stack.push_back(menu);
             continue;

@@ -40,6 +40,29 @@ int processorCount() {
 // Qt's own texts (the buttons of questions, the file, colour and font dialogs) in Japanese, as
 // the rest of the program speaks. Installed once per process; a missing translation file leaves
 // Qt's English texts.
+// Qt's Japanese catalogue lacks the words its file dialogs show in the type column ("Folder",
+// "Drive"); these are supplied here, and every other text is left to the catalogue.
+class NaFileTypeTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!context || !source || qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const struct {
+            const char* english;
+            const char* japanese;
+        } words[] = {{"Drive", "ドライブ"},         {"Folder", "フォルダー"},
+                     {"File Folder", "フォルダー"}, {"Shortcut", "ショートカット"},
+                     {"Alias", "エイリアス"},       {"Unknown", "不明"}};
+        for (const auto& w : words)
+            if (qstrcmp(source, w.english) == 0) return QString::fromUtf8(w.japanese);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 void installQtTranslation() {
     static QTranslator* translator = nullptr;
     if (translator || !QCoreApplication::instance()) return;
@@ -47,6 +70,7 @@ void installQtTranslation() {
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new NaFileTypeTranslator(QCoreApplication::instance()));
 }
 
 // The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
@@ -139,8 +163,11 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
 
     // Views: the working folder, the numeric edits' tooltip texts and the view manager's four
     // views. The render window is not part of this build.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty()) SetWorkFolder(desktop.toStdWString());
+    // The user's desktop, or the home folder where there is no desktop folder: a file dialog
+    // given a missing folder would start in whatever folder the program was started from.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+    if (!start.isEmpty()) SetWorkFolder(start.toStdWString());
     NaInputEdit::setRangeTexts(QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
                                QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),
                                QString::fromUtf8(NaStrings::text(NaStrings::KindReal)),

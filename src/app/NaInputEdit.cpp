@@ -1,5 +1,8 @@
 #include "app/NaInputEdit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -31,6 +34,23 @@ void NaInputEdit::setRangeTexts(const QString& textLabel, const QString& intLabe
 }
 
 NaInputEdit::NaInputEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void NaInputEdit::showReal(double v) {
+    NaInputEditLogic settle = logic_;
+    if (settle.valueKind != NaInputEditLogic::SignedReal &&
+        settle.valueKind != NaInputEditLogic::UnsignedReal)
+        settle.valueKind = NaInputEditLogic::SignedReal;
+    shownText_ = settle.normalized(QString::asprintf("%.17g", v));
+    // A value the edit had to clamp is kept as shown.
+    const double back = NaInputEditLogic::parseReal(shownText_);
+    shownValue_ = std::fabs(back - v) <= 1e-7 * std::max(1.0, std::fabs(v)) ? v : back;
+    setText(shownText_);
+}
+
+double NaInputEdit::exactReal() const {
+    if (!shownText_.isEmpty() && text() == shownText_) return shownValue_;
+    return NaInputEditLogic::parseReal(text());
+}
 
 void NaInputEdit::normalizeText() {
     if (logic_.valueKind == NaInputEditLogic::Text) return;

@@ -28,6 +28,13 @@ public:
     void normalizeText();
     const NaInputEditLogic& logic() const { return logic_; }
 
+    // Shows a real the program computed the way the edit settles typed reals (eight significant
+    // digits) and keeps the value whole: while the text stays as shown, exactReal gives it back
+    // unrounded, so a field the program filled and reads again does not round what it holds.
+    void showReal(double v);
+    // The value showReal was given while the text is unchanged, else the real value of the text.
+    double exactReal() const;
+
     // The shared tooltip texts: labels of kind 0, integers and reals, then the minimum-only,
     // maximum-only and both-limits patterns (printf patterns taking doubles).
     static void setRangeTexts(const QString& textLabel, const QString& intLabel,
@@ -47,6 +54,8 @@ private:
     void showStepped(double notches, Qt::KeyboardModifiers mods, bool fromWheel);
 
     NaInputEditLogic logic_;
+    QString shownText_;
+    double shownValue_ = 0;
     QChar pendingOperator_;
     bool selectAllOnClick_ = false;
     bool tooltipReady_ = false;

@@ -285,15 +285,24 @@ bool Na3DViewManager::runScreenCommand(unsigned id) {
         case 33003: {
             Na3DView* v = m_focusedView ? m_focusedView : getMainView();
             if (!v) return true;
+            // Neither a picture that could not be drawn nor a clipboard that did not take it
+            // may pass for a copy.
+            const std::wstring failed = L"クリップボードへのコピーが失敗しました。";
             NaBmp bmp;
-            if (!v->frame->renderToBitmap(&bmp) || bmp.width == 0) return true;
+            if (!v->frame->renderToBitmap(&bmp) || bmp.width == 0 || bmp.height == 0) {
+                message(failed);
+                return true;
+            }
             const std::vector<uint8_t> file = naEncodeClipboardBmpFile(bmp);
             auto* data = new QMimeData;
             data->setImageData(bmpToQImage(bmp));
             data->setData(QStringLiteral("image/bmp"),
                           QByteArray(reinterpret_cast<const char*>(file.data()),
                                      static_cast<qsizetype>(file.size())));
-            QApplication::clipboard()->setMimeData(data);
+            QClipboard* clipboard = QApplication::clipboard();
+            clipboard->setMimeData(data);
+            const QMimeData* held = clipboard->mimeData();
+            if (!held || !held->hasFormat(QStringLiteral("image/bmp"))) message(failed);
             return true;
         }
         case 32888: {

@@ -1,6 +1,6 @@
 // Camera paths in the running application: a polyline turned into a path through
-// "アニメーション > ポリラインから作成..." with a look-at point clicked in a view, the path commands
-// of "図形編集 > カメラ経路" with undo, and the attribute dialog through "属性...".
+// "図形編集 > カメラ経路 > ポリラインから作成..." with a look-at point clicked in a view, the other
+// path commands of that submenu with undo, and the attribute dialog through "属性...".
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -52,7 +52,8 @@ TEST(CameraPathSession, APolylineBecomesAPathLookingAtAClickedPoint) {
     s.manager()->redrawViews(0);
     NaAppSession::settle(200);
 
-    ASSERT_TRUE(s.clickMenu({QStringLiteral("アニメーション"), QStringLiteral("ポリラインから作成...")}));
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("カメラ経路"),
+                             QStringLiteral("ポリラインから作成...")}));
     auto* tool = dynamic_cast<NaMakeCPathFromPLineHandler*>(s.manager()->currentHandler());
     ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([tool] { return tool->dialog() && tool->dialog()->isVisible(); }));

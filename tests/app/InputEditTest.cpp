@@ -254,3 +254,39 @@ TEST(InputEditWidget, AcceleratorsReturnWhenTheFocusedEditIsHiddenOrDeleted) {
         delete panel;
     }
 }
+
+// A value the program puts in a real field shows as typed values settle (eight significant
+// digits) and reads back whole until the user changes the text.
+TEST(InputEditWidget, ProgramValuesShowEightDigitsAndReadBackWhole) {
+    struct Case {
+        int kind;
+        double value;
+        const char* shown;
+        double readBack;
+    } cases[] = {
+        {3, 20.3298866633862, "20.329887", 20.3298866633862},
+        {3, -0.000123456789012, "-0.00012345679", -0.000123456789012},
+        {3, 1e-10, "0", 1e-10},                   // shown as 0, kept as it is
+        {3, 123456789.0, "1e+08", 1e8},           // beyond the kind's limit: kept as shown
+        {4, -3.0, "0", 0.0},                      // a non-negative field cannot hold it
+        {0, 1.0 / 3.0, "0.33333333", 1.0 / 3.0},  // a text field shows it as a real
+    };
+    for (const Case& c : cases) {
+        Na3DViewInputEdit edit;
+        edit.setValueKind(c.kind);
+        edit.showReal(c.value);
+        EXPECT_EQ(edit.text().toStdString(), c.shown) << c.value;
+        EXPECT_DOUBLE_EQ(edit.exactReal(), c.readBack) << c.value;
+        // Settling the text on focus loss keeps it, and the value with it.
+        edit.normalizeText();
+        EXPECT_DOUBLE_EQ(edit.exactReal(), c.readBack) << c.value;
+    }
+    // A text the user changed reads as typed.
+    Na3DViewInputEdit edit;
+    edit.setValueKind(3);
+    edit.showReal(2.0 / 3.0);
+    edit.setText(QStringLiteral("0.5"));
+    EXPECT_DOUBLE_EQ(edit.exactReal(), 0.5);
+    edit.setText(QStringLiteral("0.66666667"));
+    EXPECT_DOUBLE_EQ(edit.exactReal(), 2.0 / 3.0) << "the shown text again";
+}

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 
 #include "app/NaInputEdit.h"
@@ -69,7 +70,9 @@ TEST(TransformSession, DragInTheFrontViewMovesTheSelectedMeshAsOneStep) {
     EXPECT_NEAR(moved.x - startCentre.x, expected.x, 1e-9);
     EXPECT_NEAR(moved.y - startCentre.y, expected.y, 1e-9);
     EXPECT_NEAR(moved.z - startCentre.z, expected.z, 1e-9);
-    EXPECT_NEAR(panel->moveEdit(0)->text().toDouble(), expected.x, 1e-9);
+    // The panel shows the move with eight significant digits and holds it whole.
+    EXPECT_EQ(panel->moveEdit(0)->text(), QString::asprintf("%-.8g", expected.x + 5e-14));
+    EXPECT_NEAR(panel->moveEdit(0)->exactReal(), expected.x, 1e-9);
     EXPECT_EQ(doc.GetHistoryPosition(), steps) << "nothing is filed while the tool runs";
 
     const QImage after = NaAppSession::grab(view);
@@ -78,6 +81,15 @@ TEST(TransformSession, DragInTheFrontViewMovesTheSelectedMeshAsOneStep) {
     EXPECT_TRUE(scene.drawn(before, oldInside));
     EXPECT_FALSE(scene.drawn(after, oldInside)) << "the old place is empty";
     EXPECT_TRUE(scene.drawn(after, newInside)) << "the cube shows at its new place";
+
+    // 適用 moves by the fields once more: by the whole move, not by its eight shown digits.
+    auto* apply = panel->findChild<QPushButton*>(QStringLiteral("1078"));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    NaAppSession::settle();
+    const Na3DPoint twice = boxCentre(scene.cube);
+    EXPECT_NEAR(twice.x - startCentre.x, 2 * expected.x, 1e-9);
+    EXPECT_NEAR(twice.z - startCentre.z, 2 * expected.z, 1e-9);
 
     // The command again ends the tool: one step.
     ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
@@ -248,7 +260,8 @@ TEST(TransformSession, MeasuringPositionAndLengthCopiesNamedLines) {
     EXPECT_NEAR(l.dx, 20, 3);
     EXPECT_NEAR(l.dz, 20, 3);
     EXPECT_NEAR(l.length, std::sqrt(l.dx * l.dx + l.dy * l.dy + l.dz * l.dz), 1e-9);
-    EXPECT_NEAR(length->panel()->lengthEdit()->text().toDouble(), l.length, 1e-9);
+    EXPECT_EQ(length->panel()->lengthEdit()->text(), QString::asprintf("%-.8g", l.length + 5e-14));
+    EXPECT_NEAR(length->panel()->lengthEdit()->exactReal(), l.length, 1e-9);
     EXPECT_EQ(session.document().GetHistoryPosition(), steps) << "measuring changes nothing";
     NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
                                QStringLiteral("measure_length.png"));

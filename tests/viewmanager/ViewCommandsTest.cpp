@@ -317,11 +317,26 @@ TEST_F(ViewCommandsTest, CursorTurnsComeBackAfterAFullCycle) {
 }
 
 // 編集画面のコピー puts the view's picture on the clipboard twice: as a bottom-up bitmap and as an
-// image, the same pixels in both.
+// image, the same pixels in both. A view that cannot draw its picture says the copy failed.
 TEST_F(ViewCommandsTest, CopyingTheViewPutsOnePictureOnTheClipboard) {
+    std::vector<std::wstring> messages;
+    {
+        // Views never shown have nothing to draw with.
+        QWidget hidden;
+        auto* unshown = new Na3DViewManager(&hidden);
+        unshown->setDocument(&doc);
+        unshown->createViews();
+        unshown->messageHook = [&](const std::wstring& m) { messages.push_back(m); };
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(unshown->onCommand(33003));
+        EXPECT_EQ(messages, std::vector<std::wstring>{L"クリップボードへのコピーが失敗しました。"});
+        messages.clear();
+    }
+    manager->messageHook = [&](const std::wstring& m) { messages.push_back(m); };
     manager->setBackgroundColor(0.2f, 0.4f, 0.6f);
     settle();
     ASSERT_TRUE(manager->onCommand(33003));
+    EXPECT_TRUE(messages.empty());
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     // "image/bmp" holds a whole BMP file, as other programs (and the texture table) read it.

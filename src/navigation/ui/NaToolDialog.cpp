@@ -95,7 +95,7 @@ void NaToolDialog::colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis) 
 }
 
 double NaToolDialog::value(const Na3DViewInputEdit* edit) {
-    return NaInputEditLogic::parseReal(edit->text());
+    return edit->exactReal();
 }
 
 void NaToolDialog::setValue(Na3DViewInputEdit* edit, double v) {
@@ -103,5 +103,5 @@ void NaToolDialog::setValue(Na3DViewInputEdit* edit, double v) {
 }
 
 void NaToolDialog::setPreciseValue(Na3DViewInputEdit* edit, double v) {
-    edit->setText(QString::number(v, 'g', 15));
+    edit->showReal(v);
 }

@@ -240,11 +240,8 @@ void NaLoftHandler::onOk() {
             m_manager->endTool();
             return;
         case NaLoftResult::TooFewCurves:
+        case NaLoftResult::Failed:
             naMessage(QStringLiteral("曲面の元となる一連の曲線を指定して下さい。"),
-                      QMessageBox::Warning, m_dialog);
-            return;
-        case NaLoftResult::Incompatible:
-            naMessage(QStringLiteral("これらの曲線から曲面を作成できませんでした。"),
                       QMessageBox::Warning, m_dialog);
             return;
     }

@@ -255,7 +255,11 @@ bool NaSweepHandler::createSweptFigures() {
                 f = naMakeSurfaceFigure(g.surface.release(), *doc);
                 f->setMaterial(section->getMaterial());
             }
-            if (g.curve) f = new Na3DViewNurbsCurve(g.curve.release(), section->getMaterial());
+            if (g.curve) {
+                auto* curve = new Na3DViewNurbsCurve(g.curve.release(), section->getMaterial());
+                curve->m_renderRadius = radiusOf(section);
+                f = curve;
+            }
             if (f) made.push_back({f, section->getGroup()});
         }
     };

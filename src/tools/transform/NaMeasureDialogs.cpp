@@ -220,7 +220,8 @@ void NaMeasureLengthDlg::setPlane(int plane) {
     bool all = true;
     for (int k = 0; k < 6; ++k) {
         bool ok = false;
-        p[k] = m_points[k]->text().toDouble(&ok);
+        m_points[k]->text().toDouble(&ok);
+        p[k] = m_points[k]->exactReal();
         all = all && ok;
     }
     if (all) {

@@ -30,7 +30,7 @@ bool readEdit(Na3DViewInputEdit* e, double& v) {
     bool ok = false;
     const double r = e->text().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(r)) return false;
-    v = r;
+    v = e->exactReal();
     return true;
 }
 

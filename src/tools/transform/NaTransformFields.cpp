@@ -16,12 +16,13 @@
 bool naReadNumbers(Na3DViewInputEdit* const* edits, std::size_t count, double* out) {
     for (std::size_t k = 0; k < count; ++k) {
         bool ok = false;
-        out[k] = edits[k]->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(out[k])) {
+        const double typed = edits[k]->text().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(typed)) {
             naMessage(QStringLiteral("数値を入力して下さい。"));
             edits[k]->setFocus();
             return false;
         }
+        out[k] = edits[k]->exactReal();
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // The loft builder: ruled surfaces between two curves, one span across three, closed lofts,
-// curves made compatible in closure, degree and knots, and the refusals where no surface can be
-// made (too few sections, knot structures that cannot be joined).
+// curves made compatible in closure, degree and knots (closed curves of different knot
+// structures too), repeated sections, and the refusal of too few sections.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,21 +106,114 @@ TEST(LoftBuilder, CurvesAreMadeCompatible) {
     }
 }
 
-TEST(LoftBuilder, CurvesThatCannotBeJoinedAreRefused) {
-    // Closed curves of different structure: a circle and a closed cubic of five points.
+// A closed uniform cubic of `count` points round the z axis at height z.
+Na3DNurbsCurve cubicRing(double z, int count, double r = 1) {
     std::vector<Na3DHPoint> pts;
-    for (int i = 0; i < 5; ++i)
-        pts.emplace_back(std::cos(i * 2 * NaPi / 5), std::sin(i * 2 * NaPi / 5), 1, 1);
+    for (int i = 0; i < count; ++i)
+        pts.emplace_back(r * std::cos(i * 2 * NaPi / count), r * std::sin(i * 2 * NaPi / count), z,
+                         1);
     std::vector<double> knots;
-    for (int i = 0; i < 5 + 2 * 3 + 1; ++i) knots.push_back(i);
-    Na3DNurbsCurve cubicRing(knots, pts, 3, true);
-    ASSERT_TRUE(cubicRing.isClosed());
-    std::vector<Na3DNurbsCurve> curves{ring(0), cubicRing, ring(2)};
-    Na3DNurbsSurface s;
-    EXPECT_EQ(naLoftSurface(s, curves, false), NaLoftResult::Incompatible);
-    EXPECT_TRUE(s.isEmpty()) << "nothing is made of them";
+    for (int i = 0; i < count + 2 * 3 + 1; ++i) knots.push_back(i);
+    return Na3DNurbsCurve(knots, pts, 3, true);
+}
 
-    // A section repeated in place among three leaves no room for the cubic across.
-    std::vector<Na3DNurbsCurve> repeated{line(0), line(0), line(2)};
-    EXPECT_EQ(naLoftSurface(s, repeated, false), NaLoftResult::Incompatible);
+// The surface row at the fraction fv of the v range passes through `section` everywhere: the
+// surface at (u, v) is the section at the same fraction of its range.
+void expectRowIsSection(const Na3DNurbsSurface& s, double fv, const Na3DNurbsCurve& section,
+                        const char* what) {
+    double u0, u1, v0, v1, t0, t1;
+    ASSERT_TRUE(s.getParamRange(u0, u1, 1));
+    ASSERT_TRUE(s.getParamRange(v0, v1, 2));
+    const double v = v0 + fv * (v1 - v0);
+    ASSERT_TRUE(section.getParamRange(t0, t1));
+    for (int k = 0; k < 24; ++k) {
+        const double f = (k + 0.37) / 24;
+        Na3DPoint onSurface, onSection;
+        ASSERT_TRUE(s.getPoint(onSurface, u0 + f * (u1 - u0), v));
+        ASSERT_TRUE(section.getPoint(onSection, t0 + f * (t1 - t0)));
+        EXPECT_NEAR((onSurface - onSection).length(), 0, 1e-9) << what << " at " << f;
+    }
+}
+
+TEST(LoftBuilder, ClosedCurvesOfDifferentKnotsAreJoined) {
+    // Eight-point rings, one with an extra knot inside a span, and one of ten points.
+    Na3DNurbsCurve extra = cubicRing(1, 8, 1.5);
+    ASSERT_TRUE(NaCurveSurfaceOps::insertCurveKnot(extra, 6.3, 1));
+    ASSERT_EQ(extra.getControlPointCount(), 9);
+    const std::vector<Na3DNurbsCurve> sections{cubicRing(0, 8), extra, cubicRing(2, 10, 0.7),
+                                               cubicRing(3, 8, 1.2)};
+    for (bool closedAcross : {false, true}) {
+        std::vector<Na3DNurbsCurve> curves = sections;
+        Na3DNurbsSurface s;
+        ASSERT_EQ(naLoftSurface(s, curves, closedAcross), NaLoftResult::Made) << closedAcross;
+        EXPECT_TRUE(s.isClosed(1)) << "closed along the curves";
+        EXPECT_EQ(s.isClosed(2), closedAcross);
+        EXPECT_EQ(s.getControlPointCount(2), closedAcross ? 4 : 6);
+        // Every section's control points went in: the row of section k lies at the k-th cross
+        // parameter (the first one closes the loop at the end when closed across, where the
+        // range runs from the second section's parameter round to it again). The knots may be
+        // stretched as a whole, so the rows are found by their fraction of the range.
+        std::vector<double> t{0};
+        for (size_t k = 1; k < curves.size(); ++k) {
+            double sum = 0;
+            for (int i = 0; i < curves[0].getControlPointCount(); ++i) {
+                Na3DPoint p, q;
+                curves[k - 1].getControlPoint(p, static_cast<unsigned>(i));
+                curves[k].getControlPoint(q, static_cast<unsigned>(i));
+                sum += (p - q).length();
+            }
+            t.push_back(t.back() + sum / curves[0].getControlPointCount());
+        }
+        if (closedAcross) {
+            double sum = 0;
+            for (int i = 0; i < curves[0].getControlPointCount(); ++i) {
+                Na3DPoint p, q;
+                curves.back().getControlPoint(p, static_cast<unsigned>(i));
+                curves[0].getControlPoint(q, static_cast<unsigned>(i));
+                sum += (p - q).length();
+            }
+            t[0] = t.back() + sum / curves[0].getControlPointCount();
+        }
+        const char* names[] = {"first ring", "ring with an extra knot", "ten-point ring",
+                               "last ring"};
+        const double start = closedAcross ? t[1] : 0, end = closedAcross ? t[0] + t[1] : t.back();
+        for (size_t k = 0; k < sections.size(); ++k)
+            expectRowIsSection(s, (t[k] - start) / (end - start), sections[k], names[k]);
+    }
+
+    // A rational circle and a closed cubic of five points: degree raised, knots joined, and the
+    // surface stays closed along them.
+    std::vector<Na3DNurbsCurve> mixed{ring(0), cubicRing(1, 5), ring(2)};
+    const std::vector<Na3DNurbsCurve> mixedSections = mixed;
+    Na3DNurbsSurface s;
+    ASSERT_EQ(naLoftSurface(s, mixed, false), NaLoftResult::Made);
+    EXPECT_TRUE(s.isClosed(1));
+    expectRowIsSection(s, 0, mixedSections[0], "circle at the start");
+    expectRowIsSection(s, 1, mixedSections[2], "circle at the end");
+}
+
+TEST(LoftBuilder, RepeatedSectionsAndTooFewCurves) {
+    // A section repeated in place is passed over: three curves with a repeat give the ruled
+    // surface of the two distinct ones.
+    std::vector<Na3DNurbsCurve> repeated{line(0), line(0), line(3)};
+    Na3DNurbsSurface s;
+    ASSERT_EQ(naLoftSurface(s, repeated, false), NaLoftResult::Made);
+    EXPECT_EQ(s.getControlPointCount(2), 4);
+    Na3DPoint q;
+    s.getControlPoint(q, 0, 1);
+    EXPECT_NEAR(q.z, 1, 1e-12);
+    // Closed across four rings whose last repeats the first: three distinct sections remain.
+    std::vector<Na3DNurbsCurve> loop{cubicRing(0, 8), cubicRing(1, 8, 2), cubicRing(2, 8),
+                                     cubicRing(0, 8)};
+    ASSERT_EQ(naLoftSurface(s, loop, true), NaLoftResult::Made);
+    EXPECT_TRUE(s.isClosed(2));
+    EXPECT_EQ(s.getControlPointCount(2), 3);
+    // The same curve twice: a flat surface on it.
+    std::vector<Na3DNurbsCurve> twice{line(1), line(1)};
+    ASSERT_EQ(naLoftSurface(s, twice, false), NaLoftResult::Made);
+    EXPECT_EQ(s.getControlPointCount(2), 4);
+
+    // Curves without points are no sections.
+    std::vector<Na3DNurbsCurve> hollow{line(0), Na3DNurbsCurve()};
+    EXPECT_EQ(naLoftSurface(s, hollow, false), NaLoftResult::TooFewCurves);
 }

@@ -12,7 +12,9 @@
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "mesh/NaPolyLine.h"
+#include "nurbs/Na3DNurbsCurve.h"
 #include "tools/generate/NaSweepHandler.h"
 #include "tools/generate/ui/NaSweepDlg.h"
 
@@ -99,4 +101,37 @@ TEST(SweepSession, SquareAndPointAlongAClickedPath) {
     EXPECT_EQ(manager->getMode(), 0);
     EXPECT_EQ(doc.GetHistoryPosition(), stepsBefore + 1);
     EXPECT_EQ(doc.m_figures.size(), 5u);
+}
+
+// A point swept along a curve gives a curve that keeps the point's rendering radius, as a point
+// swept along a polyline gives a polyline that keeps it.
+TEST(SweepSession, PointAlongACurveKeepsItsRadius) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+
+    auto* point = addFigure(doc, new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials[0]));
+    point->setRadius(0.4f);
+    std::vector<Na3DHPoint> pts{{0, 0, 0, 1}, {2, 1, 0, 1}, {4, -1, 0, 1}, {6, 0, 0, 1}};
+    auto* path = addFigure(
+        doc, new Na3DViewNurbsCurve(new Na3DNurbsCurve({0, 0, 0, 0, 1, 1, 1, 1}, pts, 3, false),
+                                    doc.m_materials[0]));
+    point->setSelected(true);
+    NaAppSession::settle(100);
+
+    ASSERT_TRUE(
+        session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("経路に沿った押し出し...")}));
+    auto* tool = dynamic_cast<NaSweepHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    path->setSelected(true);
+    tool->dialog()->accept();
+    NaAppSession::settle(100);
+
+    EXPECT_EQ(manager->getMode(), 0);
+    ASSERT_EQ(doc.m_figures.size(), 3u);
+    auto* trace = dynamic_cast<Na3DViewNurbsCurve*>(doc.m_figures[2]);
+    ASSERT_NE(trace, nullptr);
+    EXPECT_FLOAT_EQ(trace->m_renderRadius, 0.4f);
+    EXPECT_EQ(lastStepName(doc), L"挿引");
 }
