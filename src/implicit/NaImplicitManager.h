@@ -146,7 +146,7 @@ public:
     // The largest padded region an incremental update repairs; larger changes rebuild fully.
     static constexpr long long kIncrementalLimit = 1000000;
     // The most cells one surface may visit in a full rebuild (see Cost above).
-    static constexpr long long kSurfaceCellBudget = 500000;
+    static constexpr long long kSurfaceCellBudget = 250000;
     // Lattice indices beyond this magnitude are clamped.
     static constexpr int kIndexLimit = 1 << 26;
     // The budget in force (kSurfaceCellBudget unless changed; at least 1).
