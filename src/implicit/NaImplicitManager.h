@@ -25,7 +25,9 @@
 // NaImplicitManager_Ray.cpp (rays against the exact surface, gradient).
 //
 // Cost: the work is bounded by a cell budget per surface. A flood from one seed visits at most
-// kSurfaceCellBudget cells and a seed search walks at most that many steps; a surface that would
+// kSurfaceCellBudget cells (and a full rebuild at most four budgets over all its surfaces, so
+// that many factors on a fine lattice cannot multiply it) and a seed search walks at most that
+// many steps; a surface that would
 // need more (a warp that stretches a factor over a huge extent, a field with a fine ripple) is
 // left unfinished at that point instead of taking minutes and gigabytes. Lattice indices are
 // clamped to +-kIndexLimit, so a factor placed absurdly far away cannot overflow them.
@@ -217,5 +219,6 @@ private:
     int m_regionSize[2] = {0, 0};         // nx, ny of the padded region
     int m_polygonCount = 0;
     long long m_cellBudget = kSurfaceCellBudget;
+    long long m_passCells = 0;  // cells visited by the running full rebuild
     bool m_budgetExhausted = false;
 };

@@ -158,6 +158,7 @@ template <class T>
 void NaImplicitManager<T>::rebuildAll() {
     m_changedFlag = false;
     m_budgetExhausted = false;
+    m_passCells = 0;
     m_polygonCount = 0;
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
@@ -219,7 +220,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         int count = 0;
         Factor** near = cellFactors(i, j, k, count);
         if (count == 0) continue;
-        if (++visits > m_cellBudget) {
+        if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
             // The surface is left unfinished here: no further cell of it is visited.
             delete[] near;
             m_budgetExhausted = true;

@@ -497,4 +497,20 @@ TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
     m->polygonizeAll();
     EXPECT_FALSE(m->budgetExhausted());
     EXPECT_EQ(m->getPolygonCount(), whole);
+
+    // Eight separate surfaces: a full rebuild takes four budgets in all (each seed's own cell
+    // besides), not eight.
+    auto many = managerAround(200, 0.5);
+    std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
+    for (int n = 0; n < 8; ++n) {
+        balls.push_back(ball(-150 + 40 * n, 0, 0, 10));
+        many->addFactor(balls.back().get());
+    }
+    many->setCellBudget(300);
+    many->polygonizeAll();
+    EXPECT_TRUE(many->budgetExhausted());
+    cells.clear();
+    many->collectCells(cells);
+    EXPECT_LE(cells.size(), 4u * 300 + 8);
+    EXPECT_GE(cells.size(), 4u * 300);
 }
