@@ -50,6 +50,12 @@ void checkFinite(const NaDxfReadResult& r) {
 
 }  // namespace
 
+// The font library keeps its matcher's caches until the process ends and LeakSanitizer reports
+// them at exit: not ours, and it would fail every long run.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 // Text figures measure their text with the platform's fonts, which need an application object.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -185,6 +185,15 @@ void CTalvixDoc::AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>*
     if (!m_implicitHost && implicitHostFactory()) m_implicitHost = implicitHostFactory()(*this);
     if (!m_implicitHost) return;
     if (m_viewHooks) m_viewHooks->beginUpdate();
+    // The update bracket closes even when the surface cannot be built (memory): the caller
+    // hears of that through the exception and takes the figure out again.
+    struct Bracket {
+        NaDocumentViewHooks* hooks;
+        ~Bracket() {
+            if (hooks) hooks->endUpdate();
+        }
+    } bracket{m_viewHooks};
+    m_sceneChanged = true;
     // A removal without a polygoniser has nothing to remove: only an addition makes one.
     if (add && !m_implicitHost->hasPolygoniser())
         m_implicitHost->createPolygoniser(factor, m_voxelSize, m_smoothMetaballs);
@@ -197,8 +206,6 @@ void CTalvixDoc::AddImplicitFactor(NaImplicitFactor<Na3DViewImplicitColorParam>*
             if (m_implicitSurfaceUpToDate) m_implicitHost->update();
         }
     }
-    m_sceneChanged = true;
-    if (m_viewHooks) m_viewHooks->endUpdate();
 }
 
 void CTalvixDoc::DeferImplicitSurfaceUpdate() {

@@ -127,8 +127,9 @@ NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& pat
             return readStl(document, path, list, monitor);
         case NaExchangeKind::Csv:
             return readCsv(document, path, list, monitor);
-        case NaExchangeKind::Iges: return naReadIgesFile(document, path, list, monitor);
-        case NaExchangeKind::Tds: return naRead3dsFile(document, path, list, monitor);
+        case NaExchangeKind::Iges:
+            return naReadIgesFile(document, path, list, monitor, inserting);
+        case NaExchangeKind::Tds: return naRead3dsFile(document, path, list, monitor, inserting);
         default: {
             // The other formats' readers are not part of this build yet.
             NaExchangeReadResult r(document);

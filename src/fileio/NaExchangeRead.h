@@ -29,7 +29,8 @@ struct NaExchangeReadResult {
     bool unknownType = false;
     // Groups, parts and materials the read made besides the figures (DXF layers, blocks and
     // colours), and the groups its figures join; the caller commits them on the user-interface
-    // thread. The 3DS and IGES readers commit theirs themselves and leave this empty.
+    // thread. The 3DS and IGES readers commit theirs themselves when merging and leave this
+    // empty; for an open they leave them here too.
     NaExchangeAdditions items;
 };
 

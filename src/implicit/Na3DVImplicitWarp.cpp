@@ -129,6 +129,24 @@ bool Na3DVImplicitWarp::anySet() const {
            isSet(m_taper, 0) || isSet(m_twist, 0) || isSet(m_bend, 0) || isSet(m_wring, 0);
 }
 
+bool Na3DVImplicitWarp::withinLimits() const {
+    // Per group of the dialog values: the lowest and highest value accepted.
+    static constexpr double kRange[8][2] = {{-1e3, 1e3}, {0.01, 100}, {-1e5, 1e5}, {-1e7, 1e7},
+                                            {-100, 100}, {-1e5, 1e5}, {-1e4, 1e4}, {-10, 10}};
+    float v[24];
+    toDialogValues(v);
+    for (int i = 0; i < 24; ++i) {
+        const double x = v[i];
+        if (!(x >= kRange[i / 3][0] && x <= kRange[i / 3][1])) return false;
+    }
+    // Taper and twist per unit length, which a zero extent hides from their totals.
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(m_extent[a]) || !(std::fabs(m_taper[a]) <= 1e9f) ||
+            !(std::fabs(m_twist[a]) <= 1e9f))
+            return false;
+    return true;
+}
+
 void Na3DVImplicitWarp::rebuild() {
     const float hx = m_extent[0] / 2, hy = m_extent[1] / 2, hz = m_extent[2] / 2;
 

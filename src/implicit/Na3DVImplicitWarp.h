@@ -54,6 +54,16 @@ public:
     void setBend(float x, float y, float z);
     void setWring(float x, float y, float z);
 
+    // Whether every value is finite and within the range a sound chain holds, taken in the
+    // dialog's units (taper and twist as totals over the extent, so set the extent first):
+    //   shear |v| <= 1000, scale 0.01..100, rotation |v| <= 1e5 degrees, move |v| <= 1e7,
+    //   taper |v| <= 100, twist |v| <= 1e5 degrees, bend |v| <= 1e4 degrees, wring |v| <= 10;
+    // taper and twist per unit length also within 1e9.
+    // These lie well outside what the warp dialog accepts; a value beyond them (a file's 1e30
+    // scale or 1e6 wring) only stretches the metaball over an extent no surface can be built on,
+    // so readers refuse such a chain as broken.
+    bool withinLimits() const;
+
     // Recomputes the concrete warps from the parameters.
     void rebuild();
     // Whether any triple is set.

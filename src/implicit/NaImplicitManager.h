@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -22,6 +23,14 @@
 // NaImplicitManager_Evaluate.cpp (field and colour blending), NaImplicitManager_Cell.cpp (one
 // cell's polygons), NaImplicitManager_Track.cpp (surface tracking, full and incremental update),
 // NaImplicitManager_Ray.cpp (rays against the exact surface, gradient).
+//
+// Cost: the work is bounded by a cell budget per surface. A flood from one seed visits at most
+// kSurfaceCellBudget cells (and a full rebuild at most four budgets over all its surfaces, so
+// that many factors on a fine lattice cannot multiply it) and a seed search walks at most that
+// many steps; a surface that would
+// need more (a warp that stretches a factor over a huge extent, a field with a fine ripple) is
+// left unfinished at that point instead of taking minutes and gigabytes. Lattice indices are
+// clamped to +-kIndexLimit, so a factor placed absurdly far away cannot overflow them.
 //
 // Threads: every change (factors, cells, cell size) and every rebuild runs on the user-interface
 // thread inside the document's update bracket. Render and pick threads read the factor index
@@ -66,6 +75,8 @@ public:
     // Applies the pending changes; false when nothing was pending.
     bool update();
     // Rebuilds every cell from the factor seeds.
+    // Both pass on an exception (memory that could not be had) with no cell stored and nothing
+    // pending: the surface is empty until the next rebuild, never half torn.
     void polygonizeAll();
     // The polygons cell by cell (cell index order), as a new[] array of pointers the caller
     // deletes; null with count 0 when no cell is stored. Valid until the next rebuild or update.
@@ -136,6 +147,15 @@ public:
 
     // The largest padded region an incremental update repairs; larger changes rebuild fully.
     static constexpr long long kIncrementalLimit = 1000000;
+    // The most cells one surface may visit in a full rebuild (see Cost above).
+    static constexpr long long kSurfaceCellBudget = 250000;
+    // Lattice indices beyond this magnitude are clamped.
+    static constexpr int kIndexLimit = 1 << 26;
+    // The budget in force (kSurfaceCellBudget unless changed; at least 1).
+    long long cellBudget() const { return m_cellBudget; }
+    void setCellBudget(long long cells) { m_cellBudget = cells < 1 ? 1 : cells; }
+    // Whether the last full rebuild stopped a surface or a seed search at the budget.
+    bool budgetExhausted() const { return m_budgetExhausted; }
 
 private:
     struct FaceRecord {
@@ -155,8 +175,32 @@ private:
     static bool faceCrossed(Corner* const c[4]);
     static void neighbour(int f, int& i, int& j, int& k);
     void destroyCell(Voxel* cell);
+    // The hashes of a pass pick their bucket from the low bits of each coordinate. Their keys
+    // are sheared by a multiplicative hash of the coordinates before them: still one key per
+    // cell or edge (the shear is invertible), but a long thin surface, whose cells share most
+    // low bits, no longer crowds a few buckets into long chains.
+    static void spreadKey(int& x, int& y, int& z) {
+        const uint32_t hx = static_cast<uint32_t>(x) * 0x9E3779B1u;
+        const uint32_t sy = static_cast<uint32_t>(y) + (hx >> 16);
+        const uint32_t hy = sy * 0x85EBCA77u;
+        y = static_cast<int>(sy);
+        z = static_cast<int>(static_cast<uint32_t>(z) + (hy >> 16) + (hx >> 8));
+    }
+    template <class V>
+    static bool findSpread(const Na3DHash<V>& hash, V& value, int x, int y, int z) {
+        spreadKey(x, y, z);
+        return hash.find(value, x, y, z);
+    }
+    template <class V>
+    static void insertSpread(Na3DHash<V>& hash, int x, int y, int z, const V& value) {
+        spreadKey(x, y, z);
+        hash.insert(x, y, z, value);
+    }
     void beginPass(bool withCache);
     void endPass();
+    void rebuildAll();
+    bool updateChanged();
+    void dropSurfaceAfterFailure();
     void trackSurface(int i, int j, int k, Na3DHash<Voxel*>& visited);
     bool insideInner(int i, int j, int k) const;
     long long slotOf(int i, int j, int k) const;
@@ -174,4 +218,7 @@ private:
     int m_inner[6] = {0, 0, 0, 0, 0, 0};  // i1, j1, k1, i0, j0, k0
     int m_regionSize[2] = {0, 0};         // nx, ny of the padded region
     int m_polygonCount = 0;
+    long long m_cellBudget = kSurfaceCellBudget;
+    long long m_passCells = 0;  // cells visited by the running full rebuild
+    bool m_budgetExhausted = false;
 };

@@ -62,12 +62,16 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
     vertex.nx = vertex.ny = vertex.nz = 0;
     if (!m_smooth || !m_normalHash) return;
 
-    // One normal per lattice edge, shared by the four cells around it within one pass.
+    // One normal per lattice edge, shared by the four cells around it within one pass. The key
+    // is the edge's lower corner doubled, plus 1 along the edge's own axis: unique per edge, and
+    // its low bits (which pick the hash bucket) vary with every coordinate, so that the chains
+    // stay short on large surfaces.
     const int X = cell.i + (a & 1), Y = cell.j + ((a >> 1) & 1), Z = cell.k + ((a >> 2) & 1);
     const int axis = a ^ b;
-    const int u = axis == 2 ? 1 : 0, w = axis == 4 ? 1 : 0;
+    const int kx = 2 * X + (axis == 1 ? 1 : 0), ky = 2 * Y + (axis == 2 ? 1 : 0),
+              kz = 2 * Z + (axis == 4 ? 1 : 0);
     NaImplicitManager_FPoint* known = nullptr;
-    if (m_normalHash->find(known, 8 * X + u, 8 * Y + w, 8 * Z)) {
+    if (findSpread(*m_normalHash, known, kx, ky, kz)) {
         vertex.nx = known->nx;
         vertex.ny = known->ny;
         vertex.nz = known->nz;
@@ -86,7 +90,7 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
         vertex.ny = static_cast<float>(n[1] / len);
         vertex.nz = static_cast<float>(n[2] / len);
     }
-    m_normalHash->insert(8 * X + u, 8 * Y + w, 8 * Z, &vertex);
+    insertSpread(*m_normalHash, kx, ky, kz, &vertex);
 }
 
 template <class T>

@@ -10,12 +10,21 @@
 using NaImplicitCaseTable::kFaceCorners;
 
 namespace {
+constexpr int kIndexLimit = NaImplicitManager<Na3DViewImplicitColorParam>::kIndexLimit;
+
+// An index from a floored quotient, clamped so that no far-away or non-finite box overflows it
+// (NaN counts as 0).
+int clampedIndex(double floored) {
+    if (!(floored > -kIndexLimit)) return std::isnan(floored) ? 0 : -kIndexLimit;
+    if (!(floored < kIndexLimit)) return kIndexLimit;
+    return static_cast<int>(floored);
+}
 // A quotient as a lattice index: a point exactly on a lattice plane belongs to the lower cell.
 int latticeIndex(double quotient) {
-    return static_cast<int>(std::floor(quotient - NaEpsilon));
+    return clampedIndex(std::floor(quotient - NaEpsilon));
 }
 int floorIndex(double quotient) {
-    return static_cast<int>(std::floor(quotient));
+    return clampedIndex(std::floor(quotient));
 }
 }  // namespace
 
@@ -57,19 +66,30 @@ bool NaImplicitManager<T>::findSeedCell(int& i, int& j, int& k, double cx, doubl
     const float x = static_cast<float>(c[0]), y = static_cast<float>(c[1]);
     const double topZ = top * m_cellSize[2] + m_lattice[5];
     double z = c[2];
+    if (!std::isfinite(z) || !std::isfinite(topZ)) return false;
+    // The walk takes at most the budget's number of steps, and gives up where a step no longer
+    // moves the point (far from the origin, at the precision of doubles).
+    long long steps = 0;
+    auto step = [&] {
+        const double next = z + m_cellSize[2];
+        if (next <= z || ++steps > m_cellBudget) {
+            m_budgetExhausted = true;
+            return false;
+        }
+        z = next;
+        return true;
+    };
     // A hard factor is hollow: its field peaks on a shell and dips below the iso level at its
     // centre. The walk then first climbs to the shell, so that the factor still has a seed.
     if (evaluateAt(x, y, static_cast<float>(z)) <= 0) {
         do {
-            z += m_cellSize[2];
-            if (z >= topZ) return false;
+            if (!step() || z >= topZ) return false;
         } while (evaluateAt(x, y, static_cast<float>(z)) <= 0);
     }
-    z += m_cellSize[2];
-    if (z >= topZ) return false;
+    if (!step() || z >= topZ) return false;
     for (;;) {
         if (evaluateAt(x, y, static_cast<float>(z)) <= 0) break;
-        z += m_cellSize[2];
+        if (!step()) return false;
         if (z >= topZ) break;
     }
     Na3DPoint root;
@@ -88,7 +108,8 @@ void NaImplicitManager<T>::beginPass(bool withCache) {
     delete m_cornerCache;
     m_cornerCache = withCache ? new Na3DHash<Corner*>(5) : nullptr;
     delete m_normalHash;
-    m_normalHash = m_smooth ? new Na3DHash<NaImplicitManager_FPoint*>(5) : nullptr;
+    // A full rebuild may hold millions of edges: more buckets keep its chains short.
+    m_normalHash = m_smooth ? new Na3DHash<NaImplicitManager_FPoint*>(withCache ? 5 : 7) : nullptr;
 }
 
 template <class T>
@@ -106,13 +127,43 @@ void NaImplicitManager<T>::endPass() {
 // ---- full rebuild ---------------------------------------------------------------------------
 
 template <class T>
+void NaImplicitManager<T>::dropSurfaceAfterFailure() {
+    m_cells.forEach([](Voxel* v) { delete v; });
+    m_cells.clear();
+    m_polygonCount = 0;
+    endPass();
+}
+
+template <class T>
 void NaImplicitManager<T>::polygonizeAll() {
+    try {
+        rebuildAll();
+    } catch (...) {
+        dropSurfaceAfterFailure();
+        throw;
+    }
+}
+
+template <class T>
+bool NaImplicitManager<T>::update() {
+    try {
+        return updateChanged();
+    } catch (...) {
+        dropSurfaceAfterFailure();
+        throw;
+    }
+}
+
+template <class T>
+void NaImplicitManager<T>::rebuildAll() {
     m_changedFlag = false;
+    m_budgetExhausted = false;
+    m_passCells = 0;
     m_polygonCount = 0;
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
-    Na3DHash<Voxel*> visited(5);
+    Na3DHash<Voxel*> visited(7);
     std::vector<Factor*> factors;
     getAllFactors(factors);
     for (Factor* f : factors) {
@@ -123,7 +174,7 @@ void NaImplicitManager<T>::polygonizeAll() {
         f->getCentre(cx, cy, cz);
         int i, j, k;
         Voxel* seen = nullptr;
-        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !findSpread(visited, seen, i, j, k))
             trackSurface(i, j, k, visited);
     }
     endPass();
@@ -142,6 +193,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         }
     };
 
+    long long visits = 1;
     auto* seed = new Voxel(si, sj, sk);
     int n = 0;
     Factor** list = cellFactors(si, sj, sk, n);
@@ -151,7 +203,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
     delete[] list;
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
-        visited.insert(si, sj, sk, seed);
+        insertSpread(visited, si, sj, sk, seed);
     } else {
         setAside.push_back(seed);
     }
@@ -164,10 +216,16 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         int i = r.cell->i, j = r.cell->j, k = r.cell->k;
         neighbour(r.face, i, j, k);
         Voxel* seen = nullptr;
-        if (visited.find(seen, i, j, k)) continue;
+        if (findSpread(visited, seen, i, j, k)) continue;
         int count = 0;
         Factor** near = cellFactors(i, j, k, count);
         if (count == 0) continue;
+        if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
+            // The surface is left unfinished here: no further cell of it is visited.
+            delete[] near;
+            m_budgetExhausted = true;
+            break;
+        }
         auto* cell = new Voxel(i, j, k);
         Corner* cc[8] = {};
         const int opposite = r.face ^ 1;
@@ -178,7 +236,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         polygonizeCell(*cell, cc, near, count);
         delete[] near;
         m_cells.insert(i, j, k, cell);
-        visited.insert(i, j, k, cell);
+        insertSpread(visited, i, j, k, cell);
         pushFaces(cell, cc, opposite);
     }
     for (Voxel* v : setAside) delete v;
@@ -200,14 +258,14 @@ long long NaImplicitManager<T>::slotOf(int i, int j, int k) const {
 }
 
 template <class T>
-bool NaImplicitManager<T>::update() {
+bool NaImplicitManager<T>::updateChanged() {
     if (!m_changedFlag) return false;
     m_changedFlag = false;
     const double* c = m_changed;
     const double* L = m_lattice;
     if (c[3] <= L[3] && c[4] <= L[4] && c[5] <= L[5] && c[0] >= L[0] && c[1] >= L[1] &&
         c[2] >= L[2]) {
-        polygonizeAll();
+        rebuildAll();
         return true;
     }
     // Inner region: the cells covering the changed box; the padded region adds one all round.
@@ -216,9 +274,14 @@ bool NaImplicitManager<T>::update() {
         lo[a] = std::floor((c[a + 3] - L[a + 3]) * m_inverseCellSize[a]);
         hi[a] = std::floor((c[a] - L[a + 3]) * m_inverseCellSize[a]);
     }
+    // A changed box that is inverted, not finite or beyond the index range is rebuilt in full
+    // (which is bounded by its own budget) rather than sized into a region.
+    bool sound = true;
+    for (int a = 0; a < 3; ++a)
+        if (!(lo[a] > -kIndexLimit && hi[a] < kIndexLimit && hi[a] >= lo[a])) sound = false;
     const double cells = (hi[0] - lo[0] + 3) * (hi[1] - lo[1] + 3) * (hi[2] - lo[2] + 3);
-    if (!(cells <= static_cast<double>(kIncrementalLimit))) {
-        polygonizeAll();
+    if (!sound || !(cells <= static_cast<double>(kIncrementalLimit))) {
+        rebuildAll();
         return true;
     }
     for (int a = 0; a < 3; ++a) {
@@ -385,6 +448,9 @@ template bool NaImplicitManager<NaImplicitColour>::findSeedCell(int&, int&, int&
 template void NaImplicitManager<NaImplicitColour>::beginPass(bool);
 template void NaImplicitManager<NaImplicitColour>::endPass();
 template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
+template void NaImplicitManager<NaImplicitColour>::rebuildAll();
+template bool NaImplicitManager<NaImplicitColour>::updateChanged();
+template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
 template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, Na3DHash<Voxel*>&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
 template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;

@@ -390,6 +390,34 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
         }
     }
 
+    // 10b. Triangles of no extent in the parameter plane are dropped. Trims that run a hair off
+    // the surface's edge (corners a few 1e-15 outside, as other programs write them) leave
+    // slivers along the edge whose corners all lie on the trim; moved onto the trim's model
+    // points below they would span chords across the surface (a flat disc in a tube's end).
+    {
+        size_t kept = 0;
+        for (size_t t = 0; t < c0.size(); ++t) {
+            const Na2DPoint& a = vtx[static_cast<size_t>(c0[t])];
+            const Na2DPoint& b = vtx[static_cast<size_t>(c1[t])];
+            const Na2DPoint& c = vtx[static_cast<size_t>(c2[t])];
+            const double abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+            const double bcx = c.x - b.x, bcy = c.y - b.y;
+            const double longest = std::max({abx * abx + aby * aby, acx * acx + acy * acy,
+                                             bcx * bcx + bcy * bcy});
+            // Twice the area against the longest side squared: the height over that side in
+            // units of its length.
+            if (std::fabs(abx * acy - aby * acx) <= 1e-9 * longest) continue;
+            c0[kept] = c0[t];
+            c1[kept] = c1[t];
+            c2[kept] = c2[t];
+            v01[kept] = v01[t];
+            v12[kept] = v12[t];
+            v20[kept] = v20[t];
+            ++kept;
+        }
+        for (std::vector<int>* list : {&c0, &c1, &c2, &v01, &v12, &v20}) list->resize(kept);
+    }
+
     // 11. Back to (u, v) and onto the surface.
     std::vector<Na3DPoint> positions(vtx.size()), normals(vtx.size());
     std::vector<Na2DPoint> params(vtx.size());

@@ -331,3 +331,151 @@ TEST(NativeBrokenFiles, ProgressStaysWithinTheTotalAndCancellingStopsTheRead) {
     EXPECT_EQ(progress.calls.size(), 3u) << "the read stops at the next read after the cancel";
     EXPECT_TRUE(target.figures.empty());
 }
+
+namespace {
+
+// A document of one metaball of `kind` (0 ball, 1 line, 2 box) whose warp chain holds `set`'s
+// values, saved as it is (the writer stores whatever the chain holds).
+std::wstring savedWarp(const Folder& folder, const char* name, int kind,
+                       void (*set)(Na3DVImplicitWarp&)) {
+    CTalvixDoc doc;
+    Na3DViewMetaFigure* f = nullptr;
+    if (kind == 0) {
+        auto* ball = new Na3DViewMetaBall;
+        ball->setGeometry(new NaMetaBallFigure(1, 2, 0.5, Na3DPoint(1, 2, 3), 0, 0, 0, ball));
+        f = ball;
+    } else if (kind == 1) {
+        auto* line = new Na3DViewMetaLine;
+        line->setGeometry(new NaMetaLineFigure(
+            1, 1, 2, 0.5, Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(3, 0, 0)), 0, 0, 0, line));
+        f = line;
+    } else {
+        auto* box = new Na3DViewMetaBox;
+        box->setGeometry(
+            new NaMetaBoxFigure(1, 2, 3, 4, 0.5, 0, 0, 0, 0.2, Na3DPoint(0, 0, 0), 0, 0, 0, box));
+        f = box;
+    }
+    f->setMaterial(doc.m_materials.front());
+    auto* warp = new Na3DVImplicitWarp;
+    warp->setExtent(2, 2, 2);
+    set(*warp);
+    f->setWarp(warp);
+    doc.m_figures.push_back(f);
+    const std::wstring path = folder.file(name);
+    save(doc, path);
+    return path;
+}
+
+}  // namespace
+
+// A warp value no sound document holds (a flipped byte's 1e30, a wring of a million) would have
+// the polygoniser throw or run for minutes once the figure joins the document: the reader refuses
+// the file as broken, and neither an open nor a merge changes the open document.
+TEST(NativeBrokenFiles, AbsurdWarpValuesAreABrokenFile) {
+    Folder folder;
+    const struct {
+        const char* name;
+        int kind;
+        void (*set)(Na3DVImplicitWarp&);
+    } refused[] = {
+        {"scale.vlm", 0, [](Na3DVImplicitWarp& w) { w.setScale(1e30f, 1, 1); }},
+        {"shear.vlm", 0, [](Na3DVImplicitWarp& w) { w.setShear(1e30f, 0, 0); }},
+        {"wring.vlm", 0, [](Na3DVImplicitWarp& w) { w.setWring(1e6f, 1e6f, 1e6f); }},
+        {"byte.vlm", 1, [](Na3DVImplicitWarp& w) { w.setWring(0, 0, 2.5e30f); }},
+        {"move.vlm", 2, [](Na3DVImplicitWarp& w) { w.setTranslation(0, -1e30f, 0); }},
+        {"twist.vlm", 2, [](Na3DVImplicitWarp& w) { w.setTwist(0, 0, 1e30f); }},
+        {"bend.vlm", 1, [](Na3DVImplicitWarp& w) { w.setBend(1e30f, 0, 0); }},
+    };
+    for (const auto& c : refused) {
+        const std::wstring path = savedWarp(folder, c.name, c.kind, c.set);
+        CTalvixDoc doc;
+        doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.front()));
+        doc.m_modified = true;
+        std::wstring message;
+        EXPECT_FALSE(openInto(doc, path, &message)) << c.name;
+        EXPECT_EQ(message, kBroken) << c.name;
+        EXPECT_FALSE(insertInto(doc, path, &message)) << c.name;
+        EXPECT_EQ(message, kBroken) << c.name;
+        ASSERT_EQ(doc.m_figures.size(), 1u) << c.name;
+        EXPECT_EQ(doc.m_figures[0]->getType(), kFigPoint);
+        EXPECT_TRUE(doc.m_modified);
+        EXPECT_EQ(doc.m_materials.size(), 1u);
+    }
+    // A chain at the dialog's far ends still reads, with its values.
+    const std::wstring path = savedWarp(folder, "far.vlm", 0, [](Na3DVImplicitWarp& w) {
+        w.setScale(5, 0.1f, 5);
+        w.setShear(100, -100, 0);
+        w.setBend(360, 0, 0);
+        w.setWring(0.8f, 0, 0);
+    });
+    CTalvixDoc doc;
+    ASSERT_TRUE(openInto(doc, path));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    const Na3DVImplicitWarp* w = static_cast<Na3DViewMetaFigure*>(doc.m_figures[0])->getWarp();
+    ASSERT_NE(w, nullptr);
+    float x, y, z;
+    w->getScale(x, y, z);
+    EXPECT_FLOAT_EQ(y, 0.1f);
+    w->getShear(x, y, z);
+    EXPECT_FLOAT_EQ(y, -100);
+}
+
+namespace {
+
+// A point whose addition to a document fails the way a metaball surface fails for want of
+// memory, and one that records what it was told.
+struct TellingPoint : Na3DViewPoint {
+    TellingPoint(bool fail, Na3DViewMaterial* m) : Na3DViewPoint(Na3DPoint(1, 1, 1), m), fail(fail) {}
+    void onAdded(CTalvixDoc* doc) override {
+        ++added;
+        if (fail) throw std::bad_alloc();
+        Na3DViewPoint::onAdded(doc);
+    }
+    void onErased(CTalvixDoc* doc) override {
+        ++erased;
+        Na3DViewPoint::onErased(doc);
+    }
+    bool fail;
+    int added = 0, erased = 0;
+};
+
+}  // namespace
+
+TEST(NativeBrokenFiles, FiguresThatCannotBeAddedLeaveTheDocumentAsItWas) {
+    CTalvixDoc doc;
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.front()));
+    TellingPoint first(false, doc.m_materials.front()), second(false, doc.m_materials.front()),
+        failing(true, doc.m_materials.front());
+    const std::vector<Na3DViewFigureBase*> figures = {&first, &second, &failing};
+    EXPECT_FALSE(naAddFiguresToDocument(doc, figures));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0]->getType(), kFigPoint);
+    // Every figure that was told it joined was told it left, the failing one included.
+    EXPECT_EQ(first.erased, 1);
+    EXPECT_EQ(second.erased, 1);
+    EXPECT_EQ(failing.erased, 1);
+
+    failing.fail = false;
+    EXPECT_TRUE(naAddFiguresToDocument(doc, figures));
+    EXPECT_EQ(doc.m_figures.size(), 4u);
+    doc.m_figures.resize(1);
+}
+
+// The seed of fuzz_vlm_chunks: the inflated chunk stream of a document with every figure kind
+// and every metaball holding a warp chain with every parameter set. Written only when asked:
+// VELMORA_FUZZ_SEED=fuzz/corpus/vlm_chunks/rich.chunks test_fileio
+//   --gtest_also_run_disabled_tests --gtest_filter='*WriteChunkStreamSeed'
+TEST(NativeBrokenFiles, DISABLED_WriteChunkStreamSeed) {
+    const char* out = std::getenv("VELMORA_FUZZ_SEED");
+    ASSERT_NE(out, nullptr);
+    CTalvixDoc doc;
+    buildRichDocument(doc, false);
+    for (Na3DViewMetaFigure* m : allMetaballs(doc.m_materials.front())) {
+        if (!m->getWarp()) m->setWarp(fullWarp());
+        doc.m_figures.push_back(m);
+    }
+    Folder folder;
+    const std::wstring path = folder.file("rich.vlm");
+    save(doc, path);
+    writeAll(QString::fromUtf8(out).toStdWString(), streamOf(readAll(path)));
+}

@@ -12,6 +12,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
+#include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaImplicitManager.h"
 #include "implicit/NaMetaBallFigure.h"
 
@@ -422,4 +423,94 @@ TEST(Polygoniser, FactorIndexIsReplacedOnlyAfterItsReaders) {
     reader.join();
     EXPECT_EQ(misses.load(), 0);
     EXPECT_EQ(m.factorCount(), 151);
+}
+
+// A ball under an extreme warp, added after an ordinary ball the way the document adds factors
+// (the lattice around the first, each addition followed by an update): the update throws nothing
+// and visits at most the budget per surface, while the ordinary ball keeps its surface. Before
+// the budget, the scale and the shear made the update size its region from an inverted box
+// (std::length_error) and the wring polygonised for minutes.
+TEST(Polygoniser, ExtremeWarpsCostNoMoreThanTheBudget) {
+    const struct {
+        const char* name;
+        void (*set)(Na3DVImplicitWarp&);
+    } cases[] = {
+        {"scale x 1e30", [](Na3DVImplicitWarp& w) { w.setScale(1e30f, 1, 1); }},
+        {"shear x 1e30", [](Na3DVImplicitWarp& w) { w.setShear(1e30f, 0, 0); }},
+        {"wring 1e6", [](Na3DVImplicitWarp& w) { w.setWring(1e6f, 1e6f, 1e6f); }},
+        {"wring 2.5e30", [](Na3DVImplicitWarp& w) { w.setWring(0, 0, 2.5e30f); }},
+        {"move 1e30", [](Na3DVImplicitWarp& w) { w.setTranslation(1e30f, 0, 0); }},
+        {"twist 1e30", [](Na3DVImplicitWarp& w) { w.setTwist(0, 0, 1e30f); }},
+    };
+    constexpr long long kBudget = 20000;
+    for (const auto& c : cases) {
+        auto first = ball(0, 0, 0, 1);
+        double b[6];
+        first->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        Manager m(b[0] + 1000.2, b[1] + 1000.2, b[2] + 1000.2, b[3] - 1000.2, b[4] - 1000.2,
+                  b[5] - 1000.2);
+        m.setCellSize(0.1, 0.1, 0.1);
+        m.setCellBudget(kBudget);
+        m.addFactor(first.get());
+        ASSERT_TRUE(m.update());
+        const int alone = m.getPolygonCount();
+        ASSERT_GT(alone, 100);
+
+        auto warped = ball(3, 0, 0, 1);
+        Na3DVImplicitWarp warp;
+        warp.setExtent(2, 2, 2);
+        c.set(warp);
+        warped->setWarp(&warp);
+        m.addFactor(warped.get());
+        EXPECT_NO_THROW(m.update()) << c.name;
+        std::vector<Manager::Voxel*> cells;
+        m.collectCells(cells);
+        EXPECT_LE(static_cast<long long>(cells.size()), 2 * kBudget) << c.name;
+        // Without the warped ball again, the ordinary one has its whole surface back.
+        m.removeFactor(warped.get());
+        EXPECT_NO_THROW(m.update()) << c.name;
+        m.polygonizeAll();
+        EXPECT_EQ(m.getPolygonCount(), alone) << c.name;
+        warped->setWarp(nullptr);
+    }
+}
+
+TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
+    auto m = managerAround(40, 0.5);
+    auto b = ball(0, 0, 0, 10);
+    m->addFactor(b.get());
+    m->polygonizeAll();
+    EXPECT_FALSE(m->budgetExhausted());
+    const int whole = m->getPolygonCount();
+    EXPECT_EQ(m->cellBudget(), Manager::kSurfaceCellBudget);
+
+    m->setCellBudget(300);
+    m->polygonizeAll();
+    EXPECT_TRUE(m->budgetExhausted());
+    EXPECT_GT(m->getPolygonCount(), 0);
+    EXPECT_LT(m->getPolygonCount(), whole);
+    std::vector<Manager::Voxel*> cells;
+    m->collectCells(cells);
+    EXPECT_LE(cells.size(), 300u);
+
+    m->setCellBudget(Manager::kSurfaceCellBudget);
+    m->polygonizeAll();
+    EXPECT_FALSE(m->budgetExhausted());
+    EXPECT_EQ(m->getPolygonCount(), whole);
+
+    // Eight separate surfaces: a full rebuild takes four budgets in all (each seed's own cell
+    // besides), not eight.
+    auto many = managerAround(200, 0.5);
+    std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
+    for (int n = 0; n < 8; ++n) {
+        balls.push_back(ball(-150 + 40 * n, 0, 0, 10));
+        many->addFactor(balls.back().get());
+    }
+    many->setCellBudget(300);
+    many->polygonizeAll();
+    EXPECT_TRUE(many->budgetExhausted());
+    cells.clear();
+    many->collectCells(cells);
+    EXPECT_LE(cells.size(), 4u * 300 + 8);
+    EXPECT_GE(cells.size(), 4u * 300);
 }

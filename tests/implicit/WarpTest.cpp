@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "implicit/Na3DVImplicitWarp.h"
@@ -161,4 +162,54 @@ TEST(Warp, RescaleDialogValuesAndDeletion) {
     copy->fromDialogValues(zero);
     Na3DVImplicitWarp::rebuildOrDelete(copy);
     EXPECT_EQ(copy, nullptr);
+}
+
+// What a document may hold: the dialog's values, even at their ends, lie within the limits;
+// values no sound chain holds (a flipped byte's 1e30, the wring that polygonised for minutes)
+// and non-finite ones do not, whichever parameter holds them.
+TEST(Warp, LimitsKeepOutAbsurdValuesOnly) {
+    Na3DVImplicitWarp sound;
+    sound.setExtent(2, 2, 2);
+    EXPECT_TRUE(sound.withinLimits());
+    // The dialog's extremes, as totals over the extent, stored through the dialog values.
+    const float extremes[24] = {-100, 100, 100, 0.1f,    5,        5,       -36000, 36000,
+                                36000, -1e6f, 1e6f, 1e6f, -1,     1,        1,       -36000,
+                                36000, 36000, -360, 360, 360,    -1,       1,       1};
+    Na3DVImplicitWarp dialog;
+    dialog.setExtent(0.01f, 2, 500);
+    dialog.fromDialogValues(extremes);
+    dialog.rebuild();
+    EXPECT_TRUE(dialog.withinLimits());
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        void (*set)(Na3DVImplicitWarp&, float);
+        float value;
+    } refused[] = {
+        {"move", [](Na3DVImplicitWarp& w, float v) { w.setTranslation(v, 0, 0); }, 1e30f},
+        {"rotation", [](Na3DVImplicitWarp& w, float v) { w.setRotation(0, v, 0); }, 1e30f},
+        {"scale", [](Na3DVImplicitWarp& w, float v) { w.setScale(v, 1, 1); }, 1e30f},
+        {"scale 0", [](Na3DVImplicitWarp& w, float v) { w.setScale(1, v, 1); }, 0},
+        {"shear", [](Na3DVImplicitWarp& w, float v) { w.setShear(v, 0, 0); }, 1e30f},
+        {"taper", [](Na3DVImplicitWarp& w, float v) { w.setTaper(0, 0, v); }, 1e30f},
+        {"twist", [](Na3DVImplicitWarp& w, float v) { w.setTwist(0, 0, v); }, 1e30f},
+        {"bend", [](Na3DVImplicitWarp& w, float v) { w.setBend(v, 0, 0); }, 1e6f},
+        {"wring", [](Na3DVImplicitWarp& w, float v) { w.setWring(v, v, v); }, 1e6f},
+        {"wring byte", [](Na3DVImplicitWarp& w, float v) { w.setWring(0, 0, v); }, 2.5e30f},
+        {"move inf", [](Na3DVImplicitWarp& w, float v) { w.setTranslation(0, v, 0); }, inf},
+        {"shear nan", [](Na3DVImplicitWarp& w, float v) { w.setShear(0, v, 0); }, nan},
+    };
+    for (const auto& c : refused) {
+        Na3DVImplicitWarp w;
+        w.setExtent(2, 2, 2);
+        c.set(w, c.value);
+        EXPECT_FALSE(w.withinLimits()) << c.name;
+    }
+    // A taper per unit length that a zero extent hides from its total.
+    Na3DVImplicitWarp flat;
+    flat.setExtent(2, 2, 0);
+    flat.setTaper(0, 0, 1e30f);
+    EXPECT_FALSE(flat.withinLimits());
 }

@@ -499,13 +499,15 @@ void naEyePositionsFrom3dsCameras(std::vector<Na3DViewEyePosition*>& out, NaView
 }
 
 NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
-                                   std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
+                                   std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
+                                   bool inserting) {
     NaExchangeReadResult result(document);
     QFile file(path);
     // The loader has already told the user about a file it could not reach.
     if (!file.open(QIODevice::ReadOnly)) return result;
     const std::size_t before = list.size();
     NaExchangeAdditions additions(document);
+    additions.setReplacing(!inserting);
     const Na3dsReadResult r = naRead3ds(file, file.size(), QFileInfo(path).absolutePath(),
                                         additions, list, monitor);
     if (!r.ok()) {
@@ -532,7 +534,7 @@ NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
             for (Na3DViewEyePosition* e : eyes) additions.addEyePosition(e);
         }
         const bool textured = !additions.textures().empty();
-        additions.commit();
+        if (inserting) additions.commit();
         if (textured) monitor.showTextures();
     });
     if (!committed) {
@@ -541,5 +543,6 @@ NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
         return result;
     }
     if (r.unreadableImage) result.message = L"読み込めない画像ファイルがありました。";
+    if (!inserting) result.items = std::move(additions);
     return result;
 }

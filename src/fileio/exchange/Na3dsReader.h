@@ -56,8 +56,12 @@ Na3dsReadResult naRead3ds(QIODevice& in, std::int64_t fileSize, const QString& i
 
 // The loader's reader of ".3ds" files: naRead3ds, then, on the user-interface thread, the file's
 // cameras become eye positions and the groups, materials and textures go into the document.
+// Not `inserting` (an open, which replaces the contents): the read sees the document as emptied
+// (NaExchangeAdditions::setReplacing) and everything stays in the result's items, for the caller
+// to commit once the document has been emptied; a failed read leaves the document untouched.
 NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
-                                   std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor);
+                                   std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
+                                   bool inserting = true);
 
 // One eye position per camera, named after it, made by placing `camera` (a copy of the main
 // view's) as the file's camera sees the scene whose box is `box` (max x, y, z, min x, y, z; an

@@ -173,9 +173,6 @@ private:
         }
         const NaOcsMatrix ocs = makeOcsMatrix(n);
         if (closed) points.pop_back();
-        head("LWPOLYLINE", layer);
-        if (closed) m_dxf.integer(70, 1);
-        m_dxf.integer(62, c);
         double elevation = 0;
         std::vector<Na3DPoint> local;
         local.reserve(points.size());
@@ -183,9 +180,19 @@ private:
             local.push_back(toOcs(ocs, p));
             if (std::fabs(local.back().z) > 5e-05) elevation = local.back().z;
         }
+        // The file has no header, so readers that go by subclasses take it for the oldest
+        // version: they read the entity's own values (flags, elevation, normal) before the first
+        // subclass marker and the vertices after the polyline's marker, which the type needs
+        // with its vertex count. Readers that go by group codes alone see the same values.
+        head("LWPOLYLINE", layer);
+        if (closed) m_dxf.integer(70, 1);
+        m_dxf.integer(62, c);
         if (elevation != 0) m_dxf.real(38, elevation);
-        for (const Na3DPoint& q : local) m_dxf.point2(10, q.x, q.y);
         m_dxf.point(210, n);
+        m_dxf.keyword(100, "AcDbEntity");
+        m_dxf.keyword(100, "AcDbPolyline");
+        m_dxf.integer(90, static_cast<int>(local.size()));
+        for (const Na3DPoint& q : local) m_dxf.point2(10, q.x, q.y);
     }
 
     void writeVertexPolyline(const std::vector<Na3DPoint>& points, const std::wstring& layer,

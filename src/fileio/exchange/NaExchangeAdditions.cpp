@@ -24,6 +24,7 @@ NaExchangeAdditions& NaExchangeAdditions::operator=(NaExchangeAdditions&& other)
     if (this == &other) return *this;
     discard();
     m_document = other.m_document;
+    m_replacing = other.m_replacing;
     m_groups.swap(other.m_groups);
     m_materials.swap(other.m_materials);
     m_textures.swap(other.m_textures);
@@ -40,8 +41,13 @@ Na3DViewFigureGroup* NaExchangeAdditions::addGroup(const std::wstring& name) {
 }
 
 Na3DViewMaterial* NaExchangeAdditions::findMaterial(const std::wstring& name) const {
-    auto it = m_document->m_materialNames.find(name);
-    if (it != m_document->m_materialNames.end()) return it->second;
+    if (m_replacing) {
+        Na3DViewMaterial* first = defaultMaterial();
+        if (first && first->m_name == name) return first;
+    } else {
+        auto it = m_document->m_materialNames.find(name);
+        if (it != m_document->m_materialNames.end()) return it->second;
+    }
     for (Na3DViewMaterial* m : m_materials)
         if (m->m_name == name) return m;
     return nullptr;
@@ -72,7 +78,7 @@ void NaExchangeAdditions::addPart(Na3DViewFigureBlock* part) {
 }
 
 int NaExchangeAdditions::nextPartIndex() const {
-    return static_cast<int>(m_document->m_parts.size() + m_parts.size());
+    return static_cast<int>((m_replacing ? 0 : m_document->m_parts.size()) + m_parts.size());
 }
 
 void NaExchangeAdditions::addEyePosition(Na3DViewEyePosition* eye) {

@@ -41,6 +41,12 @@ public:
 
     CTalvixDoc& document() const { return *m_document; }
 
+    // The read is to replace the document's contents (an open, committed after the document
+    // was emptied): of the document only its first material is seen, and parts are numbered
+    // from 0, so that the read finds what it would find in the emptied document.
+    void setReplacing(bool replacing) { m_replacing = replacing; }
+    bool replacing() const { return m_replacing; }
+
     // A new plain group of that name (kept here until committed).
     Na3DViewFigureGroup* addGroup(const std::wstring& name);
     // The material of that name: the document's, else one added here; null when none.
@@ -84,6 +90,7 @@ public:
 
 private:
     CTalvixDoc* m_document;
+    bool m_replacing = false;
     std::vector<Na3DViewFigureGroup*> m_groups;
     std::vector<Na3DViewMaterial*> m_materials;
     std::vector<NaOpenGLTexture*> m_textures;

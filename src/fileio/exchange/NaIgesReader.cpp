@@ -435,6 +435,10 @@ void NaIgesReadContext::read() {
 
 // ---- entry points --------------------------------------------------------------------------------
 
+std::wstring naIgesNothingReadableMessage() {
+    return L"読み込める図形がありませんでした。IGESファイルの曲線、曲面、トリム曲面で書き出してください。";
+}
+
 NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additions,
                             std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
     NaIgesReadResult result;
@@ -442,7 +446,10 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
     try {
         NaIgesReadContext context(data, additions, list, monitor);
         context.read();
-        return result;
+        // A file whose geometry is only in entities this reader does not take (solids and
+        // shells of a boundary representation) would otherwise open as nothing, silently.
+        if (list.size() > before || !additions.parts().empty()) return result;
+        result.message = naIgesNothingReadableMessage();
     } catch (const NaException<int>& e) {
         int code = 0;
         e.getCode(code);
@@ -460,7 +467,8 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
 }
 
 NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
-                                    std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor) {
+                                    std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
+                                    bool inserting) {
     NaExchangeReadResult result(document);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return result;
@@ -468,10 +476,15 @@ NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
     file.close();
     const std::size_t before = list.size();
     NaExchangeAdditions additions(document);
+    additions.setReplacing(!inserting);
     const NaIgesReadResult r = naReadIges(data, additions, list, monitor);
     if (!r.ok()) {
         result.message = r.message;
         result.stopped = r.stopped;
+        return result;
+    }
+    if (!inserting) {
+        result.items = std::move(additions);
         return result;
     }
     if (!monitor.runOnUserThread([&] { additions.commit(); })) {

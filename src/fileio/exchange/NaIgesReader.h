@@ -37,10 +37,17 @@ struct NaIgesReadResult {
 NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additions,
                             std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor);
 
+// The message of a file from which nothing could be read (its geometry only in entities that are
+// not read, such as the solids and shells of a boundary representation). naReadIges gives it, with
+// nothing read, when the file made no figure and no part.
+std::wstring naIgesNothingReadableMessage();
+
 // The loader's reader of ".igs" and ".iges" files: naReadIges, then, on the user-interface
-// thread, the groups, parts and materials go into the document.
+// thread, the groups, parts and materials go into the document. Not `inserting` (an open): as
+// naRead3dsFile, everything stays in the result's items for the caller to commit.
 NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
-                                    std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor);
+                                    std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor,
+                                    bool inserting = true);
 
 // The parameter splitting of the format: fields separated by `parameterDelimiter` up to the first
 // `recordDelimiter`, a Hollerith string nH taking exactly the n characters after the H (which

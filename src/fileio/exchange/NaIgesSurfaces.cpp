@@ -306,10 +306,55 @@ void transformModelCurves(std::vector<NaIgesTrimPair>& pairs, std::size_t from,
         }
 }
 
+// Angles of arcs and revolutions are read into 0..2pi, but writers place the parameter-space
+// trims in their own range of the same angles (a sphere's generatrix from -pi/2 to pi/2 where
+// the arc reads as 3pi/2 to 5pi/2): the face would then lie outside its surface and get no
+// triangle. Per parameter direction, the surface's knots move by a whole turn when that makes
+// the trims' range overlap the surface's range more; the surface itself stays the same.
+void alignToTrims(Na3DNurbsSurface& surface, const std::vector<NaIgesTrimPair>& pairs) {
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const NaIgesTrimPair& p : pairs) {
+        if (!p.parameter) continue;
+        for (const Na2DHPoint& q : p.parameter->getHControlPoints()) {
+            if (!(std::fabs(q[2]) > NaEpsilon)) continue;
+            const double c[2] = {q[0] / q[2], q[1] / q[2]};
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], c[a]);
+                hi[a] = std::max(hi[a], c[a]);
+            }
+        }
+    }
+    std::vector<double> knots[2] = {surface.getKnots(1), surface.getKnots(2)};
+    bool moved = false;
+    for (int a = 0; a < 2; ++a) {
+        double t0, t1;
+        if (!(lo[a] <= hi[a]) || !surface.getParamRange(t0, t1, a + 1)) continue;
+        auto overlap = [&](double shift) {
+            return std::min(hi[a] + shift, t1) - std::max(lo[a] + shift, t0);
+        };
+        double best = 0, bestOverlap = overlap(0);
+        for (const double shift : {kTwoPi, -kTwoPi})
+            if (overlap(shift) > bestOverlap + 1e-9) {
+                best = shift;
+                bestOverlap = overlap(shift);
+            }
+        if (best == 0) continue;
+        // The trims at +shift fit the surface: the surface's range moves by -shift instead.
+        for (double& k : knots[a]) k -= best;
+        moved = true;
+    }
+    if (!moved) return;
+    const std::vector<Na3DHPoint> net = surface.getHControlNet();
+    surface.setData(knots[0], knots[1], surface.getControlPointCount(1),
+                    surface.getControlPointCount(2), net, surface.getDegree(1),
+                    surface.getDegree(2), surface.isClosed(1), surface.isClosed(2));
+}
+
 // The figure of a trimmed surface: the trims first, then the surface, which lines up each
 // model-space trim with its parameter curve and builds the display once.
 Na3DViewNurbsSurface* trimmedFigure(Na3DViewMaterial* material, std::vector<NaIgesTrimPair>& pairs,
                                     std::unique_ptr<Na3DNurbsSurface> surface) {
+    alignToTrims(*surface, pairs);
     auto* figure = new Na3DViewNurbsSurface;
     figure->setMaterial(material);
     for (NaIgesTrimPair& p : pairs) figure->addTrimCurve(p.model.release(), p.parameter.release());

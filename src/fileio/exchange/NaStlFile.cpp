@@ -266,17 +266,30 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
         position += line.length() + 1;
         return true;
     };
+    // Blank lines between facets (and around them, after the solid line and before its end),
+    // as some converters write them, are passed over; a blank line inside a facet stays an error.
+    auto readBetweenFacets = [&]() {
+        do {
+            if (!read()) return false;
+            line.tokens(tokens);
+        } while (tokens.empty());
+        return true;
+    };
     bool firstPass = true;
     for (;;) {
-        if (!read()) return broken();
+        if (firstPass) {
+            if (!read()) return broken();
+            line.tokens(tokens);
+        } else if (!readBetweenFacets()) {
+            return broken();
+        }
         progress.advanceTo(position);
         if (monitor.stopRequested()) return stopped();
-        line.tokens(tokens);
         if (tokens.empty()) return broken();
         if (firstPass) {
             if (!keywordIs(tokens[0], "solid")) return broken();
             firstPass = false;
-            if (!read()) return broken();
+            if (!readBetweenFacets()) return broken();
         } else if (keywordIs(tokens[0], "endsolid") || keywordIs(tokens[0], "end")) {
             return finish(corners, monitor);
         }

@@ -349,6 +349,9 @@ Na3DViewFigureBase* finishMeta(NaFigureReadState& st, std::unique_ptr<Na3DViewMe
     figure->setMaterial(st.material());
     if (r.warp) {
         r.warp->setExtent(extent[0], extent[1], extent[2]);
+        // A value no sound chain holds (a flipped byte's 1e30 scale) would stretch the surface
+        // beyond anything the polygoniser can build: the document is broken.
+        if (!r.warp->withinLimits()) NaBqtFileIO::throwBroken();
         Na3DVImplicitWarp* chain = r.warp.release();
         Na3DVImplicitWarp::rebuildOrDelete(chain);
         figure->setWarp(chain);

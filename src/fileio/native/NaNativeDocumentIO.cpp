@@ -108,7 +108,37 @@ void moveAll(std::vector<T*>& from, std::vector<T*>& to) {
 
 }  // namespace
 
-void naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
+bool naAddFiguresToDocument(CTalvixDoc& doc, const std::vector<Na3DViewFigureBase*>& figures) {
+    size_t added = 0;
+    try {
+        doc.m_figures.reserve(doc.m_figures.size() + figures.size());
+        for (Na3DViewFigureBase* f : figures) {
+            doc.m_figures.push_back(f);
+            ++added;
+            f->onAdded(&doc);
+        }
+        return true;
+    } catch (const std::exception&) {
+    }
+    // Out again, the last first: the polygoniser forgets their factors.
+    for (; added > 0; --added) {
+        Na3DViewFigureBase* f = doc.m_figures.back();
+        doc.m_figures.pop_back();
+        try {
+            f->onErased(&doc);
+        } catch (const std::exception&) {
+        }
+    }
+    // The failed update left the surface empty: rebuild it from the figures that stay.
+    try {
+        doc.SetImplicitVoxelSize(doc.m_voxelSize);
+    } catch (const std::exception&) {
+    }
+    doc.m_sceneChanged = true;
+    return false;
+}
+
+bool naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     doc.ClearContents();
     NaNativeSettings& s = t.settings;
 
@@ -128,10 +158,7 @@ void naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     moveAll(t.parts, doc.m_parts);
     attachSystems(doc, t);
     moveAll(t.eyePositions, doc.m_eyePositions);
-    for (Na3DViewFigureBase* f : t.figures) {
-        doc.m_figures.push_back(f);
-        f->onAdded(&doc);
-    }
+    if (!naAddFiguresToDocument(doc, t.figures)) return false;
     t.figures.clear();
 
     delete doc.m_backgroundImage;
@@ -160,9 +187,10 @@ void naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
     doc.m_materialsChanged = doc.m_ucsListChanged = true;
     doc.m_materialToSelect = nullptr;
+    return true;
 }
 
-void naCommitInsert(CTalvixDoc& doc, NaNativeReadTarget& t,
+bool naCommitInsert(CTalvixDoc& doc, NaNativeReadTarget& t,
                     std::vector<Na3DViewFigureBase*>* figures) {
     for (Na3DViewMaterial* m : t.materials) {
         doc.m_materials.push_back(m);
@@ -177,10 +205,7 @@ void naCommitInsert(CTalvixDoc& doc, NaNativeReadTarget& t,
     if (figures) {
         moveAll(t.figures, *figures);
     } else {
-        for (Na3DViewFigureBase* f : t.figures) {
-            doc.m_figures.push_back(f);
-            f->onAdded(&doc);
-        }
+        if (!naAddFiguresToDocument(doc, t.figures)) return false;
         t.figures.clear();
     }
     if (t.backgroundImage) {
@@ -194,4 +219,5 @@ void naCommitInsert(CTalvixDoc& doc, NaNativeReadTarget& t,
     doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
     doc.m_materialsChanged = doc.m_ucsListChanged = true;
     doc.m_materialToSelect = nullptr;
+    return true;
 }

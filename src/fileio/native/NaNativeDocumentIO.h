@@ -43,11 +43,21 @@ NaNativeReadResult naReadNativeFile(const std::wstring& path, NaNativeReadTarget
                                     NaReadProgress* progress = nullptr,
                                     const std::atomic<bool>* cancel = nullptr);
 
+// Appends the figures to the document's list, each told it was added. Adding may build a metaball
+// surface, which can fail for want of memory (std::bad_alloc, std::length_error): then every
+// figure added here leaves the list again (told so), the surface is rebuilt from what remains,
+// the figures stay the caller's and the result is false. True when all were added.
+bool naAddFiguresToDocument(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures);
+
 // On the user-interface thread after a successful read, inside the views' update bracket:
 // Open: the document's contents become the file's (ClearContents first) with the document-level
 // settings it carried; the views' and render settings stay in `target.settings` for the caller.
-void naCommitOpen(CTalvixDoc& document, NaNativeReadTarget& target);
+// False when the figures could not be added (naAddFiguresToDocument): they stay in `target`, the
+// document holds the file's other items, and the caller empties it.
+bool naCommitOpen(CTalvixDoc& document, NaNativeReadTarget& target);
 // Merge: the file's items go after the document's; its figures into the document's list, or
-// into `figures` when given (paste and import place them first).
-void naCommitInsert(CTalvixDoc& document, NaNativeReadTarget& target,
+// into `figures` when given (paste and import place them first). False when the figures could
+// not be added: they stay in `target`, the items are in the document (the caller's record of
+// the merge takes them out).
+bool naCommitInsert(CTalvixDoc& document, NaNativeReadTarget& target,
                     std::vector<Na3DViewFigureBase*>* figures = nullptr);

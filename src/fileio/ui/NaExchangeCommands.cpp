@@ -17,11 +17,13 @@
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/NaImportPlacement.h"
+#include "fileio/native/NaNativeDocumentIO.h"
 #include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaStlFile.h"
 #include "fileio/exchange/NaVrmlWriter.h"
 #include "fileio/ui/NaFileIODlg.h"
 #include "fileio/ui/NaFileOpenAndAddSizeDlg.h"
+#include "fileio/ui/NaLoadingFrame.h"
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaConstants.h"
@@ -117,9 +119,12 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
     }
     NaDocumentViewHooks* hooks = document.getViewHooks();
     if (hooks) hooks->beginUpdate();
-    for (Na3DViewFigureBase* f : list) {
-        document.m_figures.push_back(f);
-        f->onAdded(&document);
+    if (!naAddFiguresToDocument(document, list)) {
+        deleteFigures(list);
+        command->undo();
+        if (hooks) hooks->endUpdate();
+        naTellBrokenFile(parent);
+        return false;
     }
     document.AddCommand(command.release());
     document.RecountFigureTypes();

@@ -265,38 +265,50 @@ NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, 
 }
 
 // Merge: the file's items after the document's, its figures into `list` or, without one, at the
-// end of the document's figure list (told that they were added).
-void commitInsert(CTalvixDoc& document, LoadedFile& file,
+// end of the document's figure list (told that they were added, after their groups joined the
+// document). False when the figures could not be added: they are deleted, and the items stay in
+// the document for the caller's record of the merge to take out.
+bool commitInsert(CTalvixDoc& document, LoadedFile& file,
                   std::vector<Na3DViewFigureBase*>* list) {
+    std::vector<Na3DViewFigureBase*> own;
+    std::vector<Na3DViewFigureBase*>* into = list ? list : &own;
     if (file.native()) {
-        naCommitInsert(document, file.target, list);
+        naCommitInsert(document, file.target, into);
         if (Na3DViewManager* manager = managerOf(document))
             if (!document.m_textures.empty()) manager->setDrawTexture(true);
-        return;
-    }
-    file.exchange.items.commit();
-    if (list) {
-        list->insert(list->end(), file.figures.begin(), file.figures.end());
     } else {
-        for (Na3DViewFigureBase* f : file.figures) {
-            document.m_figures.push_back(f);
-            f->onAdded(&document);
-        }
+        file.exchange.items.commit();
+        into->insert(into->end(), file.figures.begin(), file.figures.end());
+        file.figures.clear();
+        naRaiseRefreshFlags(document);
     }
-    file.figures.clear();
-    naRaiseRefreshFlags(document);
+    if (list || naAddFiguresToDocument(document, own)) return true;
+    for (Na3DViewFigureBase* f : own) delete f;
+    return false;
 }
 
-// Open: the document's contents become the file's (`clear`: the read left them in place).
-void commitOpen(CTalvixDoc& document, LoadedFile& file, bool clear) {
+// Open: the document's contents become the file's. False when they could not be taken in (the
+// figures could not be added); the document is then left empty.
+bool commitOpen(CTalvixDoc& document, LoadedFile& file) {
     Na3DViewManager* manager = managerOf(document);
     if (manager) manager->beginUpdate();
-    if (file.native()) {
-        naCommitOpen(document, file.target);
-        NaNativeFormat::applyOpenedSettings(manager, file.target.settings);
-    } else {
-        if (clear) document.ClearContents();
-        commitInsert(document, file, nullptr);
+    bool done = false;
+    try {
+        if (file.native()) {
+            done = naCommitOpen(document, file.target);
+            if (done) NaNativeFormat::applyOpenedSettings(manager, file.target.settings);
+        } else {
+            document.ClearContents();
+            done = commitInsert(document, file, nullptr);
+        }
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done) {
+        // Figures first: they refer to the groups and materials the document holds.
+        file.target.discard();
+        file.dropFigures();
+        document.ClearContents();
     }
     document.RecountFigureTypes();
     if (manager) {
@@ -304,6 +316,7 @@ void commitOpen(CTalvixDoc& document, LoadedFile& file, bool clear) {
         if (!document.m_textures.empty()) manager->setDrawTexture(true);
     }
     naRaiseRefreshFlags(document);
+    return done;
 }
 
 }  // namespace
@@ -317,18 +330,19 @@ void naRaiseRefreshFlags(CTalvixDoc& d) {
     d.m_materialToSelect = nullptr;
 }
 
+void naTellBrokenFile(QWidget* parent) {
+    naMessage(QStringLiteral("ファイルが壊れています。"), QMessageBox::Warning,
+              parent ? parent : mainWindow());
+}
+
 bool naReadFile(CTalvixDoc& document, const QString& path) {
+    // Every reader reads apart from the document, which keeps its contents when the read fails.
     LoadedFile file(document);
-    // The native, DXF, STL and CSV readers read apart from the document, which then keeps its
-    // contents when the read fails. The 3DS and IGES readers look up the document's materials
-    // and hand over what they made themselves: they read into the emptied document.
-    const NaExchangeKind kind = naExchangeKindOf(path);
-    const bool apart = kind == NaExchangeKind::Native || kind == NaExchangeKind::Dxf ||
-                       kind == NaExchangeKind::Stl || kind == NaExchangeKind::Csv ||
-                       kind == NaExchangeKind::Unknown;
-    if (!apart) document.ClearContents();
     if (load(document, path, file, false, true, nullptr) != NaLoadOutcome::Read) return false;
-    commitOpen(document, file, apart);
+    if (!commitOpen(document, file)) {
+        naTellBrokenFile(nullptr);
+        return false;
+    }
     return true;
 }
 
@@ -350,7 +364,17 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
         return false;
     }
     if (hooks) hooks->beginUpdate();
-    commitInsert(document, file, nullptr);
+    if (!commitInsert(document, file, nullptr)) {
+        // What the file brought leaves with the record; the document is as it was.
+        step->undo();
+        if (hooks) {
+            hooks->endUpdate();
+            hooks->unfreezeViews();
+            hooks->redrawViews(0);
+        }
+        naTellBrokenFile(nullptr);
+        return false;
+    }
     // The new groups take the pose of the document's time; that posing is part of the merge,
     // not a step of its own.
     {

@@ -50,6 +50,10 @@ NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
                                std::vector<Na3DViewFigureBase*>& list, bool withDialog,
                                QWidget* parent);
 
+// The message of a file whose contents could not be taken into the document (its figures could
+// not be added: naAddFiguresToDocument): "ファイルが壊れています。".
+void naTellBrokenFile(QWidget* parent);
+
 // Raises the flags that make the next paint refresh the scene, the group, material, texture and
 // coordinate-system panes after a read.
 void naRaiseRefreshFlags(CTalvixDoc& document);

@@ -360,10 +360,17 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         const Na3DTMatrix m = naPasteTransform(box, cursor.m_center, angles, sizes, fit);
         for (Na3DViewFigureBase* f : figures) f->transform(m);
     }
-    for (Na3DViewFigureBase* f : figures) {
-        f->setSelected(true);
-        doc.m_figures.push_back(f);
-        f->onAdded(&doc);
+    for (Na3DViewFigureBase* f : figures) f->setSelected(true);
+    if (!naAddFiguresToDocument(doc, figures)) {
+        // What the paste brought leaves with its record: the document is as it was.
+        for (Na3DViewFigureBase* f : figures) delete f;
+        composite->undo();
+        if (manager) {
+            manager->endUpdate();
+            manager->redrawViews(0);
+        }
+        naTellBrokenFile(window());
+        return;
     }
     doc.AddCommand(composite.release());
     doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;

@@ -1,6 +1,9 @@
 // The metaball dialogs as widgets: what they show, what typing changes, and what OK refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -130,8 +133,30 @@ TEST(MetaballDialog, WarpDialogChecksAndStoresItsValues) {
     v[18] = 0;
     v[23] = -1;
     v[12] = 1;
-    v[6] = 720;  // rotation, move and twist are not limited
+    v[6] = 720;  // rotation, move and twist have only wide limits
     EXPECT_EQ(NaWarpImplicitSurfDlg::check(v), L"");
+    // Values no surface can be built from get the range of their group; infinity and NaN,
+    // which read as numbers, are none.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int index;
+        float value;
+        const wchar_t* message;
+    } refused[] = {
+        {0, 1e30f, L"-100 から 100 までの数字を入力してください。"},
+        {7, -1e30f, L"-36000 から 36000 までの数字を入力してください。"},
+        {11, 2e6f, L"-1000000 から 1000000 までの数字を入力してください。"},
+        {17, 1e30f, L"-36000 から 36000 までの数字を入力してください。"},
+        {22, 1e6f, L"-1 から 1 までの数字を入力してください。"},
+        {9, inf, L"数字を入力してください。"},
+        {4, std::numeric_limits<float>::quiet_NaN(), L"数字を入力してください。"},
+    };
+    for (const auto& c : refused) {
+        float w[24];
+        std::copy(v, v + 24, w);
+        w[c.index] = c.value;
+        EXPECT_EQ(NaWarpImplicitSurfDlg::check(w), c.message) << c.index;
+    }
 
     // Through the chain editor: a twist typed for a ball, then cancelled on a new chain.
     Na3DVImplicitWarp* chain = nullptr;

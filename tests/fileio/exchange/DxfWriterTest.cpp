@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -271,6 +272,88 @@ TEST(DxfWriter, AnIndependentReaderCountsTheSameTriangles) {
         QRegularExpression(QStringLiteral("\\nFaces:\\s+(\\d+)")).match(out);
     ASSERT_TRUE(faces.hasMatch()) << out.toStdString();
     EXPECT_EQ(faces.captured(1).toInt(), 13);
+}
+
+// Lightweight polylines carry their subclass markers and vertex count, which a widely used DXF
+// library needs to read the file at all (it refused the whole file, even in its recovery mode).
+// Its reading of every polyline (closed flag, vertices in world coordinates) is ours.
+TEST(DxfWriter, AnIndependentLibraryReadsThePolylinesAsWritten) {
+    CTalvixDoc doc;
+    Na3DViewMaterial* m = doc.m_materials.front();
+    doc.m_figures.push_back(polylineThrough({{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}}, true, m));
+    doc.m_figures.push_back(polylineThrough({{1, 0, 0}, {1, 3, 0}, {1, 3, 2}}, false, m));
+    const QByteArray bytes = written(doc);
+    // Our own order: the markers, then the count, then exactly that many vertices.
+    const auto pairs = pairsOf(bytes);
+    int polylines = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].first != 0 || pairs[i].second != "LWPOLYLINE") continue;
+        ++polylines;
+        std::vector<int> codes;
+        int count = -1, vertices = 0;
+        for (size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k) {
+            codes.push_back(pairs[k].first);
+            if (pairs[k].first == 90) count = pairs[k].second.toInt();
+            if (pairs[k].first == 10) ++vertices;
+        }
+        const auto at = [&codes](int code) {
+            return std::find(codes.begin(), codes.end(), code) - codes.begin();
+        };
+        EXPECT_LT(at(100), at(90));
+        EXPECT_LT(at(90), at(10));
+        EXPECT_EQ(count, vertices);
+    }
+    EXPECT_EQ(polylines, 2);
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
+                                                          {QStringLiteral("/usr/bin")});
+    QProcess probe;
+    if (!python.isEmpty()) {
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
+        probe.waitForFinished(60000);
+    }
+    if (python.isEmpty() || probe.exitCode() != 0)
+        GTEST_SKIP() << "ezdxf (Debian package python3-ezdxf) is not installed: the independent "
+                        "library check of written DXF polylines did not run";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.dxf"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const char* script =
+        "import sys, ezdxf\n"
+        "from ezdxf import recover\n"
+        "for d in (ezdxf.readfile(sys.argv[1]), recover.readfile(sys.argv[1])[0]):\n"
+        "    for e in d.modelspace().query('LWPOLYLINE'):\n"
+        "        print(int(e.closed), ' '.join('%.6f,%.6f,%.6f' % tuple(v) for v in "
+        "e.vertices_in_wcs()))\n";
+    QProcess run;
+    run.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Read, then recovered: the same two polylines each time, as written.
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    const struct {
+        const char* closed;
+        std::vector<Na3DPoint> points;
+    } expected[2] = {{"1", {{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}}},
+                     {"0", {{1, 0, 0}, {1, 3, 0}, {1, 3, 2}}}};
+    for (int line = 0; line < 4; ++line) {
+        const auto& e = expected[line % 2];
+        const QStringList fields = lines[line].split(QLatin1Char(' '));
+        ASSERT_EQ(fields.size(), static_cast<int>(e.points.size()) + 1) << line;
+        EXPECT_EQ(fields[0], QString::fromLatin1(e.closed)) << line;
+        for (size_t k = 0; k < e.points.size(); ++k) {
+            const QStringList xyz = fields[static_cast<int>(k) + 1].split(QLatin1Char(','));
+            ASSERT_EQ(xyz.size(), 3);
+            EXPECT_NEAR(xyz[0].toDouble(), e.points[k].x, 1e-5) << line << " " << k;
+            EXPECT_NEAR(xyz[1].toDouble(), e.points[k].y, 1e-5) << line << " " << k;
+            EXPECT_NEAR(xyz[2].toDouble(), e.points[k].z, 1e-5) << line << " " << k;
+        }
+    }
 }
 
 TEST(DxfWriter, AFileThatCannotBeWrittenKeepsTheOldOne) {

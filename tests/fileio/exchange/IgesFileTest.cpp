@@ -522,3 +522,171 @@ TEST(IgesCurves, AFullCircleAsATrimCurveIsTheClosedCubicOfFourQuarters) {
         }
     }
 }
+
+namespace {
+
+// A closed degree-1 126 through the (u, v) corners, the first repeated at the end.
+std::string uvPolygon(const std::vector<std::pair<double, double>>& corners) {
+    const int n = static_cast<int>(corners.size()) + 1;
+    std::string s = std::to_string(n - 1) + ",1,1,0,1,0";
+    s += ",0";
+    for (int i = 0; i < n; ++i) s += "," + std::to_string(i);
+    s += "," + std::to_string(n - 1);
+    for (int i = 0; i < n; ++i) s += ",1";
+    char b[80];
+    for (int i = 0; i < n; ++i) {
+        const auto& c = corners[static_cast<std::size_t>(i % (n - 1))];
+        std::snprintf(b, sizeof b, ",%.17g,%.17g,0", c.first, c.second);
+        s += b;
+    }
+    s += ",0," + std::to_string(n - 1) + ",0,0,1";
+    return s;
+}
+
+// The figure's model-space triangles: their total area and how many lie flat in z = `flatZ`.
+void areaOf(Na3DViewNurbsSurface& f, double& area, int& flat, double flatZ, int divisions = 8) {
+    f.m_divisions = divisions;
+    f.updateTessellation();
+    area = 0;
+    flat = 0;
+    for (int k = 0; k < f.getTriangleCount(); ++k) {
+        if (!f.isTriangleValid(k)) continue;
+        Na3DPoint p[3], n[3];
+        f.getTriangle(p, n, k);
+        area += crossProduct(p[1] - p[0], p[2] - p[0]).length() / 2;
+        if (std::fabs(p[0].z - flatZ) < 1e-9 && std::fabs(p[1].z - flatZ) < 1e-9 &&
+            std::fabs(p[2].z - flatZ) < 1e-9)
+            ++flat;
+    }
+}
+
+}  // namespace
+
+// Surfaces of revolution trimmed by their whole parameter rectangle, its corners a few 1e-15 off
+// as other CAD kernels write them: the parameter-space triangulation used to keep zero-area
+// slivers along the edge, which became flat triangles covering the end discs (17 % too much area
+// for a cylinder, 43 % for a torus). The area now matches the analytic one within 0.5 %.
+TEST(IgesSurfaces, TrimmedPatchesHaveTheirAnalyticArea) {
+    const double e = 3e-15;
+    const double T = 2 * kPi;
+    const std::vector<std::pair<double, double>> rectangle = {
+        {-e, 2e-15}, {1 + e, -e}, {1 - 2e-15, T + e}, {e, T - 2e-15}};
+    const struct {
+        const char* name;
+        std::vector<IgesEntity> generatrix;  // entities 5 and on; the generatrix is entity 5
+        std::vector<std::pair<double, double>> trim;
+        double area;
+        int divisions;
+    } cases[] = {
+        {"cylinder r 2 h 5", {{110, "2,0,0,2,0,5", 0, 0, 0, "00010000"}}, rectangle, 2 * kPi * 2 * 5,
+         8},
+        {"cone r 1..3 h 5",
+         {{110, "1,0,0,3,0,5", 0, 0, 0, "00010000"}},
+         rectangle,
+         kPi * (1 + 3) * std::sqrt(4.0 + 25.0),
+         8},
+        // A circle of radius 1 about (3, 0, 0), turned from the XY into the XZ plane by its
+        // matrix (entity 3), revolved about z: a torus.
+        {"torus R 3 a 1",
+         {{100, "0,3,0,4,0,4,0", 0, 0, 3, "00010000"}},
+         {{-e, 2e-15}, {T + e, -e}, {T - 2e-15, T + e}, {e, T - 2e-15}},
+         4 * kPi * kPi * 3,
+         16},
+    };
+    for (const auto& c : cases) {
+        // The area with the file's trims, and with the same rectangle's exact corners.
+        double areas[2];
+        for (int exact = 0; exact < 2; ++exact) {
+            std::vector<std::pair<double, double>> trim = c.trim;
+            if (exact)
+                for (auto& [u, v] : trim)
+                    for (double* x : {&u, &v})
+                        for (double at : {0.0, 1.0, T})
+                            if (std::fabs(*x - at) < 1e-9) *x = at;
+            std::vector<IgesEntity> entities = {
+                {110, "0,0,0,0,0,1", 0, 0, 0, "00010000"},
+                {124, "1,0,0,0,0,0,-1,0,0,1,0,0", 0, 0, 0, "00010000"}};
+            entities.insert(entities.end(), c.generatrix.begin(), c.generatrix.end());
+            entities.push_back({120, "1,5,0,6.283185307179586", 0, 0, 0, "00010000"});
+            entities.push_back({126, uvPolygon(trim), 0, 0, 0, "00010000"});
+            entities.push_back({142, "0,7,9,0,1", 0, 0, 0, "00010000"});
+            entities.push_back({144, "7,1,0,11"});
+            Read r(entities);
+            ASSERT_TRUE(r.result.ok()) << c.name << " " << r.message();
+            ASSERT_EQ(r.list.size(), 1u) << c.name;
+            auto* f = r.at<Na3DViewNurbsSurface>(0);
+            ASSERT_NE(f, nullptr);
+            int flat;
+            // The torus finer, so that the chords of its small circle stay within the tolerance.
+            areaOf(*f, areas[exact], flat, 0, c.divisions);
+            EXPECT_EQ(flat, 0) << c.name;
+        }
+        EXPECT_NEAR(areas[0], c.area, 0.005 * c.area) << c.name;
+        EXPECT_NEAR(areas[0], areas[1], 1e-9 * c.area) << c.name;
+    }
+}
+
+// A sphere face as such writers give it: a half circle from -pi/2 to pi/2 revolved a whole
+// turn, its trims at u -pi/2..pi/2. The reader takes the arc's angles as 3pi/2..5pi/2; the
+// surface's range follows the trims (a whole turn's shift), so the face is there, the same as
+// when the trims agree with the reader's range (the first case), or when the revolution starts
+// at a negative angle.
+TEST(IgesSurfaces, ParameterRangesFollowTheTrims) {
+    const double h = kPi / 2, T = 2 * kPi;
+    const struct {
+        const char* name;
+        const char* revolution;
+        std::vector<std::pair<double, double>> trim;
+    } cases[] = {
+        {"trims at 3pi/2..5pi/2", "1,3,0,6.283185307179586",
+         {{3 * h, 0}, {5 * h, 0}, {5 * h, T}, {3 * h, T}}},
+        {"trims at -pi/2..pi/2", "1,3,0,6.283185307179586", {{-h, 0}, {h, 0}, {h, T}, {-h, T}}},
+        {"revolution from -pi", "1,3,-3.141592653589793,3.141592653589793",
+         {{-h, -kPi}, {h, -kPi}, {h, kPi}, {-h, kPi}}},
+    };
+    double reference = 0;
+    int referenceTriangles = 0;
+    for (const auto& c : cases) {
+        // Radius 2 about the origin in the XY plane, from (0, -2) to (0, 2) through (2, 0),
+        // revolved about the y axis.
+        Read r({{110, "0,0,0,0,1,0", 0, 0, 0, "00010000"},
+                {100, "0,0,0,0,-2,0,2", 0, 0, 0, "00010000"},
+                {120, c.revolution, 0, 0, 0, "00010000"},
+                {126, uvPolygon(c.trim), 0, 0, 0, "00010000"},
+                {142, "0,5,7,0,1", 0, 0, 0, "00010000"},
+                {144, "5,1,0,9"}});
+        ASSERT_TRUE(r.result.ok()) << c.name << " " << r.message();
+        ASSERT_EQ(r.list.size(), 1u) << c.name;
+        auto* f = r.at<Na3DViewNurbsSurface>(0);
+        ASSERT_NE(f, nullptr);
+        double area;
+        int flat;
+        areaOf(*f, area, flat, 1e300);
+        EXPECT_GT(f->getTriangleCount(), 50) << c.name;
+        if (referenceTriangles == 0) {
+            reference = area;
+            referenceTriangles = f->getTriangleCount();
+            // The tessellation of a sphere leaves out some of its area, but not much.
+            EXPECT_GT(area, 0.75 * 16 * kPi);
+        }
+        EXPECT_EQ(f->getTriangleCount(), referenceTriangles) << c.name;
+        EXPECT_NEAR(area, reference, 1e-9 * reference) << c.name;
+        // Every vertex on the sphere.
+        for (int k = 0; k < f->getTriangleCount(); ++k) {
+            Na3DPoint p[3], n[3];
+            f->getTriangle(p, n, k);
+            for (const Na3DPoint& q : p) ASSERT_NEAR(q.length(), 2, 1e-6) << c.name;
+        }
+    }
+}
+
+// Geometry only in boundary-representation entities (solid, shell, face, loop, edge and vertex
+// lists): nothing readable, said so, and nothing read.
+TEST(IgesRecords, AFileOfNothingReadableSaysSo) {
+    Read r({{502, "1,0,0,0", 1}, {504, "0", 1}, {508, "0", 1}, {510, "0,1,1,7", 1},
+            {514, "1,9,1", 1}, {186, "11,1,0"}});
+    EXPECT_FALSE(r.result.ok());
+    EXPECT_EQ(r.result.message, naIgesNothingReadableMessage());
+    EXPECT_TRUE(r.list.empty());
+    EXPECT_TRUE(r.additions->empty());
+}

@@ -147,6 +147,8 @@ TEST(StlReader, AsciiVariantsTable) {
         int triangles;  // 0: refused as broken
     };
     const QByteArray f(facet);
+    const QByteArray g("facet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+                       "endloop\n");
     const Case cases[] = {
         {"plain with CR LF",
          QByteArray("solid s\r\n") + QByteArray(f).replace("\n", "\r\n") +
@@ -163,8 +165,17 @@ TEST(StlReader, AsciiVariantsTable) {
          "solid\n" + QByteArray(f).replace("vertex 1 0 0", "vertex 1,0,0") + "endfacet\nendsolid\n",
          0},
         {"solid and endsolid only", "solid s\nendsolid s\n", 0},
-        {"blank line between facets", "solid\n" + f + "endfacet\n\n" + f + "endfacet\nendsolid\n",
+        // Blank lines between facets, as a widely used converter writes them, and around them.
+        {"blank line between facets", "solid\n" + f + "endfacet\n\n" + g + "endfacet\nendsolid\n",
+         2},
+        {"blank lines around the facets",
+         "solid s\r\n\r\n  \r\n" + f + "endfacet\n\t\n\n" + g + "endfacet\n\nendsolid s\n", 2},
+        // Inside a facet a blank line stays an error.
+        {"blank line inside a facet",
+         "solid\n" + QByteArray(f).replace("outer loop\n", "outer loop\n\n") +
+             "endfacet\nendsolid\n",
          0},
+        {"blank line before endfacet", "solid\n" + f + "\nendfacet\nendsolid\n", 0},
         {"stops before endsolid", "solid\n" + f + "endfacet\n", 0},
         {"not a solid", "hello\n" + f + "endfacet\nendsolid\n", 0},
         {"empty file", "", 0},

@@ -24,6 +24,15 @@
 #include "fileio/ui/NaLoadingFrame.h"
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaReadArcSetupDlg.h"
+#include "fileio/exchange/Na3dsWriter.h"
+#include "fileio/exchange/NaIgesReader.h"
+#include "figures/metaball/Na3DViewMetaBall.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "implicit/Na3DVImplicitWarp.h"
+#include "implicit/NaMetaBallFigure.h"
+#include "mesh/NaTPolyMesh.h"
+#include "foundation/Na3DTriangle.h"
+#include "document/NaViewCamera.h"
 #include "mesh/NaPolyLine.h"
 
 using namespace exchange_session;
@@ -106,6 +115,106 @@ TEST(LoadingFrame, AnIgesFileOpensAsTheDocumentWithItsGroup) {
     // The red of the file is a material of the new contents, not one of the old.
     ASSERT_EQ(doc.m_materials.size(), 2u);
     EXPECT_EQ(doc.m_figures[0]->getMaterial(), doc.m_materials[1]);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+}
+
+// Every format reads apart from the document: a file that cannot be read, of any kind, leaves
+// the document's figures, materials and modified flag as they were. The IGES and 3DS readers
+// used to empty the document before reading, so a missing or broken file lost the user's work.
+TEST(LoadingFrame, AFailedOpenOfAnyFormatLeavesTheDocumentAsItWas) {
+    QTemporaryDir dir;
+    const QString warped = dir.filePath(QStringLiteral("warped.vlm"));
+    {
+        // A metaball whose warp holds a flipped byte's scale.
+        CTalvixDoc source;
+        auto* ball = new Na3DViewMetaBall;
+        ball->setGeometry(new NaMetaBallFigure(1, 2, 0.5, Na3DPoint(0, 0, 0), 0, 0, 0, ball));
+        auto* warp = new Na3DVImplicitWarp;
+        warp->setScale(1e30f, 1, 1);
+        ball->setWarp(warp);
+        ball->setMaterial(source.m_materials.front());
+        source.m_figures.push_back(ball);
+        QString error;
+        ASSERT_TRUE(NaNativeFormat::writeFigures(source, {ball}, warped.toStdWString(), error));
+    }
+    // The geometry of a solid only as boundary-representation entities (manifold solid, shell,
+    // face, loop, edge and vertex lists), which this reader does not take.
+    const QByteArray brep = QByteArray::fromStdString(igesFile({{502, "1,0,0,0", 1},
+                                                                {504, "0", 1},
+                                                                {508, "0", 1},
+                                                                {510, "0,1,1,7", 1},
+                                                                {514, "1,9,1", 1},
+                                                                {186, "11,1,0"}}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool create;
+        std::wstring message;
+    } refused[] = {
+        {"missing.igs", {}, false, L"ファイルが開けません。"},
+        {"missing.3ds", {}, false, L"ファイルが開けません。"},
+        {"broken.igs", "not an IGES file at all", true, naIgesBrokenFileMessage()},
+        {"broken.3ds", "not a 3DS file at all", true, L"正しい3dsファイルではありません。"},
+        {"solid.igs", brep, true, naIgesNothingReadableMessage()},
+        {"warped.vlm", {}, false, L"ファイルが壊れています。"},
+    };
+    for (const auto& c : refused) {
+        CTalvixDoc doc;
+        doc.GetMaterialByColor(0x0000FF, true, false);
+        doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), doc.m_materials.back()));
+        doc.m_modified = true;
+        Messages messages;
+        const QString name = QString::fromUtf8(c.name);
+        const QString path = c.create ? writeFile(dir, name, c.bytes) : dir.filePath(name);
+        EXPECT_FALSE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false))
+            << c.name;
+        EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(c.message)}) << c.name;
+        ASSERT_EQ(doc.m_figures.size(), 1u) << c.name;
+        EXPECT_EQ(doc.m_figures[0]->getMaterial(), doc.m_materials[1]) << c.name;
+        EXPECT_EQ(doc.m_materials.size(), 2u) << c.name;
+        EXPECT_TRUE(doc.m_modified) << c.name;
+        // Merging the same file changes nothing either.
+        messages.texts.clear();
+        EXPECT_FALSE(naInsertFile(doc, path)) << c.name;
+        EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(c.message)}) << c.name;
+        EXPECT_EQ(doc.m_figures.size(), 1u) << c.name;
+        EXPECT_EQ(doc.m_materials.size(), 2u) << c.name;
+        EXPECT_TRUE(doc.m_history.empty()) << c.name;
+    }
+}
+
+// A 3DS file opened as the document: its materials and groups replace the document's, and a
+// material the document has by name is the file's own (the read sees the emptied document).
+TEST(LoadingFrame, AThreeDsFileOpensAsTheDocumentOnlyOnceItIsRead) {
+    QTemporaryDir dir;
+    CTalvixDoc source;
+    auto* mesh = new Na3DViewTPolyMesh;
+    {
+        auto* solid = new NaTPolyMesh;
+        solid->addTriangle(Na3DTriangle(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0)),
+                           0);
+        solid->lock();
+        mesh->setGeometry(solid);
+    }
+    Na3DViewMaterial* red = source.GetMaterialByColor(0x0000FF, true, false);
+    mesh->setMaterial(red);
+    source.m_figures.push_back(mesh);
+    const QString path = dir.filePath(QStringLiteral("tri.3ds"));
+    std::wstring message;
+    NaViewCamera camera;
+    ASSERT_TRUE(naExport3dsFile(path, source, camera, message));
+
+    CTalvixDoc doc;
+    Na3DViewMaterial* mine = doc.GetMaterialByColor(0x0000FF, true, false);
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(9, 9, 9), mine));
+    Messages messages;
+    ASSERT_TRUE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false));
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0]->getType(), kFigTriangleMesh);
+    // The figure's material is one of the document's now.
+    const auto& ms = doc.m_materials;
+    EXPECT_NE(std::find(ms.begin(), ms.end(), doc.m_figures[0]->getMaterial()), ms.end());
+    EXPECT_FALSE(doc.m_modified);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
 }
 

@@ -19,19 +19,20 @@ struct Group {
     const char* title;
     int ids[3];
     const char* unit;
-    bool ranged;
     float lo, hi;
 };
-// In the order the deformations are applied.
+// In the order the deformations are applied. Shear, rotation, move and twist have wide ranges
+// that only keep out values no surface can be built from (a 1e30 shear); every range lies
+// within what a document file may hold (Na3DVImplicitWarp::withinLimits).
 const Group kGroups[8] = {
-    {"せん断(1)", {1374, 1375, 1376}, "倍", false, 0, 0},
-    {"拡大(2)", {1370, 1371, 1373}, "倍", true, 0.1f, 5},
-    {"回転(3)", {1181, 1183, 1184}, "度", false, 0, 0},
-    {"移動(4)", {1170, 1171, 1172}, "", false, 0, 0},
-    {"先細り(5)", {1190, 1192, 1194}, "倍", true, -1, 1},
-    {"ねじる(6)", {1173, 1174, 1176}, "度", false, 0, 0},
-    {"曲げる(7)", {1178, 1180, 1187}, "度", true, -360, 360},
-    {"絞る(8)", {1196, 1198, 1200}, "倍", true, -1, 1},
+    {"せん断(1)", {1374, 1375, 1376}, "倍", -100, 100},
+    {"拡大(2)", {1370, 1371, 1373}, "倍", 0.1f, 5},
+    {"回転(3)", {1181, 1183, 1184}, "度", -36000, 36000},
+    {"移動(4)", {1170, 1171, 1172}, "", -1000000, 1000000},
+    {"先細り(5)", {1190, 1192, 1194}, "倍", -1, 1},
+    {"ねじる(6)", {1173, 1174, 1176}, "度", -36000, 36000},
+    {"曲げる(7)", {1178, 1180, 1187}, "度", -360, 360},
+    {"絞る(8)", {1196, 1198, 1200}, "倍", -1, 1},
 };
 
 QColor axisColour(int axis) {
@@ -94,17 +95,19 @@ void NaWarpImplicitSurfDlg::showEvent(QShowEvent* event) {
 }
 
 std::wstring NaWarpImplicitSurfDlg::check(const float v[24]) {
+    // Infinity and NaN read as numbers but are none.
+    for (int i = 0; i < 24; ++i)
+        if (!std::isfinite(v[i])) return L"数字を入力してください。";
     // The scale's own message first: a factor below 0.1 collapses the metaball.
     for (int a = 0; a < 3; ++a)
         if (v[3 + a] < 0.1f) return L"拡大は、0.1より大きな値を指定して下さい。";
     for (int g = 0; g < 8; ++g) {
-        if (!kGroups[g].ranged) continue;
         for (int a = 0; a < 3; ++a) {
             const float x = v[g * 3 + a];
             if (x < kGroups[g].lo || x > kGroups[g].hi)
                 return QStringLiteral("%1 から %2 までの数字を入力してください。")
-                    .arg(static_cast<double>(kGroups[g].lo))
-                    .arg(static_cast<double>(kGroups[g].hi))
+                    .arg(static_cast<double>(kGroups[g].lo), 0, 'g', 10)
+                    .arg(static_cast<double>(kGroups[g].hi), 0, 'g', 10)
                     .toStdWString();
         }
     }
