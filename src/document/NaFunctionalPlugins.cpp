@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "document/NaBackgroundEffectList.h"
 #include "document/NaBqdManager.h"
@@ -14,15 +15,10 @@ namespace {
 
 std::atomic<NaFunctionalPluginLibraries*> g_libraries{nullptr};
 
-template <typename Fn>
-Fn entry(NaFunctionalPluginLibraries* libraries, void* module, const char* name) {
-    return reinterpret_cast<Fn>(libraries->resolve(module, name));
-}
-
 // Names from vfm_getName / vfb_getName, both set to null before the call and copied at once.
 bool readNames(NaFunctionalPluginLibraries* libraries, void* module, const char* getName,
                std::wstring& displayName, std::wstring& key) {
-    auto fn = entry<NaPluginGetNameFn>(libraries, module, getName);
+    auto fn = reinterpret_cast<NaPluginGetNameFn>(libraries->resolve(module, getName));
     if (!fn) return false;
     const char16_t* name = nullptr;
     const char16_t* k = nullptr;
@@ -65,26 +61,23 @@ void* naCopyPluginBuffer(const void* bytes, int32_t size) {
     return copy;
 }
 
-// ---- NaBqmManager -------------------------------------------------------------------------------
+// ---- NaFunctionalPluginInstance -----------------------------------------------------------------
 
-NaBqmManager::NaBqmManager(const NaBqmManager& other) {
+NaFunctionalPluginInstance::NaFunctionalPluginInstance(const NaFunctionalPluginInstance& other)
+    : m_family(other.m_family), m_prefix(other.m_prefix) {
     *this = other;
 }
 
-NaBqmManager::~NaBqmManager() {
+NaFunctionalPluginInstance::~NaFunctionalPluginInstance() {
     naFreePluginBuffer(m_settings);
 }
 
-NaBqmManager& NaBqmManager::operator=(const NaBqmManager& other) {
+NaFunctionalPluginInstance& NaFunctionalPluginInstance::operator=(
+    const NaFunctionalPluginInstance& other) {
     if (this == &other) return *this;
     m_init = other.m_init;
     m_cleanUp = other.m_cleanUp;
     m_setup = other.m_setup;
-    m_getCrossMaterial = other.m_getCrossMaterial;
-    m_getLightCrossParams = other.m_getLightCrossParams;
-    m_brdf = other.m_brdf;
-    m_getVolumeEffect = other.m_getVolumeEffect;
-    m_getVolumeShadow = other.m_getVolumeShadow;
     m_displayName = other.m_displayName;
     m_key = other.m_key;
     void* copy = naCopyPluginBuffer(other.m_settings, other.m_settingsSize);
@@ -95,173 +88,118 @@ NaBqmManager& NaBqmManager::operator=(const NaBqmManager& other) {
     return *this;
 }
 
-bool NaBqmManager::operator==(const NaBqmManager& other) const {
-    if (m_module != other.m_module || m_settingsSize != other.m_settingsSize) return false;
-    if (m_settingsSize <= 0 || m_settings == other.m_settings) return true;
-    if (!m_settings || !other.m_settings) return false;
-    return std::memcmp(m_settings, other.m_settings, static_cast<size_t>(m_settingsSize)) == 0;
+void* NaFunctionalPluginInstance::entry(NaFunctionalPluginLibraries* libraries, void* module,
+                                        const char* name) const {
+    return libraries->resolve(module, (std::string(m_prefix) + name).c_str());
 }
 
-void NaBqmManager::resolveEntries(void* module) {
-    NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
-    m_init = entry<NaPluginSettingsFn>(libs, module, "vfm_init");
-    m_cleanUp = entry<NaPluginSettingsFn>(libs, module, "vfm_cleanUp");
-    m_getCrossMaterial = entry<NaPluginRecordFn>(libs, module, "vfm_getCrossMaterial");
-    m_getLightCrossParams = entry<NaPluginRecordFn>(libs, module, "vfm_getLightCrossParams");
-    m_brdf = entry<NaPluginRecordFn>(libs, module, "vfm_brdf");
-    m_getVolumeEffect = entry<NaPluginRecordFn>(libs, module, "vfm_getVolumeEffect");
-    m_getVolumeShadow = entry<NaPluginRecordFn>(libs, module, "vfm_getVolumeShadow");
+void NaFunctionalPluginInstance::resolveEntries(NaFunctionalPluginLibraries* libraries,
+                                                void* module) {
+    m_init = reinterpret_cast<NaPluginSettingsFn>(entry(libraries, module, "init"));
+    m_cleanUp = reinterpret_cast<NaPluginSettingsFn>(entry(libraries, module, "cleanUp"));
+    resolveFamilyEntries(libraries, module);
 }
 
-bool NaBqmManager::attachByKey(const std::wstring& key) {
+bool NaFunctionalPluginInstance::attachByKey(const std::wstring& key) {
     m_key = key;
     NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
     void* module = nullptr;
     std::wstring name;
-    if (!libs || !libs->find(NaFunctionalPluginLibraries::kMaterials, key, module, name))
-        return false;
+    if (!libs || !libs->find(m_family, key, module, name)) return false;
     m_displayName = name;
-    auto setup = entry<NaPluginSetupFn>(libs, module, "vfm_setup");
+    auto setup = reinterpret_cast<NaPluginSetupFn>(entry(libs, module, "setup"));
     if (!setup) return false;
     m_setup = setup;
-    resolveEntries(module);
+    resolveEntries(libs, module);
     m_module = module;
     return true;
 }
 
-bool NaBqmManager::attachModule(void* module) {
+bool NaFunctionalPluginInstance::attachModule(void* module) {
     NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
     if (!libs || !module) return false;
-    if (!readNames(libs, module, "vfm_getName", m_displayName, m_key)) return false;
-    auto setup = entry<NaPluginSetupFn>(libs, module, "vfm_setup");
+    if (!readNames(libs, module, (std::string(m_prefix) + "getName").c_str(), m_displayName, m_key))
+        return false;
+    auto setup = reinterpret_cast<NaPluginSetupFn>(entry(libs, module, "setup"));
     if (!setup) return false;
     m_setup = setup;
-    resolveEntries(module);
+    resolveEntries(libs, module);
     m_module = nullptr;
     return true;
 }
 
-void NaBqmManager::setSettings(void* buffer, int32_t size) {
+void NaFunctionalPluginInstance::setSettings(void* buffer, int32_t size) {
     if (buffer != m_settings) naFreePluginBuffer(m_settings);
     m_settings = buffer;
     m_settingsSize = buffer ? size : 0;
 }
 
-void NaBqmManager::swapInSettings(void* buffer, int32_t size) {
+void NaFunctionalPluginInstance::swapInSettings(void* buffer, int32_t size) {
     m_settings = buffer;
     m_settingsSize = size;
 }
 
-void NaBqmManager::callInit() const {
+void NaFunctionalPluginInstance::callInit() const {
     if (m_init) m_init(m_settings, m_settingsSize);
 }
 
-void NaBqmManager::callCleanUp() const {
+void NaFunctionalPluginInstance::callCleanUp() const {
     if (m_cleanUp) m_cleanUp(m_settings, m_settingsSize);
 }
 
-bool NaBqmManager::callSetup(int32_t index, int32_t left, int32_t top, int32_t width,
-                             int32_t height) {
+bool NaFunctionalPluginInstance::callSetup(int32_t index, int32_t left, int32_t top, int32_t width,
+                                           int32_t height) {
     if (!m_setup) return false;
     return m_setup(&m_settings, &m_settingsSize, index, left, top, width, height) != 0;
 }
 
-void NaBqmManager::callRecord(NaPluginRecordFn fn, void* record) const {
+void NaFunctionalPluginInstance::callRecord(NaPluginRecordFn fn, void* record) const {
     if (!fn) return;
     naWritePluginRecordHead(record, m_settings, m_settingsSize);
     fn(record);
 }
 
-// ---- NaBqdManager -------------------------------------------------------------------------------
+// ---- NaBqmManager -------------------------------------------------------------------------------
 
-NaBqdManager::NaBqdManager(const NaBqdManager& other) {
-    *this = other;
-}
-
-NaBqdManager::~NaBqdManager() {
-    naFreePluginBuffer(m_settings);
-}
-
-NaBqdManager& NaBqdManager::operator=(const NaBqdManager& other) {
+NaBqmManager& NaBqmManager::operator=(const NaBqmManager& other) {
     if (this == &other) return *this;
-    m_init = other.m_init;
-    m_cleanUp = other.m_cleanUp;
-    m_setup = other.m_setup;
-    m_getColor = other.m_getColor;
-    m_displayName = other.m_displayName;
-    m_key = other.m_key;
-    void* copy = naCopyPluginBuffer(other.m_settings, other.m_settingsSize);
-    naFreePluginBuffer(m_settings);
-    m_settings = copy;
-    m_settingsSize = copy ? other.m_settingsSize : 0;
-    m_module = other.m_module;
+    NaFunctionalPluginInstance::operator=(other);
+    m_getCrossMaterial = other.m_getCrossMaterial;
+    m_getLightCrossParams = other.m_getLightCrossParams;
+    m_brdf = other.m_brdf;
+    m_getVolumeEffect = other.m_getVolumeEffect;
+    m_getVolumeShadow = other.m_getVolumeShadow;
     return *this;
 }
 
-void NaBqdManager::resolveEntries(void* module) {
-    NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
-    m_init = entry<NaPluginSettingsFn>(libs, module, "vfb_init");
-    m_cleanUp = entry<NaPluginSettingsFn>(libs, module, "vfb_cleanUp");
-    m_getColor = entry<NaPluginRecordFn>(libs, module, "vfb_getColor");
+bool NaBqmManager::operator==(const NaBqmManager& other) const {
+    if (module() != other.module() || settingsSize() != other.settingsSize()) return false;
+    if (settingsSize() <= 0 || settings() == other.settings()) return true;
+    if (!settings() || !other.settings()) return false;
+    return std::memcmp(settings(), other.settings(), static_cast<size_t>(settingsSize())) == 0;
 }
 
-bool NaBqdManager::attachByKey(const std::wstring& key) {
-    m_key = key;
-    NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
-    void* module = nullptr;
-    std::wstring name;
-    if (!libs || !libs->find(NaFunctionalPluginLibraries::kBackgrounds, key, module, name))
-        return false;
-    m_displayName = name;
-    auto setup = entry<NaPluginSetupFn>(libs, module, "vfb_setup");
-    if (!setup) return false;
-    m_setup = setup;
-    resolveEntries(module);
-    m_module = module;
-    return true;
+void NaBqmManager::resolveFamilyEntries(NaFunctionalPluginLibraries* libs, void* module) {
+    m_getCrossMaterial =
+        reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "getCrossMaterial"));
+    m_getLightCrossParams =
+        reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "getLightCrossParams"));
+    m_brdf = reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "brdf"));
+    m_getVolumeEffect = reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "getVolumeEffect"));
+    m_getVolumeShadow = reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "getVolumeShadow"));
 }
 
-bool NaBqdManager::attachModule(void* module) {
-    NaFunctionalPluginLibraries* libs = NaFunctionalPluginLibraries::installed();
-    if (!libs || !module) return false;
-    if (!readNames(libs, module, "vfb_getName", m_displayName, m_key)) return false;
-    auto setup = entry<NaPluginSetupFn>(libs, module, "vfb_setup");
-    if (!setup) return false;
-    m_setup = setup;
-    resolveEntries(module);
-    m_module = nullptr;
-    return true;
+// ---- NaBqdManager -------------------------------------------------------------------------------
+
+NaBqdManager& NaBqdManager::operator=(const NaBqdManager& other) {
+    if (this == &other) return *this;
+    NaFunctionalPluginInstance::operator=(other);
+    m_getColor = other.m_getColor;
+    return *this;
 }
 
-void NaBqdManager::setSettings(void* buffer, int32_t size) {
-    if (buffer != m_settings) naFreePluginBuffer(m_settings);
-    m_settings = buffer;
-    m_settingsSize = buffer ? size : 0;
-}
-
-void NaBqdManager::swapInSettings(void* buffer, int32_t size) {
-    m_settings = buffer;
-    m_settingsSize = size;
-}
-
-void NaBqdManager::callInit() const {
-    if (m_init) m_init(m_settings, m_settingsSize);
-}
-
-void NaBqdManager::callCleanUp() const {
-    if (m_cleanUp) m_cleanUp(m_settings, m_settingsSize);
-}
-
-bool NaBqdManager::callSetup(int32_t index, int32_t left, int32_t top, int32_t width,
-                             int32_t height) {
-    if (!m_setup) return false;
-    return m_setup(&m_settings, &m_settingsSize, index, left, top, width, height) != 0;
-}
-
-void NaBqdManager::callGetColor(void* record) const {
-    if (!m_getColor) return;
-    naWritePluginRecordHead(record, m_settings, m_settingsSize);
-    m_getColor(record);
+void NaBqdManager::resolveFamilyEntries(NaFunctionalPluginLibraries* libs, void* module) {
+    m_getColor = reinterpret_cast<NaPluginRecordFn>(entry(libs, module, "getColor"));
 }
 
 // ---- NaBackgroundEffectList ---------------------------------------------------------------------

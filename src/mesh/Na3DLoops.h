@@ -17,6 +17,7 @@
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaPrincipalAxes.h"
 #include "mesh/NaTagListIterator.h"
+#include "mesh/NaTagSegmentSet.h"
 
 // A set of directed chains and closed loops of straight segments, each segment with a value.
 // Each point joins at most two segments; where two meet, the end of one is the start of the
@@ -112,64 +113,45 @@ public:
 };
 
 template <typename T>
-class Na3DLoops : public Na3DFigure {
+class Na3DLoops
+    : public NaTagSegmentSet<Na3DLoops<T>, T, Na3DLoops_PointTag<T>, Na3DLoops_SegmentTag<T>,
+                             Na3DLoops_PointIterator<T>, Na3DLoops_SegmentIterator<T>> {
+    using Base = NaTagSegmentSet<Na3DLoops<T>, T, Na3DLoops_PointTag<T>, Na3DLoops_SegmentTag<T>,
+                                 Na3DLoops_PointIterator<T>, Na3DLoops_SegmentIterator<T>>;
+
 public:
-    using PointTag = Na3DLoops_PointTag<T>;
-    using SegmentTag = Na3DLoops_SegmentTag<T>;
-    using SegmentIterator = Na3DLoops_SegmentIterator<T>;
-    using PointIterator = Na3DLoops_PointIterator<T>;
+    using Base::eraseSegment;
+    using Base::getBoundingBox;
+    using Base::getPointCount;
+    using Base::getSegmentCount;
+    using Base::pointAt;
+    using Base::pointIndexOf;
+    using Base::segmentAt;
+    using Base::segmentIndexOf;
+    using typename Base::PointIterator;
+    using typename Base::PointTag;
+    using typename Base::SegmentIterator;
+    using typename Base::SegmentTag;
 
     Na3DLoops() = default;
-    Na3DLoops(const Na3DLoops&) = delete;
-    Na3DLoops& operator=(const Na3DLoops&) = delete;
     ~Na3DLoops() override { deleteTags(); }
 
-    // Moves every point; the box and the open-point index keep their old values.
-    bool transform(const Na3DTMatrix& m) override {
-        for (PointTag* p : m_points) p->transform(m);
-        return true;
-    }
+    // The box of the points under m (the cached box plays no part).
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
-    }
 
-    // clear, then addSegment of every segment of other in its order; nothing for itself.
-    virtual Na3DLoops& assign(const Na3DLoops& other);
     // One chain (or a loop when the first and last points are equal) through the points.
     // False, nothing changed, for fewer than two points (after dropping a closing duplicate).
     virtual bool setPoints(const std::vector<Na3DPoint>& points);
     // Adds a segment; its start joins an open chain end there, its end an open chain start
     // (within NaEpsilon). False for ends equal within 1e-7.
-    virtual bool addSegment(const Na3DSegment& segment, T value);
-    // False for a null or foreign iterator; else erases and nulls the iterator's tag.
-    virtual bool eraseSegment(SegmentIterator& it);
-    // Erases last - 1 down to first; false when last > count or first > last.
-    virtual bool eraseSegments(int first, int last);
-    virtual bool eraseSegment(int index);
-    virtual void clear();
-    virtual int addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values);
-    virtual std::pair<Na3DSegment, T> getSegment(int index) const;
-    virtual int getPointCount() const { return static_cast<int>(m_points.size()); }
-    virtual int getSegmentCount() const { return static_cast<int>(m_segments.size()); }
-    // Appends every segment and value (the vectors are not cleared).
-    virtual void getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const;
-    virtual bool getPoint(Na3DPoint& out, int index) const;
+    bool addSegment(const Na3DSegment& segment, T value) override;
+    bool eraseSegment(int index) override;
+    void clear() override;
     // Moves a point; the box and the open-point index are not updated.
     virtual bool setPoint(const Na3DPoint& p, int index);
     virtual Na3DPoint* getPointTag(int index) const;
-    virtual bool getSegmentGeometry(Na3DSegment& out, int index) const;
-    virtual bool getValue(T& out, int index) const;
     virtual bool setValue(T value, int index);
-    virtual PointIterator getPointIterator(int index) const;
-    virtual SegmentIterator getSegmentIterator(int index) const;
     virtual bool getSegmentPoints(PointIterator& start, PointIterator& end,
                                   const SegmentIterator& s) const;
     // The segment continuing across end e (0 start, 1 end) of s; false at an open end.
@@ -197,13 +179,6 @@ public:
     // segments' direction; appended to out.
     void getConnectedChains(std::vector<std::vector<SegmentIterator>>& out) const;
 
-    // Internal access for iterators and checks.
-    SegmentTag* segmentAt(int i) const {
-        return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr;
-    }
-    PointTag* pointAt(int i) const { return i >= 0 && i < getPointCount() ? m_points[i] : nullptr; }
-    int segmentIndexOf(const SegmentTag* s) const;
-    int pointIndexOf(const PointTag* p) const;
     size_t openPointCount() const { return m_openPoints.size(); }
 
     // The consistency check of the whole set: "" when every invariant holds, else what failed.
@@ -222,16 +197,16 @@ public:
     }
 
 private:
-    void deleteTags();
-    void widen(const Na3DPoint& p);
-    void emptyBox();
-    bool owns(const SegmentIterator& it) const { return it.tag && it.owner == this; }
+    using Base::emptyBox;
+    using Base::m_box;
+    using Base::m_points;
+    using Base::m_segments;
+    using Base::owns;
+    using Base::widen;
 
-    std::vector<SegmentTag*> m_segments;
-    std::vector<PointTag*> m_points;
+    void deleteTags();
+
     Na3DPOctree<PointTag*> m_openPoints;
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
 };
 
 #include "mesh/Na3DLoops_impl.h"

@@ -13,28 +13,8 @@ void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, doub
 }
 
 template <typename T>
-void Na3DLoops<T>::widen(const Na3DPoint& p) {
-    const double c[3] = {p.x, p.y, p.z};
-    for (int a = 0; a < 3; ++a) {
-        if (c[a] > m_box[a]) m_box[a] = c[a];
-        if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
-    }
-}
-
-template <typename T>
-void Na3DLoops<T>::emptyBox() {
-    for (int a = 0; a < 3; ++a) {
-        m_box[a] = -NaHugeValue;
-        m_box[a + 3] = NaHugeValue;
-    }
-}
-
-template <typename T>
 void Na3DLoops<T>::deleteTags() {
-    for (SegmentTag* s : m_segments) delete s;
-    for (PointTag* p : m_points) delete p;
-    m_segments.clear();
-    m_points.clear();
+    this->deleteTagLists();
     m_openPoints.clear();
 }
 
@@ -42,15 +22,6 @@ template <typename T>
 void Na3DLoops<T>::clear() {
     deleteTags();
     emptyBox();
-}
-
-template <typename T>
-Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other) {
-    if (&other == this) return *this;
-    clear();
-    for (const SegmentTag* s : other.m_segments)
-        addSegment(Na3DSegment(*s->start, *s->end), s->value);
-    return *this;
 }
 
 template <typename T>
@@ -127,16 +98,6 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
 }
 
 template <typename T>
-int Na3DLoops<T>::segmentIndexOf(const SegmentTag* t) const {
-    return NaTagList_indexOf(m_segments, t);
-}
-
-template <typename T>
-int Na3DLoops<T>::pointIndexOf(const PointTag* t) const {
-    return NaTagList_indexOf(m_points, t);
-}
-
-template <typename T>
 bool Na3DLoops<T>::eraseSegment(int index) {
     if (index < 0 || index >= getSegmentCount()) return false;
     SegmentTag* s = m_segments[index];
@@ -159,55 +120,6 @@ bool Na3DLoops<T>::eraseSegment(int index) {
 }
 
 template <typename T>
-bool Na3DLoops<T>::eraseSegment(SegmentIterator& it) {
-    if (!owns(it)) return false;
-    const int index = segmentIndexOf(it.tag);
-    if (index < 0) return false;
-    eraseSegment(index);
-    it.tag = nullptr;
-    return true;
-}
-
-template <typename T>
-bool Na3DLoops<T>::eraseSegments(int first, int last) {
-    if (last > getSegmentCount() || first > last) return false;
-    for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
-    return true;
-}
-
-template <typename T>
-int Na3DLoops<T>::addSegments(const std::vector<Na3DSegment>& segments,
-                              const std::vector<T>& values) {
-    int added = 0;
-    const size_t n = std::min(segments.size(), values.size());
-    for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
-    return added;
-}
-
-template <typename T>
-std::pair<Na3DSegment, T> Na3DLoops<T>::getSegment(int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return {Na3DSegment(), T()};
-    return {Na3DSegment(*s->start, *s->end), s->value};
-}
-
-template <typename T>
-void Na3DLoops<T>::getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const {
-    for (const SegmentTag* s : m_segments) {
-        segments.emplace_back(*s->start, *s->end);
-        values.push_back(s->value);
-    }
-}
-
-template <typename T>
-bool Na3DLoops<T>::getPoint(Na3DPoint& out, int index) const {
-    const PointTag* p = pointAt(index);
-    if (!p) return false;
-    out = Na3DPoint(p->x, p->y, p->z);
-    return true;
-}
-
-template <typename T>
 bool Na3DLoops<T>::setPoint(const Na3DPoint& p, int index) {
     PointTag* t = pointAt(index);
     if (!t) return false;
@@ -223,41 +135,11 @@ Na3DPoint* Na3DLoops<T>::getPointTag(int index) const {
 }
 
 template <typename T>
-bool Na3DLoops<T>::getSegmentGeometry(Na3DSegment& out, int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return false;
-    out = Na3DSegment(*s->start, *s->end);
-    return true;
-}
-
-template <typename T>
-bool Na3DLoops<T>::getValue(T& out, int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return false;
-    out = s->value;
-    return true;
-}
-
-template <typename T>
 bool Na3DLoops<T>::setValue(T value, int index) {
     SegmentTag* s = segmentAt(index);
     if (!s) return false;
     s->value = value;
     return true;
-}
-
-template <typename T>
-typename Na3DLoops<T>::PointIterator Na3DLoops<T>::getPointIterator(int index) const {
-    PointTag* p = pointAt(index);
-    if (!p) return {};
-    return {p, this, -1};
-}
-
-template <typename T>
-typename Na3DLoops<T>::SegmentIterator Na3DLoops<T>::getSegmentIterator(int index) const {
-    SegmentTag* s = segmentAt(index);
-    if (!s) return {};
-    return {s, this, -1};
 }
 
 template <typename T>

@@ -12,6 +12,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "mesh/NaTagListIterator.h"
+#include "mesh/NaTagSegmentSet.h"
 
 // A graph of straight segments in space: a point joins any number of segments, and an end joins
 // whatever point already lies at its position within NaEpsilon, whatever the directions.
@@ -97,52 +98,36 @@ public:
 };
 
 template <typename T>
-class Na3DSegmentVector : public Na3DFigure {
+class Na3DSegmentVector
+    : public NaTagSegmentSet<Na3DSegmentVector<T>, T, Na3DSegmentVector_PointTag<T>,
+                             Na3DSegmentVector_SegmentTag<T>, Na3DSegmentVector_PointIterator<T>,
+                             Na3DSegmentVector_SegmentIterator<T>> {
+    using Base =
+        NaTagSegmentSet<Na3DSegmentVector<T>, T, Na3DSegmentVector_PointTag<T>,
+                        Na3DSegmentVector_SegmentTag<T>, Na3DSegmentVector_PointIterator<T>,
+                        Na3DSegmentVector_SegmentIterator<T>>;
+
 public:
-    using PointTag = Na3DSegmentVector_PointTag<T>;
-    using SegmentTag = Na3DSegmentVector_SegmentTag<T>;
-    using SegmentIterator = Na3DSegmentVector_SegmentIterator<T>;
-    using PointIterator = Na3DSegmentVector_PointIterator<T>;
+    using Base::eraseSegment;
+    using Base::getPointCount;
+    using Base::getSegmentCount;
+    using Base::pointAt;
+    using Base::pointIndexOf;
+    using Base::segmentAt;
+    using Base::segmentIndexOf;
+    using typename Base::PointIterator;
+    using typename Base::PointTag;
+    using typename Base::SegmentIterator;
+    using typename Base::SegmentTag;
 
     Na3DSegmentVector() = default;
-    Na3DSegmentVector(const Na3DSegmentVector&) = delete;
-    Na3DSegmentVector& operator=(const Na3DSegmentVector&) = delete;
     ~Na3DSegmentVector() override { deleteTags(); }
 
-    // Moves every point; the box and the point index keep their old values.
-    bool transform(const Na3DTMatrix& m) override {
-        for (PointTag* p : m_points) p->transform(m);
-        return true;
-    }
-    using Na3DFigure::getBoundingBox;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
-    }
-
-    virtual Na3DSegmentVector& assign(const Na3DSegmentVector& other);
     // Adds a segment whose ends join the points at their positions (the last point first, then
     // the first point found within NaEpsilon). False for ends equal within 1e-7.
-    virtual bool addSegment(const Na3DSegment& segment, T value);
-    virtual bool eraseSegment(SegmentIterator& it);
-    virtual bool eraseSegments(int first, int last);
-    virtual bool eraseSegment(int index);
-    virtual void clear();
-    virtual int addSegments(const std::vector<Na3DSegment>& segments, const std::vector<T>& values);
-    virtual std::pair<Na3DSegment, T> getSegment(int index) const;
-    virtual int getPointCount() const { return static_cast<int>(m_points.size()); }
-    virtual int getSegmentCount() const { return static_cast<int>(m_segments.size()); }
-    virtual void getSegments(std::vector<Na3DSegment>& segments, std::vector<T>& values) const;
-    virtual bool getPoint(Na3DPoint& out, int index) const;
-    virtual bool getSegmentGeometry(Na3DSegment& out, int index) const;
-    virtual bool getValue(T& out, int index) const;
-    virtual PointIterator getPointIterator(int index) const;
-    virtual SegmentIterator getSegmentIterator(int index) const;
+    bool addSegment(const Na3DSegment& segment, T value) override;
+    bool eraseSegment(int index) override;
+    void clear() override;
     // The other segments at end e (0 start, 1 end) of s, in that point's list order.
     virtual bool getNeighbourSegments(std::vector<SegmentIterator>& out, const SegmentIterator& s,
                                       int e) const;
@@ -152,26 +137,19 @@ public:
     // Turns segments so that at every point of two segments one ends where the other starts.
     virtual void orientChains();
 
-    SegmentTag* segmentAt(int i) const {
-        return i >= 0 && i < getSegmentCount() ? m_segments[i] : nullptr;
-    }
-    PointTag* pointAt(int i) const { return i >= 0 && i < getPointCount() ? m_points[i] : nullptr; }
-    int segmentIndexOf(const SegmentTag* s) const;
-    int pointIndexOf(const PointTag* p) const;
-
     // The consistency check of the whole vector: "" when every invariant holds.
     std::string checkConsistency() const;
 
 protected:
-    void deleteTags();
-    void widen(const Na3DPoint& p);
-    bool owns(const SegmentIterator& it) const { return it.tag && it.owner == this; }
+    using Base::m_box;
+    using Base::m_points;
+    using Base::m_segments;
+    using Base::owns;
+    using Base::widen;
 
-    std::vector<SegmentTag*> m_segments;
-    std::vector<PointTag*> m_points;
+    void deleteTags();
+
     Na3DPOctree<PointTag*> m_pointIndex;
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
     PointTag* m_lastPoint = nullptr;
 };
 

@@ -7,20 +7,8 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-void Na3DSegmentVector<T>::widen(const Na3DPoint& p) {
-    const double c[3] = {p.x, p.y, p.z};
-    for (int a = 0; a < 3; ++a) {
-        if (c[a] > m_box[a]) m_box[a] = c[a];
-        if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
-    }
-}
-
-template <typename T>
 void Na3DSegmentVector<T>::deleteTags() {
-    for (SegmentTag* s : m_segments) delete s;
-    for (PointTag* p : m_points) delete p;
-    m_segments.clear();
-    m_points.clear();
+    this->deleteTagLists();
     m_pointIndex.clear();
     m_lastPoint = nullptr;
 }
@@ -28,19 +16,7 @@ void Na3DSegmentVector<T>::deleteTags() {
 template <typename T>
 void Na3DSegmentVector<T>::clear() {
     deleteTags();
-    for (int a = 0; a < 3; ++a) {
-        m_box[a] = -NaHugeValue;
-        m_box[a + 3] = NaHugeValue;
-    }
-}
-
-template <typename T>
-Na3DSegmentVector<T>& Na3DSegmentVector<T>::assign(const Na3DSegmentVector& other) {
-    if (&other == this) return *this;
-    clear();
-    for (const SegmentTag* s : other.m_segments)
-        addSegment(Na3DSegment(*s->start, *s->end), s->value);
-    return *this;
+    this->emptyBox();
 }
 
 template <typename T>
@@ -81,16 +57,6 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
 }
 
 template <typename T>
-int Na3DSegmentVector<T>::segmentIndexOf(const SegmentTag* t) const {
-    return NaTagList_indexOf(m_segments, t);
-}
-
-template <typename T>
-int Na3DSegmentVector<T>::pointIndexOf(const PointTag* t) const {
-    return NaTagList_indexOf(m_points, t);
-}
-
-template <typename T>
 bool Na3DSegmentVector<T>::eraseSegment(int index) {
     if (index < 0 || index >= getSegmentCount()) return false;
     SegmentTag* s = m_segments[index];
@@ -111,88 +77,6 @@ bool Na3DSegmentVector<T>::eraseSegment(int index) {
     delete s;
     if (m_segments.empty()) clear();
     return true;
-}
-
-template <typename T>
-bool Na3DSegmentVector<T>::eraseSegment(SegmentIterator& it) {
-    if (!owns(it)) return false;
-    const int index = segmentIndexOf(it.tag);
-    if (index < 0) return false;
-    eraseSegment(index);
-    it.tag = nullptr;
-    return true;
-}
-
-template <typename T>
-bool Na3DSegmentVector<T>::eraseSegments(int first, int last) {
-    if (last > getSegmentCount() || first > last) return false;
-    for (int i = last - 1; i >= first && i >= 0; --i) eraseSegment(i);
-    return true;
-}
-
-template <typename T>
-int Na3DSegmentVector<T>::addSegments(const std::vector<Na3DSegment>& segments,
-                                      const std::vector<T>& values) {
-    int added = 0;
-    const size_t n = std::min(segments.size(), values.size());
-    for (size_t i = 0; i < n; ++i) added += addSegment(segments[i], values[i]) ? 1 : 0;
-    return added;
-}
-
-template <typename T>
-std::pair<Na3DSegment, T> Na3DSegmentVector<T>::getSegment(int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return {Na3DSegment(), T()};
-    return {Na3DSegment(*s->start, *s->end), s->value};
-}
-
-template <typename T>
-void Na3DSegmentVector<T>::getSegments(std::vector<Na3DSegment>& segments,
-                                       std::vector<T>& values) const {
-    for (const SegmentTag* s : m_segments) {
-        segments.emplace_back(*s->start, *s->end);
-        values.push_back(s->value);
-    }
-}
-
-template <typename T>
-bool Na3DSegmentVector<T>::getPoint(Na3DPoint& out, int index) const {
-    const PointTag* p = pointAt(index);
-    if (!p) return false;
-    out = Na3DPoint(p->x, p->y, p->z);
-    return true;
-}
-
-template <typename T>
-bool Na3DSegmentVector<T>::getSegmentGeometry(Na3DSegment& out, int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return false;
-    out = Na3DSegment(*s->start, *s->end);
-    return true;
-}
-
-template <typename T>
-bool Na3DSegmentVector<T>::getValue(T& out, int index) const {
-    const SegmentTag* s = segmentAt(index);
-    if (!s) return false;
-    out = s->value;
-    return true;
-}
-
-template <typename T>
-typename Na3DSegmentVector<T>::PointIterator Na3DSegmentVector<T>::getPointIterator(
-    int index) const {
-    PointTag* p = pointAt(index);
-    if (!p) return {};
-    return {p, this, -1};
-}
-
-template <typename T>
-typename Na3DSegmentVector<T>::SegmentIterator Na3DSegmentVector<T>::getSegmentIterator(
-    int index) const {
-    SegmentTag* s = segmentAt(index);
-    if (!s) return {};
-    return {s, this, -1};
 }
 
 template <typename T>

@@ -10,47 +10,20 @@
 using namespace NaCurveSurfaceOps;
 using NaNurbsDetail::load;
 
-namespace {
-
-bool curve2DDataValid(const std::vector<double>& knots, const std::vector<Na2DHPoint>& points,
-                      int degree, bool closed) {
-    return NaNurbsDetail::countsValid(static_cast<int>(knots.size()),
-                                      static_cast<int>(points.size()), degree, closed) &&
-           isKnotVectorNonDecreasing(knots) && NaNurbsDetail::pointsUsable<Na2DHPoint, 3>(points);
-}
-
-}  // namespace
-
 Na2DNurbsCurve::Na2DNurbsCurve(const std::vector<double>& knots,
                                const std::vector<Na2DHPoint>& points, int degree, bool closed,
                                bool enforceSpacing, double minSpacing)
-    : m_knots(knots), m_points(points), m_degree(degree), m_closed(closed) {
-    const bool valid = curve2DDataValid(knots, points, degree, closed) &&
-                       (closed || degree < static_cast<int>(points.size()));
-    if (!valid) {
-        m_degree = 0;
-        m_knots.clear();
-        m_points.clear();
-    } else if (enforceSpacing) {
-        enforceMinKnotSpacing(m_knots, minSpacing);
-    }
+    : NaNurbsCurveData(knots, points, degree, closed, enforceSpacing, minSpacing) {
     recalcBoundingBox();
 }
 
-Na2DNurbsCurve::Na2DNurbsCurve(const Na2DNurbsCurve& other)
-    : m_knots(other.m_knots),
-      m_points(other.m_points),
-      m_degree(other.m_degree),
-      m_closed(other.m_closed) {
+Na2DNurbsCurve::Na2DNurbsCurve(const Na2DNurbsCurve& other) : NaNurbsCurveData(other) {
     recalcBoundingBox();
 }
 
 Na2DNurbsCurve& Na2DNurbsCurve::operator=(const Na2DNurbsCurve& other) {
     if (this == &other) return *this;
-    m_knots = other.m_knots;
-    m_points = other.m_points;
-    m_degree = other.m_degree;
-    m_closed = other.m_closed;
+    NaNurbsCurveData::operator=(other);
     recalcBoundingBox();
     return *this;
 }
@@ -60,38 +33,8 @@ Na2DNurbsCurve::~Na2DNurbsCurve() = default;
 bool Na2DNurbsCurve::setData(const std::vector<double>& knots,
                              const std::vector<Na2DHPoint>& points, int degree, bool closed,
                              bool enforceSpacing, double minSpacing) {
-    if (!curve2DDataValid(knots, points, degree, closed)) return false;
-    m_degree = degree;
-    m_knots = knots;
-    if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
-    m_points = points;
-    m_closed = closed;
+    if (!replaceData(knots, points, degree, closed, enforceSpacing, minSpacing)) return false;
     recalcBoundingBox();
-    return true;
-}
-
-bool Na2DNurbsCurve::getParamRange(double& t0, double& t1) const {
-    if (m_degree == 0) return false;
-    t0 = m_knots[m_degree];
-    t1 = m_knots[m_knots.size() - m_degree - 1];
-    return true;
-}
-
-bool Na2DNurbsCurve::getKnot(double& k, unsigned i) const {
-    if (i >= m_knots.size()) return false;
-    k = m_knots[i];
-    return true;
-}
-
-bool Na2DNurbsCurve::getHControlPoint(Na2DHPoint& p, unsigned i) const {
-    if (i >= m_points.size()) return false;
-    p = m_points[i];
-    return true;
-}
-
-bool Na2DNurbsCurve::setHControlPoint(const Na2DHPoint& p, unsigned i) {
-    if (i >= m_points.size() || !NaNurbsDetail::pointUsable<Na2DHPoint, 3>(p)) return false;
-    m_points[i] = p;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/Na2DHPoint.h"
 #include "foundation/Na2DPoint.h"
+#include "nurbs/NaNurbsCurveData.h"
 
 // Rational NURBS curve in a plane: trim and parameter-space curves of surfaces (in u, v), curves
 // read from exchange files and animation curves. Control points are (w·x, w·y, w).
@@ -13,7 +14,7 @@
 // the empty curve by the constructor and refused by setData. Unlike the 3D curve, getHPoint
 // clamps its parameter into the range. The cached box is max x, max y, min x, min y of the
 // Cartesian control points.
-class Na2DNurbsCurve {
+class Na2DNurbsCurve : public NaNurbsCurveData<Na2DHPoint, 3> {
 public:
     Na2DNurbsCurve() { recalcBoundingBox(); }
     Na2DNurbsCurve(const std::vector<double>& knots, const std::vector<Na2DHPoint>& points,
@@ -25,18 +26,6 @@ public:
     bool setData(const std::vector<double>& knots, const std::vector<Na2DHPoint>& points,
                  int degree, bool closed, bool enforceSpacing = false, double minSpacing = 0.1);
 
-    const std::vector<double>& getKnots() const { return m_knots; }
-    const std::vector<Na2DHPoint>& getHControlPoints() const { return m_points; }
-    int getDegree() const { return m_degree; }
-    bool isClosed() const { return m_closed; }
-    int getKnotCount() const { return static_cast<int>(m_knots.size()); }
-    int getControlPointCount() const { return static_cast<int>(m_points.size()); }
-
-    bool getParamRange(double& t0, double& t1) const;
-    bool getKnot(double& k, unsigned i) const;
-    bool getHControlPoint(Na2DHPoint& p, unsigned i) const;
-    // False when out of range or the weight is not above NaEpsilon.
-    bool setHControlPoint(const Na2DHPoint& p, unsigned i);
     bool getControlPoint(Na2DPoint& p, unsigned i) const;
     bool setControlPoint(const Na2DPoint& p, unsigned i);
     void recalcBoundingBox();
@@ -56,9 +45,5 @@ public:
 private:
     bool evalHomogeneous(double* out, double t, int k, double* basisSum) const;
 
-    std::vector<double> m_knots;
-    std::vector<Na2DHPoint> m_points;
-    int m_degree = 0;
-    bool m_closed = false;
     double m_box[4] = {0, 0, 0, 0};
 };

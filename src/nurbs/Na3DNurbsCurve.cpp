@@ -15,18 +15,6 @@ using namespace NaCurveSurfaceOps;
 using NaNurbsDetail::load;
 using NaNurbsDetail::wrap;
 
-namespace {
-
-bool curveDataValid(const std::vector<double>& knots, const std::vector<Na3DHPoint>& points,
-                    int degree, bool closed) {
-    const int N = static_cast<int>(knots.size());
-    const int n = static_cast<int>(points.size());
-    return NaNurbsDetail::countsValid(N, n, degree, closed) && isKnotVectorNonDecreasing(knots) &&
-           NaNurbsDetail::pointsUsable<Na3DHPoint, 4>(points);
-}
-
-}  // namespace
-
 Na3DNurbsCurve::Na3DNurbsCurve() {
     recalcBoundingBox();
 }
@@ -34,34 +22,18 @@ Na3DNurbsCurve::Na3DNurbsCurve() {
 Na3DNurbsCurve::Na3DNurbsCurve(const std::vector<double>& knots,
                                const std::vector<Na3DHPoint>& points, int degree, bool closed,
                                bool enforceSpacing, double minSpacing)
-    : m_knots(knots), m_points(points), m_degree(degree), m_closed(closed) {
-    const int n = static_cast<int>(points.size());
-    const bool valid = curveDataValid(knots, points, degree, closed) && (closed || degree < n);
-    if (!valid) {
-        m_degree = 0;
-        m_knots.clear();
-        m_points.clear();
-    } else if (enforceSpacing) {
-        enforceMinKnotSpacing(m_knots, minSpacing);
-    }
+    : NaNurbsCurveData(knots, points, degree, closed, enforceSpacing, minSpacing) {
     recalcBoundingBox();
 }
 
 Na3DNurbsCurve::Na3DNurbsCurve(const Na3DNurbsCurve& other)
-    : Na3DFigure(),
-      m_knots(other.m_knots),
-      m_points(other.m_points),
-      m_degree(other.m_degree),
-      m_closed(other.m_closed) {
+    : Na3DFigure(), NaNurbsCurveData(other) {
     recalcBoundingBox();
 }
 
 Na3DNurbsCurve& Na3DNurbsCurve::operator=(const Na3DNurbsCurve& other) {
     if (this == &other) return *this;
-    m_knots = other.m_knots;
-    m_points = other.m_points;
-    m_degree = other.m_degree;
-    m_closed = other.m_closed;
+    NaNurbsCurveData::operator=(other);
     recalcBoundingBox();
     return *this;
 }
@@ -71,39 +43,17 @@ Na3DNurbsCurve::~Na3DNurbsCurve() = default;
 bool Na3DNurbsCurve::setData(const std::vector<double>& knots,
                              const std::vector<Na3DHPoint>& points, int degree, bool closed,
                              bool enforceSpacing, double minSpacing) {
-    if (!curveDataValid(knots, points, degree, closed)) return false;
-    m_degree = degree;
-    m_knots = knots;
-    if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
-    m_points = points;
-    m_closed = closed;
+    if (!replaceData(knots, points, degree, closed, enforceSpacing, minSpacing)) return false;
     recalcBoundingBox();
     return true;
 }
 
 bool Na3DNurbsCurve::setData(std::vector<double>&& knots, std::vector<Na3DHPoint>&& points,
                              int degree, bool closed, bool enforceSpacing, double minSpacing) {
-    if (!curveDataValid(knots, points, degree, closed)) return false;
-    m_degree = degree;
-    m_knots = std::move(knots);
-    if (enforceSpacing) enforceMinKnotSpacing(m_knots, minSpacing);
-    m_points = std::move(points);
-    m_closed = closed;
+    if (!replaceData(std::move(knots), std::move(points), degree, closed, enforceSpacing,
+                     minSpacing))
+        return false;
     recalcBoundingBox();
-    return true;
-}
-
-bool Na3DNurbsCurve::getParamRange(double& t0, double& t1) const {
-    if (m_degree == 0) return false;
-    const int N = getKnotCount();
-    t0 = m_knots[m_degree];
-    t1 = m_knots[N - m_degree - 1];
-    return true;
-}
-
-bool Na3DNurbsCurve::getKnot(double& k, unsigned i) const {
-    if (i >= m_knots.size()) return false;
-    k = m_knots[i];
     return true;
 }
 
@@ -121,18 +71,6 @@ int Na3DNurbsCurve::getKnotMultiplicity(double t) const {
     int j = i + 2;
     while (j < N - p && std::fabs(m_knots[j] - t) < NaEpsilon) ++j;
     return j - (i + 1);
-}
-
-bool Na3DNurbsCurve::getHControlPoint(Na3DHPoint& p, unsigned i) const {
-    if (i >= m_points.size()) return false;
-    p = m_points[i];
-    return true;
-}
-
-bool Na3DNurbsCurve::setHControlPoint(const Na3DHPoint& p, unsigned i) {
-    if (i >= m_points.size() || !NaNurbsDetail::pointUsable<Na3DHPoint, 4>(p)) return false;
-    m_points[i] = p;
-    return true;
 }
 
 Na3DHPoint* Na3DNurbsCurve::getHControlPointPtr(unsigned i) {

@@ -5,6 +5,7 @@
 #include "foundation/Na3DFigure.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DPoint.h"
+#include "nurbs/NaNurbsCurveData.h"
 
 class Na3DTMatrix;
 
@@ -27,7 +28,7 @@ class Na3DTMatrix;
 //
 // Evaluation only reads the curve and keeps its scratch arrays local: several threads may read
 // one curve while nobody changes it.
-class Na3DNurbsCurve : public Na3DFigure {
+class Na3DNurbsCurve : public Na3DFigure, public NaNurbsCurveData<Na3DHPoint, 4> {
 public:
     Na3DNurbsCurve();
     Na3DNurbsCurve(const std::vector<double>& knots, const std::vector<Na3DHPoint>& points,
@@ -44,23 +45,12 @@ public:
     bool setData(std::vector<double>&& knots, std::vector<Na3DHPoint>&& points, int degree,
                  bool closed, bool enforceSpacing = false, double minSpacing = 0.1);
 
-    // Raw data, read by the operations library.
-    const std::vector<double>& getKnots() const { return m_knots; }
-    const std::vector<Na3DHPoint>& getHControlPoints() const { return m_points; }
-    int getDegree() const { return m_degree; }
-    bool isClosed() const { return m_closed; }
-    int getKnotCount() const { return static_cast<int>(m_knots.size()); }
-    int getControlPointCount() const { return static_cast<int>(m_points.size()); }
+    // The raw data (getKnots, getHControlPoints, ...) is read by the operations library.
     bool isEmpty() const { return m_degree == 0; }
 
-    bool getParamRange(double& t0, double& t1) const;
-    bool getKnot(double& k, unsigned i) const;
     // Number of knots equal to t (within NaEpsilon) inside the index window 1 .. N - p - 1.
     int getKnotMultiplicity(double t) const;
 
-    bool getHControlPoint(Na3DHPoint& p, unsigned i) const;
-    // False when out of range or when the weight is not above NaEpsilon.
-    bool setHControlPoint(const Na3DHPoint& p, unsigned i);
     Na3DHPoint* getHControlPointPtr(unsigned i);
     bool getWeight(double& w, unsigned i) const;
     bool getControlPoint(Na3DPoint& p, unsigned i) const;
@@ -97,9 +87,5 @@ private:
     // Homogeneous derivatives of orders 0..k at t, as k + 1 rows of four doubles.
     bool evalHomogeneous(double* out, double t, int k) const;
 
-    std::vector<double> m_knots;
-    std::vector<Na3DHPoint> m_points;
-    int m_degree = 0;
-    bool m_closed = false;
     double m_box[6] = {0, 0, 0, 0, 0, 0};
 };

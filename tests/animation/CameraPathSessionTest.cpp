@@ -15,18 +15,14 @@
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "figures/camera/ui/NaCameraPathPropertyDlg.h"
 #include "view/Na3DView.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
 
 template <class F>
 F* addFigure(NaAppSession& s, F* figure) {
-    CTalvixDoc& doc = s.document();
-    doc.m_figures.push_back(figure);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
-    doc.RecountFigureTypes();
+    NaSessionSteps::addAsStep(s.document(), figure);
+    s.document().RecountFigureTypes();
     return figure;
 }
 

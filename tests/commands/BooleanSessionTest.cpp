@@ -16,43 +16,23 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 #include "viewmanager/NaSelectionBeforeCommandHandler.h"
+#include "support/NaSessionSteps.h"
 
 using namespace mesh_test;
 
 namespace {
 
-Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
-    Na3DViewTPolyMesh* f = mesh.release();
-    doc.m_figures.push_back(f);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
-    return f;
-}
+using NaSessionSteps::addAsStep;
+using NaSessionSteps::currentStepName;
 
-double volumeOf(const NaTPolyMesh& s) {
-    double v = 0;
-    for (int i = 0; i < s.getTriangleCount(); ++i) {
-        Na3DTriangle t;
-        s.getTriangle(t, i);
-        v += dotProduct(crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0()),
-                        t.getPoint0());
-    }
-    return v / 6.0;
+Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
+    return addAsStep(doc, mesh.release());
 }
 
 QPoint onView(Na3DView* view, const Na3DPoint& p) {
     double x, y;
     view->frame->worldToScreen(x, y, p);
     return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
-std::wstring currentStepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0)
-        doc.m_history[static_cast<size_t>(doc.m_historyIndex)]->getName(name);
-    return name;
 }
 
 // Once the selection wait of a command shows its dialog: clicks `first`, shift-clicks `second`

@@ -22,20 +22,17 @@
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 #include "viewmanager/NaSelectionBeforeCommandHandler.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
+
+using NaSessionSteps::addAsStep;
+using NaSessionSteps::currentStepName;
 
 QPoint onView(Na3DView* view, const Na3DPoint& p) {
     double x, y;
     view->frame->worldToScreen(x, y, p);
     return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
-std::wstring currentStepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0)
-        doc.m_history[static_cast<size_t>(doc.m_historyIndex)]->getName(name);
-    return name;
 }
 
 // Once the selection wait of a command shows its dialog: clicks `at` in the view and confirms.
@@ -91,12 +88,7 @@ void pressUndo(NaAppSession& session) {
 // A document holding `figure` as its one figure, added as a user step; the main view from the
 // top over the square of half-size `half` about the origin.
 Na3DView* sceneWith(NaAppSession& session, Na3DViewFigureBase* figure, double half) {
-    CTalvixDoc& doc = session.document();
-    doc.m_figures.push_back(figure);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
+    addAsStep(session.document(), figure);
     Na3DViewManager* manager = session.manager();
     Na3DView* view = manager->getMainView();
     view->setTopView();

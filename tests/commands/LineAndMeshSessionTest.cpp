@@ -13,26 +13,18 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "mesh/NaTPolyMesh.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
+
+using NaSessionSteps::addAsStep;
+using NaSessionSteps::currentStepName;
 
 template <class F>
 F* addFigure(CTalvixDoc& doc, F* f) {
     if (!f->getMaterial()) f->setMaterial(doc.m_materials.front());
-    doc.m_figures.push_back(f);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    f->setSelected(true);
-    doc.m_sceneChanged = true;
+    addAsStep(doc, f)->setSelected(true);
     return f;
-}
-
-std::wstring currentStepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0)
-        doc.m_history[static_cast<size_t>(doc.m_historyIndex)]->getName(name);
-    return name;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "document/NaAddCommand.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "support/NaSessionSteps.h"
 
 using namespace mesh_test;
 
@@ -36,23 +37,8 @@ Tris sphereTris(double r, int lat, int lon, double turn) {
     return tris;
 }
 
-double volumeOf(const NaTPolyMesh& s) {
-    double v = 0;
-    for (int i = 0; i < s.getTriangleCount(); ++i) {
-        Na3DTriangle t;
-        s.getTriangle(t, i);
-        v += dotProduct(crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0()),
-                        t.getPoint0());
-    }
-    return v / 6.0;
-}
-
 void addMesh(CTalvixDoc& doc, const Tris& tris) {
-    doc.m_figures.push_back(meshOf(tris).release());
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
+    NaSessionSteps::addAsStep(doc, meshOf(tris).release());
 }
 
 }  // namespace

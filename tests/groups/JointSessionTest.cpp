@@ -26,19 +26,14 @@
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
 
-QPoint onView(Na3DView* view, const Na3DPoint& p) {
-    double x, y;
-    view->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-}
+using NaSessionSteps::onView;
 
 std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 // The rotation of v by `angle` about the unit axis k (right-handed).

@@ -8,6 +8,7 @@
 #include "figures/basic/NaHField.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ TEST(HeightFieldPickSession, ShadedWireframeAndCentre) {
     h->setPosition(Na3DPoint(-4, -4, 0));
     f->setGeometry(h);
     f->setMaterial(doc.GetMaterialByColor(0x8080FF, true, false));
-    doc.m_figures.push_back(f);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
+    NaSessionSteps::addAsStep(doc, f);
     Na3DView* v = s.manager()->getMainView();
     v->setTopView();
     const double mx[3] = {6, 6, 6}, mn[3] = {-6, -6, -6};

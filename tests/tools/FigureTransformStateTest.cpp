@@ -12,6 +12,7 @@
 #include "figures/mesh/MeshTestUtil.h"
 #include "tools/transform/NaObjectExRdState.h"
 #include "tools/transform/NaObjectMoveState.h"
+#include "support/NaSessionSteps.h"
 
 using namespace mesh_test;
 
@@ -42,9 +43,7 @@ void expectNear(const std::vector<Na3DPoint>& a, const std::vector<Na3DPoint>& b
 }
 
 std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 }  // namespace

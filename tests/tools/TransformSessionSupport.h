@@ -20,26 +20,17 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 #include "viewmanager/NaSelectionBeforeCommandHandler.h"
+#include "support/NaSessionSteps.h"
 
 namespace transform_test {
 
 using namespace mesh_test;
 
 inline Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
-    Na3DViewTPolyMesh* f = mesh.release();
-    doc.m_figures.push_back(f);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
-    return f;
+    return NaSessionSteps::addAsStep(doc, mesh.release());
 }
 
-inline QPoint onView(Na3DView* view, const Na3DPoint& p) {
-    double x, y;
-    view->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-}
+using NaSessionSteps::onView;
 
 inline Na3DPoint boxCentre(Na3DViewFigureBase* f) {
     double mx, my, mz, nx, ny, nz;
@@ -70,9 +61,7 @@ inline void selectDuringWait(Na3DViewManager* manager, Na3DView* view, QPoint at
 }
 
 inline std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 // A session with one grey cube of side 30 about the origin, seen from the front with faces drawn.

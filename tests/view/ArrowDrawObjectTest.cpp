@@ -13,17 +13,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x000000FF;
 
-std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 800) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);                                  // looking down Z, X right, Y up
-    const double box[6] = {half, -half, half, -half, half, -half};  // the frame's order
-    f->fitToBox(box);
-    return f;
-}
-
 bool isArrow(uint32_t pixel) {
     const uint32_t drawn = (0xFF * 255 / 256);  // a packed byte as the frame writes it
     return colorNear(pixel, drawn, 3);
@@ -55,7 +44,7 @@ struct Rendered {
 };
 
 Rendered render(NaOpenGLFrame_DrawObject& object, double half) {
-    Rendered r{topFrame(half), {}};
+    Rendered r{NaFramePixels::topFrame(half, 800), {}};
     r.frame->addToolObject(&object);
     EXPECT_TRUE(r.frame->renderToBitmap(&r.bmp));
     return r;

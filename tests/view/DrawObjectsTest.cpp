@@ -15,33 +15,13 @@
 
 namespace {
 
+using NaFramePixels::drawn;
+using NaFramePixels::topFrame;
+
 constexpr uint32_t kClear = 0x00003300;
 
-// A frame looking straight down Z (X right, Y up) at the square |x|, |y| <= half.
-std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 200) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {half, -half, half, -half, half, -half};
-    f->fitToBox(box);
-    return f;
-}
-
 bool anyNear(const NaBmp& bmp, int x, int y, uint32_t color, int radius = 1) {
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            if (colorNear(pixelAt(bmp, x + dx, y + dy), color, 3)) return true;
-    return false;
-}
-
-uint32_t drawn(uint32_t packed) {
-    // What the frame writes for a packed colour: each byte times 255/256.
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8)
-        out |= static_cast<uint32_t>(((packed >> s) & 0xFF) * 255 / 256) << s;
-    return out;
+    return NaFramePixels::anyNear(bmp, x, y, color, radius, 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaBmp.h"
+#include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -115,17 +116,8 @@ public:
     double half;
 };
 
-// Pixel of a bitmap at a window point (y downwards), as 0x00BBGGRR.
-inline uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
-    uint8_t r = 0, g = 0, b = 0;
-    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
-    return r | (g << 8) | (b << 16);
-}
+using NaFramePixels::pixelAt;
 
 inline bool colorNear(uint32_t a, uint32_t b, int tol = 2) {
-    for (int s = 0; s < 24; s += 8) {
-        const int ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
-        if (std::abs(ca - cb) > tol) return false;
-    }
-    return true;
+    return NaFramePixels::colorNear(a, b, tol);
 }

@@ -457,61 +457,32 @@ void Na3DVMetaPyramidDrawObject::drawOutline(NaOpenGLFrame* frame) {
 
 // ---- cone and cylinder ----------------------------------------------------------------------
 
-namespace {
-double roundedInset(const Na3DViewMetaAxialFigure* f, double factorRoundness) {
-    return (1 - f->halfValueRadius()) * factorRoundness;
-}
-}  // namespace
+Na3DVMetaAxialDrawObject::Na3DVMetaAxialDrawObject(Na3DViewMetaAxialFigure* figure, bool apex)
+    : Na3DVMetaRoundedDrawObject(figure), m_apex(apex) {}
 
-Na3DVMetaConeDrawObject::Na3DVMetaConeDrawObject(Na3DViewMetaCone* figure)
-    : Na3DVMetaRoundedDrawObject(figure) {}
-
-double Na3DVMetaConeDrawObject::inset() const {
-    auto* f = static_cast<Na3DViewMetaCone*>(m_figure);
-    return roundedInset(f, f->coneFactor() ? f->coneFactor()->getRoundness() : f->getRoundness());
+double Na3DVMetaAxialDrawObject::inset() const {
+    auto* f = static_cast<Na3DViewMetaAxialFigure*>(m_figure);
+    return (1 - f->halfValueRadius()) * f->factorRoundness();
 }
 
-void Na3DVMetaConeDrawObject::drawOutline(NaOpenGLFrame* frame) {
-    auto* f = static_cast<Na3DViewMetaCone*>(m_figure);
+void Na3DVMetaAxialDrawObject::drawOutline(NaOpenGLFrame* frame) {
+    auto* f = static_cast<Na3DViewMetaAxialFigure*>(m_figure);
     const double r = kCurveEnlargement * f->getVisibleRadius(), h = f->getVisibleHeight();
     const Na3DTMatrix place = placementOf(f->getCenter(), *f);
     const Outline out(f->getWarp(), &place, Na3DPoint());
-    out.circle([&](double c, double s, double& x, double& y, double& z) {
-        x = r * c;
-        y = r * s;
-        z = -h / 2;
-    });
-    const Na3DPoint from[4] = {{r, 0, -h / 2}, {0, r, -h / 2}, {-r, 0, -h / 2}, {0, -r, -h / 2}};
-    const Na3DPoint apex(0, 0, h / 2);
-    const Na3DPoint to[4] = {apex, apex, apex, apex};
-    out.edges(from, to, 4);
-    const double lengths[3] = {r, r, h / 2};
-    drawAxes(frame, place, lengths);
-}
-
-Na3DVMetaCylinderDrawObject::Na3DVMetaCylinderDrawObject(Na3DViewMetaCylinder* figure)
-    : Na3DVMetaRoundedDrawObject(figure) {}
-
-double Na3DVMetaCylinderDrawObject::inset() const {
-    auto* f = static_cast<Na3DViewMetaCylinder*>(m_figure);
-    return roundedInset(
-        f, f->cylinderFactor() ? f->cylinderFactor()->getRoundness() : f->getRoundness());
-}
-
-void Na3DVMetaCylinderDrawObject::drawOutline(NaOpenGLFrame* frame) {
-    auto* f = static_cast<Na3DViewMetaCylinder*>(m_figure);
-    const double r = kCurveEnlargement * f->getVisibleRadius(), h = f->getVisibleHeight();
-    const Na3DTMatrix place = placementOf(f->getCenter(), *f);
-    const Outline out(f->getWarp(), &place, Na3DPoint());
-    for (const double z0 : {-h / 2, h / 2})
+    for (const double z0 : {-h / 2, h / 2}) {
+        if (m_apex && z0 > 0) break;
         out.circle([&](double c, double s, double& x, double& y, double& z) {
             x = r * c;
             y = r * s;
             z = z0;
         });
+    }
     const Na3DPoint from[4] = {{r, 0, -h / 2}, {0, r, -h / 2}, {-r, 0, -h / 2}, {0, -r, -h / 2}};
-    const Na3DPoint to[4] = {{r, 0, h / 2}, {0, r, h / 2}, {-r, 0, h / 2}, {0, -r, h / 2}};
-    out.edges(from, to, 4);
+    const Na3DPoint apex(0, 0, h / 2);
+    const Na3DPoint top[4] = {{r, 0, h / 2}, {0, r, h / 2}, {-r, 0, h / 2}, {0, -r, h / 2}};
+    const Na3DPoint cone[4] = {apex, apex, apex, apex};
+    out.edges(from, m_apex ? cone : top, 4);
     const double lengths[3] = {r, r, h / 2};
     drawAxes(frame, place, lengths);
 }

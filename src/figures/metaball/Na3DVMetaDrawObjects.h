@@ -113,22 +113,17 @@ protected:
     void drawOutline(NaOpenGLFrame* frame) override;
 };
 
-class Na3DVMetaConeDrawObject : public Na3DVMetaRoundedDrawObject {
+// The cone (apex: its side edges meet at the top) or the cylinder (a second circle on top).
+class Na3DVMetaAxialDrawObject : public Na3DVMetaRoundedDrawObject {
 public:
-    explicit Na3DVMetaConeDrawObject(Na3DViewMetaCone* figure);
+    Na3DVMetaAxialDrawObject(Na3DViewMetaAxialFigure* figure, bool apex);
 
 protected:
     double inset() const override;
     void drawOutline(NaOpenGLFrame* frame) override;
-};
 
-class Na3DVMetaCylinderDrawObject : public Na3DVMetaRoundedDrawObject {
-public:
-    explicit Na3DVMetaCylinderDrawObject(Na3DViewMetaCylinder* figure);
-
-protected:
-    double inset() const override;
-    void drawOutline(NaOpenGLFrame* frame) override;
+private:
+    bool m_apex;
 };
 
 class Na3DVMetaTorusDrawObject : public Na3DVMetaRoundedDrawObject {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "figures/metaball/Na3DVMetaDrawObjects.h"
 #include "implicit/NaMetaConeFigure.h"
@@ -54,32 +55,38 @@ void Na3DViewMetaAxialFigure::applyMatrix(const Na3DTMatrix& m, bool commandRule
     tiltFrom(n);
 }
 
-// ---- cone -----------------------------------------------------------------------------------
+// ---- the factor's side ---------------------------------------------------------------------
 
-NaMetaConeFigure* Na3DViewMetaCone::coneFactor() const {
-    return dynamic_cast<NaMetaConeFigure*>(m_geometry);
+template <class Factor>
+Factor* Na3DViewMetaAxialFigureOf<Factor>::factor() const {
+    return dynamic_cast<Factor*>(m_geometry);
 }
 
-Na3DVImplicitFactorBase* Na3DViewMetaCone::factorBase() const {
-    return coneFactor();
+template <class Factor>
+Na3DVImplicitFactorBase* Na3DViewMetaAxialFigureOf<Factor>::factorBase() const {
+    return factor();
 }
 
-Na3DFigure* Na3DViewMetaCone::cloneGeometry() {
-    return coneFactor() ? new NaMetaConeFigure(*coneFactor()) : nullptr;
+template <class Factor>
+Na3DFigure* Na3DViewMetaAxialFigureOf<Factor>::cloneGeometry() {
+    return factor() ? new Factor(*factor()) : nullptr;
 }
 
-void Na3DViewMetaCone::setFactorShape(double radius, double height, double roundness, double tx,
-                                      double ty, double tz, const Na3DPoint& centre) {
-    if (NaMetaConeFigure* f = coneFactor())
-        f->setShape(radius, height, roundness, tx, ty, tz, centre);
+template <class Factor>
+void Na3DViewMetaAxialFigureOf<Factor>::setFactorShape(double radius, double height,
+                                                       double roundness, double tx, double ty,
+                                                       double tz, const Na3DPoint& centre) {
+    if (Factor* f = factor()) f->setShape(radius, height, roundness, tx, ty, tz, centre);
 }
 
-double Na3DViewMetaCone::factorRoundness() const {
-    return coneFactor() ? coneFactor()->getRoundness() : m_roundness;
+template <class Factor>
+double Na3DViewMetaAxialFigureOf<Factor>::factorRoundness() const {
+    return factor() ? factor()->getRoundness() : m_roundness;
 }
 
-void Na3DViewMetaCone::fromFactor() {
-    NaMetaConeFigure* f = coneFactor();
+template <class Factor>
+void Na3DViewMetaAxialFigureOf<Factor>::fromFactor() {
+    Factor* f = factor();
     if (!f) return;
     m_radius = f->getRadius();
     m_height = f->getHeight();
@@ -88,13 +95,16 @@ void Na3DViewMetaCone::fromFactor() {
     m_centre = f->getCentrePoint();
 }
 
-NaOpenGLFrame_DrawObject* Na3DViewMetaCone::newDrawObject() {
-    return new Na3DVMetaConeDrawObject(this);
+template <class Factor>
+NaOpenGLFrame_DrawObject* Na3DViewMetaAxialFigureOf<Factor>::newDrawObject() {
+    return new Na3DVMetaAxialDrawObject(this, std::is_same_v<Factor, NaMetaConeFigure>);
 }
 
-Na3DViewMetaCone::ShapeState Na3DViewMetaCone::shapeState() const {
+template <class Factor>
+typename Na3DViewMetaAxialFigureOf<Factor>::ShapeState
+Na3DViewMetaAxialFigureOf<Factor>::shapeState() const {
     ShapeState s;
-    if (const NaMetaConeFigure* f = coneFactor()) {
+    if (const Factor* f = factor()) {
         s.centre = f->getCentrePoint();
         s.radius = f->getRadius();
         s.height = f->getHeight();
@@ -104,9 +114,15 @@ Na3DViewMetaCone::ShapeState Na3DViewMetaCone::shapeState() const {
     return s;
 }
 
-void Na3DViewMetaCone::setShapeState(const ShapeState& s) {
+template <class Factor>
+void Na3DViewMetaAxialFigureOf<Factor>::setShapeState(const ShapeState& s) {
     setParameters(s.radius, s.height, s.roundness, s.tilt[0], s.tilt[1], s.tilt[2], s.centre);
 }
+
+template class Na3DViewMetaAxialFigureOf<NaMetaConeFigure>;
+template class Na3DViewMetaAxialFigureOf<NaMetaCylinderFigure>;
+
+// ---- cone -----------------------------------------------------------------------------------
 
 NaCommandBase* Na3DViewMetaCone::newPropertyCommand() {
     return new Na3DVMetaConeCPropCommand(m_document, this);
@@ -114,50 +130,11 @@ NaCommandBase* Na3DViewMetaCone::newPropertyCommand() {
 
 // ---- cylinder -------------------------------------------------------------------------------
 
-NaMetaCylinderFigure* Na3DViewMetaCylinder::cylinderFactor() const {
-    return dynamic_cast<NaMetaCylinderFigure*>(m_geometry);
-}
-
-Na3DVImplicitFactorBase* Na3DViewMetaCylinder::factorBase() const {
-    return cylinderFactor();
-}
-
-Na3DFigure* Na3DViewMetaCylinder::cloneGeometry() {
-    return cylinderFactor() ? new NaMetaCylinderFigure(*cylinderFactor()) : nullptr;
-}
-
-void Na3DViewMetaCylinder::setFactorShape(double radius, double height, double roundness, double tx,
-                                          double ty, double tz, const Na3DPoint& centre) {
-    if (NaMetaCylinderFigure* f = cylinderFactor())
-        f->setShape(radius, height, roundness, tx, ty, tz, centre);
-}
-
-double Na3DViewMetaCylinder::factorRoundness() const {
-    return cylinderFactor() ? cylinderFactor()->getRoundness() : m_roundness;
-}
-
-void Na3DViewMetaCylinder::fromFactor() {
-    NaMetaCylinderFigure* f = cylinderFactor();
-    if (!f) return;
-    m_radius = f->getRadius();
-    m_height = f->getHeight();
-    m_roundness = f->getRoundness();
-    f->getAngles(m_tilt[0], m_tilt[1], m_tilt[2]);
-    m_centre = f->getCentrePoint();
-}
-
-NaOpenGLFrame_DrawObject* Na3DViewMetaCylinder::newDrawObject() {
-    return new Na3DVMetaCylinderDrawObject(this);
-}
-
 Na3DViewMetaCylinder::ShapeState Na3DViewMetaCylinder::shapeState() const {
     ShapeState s;
+    static_cast<Na3DViewMetaAxialFigureOf::ShapeState&>(s) =
+        Na3DViewMetaAxialFigureOf::shapeState();
     if (const NaMetaCylinderFigure* f = cylinderFactor()) {
-        s.centre = f->getCentrePoint();
-        s.radius = f->getRadius();
-        s.height = f->getHeight();
-        s.roundness = f->getRoundness();
-        f->getAngles(s.tilt[0], s.tilt[1], s.tilt[2]);
         s.topClosed = f->m_topClosed;
         s.bottomClosed = f->m_bottomClosed;
     }
@@ -169,7 +146,7 @@ void Na3DViewMetaCylinder::setShapeState(const ShapeState& s) {
         f->m_topClosed = s.topClosed;
         f->m_bottomClosed = s.bottomClosed;
     }
-    setParameters(s.radius, s.height, s.roundness, s.tilt[0], s.tilt[1], s.tilt[2], s.centre);
+    Na3DViewMetaAxialFigureOf::setShapeState(s);
 }
 
 NaCommandBase* Na3DViewMetaCylinder::newPropertyCommand() {

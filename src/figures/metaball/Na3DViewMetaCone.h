@@ -27,11 +27,12 @@ public:
         return m_height - 2 * m_roundness + 2 * halfValueRadius() * m_roundness;
     }
     double getVisibleRoundness() const { return halfValueRadius() * m_roundness; }
+    // The roundness the factor holds (the figure's own without a factor).
+    virtual double factorRoundness() const = 0;
 
 protected:
     virtual void setFactorShape(double radius, double height, double roundness, double tx,
                                 double ty, double tz, const Na3DPoint& centre) = 0;
-    virtual double factorRoundness() const = 0;
     void toFactor() override;
     void warpExtent(float& ex, float& ey, float& ez) const override;
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
@@ -39,8 +40,10 @@ protected:
     double m_radius = 0, m_height = 0, m_roundness = 0;
 };
 
-// The cone metaball (type 19), apex up along local z; its factor is a NaMetaConeFigure.
-class Na3DViewMetaCone : public Na3DViewMetaAxialFigure {
+// The cone or the cylinder over its factor (a NaMetaConeFigure or NaMetaCylinderFigure): what
+// the two do alike with it.
+template <class Factor>
+class Na3DViewMetaAxialFigureOf : public Na3DViewMetaAxialFigure {
 public:
     struct ShapeState {
         Na3DPoint centre;
@@ -48,17 +51,12 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    int getType() override { return kFigConeMetaBall; }
     Na3DFigure* cloneGeometry() override;
-    NaMetaConeFigure* coneFactor() const;
+    Factor* factor() const;
 
+    // Read from the factor (all zero without one); set through setParameters.
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 protected:
     Na3DVImplicitFactorBase* factorBase() const override;
@@ -67,23 +65,33 @@ protected:
     double factorRoundness() const override;
     void fromFactor() override;
     NaOpenGLFrame_DrawObject* newDrawObject() override;
+};
+
+// The cone metaball (type 19), apex up along local z.
+class Na3DViewMetaCone : public Na3DViewMetaAxialFigureOf<NaMetaConeFigure> {
+public:
+    int getType() override { return kFigConeMetaBall; }
+    NaMetaConeFigure* coneFactor() const { return factor(); }
+    NaCommandBase* newPropertyCommand() override;
+
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
+
+protected:
     Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaCone; }
 };
 
-// The cylinder metaball (type 14) along local z, each end closed or open; its factor is a
-// NaMetaCylinderFigure, which holds the two end flags.
-class Na3DViewMetaCylinder : public Na3DViewMetaAxialFigure {
+// The cylinder metaball (type 14) along local z, each end closed or open; its factor holds the
+// two end flags.
+class Na3DViewMetaCylinder : public Na3DViewMetaAxialFigureOf<NaMetaCylinderFigure> {
 public:
-    struct ShapeState {
-        Na3DPoint centre;
-        double radius = 0, height = 0, roundness = 0;
-        double tilt[3] = {0, 0, 0};
+    struct ShapeState : Na3DViewMetaAxialFigureOf::ShapeState {
         bool topClosed = true, bottomClosed = true;
     };
 
     int getType() override { return kFigCylinderMetaBall; }
-    Na3DFigure* cloneGeometry() override;
-    NaMetaCylinderFigure* cylinderFactor() const;
+    NaMetaCylinderFigure* cylinderFactor() const { return factor(); }
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
@@ -94,12 +102,6 @@ public:
                                CTalvixDoc* document);
 
 protected:
-    Na3DVImplicitFactorBase* factorBase() const override;
-    void setFactorShape(double radius, double height, double roundness, double tx, double ty,
-                        double tz, const Na3DPoint& centre) override;
-    double factorRoundness() const override;
-    void fromFactor() override;
-    NaOpenGLFrame_DrawObject* newDrawObject() override;
     Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaCylinder; }
 };
 

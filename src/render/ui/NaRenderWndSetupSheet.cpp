@@ -110,26 +110,16 @@ struct Builder {
         });
         return c;
     }
-    QLineEdit* real(double& field) {
+    // A real edit of a double or float field.
+    template <class Real>
+    QLineEdit* real(Real& field) {
         QLineEdit* e = naSheetNumberEdit(page, true);
         e->setText(naSheetRealText(field));
         readers.push_back([e, &field](QString& error) {
             bool ok = false;
             const double v = e->text().toDouble(&ok);
             if (!ok) error = kNotANumber;
-            if (ok) field = v;
-            return ok;
-        });
-        return e;
-    }
-    QLineEdit* realF(float& field) {
-        QLineEdit* e = naSheetNumberEdit(page, true);
-        e->setText(naSheetRealText(field));
-        readers.push_back([e, &field](QString& error) {
-            bool ok = false;
-            const double v = e->text().toDouble(&ok);
-            if (!ok) error = kNotANumber;
-            if (ok) field = float(v);
+            if (ok) field = Real(v);
             return ok;
         });
         return e;
@@ -184,6 +174,12 @@ struct Builder {
 };
 
 }  // namespace
+
+void NaRenderWndSetupSheet::addRule(const std::function<void()>& rule,
+                                    std::initializer_list<QCheckBox*> boxes) {
+    for (QCheckBox* box : boxes) connect(box, &QCheckBox::toggled, this, rule);
+    m_rules.push_back(rule);
+}
 
 QWidget* NaRenderWndSetupSheet::viewpointPage() {
     auto* page = new QWidget;
@@ -258,8 +254,7 @@ QWidget* NaRenderWndSetupSheet::lightPage() {
         strengthLabel->setEnabled(on->isChecked());
         strength->setEnabled(on->isChecked());
     };
-    connect(on, &QCheckBox::toggled, this, rule);
-    m_rules.push_back(rule);
+    addRule(rule, {on});
     return page;
 }
 
@@ -277,7 +272,7 @@ QWidget* NaRenderWndSetupSheet::shadowPage() {
     QCheckBox* opacity = b.check("半透明な図形の影を半透明にする", s.shadowOpacity);
     QCheckBox* change = b.check("屈折率と角度によって光の透過率を変える", s.changeTransparency);
     auto* label = new QLabel(QStringLiteral("変化の度合い："), page);
-    QWidget* degree = b.realWithBar(b.realF(s.changeTransparencyStrength), 100, 100, 10);
+    QWidget* degree = b.realWithBar(b.real(s.changeTransparencyStrength), 100, 100, 10);
     form->addRow(on);
     form->addRow(opacity);
     form->addRow(change);
@@ -289,8 +284,7 @@ QWidget* NaRenderWndSetupSheet::shadowPage() {
         label->setEnabled(d);
         degree->setEnabled(d);
     };
-    for (QCheckBox* c : {on, opacity, change}) connect(c, &QCheckBox::toggled, this, rule);
-    m_rules.push_back(rule);
+    addRule(rule, {on, opacity, change});
     return page;
 }
 
@@ -324,9 +318,7 @@ QWidget* NaRenderWndSetupSheet::reflectionPage() {
         transLabel->setEnabled(trans->isChecked());
         transLevel->setEnabled(trans->isChecked());
     };
-    connect(refl, &QCheckBox::toggled, this, rule);
-    connect(trans, &QCheckBox::toggled, this, rule);
-    m_rules.push_back(rule);
+    addRule(rule, {refl, trans});
     return page;
 }
 
@@ -360,7 +352,7 @@ QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
     QLineEdit* precisionEdit = ib.integer(s.irradianceThreshold);
     QWidget* precision = ib.realWithBar(precisionEdit, 1, 10, 1);
     auto* powerLabel = new QLabel(QStringLiteral("影響の強さ："), indirect);
-    QWidget* power = ib.realWithBar(ib.realF(s.indirectLightPower), 10, 10, 1);
+    QWidget* power = ib.realWithBar(ib.real(s.indirectLightPower), 10, 10, 1);
     inf->addRow(precisionLabel, precision);
     inf->addRow(powerLabel, power);
     v->addWidget(indirect);
@@ -395,8 +387,7 @@ QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
         causticLabel->setEnabled(e.causticPrecision);
         causticPrecision->setEnabled(e.causticPrecision);
     };
-    for (QCheckBox* c : {gi, one, simple, caustics}) connect(c, &QCheckBox::toggled, this, rule);
-    m_rules.push_back(rule);
+    addRule(rule, {gi, one, simple, caustics});
     return page;
 }
 
@@ -439,9 +430,7 @@ QWidget* NaRenderWndSetupSheet::otherPage() {
                                              dofThresholdLabel, dofThreshold})
             w->setEnabled(dof->isChecked());
     };
-    connect(aa, &QCheckBox::toggled, this, aaRule);
-    connect(dof, &QCheckBox::toggled, this, dofRule);
-    m_rules.push_back(aaRule);
-    m_rules.push_back(dofRule);
+    addRule(aaRule, {aa});
+    addRule(dofRule, {dof});
     return page;
 }

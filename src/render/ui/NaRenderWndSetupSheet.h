@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "render/ui/NaRenderSheetData.h"
 
 class NaRenderWndSetupBkGroundPage;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -45,6 +47,9 @@ private:
     QWidget* reflectionPage();
     QWidget* globalIlluminationPage();
     QWidget* otherPage();
+    // Runs `rule` (which enables a page's controls from its check boxes) whenever one of the
+    // boxes is toggled, and once when the sheet is built.
+    void addRule(const std::function<void()>& rule, std::initializer_list<QCheckBox*> boxes);
 
     NaRenderSheetData m_data;
     QTabWidget* m_tabs;

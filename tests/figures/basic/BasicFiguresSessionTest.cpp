@@ -28,19 +28,14 @@
 #include "foundation/NaConstants.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
 #include "view/Na3DView.h"
+#include "support/NaSessionSteps.h"
 
 namespace {
 
 // Appends a figure as the add tools do: into the list and recorded as one step.
 template <class F>
 F* addFigure(NaAppSession& s, F* figure) {
-    CTalvixDoc& doc = s.document();
-    doc.m_figures.push_back(figure);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
-    return figure;
+    return NaSessionSteps::addAsStep(s.document(), figure);
 }
 
 Na3DViewMaterial* material(NaAppSession& s, uint32_t colour) {

@@ -21,6 +21,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "foundation/NaBmp.h"
+#include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
 
 // A document with a red, a green and a blue material after the default one.
@@ -42,14 +43,11 @@ struct BasicDoc {
 };
 
 // A frame of size x size pixels looking down Z at the square |x|, |y| <= half (X right, Y up).
+// Null when the frame cannot start.
 inline std::unique_ptr<NaOpenGLFrame> topDownFrame(double half, int size = 200) {
     auto f = std::make_unique<NaOpenGLFrame>();
     if (!f->init(false)) return nullptr;
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {half, -half, half, -half, half, -half};
-    f->fitToBox(box);
+    NaFramePixels::aimTopDown(*f, half, size);
     return f;
 }
 
@@ -66,19 +64,10 @@ inline bool renderObjects(NaOpenGLFrame& f, const std::vector<NaOpenGLFrame_Draw
     return f.renderToBitmap(&out);
 }
 
-// Pixel at a window point (y downwards) as 0x00BBGGRR.
-inline uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
-    uint8_t r = 0, g = 0, b = 0;
-    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
-    return r | (g << 8) | (b << 16);
-}
+using NaFramePixels::pixelAt;
 
 inline bool colorNear(uint32_t a, uint32_t b, int tol = 6) {
-    for (int s = 0; s < 24; s += 8) {
-        const int ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
-        if (std::abs(ca - cb) > tol) return false;
-    }
-    return true;
+    return NaFramePixels::colorNear(a, b, tol);
 }
 
 // Whether a pixel near the world point (within `radius` pixels) has the colour.
@@ -99,10 +88,7 @@ inline bool colourNear(const NaBmp& bmp, const NaOpenGLFrame& f, const Na3DPoint
 
 // What the frame writes for a packed colour with lighting off (each byte times 255/256).
 inline uint32_t drawnColour(uint32_t packed) {
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8)
-        out |= static_cast<uint32_t>(((packed >> s) & 0xFF) * 255 / 256) << s;
-    return out;
+    return NaFramePixels::drawn(packed);
 }
 
 // Runs `fill` on the next modal dialog that opens (during the call that opens it).

@@ -8,6 +8,7 @@
 #include "MeshTestUtil.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "foundation/NaBmp.h"
+#include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -15,37 +16,12 @@ using namespace mesh_test;
 
 namespace {
 
+using namespace NaFramePixels;
+
 constexpr uint32_t kClear = 0x00003300;  // the frame's background
 
-// A frame looking down -z at the square |x|, |y| <= half.
-std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 200) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {half, -half, half, -half, half, -half};
-    f->fitToBox(box);
-    return f;
-}
-
-uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
-    uint8_t r = 0, g = 0, b = 0;
-    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
-    return r | (g << 8) | (b << 16);
-}
-
 bool near(uint32_t a, uint32_t b, int tol = 3) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
-    return true;
-}
-
-// What the frame writes for a packed colour (each byte times 255/256).
-uint32_t drawn(uint32_t packed) {
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) out |= (((packed >> s) & 0xFF) * 255 / 256) << s;
-    return out;
+    return colorNear(a, b, tol);
 }
 
 struct Scene {
@@ -67,13 +43,7 @@ struct Scene {
         return pixelAt(bmp, static_cast<int>(x), static_cast<int>(y));
     }
     bool anyAround(const Na3DPoint& p, uint32_t colour, int r = 1) {
-        double x, y;
-        frame->worldToScreen(x, y, p);
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx)
-                if (near(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y) + dy), colour))
-                    return true;
-        return false;
+        return anyNear(bmp, *frame, p, colour, r, 3);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "foundation/NaLinePlane.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLTexture.h"
+#include "support/NaSessionSteps.h"
 
 using namespace mesh_test;
 
@@ -24,13 +25,7 @@ namespace {
 
 // Appends the mesh to the document as the add commands do, one undoable step.
 Na3DViewTPolyMesh* addMesh(CTalvixDoc& doc, std::unique_ptr<Na3DViewTPolyMesh> mesh) {
-    Na3DViewTPolyMesh* f = mesh.release();
-    doc.m_figures.push_back(f);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
-    return f;
+    return NaSessionSteps::addAsStep(doc, mesh.release());
 }
 
 Tris sphereTris(const Na3DPoint& c, double r, int lat, int lon) {

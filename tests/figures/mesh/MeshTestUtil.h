@@ -10,6 +10,7 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "foundation/Na3DTriangle.h"
 #include "foundation/NaTriangleTexCoords.h"
 
 namespace mesh_test {
@@ -127,6 +128,18 @@ inline std::vector<int> cornerIndices(const NaTPolyMesh& m) {
     m.GetTriangleIndices(a, b, c);
     for (size_t i = 0; i < a.size(); ++i) out.insert(out.end(), {a[i], b[i], c[i]});
     return out;
+}
+
+// The volume a closed mesh bounds (negative when its faces point inwards).
+inline double volumeOf(const NaTPolyMesh& s) {
+    double v = 0;
+    for (int i = 0; i < s.getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        s.getTriangle(t, i);
+        v += dotProduct(crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0()),
+                        t.getPoint0());
+    }
+    return v / 6.0;
 }
 
 }  // namespace mesh_test

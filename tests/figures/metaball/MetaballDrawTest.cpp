@@ -13,41 +13,18 @@
 #include "figures/metaball/NaImplicitSurfaceDrawObject.h"
 #include "foundation/NaBmp.h"
 #include "implicit/Na3DVImplicitWarp.h"
+#include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
 
 using namespace metaball_test;
 
 namespace {
+using namespace NaFramePixels;
+
 constexpr uint32_t kClear = 0x00003300;
 
-std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 200) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {half, -half, half, -half, half, -half};
-    f->fitToBox(box);
-    return f;
-}
-
-uint32_t pixelAt(const NaBmp& bmp, int x, int y) {
-    uint8_t r = 0, g = 0, b = 0;
-    bmp.getPixel(r, g, b, static_cast<uint32_t>(x), bmp.height - 1 - static_cast<uint32_t>(y));
-    return r | (g << 8) | (b << 16);
-}
-
 bool colourNear(uint32_t a, uint32_t b, int tol = 3) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
-    return true;
-}
-
-// What the frame writes for a packed colour: each byte times 255/256.
-uint32_t drawn(uint32_t packed) {
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) out |= (((packed >> s) & 0xFF) * 255 / 256) << s;
-    return out;
+    return colorNear(a, b, tol);
 }
 
 uint32_t at(NaOpenGLFrame& f, const NaBmp& bmp, const Na3DPoint& p) {
@@ -56,16 +33,6 @@ uint32_t at(NaOpenGLFrame& f, const NaBmp& bmp, const Na3DPoint& p) {
     return pixelAt(bmp, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-bool anyNear(NaOpenGLFrame& f, const NaBmp& bmp, const Na3DPoint& p, uint32_t colour) {
-    double x, y;
-    f.worldToScreen(x, y, p);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (colourNear(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y) + dy),
-                           colour))
-                return true;
-    return false;
-}
 }  // namespace
 
 TEST(MetaballDraw, BoxOutlineAlongItsTiltedAxes) {
@@ -79,8 +46,8 @@ TEST(MetaballDraw, BoxOutlineAlongItsTiltedAxes) {
     NaBmp bmp;
     ASSERT_TRUE(f->renderToBitmap(&bmp));
     const uint32_t line = drawn(cyan.m_diffuseColor);
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(4, 3, 0), line));           // the edge x = +4
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(-2, -8, 0), line));         // the edge y = -8
+    EXPECT_TRUE(anyNear(bmp, *f, Na3DPoint(4, 3, 0), line, 1, 3));     // the edge x = +4
+    EXPECT_TRUE(anyNear(bmp, *f, Na3DPoint(-2, -8, 0), line, 1, 3));   // the edge y = -8
     EXPECT_TRUE(colourNear(at(*f, bmp, Na3DPoint(1, 1, 0)), kClear));  // an outline only
     EXPECT_TRUE(colourNear(at(*f, bmp, Na3DPoint(6, 3, 0)), kClear));
 
@@ -90,9 +57,9 @@ TEST(MetaballDraw, BoxOutlineAlongItsTiltedAxes) {
     b->setSelected(true);
     ASSERT_TRUE(f->renderToBitmap(&bmp));
     const uint32_t selected = drawn(f->m_selectionColor);
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(3, 4, 0), selected));
-    EXPECT_TRUE(anyNear(*f, bmp, Na3DPoint(8, 1, 0), selected));
-    EXPECT_FALSE(anyNear(*f, bmp, Na3DPoint(4, 3, 0), selected));
+    EXPECT_TRUE(anyNear(bmp, *f, Na3DPoint(3, 4, 0), selected, 1, 3));
+    EXPECT_TRUE(anyNear(bmp, *f, Na3DPoint(8, 1, 0), selected, 1, 3));
+    EXPECT_FALSE(anyNear(bmp, *f, Na3DPoint(4, 3, 0), selected, 1, 3));
 }
 
 TEST(MetaballDraw, WarpedBallShowsItsAxesAndTheSecondPassNothing) {
@@ -103,13 +70,14 @@ TEST(MetaballDraw, WarpedBallShowsItsAxesAndTheSecondPassNothing) {
     NaBmp plain, warped;
     ASSERT_TRUE(f->renderToBitmap(&plain));
     // Circles of 1.05 times the visible radius; no axes without a warp.
-    EXPECT_TRUE(anyNear(*f, plain, Na3DPoint(10.5, 0, 0), 0x00FEFEFE));
+    EXPECT_TRUE(anyNear(plain, *f, Na3DPoint(10.5, 0, 0), 0x00FEFEFE, 1, 3));
     auto* chain = new Na3DVImplicitWarp;
     chain->setExtent(20, 20, 20);
     chain->setScale(1.5f, 1, 1);
     b->setWarp(chain);
     ASSERT_TRUE(f->renderToBitmap(&warped));
-    EXPECT_TRUE(anyNear(*f, warped, Na3DPoint(15.75, 0, 0), 0x00FEFEFE));  // stretched along x
+    EXPECT_TRUE(
+        anyNear(warped, *f, Na3DPoint(15.75, 0, 0), 0x00FEFEFE, 1, 3));  // stretched along x
 
     // Seen at a slant, the warped ball also shows its axes in the axis colours.
     f->setViewAngles(-20, -60, -30);

@@ -23,24 +23,9 @@ namespace {
 constexpr uint32_t kRed = 0x0000C0C0;
 constexpr uint32_t kGreen = 0x0000FF00;
 
-// What the frame writes for a packed colour: each byte times 255/256.
-uint32_t drawn(uint32_t packed) {
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8)
-        out |= static_cast<uint32_t>(((packed >> s) & 0xFF) * 255 / 256) << s;
-    return out;
-}
-
 bool colourAround(const NaBmp& bmp, NaOpenGLFrame& f, const Na3DPoint& p, uint32_t color,
                   int radius = 1) {
-    double x, y;
-    f.worldToScreen(x, y, p);
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            if (colorNear(pixelAt(bmp, static_cast<int>(x) + dx, static_cast<int>(y) + dy),
-                          drawn(color), 3))
-                return true;
-    return false;
+    return NaFramePixels::anyNear(bmp, f, p, NaFramePixels::drawn(color), radius, 3);
 }
 
 QImage toImage(const NaBmp& bmp) {

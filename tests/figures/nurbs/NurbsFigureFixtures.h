@@ -13,6 +13,7 @@
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DHPoint.h"
+#include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
 
 namespace nurbsfig {
@@ -91,14 +92,7 @@ inline std::unique_ptr<Na3DViewMaterial> material(uint32_t color, float alpha = 
 // A bitmap frame looking straight down Z (X right, Y up) at the square around (cx, cy).
 inline std::unique_ptr<NaOpenGLFrame> topFrame(double half, double cx = 0, double cy = 0,
                                                int size = 240) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {cx + half, cx - half, cy + half, cy - half, half, -half};
-    f->fitToBox(box);
-    return f;
+    return NaFramePixels::topFrame(half, size, cx, cy);
 }
 
 // The knots, weights and positions of two curves are the same.

@@ -16,19 +16,9 @@ using namespace sdivfig;
 
 namespace {
 
-constexpr uint32_t kBackground = 0x00003300;
+using NaFramePixels::topFrame;
 
-// A frame looking straight down -Z at |x|, |y| <= half.
-std::unique_ptr<NaOpenGLFrame> topFrame(double half, int size = 200) {
-    auto f = std::make_unique<NaOpenGLFrame>();
-    EXPECT_TRUE(f->init(false));
-    f->setAutoFit(false);
-    f->resize(size, size);
-    f->setViewAngles(0, -90, -90);
-    const double box[6] = {half, -half, half, -half, half, -half};
-    f->fitToBox(box);
-    return f;
-}
+constexpr uint32_t kBackground = 0x00003300;
 
 // The figure's draw object with every element in order, as the views list it.
 void show(NaOpenGLFrame& frame, Na3DViewSDivSurf* figure, int mode) {

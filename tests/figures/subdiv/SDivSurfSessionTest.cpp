@@ -17,6 +17,7 @@
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "view/Na3DView.h"
 #include "viewmanager/NaViewCommandState.h"
+#include "support/NaSessionSteps.h"
 
 using namespace sdivfig;
 
@@ -24,13 +25,7 @@ namespace {
 
 // Adds a surface to the document as one undo step and shows it.
 Na3DViewSDivSurf* addSurface(NaAppSession& s, Na3DViewSDivSurf* f, bool selected) {
-    CTalvixDoc& doc = s.document();
-    auto* add = new NaAddCommand(&doc);
-    doc.m_figures.push_back(f);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    f->setSelected(selected);
-    doc.m_sceneChanged = true;
+    NaSessionSteps::addAsStep(s.document(), f)->setSelected(selected);
     s.manager()->redrawViews(0);
     NaAppSession::settle(100);
     return f;

@@ -21,6 +21,7 @@
 #include "tools/add/ui/NaAddMeshDlgs.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "support/NaSessionSteps.h"
 
 using namespace tools_test;
 
@@ -46,9 +47,7 @@ Na3DViewTPolyMesh* lastMesh(CTalvixDoc& doc) {
 }
 
 std::wstring lastStepName(CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tools/deform/ui/NaOneCoordWParamDlg.h"
 #include "tools/deform/ui/NaTwoCoordWParamDlg.h"
 #include "view/Na3DView.h"
+#include "support/NaSessionSteps.h"
 
 using namespace deform_test;
 using namespace tools_test;
@@ -282,11 +283,7 @@ TEST_F(DeformSession, ParallelAxesAreRefusedAndAToolEndedUnusedFilesNothing) {
 
 namespace {
 
-QPoint onView(Na3DView* view, const Na3DPoint& p) {
-    double x, y;
-    view->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-}
+using NaSessionSteps::onView;
 
 // Whether a nearly white pixel lies within 2 pixels of `at`.
 bool whiteNear(const QImage& img, const QPoint& at) {

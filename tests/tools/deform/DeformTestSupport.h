@@ -10,6 +10,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaCommandBase.h"
+#include "support/NaSessionSteps.h"
 
 namespace deform_test {
 
@@ -29,9 +30,7 @@ inline void expectSame(const std::vector<Na3DPoint>& a, const std::vector<Na3DPo
 }
 
 inline std::wstring stepName(const CTalvixDoc& doc) {
-    std::wstring name;
-    if (doc.m_historyIndex >= 0) doc.m_history[doc.m_historyIndex]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 }  // namespace deform_test

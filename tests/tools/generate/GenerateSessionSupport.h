@@ -16,17 +16,14 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "support/NaSessionSteps.h"
 
 namespace generate_test {
 
 // Appends the figure as one undoable step, as the add commands do.
 template <typename F>
 F* addFigure(CTalvixDoc& doc, F* figure) {
-    doc.m_figures.push_back(figure);
-    auto* add = new NaAddCommand(&doc);
-    add->addFigure(static_cast<int>(doc.m_figures.size()) - 1);
-    doc.AddCommand(add);
-    doc.m_sceneChanged = true;
+    NaSessionSteps::addAsStep(doc, figure);
     doc.RedrawViews();
     return figure;
 }
@@ -65,11 +62,7 @@ inline double signedVolume(const NaTPolyMesh& mesh) {
 }
 
 inline std::wstring lastStepName(const CTalvixDoc& doc) {
-    const int at = doc.GetHistoryPosition();
-    if (at <= 0) return {};
-    std::wstring name;
-    doc.m_history[static_cast<size_t>(at - 1)]->getName(name);
-    return name;
+    return NaSessionSteps::currentStepName(doc);
 }
 
 }  // namespace generate_test

@@ -18,17 +18,7 @@
 
 using namespace NaNurbsCurvePropertyRules;
 
-namespace {
-
-Na3DViewInputEdit* intEdit(QWidget* parent, const char* id, int max) {
-    auto* e = new Na3DViewInputEdit(parent);
-    e->setObjectName(QString::fromLatin1(id));
-    e->setValueKind(NaInputEditLogic::UnsignedInt);
-    e->setIntRange(0, true, max, true);
-    return e;
-}
-
-}  // namespace
+using NaNurbsDialogParts::countEdit;
 
 NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& initial,
                                                  CTalvixDoc* document, QWidget* parent)
@@ -36,18 +26,9 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     setWindowTitle(QStringLiteral("曲線の属性"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(QStringLiteral("色："), this));
-    m_swatch = new NaColorSwatch(this);
-    m_swatch->setObjectName(QStringLiteral("1034"));
-    colorRow->addWidget(m_swatch);
-    auto* colorButton = new QPushButton(QStringLiteral("変更..."), this);
-    colorButton->setObjectName(QStringLiteral("1031"));
-    auto* materialButton = new QPushButton(QStringLiteral("材質..."), this);
-    materialButton->setObjectName(QStringLiteral("1036"));
-    colorRow->addWidget(colorButton);
-    colorRow->addWidget(materialButton);
-    layout->addLayout(colorRow);
+    m_swatch = NaNurbsDialogParts::addColourRow(
+        this, layout, m_document,
+        {m_p.color, m_p.material, m_p.materialFromColor, m_p.materialMixed});
 
     auto* drawRow = new QHBoxLayout;
     drawRow->addWidget(new QLabel(QStringLiteral("描画："), this));
@@ -61,13 +42,13 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("描画の細かさ："), this), 0, 0);
-    m_divisions = intEdit(this, "1464", 100000000);
+    m_divisions = countEdit(this, "1464");
     grid->addWidget(m_divisions, 0, 1);
     m_divisionsSpin = new NaSpinButtons(this);
     m_divisionsSpin->setObjectName(QStringLiteral("1461"));
     grid->addWidget(m_divisionsSpin, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("次数："), this), 1, 0);
-    m_degree = intEdit(this, "1429", 100000000);
+    m_degree = countEdit(this, "1429");
     grid->addWidget(m_degree, 1, 1);
     m_degreeSpin = new NaSpinButtons(this);
     m_degreeSpin->setObjectName(QStringLiteral("1466"));
@@ -90,15 +71,8 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     m_info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_info);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &NaNurbsCurvePropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &NaNurbsCurvePropertyDlg::reject);
+    NaNurbsDialogParts::addOkCancel(this, layout);
 
-    connect(colorButton, &QPushButton::clicked, this, &NaNurbsCurvePropertyDlg::onColor);
-    connect(materialButton, &QPushButton::clicked, this, &NaNurbsCurvePropertyDlg::onMaterial);
     connect(m_curve, &QCheckBox::clicked, this, [this] { onDrawClicked(m_curve); });
     connect(m_polygon, &QCheckBox::clicked, this, [this] { onDrawClicked(m_polygon); });
     connect(m_closed, &QCheckBox::clicked, this, [this] {
@@ -108,9 +82,13 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     connect(m_divisions, &QLineEdit::textEdited, this, [this] { m_p.divisionsMixed = false; });
     connect(m_degree, &QLineEdit::textEdited, this, [this] { m_p.degreeMixed = false; });
     connect(m_radius, &QLineEdit::textEdited, this, [this] { m_p.radiusMixed = false; });
-    connect(m_divisionsSpin, &NaSpinButtons::stepped, this,
-            &NaNurbsCurvePropertyDlg::onDivisionsSpin);
-    connect(m_degreeSpin, &NaSpinButtons::stepped, this, &NaNurbsCurvePropertyDlg::onDegreeSpin);
+    connect(m_divisionsSpin, &NaSpinButtons::stepped, this, [this](int step) {
+        NaNurbsDialogParts::stepCount(m_divisions, m_p.divisions, m_p.divisionsMixed, step,
+                                      stepDivisions);
+    });
+    connect(m_degreeSpin, &NaSpinButtons::stepped, this, [this](int step) {
+        NaNurbsDialogParts::stepCount(m_degree, m_p.degree, m_p.degreeMixed, step, stepDegree);
+    });
 
     const bool degreeOn = m_p.degreeEditable;
     m_degree->setEnabled(degreeOn);
@@ -133,36 +111,6 @@ void NaNurbsCurvePropertyDlg::showValues() {
     m_radius->setText(m_p.radiusMixed ? QString() : QString::number(m_p.radius, 'g', 7));
 }
 
-void NaNurbsCurvePropertyDlg::onColor() {
-    uint32_t c = m_p.color;
-    if (!NaNurbsDialogParts::pickColor(c, this)) return;
-    m_p.color = c;
-    m_p.materialMixed = false;
-    m_p.materialFromColor = true;
-    m_p.material = nullptr;
-    m_swatch->setMixed(false);
-    m_swatch->setColor(c);
-}
-
-void NaNurbsCurvePropertyDlg::onMaterial() {
-    NaDocumentViewHooks* hooks = m_document ? m_document->getViewHooks() : nullptr;
-    if (!hooks) return;
-    int index = -1;
-    if (!m_p.materialMixed && m_p.material) {
-        const auto& list = m_document->m_materials;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == m_p.material) index = static_cast<int>(i);
-    }
-    if (!hooks->selectMaterial(index)) return;
-    if (index < 0 || index >= static_cast<int>(m_document->m_materials.size())) return;
-    m_p.material = m_document->m_materials[index];
-    m_p.materialFromColor = false;
-    m_p.color = m_p.material->m_diffuseColor;
-    m_p.materialMixed = false;
-    m_swatch->setMixed(false);
-    m_swatch->setColor(m_p.color);
-}
-
 void NaNurbsCurvePropertyDlg::onDrawClicked(QCheckBox* clicked) {
     m_p.drawMixed = false;
     NaNurbsDialogParts::setCheckMixed(m_curve, false);
@@ -170,24 +118,6 @@ void NaNurbsCurvePropertyDlg::onDrawClicked(QCheckBox* clicked) {
     // At least one of curve and polygon stays drawn.
     if (!m_curve->isChecked() && !m_polygon->isChecked())
         (clicked == m_curve ? m_polygon : m_curve)->setChecked(true);
-}
-
-void NaNurbsCurvePropertyDlg::onDegreeSpin(int step) {
-    if (m_p.degreeMixed)
-        m_p.degreeMixed = false;
-    else
-        m_p.degree = NaInputEditLogic::parseInt(m_degree->text());
-    m_p.degree = stepDegree(m_p.degree, step);
-    m_degree->setText(QString::number(m_p.degree));
-}
-
-void NaNurbsCurvePropertyDlg::onDivisionsSpin(int step) {
-    if (m_p.divisionsMixed)
-        m_p.divisionsMixed = false;
-    else
-        m_p.divisions = NaInputEditLogic::parseInt(m_divisions->text());
-    m_p.divisions = stepDivisions(m_p.divisions, step);
-    m_divisions->setText(QString::number(m_p.divisions));
 }
 
 void NaNurbsCurvePropertyDlg::accept() {

@@ -29,11 +29,7 @@ public:
 
 private:
     void showValues();
-    void onColor();
-    void onMaterial();
     void onDrawClicked(QCheckBox* clicked);
-    void onDegreeSpin(int step);
-    void onDivisionsSpin(int step);
 
     NaNurbsCurveProperties m_p;
     CTalvixDoc* m_document;

@@ -2,12 +2,20 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/NaColorButton.h"
+#include "app/NaInputEdit.h"
+#include "document/CTalvixDoc.h"
+#include "document/Na3DViewMaterial.h"
+#include "document/NaDocumentViewHooks.h"
 
 NaColorSwatch::NaColorSwatch(QWidget* parent) : QWidget(parent) {
     setMinimumSize(40, 18);
@@ -83,6 +91,88 @@ bool pickColor(uint32_t& color, QWidget* parent) {
 
 void setColorPicker(ColorPicker p) {
     picker() = std::move(p);
+}
+
+namespace {
+
+void chooseColour(const ColourFields& f, NaColorSwatch* swatch, QWidget* parent) {
+    uint32_t c = f.color;
+    if (!pickColor(c, parent)) return;
+    f.color = c;
+    f.mixed = false;
+    f.fromColor = true;
+    f.material = nullptr;
+    swatch->setMixed(false);
+    swatch->setColor(c);
+}
+
+void chooseMaterial(CTalvixDoc* document, const ColourFields& f, NaColorSwatch* swatch) {
+    NaDocumentViewHooks* hooks = document ? document->getViewHooks() : nullptr;
+    if (!hooks) return;
+    int index = -1;
+    if (!f.mixed && f.material) {
+        const auto& list = document->m_materials;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == f.material) index = static_cast<int>(i);
+    }
+    if (!hooks->selectMaterial(index)) return;
+    if (index < 0 || index >= static_cast<int>(document->m_materials.size())) return;
+    f.material = document->m_materials[index];
+    f.fromColor = false;
+    f.color = f.material->m_diffuseColor;
+    f.mixed = false;
+    swatch->setMixed(false);
+    swatch->setColor(f.color);
+}
+
+}  // namespace
+
+NaColorSwatch* addColourRow(QDialog* dialog, QBoxLayout* layout, CTalvixDoc* document,
+                            ColourFields fields) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("色："), dialog));
+    auto* swatch = new NaColorSwatch(dialog);
+    swatch->setObjectName(QStringLiteral("1034"));
+    row->addWidget(swatch);
+    auto* colorButton = new QPushButton(QStringLiteral("変更..."), dialog);
+    colorButton->setObjectName(QStringLiteral("1031"));
+    auto* materialButton = new QPushButton(QStringLiteral("材質..."), dialog);
+    materialButton->setObjectName(QStringLiteral("1036"));
+    row->addWidget(colorButton);
+    row->addWidget(materialButton);
+    layout->addLayout(row);
+    QObject::connect(colorButton, &QPushButton::clicked, dialog,
+                     [=] { chooseColour(fields, swatch, dialog); });
+    QObject::connect(materialButton, &QPushButton::clicked, dialog,
+                     [=] { chooseMaterial(document, fields, swatch); });
+    return swatch;
+}
+
+Na3DViewInputEdit* countEdit(QWidget* parent, const char* id) {
+    auto* e = new Na3DViewInputEdit(parent);
+    e->setObjectName(QString::fromLatin1(id));
+    e->setValueKind(NaInputEditLogic::UnsignedInt);
+    e->setIntRange(0, true, 100000000, true);
+    return e;
+}
+
+void stepCount(Na3DViewInputEdit* edit, int& value, bool& mixed, int step,
+               int (*stepper)(int value, int step)) {
+    if (mixed)
+        mixed = false;
+    else
+        value = NaInputEditLogic::parseInt(edit->text());
+    value = stepper(value, step);
+    edit->setText(QString::number(value));
+}
+
+void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 }
 
 }  // namespace NaNurbsDialogParts

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <functional>
 
+class CTalvixDoc;
+class Na3DViewInputEdit;
+class Na3DViewMaterial;
+class QBoxLayout;
 class QCheckBox;
 class QColor;
+class QDialog;
 class QToolButton;
 
 // Small controls shared by the curve and surface property dialogs.
@@ -55,5 +60,30 @@ void setCheckMixed(QCheckBox* box, bool mixed);
 using ColorPicker = std::function<bool(uint32_t& color, QWidget* parent)>;
 bool pickColor(uint32_t& color, QWidget* parent);
 void setColorPicker(ColorPicker picker);
+
+// The colour and material of the figures a property dialog edits (fields of its properties).
+struct ColourFields {
+    uint32_t& color;
+    Na3DViewMaterial*& material;
+    bool& fromColor;  // the material is the document's material of the colour
+    bool& mixed;      // the figures' colours or materials differ
+};
+
+// Adds the row "色：", swatch (1034), "変更..." (1031) and "材質..." (1036) to the layout;
+// "変更..." picks a colour, "材質..." a material from the document's list (through its view
+// hooks), each written into the fields and shown on the swatch. Returns the swatch.
+NaColorSwatch* addColourRow(QDialog* dialog, QBoxLayout* layout, CTalvixDoc* document,
+                            ColourFields fields);
+
+// An unsigned-integer field named `id`, 0 .. 100000000.
+Na3DViewInputEdit* countEdit(QWidget* parent, const char* id);
+
+// A spin step of a count field: the field's value (or, while it is mixed, the shown one)
+// stepped by `stepper`, written back to the value and the field.
+void stepCount(Na3DViewInputEdit* edit, int& value, bool& mixed, int step,
+               int (*stepper)(int value, int step));
+
+// The "OK" and "ｷｬﾝｾﾙ" buttons, added to the layout and tied to accept and reject.
+void addOkCancel(QDialog* dialog, QBoxLayout* layout);
 
 }  // namespace NaNurbsDialogParts

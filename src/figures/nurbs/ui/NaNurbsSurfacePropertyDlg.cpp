@@ -19,17 +19,7 @@
 
 using namespace NaNurbsSurfacePropertyRules;
 
-namespace {
-
-Na3DViewInputEdit* intEdit(QWidget* parent, const char* id) {
-    auto* e = new Na3DViewInputEdit(parent);
-    e->setObjectName(QString::fromLatin1(id));
-    e->setValueKind(NaInputEditLogic::UnsignedInt);
-    e->setIntRange(0, true, 100000000, true);
-    return e;
-}
-
-}  // namespace
+using NaNurbsDialogParts::countEdit;
 
 NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfaceProperties& initial,
                                                      CTalvixDoc* document, QWidget* parent)
@@ -43,18 +33,8 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     m_summary->setReadOnly(true);
     layout->addWidget(m_summary);
 
-    auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(QStringLiteral("色："), this));
-    m_swatch = new NaColorSwatch(this);
-    m_swatch->setObjectName(QStringLiteral("1034"));
-    colorRow->addWidget(m_swatch);
-    auto* colorButton = new QPushButton(QStringLiteral("変更..."), this);
-    colorButton->setObjectName(QStringLiteral("1031"));
-    auto* materialButton = new QPushButton(QStringLiteral("材質..."), this);
-    materialButton->setObjectName(QStringLiteral("1036"));
-    colorRow->addWidget(colorButton);
-    colorRow->addWidget(materialButton);
-    layout->addLayout(colorRow);
+    m_swatch = NaNurbsDialogParts::addColourRow(
+        this, layout, m_document, {m_p.color, m_p.material, m_p.materialFromColor, m_p.colorMixed});
 
     auto* displayBox = new QGroupBox(QStringLiteral("編集画面での表示："), this);
     auto* displayRow = new QHBoxLayout(displayBox);
@@ -71,7 +51,7 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("次数"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("横方向："), this), 1, 0);
-    m_degreeU = intEdit(this, "1459");
+    m_degreeU = countEdit(this, "1459");
     grid->addWidget(m_degreeU, 1, 1);
     m_spinU = new NaSpinButtons(this);
     m_spinU->setObjectName(QStringLiteral("1462"));
@@ -80,7 +60,7 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     m_closedU->setObjectName(QStringLiteral("1457"));
     grid->addWidget(m_closedU, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("縦方向："), this), 2, 0);
-    m_degreeV = intEdit(this, "1460");
+    m_degreeV = countEdit(this, "1460");
     grid->addWidget(m_degreeV, 2, 1);
     m_spinV = new NaSpinButtons(this);
     m_spinV->setObjectName(QStringLiteral("1463"));
@@ -89,22 +69,15 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     m_closedV->setObjectName(QStringLiteral("1458"));
     grid->addWidget(m_closedV, 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("描画の細かさ："), this), 3, 0);
-    m_divisions = intEdit(this, "1464");
+    m_divisions = countEdit(this, "1464");
     grid->addWidget(m_divisions, 3, 1);
     m_spinDivisions = new NaSpinButtons(this);
     m_spinDivisions->setObjectName(QStringLiteral("1461"));
     grid->addWidget(m_spinDivisions, 3, 2);
     layout->addLayout(grid);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &NaNurbsSurfacePropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &NaNurbsSurfacePropertyDlg::reject);
+    NaNurbsDialogParts::addOkCancel(this, layout);
 
-    connect(colorButton, &QPushButton::clicked, this, &NaNurbsSurfacePropertyDlg::onColor);
-    connect(materialButton, &QPushButton::clicked, this, &NaNurbsSurfacePropertyDlg::onMaterial);
     connect(m_closedU, &QCheckBox::clicked, this, [this] {
         m_p.closedUMixed = false;
         NaNurbsDialogParts::setCheckMixed(m_closedU, false);
@@ -118,12 +91,15 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     connect(m_degreeU, &QLineEdit::textEdited, this, [this] { m_p.degreeUMixed = false; });
     connect(m_degreeV, &QLineEdit::textEdited, this, [this] { m_p.degreeVMixed = false; });
     connect(m_divisions, &QLineEdit::textEdited, this, [this] { m_p.divisionsMixed = false; });
-    connect(m_spinU, &NaSpinButtons::stepped, this,
-            [this](int step) { onSpin(m_degreeU, m_p.degreeU, m_p.degreeUMixed, step, false); });
-    connect(m_spinV, &NaSpinButtons::stepped, this,
-            [this](int step) { onSpin(m_degreeV, m_p.degreeV, m_p.degreeVMixed, step, false); });
+    using NaNurbsDialogParts::stepCount;
+    connect(m_spinU, &NaSpinButtons::stepped, this, [this](int step) {
+        stepCount(m_degreeU, m_p.degreeU, m_p.degreeUMixed, step, stepDegree);
+    });
+    connect(m_spinV, &NaSpinButtons::stepped, this, [this](int step) {
+        stepCount(m_degreeV, m_p.degreeV, m_p.degreeVMixed, step, stepDegree);
+    });
     connect(m_spinDivisions, &NaSpinButtons::stepped, this, [this](int step) {
-        onSpin(m_divisions, m_p.divisions, m_p.divisionsMixed, step, true);
+        stepCount(m_divisions, m_p.divisions, m_p.divisionsMixed, step, stepDivisions);
     });
 
     const bool structure = m_p.structureEditable;
@@ -150,36 +126,6 @@ void NaNurbsSurfacePropertyDlg::showValues() {
     m_divisions->setText(m_p.divisionsMixed ? QString() : QString::number(m_p.divisions));
 }
 
-void NaNurbsSurfacePropertyDlg::onColor() {
-    uint32_t c = m_p.color;
-    if (!NaNurbsDialogParts::pickColor(c, this)) return;
-    m_p.color = c;
-    m_p.colorMixed = false;
-    m_p.materialFromColor = true;
-    m_p.material = nullptr;
-    m_swatch->setMixed(false);
-    m_swatch->setColor(c);
-}
-
-void NaNurbsSurfacePropertyDlg::onMaterial() {
-    NaDocumentViewHooks* hooks = m_document ? m_document->getViewHooks() : nullptr;
-    if (!hooks) return;
-    int index = -1;
-    if (!m_p.colorMixed && m_p.material) {
-        const auto& list = m_document->m_materials;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == m_p.material) index = static_cast<int>(i);
-    }
-    if (!hooks->selectMaterial(index)) return;
-    if (index < 0 || index >= static_cast<int>(m_document->m_materials.size())) return;
-    m_p.material = m_document->m_materials[index];
-    m_p.materialFromColor = false;
-    m_p.color = m_p.material->m_diffuseColor;
-    m_p.colorMixed = false;
-    m_swatch->setMixed(false);
-    m_swatch->setColor(m_p.color);
-}
-
 void NaNurbsSurfacePropertyDlg::onDisplayClicked(int which) {
     m_p.displayMixed = false;
     for (QCheckBox* b : m_display) NaNurbsDialogParts::setCheckMixed(b, false);
@@ -190,16 +136,6 @@ void NaNurbsSurfacePropertyDlg::onDisplayClicked(int which) {
     m_display[0]->setChecked(m_p.wireframe);
     m_display[1]->setChecked(m_p.surface);
     m_display[2]->setChecked(m_p.controlPolygon);
-}
-
-void NaNurbsSurfacePropertyDlg::onSpin(Na3DViewInputEdit* edit, int& value, bool& mixed, int step,
-                                       bool divisions) {
-    if (mixed)
-        mixed = false;
-    else
-        value = NaInputEditLogic::parseInt(edit->text());
-    value = divisions ? stepDivisions(value, step) : stepDegree(value, step);
-    edit->setText(QString::number(value));
 }
 
 void NaNurbsSurfacePropertyDlg::accept() {

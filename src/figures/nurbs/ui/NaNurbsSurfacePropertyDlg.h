@@ -28,10 +28,7 @@ public:
 
 private:
     void showValues();
-    void onColor();
-    void onMaterial();
     void onDisplayClicked(int which);
-    void onSpin(Na3DViewInputEdit* edit, int& value, bool& mixed, int step, bool divisions);
 
     NaNurbsSurfaceProperties m_p;
     CTalvixDoc* m_document;

@@ -31,6 +31,16 @@ protected:
     bool addMesh(const NaMeshAddOptions& options,
                  const std::function<void(const NaPlacement&, NaTriangleSink&)>& generate,
                  const NaPlaceFields& place, std::wstring& message);
+    // The same for a generator of the fields, given a copy of them taken now, placed at their
+    // `place`, smoothing edges at 90 degrees.
+    template <class Generate>
+    bool addMeshOf(const wchar_t* undoName, NaMeshNormals normals, Generate generate,
+                   std::wstring& message) {
+        const Fields f = fields;
+        return addMesh(
+            {undoName, normals, 90},
+            [&](const NaPlacement& p, NaTriangleSink& s) { generate(f, p, s); }, f.place, message);
+    }
 
     Fields& m_remembered;
 };

@@ -28,8 +28,7 @@ NaAddFractalMountainDlg::NaAddFractalMountainDlg(CTalvixDoc& document, Na3DViewM
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.sizeX = float(c.sizes[0]);
         fields.sizeY = float(c.sizes[1]);
         fields.heightScale = float(c.sizes[2]);

@@ -30,14 +30,12 @@ NaAddSphereDlg::NaAddSphereDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.radius = float(std::min({c.sizes[0], c.sizes[1], c.sizes[2]}) / 2);
     }
     positionGroup(kCentre, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6));
+    QGridLayout* grid = fieldGroup(
+        QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)}});
     QComboBox* type = comboBox(
         1386, {QStringLiteral("通常"), QStringLiteral("タイプ１"), QStringLiteral("タイプ２")},
         fields.type);
@@ -72,11 +70,7 @@ std::wstring NaAddSphereDlg::check() {
 }
 
 bool NaAddSphereDlg::build(std::wstring& message) {
-    const NaSphereFields f = fields;
-    return addMesh(
-        {L"球の追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateSphere(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"球の追加", NaMeshNormals::Supplied, naGenerateSphere, message);
 }
 
 // ---- box -------------------------------------------------------------------------------------
@@ -91,8 +85,7 @@ NaAddBoxDlg::NaAddBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.sx = float(c.sizes[0]);
         fields.sy = float(c.sizes[1]);
         fields.sz = float(c.sizes[2]);
@@ -109,10 +102,7 @@ std::wstring NaAddBoxDlg::check() {
 }
 
 bool NaAddBoxDlg::build(std::wstring& message) {
-    const NaBoxFields f = fields;
-    return addMesh(
-        {L"直方体の追加", NaMeshNormals::Computed, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateBox(f, p, s); }, f.place, message);
+    return addMeshOf(L"直方体の追加", NaMeshNormals::Computed, naGenerateBox, message);
 }
 
 // ---- cylinder, cone, cone stage ----------------------------------------------------------------
@@ -127,20 +117,17 @@ NaAddCylinderDlg::NaAddCylinderDlg(CTalvixDoc& document, Na3DViewManager* manage
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
         fields.height = float(c.sizes[2]);
     }
     positionGroup(kOrigin, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("高さ："), realEdit(1121, fields.height, 3));
-    addRow(grid, 2, QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3, 3, 360));
-    addRow(grid, 3, QStringLiteral("縦の分割数："), intEdit(1582, fields.rows, 1));
-    grid->addWidget(checkBox(1166, QStringLiteral("上面"), fields.top), 4, 0);
-    grid->addWidget(checkBox(1167, QStringLiteral("下面"), fields.bottom), 4, 1);
+    fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)},
+                           {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
+                           {QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3, 3, 360)},
+                           {QStringLiteral("縦の分割数："), intEdit(1582, fields.rows, 1)},
+                           {checkBox(1166, QStringLiteral("上面"), fields.top),
+                            checkBox(1167, QStringLiteral("下面"), fields.bottom)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -150,11 +137,7 @@ std::wstring NaAddCylinderDlg::check() {
 }
 
 bool NaAddCylinderDlg::build(std::wstring& message) {
-    const NaCylinderFields f = fields;
-    return addMesh(
-        {L"円柱の追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateCylinder(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"円柱の追加", NaMeshNormals::Supplied, naGenerateCylinder, message);
 }
 
 NaConeFields& NaAddConeDlg::rememberedFields() {
@@ -168,18 +151,15 @@ NaAddConeDlg::NaAddConeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
         // The base sits at the bottom of the cursor's extent along the user Z axis.
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2] - c.sizes[2] / 2),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place(true);
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
         fields.height = float(c.sizes[2]);
     }
     positionGroup(kOrigin, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("高さ："), realEdit(1121, fields.height, 3));
-    addRow(grid, 2, QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3));
-    grid->addWidget(checkBox(1167, QStringLiteral("下面"), fields.bottom), 3, 1);
+    fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)},
+                           {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
+                           {QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3)},
+                           {nullptr, checkBox(1167, QStringLiteral("下面"), fields.bottom)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -189,11 +169,7 @@ std::wstring NaAddConeDlg::check() {
 }
 
 bool NaAddConeDlg::build(std::wstring& message) {
-    const NaConeFields f = fields;
-    return addMesh(
-        {L"円錐の追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateCone(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"円錐の追加", NaMeshNormals::Supplied, naGenerateCone, message);
 }
 
 NaConeStageFields& NaAddConeStageDlg::rememberedFields() {
@@ -207,22 +183,19 @@ NaAddConeStageDlg::NaAddConeStageDlg(CTalvixDoc& document, Na3DViewManager* mana
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.bottomRadius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
         fields.topRadius = fields.bottomRadius / 2;
         fields.height = float(c.sizes[2]);
     }
     positionGroup(kOrigin, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径(上)："), realEdit(1270, fields.topRadius, 3, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("半径(下)："),
-           realEdit(1148, fields.bottomRadius, 3, true, 1e-6));
-    addRow(grid, 2, QStringLiteral("高さ："), realEdit(1121, fields.height, 3));
-    addRow(grid, 3, QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3));
-    grid->addWidget(checkBox(1166, QStringLiteral("上面"), fields.top), 4, 0);
-    grid->addWidget(checkBox(1167, QStringLiteral("下面"), fields.bottom), 4, 1);
+    fieldGroup(QString(),
+               {{QStringLiteral("半径(上)："), realEdit(1270, fields.topRadius, 3, true, 1e-6)},
+                {QStringLiteral("半径(下)："), realEdit(1148, fields.bottomRadius, 3, true, 1e-6)},
+                {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
+                {QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3)},
+                {checkBox(1166, QStringLiteral("上面"), fields.top),
+                 checkBox(1167, QStringLiteral("下面"), fields.bottom)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -232,11 +205,7 @@ std::wstring NaAddConeStageDlg::check() {
 }
 
 bool NaAddConeStageDlg::build(std::wstring& message) {
-    const NaConeStageFields f = fields;
-    return addMesh(
-        {L"円錐台の追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateConeStage(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"円錐台の追加", NaMeshNormals::Supplied, naGenerateConeStage, message);
 }
 
 // ---- disc ------------------------------------------------------------------------------------
@@ -251,18 +220,15 @@ NaAddDiscDlg::NaAddDiscDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
     }
     positionGroup(kCentre, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6));
-    QGroupBox* divisions = addGroup(QStringLiteral("分割数"));
-    auto* dgrid = new QGridLayout(divisions);
-    addRow(dgrid, 0, QStringLiteral("円周方向："), intEdit(1111, fields.sectors, 3));
-    addRow(dgrid, 1, QStringLiteral("半径方向："), intEdit(1115, fields.rings, 1));
+    fieldGroup(QString(),
+               {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)}});
+    fieldGroup(QStringLiteral("分割数"),
+               {{QStringLiteral("円周方向："), intEdit(1111, fields.sectors, 3)},
+                {QStringLiteral("半径方向："), intEdit(1115, fields.rings, 1)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -272,11 +238,7 @@ std::wstring NaAddDiscDlg::check() {
 }
 
 bool NaAddDiscDlg::build(std::wstring& message) {
-    const NaDiscFields f = fields;
-    return addMesh(
-        {L"円盤の追加", NaMeshNormals::Flat, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateDisc(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"円盤の追加", NaMeshNormals::Flat, naGenerateDisc, message);
 }
 
 // ---- rounded box -------------------------------------------------------------------------------
@@ -291,8 +253,7 @@ NaAddRoundBoxDlg::NaAddRoundBoxDlg(CTalvixDoc& document, Na3DViewManager* manage
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.sx = float(c.sizes[0]);
         fields.sy = float(c.sizes[1]);
         fields.sz = float(c.sizes[2]);
@@ -307,10 +268,8 @@ NaAddRoundBoxDlg::NaAddRoundBoxDlg(CTalvixDoc& document, Na3DViewManager* manage
                                        fields.ny, fields.nz, 1679);
     auto* grid = static_cast<QGridLayout*>(divisions->layout());
     addRow(grid, 3, QStringLiteral("角丸め："), intEdit(1315, fields.roundDivisions, 1));
-    QGroupBox* round = addGroup(QString());
-    auto* rgrid = new QGridLayout(round);
-    addRow(rgrid, 0, QStringLiteral("丸め半径："),
-           realEdit(1314, fields.roundRadius, 4, true, 1e-6));
+    fieldGroup(QString(),
+               {{QStringLiteral("丸め半径："), realEdit(1314, fields.roundRadius, 4, true, 1e-6)}});
     finishLayout();
 }
 
@@ -319,11 +278,7 @@ std::wstring NaAddRoundBoxDlg::check() {
 }
 
 bool NaAddRoundBoxDlg::build(std::wstring& message) {
-    const NaRoundBoxFields f = fields;
-    return addMesh(
-        {L"角丸直方体の追加", NaMeshNormals::Computed, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateRoundBox(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"角丸直方体の追加", NaMeshNormals::Computed, naGenerateRoundBox, message);
 }
 
 // ---- rounded cylinder and cone
@@ -349,12 +304,10 @@ NaAddRoundRevolutionDlg::NaAddRoundRevolutionDlg(CTalvixDoc& document, Na3DViewM
       m_cone(cone) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place(cone);
         fields.radius = float(std::min(c.sizes[0], c.sizes[1]) / 2);
         fields.height = float(c.sizes[2]);
         if (cone) {
-            fields.place.z = float(c.centre[2] - c.sizes[2] / 2);
             const double m = naConeInscribedRadius(fields.radius, fields.height);
             if (fields.roundRadius > m) fields.roundRadius = float(m);
         } else {
@@ -363,17 +316,14 @@ NaAddRoundRevolutionDlg::NaAddRoundRevolutionDlg(CTalvixDoc& document, Na3DViewM
     }
     const int kind = cone ? 4 : 3;
     positionGroup(kOrigin, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, kind, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("高さ："), realEdit(1121, fields.height, kind, true, 1e-6));
-    addRow(grid, 2, QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3));
+    fieldGroup(QString(),
+               {{QStringLiteral("半径："), realEdit(1143, fields.radius, kind, true, 1e-6)},
+                {QStringLiteral("高さ："), realEdit(1121, fields.height, kind, true, 1e-6)},
+                {QStringLiteral("分割数："), intEdit(1111, fields.sectors, 3)}});
     rotationGroup(fields.place, 1673);
-    QGroupBox* round = addGroup(QStringLiteral("角丸め"));
-    auto* rgrid = new QGridLayout(round);
-    addRow(rgrid, 0, QStringLiteral("半径："),
-           realEdit(1314, fields.roundRadius, kind, true, 1e-6));
-    addRow(rgrid, 1, QStringLiteral("分割数："), intEdit(1315, fields.roundDivisions, 1));
+    fieldGroup(QStringLiteral("角丸め"),
+               {{QStringLiteral("半径："), realEdit(1314, fields.roundRadius, kind, true, 1e-6)},
+                {QStringLiteral("分割数："), intEdit(1315, fields.roundDivisions, 1)}});
     finishLayout();
 }
 
@@ -382,16 +332,9 @@ std::wstring NaAddRoundRevolutionDlg::check() {
 }
 
 bool NaAddRoundRevolutionDlg::build(std::wstring& message) {
-    const NaRoundRevolutionFields f = fields;
     if (m_cone)
-        return addMesh(
-            {L"角丸円錐の追加", NaMeshNormals::Computed, 90},
-            [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateRoundCone(f, p, s); }, f.place,
-            message);
-    return addMesh(
-        {L"角丸円柱の追加", NaMeshNormals::Computed, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateRoundCylinder(f, p, s); }, f.place,
-        message);
+        return addMeshOf(L"角丸円錐の追加", NaMeshNormals::Computed, naGenerateRoundCone, message);
+    return addMeshOf(L"角丸円柱の追加", NaMeshNormals::Computed, naGenerateRoundCylinder, message);
 }
 
 // ---- torus -----------------------------------------------------------------------------------
@@ -411,20 +354,17 @@ NaAddTorusDlg::NaAddTorusDlg(CTalvixDoc& document, Na3DViewManager* manager, QWi
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
     }
     fields.inner = fields.outer * rememberedRatio();
     positionGroup(kCentre, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("内径："), realEdit(1169, fields.inner, 3, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("外径："), realEdit(1147, fields.outer, 4, true, 1e-6));
-    addRow(grid, 2, QStringLiteral("分割数（大きい円）："),
-           uintEdit(1153, fields.aroundAxis, 3, 3, 360));
-    addRow(grid, 3, QStringLiteral("分割数（小さい円）："),
-           uintEdit(1155, fields.aroundTube, 3, 3, 360));
+    fieldGroup(
+        QString(),
+        {{QStringLiteral("内径："), realEdit(1169, fields.inner, 3, true, 1e-6)},
+         {QStringLiteral("外径："), realEdit(1147, fields.outer, 4, true, 1e-6)},
+         {QStringLiteral("分割数（大きい円）："), uintEdit(1153, fields.aroundAxis, 3, 3, 360)},
+         {QStringLiteral("分割数（小さい円）："), uintEdit(1155, fields.aroundTube, 3, 3, 360)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -439,11 +379,7 @@ void NaAddTorusDlg::remember() {
 }
 
 bool NaAddTorusDlg::build(std::wstring& message) {
-    const NaTorusFields f = fields;
-    return addMesh(
-        {L"トーラスの追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGenerateTorus(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"トーラスの追加", NaMeshNormals::Supplied, naGenerateTorus, message);
 }
 
 // ---- pipe ------------------------------------------------------------------------------------
@@ -458,22 +394,19 @@ NaAddPipeDlg::NaAddPipeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
         fields.inner = fields.outer / 2;
         fields.height = float(c.sizes[2]);
     }
     positionGroup(kOrigin, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("外径："), realEdit(1147, fields.outer, 4, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("内径："), realEdit(1169, fields.inner, 4, true, 1e-6));
-    addRow(grid, 2, QStringLiteral("高さ："), realEdit(1121, fields.height, 3));
-    addRow(grid, 3, QStringLiteral("分割数："), uintEdit(1111, fields.sectors, 3));
-    addRow(grid, 4, QStringLiteral("縦の分割数："), uintEdit(1582, fields.rows, 1));
-    grid->addWidget(checkBox(1166, QStringLiteral("上面"), fields.top), 5, 0);
-    grid->addWidget(checkBox(1167, QStringLiteral("下面"), fields.bottom), 5, 1);
+    fieldGroup(QString(), {{QStringLiteral("外径："), realEdit(1147, fields.outer, 4, true, 1e-6)},
+                           {QStringLiteral("内径："), realEdit(1169, fields.inner, 4, true, 1e-6)},
+                           {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
+                           {QStringLiteral("分割数："), uintEdit(1111, fields.sectors, 3)},
+                           {QStringLiteral("縦の分割数："), uintEdit(1582, fields.rows, 1)},
+                           {checkBox(1166, QStringLiteral("上面"), fields.top),
+                            checkBox(1167, QStringLiteral("下面"), fields.bottom)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -483,11 +416,7 @@ std::wstring NaAddPipeDlg::check() {
 }
 
 bool NaAddPipeDlg::build(std::wstring& message) {
-    const NaPipeFields f = fields;
-    return addMesh(
-        {L"パイプの追加", NaMeshNormals::Supplied, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGeneratePipe(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"パイプの追加", NaMeshNormals::Supplied, naGeneratePipe, message);
 }
 
 // ---- plane and pyramid -------------------------------------------------------------------------
@@ -502,18 +431,15 @@ NaAddPlaneDlg::NaAddPlaneDlg(CTalvixDoc& document, Na3DViewManager* manager, QWi
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.width = float(c.sizes[0]);
         fields.height = float(c.sizes[1]);
     }
     positionGroup(kCentre, fields.place);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("横："), realEdit(1158, fields.width, 3));
-    addRow(grid, 1, QStringLiteral("縦："), realEdit(1160, fields.height, 3));
-    addRow(grid, 2, QStringLiteral("横の分割数："), intEdit(1189, fields.columns, 1));
-    addRow(grid, 3, QStringLiteral("縦の分割数："), intEdit(1186, fields.rows, 1));
+    fieldGroup(QString(), {{QStringLiteral("横："), realEdit(1158, fields.width, 3)},
+                           {QStringLiteral("縦："), realEdit(1160, fields.height, 3)},
+                           {QStringLiteral("横の分割数："), intEdit(1189, fields.columns, 1)},
+                           {QStringLiteral("縦の分割数："), intEdit(1186, fields.rows, 1)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -523,11 +449,7 @@ std::wstring NaAddPlaneDlg::check() {
 }
 
 bool NaAddPlaneDlg::build(std::wstring& message) {
-    const NaPlaneFields f = fields;
-    return addMesh(
-        {L"平面の追加", NaMeshNormals::Computed, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGeneratePlane(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"平面の追加", NaMeshNormals::Computed, naGeneratePlane, message);
 }
 
 NaPyramidFields& NaAddPyramidDlg::rememberedFields() {
@@ -541,18 +463,15 @@ NaAddPyramidDlg::NaAddPyramidDlg(CTalvixDoc& document, Na3DViewManager* manager,
     fields.place.ax = fields.place.ay = fields.place.az = 0;
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2] - c.sizes[2] / 2),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place(true);
         fields.side = float(std::min(c.sizes[0], c.sizes[1]));
         fields.height = float(c.sizes[2]);
     }
     // Plain edits: only the number conversion guards them.
     xyzGroup(kOrigin, 1140, 1141, 1142, fields.place.x, fields.place.y, fields.place.z, 0, 1670);
-    QGroupBox* shape = addGroup(QString());
-    auto* grid = new QGridLayout(shape);
-    addRow(grid, 0, QStringLiteral("底面の一辺："), realEdit(1168, fields.side, 0));
-    addRow(grid, 1, QStringLiteral("高さ："), realEdit(1121, fields.height, 0));
-    grid->addWidget(checkBox(1167, QStringLiteral("下面"), fields.bottom), 2, 1);
+    fieldGroup(QString(), {{QStringLiteral("底面の一辺："), realEdit(1168, fields.side, 0)},
+                           {QStringLiteral("高さ："), realEdit(1121, fields.height, 0)},
+                           {nullptr, checkBox(1167, QStringLiteral("下面"), fields.bottom)}});
     QGroupBox* rotation = addGroup(QStringLiteral("方向（回転角度）"));
     auto* rgrid = new QGridLayout(rotation);
     const QString names[3] = {QStringLiteral("Ｘ軸："), QStringLiteral("Ｙ軸："),
@@ -574,11 +493,7 @@ void NaAddPyramidDlg::remember() {
 }
 
 bool NaAddPyramidDlg::build(std::wstring& message) {
-    const NaPyramidFields f = fields;
-    return addMesh(
-        {L"四角錐の追加", NaMeshNormals::Flat, 90},
-        [&](const NaPlacement& p, NaTriangleSink& s) { naGeneratePyramid(f, p, s); }, f.place,
-        message);
+    return addMeshOf(L"四角錐の追加", NaMeshNormals::Flat, naGeneratePyramid, message);
 }
 
 // ---- regular solid -----------------------------------------------------------------------------
@@ -594,8 +509,7 @@ NaAddRegularSolidDlg::NaAddRegularSolidDlg(CTalvixDoc& document, Na3DViewManager
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.sx = float(c.sizes[0]);
         fields.sy = float(c.sizes[1]);
         fields.sz = float(c.sizes[2]);

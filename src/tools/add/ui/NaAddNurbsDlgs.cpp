@@ -14,11 +14,6 @@ namespace {
 const QString kCentre = QStringLiteral("中心");
 const QString kOrigin = QStringLiteral("原点");
 
-void takeCursor(NaPlaceFields& place, const NaCursorPlacement& c) {
-    place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-             float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
-}
-
 bool addSurface(NaAddDialog& dialog, const NaNurbsNet& net, const wchar_t* undoName,
                 std::wstring& message) {
     return naAddNurbsSurfaceFigure(dialog.document(), dialog.material(), net, undoName, message) !=
@@ -47,7 +42,7 @@ NaAddNurbsCircleDlg::NaAddNurbsCircleDlg(CTalvixDoc& document, Na3DViewManager* 
                         rememberedFields(), ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
     }
     positionGroup(kCentre, fields.place);
@@ -79,7 +74,7 @@ NaAddNurbsSphereDlg::NaAddNurbsSphereDlg(CTalvixDoc& document, Na3DViewManager* 
                         rememberedFields(), ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.radius = float(std::min({c.sizes[0] / 2, c.sizes[1] / 2, c.sizes[2] / 2}));
     }
     positionGroup(kCentre, fields.place);
@@ -120,7 +115,7 @@ NaAddNurbsRevolutionDlg::NaAddNurbsRevolutionDlg(CTalvixDoc& document, Na3DViewM
       m_cone(cone) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
         fields.height = float(c.sizes[2]);
         if (cone) fields.place.z = float(c.centre[2] - c.sizes[2] / 2);
@@ -160,7 +155,7 @@ NaAddNurbsTorusDlg::NaAddNurbsTorusDlg(CTalvixDoc& document, Na3DViewManager* ma
                         rememberedFields(), ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.outer = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
     }
     fields.inner = fields.outer * rememberedRatio();
@@ -196,7 +191,7 @@ NaAddNurbsBoxDlg::NaAddNurbsBoxDlg(CTalvixDoc& document, Na3DViewManager* manage
         NaCursorPlacement c = cursorPlacementUnrounded();
         for (double& a : c.angles)
             if (std::fabs(a) < 1e-9) a = 0;
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.sx = float(c.sizes[0]);
         fields.sy = float(c.sizes[1]);
         fields.sz = float(c.sizes[2]);
@@ -224,7 +219,7 @@ NaAddNurbsPyramidDlg::NaAddNurbsPyramidDlg(CTalvixDoc& document, Na3DViewManager
     fields.place.ax = fields.place.ay = fields.place.az = 0;
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.place.z = float(c.centre[2] - c.sizes[2] / 2);
         fields.side = float(std::min(c.sizes[0], c.sizes[1]));
         fields.height = float(c.sizes[2]);
@@ -261,7 +256,7 @@ NaAddNurbsPlaneDlg::NaAddNurbsPlaneDlg(CTalvixDoc& document, Na3DViewManager* ma
                         rememberedFields(), ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacementUnrounded();
-        takeCursor(fields.place, c);
+        fields.place = c.place();
         fields.width = float(c.sizes[0]);
         fields.depth = float(c.sizes[1]);
     }

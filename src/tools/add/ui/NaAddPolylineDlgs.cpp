@@ -32,14 +32,12 @@ NaAddCircleDlg::NaAddCircleDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
     }
     positionGroup(kCentre, fields.place);
-    auto* grid = new QGridLayout(addGroup(QString()));
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("分割数："), intEdit(1111, fields.segments, 3));
+    fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)},
+                           {QStringLiteral("分割数："), intEdit(1111, fields.segments, 3)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -66,17 +64,15 @@ NaAddRectangleDlg::NaAddRectangleDlg(CTalvixDoc& document, Na3DViewManager* mana
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.width = float(c.sizes[0]);
         fields.height = float(c.sizes[1]);
     }
     xyzGroup(kCentre, 1140, 1141, 1142, fields.place.x, fields.place.y, fields.place.z, 0, 1670);
-    auto* grid = new QGridLayout(addGroup(QString()));
-    addRow(grid, 0, QStringLiteral("横："), realEdit(1119, fields.width, 0));
-    addRow(grid, 1, QStringLiteral("縦："), realEdit(1121, fields.height, 0));
-    addRow(grid, 2, QStringLiteral("横の分割数："), intEdit(1443, fields.columns, 0));
-    addRow(grid, 3, QStringLiteral("縦の分割数："), intEdit(1150, fields.rows, 0));
+    fieldGroup(QString(), {{QStringLiteral("横："), realEdit(1119, fields.width, 0)},
+                           {QStringLiteral("縦："), realEdit(1121, fields.height, 0)},
+                           {QStringLiteral("横の分割数："), intEdit(1443, fields.columns, 0)},
+                           {QStringLiteral("縦の分割数："), intEdit(1150, fields.rows, 0)}});
     for (int id : {1443, 1150}) static_cast<NaInputEdit*>(control(id))->setValueKind(0);
     rotationGroup(fields.place, 1673);
     for (int id : {1181, 1183, 1184}) static_cast<NaInputEdit*>(control(id))->setValueKind(0);
@@ -117,11 +113,11 @@ NaAddSpiralDlg::NaAddSpiralDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
         fields.height = float(c.sizes[2]);
     }
     positionGroup(QStringLiteral("底面の中心"), fields.place);
-    auto* grid = new QGridLayout(addGroup(QString()));
-    addRow(grid, 0, QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6));
-    addRow(grid, 1, QStringLiteral("高さ："), realEdit(1121, fields.height, 4, true, 1e-6));
-    addRow(grid, 2, QStringLiteral("螺旋の角度："), realEdit(1348, fields.angle, 4, true, 1e-6));
-    addRow(grid, 3, QStringLiteral("角度の刻み幅："), realEdit(1349, fields.step, 4, true, 1e-6));
+    fieldGroup(QString(),
+               {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)},
+                {QStringLiteral("高さ："), realEdit(1121, fields.height, 4, true, 1e-6)},
+                {QStringLiteral("螺旋の角度："), realEdit(1348, fields.angle, 4, true, 1e-6)},
+                {QStringLiteral("角度の刻み幅："), realEdit(1349, fields.step, 4, true, 1e-6)}});
     rotationGroup(fields.place, 1673);
     finishLayout();
 }
@@ -147,14 +143,13 @@ NaAddStarDlg::NaAddStarDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
                         ColourRow::Material, true, parent) {
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
-        fields.place = {float(c.centre[0]), float(c.centre[1]), float(c.centre[2]),
-                        float(c.angles[0]), float(c.angles[1]), float(c.angles[2])};
+        fields.place = c.place();
         fields.outer = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
     }
     if (fields.points > 0) fields.inner = float(naStarInnerRadius(fields.outer, fields.points));
     positionGroup(kCentre, fields.place);
-    auto* grid = new QGridLayout(addGroup(QString()));
-    addRow(grid, 0, QStringLiteral("内径："), realEdit(1169, fields.inner, 4, true, 1e-6));
+    QGridLayout* grid = fieldGroup(
+        QString(), {{QStringLiteral("内径："), realEdit(1169, fields.inner, 4, true, 1e-6)}});
     auto* recalc = new QPushButton(QStringLiteral("内径の\n再計算"), this);
     recalc->setObjectName(QStringLiteral("1558"));
     grid->addWidget(recalc, 0, 2);

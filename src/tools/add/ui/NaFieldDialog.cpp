@@ -231,6 +231,21 @@ void NaFieldDialog::addRow(QGridLayout* grid, int row, const QString& label, QWi
     addRow(grid, row, l, field);
 }
 
+QGridLayout* NaFieldDialog::fieldGroup(const QString& title, std::initializer_list<FieldRow> rows) {
+    auto* grid = new QGridLayout(addGroup(title));
+    int row = 0;
+    for (const FieldRow& r : rows) {
+        if (!r.text.isEmpty())
+            addRow(grid, row, r.text, r.right);
+        else {
+            if (r.left) grid->addWidget(r.left, row, 0);
+            if (r.right) grid->addWidget(r.right, row, 1);
+        }
+        ++row;
+    }
+    return grid;
+}
+
 QGroupBox* NaFieldDialog::xyzGroup(const QString& title, int idX, int idY, int idZ, float& x,
                                    float& y, float& z, int kind, int labelBase) {
     QGroupBox* group = addGroup(title);

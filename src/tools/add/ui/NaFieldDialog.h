@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ struct NaCursorPlacement {
     double centre[3] = {0, 0, 0};
     double angles[3] = {0, 0, 0};
     double sizes[3] = {0, 0, 0};
+
+    // A figure's placement at the cursor: its centre (with atBase, the bottom of its extent
+    // along its own Z axis) and its angles.
+    NaPlaceFields place(bool atBase = false) const {
+        return {float(centre[0]),
+                float(centre[1]),
+                float(atBase ? centre[2] - sizes[2] / 2 : centre[2]),
+                float(angles[0]),
+                float(angles[1]),
+                float(angles[2])};
+    }
 };
 
 // What the modal add dialogs and the modeless dialogs of the add tools share: controls bound to
@@ -106,6 +118,18 @@ protected:
     // "label field" rows in a grid.
     void addRow(QGridLayout* grid, int row, QLabel* label, QWidget* field);
     void addRow(QGridLayout* grid, int row, const QString& label, QWidget* field);
+    // One row of a field table: a text label (right-aligned) and its field, or two widgets in
+    // the label and field columns (either may be null, e.g. a check box in the field column).
+    struct FieldRow {
+        FieldRow(const QString& label, QWidget* field) : text(label), right(field) {}
+        FieldRow(QWidget* left, QWidget* right) : left(left), right(right) {}
+        QString text;
+        QWidget* left = nullptr;
+        QWidget* right = nullptr;
+    };
+    // A group (no title when empty) holding the rows in order in a grid; the grid, for dialogs
+    // that add more to it. The fields are made, in table order, before the group.
+    QGridLayout* fieldGroup(const QString& title, std::initializer_list<FieldRow> rows);
     // Three coordinate fields "Ｘ：", "Ｙ：", "Ｚ：" with axis labels (ids labelBase, +1, +2).
     QGroupBox* xyzGroup(const QString& title, int idX, int idY, int idZ, float& x, float& y,
                         float& z, int kind, int labelBase);
