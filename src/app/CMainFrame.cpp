@@ -691,13 +691,30 @@ bool CMainFrame::OnClose() {
 
 void CMainFrame::closeWithoutQuestion() {
     terminating_ = true;
+    if (closing_) {
+        // Closed already: whatever is left of the program ends now, the changes kept.
+        NaDocumentLink* doc = app_ ? app_->document() : nullptr;
+        if (doc && doc->isModified()) doc->keepRecoveryCopy();
+        hideOtherWindows();
+        emit closed();
+        return;
+    }
     close();
+}
+
+void CMainFrame::hideOtherWindows() {
+    // A floating pane, the render window or a tool window left on the screen would keep the
+    // program running with nothing left to end it from.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->hide();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (closing_ || OnClose()) {
         closing_ = true;
         event->accept();
+        hideOtherWindows();
+        emit closed();
     } else {
         event->ignore();
     }
