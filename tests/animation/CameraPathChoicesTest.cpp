@@ -3,6 +3,7 @@
 // animation's bar and camera fields follow the frames its playback shows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,11 +63,18 @@ TEST(CameraPathChoices, TheSetUpDialogsCameraPathAnswersClicksAndKeys) {
         EXPECT_TRUE(list->isEnabled());
         QTest::mouseClick(byPath, Qt::LeftButton, {}, QPoint(8, byPath->height() / 2));
         checked = byPath->isChecked();
-        // The arrow keys move between the two radios, and choose in the list.
-        QTest::keyClick(byPath, Qt::Key_Left);
-        EXPECT_TRUE(fixed->isChecked());
-        QTest::keyClick(fixed, Qt::Key_Right);
-        EXPECT_TRUE(byPath->isChecked());
+        // The arrow keys move between the two radios (which needs the focus in the dialog, as
+        // a user's click gives it), and choose in the list.
+        QApplication::setActiveWindow(setUp);
+        byPath->setFocus();
+        if (QTest::qWaitFor([byPath] { return byPath->hasFocus(); }, 2000)) {
+            QTest::keyClick(byPath, Qt::Key_Left);
+            EXPECT_TRUE(fixed->isChecked());
+            QTest::keyClick(fixed, Qt::Key_Right);
+            EXPECT_TRUE(byPath->isChecked());
+        } else {
+            ADD_FAILURE() << "the dialog did not take the focus";
+        }
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(list->currentIndex(), 1);
