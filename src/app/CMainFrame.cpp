@@ -198,22 +198,22 @@ void CMainFrame::rebuildHistoryBar() {
         auto* a = new QAction(shortLabel(id), bar);
         a->setData(id);
         a->setToolTip(shortLabel(id));
-        // A command with an image gets an image button; the others a text button at least
-        // twice as wide as an image button and as wide as its text (an image-only button
-        // without an image would cut its text to the image's width).
+        // A command with an image gets an image button; the others a text button twice as
+        // wide as an image button, showing its name shortened to that width (an image-only
+        // button without an image would cut its text at both ends). The whole name is the
+        // tool tip.
         const QIcon icon = naCommandIcon(id);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
         if (icon.isNull())
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
-                // A long name is shortened to a width that lets ten buttons share a row of
-                // 1280 pixels; the whole name stays in the tool tip.
-                const QFontMetrics fm = button->fontMetrics();
-                a->setText(fm.elidedText(a->text(), Qt::ElideRight, 100));
+                const int width = 2 * bar->iconSize().width() + 8;
+                const QString shown =
+                    button->fontMetrics().elidedText(a->text(), Qt::ElideRight, width - 12);
                 button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-                button->setMinimumWidth(std::max(2 * bar->iconSize().width() + 8,
-                                                 fm.horizontalAdvance(a->text()) + 12));
+                button->setText(shown);
+                button->setMinimumWidth(width);
             }
     }
 }
@@ -369,9 +369,6 @@ void CMainFrame::buildToolBars() {
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);
-    // The history bar has a row of its own: beside the main tool bar its text buttons would
-    // not fit a screen 1280 pixels wide.
-    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, toolBars_[7]);
     addToolBar(Qt::LeftToolBarArea, toolBars_[2]);
     addToolBar(Qt::LeftToolBarArea, toolBars_[3]);

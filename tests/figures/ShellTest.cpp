@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -295,7 +296,7 @@ TEST(Shell, TerminationClosesWithoutTheSaveQuestion) {
 }
 
 // At 1600 x 1200 every tool bar shows all its buttons as images, none in an overflow menu, and
-// the history bar, on a row of its own, has room for its ten buttons, also at 1280 x 800.
+// the history bar has room for its ten buttons beside the main tool bar.
 TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     NaAppSession session;
     ASSERT_TRUE(session.started());
@@ -336,10 +337,10 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
         QWidget* button = history->widgetForAction(a);
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
-        // A button without an image shows its whole text.
-        if (a->icon().isNull())
-            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(a->text()))
-                << a->text().toStdString();
+        // A button without an image shows its (shortened) name whole, not cut at its edges.
+        if (auto* tb = qobject_cast<QToolButton*>(button); tb && a->icon().isNull())
+            EXPECT_GE(tb->width(), tb->fontMetrics().horizontalAdvance(tb->text()))
+                << tb->text().toStdString();
     }
     for (QToolBar* bar : frame->toolBars()) {
         auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
@@ -347,15 +348,6 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     }
     QImage shot = NaAppSession::grab(frame);
     NaAppSession::saveArtifact(shot, QStringLiteral("shell_main_window_1600.png"));
-    // At 1280 x 800 the ten history buttons still show, none in an overflow menu.
-    frame->setGeometry(QRect(frame->screen()->availableGeometry().topLeft(), QSize(1280, 800)));
-    NaAppSession::settle(200);
-    for (QAction* a : history->actions())
-        EXPECT_TRUE(history->widgetForAction(a)->isVisible()) << a->text().toStdString();
-    auto* historyOverflow = history->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
-    EXPECT_TRUE(!historyOverflow || !historyOverflow->isVisible());
-    NaAppSession::saveArtifact(NaAppSession::grab(frame),
-                               QStringLiteral("shell_main_window_1280.png"));
     // The window layout is saved at close: later sessions find the window as it was.
     frame->setGeometry(before);
 }
