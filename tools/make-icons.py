@@ -277,6 +277,49 @@ ICONS = {
     "cpoint_delete_path": path("M3 20C7 8 15 20 21 5", stroke=GREY, dash="1.5 1.5") +
                           rect(3.5, 15.5, 3, 3, fill=ACCENT) +
                           path("M12 3L20 11M20 3L12 11", stroke=X, width="2"),
+    # the group/joint pane's buttons
+    "group_new": rect(3, 8, 13, 12, fill=FACE2, dash="2 1.5") + rect(5.5, 12, 4, 4, fill=FACE) +
+                 rect(10, 14, 4, 4, fill=FACE) + path("M18 3V9M15 6H21", stroke=ACCENT,
+                                                      width="2"),
+    "members_show": path("M2 12C5 6.5 19 6.5 22 12C19 17.5 5 17.5 2 12Z", fill="#ffffff") +
+                    circle(12, 12, 3.2, fill=FACE) + dot(12, 12, 1.3),
+    "members_hide": path("M2 12C5 6.5 19 6.5 22 12C19 17.5 5 17.5 2 12Z", fill="#ffffff",
+                         stroke=GREY) + circle(12, 12, 3.2, fill=FACE2, stroke=GREY) +
+                    path("M4 20L20 4", stroke=X, width="2"),
+    "selection_lock": path("M8 11V8A4 4 0 0 1 16 8V11") + rect(5, 11, 14, 10, fill=ACCENT, rx=1.5) +
+                      circle(12, 15, 1.4, fill=INK, stroke="none") + path("M12 16V18.5"),
+    "selection_unlock": path("M8 11V8A4 4 0 0 1 15.5 6") + rect(5, 11, 14, 10, fill=FACE2, rx=1.5) +
+                        circle(12, 15, 1.4, fill=INK, stroke="none") + path("M12 16V18.5"),
+    "group_delete": path("M5 7H19M9 7V4.5H15V7") + path("M6.5 7L7.5 20.5H16.5L17.5 7",
+                                                         fill=FACE2) +
+                    path("M10 10.5V17M14 10.5V17", stroke=GREY),
+    # the key-frame window's graph modes and curve buttons: a value curve over the time
+    "curve_select_breaks": path("M2 18C7 18 8 6 12 6S17 18 22 18", stroke=GREY) +
+                           rect(8.5, 3, 7, 17, dash="2 1.5") + dot(12, 6, 1.8, ACCENT),
+    "curve_move_points": path("M2 18C7 18 8 8 12 8S17 18 22 18", stroke=GREY) +
+                         path("M12 4.5L15 8L12 11.5L9 8Z", fill=ACCENT) + arrow(12, 12, 12, 20),
+    "curve_cut": path("M2 16C7 16 8 6 12 6S17 16 22 16", stroke=GREY) +
+                 path("M15 2V22", stroke=X, dash="2 1.5") + dot(15, 9.3, 1.8, ACCENT),
+    "curve_add": path("M2 19C7 19 9 9 13 9S18 13 22 13", stroke=Z) +
+                 path("M7 3V9M4 6H10", stroke=ACCENT, width="2"),
+    "curve_delete": path("M2 19C7 19 9 9 13 9S18 13 22 13", stroke=GREY) +
+                    path("M4 6H10", stroke=X, width="2"),
+    "break_delete": path("M2 18C7 18 8 8 12 8S17 18 22 18", stroke=GREY) +
+                    path("M9 5L15 11M15 5L9 11", stroke=X, width="2"),
+    "breaks_flatten": path("M2 19C5 19 6 10 8 10H16C18 10 19 19 22 19", stroke=Z) +
+                      dot(8, 10, 1.8, ACCENT) + dot(16, 10, 1.8, ACCENT),
+    "break_crease": path("M2 19L12 5L22 19", stroke=Z) + dot(12, 5, 1.8, ACCENT),
+    "break_uncrease": path("M2 20C3 2 21 2 22 20", stroke=Z) + dot(12, 6.5, 1.8, ACCENT),
+    "break_smooth": path("M2 17C6 17 8 7 12 12S18 7 22 7", stroke=Z) + dot(12, 12, 1.8, ACCENT),
+    # the mini 3D view's own command: its camera becomes the edit view's
+    "match_view": window(rect(5, 10, 6, 7, fill=FACE2)) + arrow(12, 13.5, 18.5, 13.5) ,
+    # the render window's tool bar
+    "image_size": rect(3.5, 5, 17, 14, fill="#ffffff") + arrow(6, 12, 18, 12, both=True) +
+                  path("M3.5 9H20.5", stroke=GREY, width="1"),
+    "render_settings": rect(3, 4, 18, 16, fill="#ffffff", rx=1.5) +
+                       path("M6 9H18M6 13H18M6 17H18", stroke=GREY, width="1") +
+                       rect(8, 7.5, 3, 3, fill=ACCENT) + rect(13, 11.5, 3, 3, fill=ACCENT) +
+                       rect(9.5, 15.5, 3, 3, fill=ACCENT),
 }
 
 

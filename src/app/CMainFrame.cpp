@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
@@ -209,14 +211,22 @@ void CMainFrame::rebuildHistoryBar() {
         a->setData(id);
         a->setToolTip(shortLabel(id));
         // A command with an image gets an image button; the others a text button twice as
-        // wide as an image button.
+        // wide as an image button, showing its name shortened to that width (an image-only
+        // button without an image would cut its text at both ends). The whole name is the
+        // tool tip.
         const QIcon icon = naCommandIcon(id);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
         if (icon.isNull())
-            if (QWidget* button = bar->widgetForAction(a))
-                button->setMinimumWidth(2 * bar->iconSize().width() + 8);
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+                const int width = 2 * bar->iconSize().width() + 8;
+                const QString shown =
+                    button->fontMetrics().elidedText(a->text(), Qt::ElideRight, width - 12);
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                button->setText(shown);
+                button->setMinimumWidth(width);
+            }
     }
 }
 
@@ -706,13 +716,30 @@ bool CMainFrame::OnClose() {
 
 void CMainFrame::closeWithoutQuestion() {
     terminating_ = true;
+    if (closing_) {
+        // Closed already: whatever is left of the program ends now, the changes kept.
+        NaDocumentLink* doc = app_ ? app_->document() : nullptr;
+        if (doc && doc->isModified()) doc->keepRecoveryCopy();
+        hideOtherWindows();
+        emit closed();
+        return;
+    }
     close();
+}
+
+void CMainFrame::hideOtherWindows() {
+    // A floating pane, the render window or a tool window left on the screen would keep the
+    // program running with nothing left to end it from.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->hide();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (closing_ || OnClose()) {
         closing_ = true;
         event->accept();
+        hideOtherWindows();
+        emit closed();
     } else {
         event->ignore();
     }

@@ -92,7 +92,9 @@ public:
     // (or a save failed) and the frame stays open.
     bool OnClose();
     // A termination request of the system (SIGTERM at logout or shutdown): the frame closes
-    // without the save question, which nobody would be there to answer.
+    // without the save question, which nobody would be there to answer; a modified document is
+    // kept as a recovery copy. A frame that closed already announces its closing again, so the
+    // request always ends the program.
     void closeWithoutQuestion();
 
     // ---- auto-save ----
@@ -173,4 +175,12 @@ private:
     std::function<bool(const QString&)> openUrl_;
     bool closing_ = false;
     bool terminating_ = false;
+
+    // Every other top-level window of ours goes with the frame.
+    void hideOtherWindows();
+
+signals:
+    // The frame has closed for good and took the program's other windows with it: the event
+    // loop ends here (main connects it to the application's quit).
+    void closed();
 };

@@ -15,6 +15,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/NaKeepOnScreen.h"
 #include "app/NaAppWorkspace.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaInputEdit.h"
@@ -151,6 +152,10 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
     versionChanged = checkProductVersion();
     recentFiles_.load();
     settings_.app.doubleBuffer = true;
+
+    // Every window opens inside the screen, wherever it was placed from.
+    if (qApp && !qApp->findChild<NaKeepOnScreen*>(QString(), Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new NaKeepOnScreen(qApp));
 
     // The one document, the main frame and the view manager in the frame's middle.
     startingUp = true;

@@ -38,6 +38,20 @@ constexpr CommandIcon kIcons[] = {
     {33155, "render_start", nullptr},
     {57669, "context_help", "help-whatsthis"},
     {33136, "help", "help-contents"},
+    // the mini 3D view's tool bar
+    {33188, "pan_rotate", nullptr},
+    {33189, "zoom_click", nullptr},
+    {33190, "zoom_drag", nullptr},
+    {33191, "move_rotate", nullptr},
+    {33195, "perspective", nullptr},
+    {33192, "fit", nullptr},
+    {33193, "fit_selection", nullptr},
+    {33194, "match_view", nullptr},
+    // the render window's tool bar
+    {32866, "save", nullptr},
+    {32869, "render_start", nullptr},
+    {32867, "image_size", nullptr},
+    {32870, "render_settings", nullptr},
     // utility tool bar
     {32803, "perspective", nullptr},
     {33064, "fix_viewpoint", nullptr},
@@ -121,4 +135,8 @@ QIcon naCommandIcon(unsigned id) {
     const QIcon own(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c->name)));
     if (!c->theme) return own;
     return QIcon::fromTheme(QString::fromLatin1(c->theme), own);
+}
+
+QIcon naNamedIcon(const char* name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }

@@ -11,3 +11,7 @@ QIcon naCommandIcon(unsigned id);
 
 // The name of the command's own drawing (without ".svg"), or an empty string.
 QString naCommandIconName(unsigned id);
+
+// One of the program's own drawings by name (without ".svg"), for the buttons of panes and
+// windows that are no commands of the main frame (the group/joint pane, the key-frame window).
+QIcon naNamedIcon(const char* name);

@@ -4,6 +4,7 @@
 
 #include "app/NaAppSettings.h"
 #include "document/CTalvixDoc.h"
+#include "foundation/NaConstants.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaViewDisplaySettings.h"
@@ -71,8 +72,16 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     }
 
     const NaViewEditSettings& e = s.edit;
-    m->setMoveMode(e.moveMode);
-    m->setRotateMode(e.rotateMode);
+    // The constraints and the given directions are the main view's: the fixed plan, front and
+    // side views keep the plane of their own direction (a plane they see edge-on would make a
+    // drag there move nothing).
+    if (Na3DView* main = m->getMainView()) {
+        if (e.moveMode >= 0 && e.moveMode <= 15) main->moveMode = e.moveMode;
+        if (e.rotateMode >= 0 && e.rotateMode <= 13) main->rotateMode = e.rotateMode;
+        const Na3DPoint direction(e.moveIndicateDirection.x, e.moveIndicateDirection.y,
+                                  e.moveIndicateDirection.z);
+        if (direction.length() >= NaEpsilon) main->moveDirection = direction;
+    }
     m->setSynchronousDrawing(e.synchronousDrawing);
     m->setElementsPerPass(e.elementsPerPass);
     m->setMiniViewCount(e.miniViewCount);
@@ -113,6 +122,8 @@ void NaViewManagerSettings::collectSettings(NaAppSettings& s) const {
     f->getBackgroundColor(s.display.backgroundColor[0], s.display.backgroundColor[1],
                           s.display.backgroundColor[2]);
     s.edit.moveMode = main->moveMode;
+    s.edit.moveIndicateDirection = {main->moveDirection.x, main->moveDirection.y,
+                                    main->moveDirection.z};
     s.edit.rotateMode = main->rotateMode;
     s.edit.selectionColor = f->m_selectionColor;
     s.edit.partSelectionColor = f->m_partSelectionColor;

@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         });
     }
 
+    // The frame's close ends the program, whatever windows of ours were still open.
+    if (CMainFrame* frame = app.mainFrame())
+        QObject::connect(frame, &CMainFrame::closed, &qapp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
     QApplication::setQuitOnLastWindowClosed(true);
     const int rc = QApplication::exec();
     return rc == 0 ? app.ExitInstance() : rc;

@@ -68,6 +68,7 @@ Na3DView::Na3DView(Na3DViewHost* host, QWidget* parent)
       frame(new NaOpenGLFrame(this)),
       drawingPlane(makeTriangle(Na3DPoint(0, 0, 0), Na3DPoint(100, 0, 0), Na3DPoint(0, 100, 0))),
       displayedPlane(drawingPlane),
+      moveDirection(0, 0, 1),
       moveAxis(Na3DPoint(0, 0, 0), Na3DPoint(0, 0, 100)),
       rotateAxis(0, 0, 100) {
     QSurfaceFormat f;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -336,6 +337,10 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
         QWidget* button = history->widgetForAction(a);
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
+        // A button without an image shows its (shortened) name whole, not cut at its edges.
+        if (auto* tb = qobject_cast<QToolButton*>(button); tb && a->icon().isNull())
+            EXPECT_GE(tb->width(), tb->fontMetrics().horizontalAdvance(tb->text()))
+                << tb->text().toStdString();
     }
     for (QToolBar* bar : frame->toolBars()) {
         auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));

@@ -25,6 +25,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppSettings.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
@@ -43,34 +44,22 @@ constexpr double kDegree = 57.29577951308232;
 
 struct ButtonSpec {
     int id;
-    const char* glyph;
+    const char* icon;  // the drawing in the program's icons
     const char* tip;
 };
 // The graph's mode buttons and the curve buttons, with their tooltips.
 const ButtonSpec kButtons[] = {
-    {1872, "▭", "区切りの選択"},
-    {1858, "◆", "制御点の移動"},
-    {1873, "✂", "切断（区切りの追加）"},
-    {1860, "+", "アニメーション曲線の追加"},
-    {1863, "−", "アニメーション曲線の削除"},
-    {1884, "×", "選択した区切りの削除"},
-    {1870, "─", "選択した区切りの間を平らにします。"},
-    {1867, "∧", "選択した区切りを折り目にします。"},
-    {1868, "⌒", "選択した折り目を普通の区切りに戻します。"},
-    {1871, "∽", "選択した折り目の位置で曲線を滑らかにします。"},
+    {1872, "curve_select_breaks", "区切りの選択"},
+    {1858, "curve_move_points", "制御点の移動"},
+    {1873, "curve_cut", "切断（区切りの追加）"},
+    {1860, "curve_add", "アニメーション曲線の追加"},
+    {1863, "curve_delete", "アニメーション曲線の削除"},
+    {1884, "break_delete", "選択した区切りの削除"},
+    {1870, "breaks_flatten", "選択した区切りの間を平らにします。"},
+    {1867, "break_crease", "選択した区切りを折り目にします。"},
+    {1868, "break_uncrease", "選択した折り目を普通の区切りに戻します。"},
+    {1871, "break_smooth", "選択した折り目の位置で曲線を滑らかにします。"},
 };
-
-QIcon glyphIcon(const char* glyph) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(Qt::black);
-    QFont f = p.font();
-    f.setPixelSize(15);
-    p.setFont(f);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    return QIcon(pixmap);
-}
 
 std::wstring defaultOutputPath() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -147,7 +136,7 @@ void NaFullAnimationDlg::buildControls() {
     for (const ButtonSpec& b : kButtons) {
         auto* button = new QToolButton(m_full);
         button->setObjectName(QString::number(b.id));
-        button->setIcon(glyphIcon(b.glyph));
+        button->setIcon(naNamedIcon(b.icon));
         button->setToolTip(QString::fromUtf8(b.tip));
         m_buttons.emplace_back(b.id, button);
         if (b.id == 1872 || b.id == 1858 || b.id == 1873) {

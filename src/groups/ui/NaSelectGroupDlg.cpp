@@ -1,5 +1,7 @@
 #include "groups/ui/NaSelectGroupDlg.h"
 
+#include "app/NaCommandIcons.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/NaCommandIcons.h"
 #include "app/NaMessageBox.h"
 #include "app/NaMultiSelTreeCtrl.h"
 #include "document/CTalvixDoc.h"
@@ -27,19 +30,19 @@ namespace {
 
 struct ButtonSpec {
     int id;
-    QStyle::StandardPixmap icon;
+    const char* icon;  // the drawing in the program's icons
     const char* tip;
 };
 
 const ButtonSpec kButtons[] = {
-    {1773, QStyle::SP_FileDialogNewFolder, "新規グループ/関節"},
-    {1218, QStyle::SP_DialogApplyButton, "グループ/関節選択"},
-    {1554, QStyle::SP_DialogCancelButton, "グループ/関節選択解除"},
-    {1345, QStyle::SP_DialogYesButton, "グループ/関節に属している図形を表示"},
-    {1346, QStyle::SP_DialogNoButton, "グループ/関節に属している図形を非表示"},
-    {1561, QStyle::SP_MessageBoxWarning, "選択ロック"},
-    {1562, QStyle::SP_MessageBoxInformation, "選択ロック解除"},
-    {1221, QStyle::SP_TrashIcon, "グループ/関節削除"},
+    {1773, "group_new", "新規グループ/関節"},
+    {1218, "select", "グループ/関節選択"},
+    {1554, "select_none", "グループ/関節選択解除"},
+    {1345, "members_show", "グループ/関節に属している図形を表示"},
+    {1346, "members_hide", "グループ/関節に属している図形を非表示"},
+    {1561, "selection_lock", "選択ロック"},
+    {1562, "selection_unlock", "選択ロック解除"},
+    {1221, "group_delete", "グループ/関節削除"},
 };
 
 }  // namespace
@@ -58,7 +61,7 @@ NaSelectGroupDlg::NaSelectGroupDlg(QWidget* parent) : QDialog(parent) {
     for (const ButtonSpec& b : kButtons) {
         auto* button = new QToolButton();
         button->setObjectName(QString::number(b.id));
-        button->setIcon(style()->standardIcon(b.icon));
+        button->setIcon(naNamedIcon(b.icon));
         button->setToolTip(QString::fromUtf8(b.tip));
         column->addWidget(button);
         m_buttons[b.id] = button;

@@ -3,30 +3,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QPainter>
 #include <QToolBar>
 
+#include "app/NaCommandIcons.h"
 #include "navigation/mini/NaCameraView.h"
 #include "navigation/ui/NaMini3DEyePositionsDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-
-namespace {
-
-QIcon letterIcon(const QString& text) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont f = painter.font();
-    f.setPixelSize(10);
-    painter.setFont(f);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-}  // namespace
 
 NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidget* pane)
     : QMainWindow(nullptr), m_manager(manager), m_paneNumber(paneNumber), m_pane(pane) {
@@ -46,21 +30,20 @@ NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidg
     struct Button {
         unsigned id;
         const char* text;
-        const char* mark;
         bool checkable;
     };
     const Button buttons[] = {
-        {33188, "回転", "R", true},
-        {33189, "拡大/縮小", "Z", true},
-        {33190, "拡大/縮小・移動", "ZM", true},
-        {33191, "移動/回転", "M", true},
-        {0, nullptr, nullptr, false},
-        {33195, "パース表示", "P", true},
-        {0, nullptr, nullptr, false},
-        {33192, "フィット", "F", false},
-        {33193, "選択された図形にフィット", "FS", false},
-        {0, nullptr, nullptr, false},
-        {33194, "視点を編集画面に合わせる", "E", false},
+        {33188, "回転", true},
+        {33189, "拡大/縮小", true},
+        {33190, "拡大/縮小・移動", true},
+        {33191, "移動/回転", true},
+        {0, nullptr, false},
+        {33195, "パース表示", true},
+        {0, nullptr, false},
+        {33192, "フィット", false},
+        {33193, "選択された図形にフィット", false},
+        {0, nullptr, false},
+        {33194, "視点を編集画面に合わせる", false},
     };
     for (const Button& b : buttons) {
         if (b.id == 0) {
@@ -68,7 +51,7 @@ NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidg
             continue;
         }
         QAction* a =
-            bar->addAction(letterIcon(QString::fromLatin1(b.mark)), QString::fromUtf8(b.text));
+            bar->addAction(naCommandIcon(b.id), QString::fromUtf8(b.text));
         a->setObjectName(QString::number(b.id));
         a->setCheckable(b.checkable);
         const unsigned id = b.id;

@@ -21,6 +21,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppWorkspace.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaMessageBox.h"
 #include "app/NaAppSettings.h"
 #include "document/CTalvixDoc.h"
@@ -272,6 +273,8 @@ void NaRenderWnd::buildMenus() {
     }
     auto* tools = addToolBar(QStringLiteral("レンダリングウインドウのツールバー"));
     tools->setMovable(false);
+    tools->setIconSize(QSize(24, 24));
+    for (unsigned id : {32866u, 32869u, 32867u, 32870u}) m_actions[id]->setIcon(naCommandIcon(id));
     tools->addAction(m_actions[32866]);
     tools->addSeparator();
     tools->addAction(m_actions[32869]);

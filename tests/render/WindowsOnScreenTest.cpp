@@ -1,0 +1,69 @@
+// Every pane and window the 表示 menu opens lies inside the screen's available area, also when
+// its remembered place is off the screen; the rule that brings a window inside, as a table.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "app/CMainFrame.h"
+#include "app/NaFramePane.h"
+#include "app/NaKeepOnScreen.h"
+#include "figures/NaAppSession.h"
+
+TEST(WindowsOnScreen, AWindowIsBroughtInsideTheArea) {
+    const QRect area(0, 0, 1280, 800);
+    struct Row {
+        QRect frame;
+        QPoint corner;
+    };
+    const Row rows[] = {
+        {{100, 100, 300, 200}, {100, 100}},     // inside: stays
+        {{0, 799, 300, 400}, {0, 400}},         // below the bottom edge
+        {{1200, 50, 300, 200}, {980, 50}},      // beyond the right edge
+        {{-50, -20, 300, 200}, {0, 0}},         // above and left
+        {{2000, 2000, 300, 200}, {980, 600}},   // wholly off the screen
+        {{500, 300, 1400, 900}, {0, 0}},        // larger than the area: its corner inside
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NaKeepOnScreen::placedInside(r.frame, area), r.corner) << r.frame.x() << ","
+                                                                       << r.frame.y();
+    const QRect offset(100, 30, 1280, 800);
+    EXPECT_EQ(NaKeepOnScreen::placedInside(QRect(0, 900, 200, 100), offset), QPoint(100, 730));
+}
+
+TEST(WindowsOnScreen, EveryPaneOpensInsideTheScreen) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    // The panes first shown below the screen, as a pane remembered from a taller screen is.
+    for (Na3DViewFramePane* pane : s.frame()->findChildren<Na3DViewFramePane*>()) {
+        if (pane->isVisible()) continue;
+        pane->setFloating(true);
+        pane->move(0, area.bottom() - 1);
+    }
+    const QString items[] = {
+        QStringLiteral("視点角度ウインドウ..."), QStringLiteral("コントロールパネル..."),
+        QStringLiteral("視点一覧..."),           QStringLiteral("グループ/関節一覧..."),
+        QStringLiteral("材質一覧..."),           QStringLiteral("材質設定ウインドウ..."),
+        QStringLiteral("テクスチャ一覧..."),     QStringLiteral("ユーザー座標系一覧..."),
+        QStringLiteral("レンダリングウインドウ..."),
+    };
+    for (const QString& item : items) {
+        ASSERT_TRUE(s.clickMenu({QStringLiteral("表示"), item})) << item.toStdString();
+        NaAppSession::settle(50);
+    }
+    NaAppSession::settle(200);
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        ++shown;
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->metaObject()->className() << " " << w->windowTitle().toStdString() << " at "
+            << w->frameGeometry().x() << "," << w->frameGeometry().y() << " size "
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    }
+    EXPECT_GE(shown, 9);
+    NaAppSession::saveArtifact(NaAppSession::grab(s.frame()), QStringLiteral("panes_on_screen.png"));
+}

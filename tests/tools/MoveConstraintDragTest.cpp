@@ -1,0 +1,251 @@
+// The move tool dragged by mouse under every move constraint of 編集 > マウスによる移動, in the
+// front, side, top and a perspective view: a constraint whose direction the view shows moves the
+// cube as the constraint says (along its axis, within its plane, following the pointer where the
+// pointer can be followed); one the view sees edge-on moves nothing.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+
+#include "figures/NaAppSession.h"
+#include "tools/TransformSessionSupport.h"
+#include "tools/transform/NaObjectMoveHandler.h"
+#include "view/Na3DVDPlaneDrawObject.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+
+using namespace transform_test;
+
+namespace {
+
+enum class Kind { Axis, Plane, Screen, Depth, Radial };
+
+struct Constraint {
+    const char* item;  // the menu item under 編集 > マウスによる移動
+    int mode;
+    Kind kind;
+    Na3DPoint direction;  // axis, plane normal or radial direction; (0,0,0): from the view
+};
+
+// The cube's centre, away from the origin and from the pivot axis along Z.
+const Na3DPoint kCentre(20, 10, 5);
+
+Na3DPoint screenOf(Na3DView* v, const Na3DPoint& p) {
+    double x, y;
+    v->frame->worldToScreen(x, y, p);
+    return Na3DPoint(x, y, 0);
+}
+
+Na3DPoint viewDirection(Na3DView* v, const Na3DPoint& at) {
+    Na3DSegment ray;
+    const Na3DPoint c = screenOf(v, at);
+    v->frame->screenToRay(ray, c.x, c.y);
+    return (ray.getPoint1() - ray.getPoint0()).normalized();
+}
+
+// The on-screen step of a unit step along d at `at`.
+Na3DPoint screenStep(Na3DView* v, const Na3DPoint& at, const Na3DPoint& d) {
+    return screenOf(v, at + d.normalized()) - screenOf(v, at);
+}
+
+}  // namespace
+
+TEST(MoveConstraintDrag, EveryConstraintMovesInEveryViewThatShowsItsDirection) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    Na3DViewManager* manager = s.manager();
+    Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
+    Na3DViewTPolyMesh* cube = addMesh(
+        doc, meshOf(cubeTris(kCentre.x - 5, kCentre.y - 5, kCentre.z - 5, 10), grey));
+    Na3DView* view = s.showFromFront(60);
+    cube->setSelected(true);
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    NaAppSession::settle(100);
+    ASSERT_NE(dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler()), nullptr);
+
+    const Constraint constraints[] = {
+        {"XY方向", 0, Kind::Plane, {0, 0, 1}},
+        {"ZX方向", 1, Kind::Plane, {0, 1, 0}},
+        {"YZ方向", 2, Kind::Plane, {1, 0, 0}},
+        {"画面と平行", 3, Kind::Screen, {}},
+        {"画面と垂直", 4, Kind::Depth, {}},
+        {"X軸", 5, Kind::Axis, {1, 0, 0}},
+        {"Y軸", 6, Kind::Axis, {0, 1, 0}},
+        {"Z軸", 7, Kind::Axis, {0, 0, 1}},
+        {"指定の方向", 8, Kind::Axis, {0, 0, 1}},
+        {"軸を中心に移動", 9, Kind::Radial, {2, 1, 0}},
+        {"点を中心に移動", 10, Kind::Radial, {20, 10, 5}},
+        {"描画平面に平行", 11, Kind::Plane, {}},
+        {"描画平面に垂直", 12, Kind::Axis, {}},
+        {"三次元カーソルのX軸方向", 13, Kind::Axis, {1, 0, 0}},
+        {"三次元カーソルのY軸方向", 14, Kind::Axis, {0, 1, 0}},
+        {"三次元カーソルのZ軸方向", 15, Kind::Axis, {0, 0, 1}},
+    };
+    struct ViewSetUp {
+        const char* name;
+        int which;  // 0 front, 1 side, 2 top, 3 perspective
+    };
+    const ViewSetUp views[] = {{"front", 0}, {"side", 1}, {"top", 2}, {"perspective", 3}};
+    const QPoint drags[] = {QPoint(60, -40), QPoint(-35, 25)};
+
+    int moved = 0;
+    for (const ViewSetUp& vs : views) {
+        for (const Constraint& c : constraints) {
+            // The view first, then the constraint (the view commands set a constraint of their
+            // own, as the menu's 正面, 側面 and 平面 do).
+            switch (vs.which) {
+                case 0: view->setFrontView(); break;
+                case 1: view->setSideView(); break;
+                case 2: view->setTopView(); break;
+                default:
+                    view->setPerspective(true, 40);
+                    view->setViewAngles(20, -25, -60);
+                    break;
+            }
+            const double mx[3] = {60, 60, 60}, mn[3] = {-60, -60, -60};
+            manager->setViewBox(mx, mn);
+            manager->redrawViews(0);
+            NaAppSession::settle(20);
+            ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("マウスによる移動"),
+                                     QString::fromUtf8(c.item)}))
+                << c.item;
+            ASSERT_EQ(view->moveMode, c.mode) << c.item;
+            Na3DPoint dir = c.direction;
+            if (c.mode == 11 || c.mode == 12) {
+                Na3DPoint u, v;
+                view->planeDrawObject->getAxes(u, v);
+                dir = crossProduct(u, v);
+            }
+            for (const QPoint& drag : drags) {
+                const Na3DPoint start = boxCentre(cube);
+                const Na3DPoint startOnScreen = screenOf(view, start);
+                const Na3DPoint look = viewDirection(view, start);
+                if (c.kind == Kind::Radial)
+                    dir = c.mode == 9 ? Na3DPoint(start.x, start.y, 0) : start;
+                const QPoint from(view->width() / 2 - 20, view->height() / 2 + 10);
+                dragOn(view, Qt::LeftButton, from, from + drag, 4);
+                const Na3DPoint d = boxCentre(cube) - start;
+                const Na3DPoint onScreen = screenOf(view, boxCentre(cube)) - startOnScreen;
+                const std::string where = std::string(vs.name) + " / " + c.item + " / drag " +
+                                          std::to_string(drag.x()) + "," +
+                                          std::to_string(drag.y());
+                const Na3DPoint mouse(drag.x(), drag.y(), 0);
+                switch (c.kind) {
+                    case Kind::Axis: {
+                        Na3DPoint e = screenStep(view, start, dir);
+                        if (e.length() < 1e-3) {
+                            EXPECT_LT(d.length(), 1e-9) << where << ": edge-on";
+                            break;
+                        }
+                        EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                        EXPECT_LT(crossProduct(d, dir.normalized()).length(), 1e-6 * d.length())
+                            << where << ": off the axis";
+                        // The centre follows the pointer's motion along the axis's screen line.
+                        e.normalize();
+                        EXPECT_NEAR(dotProduct(onScreen, e), dotProduct(mouse, e), 1.5) << where;
+                        ++moved;
+                        break;
+                    }
+                    case Kind::Plane: {
+                        const Na3DPoint n = dir.normalized();
+                        if (std::fabs(dotProduct(n, look)) < 1e-3) {
+                            // Seen edge-on the plane shows only its line across the screen:
+                            // the move stays in the plane, along that line.
+                            EXPECT_LT(std::fabs(dotProduct(d, n)), 1e-6) << where;
+                            break;
+                        }
+                        EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                        EXPECT_LT(std::fabs(dotProduct(d, n)), 1e-6 * d.length()) << where;
+                        EXPECT_NEAR(onScreen.x, drag.x(), 1.5) << where;
+                        EXPECT_NEAR(onScreen.y, drag.y(), 1.5) << where;
+                        ++moved;
+                        break;
+                    }
+                    case Kind::Screen: {
+                        // Across the camera's axis (the ray through the middle of the view).
+                        Na3DSegment axis;
+                        view->frame->screenToRay(axis, view->clientWidth() / 2.0,
+                                                 view->clientHeight() / 2.0);
+                        const Na3DPoint forward =
+                            (axis.getPoint1() - axis.getPoint0()).normalized();
+                        EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                        EXPECT_LT(std::fabs(dotProduct(d, forward)), 1e-6 * d.length()) << where;
+                        EXPECT_NEAR(onScreen.x, drag.x(), 1.5) << where;
+                        EXPECT_NEAR(onScreen.y, drag.y(), 1.5) << where;
+                        ++moved;
+                        break;
+                    }
+                    case Kind::Depth:
+                        EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                        EXPECT_LT(crossProduct(d, look).length(), 1e-6 * d.length()) << where;
+                        ++moved;
+                        break;
+                    case Kind::Radial:
+                        EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                        EXPECT_LT(crossProduct(d, dir.normalized()).length(), 1e-6 * d.length())
+                            << where;
+                        ++moved;
+                        break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(moved, 80);
+}
+
+// The four-view layout as the program starts it: the plan, front and side views keep the plane
+// of their direction whatever constraint the settings gave the main view, so a drag in each of
+// them moves the cube under the pointer within that plane; the constraint chosen from the menu
+// is the main view's alone.
+TEST(MoveConstraintDrag, TheFixedViewsOfTheFourViewLayoutMoveInTheirOwnPlane) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    Na3DViewManager* manager = s.manager();
+    Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
+    Na3DViewTPolyMesh* cube = addMesh(
+        doc, meshOf(cubeTris(kCentre.x - 5, kCentre.y - 5, kCentre.z - 5, 10), grey));
+    if (manager->getLayout() != 4)
+        ASSERT_TRUE(
+            s.clickMenu({QStringLiteral("表示"), QStringLiteral("ー面図/四面図の切り替え")}));
+    NaAppSession::settle(200);
+    ASSERT_EQ(manager->getLayout(), 4);
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("マウスによる移動"),
+                             QStringLiteral("X軸")}));
+    EXPECT_EQ(manager->getMainView()->moveMode, 5);
+    cube->setSelected(true);
+    doc.m_sceneChanged = true;
+    manager->redrawViews(0);
+    NaAppSession::settle(200);
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    NaAppSession::settle(100);
+    ASSERT_NE(dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler()), nullptr);
+    struct Row {
+        int view;
+        Na3DPoint normal;
+    };
+    const Row rows[] = {{0, {0, 0, 1}}, {2, {0, 1, 0}}, {3, {1, 0, 0}}};
+    for (const Row& r : rows) {
+        Na3DView* view = manager->getView(r.view);
+        ASSERT_TRUE(view && view->isVisible()) << r.view;
+        const Na3DPoint start = boxCentre(cube);
+        const Na3DPoint startOnScreen = screenOf(view, start);
+        const QPoint from(view->width() / 2, view->height() / 2);
+        dragOn(view, Qt::LeftButton, from, from + QPoint(25, -15), 4);
+        const Na3DPoint d = boxCentre(cube) - start;
+        const Na3DPoint onScreen = screenOf(view, boxCentre(cube)) - startOnScreen;
+        ASSERT_GT(d.length(), 1e-3) << "view " << r.view << ": nothing moved";
+        EXPECT_LT(std::fabs(dotProduct(d, r.normal)), 1e-6) << "view " << r.view;
+        EXPECT_NEAR(onScreen.x, 25, 1.5) << "view " << r.view;
+        EXPECT_NEAR(onScreen.y, -15, 1.5) << "view " << r.view;
+    }
+    // The main view moves along X only.
+    Na3DView* main = manager->getMainView();
+    const Na3DPoint start = boxCentre(cube);
+    const QPoint from(main->width() / 2, main->height() / 2);
+    dragOn(main, Qt::LeftButton, from, from + QPoint(30, -10), 4);
+    const Na3DPoint d = boxCentre(cube) - start;
+    EXPECT_GT(std::fabs(d.x), 1e-3);
+    EXPECT_LT(std::fabs(d.y) + std::fabs(d.z), 1e-9);
+}
