@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <cmath>
+#include <memory>
 
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -213,28 +214,30 @@ TEST_F(ShowHideTest, ShowingFacesReachesPartDefinitionsAndRecordsOnlyChanges) {
 }
 
 TEST_F(ShowHideTest, HideCommandsEndOneOffToolsFirst) {
-    int ended = 0;
+    // The walk-through tool is still installed when the fixture tears the manager down, so the
+    // count its end writes to must outlive this body.
+    auto ended = std::make_shared<int>(0);
     struct Tool : Na3DViewHandler {
-        explicit Tool(int* e) : ended(e) {}
+        explicit Tool(std::shared_ptr<int> e) : ended(std::move(e)) {}
         ~Tool() override { ++*ended; }
-        int* ended;
+        std::shared_ptr<int> ended;
     };
     manager->registerToolFactory(
-        18, [&](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(&ended); });
+        18, [ended](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(ended); });
     manager->registerToolFactory(
-        9, [&](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(&ended); });
+        9, [ended](Na3DViewManager&, const NaToolStartArgs&) { return new Tool(ended); });
     for (unsigned id : {32855u, 32852u, 32853u}) {
         ASSERT_TRUE(manager->startTool(18));
-        const int before = ended;
+        const int before = *ended;
         ASSERT_TRUE(manager->onCommand(id));
-        EXPECT_EQ(ended, before + 1) << id;
+        EXPECT_EQ(*ended, before + 1) << id;
         EXPECT_EQ(manager->getMode(), 0);
     }
     // Hiding camera paths leaves the walk-through animation running.
     ASSERT_TRUE(manager->installTool(9, {}));
-    const int before = ended;
+    const int before = *ended;
     ASSERT_TRUE(manager->onCommand(33066));
-    EXPECT_EQ(ended, before);
+    EXPECT_EQ(*ended, before);
     EXPECT_EQ(manager->getMode(), 9);
 }
 
