@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -199,6 +201,7 @@ public:
     NaTSolidBase(const NaTSolidBase& other) : Na3DFigure() { appendCopy(other); }
     NaTSolidBase& operator=(const NaTSolidBase& other) {
         assign(other);
+        m_changeStamp = nextChangeStamp();
         return *this;
     }
     ~NaTSolidBase() override { deleteTags(); }
@@ -277,6 +280,10 @@ public:
     // False without sides or with any open side.
     bool isClosed() const;
     void recalcBoundingBox();
+    // A number no other solid or state of this one had: it changes with every recalcBoundingBox,
+    // which every change of the points and triangles is followed by. Caches built from the
+    // geometry (the display's vertex buffers) compare it to know they are stale.
+    uint64_t getChangeStamp() const { return m_changeStamp; }
     void deletePointAddedData();
 
     // The triangles of the fan of the point's incident triangle: that triangle, then those across
@@ -308,6 +315,12 @@ protected:
     double m_maxX = -NaHugeValue, m_maxY = -NaHugeValue, m_maxZ = -NaHugeValue;
     double m_minX = NaHugeValue, m_minY = NaHugeValue, m_minZ = NaHugeValue;
     bool m_locked = false;
+    uint64_t m_changeStamp = nextChangeStamp();
+
+    static uint64_t nextChangeStamp() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
 };
 
 #include "mesh/NaTSolidBase_impl.h"

@@ -750,6 +750,7 @@ bool NaTSolidBase<T>::isClosed() const {
 
 template <typename T>
 void NaTSolidBase<T>::recalcBoundingBox() {
+    m_changeStamp = nextChangeStamp();
     m_maxX = m_maxY = m_maxZ = -NaHugeValue;
     m_minX = m_minY = m_minZ = NaHugeValue;
     for (const PointTag* p : m_points) widenBox(*p);

@@ -342,6 +342,7 @@ void NaOpenGLFrame::release() {
         m_scratchTexture = 0;
         if (m_fontListBase) glDeleteLists(m_fontListBase, 256);
         m_fontListBase = 0;
+        if (taken || isCurrent()) deleteArrayBuffers();
         delete m_drawFbo;
         delete m_presentFbo;
         m_drawFbo = nullptr;
@@ -359,6 +360,7 @@ void NaOpenGLFrame::release() {
     m_surface = nullptr;
     m_boundTexture = nullptr;
     m_uploaded.clear();
+    m_checkedArrays.clear();
     m_materialTextureCount = 0;
     // Without a context every lock operation is a no-op, so the lock taken above can go: a
     // window whose context is re-created (reparenting) initialises the frame again.

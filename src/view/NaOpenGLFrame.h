@@ -279,8 +279,11 @@ private:
     // them; false when the object wants the pass drawn element by element.
     bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run, bool wire,
                            bool selected, bool second);
-    // After a complete pass: the checks of arrays no pass used any more are forgotten.
+    // After a complete pass: the checks and buffers of arrays no pass used any more are
+    // forgotten. The context is current.
     void forgetUnusedArrays();
+    // Deletes every buffer of the array path (context current).
+    void deleteArrayBuffers();
     void threadMain();
     void threadCycle();
     void clearForPass();
@@ -305,9 +308,12 @@ private:
     void notifyOwner();
 
     // Objects' arrays checked for consistency, by arrays version (see NaDrawArrays).
+    // Valid arrays are copied into buffer objects of the frame's context once, so that a pass
+    // that only moves the camera hands the GL no vertex data.
     struct CheckedArrays {
         bool valid = false;  // no index reaches outside the arrays
         bool used = false;   // used since the last cleanup
+        unsigned vertexBuffer = 0, normalBuffer = 0, indexBuffer = 0;  // 0: not uploaded
     };
     std::map<uint64_t, CheckedArrays> m_checkedArrays;
 

@@ -2,7 +2,12 @@
 // run of elements at a time (glVertexPointer, glDrawElements) instead of element by element.
 // Indexed arrays let the GL transform a vertex shared by several triangles once. (A display list
 // compiled from them measured no faster on Mesa, which expands the indices when it compiles.)
+// The arrays go into buffer objects once per arrays version: client arrays are copied to the GL
+// on every draw call, which on a software GL cost as much as drawing a large mesh.
 #include <GL/gl.h>
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "view/NaOpenGLFrame.h"
@@ -23,27 +28,66 @@ bool consistent(const NaDrawArrays& a) {
     return true;
 }
 
-void setPointers(const NaDrawArrays& a) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
-    if (!a.normals.empty()) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, a.normals.data());
-    }
+QOpenGLFunctions* bufferFunctions() {
+    QOpenGLContext* c = QOpenGLContext::currentContext();
+    if (!c) return nullptr;
+    QOpenGLFunctions* f = c->functions();
+    return f->hasOpenGLFeature(QOpenGLFunctions::Buffers) ? f : nullptr;
 }
 
-void clearPointers() {
+template <class T>
+unsigned upload(QOpenGLFunctions* f, GLenum target, const std::vector<T>& data) {
+    if (data.empty()) return 0;
+    GLuint name = 0;
+    f->glGenBuffers(1, &name);
+    f->glBindBuffer(target, name);
+    f->glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)),
+                    data.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(target, 0);
+    return name;
+}
+
+// Sets the pointers to the client arrays, or to the buffers where they were uploaded; returns
+// the start of the indices for glDrawElements (an offset into the bound index buffer).
+const uint32_t* setPointers(const NaDrawArrays& a, QOpenGLFunctions* f, unsigned vertexBuffer,
+                            unsigned normalBuffer, unsigned indexBuffer) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (vertexBuffer) {
+        f->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    } else {
+        glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
+    }
+    if (!a.normals.empty()) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        if (normalBuffer) {
+            f->glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
+            glNormalPointer(GL_FLOAT, 0, nullptr);
+        } else {
+            glNormalPointer(GL_FLOAT, 0, a.normals.data());
+        }
+    }
+    if (vertexBuffer) f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (indexBuffer) {
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        return nullptr;
+    }
+    return a.indices.data();
+}
+
+void clearPointers(QOpenGLFunctions* f, unsigned indexBuffer) {
+    if (indexBuffer) f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// Draws elements [first, first + count) of the arrays.
-void drawRange(const NaDrawArrays& a, int first, int count) {
+// Draws elements [first, first + count) of the arrays; `indices` as setPointers returned.
+void drawRange(const NaDrawArrays& a, const uint32_t* indices, int first, int count) {
     const uint32_t begin = a.elementStart[static_cast<size_t>(first)];
     const uint32_t end = a.elementStart[static_cast<size_t>(first + count)];
     if (end > begin)
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
-                       a.indices.data() + begin);
+                       indices + begin);
 }
 
 }  // namespace
@@ -56,33 +100,66 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::ve
     if (a->elementCount() != n) return false;
     // Each arrays version is checked once; a version no pass used any more is forgotten.
     auto entry = m_checkedArrays.find(a->version);
-    if (entry == m_checkedArrays.end())
-        entry = m_checkedArrays.emplace(a->version, CheckedArrays{consistent(*a), false}).first;
+    QOpenGLFunctions* f = bufferFunctions();
+    if (entry == m_checkedArrays.end()) {
+        CheckedArrays c;
+        c.valid = consistent(*a);
+        if (c.valid && f) {
+            c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
+            c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
+            c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
+        }
+        entry = m_checkedArrays.emplace(a->version, c).first;
+    }
     entry->second.used = true;
     if (!entry->second.valid) return false;
+    const CheckedArrays& c = entry->second;
+    // Buffers are used only when all of them are there (and the context is the one that made
+    // them: the frame's own).
+    const bool buffered = f && c.vertexBuffer && c.indexBuffer &&
+                          (a->normals.empty() || c.normalBuffer);
     const NaArrayPass how = o->beginArrayPass(wire, selected, second, this);
     if (how == NaArrayPass::Elements) return false;
     if (how == NaArrayPass::Arrays) {
         // Runs of consecutive element numbers go in one call each.
-        setPointers(*a);
+        const uint32_t* indices =
+            buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
+                     : setPointers(*a, f, 0, 0, 0);
         size_t i = 0;
         while (i < run.size()) {
             size_t j = i + 1;
             while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
             const int first = run[i];
             if (first >= 0 && first + static_cast<int>(j - i) <= n)
-                drawRange(*a, first, static_cast<int>(j - i));
+                drawRange(*a, indices, first, static_cast<int>(j - i));
             i = j;
         }
-        clearPointers();
+        clearPointers(f, buffered ? c.indexBuffer : 0);
     }
     o->endArrayPass(this);
     return true;
 }
 
+namespace {
+
+void deleteBuffers(unsigned vertexBuffer, unsigned normalBuffer, unsigned indexBuffer) {
+    QOpenGLFunctions* f = bufferFunctions();
+    if (!f) return;
+    for (GLuint name : {vertexBuffer, normalBuffer, indexBuffer})
+        if (name) f->glDeleteBuffers(1, &name);
+}
+
+}  // namespace
+
+void NaOpenGLFrame::deleteArrayBuffers() {
+    for (const auto& e : m_checkedArrays) deleteBuffers(e.second.vertexBuffer, e.second.normalBuffer, e.second.indexBuffer);
+    m_checkedArrays.clear();
+}
+
 void NaOpenGLFrame::forgetUnusedArrays() {
     for (auto it = m_checkedArrays.begin(); it != m_checkedArrays.end();) {
         if (!it->second.used) {
+            deleteBuffers(it->second.vertexBuffer, it->second.normalBuffer, it->second.indexBuffer);
             it = m_checkedArrays.erase(it);
         } else {
             it->second.used = false;

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -202,6 +204,7 @@ int Na3DVTPMDrawObject::getElementCount() {
 }
 
 void Na3DVTPMDrawObject::recalcNormals() {
+    ++m_normalsStamp;
     m_normals.clear();
     const NaTPolyMesh* s = m_figure->getSolid();
     if (s) s->calcNVectors(m_normals, m_figure->m_smoothingAngle);
@@ -217,6 +220,94 @@ bool Na3DVTPMDrawObject::getCornerNormals(int triangle, const float*& out) const
 
 void Na3DVTPMDrawObject::setNormalCache(std::vector<float> cache) {
     m_normals = std::move(cache);
+    ++m_normalsStamp;
+}
+
+// The faces exactly as drawElementList's one-material batches give them: corners in single
+// precision, with the cached corner normals when drawn smoothly and the face normal otherwise.
+const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
+    Na3DViewTPolyMesh* f = m_figure;
+    const NaTPolyMesh* s = f->getSolid();
+    if (!s || f->m_drawingMethod == 2 || f->m_changeInProgress) return nullptr;
+    const int n = s->getTriangleCount();
+    std::lock_guard<std::mutex> lock(m_arraysMutex);
+    const ArraysKey key{s, s->getChangeStamp(), m_normalsStamp, n, f->m_smoothDrawing};
+    if (key == m_arraysKey && m_arrays.version != 0) return &m_arrays;
+    // A corner shares the vertex of an earlier corner at the same point with the very same
+    // normal (smooth faces mostly do), so the GL transforms and lights it once; the values drawn
+    // are the same floats either way.
+    NaDrawArrays& a = m_arrays;
+    a.vertices.clear();
+    a.normals.clear();
+    a.indices.resize(static_cast<size_t>(n) * 3);
+    a.elementStart.resize(static_cast<size_t>(n) + 1);
+    std::unordered_map<const Na3DPoint*, uint32_t> firstAt;  // first vertex at each point
+    std::vector<uint32_t> nextAt;                            // next vertex at the same point
+    firstAt.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Tri* t = s->getTriangleTag(i);
+        const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
+        float tn[9];
+        const float* cached = nullptr;
+        if (key.smooth && getCornerNormals(i, cached)) {
+            for (int j = 0; j < 9; ++j) tn[j] = cached[j];
+        } else {
+            const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
+            for (int j = 0; j < 3; ++j) {
+                tn[3 * j] = static_cast<float>(nn.x);
+                tn[3 * j + 1] = static_cast<float>(nn.y);
+                tn[3 * j + 2] = static_cast<float>(nn.z);
+            }
+        }
+        for (int j = 0; j < 3; ++j) {
+            const float* nj = tn + 3 * j;
+            const uint32_t fresh = static_cast<uint32_t>(nextAt.size());
+            auto [it, inserted] = firstAt.try_emplace(p[j], fresh);
+            uint32_t found = fresh;
+            if (!inserted) {
+                uint32_t v = it->second, last = v;
+                for (; v != UINT32_MAX; last = v, v = nextAt[v])
+                    if (std::memcmp(&a.normals[size_t{v} * 3], nj, 3 * sizeof(float)) == 0) break;
+                if (v != UINT32_MAX) found = v;
+                else nextAt[last] = fresh;
+            }
+            if (found == fresh) {
+                nextAt.push_back(UINT32_MAX);
+                a.vertices.push_back(static_cast<float>(p[j]->x));
+                a.vertices.push_back(static_cast<float>(p[j]->y));
+                a.vertices.push_back(static_cast<float>(p[j]->z));
+                a.normals.insert(a.normals.end(), nj, nj + 3);
+            }
+            a.indices[static_cast<size_t>(i) * 3 + j] = found;
+        }
+        a.elementStart[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 3;
+    }
+    a.elementStart[static_cast<size_t>(n)] = static_cast<uint32_t>(n) * 3;
+    a.version = NaDrawArrays::newVersion();
+    m_arraysKey = key;
+    return &m_arrays;
+}
+
+// The arrays hold the plain faces only: a pass that draws anything else, or faces of several
+// materials or textured, goes element by element. The state set is drawElementList's for the
+// one-material batches.
+NaArrayPass Na3DVTPMDrawObject::beginArrayPass(bool wireframe, bool selected, bool secondPass,
+                                               NaOpenGLFrame* frame) {
+    Na3DViewTPolyMesh* f = m_figure;
+    const int method = f->m_drawingMethod;
+    if (wireframe || method != 0 || selected || frame->m_drawFigureDirection ||
+        (frame->m_showSelection && f->hasPartSelection()) || f->hasSubMaterials() ||
+        (m_showTextures && f->getTexList(Na3DViewTPolyMesh::displayedChannel())))
+        return NaArrayPass::Elements;
+    const Na3DViewMaterial& F = figureMaterial(f);
+    frame->setShininess(F.m_shininess);
+    frame->setSpecularColor(F.m_specularColor);
+    frame->setAlpha(secondPass ? F.m_opacity : 1.0f);
+    if (secondPass != transparent(F)) return NaArrayPass::Nothing;
+    frame->setDiffuseColor(F.m_diffuseColor);
+    frame->setAmbientColor(F.m_ambientColor);
+    glDisable(GL_TEXTURE_2D);
+    return NaArrayPass::Arrays;
 }
 
 void Na3DVTPMDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,

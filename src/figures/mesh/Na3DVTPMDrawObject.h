@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "document/NaOpenGLFrame_DrawObject.h"
@@ -16,8 +18,14 @@ class Na3DViewTPolyMesh;
 // It is rebuilt by recalcNormals after the figure changes, never while drawing; while the
 // figure draws smoothly it covers every triangle.
 //
+// Faces of one plain material (no sub-materials, no texture shown), drawn without edges, part
+// outlines or normal lines, also come as arrays for the frame's array path: built on the first
+// pass that asks for them and kept (the frame keeps them in its buffers) until the solid, the
+// shading or the normal cache changes. While the figure is being changed they are not used.
+//
 // Drawing runs under the frame's scene lock on the drawing or the user-interface thread; several
-// frames may draw one object at once, so drawing keeps no state in the object.
+// frames may draw one object at once, so drawing keeps no other state in the object, and the
+// arrays are built under their own lock.
 class Na3DVTPMDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     Na3DVTPMDrawObject(int mode, Na3DViewTPolyMesh* figure, bool showTextures = true);
@@ -31,6 +39,9 @@ public:
                          bool secondPass, NaOpenGLFrame* frame) override;
     void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
     void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    const NaDrawArrays* getDrawArrays() override;
+    NaArrayPass beginArrayPass(bool wireframe, bool selected, bool secondPass,
+                               NaOpenGLFrame* frame) override;
     void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
                                    double* minY, double* minZ, const Na3DTMatrix& m) override;
     void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
@@ -42,7 +53,10 @@ public:
     bool getCornerNormals(int triangle, const float*& out) const;
     // Takes the array (count floats, nine per triangle) as the cache.
     void setNormalCache(std::vector<float> cache);
-    void clearNormalCache() { std::vector<float>().swap(m_normals); }
+    void clearNormalCache() {
+        std::vector<float>().swap(m_normals);
+        ++m_normalsStamp;
+    }
     int getNormalCount() const { return static_cast<int>(m_normals.size()); }
 
     void setShowTextures(bool on) { m_showTextures = on; }
@@ -53,4 +67,16 @@ private:
     Na3DViewTPolyMesh* m_figure;
     bool m_showTextures;
     std::vector<float> m_normals;
+    uint64_t m_normalsStamp = 0;  // changes with every change of m_normals
+
+    // The arrays and what they were built from.
+    std::mutex m_arraysMutex;
+    NaDrawArrays m_arrays;
+    struct ArraysKey {
+        const void* solid = nullptr;
+        uint64_t solidStamp = 0, normalsStamp = 0;
+        int triangles = -1;
+        bool smooth = false;
+        bool operator==(const ArraysKey&) const = default;
+    } m_arraysKey;
 };

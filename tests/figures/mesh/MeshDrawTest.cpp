@@ -7,6 +7,7 @@
 
 #include "MeshTestUtil.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
+#include "figures/mesh/NaTPMAddErasePartCommand.h"
 #include "foundation/NaBmp.h"
 #include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
@@ -224,4 +225,61 @@ TEST(MeshDraw, ADegenerateTriangleHasNoNormal) {
     Scene s;
     s.show(*f);
     EXPECT_TRUE(near(s.at({0.5, 0.3, 0}), kClear));
+}
+
+namespace {
+
+bool sameImage(const NaBmp& a, const NaBmp& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x)
+            if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
+    return true;
+}
+
+Na3DPoint centroidOf(const NaTPolyMesh& s, int triangle) {
+    const auto* t = s.getTriangleTag(triangle);
+    return (*t->getCorner(0) + *t->getCorner(1) + *t->getCorner(2)) * (1.0 / 3);
+}
+
+}  // namespace
+
+// The plain faces are drawn from buffers the frame keeps between passes: they give the pixels
+// of the batches drawn without them, and an edit, its undo and a move show at the next pass.
+TEST(MeshDraw, KeptBuffersFollowEditsAndUndo) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x0080C0FF);
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        auto f = meshOf(gridTris(2, 2, 0.5, 0.2), &m);
+        f->setSmoothDrawing(smooth);
+        Scene s(1.0);
+        s.show(*f);
+        const NaBmp before = s.bmp;
+        // Without the buffers (a figure being changed draws in batches): the very same pixels.
+        f->m_changeInProgress = true;
+        s.show(*f);
+        f->m_changeInProgress = false;
+        EXPECT_TRUE(sameImage(s.bmp, before));
+
+        const Na3DPoint erased = centroidOf(*f->getSolid(), 0);
+        ASSERT_FALSE(near(s.at(erased), kClear));
+        NaTPMAddErasePartCommand c(false, f.get());
+        std::vector<bool> bits(static_cast<size_t>(f->getTriangleCount()), false);
+        bits[0] = true;
+        ASSERT_TRUE(c.erasePart(bits, true));
+        s.show(*f);
+        EXPECT_TRUE(near(s.at(erased), kClear)) << "the erased triangle is gone";
+        ASSERT_TRUE(c.undo());
+        s.show(*f);
+        EXPECT_TRUE(sameImage(s.bmp, before)) << "undo shows the old shape";
+
+        f->translate({-1.0, 0, 0});
+        s.show(*f);
+        EXPECT_TRUE(near(s.at({0.75, 0.5, 0.2}), kClear)) << "moved away";
+        EXPECT_FALSE(near(s.at({-0.25, 0.5, 0.2}), kClear)) << "moved here";
+        f->translate({1.0, 0, 0});
+        s.show(*f);
+        EXPECT_TRUE(sameImage(s.bmp, before));
+    }
 }
