@@ -13,9 +13,13 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "BenchSupport.h"
 #include "NaRenderTestSupport.h"
@@ -36,6 +40,21 @@ size_t heapBytes() {
     return mi.uordblks + mi.hblkhd;
 }
 
+// VmRSS or VmHWM of this process in bytes (0 when /proc is not there).
+size_t statusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0) return size_t(std::atoll(line.c_str() + n + 1)) * 1024;
+    return 0;
+}
+
+// Resets the peak resident size, so that the next VmHWM is the peak from here on.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 struct Ray {
     Na3DPoint o, d;
 };
@@ -48,6 +67,7 @@ struct GridScene {
     NaRayTrace* rt = nullptr;
     size_t triangles = 0;
     double rayTracerBytes = 0;  // parts and acceleration structures
+    double peakBytes = 0;       // resident size at the peak of building them, over the start
     std::vector<Ray> primary, random, shadow;
 
     static double height(double x, double y) {
@@ -72,8 +92,11 @@ struct GridScene {
         camera.height = 512;
         malloc_trim(0);
         const size_t before = heapBytes();
+        resetPeak();
+        const size_t residentBefore = statusBytes("VmRSS:");
         rt = &scene.build(camera);
         rayTracerBytes = double(heapBytes() - before);
+        peakBytes = double(statusBytes("VmHWM:")) - double(residentBefore);
         triangles = size_t(rt->partCount());
 
         // Eye rays through every other pixel centre (256 x 256).
@@ -159,12 +182,14 @@ void BM_RenderGridOursShadow(benchmark::State& state) {
 }
 
 // The ray tracer's memory for the mesh: parts, 3D grid, screen grid and cache index, from the
-// heap's growth while they were built.
+// heap's growth while they were built, and the peak of the resident size while they were built
+// over the size before.
 void BM_RenderGridMemory(benchmark::State& state) {
     GridScene& s = GridScene::get();
     for (auto _ : state) benchmark::DoNotOptimize(s.rt);
     state.counters["triangles"] = double(s.triangles);
     state.counters["bytes/triangle"] = s.rayTracerBytes / double(s.triangles);
+    state.counters["peak bytes/triangle"] = s.peakBytes / double(s.triangles);
     state.counters["grid bytes/triangle"] =
         double(s.rt->grid->memoryBytes()) / double(s.triangles);
 }

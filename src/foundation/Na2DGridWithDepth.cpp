@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 Na2DGridWithDepth::Na2DGridWithDepth(float w, float h, int countX, int countY)
     : nx(std::max(1, countX)),
@@ -17,29 +18,12 @@ Na2DGridWithDepth::Na2DGridWithDepth(float w, float h, int countX, int countY)
       cells(new Node*[size_t(nx) * size_t(ny)]()) {}
 
 Na2DGridWithDepth::~Na2DGridWithDepth() {
-    for (Node* n : nodes) delete n;
-    for (Record* r : records) delete r;
     delete[] cells;
 }
 
-namespace {
-
-// Room for one more entry before the entry is allocated (so that the append cannot fail and
-// leak it), growing by doubling: reserving exactly one more each time would copy the whole list
-// at every entry.
-template <class T>
-void roomForOne(std::vector<T>& list) {
-    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, 2 * list.capacity()));
-}
-
-}  // namespace
-
 Na2DGridWithDepth::Record* Na2DGridWithDepth::newRecord(float maxX, float maxY, float depth,
                                                         float minX, float minY, int id) {
-    roomForOne(records);
-    Record* r = new Record{maxX, maxY, depth, minX, minY, id};
-    records.push_back(r);
-    return r;
+    return records.add(Record{maxX, maxY, depth, minX, minY, id});
 }
 
 // Covered cells x0 <= x < x1, y0 <= y < y1. A maximum exactly on a border also covers the next
@@ -58,11 +42,8 @@ void Na2DGridWithDepth::cellRange(const Record* r, int& x0, int& x1, int& y0, in
 }
 
 void Na2DGridWithDepth::link(int x, int y, Record* r) {
-    roomForOne(nodes);
     Node*& head = cells[size_t(y) * size_t(nx) + size_t(x)];
-    Node* n = new Node{r, head};
-    nodes.push_back(n);
-    head = n;
+    head = nodes.add(Node{r, head});
 }
 
 bool Na2DGridWithDepth::addRectangle(float maxX, float maxY, float depth, float minX, float minY,

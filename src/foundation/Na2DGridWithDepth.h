@@ -1,6 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <deque>
+#include <iterator>
 
 // A uniform 2D bucket grid over the rectangle 0..width by 0..height (callers shift their
 // coordinates to the grid's origin). Each entry is a record with a rectangle, a depth and an
@@ -24,6 +26,50 @@ public:
         Record* record;
         Node* next;
     };
+    // Entries kept in blocks, with no heap block and no pointer of their own per entry (a screen
+    // grid of a fine mesh holds millions); read as pointers, in the order they were added.
+    // Entries never move.
+    template <class T>
+    class Store {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = T*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = T*;
+            const_iterator() = default;
+            explicit const_iterator(typename std::deque<T>::const_iterator it) : m_it(it) {}
+            T* operator*() const { return const_cast<T*>(&*m_it); }
+            const_iterator& operator++() {
+                ++m_it;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator before = *this;
+                ++m_it;
+                return before;
+            }
+            bool operator==(const const_iterator& o) const { return m_it == o.m_it; }
+            bool operator!=(const const_iterator& o) const { return m_it != o.m_it; }
+
+        private:
+            typename std::deque<T>::const_iterator m_it;
+        };
+        size_t size() const { return m_items.size(); }
+        bool empty() const { return m_items.empty(); }
+        T* operator[](size_t i) const { return const_cast<T*>(&m_items[i]); }
+        const_iterator begin() const { return const_iterator(m_items.begin()); }
+        const_iterator end() const { return const_iterator(m_items.end()); }
+        T* add(const T& item) {
+            m_items.push_back(item);
+            return &m_items.back();
+        }
+
+    private:
+        std::deque<T> m_items;
+    };
 
     int nx;
     int ny;
@@ -35,8 +81,8 @@ public:
     float cellHeight;
     float cellsPerX;
     float cellsPerY;
-    std::vector<Record*> records;  // every record ever added, owned
-    std::vector<Node*> nodes;      // every list node ever made, owned
+    Store<Record> records;  // every record ever added
+    Store<Node> nodes;      // every list node ever made
     Node** cells;                  // nx * ny heads, initially null
 
     // Counts below 1 are taken as 1.

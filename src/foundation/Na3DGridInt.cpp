@@ -75,7 +75,7 @@ size_t Na3DGridInt::memoryBytes() const {
     if (m_packed)
         return bytes + m_recordArray.capacity() * sizeof(Record) +
                (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
-               m_occupied.capacity() * sizeof(uint64_t) +
+               (m_occupied.capacity() + m_blockOccupied.capacity()) * sizeof(uint64_t) +
                m_occupiedBefore.capacity() * sizeof(uint32_t);
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Heap blocks are rounded to 16 bytes.
@@ -296,6 +296,21 @@ void Na3DGridInt::finishPacking() {
     }
     starts.push_back(m_cellStart[cells]);
     m_cellStart.swap(starts);
+    // The blocks.
+    int nb[3];
+    for (int a = 0; a < 3; ++a) nb[a] = ((m_n[a] - 1) >> kBlockShift) + 1;
+    m_blocks[0] = nb[0];
+    m_blocks[1] = nb[0] * nb[1];
+    const size_t blocks = size_t(m_blocks[1]) * size_t(nb[2]);
+    m_blockOccupied.assign((blocks + 63) / 64, 0);
+    for (size_t i = 0; i < cells; ++i) {
+        if (!((m_occupied[i >> 6] >> (i & 63)) & 1)) continue;
+        const int x = int(i % size_t(m_n[0])), y = int((i / size_t(m_n[0])) % size_t(m_n[1])),
+                  z = int(i / size_t(m_layer));
+        const size_t b = size_t(x >> kBlockShift) + size_t(y >> kBlockShift) * size_t(m_blocks[0]) +
+                         size_t(z >> kBlockShift) * size_t(m_blocks[1]);
+        m_blockOccupied[b >> 6] |= uint64_t(1) << (b & 63);
+    }
     m_triangles.shrink_to_fit();
 }
 
@@ -473,6 +488,58 @@ inline bool Na3DGridInt::step(RayContext* c) const {
     return true;
 }
 
+// Whether the block of the walk's current cell lists nothing (packed grids).
+inline bool Na3DGridInt::blockEmpty(const RayContext* c) const {
+    const size_t b = size_t(c->index[0] >> kBlockShift) +
+                     size_t(c->index[1] >> kBlockShift) * size_t(m_blocks[0]) +
+                     size_t(c->index[2] >> kBlockShift) * size_t(m_blocks[1]);
+    return !((m_blockOccupied[b >> 6] >> (b & 63)) & 1);
+}
+
+// Takes the walk out of its current block in one go: to the cell, and with the boundary
+// parameters, that step() would reach one cell at a time. Per axis the parameter of the
+// boundary out of the block is summed exactly as step() sums it; the axis whose boundary comes
+// first (ties going to the later axis, as in step()) leaves the block, and every other axis
+// takes the steps step() would have taken before. False when the walk ends inside the block.
+bool Na3DGridInt::leaveBlock(RayContext* c) const {
+    constexpr int last = (1 << kBlockShift) - 1;
+    double out[3];
+    for (int a = 0; a < 3; ++a) {
+        if (c->sign[a] == 0) {
+            out[a] = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const int k = c->index[a];
+        const int inside = c->sign[a] > 0 ? (k | last) - k : k - (k & ~last);
+        double t = c->next[a];
+        for (int s = 0; s < inside; ++s) t += c->delta[a];
+        out[a] = t;
+    }
+    int m;
+    if (out[0] < out[1] && out[0] < out[2])
+        m = 0;
+    else if (out[1] < out[2])
+        m = 1;
+    else
+        m = 2;
+    if (c->sign[m] == 0 || !(out[m] <= c->tFar)) return false;
+    const int k = c->sign[m] > 0 ? (c->index[m] | last) + 1 : (c->index[m] & ~last) - 1;
+    if (k < 0 || k > m_last[m]) return false;
+    for (int a = 0; a < 3; ++a) {
+        if (a == m || c->sign[a] == 0) continue;
+        while (c->next[a] < out[m] || (c->next[a] == out[m] && a > m)) {
+            // (a block at the grid's far side may be cut short)
+            if (c->index[a] + c->sign[a] > m_last[a]) return false;
+            c->index[a] += c->sign[a];
+            c->next[a] += c->delta[a];
+        }
+    }
+    c->index[m] = k;
+    c->next[m] = out[m] + c->delta[m];
+    c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
+    return true;
+}
+
 // Whether a record that passed its test is new in this walk (only records that pass are
 // remembered, so the list stays short).
 bool Na3DGridInt::remember(RayContext* c, const void* r) {
@@ -525,10 +592,10 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
         }
         newCell = true;
         if (m_packed) {
-            // Empty cells are passed by their bit alone.
+            // Empty cells are passed by their bit alone, empty blocks in one go.
             const uint64_t* occupied = m_occupied.data();
             for (;;) {
-                if (!step(c)) return false;
+                if (blockEmpty(c) ? !leaveBlock(c) : !step(c)) return false;
                 const size_t i = size_t(c->linear);
                 if ((occupied[i >> 6] >> (i & 63)) & 1) break;
             }

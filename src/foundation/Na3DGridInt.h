@@ -26,8 +26,10 @@
 // or huge parts therefore lists and finds them exactly as one of unit size.
 //
 // After the last insertion, pack() lays the cell lists out as one array of item numbers per
-// occupied cell, contiguous in memory, with one bit a cell telling the empty ones, and the
-// records as one array; walks read those from then on. A grid filled for packing
+// occupied cell, contiguous in memory, with one bit a cell telling the empty ones, one bit a block
+// of 4 x 4 x 4 cells telling the blocks with nothing in them (which a walk leaves in one go, at
+// the very cell the cell-by-cell walk would reach), and the records as one array; walks read
+// those from then on. A grid filled for packing
 // (fillForPacking) keeps no cell lists while it is filled.
 class Na3DGridInt {
 public:
@@ -115,6 +117,8 @@ private:
     Record* newRecord();
     void finishPacking();
     bool step(RayContext* c) const;
+    bool blockEmpty(const RayContext* c) const;
+    bool leaveBlock(RayContext* c) const;
     static bool triangleMet(const RayContext* c, const Triangle& t);
     static bool boxMet(const RayContext* c, const float* box);
     static bool remember(RayContext* c, const void* key);
@@ -141,6 +145,10 @@ private:
     // cache while the walk crosses the many empty cells)
     std::vector<uint64_t> m_occupied;
     std::vector<uint32_t> m_occupiedBefore;  // packed: occupied cells before each bit word
+    // packed: one bit a block of kBlock^3 cells, set for a block with an occupied cell
+    static constexpr int kBlockShift = 2;
+    std::vector<uint64_t> m_blockOccupied;
+    int m_blocks[2] = {1, 1};  // blocks along x, and x times y
     int m_n[3];
     int m_layer;  // nx * ny
     int m_last[3];

@@ -23,6 +23,7 @@
 
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
+#include "render/NaRTPartPool.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRTSimpleObject.h"
 #include "render/NaRTTextureEffects.h"
@@ -33,6 +34,10 @@ class NaRTSurfaceTriangle : public NaRTSimpleObject {
 public:
     NaRTSurfaceTriangle(Na3DViewFigureBase* figure, int triangle)
         : NaRTSimpleObject(figure), triangleIndex(triangle) {}
+
+    // A fine mesh makes a million of these: they are packed into the part pool's blocks.
+    static void* operator new(size_t bytes) { return NaRTPartPool::allocate(bytes); }
+    static void operator delete(void* p) noexcept { NaRTPartPool::release(p); }
 
     using NaRTSimpleObject::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,

@@ -273,3 +273,54 @@ TEST(Na3DGridIntTest, ThreadsWalkAtOnce) {
     for (auto& t : ts) t.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+// A packed grid passes whole empty blocks of cells at once: it must report the same parts, in
+// the same order, from the same cells and with the same new-cell flags as the cell-by-cell walk
+// of the same grid before packing. The cell counts leave the far blocks cut short, the parts
+// sit in a few clusters so that most blocks are empty, and some segments run parallel to a
+// face, start or end inside the grid.
+TEST(Na3DGridIntTest, PackedWalkPassesEmptyBlocksAsTheCellWalkDoes) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), far(-8.0, 38.0);
+    Na3DGridInt cellWalk(30, 23, 17, 0, 0, 0, 30, 23, 17);
+    Na3DGridInt packed(30, 23, 17, 0, 0, 0, 30, 23, 17);
+    const Na3DPoint clusters[3] = {Na3DPoint(4, 4, 4), Na3DPoint(25, 18, 12), Na3DPoint(15, 3, 14)};
+    for (int i = 0; i < 300; ++i) {
+        const Na3DPoint c = clusters[i % 3] +
+                            Na3DPoint(unit(rng) * 3, unit(rng) * 3, unit(rng) * 2);
+        if (i % 4 == 0) {
+            const double v[9] = {c.x, c.y, c.z, c.x + 1.5, c.y + 0.2, c.z + 0.4,
+                                 c.x + 0.3, c.y + 1.2, c.z - 0.5};
+            const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
+            const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
+            const Na3DPoint n = crossProduct(e1, e2);
+            const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+            ASSERT_TRUE(cellWalk.insertTriangle(v, plane, i));
+            ASSERT_TRUE(packed.insertTriangle(v, plane, i));
+        } else {
+            const float s = float(unit(rng) * 0.8);
+            for (Na3DGridInt* g : {&cellWalk, &packed})
+                g->insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),
+                             float(c.y), float(c.z), i);
+        }
+    }
+    packed.pack();
+    int compared = 0;
+    for (int k = 0; k < 3000; ++k) {
+        Na3DPoint o(far(rng), far(rng), far(rng)), e(far(rng), far(rng), far(rng));
+        if (k % 5 == 0) o = clusters[k % 3] + Na3DPoint(unit(rng), unit(rng), unit(rng));
+        if (k % 7 == 0) e.y = o.y;
+        if (k % 11 == 0) e.z = o.z;
+        if (k % 13 == 0) e = o + (e - o) * 0.2;
+        const std::vector<Hit> expected = walk(cellWalk, o, e - o);
+        const std::vector<Hit> got = walk(packed, o, e - o);
+        ASSERT_EQ(got.size(), expected.size()) << "ray " << k;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].id, expected[i].id) << "ray " << k;
+            EXPECT_EQ(got[i].newCell, expected[i].newCell) << "ray " << k;
+            EXPECT_EQ(got[i].cell, expected[i].cell) << "ray " << k;
+        }
+        compared += int(got.size());
+    }
+    EXPECT_GT(compared, 500);
+}

@@ -12,6 +12,7 @@
 #include "foundation/NaBmp.h"
 #include "render/Na3DVRTImplicitPart.h"
 #include "render/Na3DVRTMaterial.h"
+#include "render/NaRTPartPool.h"
 #include "render/NaRTTPolyMeshPart.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
@@ -204,4 +205,48 @@ TEST(MetaballPart, CellsOfThePolygoniserAndTheBlendedMaterial) {
     part->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
     EXPECT_NEAR(b[0] - b[3], 0.5 * 1.3, 1e-9);
     Na3DVRTMaterial::detachAll(doc.m_materials);
+}
+
+// A fine mesh's parts share the pool's blocks: each part keeps its own triangle while its
+// neighbours in the block come and go, and the blocks go back once the last part in them is
+// deleted. Enough triangles to fill more than one block.
+TEST(MeshPart, PartsOfAFineMeshShareBlocksAndGiveThemBack) {
+    using namespace mesh_test;
+    Na3DViewMaterial material(L"f");
+    Na3DVRTMaterial::attachAll({&material});
+    const int n = 120;
+    auto mesh = meshOf(gridTris(n, n), &material);
+    const size_t heldBefore = NaRTPartPool::heldBytes();
+    std::vector<NaRTObject*> parts;
+    buildSceneParts(parts, mesh.get());
+    ASSERT_EQ(parts.size(), size_t(2 * n * n));
+    // Every part answers for its own triangle: a ray through the triangle's centre hits it there.
+    auto answersForItself = [](const NaRTObject* p) {
+        double c[9], plane[4];
+        if (!p->getTriangle(c, plane)) return false;
+        const Na3DPoint centre((c[0] + c[3] + c[6]) / 3, (c[1] + c[4] + c[7]) / 3,
+                               (c[2] + c[5] + c[8]) / 3);
+        double t = 0;
+        Na3DPoint sn, gn;
+        NaRTMaterial m;
+        NaRTExtraData* x = nullptr;
+        const bool hit = p->intersect(t, sn, gn, m, x, centre + Na3DPoint(0, 0, 2),
+                                      Na3DPoint(0, 0, -1));
+        delete x;
+        return hit && std::fabs(t - 2) < 1e-12;
+    };
+    for (const NaRTObject* p : parts) ASSERT_TRUE(answersForItself(p));
+    // Delete every other part; the rest are untouched.
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        delete parts[i];
+        parts[i] = nullptr;
+    }
+    for (const NaRTObject* p : parts) {
+        if (p) {
+            ASSERT_TRUE(answersForItself(p));
+        }
+    }
+    for (NaRTObject* p : parts) delete p;
+    EXPECT_EQ(NaRTPartPool::heldBytes(), heldBefore);
+    Na3DVRTMaterial::detachAll({&material});
 }
