@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -27,6 +28,9 @@ const double kPlaneMargin = 1e-4;
 // 5e-5) and, within kGrazing of the plane's direction, leaves the decision to the part.
 const double kWeightMargin = 1e-4;
 const double kGrazing = 1e-7;
+// The sine below which the test with sides rounded to single precision leaves the decision to
+// the part, per (L^2 / twice the area)^2 of the triangle (see insertTriangle).
+const double kRoundedSides = 4e-3;
 
 }  // namespace
 
@@ -143,7 +147,8 @@ bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, floa
 
 void Na3DGridInt::triangleBox(const Triangle& t, float* box) const {
     for (int a = 0; a < 3; ++a) {
-        const double p0 = t.base[a] + t.e1[a], p1 = t.base[a] + t.e2[a], p2 = t.base[a];
+        const double p0 = t.base[a] + double(t.e1[a]), p1 = t.base[a] + double(t.e2[a]),
+                     p2 = t.base[a];
         const double hi = std::max({p0, p1, p2});
         const double lo = std::min({p0, p1, p2});
         box[a] = float((hi - m_min[a]) * m_invExtent[a] + NaEpsilon);
@@ -176,8 +181,20 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
     tri.id = id;
     for (int a = 0; a < 3; ++a) {
         tri.base[a] = v[6 + a];
-        tri.e1[a] = v[a] - v[6 + a];
-        tri.e2[a] = v[3 + a] - v[6 + a];
+        tri.e1[a] = float(v[a] - v[6 + a]);
+        tri.e2[a] = float(v[3 + a] - v[6 + a]);
+        if (!std::isfinite(tri.e1[a]) || !std::isfinite(tri.e2[a])) return false;
+    }
+    {
+        // Rounding the sides moves the corners by about 1e-7 of the longest side L; the weights
+        // of a crossing then move by about 2e-7 (L^2 / twice the area)^2 / sine. Trust the test
+        // where that stays a tenth of its margin.
+        const double l3 = std::sqrt((e2[0] - e1[0]) * (e2[0] - e1[0]) +
+                                    (e2[1] - e1[1]) * (e2[1] - e1[1]) +
+                                    (e2[2] - e1[2]) * (e2[2] - e1[2]));
+        const double longest = std::max({l1, l2, l3});
+        const double q = longest * longest / ownLength;
+        tri.minSine = float(std::min(2.0, std::max(kGrazing, kRoundedSides * q * q)));
     }
     const size_t number = m_triangles.size();
     m_triangles.push_back(tri);
@@ -362,6 +379,12 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     tNear = std::max(tNear, 0.0);
 
     RayContext* c = &context;
+    c->stamp += uint64_t(1) << 32;
+    if (c->stamp == 0 || c->stamp == (uint64_t(1) << 32)) {
+        // A new context, or the stamps went round: forget every earlier walk.
+        c->stamp = uint64_t(1) << 32;
+        std::fill(std::begin(c->tested), std::end(c->tested), 0);
+    }
     c->reported.clear();
     if (!c->reportedSet.empty()) c->reportedSet.clear();
     c->tFar = tFar;
@@ -414,7 +437,8 @@ void Na3DGridInt::setCell(RayContext* c) const {
         // The cell's triangles are tested one after the other: ask for all of them at once.
         const Triangle* triangles = m_triangles.data();
         for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
-            if (*p & kTriangleItem) __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+            if ((*p & kTriangleItem) && c->tested[*p & 63] != (c->stamp | *p))
+                __builtin_prefetch(triangles + (*p & ~kTriangleItem));
     } else {
         c->item = m_cells[c->linear];
         c->cursor = c->cursorEnd = nullptr;
@@ -422,27 +446,36 @@ void Na3DGridInt::setCell(RayContext* c) const {
 }
 
 // Where the segment passes through the triangle's plane, in the triangle's own weights: most
-// records whose box the segment crosses are ruled out here. Within kGrazing of the plane's
-// direction the part decides.
+// records whose box the segment crosses are ruled out here. Within the triangle's minSine of the
+// plane's direction the part decides.
 bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
     const double* D = c->vector;
-    const double nx = T.e1[1] * T.e2[2] - T.e1[2] * T.e2[1];
-    const double ny = T.e1[2] * T.e2[0] - T.e1[0] * T.e2[2];
-    const double nz = T.e1[0] * T.e2[1] - T.e1[1] * T.e2[0];
+    const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
+    const double e2[3] = {T.e2[0], T.e2[1], T.e2[2]};
+    const double nx = e1[1] * e2[2] - e1[2] * e2[1];
+    const double ny = e1[2] * e2[0] - e1[0] * e2[2];
+    const double nz = e1[0] * e2[1] - e1[1] * e2[0];
     const double det = D[0] * nx + D[1] * ny + D[2] * nz;
     const double n2 = nx * nx + ny * ny + nz * nz;
-    const double limit = kGrazing * c->vectorLength;
+    const double limit = double(T.minSine) * c->vectorLength;
     if (!(det * det > limit * limit * n2)) return true;
     const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
                  sz = c->origin[2] - T.base[2];
     const double inv = 1.0 / det;
     const double t = -(sx * nx + sy * ny + sz * nz) * inv;
-    if (t < -1e-6) return false;
+    if (t < -1e-6) {
+        // Behind the origin, unless only the rounding of the sides puts it there: the plane
+        // may have moved by about 1e-5 of the triangle's size along the segment.
+        const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
+                                      e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2))
+            return false;
+    }
     const double qx = sy * D[2] - sz * D[1];
     const double qy = sz * D[0] - sx * D[2];
     const double qz = sx * D[1] - sy * D[0];
-    const double u = -(T.e2[0] * qx + T.e2[1] * qy + T.e2[2] * qz) * inv;
-    const double v = (T.e1[0] * qx + T.e1[1] * qy + T.e1[2] * qz) * inv;
+    const double u = -(e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
+    const double v = (e1[0] * qx + e1[1] * qy + e1[2] * qz) * inv;
     return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
 }
 
@@ -562,6 +595,9 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
             const Triangle* triangles = m_triangles.data();
             while (c->cursor != c->cursorEnd) {
                 const uint32_t item = *c->cursor++;
+                uint64_t& slot = c->tested[item & 63];
+                if (slot == (c->stamp | item)) continue;
+                slot = c->stamp | item;
                 if (item & kTriangleItem) {
                     const Triangle& t = triangles[item & ~kTriangleItem];
                     if (!triangleMet(c, t)) continue;

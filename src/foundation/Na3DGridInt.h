@@ -45,13 +45,17 @@ public:
         const Record* record;
         Item* next;
     };
-    // A triangle's corner p2 and its sides e1 = p0 - p2, e2 = p1 - p2, for the exact test of a
-    // segment against it.
+    // A triangle's corner p2 and its sides e1 = p0 - p2, e2 = p1 - p2, for the test of a segment
+    // against it. The sides are kept in single precision (relative to the triangle's own size
+    // that moves the corners by about 1e-7 of it); the test trusts itself only for segments at
+    // least minSine (sine of the angle) off the triangle's plane, a bound that grows as the
+    // triangle thins, and leaves flatter segments to the box test and the part.
     struct Triangle {
         double base[3];
-        double e1[3];
-        double e2[3];
+        float e1[3];
+        float e2[3];
         int id;
+        float minSine;
     };
     struct RayContext;
 
@@ -183,4 +187,9 @@ struct Na3DGridInt::RayContext {
     const uint32_t* cursor = nullptr;           // packed
     const uint32_t* cursorEnd = nullptr;
     bool newCell;
+    // Packed: items already tested in this walk, by their low bits, as the walk's stamp (high
+    // half) with the item. A part listed in several cells along the segment is tested once (its
+    // test does not depend on the cell); one pushed out by another is simply tested again.
+    uint64_t stamp = 0;
+    uint64_t tested[64];
 };

@@ -324,3 +324,59 @@ TEST(Na3DGridIntTest, PackedWalkPassesEmptyBlocksAsTheCellWalkDoes) {
     }
     EXPECT_GT(compared, 500);
 }
+
+// Segments through a triangle must find it, however thin the triangle, however far from the
+// origin and however flat the segment runs to its plane (the grid keeps the sides rounded to
+// single precision and must not let that rounding rule out a crossing). Points near the corners
+// and sides, at angles from square-on down to a hundredth of a degree.
+TEST(Na3DGridIntTest, SegmentsThroughThinAndFarTrianglesFindThem) {
+    struct Shape {
+        const char* what;
+        double offset;   // distance of the triangle from the origin
+        double size;     // its longest side
+        double thinness; // its height over its longest side
+    };
+    const Shape shapes[] = {
+        {"unit", 0, 1, 0.8},          {"far and small", 1e3, 1e-2, 0.5},
+        {"thin", 5, 2, 1e-3},         {"a sliver", 0, 1, 1e-5},
+        {"tiny and near", 1e-2, 1e-4, 0.3},
+    };
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double angles[] = {90, 30, 5, 1, 0.1, 0.01};  // degrees off the plane
+    for (const Shape& sh : shapes) {
+        const Na3DPoint o(sh.offset, sh.offset * 0.7, -sh.offset * 0.3);
+        // A tilted triangle: p0 - p1 the longest side, p2 at the given height over it.
+        const Na3DPoint u = Na3DPoint(0.6, 0.64, 0.48).normalized();
+        const Na3DPoint w = crossProduct(u, Na3DPoint(0, 0, 1)).normalized();
+        const Na3DPoint p0 = o, p1 = o + u * sh.size, p2 = o + u * (0.4 * sh.size) + w * (sh.thinness * sh.size);
+        const double v[9] = {p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z};
+        const Na3DPoint n = crossProduct(p1 - p0, p2 - p0);
+        const double plane[4] = {n.x, n.y, n.z, -dotProduct(n, p0)};
+        const double span = 4 * sh.size + 1e-3;
+        Na3DGridInt g(float(o.x + span), float(o.y + span), float(o.z + span), float(o.x - span),
+                      float(o.y - span), float(o.z - span), 7, 9, 5);
+        ASSERT_TRUE(g.insertTriangle(v, plane, 4)) << sh.what;
+        g.pack();
+        const Na3DPoint nu = n.normalized();
+        for (double angle : angles) {
+            for (int k = 0; k < 40; ++k) {
+                // A point inside, often close to a corner or a side.
+                double a = unit(rng), b = unit(rng);
+                if (a + b > 1) a = 1 - a, b = 1 - b;
+                if (k % 3 == 0) a *= 1e-3;
+                if (k % 4 == 0) b *= 1e-3;
+                const Na3DPoint hit = p0 + (p1 - p0) * a + (p2 - p0) * b;
+                // A direction at the given angle off the plane, turned about the normal.
+                const double phi = unit(rng) * 6.283185307179586;
+                const Na3DPoint inPlane = u * std::cos(phi) + crossProduct(nu, u) * std::sin(phi);
+                const double r = angle * 3.141592653589793 / 180;
+                const Na3DPoint dir = inPlane * std::cos(r) - nu * std::sin(r);
+                const Na3DPoint start = hit - dir * (2 * sh.size);
+                const auto got = ids(walk(g, start, dir * (4 * sh.size)));
+                EXPECT_EQ(got.count(4), 1u) << sh.what << " at " << angle << " degrees, point "
+                                            << a << ", " << b;
+            }
+        }
+    }
+}
