@@ -27,7 +27,7 @@
 //
 // After the last insertion, pack() lays the cell lists out as one array of item numbers per
 // occupied cell, contiguous in memory, with one bit a cell telling the empty ones, one bit a block
-// of 4 x 4 x 4 cells telling the blocks with nothing in them (which a walk leaves in one go, at
+// of 8 x 8 x 8 cells telling the blocks with nothing in them (which a walk leaves in one go, at
 // the very cell the cell-by-cell walk would reach), and the records as one array; walks read
 // those from then on. A grid filled for packing
 // (fillForPacking) keeps no cell lists while it is filled.
@@ -150,7 +150,7 @@ private:
     std::vector<uint64_t> m_occupied;
     std::vector<uint32_t> m_occupiedBefore;  // packed: occupied cells before each bit word
     // packed: one bit a block of kBlock^3 cells, set for a block with an occupied cell
-    static constexpr int kBlockShift = 2;
+    static constexpr int kBlockShift = 3;
     std::vector<uint64_t> m_blockOccupied;
     int m_blocks[2] = {1, 1};  // blocks along x, and x times y
     int m_n[3];
