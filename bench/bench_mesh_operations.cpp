@@ -108,8 +108,8 @@ double ourReduction(const IndexedTriangles& t, int& out) {
     NaTPolyMesh_ReductionRecord record;
     mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(triangles), true),
                               nullptr);
-    const int n = std::min(static_cast<int>(record.offsets.size()),
-                           static_cast<int>(triangles * 0.9 / 2));
+    const int n =
+        std::min(static_cast<int>(record.offsets.size()), static_cast<int>(triangles * 0.9 / 2));
     mesh.setReductionStep(record, n);
     NaTPolyMesh reduced;
     mesh.applyReduction(reduced);
@@ -131,14 +131,15 @@ double cgalReduction(const IndexedTriangles& t, int& out) {
     Mesh mesh;
     std::vector<Mesh::Vertex_index> v;
     v.reserve(t.points.size());
-    for (const Na3DPoint& p : t.points) v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+    for (const Na3DPoint& p : t.points)
+        v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
     for (size_t i = 0; i < t.i0.size(); ++i) mesh.add_face(v[t.i0[i]], v[t.i1[i]], v[t.i2[i]]);
     const auto t0 = std::chrono::steady_clock::now();
     SMS::Count_ratio_stop_predicate<Mesh> stop(0.1);
     SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(mesh);
-    SMS::edge_collapse(mesh, stop,
-                       CGAL::parameters::get_cost(policies.get_cost())
-                           .get_placement(policies.get_placement()));
+    SMS::edge_collapse(
+        mesh, stop,
+        CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
     const auto t1 = std::chrono::steady_clock::now();
     out = static_cast<int>(mesh.number_of_faces());
     return seconds(t0, t1);
