@@ -2,6 +2,8 @@
 // turning a step into a clean solid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "MeshOpsTestUtil.h"
@@ -224,5 +226,108 @@ TEST(Reduction, ApplyingRepairsLinesAndFoldsWithCollapsesItTakesBack) {
         for (const Na3DTriangle& t : triangles(out)) EXPECT_GT(t.getNormal().z, 0);
         out.lock();
         EXPECT_VALID(out);
+    }
+}
+
+namespace {
+
+// FNV-1a over the bytes of a few values.
+struct Fingerprint {
+    uint64_t h = 1469598103934665603ull;
+    template <typename T>
+    void add(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void add(const Na3DPoint& p) {
+        add(p.x);
+        add(p.y);
+        add(p.z);
+    }
+};
+
+// A closed box of w x d x h unit squares, each split in two: flat faces where many collapses
+// cost exactly the same.
+Tris gridBox(int w, int d, int h) {
+    Tris tris;
+    auto face = [&](Na3DPoint o, Na3DPoint u, Na3DPoint v, int nu, int nv) {
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                const Na3DPoint a = o + u * i + v * j, b = a + u, c = a + u + v, e = a + v;
+                tris.emplace_back(a, b, c);
+                tris.emplace_back(a, c, e);
+            }
+    };
+    const double W = w, D = d, H = h;
+    face({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, d, w);
+    face({0, 0, H}, {1, 0, 0}, {0, 1, 0}, w, d);
+    face({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, w, h);
+    face({0, D, 0}, {0, 0, 1}, {1, 0, 0}, h, w);
+    face({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, h, d);
+    face({W, 0, 0}, {0, 1, 0}, {0, 0, 1}, d, h);
+    return tris;
+}
+
+// A torus whose tube radius wobbles with the angles: curved everywhere, no two costs alike.
+Tris bumpyTorus(int nu, int nv) {
+    auto at = [&](int i, int j) {
+        const double a = 2 * M_PI * i / nu, b = 2 * M_PI * j / nv;
+        const double r = 3 + 0.4 * std::sin(5 * a) * std::cos(3 * b) + 0.1 * std::sin(17 * a + b);
+        return Na3DPoint((10 + r * std::cos(b)) * std::cos(a), (10 + r * std::cos(b)) * std::sin(a),
+                         r * std::sin(b));
+    };
+    Tris tris;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            tris.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            tris.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return tris;
+}
+
+}  // namespace
+
+// The whole collapse sequence and the solid made at a tenth of the triangles, bit for bit, on
+// meshes with exact ties (flat faces), with fans of many triangles (a sphere's poles) and with
+// curvature everywhere. A faster build must give the same sequence: the tool's slider and
+// every reduced solid depend on it.
+TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
+    struct Case {
+        const char* name;
+        Tris tris;
+        uint64_t sequence;
+        uint64_t reduced;
+    };
+    const Case cases[] = {
+        {"box", gridBox(10, 8, 6), 0xd3bedaa4410de40full, 0x6b32dc0dbd95e71cull},
+        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0xbbf18cc5617f2fd2ull, 0x47f2f2d9ff50146cull},
+        {"torus", bumpyTorus(90, 40), 0x595eaee4089fe72aull, 0x39f9a9be8673742aull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b(c.tris);
+        ASSERT_EQ(b.mesh.checkConsistency(true), "");
+        Fingerprint seq;
+        for (int i = 0; i < b.steps(); ++i) {
+            seq.add(b.record.movedPoints[i]);
+            seq.add(b.record.targetPoints[i]);
+        }
+        const int count = b.mesh.getTriangleCount();
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, std::min(b.steps(), count * 9 / 20)));
+        for (int i = 0; i < b.record.stepCount; ++i) seq.add(b.record.offsets[i]);
+        NaTPolyMesh out;
+        b.mesh.applyReduction(out);
+        out.lock();
+        Fingerprint red;
+        red.add(out.getTriangleCount());
+        for (const Na3DTriangle& t : triangles(out)) {
+            red.add(t.getPoint0());
+            red.add(t.getPoint1());
+            red.add(t.getPoint2());
+        }
+        EXPECT_EQ(seq.h, c.sequence);
+        EXPECT_EQ(red.h, c.reduced);
+        EXPECT_EQ(out.checkConsistency(true), "");
+        b.mesh.setReductionStep(b.record, 0);
     }
 }
