@@ -299,7 +299,7 @@ const NaPhotonMap::Node* NaPhotonMap::storedNode(uint64_t slot) const {
 void NaPhotonMap::setMaxDistance(float r) {
     m_maxDistance = r;
     m_maxDistanceSquared = r * r;
-    if (m_balanced) buildOccupancy();
+    if (m_balanced) buildCellGrid();
 }
 
 void NaPhotonMap::store(const float* power, const float* position, const float* direction,
@@ -450,99 +450,201 @@ void NaPhotonMap::balance(unsigned threads) {
     if (m_count > 1) balanceSegment(items, 1, m_count, 1, hi, lo, threadCount(threads), place);
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
-    buildOccupancy();
+    buildCellGrid();
 }
 
-void NaPhotonMap::buildOccupancy() {
-    m_occupied.clear();
+void NaPhotonMap::buildCellGrid() {
+    m_cellEntries.clear();
+    m_cellStart.clear();
     m_cellSize = 0;
     if (m_count < 1 || !(m_maxDistance > 0)) return;
-    // Cells of at least the search radius, at most 256 a side.
-    float size = m_maxDistance;
-    for (int k = 0; k < 3; ++k) size = std::max(size, (m_boundsMax[k] - m_boundsMin[k]) / 256.0f);
-    if (!std::isfinite(size)) return;
-    size_t total = 1;
-    for (int k = 0; k < 3; ++k) {
-        m_cells[k] = std::max(1, int(std::ceil((m_boundsMax[k] - m_boundsMin[k]) / size)) + 1);
-        total *= size_t(m_cells[k]);
+    // Cells of half the search radius, fewer (and larger) when the bounds would need more than
+    // about four per photon or 2^22 in all.
+    const double limit = double(std::min<int64_t>(int64_t(1) << 22,
+                                                  std::max<int64_t>(4096, 4 * int64_t(m_count))));
+    double size = 0.5 * double(m_maxDistance);
+    double ext[3];
+    for (int k = 0; k < 3; ++k) ext[k] = double(m_boundsMax[k]) - double(m_boundsMin[k]);
+    auto cellsOf = [&](double s, int k) { return std::floor(ext[k] / s) + 1.0; };
+    for (int guard = 0; guard < 200; ++guard) {
+        const double total = cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2);
+        if (total <= limit) break;
+        size *= 1.25;
     }
+    if (!std::isfinite(size) || !(cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit))
+        return;
+    for (int k = 0; k < 3; ++k) m_cells[k] = int(cellsOf(size, k));
     m_cellSize = size;
-    m_occupied.assign((total + 63) / 64, 0);
+    const size_t total = size_t(m_cells[0]) * size_t(m_cells[1]) * size_t(m_cells[2]);
+    std::vector<uint32_t> cellOf(size_t(m_count) + 1);
+    m_cellStart.assign(total + 1, 0);
+    const double inv = 1.0 / size;
     for (int i = 1; i <= m_count; ++i) {
         const float* p = m_nodes[size_t(i)].position;
         size_t cell = 0;
         for (int k = 2; k >= 0; --k) {
-            const int c = std::clamp(int((p[k] - m_boundsMin[k]) / size), 0, m_cells[k] - 1);
+            const double f = (double(p[k]) - double(m_boundsMin[k])) * inv;
+            const int c = f > 0 ? std::min(int(f), m_cells[k] - 1) : 0;
             cell = cell * size_t(m_cells[k]) + size_t(c);
         }
-        m_occupied[cell >> 6] |= uint64_t(1) << (cell & 63);
+        cellOf[size_t(i)] = uint32_t(cell);
+        ++m_cellStart[cell + 1];
+    }
+    for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_cellEntries.resize(size_t(m_count));
+    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (int i = 1; i <= m_count; ++i) {
+        CellEntry& e = m_cellEntries[next[cellOf[size_t(i)]]++];
+        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
+        e.node = i;
     }
 }
 
-bool NaPhotonMap::nothingWithinRadius(const float* position) const {
-    if (m_occupied.empty()) return false;
+bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans) const {
+    spans.count = 0;
+    spans.photons = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(position[k])) return false;
+    if (m_cellStart.empty()) return true;
+    // The cells the radius reaches, with a margin of a thousandth of a cell against rounding;
+    // a cell on the grid's edge also holds the photons beyond it.
+    const double inv = 1.0 / m_cellSize;
+    const double r = double(m_maxDistance) * inv;
+    const double margin = 1e-3;
     int lo[3], hi[3];
+    double f[3];
     for (int k = 0; k < 3; ++k) {
-        const float f = (position[k] - m_boundsMin[k]) / m_cellSize;
-        if (!(f > -2.0f && f < float(m_cells[k]) + 1.0f)) return f == f;  // far outside (or NaN)
-        const int c = int(std::floor(f));
-        lo[k] = std::max(c - 1, 0);
-        hi[k] = std::min(c + 1, m_cells[k] - 1);
-        if (lo[k] > hi[k]) return true;
+        f[k] = (double(position[k]) - double(m_boundsMin[k])) * inv;
+        const double a = std::floor(f[k] - r - margin), b = std::floor(f[k] + r + margin);
+        if (b < 0 || a > double(m_cells[k] - 1)) return true;
+        lo[k] = int(std::max(a, 0.0));
+        hi[k] = int(std::min(b, double(m_cells[k] - 1)));
     }
-    for (int z = lo[2]; z <= hi[2]; ++z)
-        for (int y = lo[1]; y <= hi[1]; ++y)
+    const double reach2 = (r + margin) * (r + margin);
+    auto gap = [&](int k, int c) {
+        // Distance (in cells) from the point to cell c on axis k.
+        if (f[k] < c) return c == 0 ? 0.0 : double(c) - f[k];
+        if (f[k] > c + 1) return c == m_cells[k] - 1 ? 0.0 : f[k] - double(c + 1);
+        return 0.0;
+    };
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+        const double gz = gap(2, z), gz2 = gz * gz;
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const double gy = gap(1, y), gzy2 = gz2 + gy * gy;
+            if (gzy2 >= reach2) continue;
+            const size_t row = (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]);
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                const size_t cell =
-                    (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]) + size_t(x);
-                if (m_occupied[cell >> 6] & (uint64_t(1) << (cell & 63))) return false;
+                const double gx = gap(0, x);
+                if (gzy2 + gx * gx >= reach2) continue;
+                const uint32_t b = m_cellStart[row + size_t(x)], e = m_cellStart[row + size_t(x) + 1];
+                if (b == e) continue;
+                // Neighbouring cells of a row join one run.
+                if (spans.count > 0 && spans.end[spans.count - 1] == b) {
+                    spans.end[spans.count - 1] = e;
+                } else {
+                    spans.begin[spans.count] = b;
+                    spans.end[spans.count] = e;
+                    ++spans.count;
+                }
+                spans.photons += e - b;
             }
+        }
+    }
     return true;
+}
+
+bool NaPhotonMap::nothingWithinRadius(const float* position) const {
+    if (m_cellStart.empty()) return false;
+    CellSpans spans;
+    if (!cellsNear(position, spans)) return false;
+    return spans.photons == 0;
 }
 
 void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, const float* normal,
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
-    if (nothingWithinRadius(position)) return;
-    // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
-    float stackDist2[kStackHeap + 1];
-    int stackIndex[kStackHeap + 1];
-    KnnSearch s;
-    if (count <= kStackHeap) {
-        s.dist2 = stackDist2;
-        s.index = stackIndex;
-    } else {
-        thread_local std::vector<float> dist2;
-        thread_local std::vector<int> index;
-        if (dist2.size() < size_t(count) + 1) {
-            dist2.resize(size_t(count) + 1);
-            index.resize(size_t(count) + 1);
+    const int* chosen = nullptr;
+    int found = 0;
+    float r2 = 0;
+    // A neighbourhood of few photons is scanned: every photon strictly within the radius is a
+    // candidate, and the nearest `count` of them are taken (the same photons as the tree's
+    // search finds). Crowded neighbourhoods are searched in the tree.
+    CellSpans spans;
+    const bool gridded = cellsNear(position, spans);
+    if (gridded && !m_cellStart.empty() && spans.photons == 0) return;
+    thread_local std::vector<std::pair<float, int>> candidates;
+    thread_local std::vector<int> picked;
+    if (gridded && !m_cellStart.empty() && spans.photons <= size_t(1024) + 4 * size_t(count)) {
+        candidates.clear();
+        const float px = position[0], py = position[1], pz = position[2];
+        const float limit = m_maxDistanceSquared;
+        for (int s = 0; s < spans.count; ++s)
+            for (uint32_t i = spans.begin[s]; i < spans.end[s]; ++i) {
+                const CellEntry& e = m_cellEntries[i];
+                const float dx = e.position[0] - px;
+                const float dy = e.position[1] - py;
+                const float dz = e.position[2] - pz;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 < limit) candidates.emplace_back(d2, e.node);
+            }
+        found = int(std::min<size_t>(candidates.size(), size_t(count)));
+        if (found < 8) return;
+        if (candidates.size() > size_t(count)) {
+            std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+                                 return a.first < b.first;
+                             });
+            r2 = candidates[size_t(count - 1)].first;
+        } else {
+            for (const auto& c : candidates) r2 = std::max(r2, c.first);
         }
-        s.dist2 = dist2.data();
-        s.index = index.data();
-    }
-    s.nodes = m_nodes.data();
-    s.count = m_count;
-    s.pos[0] = position[0];
-    s.pos[1] = position[1];
-    s.pos[2] = position[2];
-    s.wanted = count;
-    s.found = 0;
-    s.heap = false;
-    s.dist2[0] = m_maxDistanceSquared;
-    locate(s, 1);
-    if (s.found < 8) return;
-    float r2 = s.dist2[0];
-    if (!s.heap) {
-        r2 = 0;
-        for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
+        picked.resize(size_t(found));
+        for (int i = 0; i < found; ++i) picked[size_t(i)] = candidates[size_t(i)].second;
+        chosen = picked.data();
+    } else {
+        // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
+        float stackDist2[kStackHeap + 1];
+        int stackIndex[kStackHeap + 1];
+        KnnSearch s;
+        if (count <= kStackHeap) {
+            s.dist2 = stackDist2;
+            s.index = stackIndex;
+        } else {
+            thread_local std::vector<float> dist2;
+            thread_local std::vector<int> index;
+            if (dist2.size() < size_t(count) + 1) {
+                dist2.resize(size_t(count) + 1);
+                index.resize(size_t(count) + 1);
+            }
+            s.dist2 = dist2.data();
+            s.index = index.data();
+        }
+        s.nodes = m_nodes.data();
+        s.count = m_count;
+        s.pos[0] = position[0];
+        s.pos[1] = position[1];
+        s.pos[2] = position[2];
+        s.wanted = count;
+        s.found = 0;
+        s.heap = false;
+        s.dist2[0] = m_maxDistanceSquared;
+        locate(s, 1);
+        if (s.found < 8) return;
+        r2 = s.dist2[0];
+        if (!s.heap) {
+            r2 = 0;
+            for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
+        }
+        found = s.found;
+        picked.assign(s.index + 1, s.index + 1 + s.found);
+        chosen = picked.data();
     }
     if (!(r2 > 0)) return;
     // The facing test on the packed directions: their scale does not change the sign.
     float sum[3] = {0, 0, 0};
-    for (int i = 1; i <= s.found; ++i) {
-        const Node& p = m_nodes[size_t(s.index[i])];
+    for (int i = 0; i < found; ++i) {
+        const Node& p = m_nodes[size_t(chosen[i])];
         const float dot = float(p.direction[0]) * normal[0] + float(p.direction[1]) * normal[1] +
                           float(p.direction[2]) * normal[2];
         if (dot < 0) {

@@ -114,13 +114,27 @@ private:
         std::vector<IrradianceNode> nodes;
     };
     std::vector<IrradianceSet> m_sets;
-    // Which cells of a grid over the photons' bounds (cells no smaller than the search radius)
-    // hold a photon: a point whose 27 surrounding cells are empty has no photon within the
-    // radius, which is told without searching.
-    std::vector<uint64_t> m_occupied;
+    // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
+    // would need too many), with the photons' positions and node numbers sorted by cell: a
+    // search whose neighbourhood holds few photons scans them in place of walking the tree, and
+    // a point without photons within the radius is told without searching.
+    struct CellEntry {
+        float position[3];
+        int32_t node;
+    };
+    std::vector<CellEntry> m_cellEntries;
+    std::vector<uint32_t> m_cellStart;  // entries of cell c: [m_cellStart[c], m_cellStart[c + 1])
     int m_cells[3] = {0, 0, 0};
-    float m_cellSize = 0;
-    void buildOccupancy();
+    double m_cellSize = 0;
+    void buildCellGrid();
+    // The runs of grid entries in the cells that reach within the search radius of a point (at
+    // most 5 x 5 x 5 cells); false for a point that is not finite.
+    struct CellSpans {
+        uint32_t begin[125], end[125];
+        int count = 0;
+        size_t photons = 0;
+    };
+    bool cellsNear(const float* position, CellSpans& spans) const;
     bool nothingWithinRadius(const float* position) const;
     int m_count = 0;               // photons in m_nodes after balancing
     bool m_balanced = false;
