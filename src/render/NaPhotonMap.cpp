@@ -129,8 +129,6 @@ void balanceSegment(std::vector<Item>& items, int start, int end, int node, floa
 // so that they form a max-heap once the list is full; dist2[0] is the current search radius
 // squared).
 struct KnnSearch {
-    const NaPhotonMap::Node* nodes;
-    int count;
     float pos[3];
     int wanted;
     int found;
@@ -186,29 +184,6 @@ void insertFound(KnnSearch& s, float d2, int node) {
     dist2[0] = dist2[1];
 }
 
-void locate(KnnSearch& s, int node) {
-    const NaPhotonMap::Node& p = s.nodes[node];
-    const int left = 2 * node;
-    if (left <= s.count) {
-        const int axis = p.splitAxis;
-        const float d = s.pos[axis] - p.position[axis];
-        const int right = left + 1;
-        const bool hasRight = right <= s.count;
-        if (d > 0) {
-            if (hasRight) locate(s, right);
-            if (d * d < s.dist2[0]) locate(s, left);
-        } else {
-            locate(s, left);
-            if (hasRight && d * d < s.dist2[0]) locate(s, right);
-        }
-    }
-    const float dx = p.position[0] - s.pos[0];
-    const float dy = p.position[1] - s.pos[1];
-    const float dz = p.position[2] - s.pos[2];
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 < s.dist2[0]) insertFound(s, d2, node);
-}
-
 // The nearest precomputed estimate on a surface facing the way of `normal`.
 struct NearestSearch {
     const NaPhotonMap::IrradianceNode* nodes;
@@ -246,6 +221,91 @@ void nearest(NearestSearch& s, int node) {
     } else {
         nearest(s, left);
         if (hasRight && d * d < s.best2) nearest(s, right);
+    }
+}
+
+constexpr uint32_t kBucket = 8;
+constexpr uint32_t kBucketAxis = 3;
+
+// The search nodes a run of n entries takes.
+uint32_t searchNodesFor(uint32_t n) {
+    return n <= kBucket ? 1 : 1 + searchNodesFor(n / 2) + searchNodesFor(n - n / 2);
+}
+
+template <class Entry, class SearchNode>
+void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& nodes, uint32_t lo,
+                      uint32_t hi, uint32_t at, unsigned threads) {
+    const uint32_t n = hi - lo;
+    if (n <= kBucket) {
+        nodes[at] = SearchNode{0.0f, kBucketAxis, lo, hi};
+        return;
+    }
+    float mn[3] = {entries[lo].position[0], entries[lo].position[1], entries[lo].position[2]};
+    float mx[3] = {mn[0], mn[1], mn[2]};
+    for (uint32_t i = lo + 1; i < hi; ++i)
+        for (int k = 0; k < 3; ++k) {
+            mn[k] = std::min(mn[k], entries[i].position[k]);
+            mx[k] = std::max(mx[k], entries[i].position[k]);
+        }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (mx[k] - mn[k] > mx[axis] - mn[axis]) axis = k;
+    const uint32_t mid = lo + n / 2;
+    std::nth_element(entries.begin() + lo, entries.begin() + mid, entries.begin() + hi,
+                     [axis](const Entry& a, const Entry& b) {
+                         return a.position[axis] < b.position[axis];
+                     });
+    const uint32_t right = at + 1 + searchNodesFor(n / 2);
+    nodes[at] = SearchNode{entries[mid].position[axis], uint32_t(axis), right, 0};
+    if (threads > 1 && n > 50000) {
+        const unsigned half = threads / 2;
+        std::thread other([&, lo, mid, at, half] {
+            buildSearchRange(entries, nodes, lo, mid, at + 1, half);
+        });
+        buildSearchRange(entries, nodes, mid, hi, right, threads - half);
+        other.join();
+    } else {
+        buildSearchRange(entries, nodes, lo, mid, at + 1, 1);
+        buildSearchRange(entries, nodes, mid, hi, right, 1);
+    }
+}
+
+// The k nearest photons strictly within the search radius: a depth-first walk that enters the
+// nearer side first and the farther one only while its plane is nearer than the farthest
+// photon kept.
+template <class Entry, class SearchNode>
+void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* entries) {
+    struct Pending {
+        uint32_t node;
+        float d2;
+    };
+    // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
+    // than 2^32 entries.
+    Pending stack[64];
+    int top = 0;
+    stack[top++] = Pending{0, 0.0f};
+    while (top > 0) {
+        const Pending job = stack[--top];
+        if (job.d2 >= s.dist2[0]) continue;
+        uint32_t node = job.node;
+        while (nodes[node].axis != kBucketAxis) {
+            const SearchNode& nd = nodes[node];
+            const float d = s.pos[nd.axis] - nd.split;
+            uint32_t nearer = node + 1, farther = nd.first;
+            if (d > 0) std::swap(nearer, farther);
+            const float d2 = d * d;
+            if (d2 < s.dist2[0]) stack[top++] = Pending{farther, d2};
+            node = nearer;
+        }
+        const SearchNode& leaf = nodes[node];
+        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
+            const Entry& e = entries[i];
+            const float dx = e.position[0] - s.pos[0];
+            const float dy = e.position[1] - s.pos[1];
+            const float dz = e.position[2] - s.pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < s.dist2[0]) insertFound(s, d2, e.node);
+        }
     }
 }
 
@@ -451,6 +511,21 @@ void NaPhotonMap::balance(unsigned threads) {
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
     buildCellGrid();
+    buildSearchTree(threadCount(threads));
+}
+
+void NaPhotonMap::buildSearchTree(unsigned threads) {
+    m_searchNodes.clear();
+    m_searchEntries.clear();
+    if (m_count < 1) return;
+    m_searchEntries.resize(size_t(m_count));
+    for (int i = 1; i <= m_count; ++i) {
+        CellEntry& e = m_searchEntries[size_t(i - 1)];
+        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
+        e.node = i;
+    }
+    m_searchNodes.resize(searchNodesFor(uint32_t(m_count)));
+    buildSearchRange(m_searchEntries, m_searchNodes, 0, uint32_t(m_count), 0, threads);
 }
 
 void NaPhotonMap::buildCellGrid() {
@@ -620,8 +695,6 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
             s.dist2 = dist2.data();
             s.index = index.data();
         }
-        s.nodes = m_nodes.data();
-        s.count = m_count;
         s.pos[0] = position[0];
         s.pos[1] = position[1];
         s.pos[2] = position[2];
@@ -629,7 +702,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
         s.found = 0;
         s.heap = false;
         s.dist2[0] = m_maxDistanceSquared;
-        locate(s, 1);
+        searchNearestPhotons(s, m_searchNodes.data(), m_searchEntries.data());
         if (s.found < 8) return;
         r2 = s.dist2[0];
         if (!s.heap) {

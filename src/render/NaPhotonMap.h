@@ -136,6 +136,18 @@ private:
     };
     bool cellsNear(const float* position, CellSpans& spans) const;
     bool nothingWithinRadius(const float* position) const;
+    // The search tree of estimates: photons (positions and node numbers) in buckets of at most
+    // 8, split at the median of the longer side of their box, laid out depth first so that a
+    // subtree is one run of memory.
+    struct SearchNode {
+        float split;
+        uint32_t axis;   // 0, 1, 2; 3 for a bucket
+        uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
+        uint32_t last;   // bucket: one past its last entry
+    };
+    std::vector<SearchNode> m_searchNodes;
+    std::vector<CellEntry> m_searchEntries;
+    void buildSearchTree(unsigned threads);
     int m_count = 0;               // photons in m_nodes after balancing
     bool m_balanced = false;
     int m_halfCount = 0;
