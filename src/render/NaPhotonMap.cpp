@@ -184,46 +184,6 @@ void insertFound(KnnSearch& s, float d2, int node) {
     dist2[0] = dist2[1];
 }
 
-// The nearest precomputed estimate on a surface facing the way of `normal`.
-struct NearestSearch {
-    const NaPhotonMap::IrradianceNode* nodes;
-    int count;
-    float pos[3];
-    float normal[3];
-    float best2;
-    int best;
-};
-
-void nearest(NearestSearch& s, int node) {
-    const NaPhotonMap::IrradianceNode& p = s.nodes[node];
-    const float dx = p.position[0] - s.pos[0];
-    const float dy = p.position[1] - s.pos[1];
-    const float dz = p.position[2] - s.pos[2];
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 < s.best2) {
-        const float agree = (float(p.normal[0]) * s.normal[0] + float(p.normal[1]) * s.normal[1] +
-                             float(p.normal[2]) * s.normal[2]) *
-                            (1.0f / 32767.0f);
-        if (agree >= kNormalAgreement) {
-            s.best2 = d2;
-            s.best = node;
-        }
-    }
-    const int left = 2 * node;
-    if (left > s.count) return;
-    const int axis = p.splitAxis;
-    const float d = s.pos[axis] - p.position[axis];
-    const int right = left + 1;
-    const bool hasRight = right <= s.count;
-    if (d > 0) {
-        if (hasRight) nearest(s, right);
-        if (d * d < s.best2) nearest(s, left);
-    } else {
-        nearest(s, left);
-        if (hasRight && d * d < s.best2) nearest(s, right);
-    }
-}
-
 constexpr uint32_t kBucket = 8;
 constexpr uint32_t kBucketAxis = 3;
 
@@ -305,6 +265,50 @@ void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* en
             const float dz = e.position[2] - s.pos[2];
             const float d2 = dx * dx + dy * dy + dz * dz;
             if (d2 < s.dist2[0]) insertFound(s, d2, e.node);
+        }
+    }
+}
+
+// The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
+// about 25 degrees of `normal`; `best` is its entry, or stays -1.
+template <class Entry, class SearchNode>
+void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
+                         const float* normal, float& best2, int64_t& best) {
+    struct Pending {
+        uint32_t node;
+        float d2;
+    };
+    Pending stack[64];
+    int top = 0;
+    stack[top++] = Pending{0, 0.0f};
+    const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
+                nz = normal[2] * (1.0f / 32767.0f);
+    while (top > 0) {
+        const Pending job = stack[--top];
+        if (job.d2 >= best2) continue;
+        uint32_t node = job.node;
+        while (nodes[node].axis != kBucketAxis) {
+            const SearchNode& nd = nodes[node];
+            const float d = pos[nd.axis] - nd.split;
+            uint32_t nearer = node + 1, farther = nd.first;
+            if (d > 0) std::swap(nearer, farther);
+            const float d2 = d * d;
+            if (d2 < best2) stack[top++] = Pending{farther, d2};
+            node = nearer;
+        }
+        const SearchNode& leaf = nodes[node];
+        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
+            const Entry& e = entries[i];
+            const float dx = e.position[0] - pos[0];
+            const float dy = e.position[1] - pos[1];
+            const float dz = e.position[2] - pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
+                                      float(e.normal[2]) * nz >=
+                                  kNormalAgreement) {
+                best2 = d2;
+                best = int64_t(i);
+            }
         }
     }
 }
@@ -575,7 +579,7 @@ void NaPhotonMap::buildCellGrid() {
     }
 }
 
-bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans) const {
+bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limit) const {
     spans.count = 0;
     spans.photons = 0;
     for (int k = 0; k < 3; ++k)
@@ -622,6 +626,7 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans) const {
                     ++spans.count;
                 }
                 spans.photons += e - b;
+                if (spans.photons > limit) return true;
             }
         }
     }
@@ -631,7 +636,7 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans) const {
 bool NaPhotonMap::nothingWithinRadius(const float* position) const {
     if (m_cellStart.empty()) return false;
     CellSpans spans;
-    if (!cellsNear(position, spans)) return false;
+    if (!cellsNear(position, spans, 0)) return false;
     return spans.photons == 0;
 }
 
@@ -646,11 +651,12 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     // candidate, and the nearest `count` of them are taken (the same photons as the tree's
     // search finds). Crowded neighbourhoods are searched in the tree.
     CellSpans spans;
-    const bool gridded = cellsNear(position, spans);
+    const size_t scanLimit = size_t(1024) + 4 * size_t(count);
+    const bool gridded = cellsNear(position, spans, scanLimit);
     if (gridded && !m_cellStart.empty() && spans.photons == 0) return;
     thread_local std::vector<std::pair<float, int>> candidates;
     thread_local std::vector<int> picked;
-    if (gridded && !m_cellStart.empty() && spans.photons <= size_t(1024) + 4 * size_t(count)) {
+    if (gridded && !m_cellStart.empty() && spans.photons <= scanLimit) {
         candidates.clear();
         const float px = position[0], py = position[1], pz = position[2];
         const float limit = m_maxDistanceSquared;
@@ -738,58 +744,47 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
                  m_sets.end());
     if (!m_balanced || m_normals.empty() || count < 1) return;
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
+    // The points in the order of the photons' search tree, so that neighbouring estimates
+    // follow each other.
     std::vector<int> points;
-    for (int i = 1; i <= m_count; ++i)
-        if (m_nodes[size_t(i)].flags & flag) points.push_back(i);
+    for (const CellEntry& e : m_searchEntries)
+        if (m_nodes[size_t(e.node)].flags & flag) points.push_back(e.node);
     if (points.empty()) return;
-    struct Item {
-        float position[3];
-        float irradiance[3];
-        int16_t normal[3];
-    };
-    std::vector<Item> items(points.size() + 1);
-    // Each thread takes every T-th point; the results do not depend on the split.
+    IrradianceSet set;
+    set.count = count;
+    set.entries.assign(points.size(), IrradianceNode{});
+    // Each thread takes a run of 256 points in turn; the results do not depend on the split.
     const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(points.size()));
-    auto work = [&](unsigned t) {
-        for (size_t j = t; j < points.size(); j += T) {
-            const Node& p = m_nodes[size_t(points[j])];
-            float n[3];
-            unpackNormal(m_normals[size_t(points[j])], n);
-            Item& it = items[j + 1];
-            std::copy(p.position, p.position + 3, it.position);
-            for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
-            irradianceEstimate(it.irradiance, p.position, n, count);
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
+            if (first >= points.size()) return;
+            const size_t last = std::min(points.size(), first + 256);
+            for (size_t j = first; j < last; ++j) {
+                const Node& p = m_nodes[size_t(points[j])];
+                float n[3];
+                unpackNormal(m_normals[size_t(points[j])], n);
+                IrradianceNode& it = set.entries[j];
+                std::copy(p.position, p.position + 3, it.position);
+                for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
+                irradianceEstimate(it.irradiance, p.position, n, count);
+            }
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work, t);
-    work(0);
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
+    work();
     for (std::thread& th : pool) th.join();
-
-    const int n = int(points.size());
-    IrradianceSet set;
-    set.count = count;
-    set.nodes.assign(size_t(n) + 1, IrradianceNode{});
-    auto place = [&set](int node, const Item& it, int axis) {
-        IrradianceNode& out = set.nodes[size_t(node)];
-        std::copy(it.position, it.position + 3, out.position);
-        std::copy(it.irradiance, it.irradiance + 3, out.irradiance);
-        std::copy(it.normal, it.normal + 3, out.normal);
-        out.splitAxis = uint8_t(axis >= 0 ? axis : 0);
-    };
-    float hi[3], lo[3];
-    std::copy(m_boundsMax, m_boundsMax + 3, hi);
-    std::copy(m_boundsMin, m_boundsMin + 3, lo);
-    if (n == 1)
-        place(1, items[1], -1);
-    else
-        balanceSegment(items, 1, n, 1, hi, lo, threadCount(threads), place);
+    set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
+    buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
+                     threadCount(threads));
     m_sets.push_back(std::move(set));
 }
 
 int NaPhotonMap::precomputedCount(int count) const {
     for (const IrradianceSet& s : m_sets)
-        if (s.count == count) return int(s.nodes.size()) - 1;
+        if (s.count == count) return int(s.entries.size());
     return 0;
 }
 
@@ -798,24 +793,17 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     const IrradianceSet* set = nullptr;
     for (const IrradianceSet& s : m_sets)
         if (s.count == count) set = &s;
-    if (!set || set->nodes.size() < 2) return false;
+    if (!set || set->entries.empty()) return false;
     if (nothingWithinRadius(position)) {
         // No photon near: the estimate is black.
         irradiance[0] = irradiance[1] = irradiance[2] = 0;
         return true;
     }
-    NearestSearch s;
-    s.nodes = set->nodes.data();
-    s.count = int(set->nodes.size()) - 1;
-    for (int k = 0; k < 3; ++k) {
-        s.pos[k] = position[k];
-        s.normal[k] = normal[k];
-    }
-    s.best2 = m_maxDistanceSquared;
-    s.best = 0;
-    nearest(s, 1);
-    if (s.best == 0) return false;
-    const IrradianceNode& p = set->nodes[size_t(s.best)];
+    float best2 = m_maxDistanceSquared;
+    int64_t best = -1;
+    searchNearestFacing(set->tree.data(), set->entries.data(), position, normal, best2, best);
+    if (best < 0) return false;
+    const IrradianceNode& p = set->entries[size_t(best)];
     std::copy(p.irradiance, p.irradiance + 3, irradiance);
     return true;
 }

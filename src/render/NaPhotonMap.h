@@ -108,10 +108,20 @@ private:
 
     std::vector<Node> m_nodes;  // heap order after balancing; [0] a dummy
     std::vector<uint32_t> m_normals;  // packed surface normals beside m_nodes until precomputed
-    // Precomputed estimates, one kd-tree (heap order, [0] a dummy) per photon count.
+    // The search trees of estimates and of precomputed estimates: points in buckets of at most
+    // 8, split at the median of the longer side of their box, laid out depth first so that a
+    // subtree is one run of memory.
+    struct SearchNode {
+        float split;
+        uint32_t axis;   // 0, 1, 2; 3 for a bucket
+        uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
+        uint32_t last;   // bucket: one past its last entry
+    };
+    // Precomputed estimates, in the order of their search tree, one set per photon count.
     struct IrradianceSet {
         int count = 0;
-        std::vector<IrradianceNode> nodes;
+        std::vector<IrradianceNode> entries;
+        std::vector<SearchNode> tree;
     };
     std::vector<IrradianceSet> m_sets;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
@@ -128,23 +138,16 @@ private:
     double m_cellSize = 0;
     void buildCellGrid();
     // The runs of grid entries in the cells that reach within the search radius of a point (at
-    // most 5 x 5 x 5 cells); false for a point that is not finite.
+    // most 5 x 5 x 5 cells), up to the first run that brings their photons past `limit`; false
+    // for a point that is not finite.
     struct CellSpans {
         uint32_t begin[125], end[125];
         int count = 0;
         size_t photons = 0;
     };
-    bool cellsNear(const float* position, CellSpans& spans) const;
+    bool cellsNear(const float* position, CellSpans& spans, size_t limit) const;
     bool nothingWithinRadius(const float* position) const;
-    // The search tree of estimates: photons (positions and node numbers) in buckets of at most
-    // 8, split at the median of the longer side of their box, laid out depth first so that a
-    // subtree is one run of memory.
-    struct SearchNode {
-        float split;
-        uint32_t axis;   // 0, 1, 2; 3 for a bucket
-        uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
-        uint32_t last;   // bucket: one past its last entry
-    };
+    // The photons' search tree.
     std::vector<SearchNode> m_searchNodes;
     std::vector<CellEntry> m_searchEntries;
     void buildSearchTree(unsigned threads);
