@@ -138,10 +138,10 @@ private:
     double m_cellSize = 0;
     void buildCellGrid();
     // The runs of grid entries in the cells that reach within the search radius of a point (at
-    // most 5 x 5 x 5 cells), up to the first run that brings their photons past `limit`; false
+    // most 6 x 6 x 6 cells, as a cell is at least half the radius), up to the first run that brings their photons past `limit`; false
     // for a point that is not finite.
     struct CellSpans {
-        uint32_t begin[125], end[125];
+        uint32_t begin[216], end[216];
         int count = 0;
         size_t photons = 0;
     };
