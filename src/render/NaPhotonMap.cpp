@@ -129,8 +129,6 @@ void balanceSegment(std::vector<Item>& items, int start, int end, int node, floa
 // so that they form a max-heap once the list is full; dist2[0] is the current search radius
 // squared).
 struct KnnSearch {
-    const NaPhotonMap::Node* nodes;
-    int count;
     float pos[3];
     int wanted;
     int found;
@@ -186,66 +184,132 @@ void insertFound(KnnSearch& s, float d2, int node) {
     dist2[0] = dist2[1];
 }
 
-void locate(KnnSearch& s, int node) {
-    const NaPhotonMap::Node& p = s.nodes[node];
-    const int left = 2 * node;
-    if (left <= s.count) {
-        const int axis = p.splitAxis;
-        const float d = s.pos[axis] - p.position[axis];
-        const int right = left + 1;
-        const bool hasRight = right <= s.count;
-        if (d > 0) {
-            if (hasRight) locate(s, right);
-            if (d * d < s.dist2[0]) locate(s, left);
-        } else {
-            locate(s, left);
-            if (hasRight && d * d < s.dist2[0]) locate(s, right);
-        }
-    }
-    const float dx = p.position[0] - s.pos[0];
-    const float dy = p.position[1] - s.pos[1];
-    const float dz = p.position[2] - s.pos[2];
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 < s.dist2[0]) insertFound(s, d2, node);
+constexpr uint32_t kBucket = 8;
+constexpr uint32_t kBucketAxis = 3;
+
+// The search nodes a run of n entries takes.
+uint32_t searchNodesFor(uint32_t n) {
+    return n <= kBucket ? 1 : 1 + searchNodesFor(n / 2) + searchNodesFor(n - n / 2);
 }
 
-// The nearest precomputed estimate on a surface facing the way of `normal`.
-struct NearestSearch {
-    const NaPhotonMap::IrradianceNode* nodes;
-    int count;
-    float pos[3];
-    float normal[3];
-    float best2;
-    int best;
-};
+template <class Entry, class SearchNode>
+void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& nodes, uint32_t lo,
+                      uint32_t hi, uint32_t at, unsigned threads) {
+    const uint32_t n = hi - lo;
+    if (n <= kBucket) {
+        nodes[at] = SearchNode{0.0f, kBucketAxis, lo, hi};
+        return;
+    }
+    float mn[3] = {entries[lo].position[0], entries[lo].position[1], entries[lo].position[2]};
+    float mx[3] = {mn[0], mn[1], mn[2]};
+    for (uint32_t i = lo + 1; i < hi; ++i)
+        for (int k = 0; k < 3; ++k) {
+            mn[k] = std::min(mn[k], entries[i].position[k]);
+            mx[k] = std::max(mx[k], entries[i].position[k]);
+        }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (mx[k] - mn[k] > mx[axis] - mn[axis]) axis = k;
+    const uint32_t mid = lo + n / 2;
+    std::nth_element(entries.begin() + lo, entries.begin() + mid, entries.begin() + hi,
+                     [axis](const Entry& a, const Entry& b) {
+                         return a.position[axis] < b.position[axis];
+                     });
+    const uint32_t right = at + 1 + searchNodesFor(n / 2);
+    nodes[at] = SearchNode{entries[mid].position[axis], uint32_t(axis), right, 0};
+    if (threads > 1 && n > 50000) {
+        const unsigned half = threads / 2;
+        std::thread other([&, lo, mid, at, half] {
+            buildSearchRange(entries, nodes, lo, mid, at + 1, half);
+        });
+        buildSearchRange(entries, nodes, mid, hi, right, threads - half);
+        other.join();
+    } else {
+        buildSearchRange(entries, nodes, lo, mid, at + 1, 1);
+        buildSearchRange(entries, nodes, mid, hi, right, 1);
+    }
+}
 
-void nearest(NearestSearch& s, int node) {
-    const NaPhotonMap::IrradianceNode& p = s.nodes[node];
-    const float dx = p.position[0] - s.pos[0];
-    const float dy = p.position[1] - s.pos[1];
-    const float dz = p.position[2] - s.pos[2];
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 < s.best2) {
-        const float agree = (float(p.normal[0]) * s.normal[0] + float(p.normal[1]) * s.normal[1] +
-                             float(p.normal[2]) * s.normal[2]) *
-                            (1.0f / 32767.0f);
-        if (agree >= kNormalAgreement) {
-            s.best2 = d2;
-            s.best = node;
+// The k nearest photons strictly within the search radius: a depth-first walk that enters the
+// nearer side first and the farther one only while its plane is nearer than the farthest
+// photon kept.
+template <class Entry, class SearchNode>
+void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* entries) {
+    struct Pending {
+        uint32_t node;
+        float d2;
+    };
+    // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
+    // than 2^32 entries.
+    Pending stack[64];
+    int top = 0;
+    stack[top++] = Pending{0, 0.0f};
+    while (top > 0) {
+        const Pending job = stack[--top];
+        if (job.d2 >= s.dist2[0]) continue;
+        uint32_t node = job.node;
+        while (nodes[node].axis != kBucketAxis) {
+            const SearchNode& nd = nodes[node];
+            const float d = s.pos[nd.axis] - nd.split;
+            uint32_t nearer = node + 1, farther = nd.first;
+            if (d > 0) std::swap(nearer, farther);
+            const float d2 = d * d;
+            if (d2 < s.dist2[0]) stack[top++] = Pending{farther, d2};
+            node = nearer;
+        }
+        const SearchNode& leaf = nodes[node];
+        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
+            const Entry& e = entries[i];
+            const float dx = e.position[0] - s.pos[0];
+            const float dy = e.position[1] - s.pos[1];
+            const float dz = e.position[2] - s.pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < s.dist2[0]) insertFound(s, d2, e.node);
         }
     }
-    const int left = 2 * node;
-    if (left > s.count) return;
-    const int axis = p.splitAxis;
-    const float d = s.pos[axis] - p.position[axis];
-    const int right = left + 1;
-    const bool hasRight = right <= s.count;
-    if (d > 0) {
-        if (hasRight) nearest(s, right);
-        if (d * d < s.best2) nearest(s, left);
-    } else {
-        nearest(s, left);
-        if (hasRight && d * d < s.best2) nearest(s, right);
+}
+
+// The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
+// about 25 degrees of `normal`; `best` is its entry, or stays -1.
+template <class Entry, class SearchNode>
+void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
+                         const float* normal, float& best2, int64_t& best) {
+    struct Pending {
+        uint32_t node;
+        float d2;
+    };
+    Pending stack[64];
+    int top = 0;
+    stack[top++] = Pending{0, 0.0f};
+    const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
+                nz = normal[2] * (1.0f / 32767.0f);
+    while (top > 0) {
+        const Pending job = stack[--top];
+        if (job.d2 >= best2) continue;
+        uint32_t node = job.node;
+        while (nodes[node].axis != kBucketAxis) {
+            const SearchNode& nd = nodes[node];
+            const float d = pos[nd.axis] - nd.split;
+            uint32_t nearer = node + 1, farther = nd.first;
+            if (d > 0) std::swap(nearer, farther);
+            const float d2 = d * d;
+            if (d2 < best2) stack[top++] = Pending{farther, d2};
+            node = nearer;
+        }
+        const SearchNode& leaf = nodes[node];
+        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
+            const Entry& e = entries[i];
+            const float dx = e.position[0] - pos[0];
+            const float dy = e.position[1] - pos[1];
+            const float dz = e.position[2] - pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
+                                      float(e.normal[2]) * nz >=
+                                  kNormalAgreement) {
+                best2 = d2;
+                best = int64_t(i);
+            }
+        }
     }
 }
 
@@ -299,7 +363,7 @@ const NaPhotonMap::Node* NaPhotonMap::storedNode(uint64_t slot) const {
 void NaPhotonMap::setMaxDistance(float r) {
     m_maxDistance = r;
     m_maxDistanceSquared = r * r;
-    if (m_balanced) buildOccupancy();
+    if (m_balanced) buildCellGrid();
 }
 
 void NaPhotonMap::store(const float* power, const float* position, const float* direction,
@@ -450,99 +514,216 @@ void NaPhotonMap::balance(unsigned threads) {
     if (m_count > 1) balanceSegment(items, 1, m_count, 1, hi, lo, threadCount(threads), place);
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
-    buildOccupancy();
+    buildCellGrid();
+    buildSearchTree(threadCount(threads));
 }
 
-void NaPhotonMap::buildOccupancy() {
-    m_occupied.clear();
+void NaPhotonMap::buildSearchTree(unsigned threads) {
+    m_searchNodes.clear();
+    m_searchEntries.clear();
+    if (m_count < 1) return;
+    m_searchEntries.resize(size_t(m_count));
+    for (int i = 1; i <= m_count; ++i) {
+        CellEntry& e = m_searchEntries[size_t(i - 1)];
+        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
+        e.node = i;
+    }
+    m_searchNodes.resize(searchNodesFor(uint32_t(m_count)));
+    buildSearchRange(m_searchEntries, m_searchNodes, 0, uint32_t(m_count), 0, threads);
+}
+
+void NaPhotonMap::buildCellGrid() {
+    m_cellEntries.clear();
+    m_cellStart.clear();
     m_cellSize = 0;
     if (m_count < 1 || !(m_maxDistance > 0)) return;
-    // Cells of at least the search radius, at most 256 a side.
-    float size = m_maxDistance;
-    for (int k = 0; k < 3; ++k) size = std::max(size, (m_boundsMax[k] - m_boundsMin[k]) / 256.0f);
-    if (!std::isfinite(size)) return;
-    size_t total = 1;
-    for (int k = 0; k < 3; ++k) {
-        m_cells[k] = std::max(1, int(std::ceil((m_boundsMax[k] - m_boundsMin[k]) / size)) + 1);
-        total *= size_t(m_cells[k]);
+    // Cells of half the search radius, fewer (and larger) when the bounds would need more than
+    // about four per photon or 2^22 in all.
+    const double limit = double(std::min<int64_t>(int64_t(1) << 22,
+                                                  std::max<int64_t>(4096, 4 * int64_t(m_count))));
+    double size = 0.5 * double(m_maxDistance);
+    double ext[3];
+    for (int k = 0; k < 3; ++k) ext[k] = double(m_boundsMax[k]) - double(m_boundsMin[k]);
+    auto cellsOf = [&](double s, int k) { return std::floor(ext[k] / s) + 1.0; };
+    for (int guard = 0; guard < 200; ++guard) {
+        const double total = cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2);
+        if (total <= limit) break;
+        size *= 1.25;
     }
+    if (!std::isfinite(size) || !(cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit))
+        return;
+    for (int k = 0; k < 3; ++k) m_cells[k] = int(cellsOf(size, k));
     m_cellSize = size;
-    m_occupied.assign((total + 63) / 64, 0);
+    const size_t total = size_t(m_cells[0]) * size_t(m_cells[1]) * size_t(m_cells[2]);
+    std::vector<uint32_t> cellOf(size_t(m_count) + 1);
+    m_cellStart.assign(total + 1, 0);
+    const double inv = 1.0 / size;
     for (int i = 1; i <= m_count; ++i) {
         const float* p = m_nodes[size_t(i)].position;
         size_t cell = 0;
         for (int k = 2; k >= 0; --k) {
-            const int c = std::clamp(int((p[k] - m_boundsMin[k]) / size), 0, m_cells[k] - 1);
+            const double f = (double(p[k]) - double(m_boundsMin[k])) * inv;
+            const int c = f > 0 ? std::min(int(f), m_cells[k] - 1) : 0;
             cell = cell * size_t(m_cells[k]) + size_t(c);
         }
-        m_occupied[cell >> 6] |= uint64_t(1) << (cell & 63);
+        cellOf[size_t(i)] = uint32_t(cell);
+        ++m_cellStart[cell + 1];
+    }
+    for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_cellEntries.resize(size_t(m_count));
+    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (int i = 1; i <= m_count; ++i) {
+        CellEntry& e = m_cellEntries[next[cellOf[size_t(i)]]++];
+        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
+        e.node = i;
     }
 }
 
-bool NaPhotonMap::nothingWithinRadius(const float* position) const {
-    if (m_occupied.empty()) return false;
+bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limit) const {
+    spans.count = 0;
+    spans.photons = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(position[k])) return false;
+    if (m_cellStart.empty()) return true;
+    // The cells the radius reaches, with a margin of a thousandth of a cell against rounding;
+    // a cell on the grid's edge also holds the photons beyond it.
+    const double inv = 1.0 / m_cellSize;
+    const double r = double(m_maxDistance) * inv;
+    const double margin = 1e-3;
     int lo[3], hi[3];
+    double f[3];
     for (int k = 0; k < 3; ++k) {
-        const float f = (position[k] - m_boundsMin[k]) / m_cellSize;
-        if (!(f > -2.0f && f < float(m_cells[k]) + 1.0f)) return f == f;  // far outside (or NaN)
-        const int c = int(std::floor(f));
-        lo[k] = std::max(c - 1, 0);
-        hi[k] = std::min(c + 1, m_cells[k] - 1);
-        if (lo[k] > hi[k]) return true;
+        f[k] = (double(position[k]) - double(m_boundsMin[k])) * inv;
+        const double a = std::floor(f[k] - r - margin), b = std::floor(f[k] + r + margin);
+        if (b < 0 || a > double(m_cells[k] - 1)) return true;
+        lo[k] = int(std::max(a, 0.0));
+        hi[k] = int(std::min(b, double(m_cells[k] - 1)));
     }
-    for (int z = lo[2]; z <= hi[2]; ++z)
-        for (int y = lo[1]; y <= hi[1]; ++y)
+    const double reach2 = (r + margin) * (r + margin);
+    auto gap = [&](int k, int c) {
+        // Distance (in cells) from the point to cell c on axis k.
+        if (f[k] < c) return c == 0 ? 0.0 : double(c) - f[k];
+        if (f[k] > c + 1) return c == m_cells[k] - 1 ? 0.0 : f[k] - double(c + 1);
+        return 0.0;
+    };
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+        const double gz = gap(2, z), gz2 = gz * gz;
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const double gy = gap(1, y), gzy2 = gz2 + gy * gy;
+            if (gzy2 >= reach2) continue;
+            const size_t row = (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]);
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                const size_t cell =
-                    (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]) + size_t(x);
-                if (m_occupied[cell >> 6] & (uint64_t(1) << (cell & 63))) return false;
+                const double gx = gap(0, x);
+                if (gzy2 + gx * gx >= reach2) continue;
+                const uint32_t b = m_cellStart[row + size_t(x)], e = m_cellStart[row + size_t(x) + 1];
+                if (b == e) continue;
+                // Neighbouring cells of a row join one run.
+                if (spans.count > 0 && spans.end[spans.count - 1] == b) {
+                    spans.end[spans.count - 1] = e;
+                } else {
+                    spans.begin[spans.count] = b;
+                    spans.end[spans.count] = e;
+                    ++spans.count;
+                }
+                spans.photons += e - b;
+                if (spans.photons > limit) return true;
             }
+        }
+    }
     return true;
+}
+
+bool NaPhotonMap::nothingWithinRadius(const float* position) const {
+    if (m_cellStart.empty()) return false;
+    CellSpans spans;
+    if (!cellsNear(position, spans, 0)) return false;
+    return spans.photons == 0;
 }
 
 void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, const float* normal,
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
-    if (nothingWithinRadius(position)) return;
-    // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
-    float stackDist2[kStackHeap + 1];
-    int stackIndex[kStackHeap + 1];
-    KnnSearch s;
-    if (count <= kStackHeap) {
-        s.dist2 = stackDist2;
-        s.index = stackIndex;
-    } else {
-        thread_local std::vector<float> dist2;
-        thread_local std::vector<int> index;
-        if (dist2.size() < size_t(count) + 1) {
-            dist2.resize(size_t(count) + 1);
-            index.resize(size_t(count) + 1);
+    const int* chosen = nullptr;
+    int found = 0;
+    float r2 = 0;
+    // A neighbourhood of few photons is scanned: every photon strictly within the radius is a
+    // candidate, and the nearest `count` of them are taken (the same photons as the tree's
+    // search finds). Crowded neighbourhoods are searched in the tree.
+    CellSpans spans;
+    const size_t scanLimit = size_t(1024) + 4 * size_t(count);
+    const bool gridded = cellsNear(position, spans, scanLimit);
+    if (gridded && !m_cellStart.empty() && spans.photons == 0) return;
+    thread_local std::vector<std::pair<float, int>> candidates;
+    thread_local std::vector<int> picked;
+    if (gridded && !m_cellStart.empty() && spans.photons <= scanLimit) {
+        candidates.clear();
+        const float px = position[0], py = position[1], pz = position[2];
+        const float limit = m_maxDistanceSquared;
+        for (int s = 0; s < spans.count; ++s)
+            for (uint32_t i = spans.begin[s]; i < spans.end[s]; ++i) {
+                const CellEntry& e = m_cellEntries[i];
+                const float dx = e.position[0] - px;
+                const float dy = e.position[1] - py;
+                const float dz = e.position[2] - pz;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 < limit) candidates.emplace_back(d2, e.node);
+            }
+        found = int(std::min<size_t>(candidates.size(), size_t(count)));
+        if (found < 8) return;
+        if (candidates.size() > size_t(count)) {
+            std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+                                 return a.first < b.first;
+                             });
+            r2 = candidates[size_t(count - 1)].first;
+        } else {
+            for (const auto& c : candidates) r2 = std::max(r2, c.first);
         }
-        s.dist2 = dist2.data();
-        s.index = index.data();
-    }
-    s.nodes = m_nodes.data();
-    s.count = m_count;
-    s.pos[0] = position[0];
-    s.pos[1] = position[1];
-    s.pos[2] = position[2];
-    s.wanted = count;
-    s.found = 0;
-    s.heap = false;
-    s.dist2[0] = m_maxDistanceSquared;
-    locate(s, 1);
-    if (s.found < 8) return;
-    float r2 = s.dist2[0];
-    if (!s.heap) {
-        r2 = 0;
-        for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
+        picked.resize(size_t(found));
+        for (int i = 0; i < found; ++i) picked[size_t(i)] = candidates[size_t(i)].second;
+        chosen = picked.data();
+    } else {
+        // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
+        float stackDist2[kStackHeap + 1];
+        int stackIndex[kStackHeap + 1];
+        KnnSearch s;
+        if (count <= kStackHeap) {
+            s.dist2 = stackDist2;
+            s.index = stackIndex;
+        } else {
+            thread_local std::vector<float> dist2;
+            thread_local std::vector<int> index;
+            if (dist2.size() < size_t(count) + 1) {
+                dist2.resize(size_t(count) + 1);
+                index.resize(size_t(count) + 1);
+            }
+            s.dist2 = dist2.data();
+            s.index = index.data();
+        }
+        s.pos[0] = position[0];
+        s.pos[1] = position[1];
+        s.pos[2] = position[2];
+        s.wanted = count;
+        s.found = 0;
+        s.heap = false;
+        s.dist2[0] = m_maxDistanceSquared;
+        searchNearestPhotons(s, m_searchNodes.data(), m_searchEntries.data());
+        if (s.found < 8) return;
+        r2 = s.dist2[0];
+        if (!s.heap) {
+            r2 = 0;
+            for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
+        }
+        found = s.found;
+        picked.assign(s.index + 1, s.index + 1 + s.found);
+        chosen = picked.data();
     }
     if (!(r2 > 0)) return;
     // The facing test on the packed directions: their scale does not change the sign.
     float sum[3] = {0, 0, 0};
-    for (int i = 1; i <= s.found; ++i) {
-        const Node& p = m_nodes[size_t(s.index[i])];
+    for (int i = 0; i < found; ++i) {
+        const Node& p = m_nodes[size_t(chosen[i])];
         const float dot = float(p.direction[0]) * normal[0] + float(p.direction[1]) * normal[1] +
                           float(p.direction[2]) * normal[2];
         if (dot < 0) {
@@ -563,58 +744,47 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
                  m_sets.end());
     if (!m_balanced || m_normals.empty() || count < 1) return;
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
+    // The points in the order of the photons' search tree, so that neighbouring estimates
+    // follow each other.
     std::vector<int> points;
-    for (int i = 1; i <= m_count; ++i)
-        if (m_nodes[size_t(i)].flags & flag) points.push_back(i);
+    for (const CellEntry& e : m_searchEntries)
+        if (m_nodes[size_t(e.node)].flags & flag) points.push_back(e.node);
     if (points.empty()) return;
-    struct Item {
-        float position[3];
-        float irradiance[3];
-        int16_t normal[3];
-    };
-    std::vector<Item> items(points.size() + 1);
-    // Each thread takes every T-th point; the results do not depend on the split.
+    IrradianceSet set;
+    set.count = count;
+    set.entries.assign(points.size(), IrradianceNode{});
+    // Each thread takes a run of 256 points in turn; the results do not depend on the split.
     const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(points.size()));
-    auto work = [&](unsigned t) {
-        for (size_t j = t; j < points.size(); j += T) {
-            const Node& p = m_nodes[size_t(points[j])];
-            float n[3];
-            unpackNormal(m_normals[size_t(points[j])], n);
-            Item& it = items[j + 1];
-            std::copy(p.position, p.position + 3, it.position);
-            for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
-            irradianceEstimate(it.irradiance, p.position, n, count);
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
+            if (first >= points.size()) return;
+            const size_t last = std::min(points.size(), first + 256);
+            for (size_t j = first; j < last; ++j) {
+                const Node& p = m_nodes[size_t(points[j])];
+                float n[3];
+                unpackNormal(m_normals[size_t(points[j])], n);
+                IrradianceNode& it = set.entries[j];
+                std::copy(p.position, p.position + 3, it.position);
+                for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
+                irradianceEstimate(it.irradiance, p.position, n, count);
+            }
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work, t);
-    work(0);
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
+    work();
     for (std::thread& th : pool) th.join();
-
-    const int n = int(points.size());
-    IrradianceSet set;
-    set.count = count;
-    set.nodes.assign(size_t(n) + 1, IrradianceNode{});
-    auto place = [&set](int node, const Item& it, int axis) {
-        IrradianceNode& out = set.nodes[size_t(node)];
-        std::copy(it.position, it.position + 3, out.position);
-        std::copy(it.irradiance, it.irradiance + 3, out.irradiance);
-        std::copy(it.normal, it.normal + 3, out.normal);
-        out.splitAxis = uint8_t(axis >= 0 ? axis : 0);
-    };
-    float hi[3], lo[3];
-    std::copy(m_boundsMax, m_boundsMax + 3, hi);
-    std::copy(m_boundsMin, m_boundsMin + 3, lo);
-    if (n == 1)
-        place(1, items[1], -1);
-    else
-        balanceSegment(items, 1, n, 1, hi, lo, threadCount(threads), place);
+    set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
+    buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
+                     threadCount(threads));
     m_sets.push_back(std::move(set));
 }
 
 int NaPhotonMap::precomputedCount(int count) const {
     for (const IrradianceSet& s : m_sets)
-        if (s.count == count) return int(s.nodes.size()) - 1;
+        if (s.count == count) return int(s.entries.size());
     return 0;
 }
 
@@ -623,24 +793,17 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     const IrradianceSet* set = nullptr;
     for (const IrradianceSet& s : m_sets)
         if (s.count == count) set = &s;
-    if (!set || set->nodes.size() < 2) return false;
+    if (!set || set->entries.empty()) return false;
     if (nothingWithinRadius(position)) {
         // No photon near: the estimate is black.
         irradiance[0] = irradiance[1] = irradiance[2] = 0;
         return true;
     }
-    NearestSearch s;
-    s.nodes = set->nodes.data();
-    s.count = int(set->nodes.size()) - 1;
-    for (int k = 0; k < 3; ++k) {
-        s.pos[k] = position[k];
-        s.normal[k] = normal[k];
-    }
-    s.best2 = m_maxDistanceSquared;
-    s.best = 0;
-    nearest(s, 1);
-    if (s.best == 0) return false;
-    const IrradianceNode& p = set->nodes[size_t(s.best)];
+    float best2 = m_maxDistanceSquared;
+    int64_t best = -1;
+    searchNearestFacing(set->tree.data(), set->entries.data(), position, normal, best2, best);
+    if (best < 0) return false;
+    const IrradianceNode& p = set->entries[size_t(best)];
     std::copy(p.irradiance, p.irradiance + 3, irradiance);
     return true;
 }

@@ -108,20 +108,49 @@ private:
 
     std::vector<Node> m_nodes;  // heap order after balancing; [0] a dummy
     std::vector<uint32_t> m_normals;  // packed surface normals beside m_nodes until precomputed
-    // Precomputed estimates, one kd-tree (heap order, [0] a dummy) per photon count.
+    // The search trees of estimates and of precomputed estimates: points in buckets of at most
+    // 8, split at the median of the longer side of their box, laid out depth first so that a
+    // subtree is one run of memory.
+    struct SearchNode {
+        float split;
+        uint32_t axis;   // 0, 1, 2; 3 for a bucket
+        uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
+        uint32_t last;   // bucket: one past its last entry
+    };
+    // Precomputed estimates, in the order of their search tree, one set per photon count.
     struct IrradianceSet {
         int count = 0;
-        std::vector<IrradianceNode> nodes;
+        std::vector<IrradianceNode> entries;
+        std::vector<SearchNode> tree;
     };
     std::vector<IrradianceSet> m_sets;
-    // Which cells of a grid over the photons' bounds (cells no smaller than the search radius)
-    // hold a photon: a point whose 27 surrounding cells are empty has no photon within the
-    // radius, which is told without searching.
-    std::vector<uint64_t> m_occupied;
+    // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
+    // would need too many), with the photons' positions and node numbers sorted by cell: a
+    // search whose neighbourhood holds few photons scans them in place of walking the tree, and
+    // a point without photons within the radius is told without searching.
+    struct CellEntry {
+        float position[3];
+        int32_t node;
+    };
+    std::vector<CellEntry> m_cellEntries;
+    std::vector<uint32_t> m_cellStart;  // entries of cell c: [m_cellStart[c], m_cellStart[c + 1])
     int m_cells[3] = {0, 0, 0};
-    float m_cellSize = 0;
-    void buildOccupancy();
+    double m_cellSize = 0;
+    void buildCellGrid();
+    // The runs of grid entries in the cells that reach within the search radius of a point (at
+    // most 6 x 6 x 6 cells, as a cell is at least half the radius), up to the first run that brings their photons past `limit`; false
+    // for a point that is not finite.
+    struct CellSpans {
+        uint32_t begin[216], end[216];
+        int count = 0;
+        size_t photons = 0;
+    };
+    bool cellsNear(const float* position, CellSpans& spans, size_t limit) const;
     bool nothingWithinRadius(const float* position) const;
+    // The photons' search tree.
+    std::vector<SearchNode> m_searchNodes;
+    std::vector<CellEntry> m_searchEntries;
+    void buildSearchTree(unsigned threads);
     int m_count = 0;               // photons in m_nodes after balancing
     bool m_balanced = false;
     int m_halfCount = 0;

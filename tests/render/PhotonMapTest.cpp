@@ -58,7 +58,9 @@ TEST(PhotonMap, EstimatesFindEveryPhotonForOddAndEvenCounts) {
     std::uniform_real_distribution<float> u(-1, 1);
     const float down[3] = {0, 0, -1};
     const float up[3] = {0, 0, 1};
-    for (int n : {1, 2, 7, 8, 9, 16, 33, 64, 101, 200}) {
+    // Up to a few hundred photons near a point are scanned from their cells; thousands are
+    // searched in the tree.
+    for (int n : {1, 2, 7, 8, 9, 16, 33, 64, 101, 200, 5001, 20000}) {
         NaPhotonMap map(n);
         map.setMaxDistance(0.8f);
         std::vector<NaPhoton> all;
@@ -76,7 +78,7 @@ TEST(PhotonMap, EstimatesFindEveryPhotonForOddAndEvenCounts) {
         EXPECT_EQ(map.halfCount(), (n - 1) / 2);
         for (int q = 0; q < 20; ++q) {
             const float pos[3] = {u(rng), u(rng), 0};
-            for (int count : {8, 10, 50}) {
+            for (int count : {8, 10, 50, 500}) {
                 float got[3], want[3];
                 map.irradianceEstimate(got, pos, up, count);
                 bruteEstimate(want, all, pos, up, count, 0.8f);
