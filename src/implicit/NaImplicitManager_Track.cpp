@@ -106,10 +106,9 @@ template <class T>
 void NaImplicitManager<T>::beginPass(bool withCache) {
     m_cornerRecords.clear();
     delete m_cornerCache;
-    m_cornerCache = withCache ? new Na3DHash<Corner*>(5) : nullptr;
+    m_cornerCache = withCache ? new NaLatticeMap<Corner*>() : nullptr;
     delete m_normalHash;
-    // A full rebuild may hold millions of edges: more buckets keep its chains short.
-    m_normalHash = m_smooth ? new Na3DHash<NaImplicitManager_FPoint*>(withCache ? 5 : 7) : nullptr;
+    m_normalHash = m_smooth ? new NaLatticeMap<NaImplicitManager_FPoint*>() : nullptr;
 }
 
 template <class T>
@@ -163,7 +162,7 @@ void NaImplicitManager<T>::rebuildAll() {
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
-    Na3DHash<Voxel*> visited(7);
+    NaLatticeMap<Voxel*> visited;
     std::vector<Factor*> factors;
     getAllFactors(factors);
     for (Factor* f : factors) {
@@ -174,14 +173,14 @@ void NaImplicitManager<T>::rebuildAll() {
         f->getCentre(cx, cy, cz);
         int i, j, k;
         Voxel* seen = nullptr;
-        if (findSeedCell(i, j, k, cx, cy, cz, top) && !findSpread(visited, seen, i, j, k))
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
             trackSurface(i, j, k, visited);
     }
     endPass();
 }
 
 template <class T>
-void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>& visited) {
+void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Voxel*>& visited) {
     std::vector<Voxel*> setAside;
     std::vector<FaceRecord> stack;
     auto pushFaces = [&](Voxel* cell, Corner* const corners[8], int skip) {
@@ -203,7 +202,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
     delete[] list;
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
-        insertSpread(visited, si, sj, sk, seed);
+        visited.insert(si, sj, sk, seed);
     } else {
         setAside.push_back(seed);
     }
@@ -216,7 +215,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         int i = r.cell->i, j = r.cell->j, k = r.cell->k;
         neighbour(r.face, i, j, k);
         Voxel* seen = nullptr;
-        if (findSpread(visited, seen, i, j, k)) continue;
+        if (visited.find(seen, i, j, k)) continue;
         int count = 0;
         Factor** near = cellFactors(i, j, k, count);
         if (count == 0) continue;
@@ -236,7 +235,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         polygonizeCell(*cell, cc, near, count);
         delete[] near;
         m_cells.insert(i, j, k, cell);
-        insertSpread(visited, i, j, k, cell);
+        visited.insert(i, j, k, cell);
         pushFaces(cell, cc, opposite);
     }
     for (Voxel* v : setAside) delete v;
@@ -451,7 +450,7 @@ template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
 template void NaImplicitManager<NaImplicitColour>::rebuildAll();
 template bool NaImplicitManager<NaImplicitColour>::updateChanged();
 template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
-template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, Na3DHash<Voxel*>&);
+template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, NaLatticeMap<Voxel*>&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
 template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;
 template bool NaImplicitManager<NaImplicitColour>::update();
