@@ -171,6 +171,24 @@ private:
                       unsigned char* counted) const;
     void widen(double* box, const double* by, bool& set);
     Factor** cellFactors(int i, int j, int k, int& count);
+    // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
+    // once for the list (evaluation runs per corner and per normal): the evaluations of that
+    // very list skip the pair scan while it is held.
+    class CellList {
+    public:
+        CellList(NaImplicitManager& m, int i, int j, int k);
+        ~CellList();
+        CellList(const CellList&) = delete;
+        CellList& operator=(const CellList&) = delete;
+        Factor** list = nullptr;
+        int count = 0;
+
+    private:
+        NaImplicitManager& m_manager;
+    };
+    bool knownToBlend(Factor* const* list, int n) const {
+        return list == m_blendingList && n == m_blendingCount && list;
+    }
     void cellBox(int i, int j, int k, float box[6]) const;
     void latticePoint(int i, int j, int k, double p[3]) const;
     static bool faceCrossed(Corner* const c[4]);
@@ -200,5 +218,7 @@ private:
     int m_polygonCount = 0;
     long long m_cellBudget = kSurfaceCellBudget;
     long long m_passCells = 0;  // cells visited by the running full rebuild
+    Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
+    int m_blendingCount = 0;
     bool m_budgetExhausted = false;
 };

@@ -1,5 +1,6 @@
 // Surface tracking: the seed search, the full rebuild and the incremental update.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/NaConstants.h"
@@ -194,12 +195,12 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
 
     long long visits = 1;
     auto* seed = new Voxel(si, sj, sk);
-    int n = 0;
-    Factor** list = cellFactors(si, sj, sk, n);
     Corner* corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(si, sj, sk, c, list, n);
-    polygonizeCell(*seed, corners, list, n);
-    delete[] list;
+    {
+        CellList near(*this, si, sj, sk);
+        for (int c = 0; c < 8; ++c) corners[c] = cellCorner(si, sj, sk, c, near.list, near.count);
+        polygonizeCell(*seed, corners, near.list, near.count);
+    }
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
         visited.insert(si, sj, sk, seed);
@@ -216,12 +217,10 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
         neighbour(r.face, i, j, k);
         Voxel* seen = nullptr;
         if (visited.find(seen, i, j, k)) continue;
-        int count = 0;
-        Factor** near = cellFactors(i, j, k, count);
-        if (count == 0) continue;
+        CellList near(*this, i, j, k);
+        if (near.count == 0) continue;
         if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
             // The surface is left unfinished here: no further cell of it is visited.
-            delete[] near;
             m_budgetExhausted = true;
             break;
         }
@@ -231,9 +230,9 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
         for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
         for (int c = 0; c < 8; ++c)
             if (!cc[c])
-                cc[c] = cornerAt(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1), near, count);
-        polygonizeCell(*cell, cc, near, count);
-        delete[] near;
+                cc[c] = cornerAt(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1), near.list,
+                                 near.count);
+        polygonizeCell(*cell, cc, near.list, near.count);
         m_cells.insert(i, j, k, cell);
         visited.insert(i, j, k, cell);
         pushFaces(cell, cc, opposite);
@@ -316,26 +315,21 @@ bool NaImplicitManager<T>::updateChanged() {
     while (!border.empty()) {
         Voxel* b = border.back();
         border.pop_back();
-        Factor** list = nullptr;
-        int count = 0;
-        bool fetched = false;
+        std::optional<CellList> near;
         for (int f = 0; f < 6; ++f) {
             int i = b->i, j = b->j, k = b->k;
             neighbour(f, i, j, k);
             if (!insideInner(i, j, k) || m_region[static_cast<size_t>(slotOf(i, j, k))]) continue;
-            if (!fetched) {
-                list = cellFactors(b->i, b->j, b->k, count);
-                fetched = true;
-            }
+            if (!near) near.emplace(*this, b->i, b->j, b->k);
             Corner* corners[4];
             for (int q = 0; q < 4; ++q)
-                corners[q] = cellCorner(b->i, b->j, b->k, kFaceCorners[f][q], list, count);
+                corners[q] =
+                    cellCorner(b->i, b->j, b->k, kFaceCorners[f][q], near->list, near->count);
             if (faceCrossed(corners)) {
                 trackFromFace(b, f, corners);
                 break;
             }
         }
-        delete[] list;
     }
 
     // Seeds of the factors whose middle cell lies in the inner region.
@@ -382,12 +376,12 @@ void NaImplicitManager<T>::trackFromSeed(int i, int j, int k) {
     std::vector<Voxel*> setAside;
     auto* seed = new Voxel(i, j, k);
     m_region[static_cast<size_t>(slotOf(i, j, k))] = seed;
-    int n = 0;
-    Factor** list = cellFactors(i, j, k, n);
     Corner* corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(i, j, k, c, list, n);
-    polygonizeCell(*seed, corners, list, n);
-    delete[] list;
+    {
+        CellList near(*this, i, j, k);
+        for (int c = 0; c < 8; ++c) corners[c] = cellCorner(i, j, k, c, near.list, near.count);
+        polygonizeCell(*seed, corners, near.list, near.count);
+    }
     if (seed->polygonCount > 0)
         m_cells.insert(i, j, k, seed);
     else
@@ -416,15 +410,15 @@ void NaImplicitManager<T>::floodRegion(std::vector<FaceRecord>& stack) {
         if (slot) continue;
         auto* cell = new Voxel(i, j, k);
         slot = cell;
-        int count = 0;
-        Factor** list = cellFactors(i, j, k, count);
         Corner* cc[8] = {};
         const int opposite = r.face ^ 1;
         for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
-        for (int c = 0; c < 8; ++c)
-            if (!cc[c]) cc[c] = cellCorner(i, j, k, c, list, count);
-        polygonizeCell(*cell, cc, list, count);
-        delete[] list;
+        {
+            CellList near(*this, i, j, k);
+            for (int c = 0; c < 8; ++c)
+                if (!cc[c]) cc[c] = cellCorner(i, j, k, c, near.list, near.count);
+            polygonizeCell(*cell, cc, near.list, near.count);
+        }
         if (cell->polygonCount > 0)
             m_cells.insert(i, j, k, cell);
         else
