@@ -536,12 +536,15 @@ bool Na3DOctreeBase<T, Policy>::findInBox(std::vector<T>& out, float maxX, float
     NodeStack stack(m_root);
     while (!stack.empty()) {
         const Node* n = stack.pop();
-        const float* b = n->box;
-        if (b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5])
-            continue;
+        auto apart = [&q](const float* b) {
+            return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] ||
+                   b[2] < q[5];
+        };
+        if (apart(n->box)) continue;
+        // Children that miss the query are never stacked (they would be dropped when taken).
         if (n->children)
             for (int i = 7; i >= 0; --i)
-                if (n->children[i]) stack.push(n->children[i]);
+                if (n->children[i] && !apart(n->children[i]->box)) stack.push(n->children[i]);
         for (const Item* it = n->head; it; it = it->next) {
             const float* e = it->entry->box;
             bool hit;
