@@ -160,10 +160,11 @@ void NaImplicitManager<T>::rebuildAll() {
     m_budgetExhausted = false;
     m_passCells = 0;
     m_polygonCount = 0;
+    // The visited set is sized for the cells stored so far (it grows when this pass needs more).
+    NaLatticeMap<Voxel*> visited(2 * m_cells.size());
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
-    NaLatticeMap<Voxel*> visited;
     std::vector<Factor*> factors;
     getAllFactors(factors);
     for (Factor* f : factors) {
@@ -184,6 +185,7 @@ template <class T>
 void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Voxel*>& visited) {
     std::vector<Voxel*> setAside;
     std::vector<FaceRecord> stack;
+    stack.reserve(1024);
     auto pushFaces = [&](Voxel* cell, Corner* const corners[8], int skip) {
         for (int f = 0; f < 6; ++f) {
             if (f == skip) continue;
