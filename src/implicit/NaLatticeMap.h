@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
         }
     }
 
-    size_t size() const { return m_count; }
+    std::size_t size() const { return m_count; }
 
 private:
     struct Slot {
@@ -48,8 +49,8 @@ private:
         V value{};
     };
 
-    void reset(size_t capacity) {
-        size_t n = 16;
+    void reset(std::size_t capacity) {
+        std::size_t n = 16;
         while (n < capacity) n *= 2;
         m_slots.assign(n, Slot{});
         m_mask = static_cast<uint32_t>(n - 1);
@@ -72,5 +73,5 @@ private:
 
     std::vector<Slot> m_slots;
     uint32_t m_mask = 0;
-    size_t m_count = 0;
+    std::size_t m_count = 0;
 };
