@@ -143,6 +143,55 @@ protected:
     }
 
 private:
+    // The entries a query has found, each once: a short list searched in place (queries mostly
+    // find a few elements), a hash set once it grows.
+    class FoundSet {
+    public:
+        bool insert(const Entry* e) {
+            if (m_count < kFew) {
+                for (int i = 0; i < m_count; ++i)
+                    if (m_few[i] == e) return false;
+                m_few[m_count++] = e;
+                return true;
+            }
+            if (m_many.empty()) m_many.insert(m_few, m_few + kFew);
+            return m_many.insert(e).second;
+        }
+
+    private:
+        static constexpr int kFew = 32;
+        const Entry* m_few[kFew];
+        int m_count = 0;
+        std::unordered_set<const Entry*> m_many;
+    };
+
+    // The nodes a query has yet to visit: a stack on the stack while it stays shallow.
+    class NodeStack {
+    public:
+        explicit NodeStack(const Node* root) { push(root); }
+        void push(const Node* n) {
+            if (m_count < kInline)
+                m_inline[m_count] = n;
+            else
+                m_more.push_back(n);
+            ++m_count;
+        }
+        const Node* pop() {
+            --m_count;
+            if (m_count < kInline) return m_inline[m_count];
+            const Node* n = m_more.back();
+            m_more.pop_back();
+            return n;
+        }
+        bool empty() const { return m_count == 0; }
+
+    private:
+        static constexpr int kInline = 128;
+        const Node* m_inline[kInline];
+        int m_count = 0;
+        std::vector<const Node*> m_more;
+    };
+
     NaPrivateHeap& heap() { return Policy::heap(); }
     Node* newNode(const float* box);
     void freeNode(Node* n);  // its list items and children array, not the children
@@ -483,17 +532,19 @@ bool Na3DOctreeBase<T, Policy>::findInBox(std::vector<T>& out, float maxX, float
     NaReadLock lock(m_guard);
     if (mode < 0 || mode > 2) return true;
     const float q[6] = {maxX, maxY, maxZ, minX, minY, minZ};
-    std::unordered_set<const Entry*> seen;
-    std::vector<const Node*> stack{m_root};
+    FoundSet seen;
+    NodeStack stack(m_root);
     while (!stack.empty()) {
-        const Node* n = stack.back();
-        stack.pop_back();
-        const float* b = n->box;
-        if (b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5])
-            continue;
+        const Node* n = stack.pop();
+        auto apart = [&q](const float* b) {
+            return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] ||
+                   b[2] < q[5];
+        };
+        if (apart(n->box)) continue;
+        // Children that miss the query are never stacked (they would be dropped when taken).
         if (n->children)
             for (int i = 7; i >= 0; --i)
-                if (n->children[i]) stack.push_back(n->children[i]);
+                if (n->children[i] && !apart(n->children[i]->box)) stack.push(n->children[i]);
         for (const Item* it = n->head; it; it = it->next) {
             const float* e = it->entry->box;
             bool hit;
@@ -505,7 +556,7 @@ bool Na3DOctreeBase<T, Policy>::findInBox(std::vector<T>& out, float maxX, float
             else
                 hit = e[3] <= q[0] && e[4] <= q[1] && e[5] <= q[2] && e[0] >= q[3] &&
                       e[1] >= q[4] && e[2] >= q[5];
-            if (hit && seen.insert(it->entry).second) out.push_back(it->entry->element);
+            if (hit && seen.insert(it->entry)) out.push_back(it->entry->element);
         }
     }
     return true;
@@ -514,7 +565,9 @@ bool Na3DOctreeBase<T, Policy>::findInBox(std::vector<T>& out, float maxX, float
 template <class T, class Policy>
 T* Na3DOctreeBase<T, Policy>::findInBoxArray(int& count, float maxX, float maxY, float maxZ,
                                              float minX, float minY, float minZ) {
-    std::vector<T> found;
+    // The result is gathered in a buffer the thread keeps: queries run per lattice cell.
+    thread_local std::vector<T> found;
+    found.clear();
     findInBox(found, maxX, maxY, maxZ, minX, minY, minZ, 2);
     count = int(found.size());
     if (found.empty()) return nullptr;
@@ -533,17 +586,16 @@ T* Na3DOctreeBase<T, Policy>::findAtPoint(int& count, float x, float y, float z)
             return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] && b[4] <= p[1] &&
                    b[5] <= p[2];
         };
-        std::unordered_set<const Entry*> seen;
-        std::vector<const Node*> stack{m_root};
+        FoundSet seen;
+        NodeStack stack(m_root);
         while (!stack.empty()) {
-            const Node* n = stack.back();
-            stack.pop_back();
+            const Node* n = stack.pop();
             if (!contains(n->box)) continue;
             if (n->children)
                 for (int i = 7; i >= 0; --i)
-                    if (n->children[i]) stack.push_back(n->children[i]);
+                    if (n->children[i]) stack.push(n->children[i]);
             for (const Item* it = n->head; it; it = it->next)
-                if (contains(it->entry->box) && seen.insert(it->entry).second)
+                if (contains(it->entry->box) && seen.insert(it->entry))
                     found.push_back(it->entry->element);
         }
     }

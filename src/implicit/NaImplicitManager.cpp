@@ -193,6 +193,26 @@ typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i,
     return findFactorsInBox(count, b[0], b[1], b[2], b[3], b[4], b[5]);
 }
 
+template <class T>
+NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k)
+    : m_manager(m) {
+    list = m.cellFactors(i, j, k, count);
+    for (int a = 0; a + 1 < count; ++a)
+        for (int b = a + 1; b < count; ++b)
+            if (!list[a]->canBlendWith(list[b])) return;
+    m.m_blendingList = list;
+    m.m_blendingCount = count;
+}
+
+template <class T>
+NaImplicitManager<T>::CellList::~CellList() {
+    if (m_manager.m_blendingList == list) {
+        m_manager.m_blendingList = nullptr;
+        m_manager.m_blendingCount = 0;
+    }
+    delete[] list;
+}
+
 // The members defined here, for the one colour parameter the program uses.
 using NaImplicitColour = Na3DViewImplicitColorParam;
 template NaImplicitManager<NaImplicitColour>::NaImplicitManager(double, double, double, double,
@@ -216,3 +236,4 @@ template void NaImplicitManager<NaImplicitColour>::latticePoint(int, int, int, d
 template void NaImplicitManager<NaImplicitColour>::cellBox(int, int, int, float*) const;
 template NaImplicitManager<NaImplicitColour>::Factor**
 NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);
+template class NaImplicitManager<NaImplicitColour>::CellList;

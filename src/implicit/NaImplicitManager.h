@@ -10,6 +10,7 @@
 #include "implicit/Na3DPOctreeInt.h"
 #include "implicit/NaImplicitFactor.h"
 #include "implicit/NaImplicitManager_Records.h"
+#include "implicit/NaLatticeMap.h"
 #include "platform/NaReadWriteGuard.h"
 
 // The metaball polygoniser. It sums its factors into one field (blending only the pairs that may
@@ -170,38 +171,35 @@ private:
                       unsigned char* counted) const;
     void widen(double* box, const double* by, bool& set);
     Factor** cellFactors(int i, int j, int k, int& count);
+    // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
+    // once for the list (evaluation runs per corner and per normal): the evaluations of that
+    // very list skip the pair scan while it is held.
+    class CellList {
+    public:
+        CellList(NaImplicitManager& m, int i, int j, int k);
+        ~CellList();
+        CellList(const CellList&) = delete;
+        CellList& operator=(const CellList&) = delete;
+        Factor** list = nullptr;
+        int count = 0;
+
+    private:
+        NaImplicitManager& m_manager;
+    };
+    bool knownToBlend(Factor* const* list, int n) const {
+        return list == m_blendingList && n == m_blendingCount && list;
+    }
     void cellBox(int i, int j, int k, float box[6]) const;
     void latticePoint(int i, int j, int k, double p[3]) const;
     static bool faceCrossed(Corner* const c[4]);
     static void neighbour(int f, int& i, int& j, int& k);
     void destroyCell(Voxel* cell);
-    // The hashes of a pass pick their bucket from the low bits of each coordinate. Their keys
-    // are sheared by a multiplicative hash of the coordinates before them: still one key per
-    // cell or edge (the shear is invertible), but a long thin surface, whose cells share most
-    // low bits, no longer crowds a few buckets into long chains.
-    static void spreadKey(int& x, int& y, int& z) {
-        const uint32_t hx = static_cast<uint32_t>(x) * 0x9E3779B1u;
-        const uint32_t sy = static_cast<uint32_t>(y) + (hx >> 16);
-        const uint32_t hy = sy * 0x85EBCA77u;
-        y = static_cast<int>(sy);
-        z = static_cast<int>(static_cast<uint32_t>(z) + (hy >> 16) + (hx >> 8));
-    }
-    template <class V>
-    static bool findSpread(const Na3DHash<V>& hash, V& value, int x, int y, int z) {
-        spreadKey(x, y, z);
-        return hash.find(value, x, y, z);
-    }
-    template <class V>
-    static void insertSpread(Na3DHash<V>& hash, int x, int y, int z, const V& value) {
-        spreadKey(x, y, z);
-        hash.insert(x, y, z, value);
-    }
     void beginPass(bool withCache);
     void endPass();
     void rebuildAll();
     bool updateChanged();
     void dropSurfaceAfterFailure();
-    void trackSurface(int i, int j, int k, Na3DHash<Voxel*>& visited);
+    void trackSurface(int i, int j, int k, NaLatticeMap<Voxel*>& visited);
     bool insideInner(int i, int j, int k) const;
     long long slotOf(int i, int j, int k) const;
     void trackFromFace(Voxel* border, int face, Corner* const corners[4]);
@@ -212,13 +210,15 @@ private:
     NaReadWriteGuard m_indexGuard;
     Na3DPOctreeInt<Voxel*> m_cells;
     std::deque<Corner> m_cornerRecords;
-    Na3DHash<Corner*>* m_cornerCache = nullptr;
-    Na3DHash<NaImplicitManager_FPoint*>* m_normalHash = nullptr;
+    NaLatticeMap<Corner*>* m_cornerCache = nullptr;
+    NaLatticeMap<NaImplicitManager_FPoint*>* m_normalHash = nullptr;
     std::vector<Voxel*> m_region;
     int m_inner[6] = {0, 0, 0, 0, 0, 0};  // i1, j1, k1, i0, j0, k0
     int m_regionSize[2] = {0, 0};         // nx, ny of the padded region
     int m_polygonCount = 0;
     long long m_cellBudget = kSurfaceCellBudget;
     long long m_passCells = 0;  // cells visited by the running full rebuild
+    Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
+    int m_blendingCount = 0;
     bool m_budgetExhausted = false;
 };

@@ -1,5 +1,7 @@
 // One lattice cell turned into surface polygons.
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <utility>
 
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -63,15 +65,13 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
     if (!m_smooth || !m_normalHash) return;
 
     // One normal per lattice edge, shared by the four cells around it within one pass. The key
-    // is the edge's lower corner doubled, plus 1 along the edge's own axis: unique per edge, and
-    // its low bits (which pick the hash bucket) vary with every coordinate, so that the chains
-    // stay short on large surfaces.
+    // is the edge's lower corner doubled, plus 1 along the edge's own axis: unique per edge.
     const int X = cell.i + (a & 1), Y = cell.j + ((a >> 1) & 1), Z = cell.k + ((a >> 2) & 1);
     const int axis = a ^ b;
     const int kx = 2 * X + (axis == 1 ? 1 : 0), ky = 2 * Y + (axis == 2 ? 1 : 0),
               kz = 2 * Z + (axis == 4 ? 1 : 0);
     NaImplicitManager_FPoint* known = nullptr;
-    if (findSpread(*m_normalHash, known, kx, ky, kz)) {
+    if (m_normalHash->find(known, kx, ky, kz)) {
         vertex.nx = known->nx;
         vertex.ny = known->ny;
         vertex.nz = known->nz;
@@ -90,7 +90,7 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
         vertex.ny = static_cast<float>(n[1] / len);
         vertex.nz = static_cast<float>(n[2] / len);
     }
-    insertSpread(*m_normalHash, kx, ky, kz, &vertex);
+    m_normalHash->insert(kx, ky, kz, &vertex);
 }
 
 template <class T>
@@ -101,32 +101,47 @@ void NaImplicitManager<T>::polygonizeCell(Voxel& cell, Corner* const corners[8],
         if (corners[c]->value < 0) m |= 1 << c;
     const signed char* p = NaImplicitCaseTable::bytes() + NaImplicitCaseTable::offsets()[m];
     const int edgeCount = *p++;
-    cell.vertexCount = edgeCount;
-    if (edgeCount > 0) {
-        cell.vertices = new NaImplicitManager_FPoint[edgeCount];
-        cell.colours = new Corner[edgeCount];
+    // Every array of the cell comes from one block: the row gives the sizes before anything
+    // is made.
+    const signed char* q = p + 2 * edgeCount;
+    const int polygonCount = *q++;
+    int slots = 0;
+    for (int k = 0; k < polygonCount; ++k) {
+        const int n = *q++;
+        slots += n;
+        q += n;
     }
+    static_assert(alignof(Corner) <= alignof(std::max_align_t) &&
+                  alignof(NaImplicitManager_Polygon) <= alignof(Corner) &&
+                  sizeof(Corner) % alignof(NaImplicitManager_Polygon) == 0 &&
+                  sizeof(NaImplicitManager_Polygon) % alignof(void*) == 0);
+    ::operator delete(cell.storage);
+    cell.storage = nullptr;
+    const size_t bytes = sizeof(Corner) * edgeCount +
+                         sizeof(NaImplicitManager_Polygon) * polygonCount +
+                         (sizeof(void*) * 2) * slots + sizeof(NaImplicitManager_FPoint) * edgeCount;
+    char* block = bytes ? static_cast<char*>(::operator new(bytes)) : nullptr;
+    cell.storage = block;
+    auto carve = [&block]<class R>(R*& out, int n) {
+        out = n ? reinterpret_cast<R*>(block) : nullptr;
+        for (int k = 0; k < n; ++k) new (out + k) R();
+        block += sizeof(R) * n;
+    };
+    carve(cell.colours, edgeCount);
+    carve(cell.polygons, polygonCount);
+    carve(cell.vertexPointers, slots);
+    carve(cell.colourPointers, slots);
+    carve(cell.vertices, edgeCount);
+    cell.vertexCount = edgeCount;
     for (int e = 0; e < edgeCount; ++e) {
         const int a = p[0], b = p[1];
         p += 2;
         edgeVertex(cell.colours[e], cell.vertices[e], corners[a], corners[b], a, b, cell, list,
                    count);
     }
-    const int polygonCount = *p++;
+    ++p;  // the polygon count
     cell.polygonCount = polygonCount;
     if (polygonCount == 0) return;
-    int slots = 0;
-    {
-        const signed char* q = p;
-        for (int k = 0; k < polygonCount; ++k) {
-            const int n = *q++;
-            slots += n;
-            q += n;
-        }
-    }
-    cell.polygons = new NaImplicitManager_Polygon[polygonCount];
-    cell.vertexPointers = new NaImplicitManager_FPoint*[slots];
-    cell.colourPointers = new Corner*[slots];
     int used = 0;
     for (int k = 0; k < polygonCount; ++k) {
         NaImplicitManager_Polygon& poly = cell.polygons[k];

@@ -118,7 +118,7 @@ double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, float x, flo
     }
     // Most lists blend freely: the pair list is only built once a conflict shows.
     int firstA = -1;
-    for (int a = 0; a + 1 < n && firstA < 0; ++a)
+    for (int a = 0; a + 1 < n && firstA < 0 && !knownToBlend(list, n); ++a)
         for (int b = a + 1; b < n; ++b)
             if (!list[a]->canBlendWith(list[b])) {
                 firstA = a;

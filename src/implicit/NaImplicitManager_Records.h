@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "implicit/Na3DViewImplicitColorParam.h"
 
 // The records the polygoniser keeps its surface in. A stored cell owns everything it points to;
@@ -38,13 +40,7 @@ struct NaImplicitManager_Polygon {
 template <class T>
 struct NaImplicitManager_Voxel {
     NaImplicitManager_Voxel(int ci, int cj, int ck) : i(ci), j(cj), k(ck) {}
-    ~NaImplicitManager_Voxel() {
-        delete[] vertices;
-        delete[] colours;
-        delete[] polygons;
-        delete[] vertexPointers;
-        delete[] colourPointers;
-    }
+    ~NaImplicitManager_Voxel() { ::operator delete(storage); }
     NaImplicitManager_Voxel(const NaImplicitManager_Voxel&) = delete;
     NaImplicitManager_Voxel& operator=(const NaImplicitManager_Voxel&) = delete;
 
@@ -57,4 +53,6 @@ struct NaImplicitManager_Voxel {
     // Backing of the polygons' pointer arrays, one slot per polygon corner.
     NaImplicitManager_FPoint** vertexPointers = nullptr;
     NaImplicitManager_VertexData<T>** colourPointers = nullptr;
+    // One block holding all five arrays above (the records are plain data).
+    void* storage = nullptr;
 };

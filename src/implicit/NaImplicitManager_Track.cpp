@@ -1,5 +1,6 @@
 // Surface tracking: the seed search, the full rebuild and the incremental update.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/NaConstants.h"
@@ -106,10 +107,9 @@ template <class T>
 void NaImplicitManager<T>::beginPass(bool withCache) {
     m_cornerRecords.clear();
     delete m_cornerCache;
-    m_cornerCache = withCache ? new Na3DHash<Corner*>(5) : nullptr;
+    m_cornerCache = withCache ? new NaLatticeMap<Corner*>() : nullptr;
     delete m_normalHash;
-    // A full rebuild may hold millions of edges: more buckets keep its chains short.
-    m_normalHash = m_smooth ? new Na3DHash<NaImplicitManager_FPoint*>(withCache ? 5 : 7) : nullptr;
+    m_normalHash = m_smooth ? new NaLatticeMap<NaImplicitManager_FPoint*>() : nullptr;
 }
 
 template <class T>
@@ -160,10 +160,11 @@ void NaImplicitManager<T>::rebuildAll() {
     m_budgetExhausted = false;
     m_passCells = 0;
     m_polygonCount = 0;
+    // The visited set is sized for the cells stored so far (it grows when this pass needs more).
+    NaLatticeMap<Voxel*> visited(2 * m_cells.size());
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
-    Na3DHash<Voxel*> visited(7);
     std::vector<Factor*> factors;
     getAllFactors(factors);
     for (Factor* f : factors) {
@@ -174,16 +175,17 @@ void NaImplicitManager<T>::rebuildAll() {
         f->getCentre(cx, cy, cz);
         int i, j, k;
         Voxel* seen = nullptr;
-        if (findSeedCell(i, j, k, cx, cy, cz, top) && !findSpread(visited, seen, i, j, k))
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
             trackSurface(i, j, k, visited);
     }
     endPass();
 }
 
 template <class T>
-void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>& visited) {
+void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Voxel*>& visited) {
     std::vector<Voxel*> setAside;
     std::vector<FaceRecord> stack;
+    stack.reserve(1024);
     auto pushFaces = [&](Voxel* cell, Corner* const corners[8], int skip) {
         for (int f = 0; f < 6; ++f) {
             if (f == skip) continue;
@@ -195,15 +197,15 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
 
     long long visits = 1;
     auto* seed = new Voxel(si, sj, sk);
-    int n = 0;
-    Factor** list = cellFactors(si, sj, sk, n);
     Corner* corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(si, sj, sk, c, list, n);
-    polygonizeCell(*seed, corners, list, n);
-    delete[] list;
+    {
+        CellList near(*this, si, sj, sk);
+        for (int c = 0; c < 8; ++c) corners[c] = cellCorner(si, sj, sk, c, near.list, near.count);
+        polygonizeCell(*seed, corners, near.list, near.count);
+    }
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
-        insertSpread(visited, si, sj, sk, seed);
+        visited.insert(si, sj, sk, seed);
     } else {
         setAside.push_back(seed);
     }
@@ -216,13 +218,11 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         int i = r.cell->i, j = r.cell->j, k = r.cell->k;
         neighbour(r.face, i, j, k);
         Voxel* seen = nullptr;
-        if (findSpread(visited, seen, i, j, k)) continue;
-        int count = 0;
-        Factor** near = cellFactors(i, j, k, count);
-        if (count == 0) continue;
+        if (visited.find(seen, i, j, k)) continue;
+        CellList near(*this, i, j, k);
+        if (near.count == 0) continue;
         if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
             // The surface is left unfinished here: no further cell of it is visited.
-            delete[] near;
             m_budgetExhausted = true;
             break;
         }
@@ -232,11 +232,11 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, Na3DHash<Voxel*>
         for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
         for (int c = 0; c < 8; ++c)
             if (!cc[c])
-                cc[c] = cornerAt(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1), near, count);
-        polygonizeCell(*cell, cc, near, count);
-        delete[] near;
+                cc[c] = cornerAt(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1), near.list,
+                                 near.count);
+        polygonizeCell(*cell, cc, near.list, near.count);
         m_cells.insert(i, j, k, cell);
-        insertSpread(visited, i, j, k, cell);
+        visited.insert(i, j, k, cell);
         pushFaces(cell, cc, opposite);
     }
     for (Voxel* v : setAside) delete v;
@@ -317,26 +317,21 @@ bool NaImplicitManager<T>::updateChanged() {
     while (!border.empty()) {
         Voxel* b = border.back();
         border.pop_back();
-        Factor** list = nullptr;
-        int count = 0;
-        bool fetched = false;
+        std::optional<CellList> near;
         for (int f = 0; f < 6; ++f) {
             int i = b->i, j = b->j, k = b->k;
             neighbour(f, i, j, k);
             if (!insideInner(i, j, k) || m_region[static_cast<size_t>(slotOf(i, j, k))]) continue;
-            if (!fetched) {
-                list = cellFactors(b->i, b->j, b->k, count);
-                fetched = true;
-            }
+            if (!near) near.emplace(*this, b->i, b->j, b->k);
             Corner* corners[4];
             for (int q = 0; q < 4; ++q)
-                corners[q] = cellCorner(b->i, b->j, b->k, kFaceCorners[f][q], list, count);
+                corners[q] =
+                    cellCorner(b->i, b->j, b->k, kFaceCorners[f][q], near->list, near->count);
             if (faceCrossed(corners)) {
                 trackFromFace(b, f, corners);
                 break;
             }
         }
-        delete[] list;
     }
 
     // Seeds of the factors whose middle cell lies in the inner region.
@@ -383,12 +378,12 @@ void NaImplicitManager<T>::trackFromSeed(int i, int j, int k) {
     std::vector<Voxel*> setAside;
     auto* seed = new Voxel(i, j, k);
     m_region[static_cast<size_t>(slotOf(i, j, k))] = seed;
-    int n = 0;
-    Factor** list = cellFactors(i, j, k, n);
     Corner* corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = cellCorner(i, j, k, c, list, n);
-    polygonizeCell(*seed, corners, list, n);
-    delete[] list;
+    {
+        CellList near(*this, i, j, k);
+        for (int c = 0; c < 8; ++c) corners[c] = cellCorner(i, j, k, c, near.list, near.count);
+        polygonizeCell(*seed, corners, near.list, near.count);
+    }
     if (seed->polygonCount > 0)
         m_cells.insert(i, j, k, seed);
     else
@@ -417,15 +412,15 @@ void NaImplicitManager<T>::floodRegion(std::vector<FaceRecord>& stack) {
         if (slot) continue;
         auto* cell = new Voxel(i, j, k);
         slot = cell;
-        int count = 0;
-        Factor** list = cellFactors(i, j, k, count);
         Corner* cc[8] = {};
         const int opposite = r.face ^ 1;
         for (int q = 0; q < 4; ++q) cc[kFaceCorners[opposite][q]] = r.corners[q];
-        for (int c = 0; c < 8; ++c)
-            if (!cc[c]) cc[c] = cellCorner(i, j, k, c, list, count);
-        polygonizeCell(*cell, cc, list, count);
-        delete[] list;
+        {
+            CellList near(*this, i, j, k);
+            for (int c = 0; c < 8; ++c)
+                if (!cc[c]) cc[c] = cellCorner(i, j, k, c, near.list, near.count);
+            polygonizeCell(*cell, cc, near.list, near.count);
+        }
         if (cell->polygonCount > 0)
             m_cells.insert(i, j, k, cell);
         else
@@ -451,7 +446,7 @@ template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
 template void NaImplicitManager<NaImplicitColour>::rebuildAll();
 template bool NaImplicitManager<NaImplicitColour>::updateChanged();
 template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
-template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, Na3DHash<Voxel*>&);
+template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, NaLatticeMap<Voxel*>&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
 template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;
 template bool NaImplicitManager<NaImplicitColour>::update();

@@ -83,10 +83,6 @@ namespace {
 // to count as the exact one: at the size the Boolean command scales to (1000) this is 2e-4, the
 // kernel's distance below which points are one.
 constexpr double kExactMove = 2e-7;
-// The moves a result may keep when the exact cut cannot follow the curve (nearly coincident
-// curved surfaces, whose vertices the cut snaps together): 2e-3 at the size of 1000, within
-// the snap reach; the volume is then off by at most the area times this.
-constexpr double kNearlyExactMove = 2e-6;
 
 template <typename T>
 bool cutCopies(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
@@ -249,23 +245,19 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     // The cut may move the second solid by its snap reaches to follow nearly coincident
     // surfaces. Where it moved it further than the exact result allows (a copy shifted by a
     // little more than the tolerance would be taken for the solid itself), the cut runs again
-    // with the moves capped there. When that cannot follow the curve, the first result stands
-    // only if its moves stay within the nearly-exact reach; otherwise the operation fails rather
-    // than return a solid of the wrong shape.
+    // with the moves capped there. When that cannot follow the curve (nearly coincident curved
+    // surfaces), the operation fails rather than return a solid of the wrong shape.
     NaTSForCutting<T> first[2], capped[2];
     NaTSForCutting<T>* s = first;
     const double size = sizeOfBoth(p, q);
-    const double exact = kExactMove * size, nearlyExact = kNearlyExactMove * size;
+    const double exact = kExactMove * size;
     double moved = 0.0;
     bool cutOk = cutCopies(first[0], first[1], p, q, std::numeric_limits<double>::infinity(), &moved);
     if (cutOk && moved > exact) {
         double movedCapped = 0.0;
-        if (cutCopies(capped[0], capped[1], p, q, exact, &movedCapped) &&
-            (movedCapped <= exact || movedCapped < moved)) {
-            s = capped;
-            moved = movedCapped;
-        }
-        cutOk = moved <= nearlyExact;
+        cutOk = cutCopies(capped[0], capped[1], p, q, exact, &movedCapped) &&
+                movedCapped <= exact;
+        s = capped;
     }
     for (NaTSForCutting<T>* unused : {first, capped})
         if (!cutOk || unused != s) {

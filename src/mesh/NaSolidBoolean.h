@@ -39,10 +39,9 @@ struct NaBooleanStepTimes {
 // The tolerances are absolute (NaEpsilon): callers scale models to a size of about 1000.
 // The cut moves only the second solid, and only to make nearly coincident points one. The
 // pieces are the exact result up to moves of 2e-7 times the size of the two solids (the larger
-// extent of the box around both) whenever the cut can follow the curve so; where it cannot
-// (nearly coincident curved surfaces), moves up to 2e-6 times the size are kept, and beyond
-// that the operation fails rather than return a solid of the wrong shape (a copy shifted by a
-// little more than the tolerance is never taken for the solid itself).
+// extent of the box around both); where the cut cannot follow the curve so (nearly coincident
+// curved surfaces), the operation fails rather than return a solid of the wrong shape (a copy
+// shifted by a little more than the tolerance is never taken for the solid itself).
 // False, with the lists unchanged, for a kind other than 0..2, when the cut could not follow
 // the intersection curve (see cutSolidsByEachOther) or only by a larger move; the inputs are
 // never changed.

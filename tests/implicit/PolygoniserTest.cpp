@@ -514,3 +514,65 @@ TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
     EXPECT_LE(cells.size(), 4u * 300 + 8);
     EXPECT_GE(cells.size(), 4u * 300);
 }
+
+#include "../../bench/ReferenceMarchingCubes.h"
+
+namespace {
+// Area and enclosed volume of triangles given as corner triples.
+struct AreaVolume {
+    long long triangles = 0;
+    double area = 0, volume = 0;
+    void add(const float* a, const float* b, const float* c) {
+        const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+        const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                             u[0] * w[1] - u[1] * w[0]};
+        area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        volume += (a[0] * n[0] + a[1] * n[1] + a[2] * n[2]) / 6;
+        ++triangles;
+    }
+};
+}  // namespace
+
+TEST(Polygoniser, SurfaceIsThePlainMarchingCubesSurfaceOfTheField) {
+    // Balls of several sizes and weights, overlapping and apart, on a lattice whose planes do
+    // not meet their centres: tracking from the seeds must find every cell a dense scan of the
+    // lattice finds, with the same polygons (fanned into triangles) facing the same way.
+    struct Spec {
+        double x, y, z, visible, weight;
+    };
+    const Spec specs[] = {{0, 0, 0, 6, 1},   {7, 1, -2, 4, 1},  {-9, 6, 3, 3, 1},
+                          {20, -15, 4, 5, 1}, {23, -11, 6, 2.5, 0.8}, {-14, -12, -9, 1.7, 1.4}};
+    for (const double cell : {0.7, 1.3}) {
+        SCOPED_TRACE(cell);
+        auto m = managerAround(50.3, cell);
+        std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
+        std::vector<Factor*> factors;
+        for (const Spec& s : specs) {
+            balls.push_back(std::make_unique<NaMetaBallFigure>(
+                s.weight, s.visible / h, 1.0, Na3DPoint(s.x, s.y, s.z), 200, 100, 50, nullptr));
+            factors.push_back(balls.back().get());
+            m->addFactor(balls.back().get());
+        }
+        m->polygonizeAll();
+        AreaVolume ours, plain;
+        int count = 0;
+        NaImplicitManager_Polygon** polygons = m->getAllPolygons(count);
+        for (int k = 0; k < count; ++k) {
+            const NaImplicitManager_Polygon& p = *polygons[k];
+            for (int v = 1; v + 1 < p.count; ++v)
+                ours.add(&p.vertices[0]->x, &p.vertices[v]->x, &p.vertices[v + 1]->x);
+        }
+        delete[] polygons;
+        NaRefMarchingCubes<Na3DViewImplicitColorParam> ref;
+        ref.run(factors, &m->m_lattice[3], m->m_cellSize, m->m_iso, m->m_snap, false);
+        for (size_t t = 0; t < ref.tri.size(); t += 3)
+            plain.add(&ref.p[3 * ref.tri[t]], &ref.p[3 * ref.tri[t + 1]],
+                      &ref.p[3 * ref.tri[t + 2]]);
+        EXPECT_GT(plain.triangles, 1000);
+        EXPECT_EQ(ours.triangles, plain.triangles);
+        EXPECT_NEAR(ours.area, plain.area, 1e-9 * plain.area);
+        EXPECT_NEAR(ours.volume, plain.volume, 1e-9 * plain.volume);
+        EXPECT_GT(plain.volume, 0);
+    }
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Na3DTMatrix.h"
 #include "mesh/CutLineDataForOneTriangle.h"
@@ -573,67 +576,156 @@ Tris movedBy(Tris tris, const Na3DPoint& d) {
     return tris;
 }
 
+// The volume of the intersection of two convex solids, computed apart from the cut: the faces of
+// the first are clipped by the planes of the second's triangles one after another, each clip
+// closing the hole with a cap, and the volume summed as pyramids over an inner point.
+double convexIntersectionVolume(const Tris& a, const Tris& b) {
+    using Polygon = std::vector<Na3DPoint>;
+    std::vector<Polygon> faces;
+    for (const Na3DTriangle& t : a) faces.push_back({t.getPoint0(), t.getPoint1(), t.getPoint2()});
+    double size = 0;
+    for (const Na3DTriangle& t : a)
+        for (const Na3DPoint& p : {t.getPoint0(), t.getPoint1(), t.getPoint2()})
+            size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double onPlane = 1e-12 * size;
+    for (const Na3DTriangle& t : b) {
+        const Na3DPoint n = t.getNormal().normalized(), o = t.getPoint0();
+        std::vector<Polygon> kept;
+        Polygon cap;
+        bool cut = false;
+        auto addToCap = [&](const Na3DPoint& x) {
+            for (const Na3DPoint& y : cap)
+                if ((x - y).length() <= onPlane) return;
+            cap.push_back(x);
+        };
+        for (const Polygon& f : faces) {
+            Polygon out;
+            for (size_t i = 0; i < f.size(); ++i) {
+                const Na3DPoint &p = f[i], &q = f[(i + 1) % f.size()];
+                const double dp = dotProduct(p - o, n), dq = dotProduct(q - o, n);
+                if (dp <= onPlane) out.push_back(p);
+                if (dp > onPlane) cut = true;
+                if (std::fabs(dp) <= onPlane) addToCap(p);
+                if ((dp < -onPlane && dq > onPlane) || (dp > onPlane && dq < -onPlane)) {
+                    const Na3DPoint x = p + (q - p) * (dp / (dp - dq));
+                    out.push_back(x);
+                    addToCap(x);
+                }
+            }
+            if (out.size() >= 3) kept.push_back(out);
+        }
+        if (cut && cap.size() >= 3) {
+            // The cap is convex: its points in order of angle about their mean.
+            Na3DPoint c(0, 0, 0);
+            for (const Na3DPoint& p : cap) c = c + p;
+            c = c * (1.0 / static_cast<double>(cap.size()));
+            Na3DPoint u = crossProduct(n, std::fabs(n.x) < 0.6 ? Na3DPoint(1, 0, 0)
+                                                               : Na3DPoint(0, 1, 0)).normalized();
+            const Na3DPoint v = crossProduct(n, u);
+            std::sort(cap.begin(), cap.end(), [&](const Na3DPoint& p, const Na3DPoint& q) {
+                return std::atan2(dotProduct(p - c, v), dotProduct(p - c, u)) <
+                       std::atan2(dotProduct(q - c, v), dotProduct(q - c, u));
+            });
+            kept.push_back(cap);
+        }
+        faces.swap(kept);
+    }
+    Na3DPoint inner(0, 0, 0);
+    double points = 0;
+    for (const Polygon& f : faces)
+        for (const Na3DPoint& p : f) inner = inner + p, points += 1;
+    if (points == 0) return 0;
+    inner = inner * (1.0 / points);
+    double volume = 0;
+    for (const Polygon& f : faces) {
+        Na3DPoint area(0, 0, 0);
+        for (size_t i = 1; i + 1 < f.size(); ++i)
+            area = area + crossProduct(f[i] - f[0], f[i + 1] - f[0]);
+        volume += std::fabs(dotProduct(area, f[0] - inner)) / 6;
+    }
+    return volume;
+}
+
 TEST(Boolean, NearlyCoincidentCrossingAndTouchingSolids) {
     // Copies nudged by less than the tolerance or turned by a hair are what a modeller meets
-    // every day. Every operation must succeed with pieces that close up; the first solid keeps
-    // its exact shape (its split pieces give back its volume), the second may move by up to the
-    // snap distance of its vertices, and intersection and union add up to both volumes.
+    // every day. Every operation gives the exact result or fails, never a solid of the wrong
+    // shape reported as success: the first solid keeps its exact shape (its split pieces give
+    // back its volume), the second moves by no more than the kernel's tolerance (2e-7 of the
+    // size of both), and intersection and union have the volumes of the exact ones, computed
+    // apart from the cut by clipping one convex solid with the other's planes. The cases marked
+    // may fail: nearly coincident curved surfaces the cut can follow only by moving the second
+    // solid further than that.
     struct Case {
         std::string name;
         Tris a, b;
-        double intersection;  // exact or analytic volume of the intersection, or -1
+        bool mayFail = false;
     };
     const Tris sphere0 = sphere({0, 0, 0}, 500, 12, 16);
     const Tris cube0 = box({-300, -300, -300}, {300, 300, 300});
     const Na3DPoint nudge = Na3DPoint(1, 0.7, 0.3).normalized();
     std::vector<Case> cases;
     for (double s : {1e-12, 1e-9, 1e-6, 1e-5, 1e-4, 1e-3})
-        cases.push_back(
-            {"sphere moved by " + std::to_string(s), sphere0, movedBy(sphere0, nudge * s), -1});
+        cases.push_back({"sphere moved by " + std::to_string(s), sphere0,
+                         movedBy(sphere0, nudge * s), s >= 1e-3});
     for (double r : {1e-9, 1e-7, 1e-5, 1e-4, 1e-3, 1e-2})
         cases.push_back({"sphere turned about its pole axis by " + std::to_string(r), sphere0,
-                         turnedBy(sphere0, {0, 0, 1}, r), -1});
+                         turnedBy(sphere0, {0, 0, 1}, r)});
     for (double r : {1e-6, 1e-4})
         cases.push_back({"sphere turned about a slanted axis by " + std::to_string(r), sphere0,
-                         turnedBy(sphere0, {0.3, 0.4, 0.87}, r), -1});
+                         turnedBy(sphere0, {0.3, 0.4, 0.87}, r), r <= 1e-6});
     for (double r : {1e-3, 1e-2})
         cases.push_back({"cube and a slab crossing it at " + std::to_string(r), cube0,
-                         turnedBy(box({-400, -400, -100}, {400, 400, 300}), {1, 0, 0}, r), -1});
-    cases.push_back({"cube moved by 1e-6", cube0, movedBy(cube0, nudge * 1e-6), 600.0 * 600 * 600});
-    cases.push_back({"cube turned by 1e-6", cube0, turnedBy(cube0, {0.2, 0.3, 1}, 1e-6), -1});
-    cases.push_back({"cube and a sphere", cube0, sphere({0, 0, 0}, 400, 12, 16), -1});
+                         turnedBy(box({-400, -400, -100}, {400, 400, 300}), {1, 0, 0}, r)});
+    cases.push_back({"cube moved by 1e-6", cube0, movedBy(cube0, nudge * 1e-6)});
+    cases.push_back({"cube turned by 1e-6", cube0, turnedBy(cube0, {0.2, 0.3, 1}, 1e-6), true});
+    cases.push_back({"cube and a sphere", cube0, sphere({0, 0, 0}, 400, 12, 16)});
+    cases.push_back({"cube touching a cube along an edge", cube0, movedBy(cube0, {600, 600, 0})});
     cases.push_back(
-        {"cube touching a cube along an edge", cube0, movedBy(cube0, {600, 600, 0}), 0});
+        {"cube touching a cube at a vertex", cube0, movedBy(cube0, {600, 600, 600})});
     cases.push_back(
-        {"cube touching a cube at a vertex", cube0, movedBy(cube0, {600, 600, 600}), 0});
-    cases.push_back({"cube on a cube, faces in one plane", cube0,
-                     box({-100, -200, -300}, {500, 400, 300}), 400.0 * 500 * 600});
-    cases.push_back({"identical spheres", sphere0, sphere0, -1});
+        {"cube on a cube, faces in one plane", cube0, box({-100, -200, -300}, {500, 400, 300})});
+    cases.push_back({"identical spheres", sphere0, sphere0});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = make(c.a);
         auto q = make(c.b);
         const double va = volume(*p), vb = volume(*q);
-        // How much the second solid may change: its area times the snap reach of its vertices.
-        const double slack = surfaceArea(c.b) * 2e-3 + 1e-9 * (va + vb);
+        const double common = convexIntersectionVolume(c.a, c.b);
+        double size = 0;
+        for (const Tris* t : {&c.a, &c.b})
+            for (const Na3DTriangle& tri : *t)
+                for (const Na3DPoint& v : {tri.getPoint0(), tri.getPoint1(), tri.getPoint2()})
+                    size = std::max({size, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        size *= 2;
+        // How much the exact result may differ: the second solid's area times the moves the
+        // tolerance allows.
+        const double slack = surfaceArea(c.b) * 2e-7 * size + 1e-9 * (va + vb);
         Pieces r[3];
+        bool ok[3];
         for (int kind = 0; kind < 3; ++kind) {
-            ASSERT_TRUE(booleanOperationOfSolids(r[kind].a, r[kind].b, *p, *q, kind)) << kind;
+            ok[kind] = booleanOperationOfSolids(r[kind].a, r[kind].b, *p, *q, kind);
+            if (!ok[kind]) {
+                EXPECT_TRUE(c.mayFail) << kind;
+                EXPECT_TRUE(r[kind].a.empty() && r[kind].b.empty()) << kind;
+                continue;
+            }
             for (const auto* list : {&r[kind].a, &r[kind].b})
                 for (Solid* s : *list) EXPECT_EQ(s->checkConsistency(), "") << kind;
         }
-        EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].a), "");
-        EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].b), "");
-        EXPECT_NEAR(r[0].volumeA(), va, 1e-9 * va);
-        EXPECT_NEAR(r[0].volumeB(), vb, slack);
-        EXPECT_EQ(checkPiecesCloseUp(r[1]), "");
-        EXPECT_EQ(checkPiecesCloseUp(r[2]), "");
-        EXPECT_NEAR(r[1].volume() + r[2].volume(), va + vb, slack);
-        EXPECT_LE(r[1].volume(), std::min(va, vb) + slack);
-        EXPECT_GE(r[2].volume(), std::max(va, vb) - slack);
-        if (c.intersection >= 0) {
-            EXPECT_NEAR(r[1].volume(), c.intersection, slack);
+        if (ok[0]) {
+            EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].a), "");
+            EXPECT_EQ(piecesOfOneSolidCloseUp(r[0].b), "");
+            EXPECT_NEAR(r[0].volumeA(), va, 1e-9 * va);
+            EXPECT_NEAR(r[0].volumeB(), vb, slack);
+        }
+        if (ok[1]) {
+            EXPECT_EQ(checkPiecesCloseUp(r[1]), "");
+            EXPECT_NEAR(r[1].volume(), common, slack);
+        }
+        if (ok[2]) {
+            EXPECT_EQ(checkPiecesCloseUp(r[2]), "");
+            EXPECT_NEAR(r[2].volume(), va + vb - common, slack);
         }
     }
 }
