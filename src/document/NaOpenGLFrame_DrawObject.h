@@ -111,7 +111,9 @@ public:
 
     // 12 (optional): before a pass draws the arrays, the object sets what drawElement would set
     // for every element of the pass (colour, material, lighting, polygon mode) and says how the
-    // pass is drawn; endArrayPass restores the state afterwards.
+    // pass is drawn; endArrayPass restores the state afterwards. The frame asks for the arrays
+    // only after this answered Arrays (and calls endArrayPass, then draws element by element,
+    // when the object has none after all).
     virtual NaArrayPass beginArrayPass(bool wireframe, bool selected, bool secondPass,
                                        NaOpenGLFrame* frame) {
         (void)wireframe;

@@ -94,10 +94,22 @@ void drawRange(const NaDrawArrays& a, const uint32_t* indices, int first, int co
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run,
                                       bool wire, bool selected, bool second) {
+    if (run.empty()) return false;
+    // The object says first whether the pass takes the arrays at all: a pass drawn element by
+    // element (selected, wireframe, with edges) must not have them built, as building them copies
+    // the whole mesh and the copy is thrown away after every edit.
+    const NaArrayPass how = o->beginArrayPass(wire, selected, second, this);
+    if (how == NaArrayPass::Elements) return false;
+    if (how == NaArrayPass::Nothing) {
+        o->endArrayPass(this);
+        return true;
+    }
     const NaDrawArrays* a = o->getDrawArrays();
-    if (!a || run.empty()) return false;
     const int n = o->getElementCount();
-    if (a->elementCount() != n) return false;
+    if (!a || a->elementCount() != n) {
+        o->endArrayPass(this);
+        return false;
+    }
     // Each arrays version is checked once; a version no pass used any more is forgotten.
     auto entry = m_checkedArrays.find(a->version);
     QOpenGLFunctions* f = bufferFunctions();
@@ -112,30 +124,39 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::ve
         entry = m_checkedArrays.emplace(a->version, c).first;
     }
     entry->second.used = true;
-    if (!entry->second.valid) return false;
+    if (!entry->second.valid) {
+        o->endArrayPass(this);
+        return false;
+    }
     const CheckedArrays& c = entry->second;
     // Buffers are used only when all of them are there (and the context is the one that made
     // them: the frame's own).
     const bool buffered = f && c.vertexBuffer && c.indexBuffer &&
                           (a->normals.empty() || c.normalBuffer);
-    const NaArrayPass how = o->beginArrayPass(wire, selected, second, this);
-    if (how == NaArrayPass::Elements) return false;
-    if (how == NaArrayPass::Arrays) {
-        // Runs of consecutive element numbers go in one call each.
-        const uint32_t* indices =
-            buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
-                     : setPointers(*a, f, 0, 0, 0);
-        size_t i = 0;
-        while (i < run.size()) {
-            size_t j = i + 1;
-            while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
-            const int first = run[i];
-            if (first >= 0 && first + static_cast<int>(j - i) <= n)
-                drawRange(*a, indices, first, static_cast<int>(j - i));
-            i = j;
-        }
-        clearPointers(f, buffered ? c.indexBuffer : 0);
+    // While back faces are culled, every face drawn is lit from the front, so two-sided lighting
+    // changes no pixel; but Mesa's software renderer sends every triangle of a two-sided pass
+    // through its slow per-triangle pipeline, so it is off for the draw.
+    GLint cullMode = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    GLint twoSide = GL_FALSE;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+    const bool oneSided = twoSide && glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK;
+    if (oneSided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    // Runs of consecutive element numbers go in one call each.
+    const uint32_t* indices =
+        buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
+                 : setPointers(*a, f, 0, 0, 0);
+    size_t i = 0;
+    while (i < run.size()) {
+        size_t j = i + 1;
+        while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
+        const int first = run[i];
+        if (first >= 0 && first + static_cast<int>(j - i) <= n)
+            drawRange(*a, indices, first, static_cast<int>(j - i));
+        i = j;
     }
+    clearPointers(f, buffered ? c.indexBuffer : 0);
+    if (oneSided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     o->endArrayPass(this);
     return true;
 }

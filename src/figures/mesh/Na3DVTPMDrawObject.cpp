@@ -235,7 +235,11 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
     if (key == m_arraysKey && m_arrays.version != 0) return &m_arrays;
     // A corner shares the vertex of an earlier corner at the same point with the very same
     // normal (smooth faces mostly do), so the GL transforms and lights it once; the values drawn
-    // are the same floats either way.
+    // are the same floats either way. Flat faces are drawn with flat shading, which takes the
+    // colour of a triangle's last corner: only that corner needs the face normal, the others
+    // take any vertex at their point, and a triangle's corners are turned (keeping their winding)
+    // so that the last one is a vertex of its own, or one at a fresh point, or one of a
+    // neighbour in the same plane. That makes about one vertex a triangle instead of three.
     NaDrawArrays& a = m_arrays;
     a.vertices.clear();
     a.normals.clear();
@@ -244,9 +248,26 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
     std::unordered_map<const Na3DPoint*, uint32_t> firstAt;  // first vertex at each point
     std::vector<uint32_t> nextAt;                            // next vertex at the same point
     firstAt.reserve(static_cast<size_t>(n));
+    auto addVertex = [&](const Na3DPoint* p, const float* nrm) {
+        const uint32_t v = static_cast<uint32_t>(nextAt.size());
+        nextAt.push_back(UINT32_MAX);
+        a.vertices.push_back(static_cast<float>(p->x));
+        a.vertices.push_back(static_cast<float>(p->y));
+        a.vertices.push_back(static_cast<float>(p->z));
+        a.normals.insert(a.normals.end(), nrm, nrm + 3);
+        return v;
+    };
+    // The vertex at p with normal nrm, or UINT32_MAX; `last` is the end of p's chain.
+    auto findAt = [&](uint32_t head, const float* nrm, uint32_t& last) {
+        uint32_t v = head;
+        for (last = v; v != UINT32_MAX; last = v, v = nextAt[v])
+            if (std::memcmp(&a.normals[size_t{v} * 3], nrm, 3 * sizeof(float)) == 0) return v;
+        return UINT32_MAX;
+    };
     for (int i = 0; i < n; ++i) {
         const Tri* t = s->getTriangleTag(i);
         const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
+        uint32_t* out = &a.indices[static_cast<size_t>(i) * 3];
         float tn[9];
         const float* cached = nullptr;
         if (key.smooth && getCornerNormals(i, cached)) {
@@ -259,26 +280,60 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
                 tn[3 * j + 2] = static_cast<float>(nn.z);
             }
         }
-        for (int j = 0; j < 3; ++j) {
-            const float* nj = tn + 3 * j;
-            const uint32_t fresh = static_cast<uint32_t>(nextAt.size());
-            auto [it, inserted] = firstAt.try_emplace(p[j], fresh);
-            uint32_t found = fresh;
-            if (!inserted) {
-                uint32_t v = it->second, last = v;
-                for (; v != UINT32_MAX; last = v, v = nextAt[v])
-                    if (std::memcmp(&a.normals[size_t{v} * 3], nj, 3 * sizeof(float)) == 0) break;
-                if (v != UINT32_MAX) found = v;
-                else nextAt[last] = fresh;
+        if (key.smooth) {
+            for (int j = 0; j < 3; ++j) {
+                const float* nj = tn + 3 * j;
+                auto it = firstAt.find(p[j]);
+                uint32_t last = UINT32_MAX;
+                uint32_t v = it == firstAt.end() ? UINT32_MAX : findAt(it->second, nj, last);
+                if (v == UINT32_MAX) {
+                    v = addVertex(p[j], nj);
+                    if (it == firstAt.end()) firstAt.emplace(p[j], v);
+                    else nextAt[last] = v;
+                }
+                out[j] = v;
             }
-            if (found == fresh) {
-                nextAt.push_back(UINT32_MAX);
-                a.vertices.push_back(static_cast<float>(p[j]->x));
-                a.vertices.push_back(static_cast<float>(p[j]->y));
-                a.vertices.push_back(static_cast<float>(p[j]->z));
-                a.normals.insert(a.normals.end(), nj, nj + 3);
+        } else {
+            // The corner that gives the colour, and its vertex.
+            int lit = -1;
+            uint32_t litVertex = UINT32_MAX;
+            uint32_t head[3];
+            for (int j = 0; j < 3; ++j) {
+                auto it = firstAt.find(p[j]);
+                head[j] = it == firstAt.end() ? UINT32_MAX : it->second;
             }
-            a.indices[static_cast<size_t>(i) * 3 + j] = found;
+            for (int j = 0; j < 3 && lit < 0; ++j) {
+                uint32_t last;
+                const uint32_t v = findAt(head[j], tn, last);
+                if (v != UINT32_MAX) lit = j, litVertex = v;
+            }
+            for (int j = 0; j < 3 && lit < 0; ++j)
+                if (head[j] == UINT32_MAX) {
+                    lit = j;
+                    litVertex = head[j] = addVertex(p[j], tn);
+                    firstAt.emplace(p[j], litVertex);
+                }
+            if (lit < 0) {
+                lit = 2;
+                uint32_t last;
+                findAt(head[2], tn, last);
+                litVertex = addVertex(p[2], tn);
+                nextAt[last] = litVertex;
+            }
+            uint32_t v[3];
+            for (int j = 0; j < 3; ++j) {
+                if (j == lit) {
+                    v[j] = litVertex;
+                    continue;
+                }
+                if (head[j] == UINT32_MAX) {
+                    head[j] = addVertex(p[j], tn);
+                    firstAt.emplace(p[j], head[j]);
+                }
+                v[j] = head[j];
+            }
+            // Turned so that the lit corner comes last.
+            for (int j = 0; j < 3; ++j) out[j] = v[(lit + 1 + j) % 3];
         }
         a.elementStart[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 3;
     }
@@ -307,7 +362,15 @@ NaArrayPass Na3DVTPMDrawObject::beginArrayPass(bool wireframe, bool selected, bo
     frame->setDiffuseColor(F.m_diffuseColor);
     frame->setAmbientColor(F.m_ambientColor);
     glDisable(GL_TEXTURE_2D);
+    // Flat faces: every corner of a triangle is lit alike, and the arrays give the face normal to
+    // the last corner only.
+    if (!f->m_smoothDrawing) glShadeModel(GL_FLAT);
     return NaArrayPass::Arrays;
+}
+
+void Na3DVTPMDrawObject::endArrayPass(NaOpenGLFrame* frame) {
+    (void)frame;
+    glShadeModel(GL_SMOOTH);
 }
 
 void Na3DVTPMDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,

@@ -42,6 +42,7 @@ public:
     const NaDrawArrays* getDrawArrays() override;
     NaArrayPass beginArrayPass(bool wireframe, bool selected, bool secondPass,
                                NaOpenGLFrame* frame) override;
+    void endArrayPass(NaOpenGLFrame* frame) override;
     void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
                                    double* minY, double* minZ, const Na3DTMatrix& m) override;
     void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "MeshTestUtil.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
@@ -281,5 +283,98 @@ TEST(MeshDraw, KeptBuffersFollowEditsAndUndo) {
         f->translate({1.0, 0, 0});
         s.show(*f);
         EXPECT_TRUE(sameImage(s.bmp, before));
+    }
+}
+
+// Flat faces of a folded surface, where neighbouring faces differ in colour, come from the
+// buffers (which light one corner a face) with the very pixels of the batches (which light all
+// three); so do smooth ones.
+TEST(MeshDraw, BufferedFacesOfAFoldedSurfaceMatchTheBatches) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    auto height = [](int i, int j) { return 0.05 * ((i * 7 + j * 3) % 5); };
+    Tris folded;
+    const int n = 6;
+    const double size = 0.3;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            auto at = [&](int x, int y) {
+                return Na3DPoint(x * size - 0.9, y * size - 0.9, height(x, y));
+            };
+            folded.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            folded.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        auto f = meshOf(folded, &m);
+        f->setSmoothDrawing(smooth);
+        Scene s(1.2);
+        s.show(*f);
+        const NaBmp buffered = s.bmp;
+        f->m_changeInProgress = true;
+        s.show(*f);
+        f->m_changeInProgress = false;
+        EXPECT_TRUE(sameImage(buffered, s.bmp));
+        // The folds show: the faces are not all of one colour.
+        std::set<uint32_t> colours;
+        for (int t = 0; t < f->getTriangleCount(); ++t)
+            colours.insert(s.at(centroidOf(*f->getSolid(), t)));
+        EXPECT_GT(colours.size(), 1u);
+    }
+}
+
+namespace {
+
+// Counts how often a pass asks for the arrays (each ask after a change builds them anew).
+class CountingArrays : public Na3DVTPMDrawObject {
+public:
+    using Na3DVTPMDrawObject::Na3DVTPMDrawObject;
+    const NaDrawArrays* getDrawArrays() override {
+        ++asked;
+        return Na3DVTPMDrawObject::getDrawArrays();
+    }
+    int asked = 0;
+};
+
+}  // namespace
+
+// Only passes that draw the arrays ask for them: a selected, wireframe or outlined mesh is drawn
+// element by element, and building the arrays for it would copy the whole mesh on every edit.
+TEST(MeshDraw, OnlyPassesDrawingTheArraysBuildThem) {
+    struct Case {
+        const char* name;
+        std::function<void(Na3DViewTPolyMesh&, NaOpenGLFrame&)> set;
+        bool usesArrays;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Na3DViewTPolyMesh&, NaOpenGLFrame&) {}, true},
+        {"selected", [](Na3DViewTPolyMesh& f, NaOpenGLFrame&) { f.setSelected(true); }, false},
+        {"frame wireframe", [](Na3DViewTPolyMesh&, NaOpenGLFrame& v) { v.setWireframe(true); },
+         false},
+        {"wire method", [](Na3DViewTPolyMesh& f, NaOpenGLFrame&) { f.m_drawingMethod = 1; },
+         false},
+        {"faces with edges", [](Na3DViewTPolyMesh& f, NaOpenGLFrame&) { f.m_drawingMethod = 3; },
+         false},
+        {"part outline", [](Na3DViewTPolyMesh& f, NaOpenGLFrame&) { f.selectPart(1, true); },
+         false},
+        {"normal lines",
+         [](Na3DViewTPolyMesh&, NaOpenGLFrame& v) { v.m_drawFigureDirection = true; }, false},
+    };
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x0080C0FF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = meshOf(gridTris(2, 2, 0.5, 0.2), &m);
+        auto* counting = new CountingArrays(0, f.get(), true);
+        delete f->m_drawObject;
+        f->m_drawObject = counting;
+        Scene s(1.0);
+        c.set(*f, *s.frame);
+        s.show(*f);
+        s.show(*f);
+        if (c.usesArrays)
+            EXPECT_GT(counting->asked, 0);
+        else
+            EXPECT_EQ(counting->asked, 0);
     }
 }
