@@ -17,11 +17,14 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 
 #include "app/CTalvixApp.h"
 #include "app/Na3DViewVisualManager.h"
@@ -228,6 +231,45 @@ void CMainFrame::rebuildHistoryBar() {
                 button->setMinimumWidth(width);
             }
     }
+    fitHistoryBar();
+}
+
+// The history bar shows the newest buttons that fit its place and leaves out the older ones,
+// so that it never folds buttons into an overflow menu. Docked on the line of the main tool bar
+// it gets the rest of that line whatever it holds, so showing fewer or more buttons never moves
+// the views.
+void CMainFrame::fitHistoryBar() {
+    QToolBar* bar = historyToolBar();
+    const QList<QAction*> actions = bar->actions();
+    if (actions.isEmpty()) return;
+    int room = std::numeric_limits<int>::max();
+    if (!bar->isFloating() && bar->orientation() == Qt::Horizontal) {
+        QStyleOptionToolBar opt;
+        opt.initFrom(bar);
+        const QStyle* st = bar->style();
+        const int margin = st->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, bar) +
+                           st->pixelMetric(QStyle::PM_ToolBarFrameWidth, &opt, bar);
+        const int handle =
+            bar->isMovable() ? st->pixelMetric(QStyle::PM_ToolBarHandleExtent, &opt, bar) : 0;
+        const QMargins m = bar->contentsMargins();
+        room = bar->width() - 2 * margin - handle - m.left() - m.right();
+    }
+    const int spacing = bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar);
+    int used = 0;
+    bool fits = true;
+    for (QAction* a : actions) {
+        const QWidget* w = bar->widgetForAction(a);
+        const int need = w ? std::max(w->sizeHint().width(), w->minimumWidth()) : 0;
+        fits = fits && used + need <= room;
+        if (fits) used += need + spacing;
+        if (a->isVisible() != fits) a->setVisible(fits);
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == historyToolBar() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { fitHistoryBar(); }, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::registerFrameCommands() {
@@ -381,6 +423,7 @@ void CMainFrame::buildToolBars() {
     // History buttons are text buttons in a grey frame.
     toolBars_[7]->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid rgb(120, 120, 120); }"));
+    toolBars_[7]->installEventFilter(this);
     // Top: the main toolbar left of the history bar; left: add figure, then 3D cursor; right:
     // utility; bottom: rotate, move, then 3D point.
     addToolBar(Qt::TopToolBarArea, toolBars_[0]);

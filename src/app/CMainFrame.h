@@ -131,6 +131,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -140,6 +141,7 @@ private:
     void registerFrameCommands();
     void onExecuted(unsigned id);
     void rebuildHistoryBar();
+    void fitHistoryBar();
     void refreshMenu(QMenu* menu);
     void showPopupMenuHook(QMenu* menu);
     void toggleToolBar(unsigned toggleId);

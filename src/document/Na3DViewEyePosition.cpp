@@ -22,6 +22,7 @@ Na3DViewEyePosition& Na3DViewEyePosition::operator=(const Na3DViewEyePosition& o
     shiftY = other.shiftY;
     for (int i = 0; i < 6; ++i) viewBox[i] = other.viewBox[i];
     useWhenOpened = other.useWhenOpened;
+    viewFramings = other.viewFramings;
     return *this;
 }
 
@@ -55,6 +56,13 @@ void Na3DViewEyePosition::applyToCamera(NaViewCamera& camera) const {
                            (viewBox[4] + viewBox[5]) / 2);
     const Na3DPoint corner(viewBox[0], viewBox[2], viewBox[4]);
     camera.setTarget(centre, (corner - centre).length(), true);
+}
+
+void Na3DViewEyePosition::addViewFraming(const NaViewCamera& camera) {
+    ViewFraming f;
+    camera.getViewBox(f.box);
+    camera.getScaleAndShift(f.scale, f.shiftX, f.shiftY);
+    viewFramings.push_back(f);
 }
 
 void Na3DViewEyePosition::getAngles(double& a0, double& a1, double& a2) const {

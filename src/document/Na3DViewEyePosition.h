@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class NaViewCamera;
 
@@ -33,4 +34,18 @@ public:
     double viewBox[6] = {10, -10, 10, -10, 10, -10};
     bool useWhenOpened = false;
     int coordSystemIndex = 0;
+
+    // How each view of the window framed the scene when the position was registered, in the
+    // views' order: its look-at box (as viewBox), zoom and shift. Walking or a wheel zoom moves
+    // the main view's box on its own, so the other views cannot be framed from viewBox alone;
+    // they take these back. Empty for a position taken from a camera alone (then every view
+    // frames viewBox).
+    struct ViewFraming {
+        double box[6] = {10, -10, 10, -10, 10, -10};
+        double scale = 1.0;
+        double shiftX = 0, shiftY = 0;
+    };
+    std::vector<ViewFraming> viewFramings;
+    // Appends the framing of one view from its camera.
+    void addViewFraming(const NaViewCamera& camera);
 };

@@ -29,6 +29,7 @@ void applyEyePosition(Na3DViewManager& manager, const Na3DViewEyePosition& eye) 
     const double max[3] = {eye.viewBox[0], eye.viewBox[2], eye.viewBox[4]};
     const double min[3] = {eye.viewBox[1], eye.viewBox[3], eye.viewBox[5]};
     manager.setViewBox(max, min);
+    manager.setOtherViewsFraming(eye.viewFramings);
     double a0, a1, a2;
     eye.getAngles(a0, a1, a2);
     if (CTalvixDoc* doc = manager.document()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Na3DViewEyePosition.h"
 #include "document/NaDocumentViewHooks.h"
 #include "foundation/Na3DPoint.h"
 #include "view/Na3DViewHost.h"
@@ -277,6 +278,9 @@ public:
     void clearToolDrawObjects();
     void redrawToolObjects(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
     void setViewBox(const double max[3], const double min[3]);
+    // After setViewBox: the views other than the main one frame these instead (one per view, in
+    // the views' order) when the scene is built next, as an eye position recorded them.
+    void setOtherViewsFraming(const std::vector<Na3DViewEyePosition::ViewFraming>& framings);
     bool fitViewsToBox(double maxX, double minX, double maxY, double minY, double maxZ,
                        double minZ);
     void selectGroupInPanes(Na3DViewFigureGroup* group, bool state);
@@ -470,6 +474,7 @@ private:
 
     bool m_synchronousDrawing = true;
     bool m_viewBoxSet = false;
+    std::vector<Na3DViewEyePosition::ViewFraming> m_pendingFramings;
     double m_viewBoxMax[3] = {20, 20, 20};
     double m_viewBoxMin[3] = {-20, -20, -20};
     bool m_showAxes = true;

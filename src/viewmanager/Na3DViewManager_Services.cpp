@@ -209,8 +209,20 @@ void Na3DViewManager::rebuildScene() {
     if (m_viewBoxSet) {
         const double box[6] = {m_viewBoxMax[0], m_viewBoxMin[0], m_viewBoxMax[1],
                                m_viewBoxMin[1], m_viewBoxMax[2], m_viewBoxMin[2]};
-        for (Na3DView* v : m_views) v->frame->fitToBox(box);
+        Na3DView* main = getMainView();
+        for (size_t i = 0; i < m_views.size(); ++i) {
+            Na3DView* v = m_views[i];
+            if (v != main && i < m_pendingFramings.size()) {
+                const Na3DViewEyePosition::ViewFraming& f = m_pendingFramings[i];
+                if (v->frame->fitToBox(f.box)) {
+                    v->frame->setScaleAndShift(f.scale, f.shiftX, f.shiftY);
+                    continue;
+                }
+            }
+            v->frame->fitToBox(box);
+        }
         m_viewBoxSet = false;
+        m_pendingFramings.clear();
     } else {
         for (Na3DView* v : m_views) v->frame->setAutoFit(false);
         double box[6];
@@ -255,8 +267,14 @@ void Na3DViewManager::setViewBox(const double max[3], const double min[3]) {
         m_viewBoxMin[k] = min[k];
     }
     m_viewBoxSet = true;
+    m_pendingFramings.clear();
     for (Na3DView* v : m_views) v->frame->setScaleAndShift(1.0, 0, 0);
     if (m_document) m_document->m_sceneChanged = true;
+}
+
+void Na3DViewManager::setOtherViewsFraming(
+    const std::vector<Na3DViewEyePosition::ViewFraming>& framings) {
+    if (m_viewBoxSet) m_pendingFramings = framings;
 }
 
 bool Na3DViewManager::fitViewsToBox(double maxX, double minX, double maxY, double minY, double maxZ,

@@ -204,6 +204,7 @@ bool Na3DViewManager::runShowHideCommand(unsigned id) {
             if (!askEyePosition(name, applyOnOpen)) return true;
             auto* eye = new Na3DViewEyePosition(name);
             eye->setFromCamera(*getMainView()->frame->getCamera());
+            for (const Na3DView* v : m_views) eye->addViewFraming(*v->frame->getCamera());
             eye->coordSystemIndex = m_document->m_currentUCS;
             eye->useWhenOpened = applyOnOpen;
             auto* command = new NaAddEyePositionCommand(m_document);

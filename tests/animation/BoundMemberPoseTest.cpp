@@ -4,9 +4,11 @@
 // each of the cylinder's points where the joint's turn about its axis takes its rest position.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
@@ -146,6 +148,20 @@ TEST_P(BoundMemberPose, ACylinderOnARotationJointTurnsExactlyAtEveryFrame) {
         double mx, my, mz, nx, ny, nz;
         scene.mesh->getBoundingBox(mx, my, mz, nx, ny, nz);
         EXPECT_TRUE(std::isfinite(mx) && std::isfinite(nx) && mx > nx) << how;
+        // The box follows the posed points (fitting and culling read it).
+        std::vector<Na3DPoint> now;
+        scene.mesh->getVertices(now);
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (const Na3DPoint& p : now) {
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k)
+                lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+        }
+        const double box[6] = {mx, my, mz, nx, ny, nz};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(box[k], hi[k], 1e-6) << how << " axis " << k;
+            EXPECT_NEAR(box[3 + k], lo[k], 1e-6) << how << " axis " << k;
+        }
     };
 
     // A jump to frame 56, then the drag of the report: 56 to 80, and back to 1.
@@ -200,3 +216,47 @@ TEST_P(BoundMemberPose, ACylinderOnARotationJointTurnsExactlyAtEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndBone, BoundMemberPose, ::testing::Bool());
+
+// Saved and opened again: the bound cylinder read back from the file still turns rigidly at
+// every frame of a slider drag.
+TEST(BoundMemberPoseReopened, TheCylinderReadBackTurnsAtEveryFrame) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bound.vlm"));
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        BoundCylinder scene(s, false, Na3DPoint(0, 20, 0));
+        ASSERT_TRUE(scene.mesh && scene.joint);
+        NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
+        ASSERT_TRUE(s.clickMenu({QStringLiteral("ファイル"), QStringLiteral("名前をつけて保存")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, 10000));
+    }
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    NaAppSession::onNextDialog([&](QDialog* d) { NaAppSession::acceptFileDialog(d, path); });
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("ファイル"), QStringLiteral("開く..")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.document().m_groups.empty(); }, 10000));
+    NaAppSession::settle(200);
+    CTalvixDoc& doc = s.document();
+    Na3DViewTPolyMesh* mesh = nullptr;
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (auto* m = dynamic_cast<Na3DViewTPolyMesh*>(f)) mesh = m;
+    ASSERT_NE(mesh, nullptr);
+    Na3DViewFigureGroup* joint = doc.m_groups.back();
+    ASSERT_TRUE(joint->hasMember(mesh));
+    NaFullAnimationDlg* w = openKeyFrameWindow(s);
+    ASSERT_NE(w, nullptr);
+    w->setFrameCount(100, true);
+    w->goToFrame(1);
+    NaAppSession::settle(50);
+    std::vector<Na3DPoint> rest;
+    mesh->getVertices(rest);
+    const double restValue = joint->m_value1;
+    for (auto [from, to] : {std::pair{1, 56}, std::pair{56, 80}, std::pair{80, 1}}) {
+        dragSlider(w->slider(), from, to);
+        EXPECT_NEAR(w->currentFrame(), to, 1);  // the thumb lands within a pixel
+        const double a = curveValue(*joint, doc.m_animationTime);
+        EXPECT_NEAR(joint->m_value1, a, 1e-6) << to;
+        EXPECT_LT(poseError(mesh, rest, a - restValue), 1e-4) << "frame " << to;
+    }
+}

@@ -4,21 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <vector>
 
 #include "animation/NaWalkThroughHandler.h"
 #include "animation/NaWalkThroughMove.h"
 #include "animation/ui/NaWalkThroughDlg.h"
+#include "app/NaFramePane.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "figures/NaAppSession.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/Na3DTMatrix.h"
+#include "navigation/ui/NaEyePositionsDlg.h"
 #include "view/Na3DView.h"
+#include "viewmanager/Na3DViewManager.h"
 
 namespace {
 
@@ -183,4 +188,87 @@ TEST(WalkThroughSession, DraggingWalksAndRecordedKeysBecomeAPath) {
     s.manager()->endTool();
     EXPECT_EQ(s.document().m_figures.size(), 2u);
     NaWalkThroughDlg::remembered() = NaWalkThroughDlg::Remembered();
+}
+
+// An eye position registered right after walking brings every view back as it was when shown:
+// the walked main view and the other views, which kept their own look-at box while it moved.
+TEST(WalkThroughSession, EyePositionRegisteredAfterWalkingFramesEveryViewAsItWas) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    Na3DViewManager* manager = s.manager();
+    NaAppSession::settle(200);
+
+    // Walk forward and to the side, then close the pane.
+    ASSERT_TRUE(
+        s.clickMenu({QStringLiteral("アニメーション"), QStringLiteral("ウォークスルー...")}));
+    auto* tool = dynamic_cast<NaWalkThroughHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaWalkThroughDlg* dlg = tool->dialog();
+    ASSERT_TRUE(QTest::qWaitFor([dlg] { return dlg->isVisible(); }));
+    Na3DView* main = manager->getMainView();
+    const int w = main->clientWidth(), h = main->clientHeight();
+    const auto walk = [&](QPoint to) {
+        QTest::mousePress(main, Qt::LeftButton, {}, QPoint(w / 2, h / 2));
+        QTest::mouseMove(main, to);
+        QTest::mouseRelease(main, Qt::LeftButton, {}, to);
+        NaAppSession::settle();
+    };
+    walk(QPoint(w / 2, h / 4));
+    QTest::mouseClick(dlg->modeButton(1), Qt::LeftButton);
+    walk(QPoint(w * 3 / 4, h / 3));
+    ASSERT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("閉じる")));
+    NaAppSession::settle();
+
+    // Registered by the menu, its dialog answered with OK.
+    NaAppSession::onNextDialog(
+        [](QDialog* d) { NaAppSession::clickButton(d, QStringLiteral("OK")); });
+    ASSERT_TRUE(
+        s.clickMenu({QStringLiteral("設定"), QStringLiteral("現在の視点位置を登録(&C)...")}));
+    NaAppSession::settle();
+    ASSERT_EQ(s.document().m_eyePositions.size(), 1u);
+
+    struct Framing {
+        double box[6], scale, shiftX, shiftY, angles[3];
+    };
+    const auto framings = [&] {
+        std::vector<Framing> all(manager->viewCount());
+        for (int i = 0; i < manager->viewCount(); ++i) {
+            Na3DView* v = manager->getView(i);
+            v->frame->getViewBox(all[i].box);
+            v->frame->getScaleAndShift(all[i].scale, all[i].shiftX, all[i].shiftY);
+            v->getViewAngles(all[i].angles[0], all[i].angles[1], all[i].angles[2]);
+        }
+        return all;
+    };
+    const std::vector<Framing> registered = framings();
+    // The walk left the main view's box apart from the others'.
+    const int other = manager->getView(0) == main ? 1 : 0;
+    const int walked = other == 0 ? (manager->getView(1) == main ? 1 : -1) : 0;
+    ASSERT_GE(walked, 0);
+    EXPECT_GT(std::fabs(registered[walked].box[0] - registered[other].box[0]), 1.0);
+
+    // The views change: fitted again, the main view turned.
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("表示"), QStringLiteral("フィット")}));
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("表示"), QStringLiteral("正面")}));
+    NaAppSession::settle(200);
+
+    // Shown from the eye-position pane.
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("表示"), QStringLiteral("視点一覧(&C)...")}));
+    auto* pane = s.frame()->toolPane(2)->findChild<NaEyePositionsDlg*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    pane->list()->item(0)->setSelected(true);
+    QTest::mouseClick(pane->button(1345), Qt::LeftButton);
+    NaAppSession::settle(300);
+
+    const std::vector<Framing> shown = framings();
+    for (int i = 0; i < manager->viewCount(); ++i) {
+        const Framing &a = shown[i], &b = registered[i];
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.box[k], b.box[k], 1e-9) << "view " << i;
+        EXPECT_NEAR(a.scale, b.scale, 1e-12) << "view " << i;
+        EXPECT_NEAR(a.shiftX, b.shiftX, 1e-12) << "view " << i;
+        EXPECT_NEAR(a.shiftY, b.shiftY, 1e-12) << "view " << i;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.angles[k], b.angles[k], 1e-9) << "view " << i;
+    }
+    EXPECT_TRUE(main->frame->isPerspective());
 }

@@ -11,8 +11,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/NaColorFrameCtrl.h"
@@ -349,5 +351,67 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
     QImage shot = NaAppSession::grab(frame);
     NaAppSession::saveArtifact(shot, QStringLiteral("shell_main_window_1600.png"));
     // The window layout is saved at close: later sessions find the window as it was.
+    frame->setGeometry(before);
+}
+
+// At 1280 x 800 the history bar shows its newest buttons whole and folds none into an overflow
+// menu; the views keep their place while buttons come; a wider window shows all ten again.
+TEST(Shell, HistoryBarShowsTheNewestButtonsAt1280WithoutMovingTheViews) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    const QRect before = frame->geometry();
+    const QRect screen = frame->screen()->availableGeometry();
+    frame->setGeometry(QRect(screen.topLeft(), QSize(1280, 800)));
+    NaAppSession::settle(200);
+    ASSERT_EQ(frame->width(), 1280);
+    Na3DViewManager* manager = session.manager();
+    const auto viewPlaces = [&] {
+        std::vector<QRect> places;
+        for (int i = 0; i < manager->viewCount(); ++i) {
+            const Na3DView* v = manager->getView(i);
+            places.emplace_back(v->mapTo(frame, QPoint(0, 0)), v->size());
+        }
+        return places;
+    };
+    const std::vector<QRect> places = viewPlaces();
+    QToolBar* history = frame->historyToolBar();
+    const auto overflow = [history] {
+        return history->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+    };
+    // Commands with and without an image; none changes a saved preference.
+    const unsigned ids[] = {33090, 33091, 32824, 32786, 32836, 33105, 33144, 33027, 33104, 33092};
+    for (size_t n = 0; n < std::size(ids); ++n) {
+        EXPECT_EQ(frame->OnCommand(ids[n]), NaCommandRoute::Result::Executed) << ids[n];
+        NaAppSession::settle(100);
+        EXPECT_EQ(viewPlaces(), places) << "after " << ids[n];
+        EXPECT_TRUE(!overflow() || !overflow()->isVisible()) << "after " << ids[n];
+        const QList<QAction*> actions = history->actions();
+        ASSERT_EQ(actions.size(), qsizetype(n + 1));
+        EXPECT_EQ(actions.front()->data().toUInt(), ids[n]);
+        // The shown buttons are the newest ones, each whole inside the bar.
+        int shown = 0;
+        for (QAction* a : actions) {
+            QWidget* button = history->widgetForAction(a);
+            if (!button->isVisible()) continue;
+            EXPECT_EQ(shown, actions.indexOf(a)) << "an older button shown after a left-out one";
+            EXPECT_TRUE(history->rect().contains(button->geometry())) << a->toolTip().toStdString();
+            ++shown;
+        }
+        EXPECT_GE(shown, std::min<int>(int(n) + 1, 5)) << "after " << ids[n];
+    }
+    // The newest button runs its command again.
+    QTest::mouseClick(history->widgetForAction(history->actions().front()), Qt::LeftButton);
+    NaAppSession::settle(100);
+    EXPECT_EQ(history->actions().front()->data().toUInt(), ids[std::size(ids) - 1]);
+    NaAppSession::saveArtifact(NaAppSession::grab(frame),
+                               QStringLiteral("shell_history_bar_1280.png"));
+
+    // Wider: the left-out buttons come back.
+    frame->setGeometry(screen);
+    NaAppSession::settle(200);
+    for (QAction* a : history->actions())
+        EXPECT_TRUE(history->widgetForAction(a)->isVisible()) << a->toolTip().toStdString();
+    EXPECT_TRUE(!overflow() || !overflow()->isVisible());
     frame->setGeometry(before);
 }

@@ -562,6 +562,14 @@ inline void buildRichDocument(CTalvixDoc& doc, bool missingPlugin = true) {
     e1->viewBox[0] = 3.3;
     e1->useWhenOpened = true;
     e1->coordSystemIndex = 2;
+    for (double k : {1.0, -2.5}) {
+        Na3DViewEyePosition::ViewFraming f;
+        for (double& v : f.box) v *= k;
+        f.scale = 0.3 * k;
+        f.shiftX = 0.25 * k;
+        f.shiftY = -0.125;
+        e1->viewFramings.push_back(f);
+    }
     auto* e2 = new Na3DViewEyePosition(L"上");
     doc.m_eyePositions = {e1, e2};
     doc.m_memo = L"メモ";
@@ -672,6 +680,14 @@ inline void expectSameDocument(CTalvixDoc& got, CTalvixDoc& want) {
         for (int k = 0; k < 6; ++k) EXPECT_EQ(a.viewBox[k], f32(b.viewBox[k]));
         EXPECT_EQ(a.useWhenOpened, b.useWhenOpened);
         EXPECT_EQ(a.coordSystemIndex, b.coordSystemIndex);
+        ASSERT_EQ(a.viewFramings.size(), b.viewFramings.size());
+        for (size_t v = 0; v < a.viewFramings.size(); ++v) {
+            const Na3DViewEyePosition::ViewFraming &p = a.viewFramings[v], &q = b.viewFramings[v];
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(p.box[k], f32(q.box[k]));
+            EXPECT_EQ(p.scale, f32(q.scale));
+            EXPECT_EQ(p.shiftX, f32(q.shiftX));
+            EXPECT_EQ(p.shiftY, f32(q.shiftY));
+        }
     }
     ASSERT_EQ(got.m_figures.size(), want.m_figures.size());
     for (size_t i = 0; i < got.m_figures.size(); ++i)

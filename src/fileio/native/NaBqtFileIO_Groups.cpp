@@ -253,6 +253,16 @@ void NaBqtFileIO::writeEyePositions(const std::vector<Na3DViewEyePosition*>& eye
         if (e->useWhenOpened) putBoolChunk(NaTag::EyeUseWhenOpened, true);
         if (e->coordSystemIndex != 0)
             putIntChunk(NaTag::EyeCoordSystem, static_cast<uint32_t>(e->coordSystemIndex));
+        if (!e->viewFramings.empty()) {
+            beginChunk(NaTag::EyeViewFramings);
+            for (const Na3DViewEyePosition::ViewFraming& f : e->viewFramings) {
+                for (double v : f.box) putFloat(v);
+                putFloat(f.scale);
+                putFloat(f.shiftX);
+                putFloat(f.shiftY);
+            }
+            endChunk();
+        }
         endChunk();
     }
     endChunk();
@@ -271,7 +281,7 @@ void NaBqtFileIO::readEyePositions() {
         enterChunk();
         uint16_t child;
         while (nextChild(child)) {
-            if (child < NaTag::EyeName || child > NaTag::EyeCoordSystem) {
+            if (child < NaTag::EyeName || child > NaTag::EyeViewFramings) {
                 skipChunk();
                 continue;
             }
@@ -298,6 +308,19 @@ void NaBqtFileIO::readEyePositions() {
                     // Kept as the file numbers it until the file's systems are known.
                     const uint32_t index = u32();
                     eye->coordSystemIndex = index > 0x7FFFFFFF ? -1 : static_cast<int>(index);
+                    break;
+                }
+                case NaTag::EyeViewFramings: {
+                    const uint64_t count = left() / 36;
+                    requireItems(count, 36);
+                    for (uint64_t i = 0; i < count; ++i) {
+                        Na3DViewEyePosition::ViewFraming f;
+                        for (double& v : f.box) v = f32();
+                        f.scale = f32();
+                        f.shiftX = f32();
+                        f.shiftY = f32();
+                        eye->viewFramings.push_back(f);
+                    }
                     break;
                 }
                 default: break;

@@ -164,6 +164,9 @@ inline constexpr uint16_t EyeShift = 0xA140;
 inline constexpr uint16_t EyeViewBox = 0xA150;
 inline constexpr uint16_t EyeUseWhenOpened = 0xA160;
 inline constexpr uint16_t EyeCoordSystem = 0xA168;
+// Per view: its box (6), zoom and the two shifts, float32 each. Readers that do not know the tag
+// skip it, and every view then frames the position's own box.
+inline constexpr uint16_t EyeViewFramings = 0xA170;
 
 // Common fields of figure records.
 inline constexpr uint16_t MaterialNumber = 0x5010;
