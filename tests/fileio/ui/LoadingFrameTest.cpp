@@ -225,6 +225,7 @@ TEST(LoadingFrame, AnOpenWhoseFiguresCannotJoinLeavesTheDocumentAsItWas) {
     for (const auto& c : cases) {
         const std::string name = c.path.toStdString() + " #" + std::to_string(c.failingFigure);
         CTalvixDoc doc;
+        doc.m_voxelSize = 0.25f;
         Na3DViewMaterial* blue = doc.GetMaterialByColor(0x0000FF, true, false);
         auto* ball = new Na3DViewMetaBall;
         ball->setGeometry(new NaMetaBallFigure(1, 2, 0.5, Na3DPoint(0, 0, 0), 0, 0, 0, ball));
