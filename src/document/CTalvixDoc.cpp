@@ -1,5 +1,6 @@
 #include "document/CTalvixDoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -242,6 +243,27 @@ NaOpenGLFrame_DrawObject* CTalvixDoc::GetImplicitSurfaceDrawObject(int mode) {
 // ---- clearing and opening ---------------------------------------------------------------------
 
 void CTalvixDoc::ClearContents() {
+    HeldContents dropped;
+    TakeContents(dropped);
+    DropContents(dropped);
+}
+
+namespace {
+
+template <typename T>
+void takeFrom(std::vector<T*>& list, std::vector<T*>& into, size_t keep) {
+    if (keep == 0) {
+        into.swap(list);
+        list.clear();
+        return;
+    }
+    into.assign(list.begin() + static_cast<long>(std::min(keep, list.size())), list.end());
+    list.resize(std::min(keep, list.size()));
+}
+
+}  // namespace
+
+void CTalvixDoc::TakeContents(HeldContents& aside) {
     if (m_viewHooks) {
         m_viewHooks->endTool();
         m_sceneChanged = true;
@@ -251,47 +273,46 @@ void CTalvixDoc::ClearContents() {
     }
     m_sceneChanged = true;
     DeferImplicitSurfaceUpdate();
+    aside.modified = m_modified;
 
-    for (auto* c : m_history) delete c;
-    m_history.clear();
+    takeFrom(m_history, aside.history, 0);
+    aside.historyIndex = m_historyIndex;
     m_historyIndex = -1;
-    if (m_historyBar) m_historyBar->removeEntriesAfter(0);
 
-    for (auto* p : m_parts) delete p;
-    m_parts.clear();
-    for (auto* f : m_figures) delete f;
-    m_figures.clear();
-    // Groups after every figure: a joint figure tells its node it is gone as it goes.
-    for (auto* g : m_groups) delete g;
-    m_groups.clear();
+    takeFrom(m_parts, aside.parts, 0);
+    takeFrom(m_figures, aside.figures, 0);
+    takeFrom(m_groups, aside.groups, 0);
+    aside.targetGroup = m_targetGroup;
     m_targetGroup = nullptr;
-    // The polygoniser goes with the figures whose factors it held.
-    if (m_implicitHost) m_implicitHost->clear();
+    // The surface goes aside whole with the figures whose factors it holds; figures added now
+    // make a host of their own.
+    aside.implicitHost = m_implicitHost;
+    m_implicitHost = nullptr;
 
-    for (size_t i = 1; i < m_materials.size(); ++i) delete m_materials[i];
-    m_materials.resize(1);
+    takeFrom(m_materials, aside.materials, 1);
     m_materialNames.clear();
     m_materialNames.emplace(m_materials[0]->m_name, m_materials[0]);
 
-    deleteTextures();
+    takeFrom(m_textures, aside.textures, 0);
 
-    delete m_backgroundImage;
+    aside.backgroundImage = m_backgroundImage;
     m_backgroundImage = nullptr;
-    delete m_skyImage;
+    aside.skyImage = m_skyImage;
     m_skyImage = nullptr;
     if (m_viewHooks) {
         m_viewHooks->updateBackgroundImages();
         m_viewHooks->updateSkyImages();
     }
 
-    for (auto* e : m_eyePositions) delete e;
-    m_eyePositions.clear();
+    takeFrom(m_eyePositions, aside.eyePositions, 0);
 
+    aside.currentUserCoordSystem = m_currentUCS;
     SetCurrentUserCoordSystem(0, true);
-    for (size_t i = 1; i < m_userCoordSystems.size(); ++i) delete m_userCoordSystems[i];
-    m_userCoordSystems.resize(1);
+    takeFrom(m_userCoordSystems, aside.userCoordSystems, 1);
 
+    aside.memo.swap(m_memo);
     m_memo.clear();
+    aside.animationTime = m_animationTime;
     m_animationTime = 0.0f;
 
     FlushImplicitSurfaceUpdate();
@@ -304,6 +325,87 @@ void CTalvixDoc::ClearContents() {
         m_viewHooks->redrawViews(0);
     }
     m_modified = true;
+}
+
+void CTalvixDoc::RestoreContents(HeldContents& aside) {
+    // What came in since goes first, with its history.
+    HeldContents present;
+    TakeContents(present);
+    DropContents(present);
+
+    if (m_viewHooks) m_viewHooks->beginUpdate();
+    auto putBack = [](auto& from, auto& to) {
+        to.insert(to.end(), from.begin(), from.end());
+        from.clear();
+    };
+    putBack(aside.history, m_history);
+    m_historyIndex = aside.historyIndex;
+    putBack(aside.parts, m_parts);
+    putBack(aside.figures, m_figures);
+    putBack(aside.groups, m_groups);
+    m_targetGroup = aside.targetGroup;
+    aside.targetGroup = nullptr;
+    delete m_implicitHost;
+    m_implicitHost = aside.implicitHost;
+    aside.implicitHost = nullptr;
+    putBack(aside.materials, m_materials);
+    m_materialNames.clear();
+    for (Na3DViewMaterial* m : m_materials) m_materialNames.emplace(m->m_name, m);
+    putBack(aside.textures, m_textures);
+    m_backgroundImage = aside.backgroundImage;
+    aside.backgroundImage = nullptr;
+    m_skyImage = aside.skyImage;
+    aside.skyImage = nullptr;
+    putBack(aside.eyePositions, m_eyePositions);
+    putBack(aside.userCoordSystems, m_userCoordSystems);
+    SetCurrentUserCoordSystem(aside.currentUserCoordSystem, true);
+    m_memo.swap(aside.memo);
+    m_animationTime = aside.animationTime;
+
+    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
+    m_ucsListChanged = true;
+    m_materialToSelect = nullptr;
+    if (m_viewHooks) {
+        m_viewHooks->updateBackgroundImages();
+        m_viewHooks->updateSkyImages();
+        m_viewHooks->endUpdate();
+        m_viewHooks->redrawViews(0);
+    }
+    updateHistoryControls();
+    m_modified = aside.modified;
+}
+
+void CTalvixDoc::DropContents(HeldContents& aside) {
+    if (m_historyBar && !aside.history.empty()) m_historyBar->removeEntriesAfter(0);
+    HeldContents gone;
+    std::swap(gone.history, aside.history);
+    std::swap(gone.parts, aside.parts);
+    std::swap(gone.figures, aside.figures);
+    std::swap(gone.groups, aside.groups);
+    std::swap(gone.implicitHost, aside.implicitHost);
+    std::swap(gone.materials, aside.materials);
+    std::swap(gone.textures, aside.textures);
+    std::swap(gone.backgroundImage, aside.backgroundImage);
+    std::swap(gone.skyImage, aside.skyImage);
+    std::swap(gone.eyePositions, aside.eyePositions);
+    std::swap(gone.userCoordSystems, aside.userCoordSystems);
+    aside.targetGroup = nullptr;
+}
+
+CTalvixDoc::HeldContents::~HeldContents() {
+    for (auto* c : history) delete c;
+    for (auto* p : parts) delete p;
+    for (auto* f : figures) delete f;
+    // Groups after every figure: a joint figure tells its node it is gone as it goes.
+    for (auto* g : groups) delete g;
+    // The polygoniser goes with the figures whose factors it held.
+    delete implicitHost;
+    for (auto* m : materials) delete m;
+    for (NaOpenGLTexture* t : textures) CTalvixDoc::deleteTexture(t);
+    delete backgroundImage;
+    delete skyImage;
+    for (auto* e : eyePositions) delete e;
+    for (auto* u : userCoordSystems) delete u;
 }
 
 bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& reader,

@@ -67,6 +67,41 @@ public:
     bool MakeUniqueName(std::wstring& name) const;
     // Empties the document down to material 0 and "World".
     void ClearContents();
+    // The contents ClearContents drops, held aside: an open takes the document's contents out
+    // before the file's go in, and puts them back when the file's cannot be taken in (memory
+    // running out while its figures join). Whatever the holder still holds when it goes is
+    // deleted, in the order ClearContents deletes it.
+    struct HeldContents {
+        HeldContents() = default;
+        HeldContents(const HeldContents&) = delete;
+        HeldContents& operator=(const HeldContents&) = delete;
+        ~HeldContents();
+
+        std::vector<NaCommandBase*> history;
+        int historyIndex = -1;
+        std::vector<Na3DViewFigureBlock*> parts;
+        std::vector<Na3DViewFigureBase*> figures;
+        std::vector<Na3DViewFigureGroup*> groups;
+        Na3DViewFigureGroup* targetGroup = nullptr;
+        NaImplicitSurfaceHost* implicitHost = nullptr;  // with the figures' surface as it was
+        std::vector<Na3DViewMaterial*> materials;       // all but material 0, which stays
+        std::vector<NaOpenGLTexture*> textures;
+        NaBmp* backgroundImage = nullptr;
+        NaBmp* skyImage = nullptr;
+        std::vector<Na3DViewEyePosition*> eyePositions;
+        std::vector<Na3DViewUserCoordSystemData*> userCoordSystems;  // all but "World"
+        int currentUserCoordSystem = 0;
+        std::wstring memo;
+        float animationTime = 0.0f;
+        bool modified = false;
+    };
+    // Leaves the document as ClearContents does, with what it dropped in `aside` (empty before).
+    void TakeContents(HeldContents& aside);
+    // Clears what the document holds now and puts `aside` back in; the modified flag, the
+    // current coordinate system and the undo history are as they were before TakeContents.
+    void RestoreContents(HeldContents& aside);
+    // Deletes what `aside` holds; the history bar forgets the entries of its history.
+    void DropContents(HeldContents& aside);
     // Opens `path` into this document through `reader`, which replaces the contents only once
     // the whole file has been read. Returns false when the user refuses to discard the figures
     // or when the read fails; the document is unchanged in both cases. `askToDiscard` false: the

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "mesh/NaTagListSupport.h"
+#include "platform/NaLargePages.h"
 
 class NaTSForCutting_TAddedDataForCut;
 // Defined in NaTSForCutting_TAddedDataForCut.h; unlock reads the erase flag through it.
@@ -578,12 +580,21 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     // or rejects its triangle), so the sides are found by their pair of point indices: each side
     // is listed once, under the lower index, in one array cut into one run per point and sized
     // by a first count of the edges.
-    // A link also keeps what the join test asks of its side (the index of the side's start
-    // point, or -1 once the side has two triangles), so that joining reads no tag.
+    // A link is 8 bytes: the higher index, and the side's number in the side list with what the
+    // join test asks of it (whether the side starts at the lower index, and whether it has its
+    // two triangles already), so that joining reads no tag. The array holds one entry per edge
+    // of every triangle, far more than the sides: only the first linkCount entries of a run are
+    // ever read, each after it is written, so it is left unfilled.
     struct Link {
         int other;
-        int start;
-        SideTag* side;
+        uint32_t side;  // side number << 2 | kShared | kFromLower
+    };
+    constexpr uint32_t kFromLower = 1, kShared = 2;
+    // The side numbers must fit in the link; a solid that large could not be held anyway.
+    if (i0.size() > (size_t{1} << 29)) throw std::length_error("too many triangles");
+    // Every array below is written once through; large ones are taken in large pages.
+    auto advise = [](const auto* data, size_t count) {
+        naAdviseLargePages(data, count * sizeof(*data));
     };
     std::vector<int> first(points.size() + 1, 0);
     for (size_t i = 0; i < i0.size(); ++i) {
@@ -592,9 +603,9 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
     }
     for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
-    // Only the first linkCount entries of a run are ever read, each after it is written, so the
-    // array (one entry per edge of every triangle, far more than the sides) is left unfilled.
-    std::unique_ptr<Link[]> links(new Link[static_cast<size_t>(first[points.size()])]);
+    const size_t edges = static_cast<size_t>(first[points.size()]);
+    std::unique_ptr<Link[]> links(new Link[edges]);
+    advise(links.get(), edges);
     std::vector<int> linkCount(points.size(), 0);
     auto sideBetween = [&](int a, int b) -> Link* {
         const size_t lo = static_cast<size_t>(std::min(a, b));
@@ -608,9 +619,14 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::vector<char> incident(points.size(), 0);
 
     m_points.reserve(points.size());
+    advise(m_points.data(), points.size());
     for (size_t i = 0; i < points.size(); ++i) newPoint(points[i]);
     m_triangles.reserve(i0.size());
-    m_sides.reserve(i0.size() * 3 / 2 + 16);
+    advise(m_triangles.data(), i0.size());
+    // At most one side per edge (about half as many on a closed surface): room for all of them
+    // spares a copy of the list at any border, and pages of it never written cost nothing.
+    m_sides.reserve(edges);
+    advise(m_sides.data(), edges);
     accepted.clear();
     accepted.reserve(i0.size());
     for (size_t i = 0; i < i0.size(); ++i) {
@@ -619,34 +635,39 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
             accepted.push_back(false);
             continue;
         }
-        PointTag* P[3] = {m_points[static_cast<size_t>(idx[0])],
-                          m_points[static_cast<size_t>(idx[1])],
-                          m_points[static_cast<size_t>(idx[2])]};
         Link* found[3] = {nullptr, nullptr, nullptr};
         bool ok = true;
         for (int j = 0; j < 3 && ok; ++j) {
             found[j] = sideBetween(idx[j], idx[(j + 1) % 3]);
-            if (found[j] && (found[j]->start < 0 || found[j]->start == idx[j])) ok = false;
+            // A side already shared, or one that runs the same way as this edge.
+            if (found[j] && ((found[j]->side & kShared) ||
+                             ((found[j]->side & kFromLower) != 0) == (idx[j] < idx[(j + 1) % 3])))
+                ok = false;
         }
         if (!ok) {
             accepted.push_back(false);
             continue;
         }
         accepted.push_back(true);
+        PointTag* P[3] = {m_points[static_cast<size_t>(idx[0])],
+                          m_points[static_cast<size_t>(idx[1])],
+                          m_points[static_cast<size_t>(idx[2])]};
         TriangleTag* t = make<TriangleTag>(values[i]);
         for (int k = 0; k < 3; ++k) {
             SideTag* edge;
             if (found[k]) {
                 // A side found is one earlier triangle's, running the other way.
-                edge = found[k]->side;
+                edge = m_sides[found[k]->side >> 2];
                 edge->secondTriangle = t;
-                found[k]->start = -1;
+                found[k]->side |= kShared;
             } else {
-                edge = newSide(P[k], P[(k + 1) % 3]);
-                edge->firstTriangle = t;
                 const int a = idx[k], b = idx[(k + 1) % 3];
                 const size_t lo = static_cast<size_t>(std::min(a, b));
-                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {std::max(a, b), a, edge};
+                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {
+                    std::max(a, b),
+                    static_cast<uint32_t>(m_sides.size()) << 2 | (a < b ? kFromLower : 0)};
+                edge = newSide(P[k], P[(k + 1) % 3]);
+                edge->firstTriangle = t;
             }
             if (!incident[static_cast<size_t>(idx[k])]) {
                 incident[static_cast<size_t>(idx[k])] = 1;
@@ -656,15 +677,17 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
         }
         m_triangles.push_back(t);
     }
-    std::vector<PointTag*> used;
-    used.reserve(m_points.size());
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        if (incident[i])
-            used.push_back(m_points[i]);
-        else
-            delete m_points[i];
+    // Unused points go; in the common case there are none and the list stays as it is.
+    if (std::find(incident.begin(), incident.end(), 0) != incident.end()) {
+        size_t k = 0;
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            if (incident[i])
+                m_points[k++] = m_points[i];
+            else
+                delete m_points[i];
+        }
+        m_points.resize(k);
     }
-    m_points.swap(used);
     recalcBoundingBox();
     m_locked = true;
     return true;

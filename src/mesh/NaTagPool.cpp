@@ -1,6 +1,9 @@
 #include "mesh/NaTagPool.h"
 
+#include <algorithm>
 #include <new>
+
+#include "platform/NaLargePages.h"
 
 // Under AddressSanitizer a block is poisoned while it is not handed out, so that a use after
 // delete or a second delete of a pooled object is reported as it would be for plain new.
@@ -68,28 +71,30 @@ void NaTagPool::deallocateUnlocked(void* block) noexcept {
 
 void* NaTagPool::newChunk(std::size_t pages) {
     m_chunks.reserve(m_chunks.size() + 1);
-    void* chunk = ::operator new(pages * kPageSize, std::align_val_t(kPageSize));
-    m_chunks.push_back({chunk, pages});
+    const std::size_t bytes = pages * kPageSize;
+    void* chunk = bytes >= kNaLargePage ? naAllocateLargePages(bytes) : nullptr;
+    const bool large = chunk != nullptr;
+    if (!large) chunk = ::operator new(bytes, std::align_val_t(kPageSize));
+    m_chunks.push_back({chunk, pages, large});
     m_reserved += pages * kPageSize;
     return chunk;
 }
 
 char* NaTagPool::newPage(std::uint32_t sizeClass) {
     if (m_nextPage == m_chunkEnd) {
-        std::size_t pages = kMaxChunkPages;
-        void* chunk;
+        Chunk chunk{};
         if (!m_ready.empty()) {
             chunk = m_ready.back();
             m_ready.pop_back();
         } else {
             // Chunks double up to a limit, so that a small solid holds little and a large one
             // makes few calls to the system allocator.
-            pages = m_nextChunkPages;
+            chunk.pages = m_nextChunkPages;
             if (m_nextChunkPages < kMaxChunkPages) m_nextChunkPages *= 2;
-            chunk = newChunk(pages);
+            chunk.memory = newChunk(chunk.pages);
         }
-        m_nextPage = static_cast<char*>(chunk);
-        m_chunkEnd = m_nextPage + pages * kPageSize;
+        m_nextPage = static_cast<char*>(chunk.memory);
+        m_chunkEnd = m_nextPage + chunk.pages * kPageSize;
     }
     char* page = m_nextPage;
     m_nextPage += kPageSize;
@@ -101,22 +106,27 @@ char* NaTagPool::newPage(std::uint32_t sizeClass) {
 }
 
 void NaTagPool::reserve(std::size_t pages) {
-    const std::size_t inCurrent = static_cast<std::size_t>(m_chunkEnd - m_nextPage) / kPageSize;
-    std::size_t have = inCurrent + m_ready.size() * kMaxChunkPages;
+    std::size_t have = static_cast<std::size_t>(m_chunkEnd - m_nextPage) / kPageSize;
+    for (const Chunk& c : m_ready) have += c.pages;
     m_ready.reserve(m_ready.size() + (pages > have ? pages - have : 0) / kMaxChunkPages + 1);
-    for (; have < pages; have += kMaxChunkPages) {
-        char* chunk = static_cast<char*>(newChunk(kMaxChunkPages));
+    while (have < pages) {
+        // Whole large chunks while the need lasts, then one of what is left.
+        const std::size_t n = std::min(pages - have, kMaxChunkPages);
+        char* chunk = static_cast<char*>(newChunk(n));
         // One write per page of the system brings the memory in here.
-        for (std::size_t offset = 0; offset < kMaxChunkPages * kPageSize; offset += 4096)
-            chunk[offset] = 0;
-        m_ready.push_back(chunk);
+        for (std::size_t offset = 0; offset < n * kPageSize; offset += 4096) chunk[offset] = 0;
+        m_ready.push_back({chunk, n, false});
+        have += n;
     }
 }
 
 void NaTagPool::release() noexcept {
     for (const Chunk& c : m_chunks) {
         NA_POOL_UNPOISON(c.memory, c.pages * kPageSize);
-        ::operator delete(c.memory, std::align_val_t(kPageSize));
+        if (c.large)
+            naFreeLargePages(c.memory, c.pages * kPageSize);
+        else
+            ::operator delete(c.memory, std::align_val_t(kPageSize));
     }
     m_chunks.clear();
     m_chunks.shrink_to_fit();

@@ -13,7 +13,10 @@
 //
 // Blocks are carved from 1 KiB pages, each headed by the pool that owns it and the block size,
 // so any block can be given back without knowing its pool (ownerOf). Blocks never straddle a
-// page. Sizes up to kMaxBlock bytes, in steps of 16.
+// page. Sizes up to kMaxBlock bytes, in steps of 16. Pages come in chunks that double from two
+// pages up to 2 MiB; the 2 MiB chunks of a large structure are taken as whole large pages of the
+// system where it has them (NaLargePages.h), which spares a trap into the system for every
+// 4 KiB of a solid being built.
 //
 // A pool is used by one thread at a time (the thread working on its solid). The shared pool
 // serves blocks made outside any solid and takes a lock for every call.
@@ -78,7 +81,7 @@ public:
 
 private:
     static constexpr std::size_t kClasses = kMaxBlock / 16;
-    static constexpr std::size_t kMaxChunkPages = 64;
+    static constexpr std::size_t kMaxChunkPages = 2048;  // 2 MiB
 
     struct PageHeader {
         NaTagPool* owner;
@@ -107,12 +110,13 @@ private:
     struct Chunk {
         void* memory;
         std::size_t pages;
+        bool large;  // from naAllocateLargePages
     };
     void* newChunk(std::size_t pages);
 
     SizeClass m_classes[kClasses];
     std::vector<Chunk> m_chunks;  // runs of pages, each aligned to the page size
-    std::vector<void*> m_ready;   // reserved chunks of kMaxChunkPages pages, not yet begun
+    std::vector<Chunk> m_ready;   // reserved chunks (also listed in m_chunks), not yet begun
     char* m_nextPage = nullptr;   // next unused page of the current chunk
     char* m_chunkEnd = nullptr;   // end of the current chunk
     std::size_t m_nextChunkPages = 2;

@@ -8,6 +8,7 @@
 #include "fileio/native/NaFigureRecords.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaTPolyMesh.h"
+#include "platform/NaLargePages.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ Na3DViewFigureBase* readMesh(NaFigureReadState& st) {
                 io.requireItems(n, 20);
                 points.clear();
                 points.reserve(n);
+                naAdviseLargePages(points.data(), n * sizeof(Na3DPoint));
                 for (uint32_t i = 0; i < n; ++i) {
                     // The entry's tag and size are taken as they come: one typed point follows.
                     io.u16();
@@ -160,10 +162,15 @@ Na3DViewFigureBase* readMesh(NaFigureReadState& st) {
                 io.enterChunk();
                 const uint32_t n = io.u32();
                 io.requireItems(n, 18);
-                i0.assign(n, 0);
-                i1.assign(n, 0);
-                i2.assign(n, 0);
-                subMaterials.assign(n, nullptr);
+                for (std::vector<int>* list : {&i0, &i1, &i2}) {
+                    list->clear();
+                    list->reserve(n);
+                    naAdviseLargePages(list->data(), n * sizeof(int));
+                    list->resize(n);
+                }
+                // Made at the first sub-material: most meshes have none.
+                subMaterials.clear();
+                if (subMaterialSeen) subMaterials.assign(n, nullptr);
                 for (auto& list : lists.channels)
                     if (list) {
                         for (NaTriangleTexCoords* r : *list) delete r;
@@ -202,6 +209,7 @@ Na3DViewFigureBase* readMesh(NaFigureReadState& st) {
                                 io.enterChunk();
                                 const uint32_t number = io.u32();
                                 io.leaveChunk();
+                                if (subMaterials.empty()) subMaterials.assign(n, nullptr);
                                 subMaterials[t] = number ? io.materialByNumber(number) : nullptr;
                                 subMaterialSeen = true;
                             } else {
@@ -239,7 +247,7 @@ Na3DViewFigureBase* readMesh(NaFigureReadState& st) {
         };
         for (auto& list : lists.channels)
             if (list) compact(*list, [](NaTriangleTexCoords* r) { delete r; });
-        compact(subMaterials, [](Na3DViewMaterial*) {});
+        if (subMaterialSeen) compact(subMaterials, [](Na3DViewMaterial*) {});
     }
     auto figure = std::make_unique<Na3DViewTPolyMesh>();
     figure->m_drawingMethod = static_cast<int>(method);

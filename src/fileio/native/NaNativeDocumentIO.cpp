@@ -1,6 +1,7 @@
 #include "fileio/native/NaNativeDocumentIO.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "document/CTalvixDoc.h"
@@ -108,11 +109,25 @@ void moveAll(std::vector<T*>& from, std::vector<T*>& to) {
 
 }  // namespace
 
+namespace {
+
+std::function<void(size_t)>& figureAddProbe() {
+    static std::function<void(size_t)> probe;
+    return probe;
+}
+
+}  // namespace
+
+void naSetFigureAddProbe(std::function<void(size_t)> probe) {
+    figureAddProbe() = std::move(probe);
+}
+
 bool naAddFiguresToDocument(CTalvixDoc& doc, const std::vector<Na3DViewFigureBase*>& figures) {
     size_t added = 0;
     try {
         doc.m_figures.reserve(doc.m_figures.size() + figures.size());
         for (Na3DViewFigureBase* f : figures) {
+            if (figureAddProbe()) figureAddProbe()(added);
             doc.m_figures.push_back(f);
             ++added;
             f->onAdded(&doc);
@@ -138,16 +153,31 @@ bool naAddFiguresToDocument(CTalvixDoc& doc, const std::vector<Na3DViewFigureBas
     return false;
 }
 
-bool naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
-    doc.ClearContents();
+namespace {
+
+// The document-level settings an open sets, back as `s` holds them.
+void restoreDocumentSettings(CTalvixDoc& doc, const NaNativeSettings& s) {
+    doc.m_voxelSize = s.voxelSize;
+    doc.m_backgroundFitAspect = s.backgroundFit;
+    doc.m_backgroundInterpolate = s.backgroundInterpolate;
+    doc.m_skyShow = s.skyShow;
+    doc.m_skyInterpolate = s.skyInterpolate;
+    doc.m_skyStart = s.skyStart;
+    doc.m_skyCount = s.skyCount;
+    doc.m_savePreview = s.savePreview;
+}
+
+// Everything of the open after the document's own contents went aside; false when the figures
+// could not be added.
+bool takeIn(CTalvixDoc& doc, NaNativeReadTarget& t, Na3DViewMaterial*& heldDefault) {
     NaNativeSettings& s = t.settings;
 
-    // The file's default material (or a fresh one) becomes material 0. Nothing refers to the
-    // present material 0 any more once the contents are cleared.
+    // The file's default material (or a fresh one) becomes material 0; the present one is held
+    // with the rest of the contents.
     Na3DViewMaterial* def = t.defaultMaterial;
     t.materials.erase(std::remove(t.materials.begin(), t.materials.end(), def), t.materials.end());
     if (def) {
-        delete doc.m_materials.front();
+        heldDefault = doc.m_materials.front();
         doc.m_materials.front() = def;
         t.defaultMaterial = nullptr;
     }
@@ -184,6 +214,39 @@ bool naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     // The pose the file was saved in; the change is not one the user can undo.
     if (t.animationTimePresent && s.animationTime != doc.m_animationTime)
         delete doc.SetAnimationTime(s.animationTime);
+    return true;
+}
+
+}  // namespace
+
+bool naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
+    NaNativeSettings before;
+    naTakeDocumentSettings(doc, before);
+    // The present contents wait aside until the file's are in: memory running out while the
+    // figures join (a large metaball surface) must not cost the user the open document.
+    CTalvixDoc::HeldContents aside;
+    doc.TakeContents(aside);
+    Na3DViewMaterial* heldDefault = nullptr;
+    bool done = false;
+    try {
+        done = takeIn(doc, t, heldDefault);
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done) {
+        // The file's figures first: they refer to its groups and materials in the document.
+        t.discard();
+        t.defaultMaterial = nullptr;
+        if (heldDefault) {
+            delete doc.m_materials.front();
+            doc.m_materials.front() = heldDefault;
+        }
+        doc.RestoreContents(aside);
+        restoreDocumentSettings(doc, before);
+        return false;
+    }
+    doc.DropContents(aside);
+    delete heldDefault;
     doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
     doc.m_materialsChanged = doc.m_ucsListChanged = true;
     doc.m_materialToSelect = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,16 @@ NaNativeReadResult naReadNativeFile(const std::wstring& path, NaNativeReadTarget
 // figure added here leaves the list again (told so), the surface is rebuilt from what remains,
 // the figures stay the caller's and the result is false. True when all were added.
 bool naAddFiguresToDocument(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures);
+// For tests: called with each figure's place in the list before it joins the document; what it
+// throws fails the addition as a want of memory would. An empty function removes it.
+void naSetFigureAddProbe(std::function<void(size_t)> probe);
 
 // On the user-interface thread after a successful read, inside the views' update bracket:
-// Open: the document's contents become the file's (ClearContents first) with the document-level
-// settings it carried; the views' and render settings stay in `target.settings` for the caller.
-// False when the figures could not be added (naAddFiguresToDocument): they stay in `target`, the
-// document holds the file's other items, and the caller empties it.
+// Open: the document's contents become the file's (as after ClearContents) with the document-
+// level settings it carried; the views' and render settings stay in `target.settings` for the
+// caller. False when the file's contents could not be taken in (its figures could not be added,
+// memory ran out): what the file brought is dropped, `target` is emptied, and the document holds
+// its own contents again, with its settings, history and modified flag as they were.
 bool naCommitOpen(CTalvixDoc& document, NaNativeReadTarget& target);
 // Merge: the file's items go after the document's; its figures into the document's list, or
 // into `figures` when given (paste and import place them first). False when the figures could

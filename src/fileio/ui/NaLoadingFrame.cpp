@@ -288,17 +288,23 @@ bool commitInsert(CTalvixDoc& document, LoadedFile& file,
 }
 
 // Open: the document's contents become the file's. False when they could not be taken in (the
-// figures could not be added); the document is then left empty.
+// figures could not be added, memory ran out); the document then holds its own contents again,
+// as they were.
 bool commitOpen(CTalvixDoc& document, LoadedFile& file) {
     Na3DViewManager* manager = managerOf(document);
     if (manager) manager->beginUpdate();
     bool done = false;
+    // The exchange formats' contents go in after the document's own went aside here; the native
+    // commit holds them aside itself.
+    CTalvixDoc::HeldContents aside;
+    bool held = false;
     try {
         if (file.native()) {
             done = naCommitOpen(document, file.target);
             if (done) NaNativeFormat::applyOpenedSettings(manager, file.target.settings);
         } else {
-            document.ClearContents();
+            document.TakeContents(aside);
+            held = true;
             done = commitInsert(document, file, nullptr);
         }
     } catch (const std::exception&) {
@@ -308,7 +314,9 @@ bool commitOpen(CTalvixDoc& document, LoadedFile& file) {
         // Figures first: they refer to the groups and materials the document holds.
         file.target.discard();
         file.dropFigures();
-        document.ClearContents();
+        if (held) document.RestoreContents(aside);
+    } else if (held) {
+        document.DropContents(aside);
     }
     document.RecountFigureTypes();
     if (manager) {

@@ -15,6 +15,7 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaCommandBase.h"
+#include "document/NaCommandComposite.h"
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "fileio/exchange/DxfTestSupport.h"
@@ -26,6 +27,7 @@
 #include "fileio/ui/NaReadArcSetupDlg.h"
 #include "fileio/exchange/Na3dsWriter.h"
 #include "fileio/exchange/NaIgesReader.h"
+#include "fileio/native/NaNativeDocumentIO.h"
 #include "figures/metaball/Na3DViewMetaBall.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "implicit/Na3DVImplicitWarp.h"
@@ -180,6 +182,91 @@ TEST(LoadingFrame, AFailedOpenOfAnyFormatLeavesTheDocumentAsItWas) {
         EXPECT_EQ(doc.m_figures.size(), 1u) << c.name;
         EXPECT_EQ(doc.m_materials.size(), 2u) << c.name;
         EXPECT_TRUE(doc.m_history.empty()) << c.name;
+    }
+}
+
+namespace {
+
+// Adding the figure at place `n` of a list to a document fails as a want of memory would.
+struct FailingAdd {
+    explicit FailingAdd(size_t n) {
+        naSetFigureAddProbe([n](size_t i) {
+            if (i == n) throw std::bad_alloc();
+        });
+    }
+    ~FailingAdd() { naSetFigureAddProbe({}); }
+};
+
+}  // namespace
+
+// A file that was read whole but whose figures cannot all join the document (memory runs out
+// while a metaball surface is built): the open used to empty the document before the figures
+// went in, so the user was left with nothing. Now the document's own contents wait aside and
+// come back: figures, materials, the metaball surface, the history and the modified flag.
+TEST(LoadingFrame, AnOpenWhoseFiguresCannotJoinLeavesTheDocumentAsItWas) {
+    QTemporaryDir dir;
+    const QString native = dir.filePath(QStringLiteral("three.vlm"));
+    {
+        CTalvixDoc source;
+        std::vector<Na3DViewFigureBase*> points;
+        for (int i = 0; i < 3; ++i) {
+            points.push_back(new Na3DViewPoint(Na3DPoint(i, 0, 0), source.m_materials.front()));
+            source.m_figures.push_back(points.back());
+        }
+        source.GetMaterialByColor(0x00FF00, true, false);
+        QString error;
+        ASSERT_TRUE(NaNativeFormat::writeFigures(source, points, native.toStdWString(), error));
+    }
+    const QString drawing = writeFile(dir, QStringLiteral("layers.dxf"), layeredDrawing());
+    const struct {
+        QString path;
+        size_t failingFigure;
+    } cases[] = {{native, 0}, {native, 2}, {drawing, 1}};
+    for (const auto& c : cases) {
+        const std::string name = c.path.toStdString() + " #" + std::to_string(c.failingFigure);
+        CTalvixDoc doc;
+        doc.m_voxelSize = 0.25f;
+        Na3DViewMaterial* blue = doc.GetMaterialByColor(0x0000FF, true, false);
+        auto* ball = new Na3DViewMetaBall;
+        ball->setGeometry(new NaMetaBallFigure(1, 2, 0.5, Na3DPoint(0, 0, 0), 0, 0, 0, ball));
+        ball->setMaterial(doc.m_materials.front());
+        ASSERT_TRUE(naAddFiguresToDocument(
+            doc, {new Na3DViewPoint(Na3DPoint(9, 9, 9), blue), ball}));
+        const int polygons = doc.GetImplicitPolygonCount();
+        ASSERT_GT(polygons, 0);
+        doc.AddCommand(new NaCommandComposite(L"step"));
+        doc.m_memo = L"notes";
+        doc.m_modified = true;
+        const std::vector<Na3DViewFigureBase*> figures = doc.m_figures;
+        const std::vector<Na3DViewMaterial*> materials = doc.m_materials;
+        Messages messages;
+        {
+            FailingAdd failing(c.failingFigure);
+            EXPECT_FALSE(doc.OnOpenDocument(c.path.toStdWString(), NaLoadingFrame::instance(), false))
+                << name;
+            EXPECT_EQ(messages.texts, QStringList{QStringLiteral("ファイルが壊れています。")}) << name;
+            EXPECT_EQ(doc.m_figures, figures) << name;
+            EXPECT_EQ(doc.m_materials, materials) << name;
+            EXPECT_EQ(doc.m_materialNames.size(), materials.size()) << name;
+            EXPECT_EQ(doc.GetImplicitPolygonCount(), polygons) << name;
+            EXPECT_EQ(doc.m_history.size(), 1u) << name;
+            EXPECT_EQ(doc.m_memo, L"notes") << name;
+            EXPECT_TRUE(doc.m_modified) << name;
+            EXPECT_TRUE(doc.m_groups.empty()) << name;
+            // A merge of the same file is taken out again with its record.
+            EXPECT_FALSE(naInsertFile(doc, c.path)) << name;
+            EXPECT_EQ(doc.m_figures, figures) << name;
+            EXPECT_EQ(doc.m_materials, materials) << name;
+            EXPECT_EQ(doc.m_history.size(), 1u) << name;
+            EXPECT_EQ(doc.GetImplicitPolygonCount(), polygons) << name;
+        }
+        // Once memory suffices, the same file opens.
+        ASSERT_TRUE(doc.OnOpenDocument(c.path.toStdWString(), NaLoadingFrame::instance(), false))
+            << name;
+        EXPECT_EQ(doc.m_figures.size(), 3u) << name;
+        EXPECT_EQ(doc.GetImplicitPolygonCount(), 0) << name;
+        EXPECT_TRUE(doc.m_history.empty()) << name;
+        EXPECT_FALSE(doc.m_modified) << name;
     }
 }
 

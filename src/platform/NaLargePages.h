@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory for large structures built at once: the tags of a big triangle solid, the arrays a
+// file reader fills. The first write to every 4 KiB page of fresh memory traps into the system,
+// and on virtual machines that trap costs far more than the work done in the page (a 10^6-
+// triangle solid touches some 40,000 pages). Large blocks are therefore taken, where the system
+// allows it, in 2 MiB pages: one trap per 2 MiB. Elsewhere these calls fall back to plain memory
+// and advice that does nothing.
+
+constexpr std::size_t kNaLargePage = std::size_t{2} << 20;
+
+// Asks for 2 MiB pages in the whole 2 MiB pages that lie inside [p, p + bytes), for the parts
+// not written yet. Any anonymous memory (a vector's storage after its reserve) may be advised;
+// blocks below a few large pages are left alone, where the gain is nil.
+void naAdviseLargePages(const void* p, std::size_t bytes) noexcept;
+
+// A block of `bytes` bytes (rounded up to kNaLargePage) aligned to kNaLargePage, advised as
+// above; null when the system gives none. Returned with naFreeLargePages and the same size.
+void* naAllocateLargePages(std::size_t bytes) noexcept;
+void naFreeLargePages(void* p, std::size_t bytes) noexcept;
