@@ -4,16 +4,9 @@
 // 0 flat / 1 smooth shading.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
+#include "BenchMeshView.h"
 
 #include <cmath>
-#include <memory>
-#include <vector>
-
-#include "document/Na3DViewMaterial.h"
-#include "document/NaOpenGLFrame_DrawObject.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
-#include "view/NaOpenGLFrame.h"
 
 namespace {
 
@@ -26,35 +19,21 @@ NaTPolyMesh* wavedGrid(int nu, int nv) {
 }
 
 void BM_DisplayMeshCameraMoving(benchmark::State& state) {
-    benchEnsureApplication();
     const int millions = static_cast<int>(state.range(0));
     const bool smooth = state.range(1) != 0;
-    auto frame = std::make_unique<NaOpenGLFrame>();
-    if (!frame->init(false)) {
+    BenchMeshView view;
+    if (!view.open(1024, 768, wavedGrid(1000, 500 * millions), smooth)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    frame->resize(1024, 768);
-    Na3DViewMaterial material(L"m");
-    material.setBaseColor(0x00B0B0B0);
-    Na3DViewTPolyMesh mesh;
-    mesh.setMaterial(&material);
-    mesh.setGeometry(wavedGrid(1000, 500 * millions));
-    mesh.setSmoothDrawing(smooth);
-    NaOpenGLFrame_DrawObject* d = mesh.getDrawObjectWithMode(0, true);
-    frame->addFigureObjects({d});
-    std::vector<NaOpenGLFrame::FigureEntry> entries;
-    entries.reserve(static_cast<size_t>(d->getElementCount()));
-    for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
-    frame->setFigureEntries(entries);
-    frame->drawNow();  // the first pass compiles the driver's lighting code
+    NaOpenGLFrame* frame = view.frame.get();
     int step = 0;
     for (auto _ : state) {
         const double a = -20.0 + (step++ % 40);
         frame->setViewAngles(a, 0.5 * a, 0);
         frame->drawNow();
     }
-    state.counters["triangles"] = mesh.getTriangleCount();
+    state.counters["triangles"] = view.mesh.getTriangleCount();
     frame->release();
 }
 BENCHMARK(BM_DisplayMeshCameraMoving)

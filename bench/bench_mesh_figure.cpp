@@ -3,22 +3,9 @@
 // frame's own pass over the same number of bare triangles.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
-#include <QGuiApplication>
-#include <memory>
-#include <vector>
-
-#include "document/Na3DViewMaterial.h"
-#include "document/NaOpenGLFrame_DrawObject.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
-#include "view/NaOpenGLFrame.h"
+#include "BenchMeshView.h"
 
 namespace {
-
-void ensureApplication() {
-    benchEnsureApplication();
-}
 
 // A 1000 x 500 grid of squares in the plane x = 0 (two triangles each), built from indices.
 NaTPolyMesh* millionTriangles() {
@@ -29,31 +16,15 @@ NaTPolyMesh* millionTriangles() {
 }
 
 void drawMesh(benchmark::State& state, bool smooth) {
-    ensureApplication();
-    auto frame = std::make_unique<NaOpenGLFrame>();
-    if (!frame->init(false)) {
+    BenchMeshView view;
+    if (!view.open(512, 512, millionTriangles(), smooth)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    frame->resize(512, 512);
-    Na3DViewMaterial material(L"m");
-    material.setBaseColor(0x00B0B0B0);
-    Na3DViewTPolyMesh mesh;
-    mesh.setMaterial(&material);
-    mesh.setGeometry(millionTriangles());
-    mesh.setSmoothDrawing(smooth);
-    NaOpenGLFrame_DrawObject* d = mesh.getDrawObjectWithMode(0, true);
-    frame->addFigureObjects({d});
-    std::vector<NaOpenGLFrame::FigureEntry> entries;
-    entries.reserve(static_cast<size_t>(d->getElementCount()));
-    for (int e = 0; e < d->getElementCount(); ++e) entries.emplace_back(0, e);
-    frame->setFigureEntries(entries);
-    frame->drawNow();  // the first pass compiles the driver's lighting code
-    for (auto _ : state) frame->drawNow();
-    state.counters["triangles"] = mesh.getTriangleCount();
-    frame->release();
+    for (auto _ : state) view.frame->drawNow();
+    state.counters["triangles"] = view.mesh.getTriangleCount();
+    view.frame->release();
 }
-
 void BM_MeshFigureDrawPassMillionTrianglesFlat(benchmark::State& state) {
     drawMesh(state, false);
 }

@@ -1,6 +1,55 @@
 # One static library per source folder, one test executable per test folder.
 # Sources are picked up by glob so that adding a file needs no edit here.
 
+# Unity builds: most of the cost of a source here is parsing the Qt, standard library and project
+# headers it includes, so compiling sources in batches of VELMORA_UNITY_BATCH (one translation unit
+# each) parses those headers once a batch. Batches are consecutive runs of the sorted sources, so
+# they stay the same from one build to the next. A source that cannot share its unit (names that
+# clash with a neighbour's) is marked SKIP_UNITY_BUILD_INCLUSION before the target is declared.
+# Only the first source of a batch still starts from an empty unit; the header check
+# (tests/headers) reads VELMORA_UNITY_FOLLOWERS, the sources that do not, to know whose first
+# include proves nothing.
+function(velmora_unity target)
+  if(NOT VELMORA_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  # A skipped source keeps its place in the count, so that marking one leaves the other batches
+  # as they were.
+  set(i 0)
+  set(followers)
+  set(led)
+  foreach(s ${sources})
+    if(NOT s MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir})
+    math(EXPR batch "${i} / ${VELMORA_UNITY_BATCH}")
+    math(EXPR i "${i} + 1")
+    get_source_file_property(skip ${s} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    set_source_files_properties(${s} PROPERTIES UNITY_GROUP "${target}_${batch}")
+    if(batch IN_LIST led)
+      list(APPEND followers ${s})
+    else()
+      list(APPEND led ${batch})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELMORA_UNITY_FOLLOWERS ${followers})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# velmora_unity_skip(<sources>...)
+# Keeps the named sources (relative to the calling folder) out of the unity batches: each has a
+# file-local name that another source of its batch also defines, or uses a word that Qt defines
+# as a macro (emit, slots) in a unit where a neighbour includes Qt.
+function(velmora_unity_skip)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # velmora_library(<folder> [DEPS <targets>...])
 # Builds src/<folder>/*.cpp (and its subfolders) into the static library velmora_<folder>.
 function(velmora_library folder)
@@ -13,6 +62,7 @@ function(velmora_library folder)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    velmora_unity(${target})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -32,6 +82,7 @@ function(velmora_test folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
+  velmora_unity(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Test sources are set-up and checks that run once: full optimisation costs build time that the
   # run never wins back. The code under test keeps the build type's flags in its own libraries.

@@ -4,11 +4,9 @@
 // finite extent.
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -49,19 +47,6 @@ void checkFinite(const NaDxfReadResult& r) {
 }
 
 }  // namespace
-
-// The font library keeps its matcher's caches until the process ends and LeakSanitizer reports
-// them at exit: not ours, and it would fail every long run.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
-// Text figures measure their text with the platform's fonts, which need an application object.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

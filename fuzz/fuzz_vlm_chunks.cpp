@@ -5,21 +5,14 @@
 // an allocation by a number the chunk cannot back, build a metaball surface without bound, or
 // crash. Seeds (fuzz/corpus/vlm_chunks/) are chunk streams of rich documents; use it with
 // fuzz/vlm_chunks.dict (chunk tags, sizes and extreme floats).
-#include <unistd.h>
 #include <zlib.h>
-
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "document/CTalvixDoc.h"
-#include "fileio/native/NaNativeDocumentIO.h"
-#include "fileio/native/NaNativeReadTarget.h"
-#include "fileio/native/NaNativeSettings.h"
+#include "FuzzSupport.h"
 
 namespace {
 
@@ -43,52 +36,14 @@ bool container(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-// The font library keeps its matcher's caches until the process ends and LeakSanitizer reports
-// them at exit: not ours, and it would fail every long run.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
-// Text records measure their text with the platform's fonts, which need an application object.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader accepts blocks of at most 64 MB; larger inputs say nothing new.
     if (size > (1u << 20)) return 0;
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz-vlm-chunks-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = naFuzzScratchFile("fuzz-vlm-chunks");
     std::vector<uint8_t> file;
     if (!container(file, data, size)) return 0;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-    const std::wstring wpath(path.begin(), path.end());
-
+    if (!naFuzzWriteFile(path, file.data(), file.size())) return 0;
     static CTalvixDoc* doc = new CTalvixDoc();
-    {
-        NaNativeReadTarget target;
-        naPrepareOpen(*doc, target, NaNativeSettings());
-        if (naReadNativeFile(wpath, target).ok() && !naCommitOpen(*doc, target))
-            doc->ClearContents();
-    }
-    {
-        NaNativeReadTarget target;
-        naPrepareInsert(*doc, target);
-        if (naReadNativeFile(wpath, target).ok()) naCommitInsert(*doc, target);
-    }
-    // Keep the document small between inputs.
-    if (doc->m_figures.size() > 1000) {
-        delete doc;
-        doc = new CTalvixDoc();
-    }
+    naFuzzOpenAndInsert(doc, path);
     return 0;
 }

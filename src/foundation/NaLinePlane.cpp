@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isDegenerate(const Na3DSegment& s) {
+bool isPointSegment(const Na3DSegment& s) {
     return s.getPoint0() == s.getPoint1();
 }
 
@@ -62,7 +62,7 @@ bool intersectLinePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DPoint&
 
 double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
                                const Na3DSegment& b) {
-    if (isDegenerate(a) || isDegenerate(b)) return 0.0;
+    if (isPointSegment(a) || isPointSegment(b)) return 0.0;
     const Na3DPoint& a0 = a.getPoint0();
     const Na3DPoint& a1 = a.getPoint1();
     const Na3DPoint& b0 = b.getPoint0();
@@ -95,7 +95,7 @@ double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const N
 }
 
 bool getLineIntersectionParams(double& s, double& t, const Na3DSegment& a, const Na3DSegment& b) {
-    if (isDegenerate(a) || isDegenerate(b)) return false;
+    if (isPointSegment(a) || isPointSegment(b)) return false;
     const Na3DPoint u = a.getPoint1() - a.getPoint0();
     const Na3DPoint v = b.getPoint1() - b.getPoint0();
     const Na3DPoint w = a.getPoint0() - b.getPoint0();
@@ -108,7 +108,7 @@ bool getLineIntersectionParams(double& s, double& t, const Na3DSegment& a, const
 }
 
 bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
-    if (isDegenerate(a) || isDegenerate(b)) return false;
+    if (isPointSegment(a) || isPointSegment(b)) return false;
     const Na3DPoint& a0 = a.getPoint0();
     const Na3DPoint& a1 = a.getPoint1();
     const Na3DPoint& b0 = b.getPoint0();
@@ -120,7 +120,7 @@ bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
 bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
     // A degenerate segment has no direction: the closest-point search would report distance 0
     // without writing a point, which must not pass as a crossing.
-    if (isDegenerate(a) || isDegenerate(b)) return false;
+    if (isPointSegment(a) || isPointSegment(b)) return false;
     if (areSegmentsParallel(a, b)) return false;
     double s, t;
     return getClosestPointsOfLines(s, t, out, a, b) <= NaEpsilon;
@@ -134,7 +134,7 @@ bool intersectSegments(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& 
 }
 
 bool getDistanceToLine(double& distance, const Na3DPoint& q, const Na3DSegment& seg) {
-    if (isDegenerate(seg)) return false;
+    if (isPointSegment(seg)) return false;
     const Na3DPoint& s0 = seg.getPoint0();
     const Na3DPoint d = seg.getPoint1() - s0;
     distance = crossProduct(s0 - q, d).length() / d.length();
@@ -142,7 +142,7 @@ bool getDistanceToLine(double& distance, const Na3DPoint& q, const Na3DSegment& 
 }
 
 bool getFootOnLine(Na3DPoint& out, const Na3DPoint& q, const Na3DSegment& seg) {
-    if (isDegenerate(seg)) return false;
+    if (isPointSegment(seg)) return false;
     const Na3DPoint& s0 = seg.getPoint0();
     const Na3DPoint& s1 = seg.getPoint1();
     const Na3DPoint d = s1 - s0;

@@ -103,25 +103,25 @@ bool principalAxes(Na3DPoint& centroid, Na3DPoint& axis1, Na3DPoint& axis2, Na3D
         double value;
         Na3DPoint axis;
     };
-    Slot slots[3];
+    Slot ranked[3];
     for (int k = 0; k < 3; ++k) {
-        slots[k].value = values[k];
-        slots[k].axis = Na3DPoint(vectors[k][0], vectors[k][1], vectors[k][2]);
+        ranked[k].value = values[k];
+        ranked[k].axis = Na3DPoint(vectors[k][0], vectors[k][1], vectors[k][2]);
     }
     // Three strict compare-and-swaps: equal eigenvalues keep the solver's order.
-    auto order = [&slots](int i, int j) {
-        if (slots[j].value < slots[i].value) std::swap(slots[i], slots[j]);
+    auto order = [&ranked](int i, int j) {
+        if (ranked[j].value < ranked[i].value) std::swap(ranked[i], ranked[j]);
     };
     order(0, 1);
     order(1, 2);
     order(0, 1);
 
-    axis1 = slots[0].axis;
-    axis2 = slots[1].axis;
-    axis3 = slots[2].axis;
-    eigenvalue1 = slots[0].value;
-    eigenvalue2 = slots[1].value;
-    eigenvalue3 = slots[2].value;
+    axis1 = ranked[0].axis;
+    axis2 = ranked[1].axis;
+    axis3 = ranked[2].axis;
+    eigenvalue1 = ranked[0].value;
+    eigenvalue2 = ranked[1].value;
+    eigenvalue3 = ranked[2].value;
     return true;
 }
 

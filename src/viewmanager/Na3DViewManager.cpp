@@ -12,6 +12,7 @@
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaCoordSystemDObject.h"
+#include "view/NaMessageBox.h"
 #include "viewmanager/NaMarkerDrawObject.h"
 #include "viewmanager/NaMouseValueTools.h"
 #include "viewmanager/NaNormalHandler.h"
@@ -19,6 +20,21 @@
 #include "viewmanager/NaSelectionHandler.h"
 #include "viewmanager/NaFigurePartSelHandler.h"
 #include "viewmanager/NaToolModes.h"
+
+namespace {
+// The manager's questions go through the program's message box, which tests answer.
+QMessageBox::StandardButton viewManagerBox(const std::wstring& text, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton,
+                                           QWidget* parent) {
+    NaMessageRequest r;
+    r.text = QString::fromStdWString(text);
+    r.icon = icon;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return naMessageBox(r, parent);
+}
+}  // namespace
 
 Na3DViewManager::Na3DViewManager(QWidget* parent) : QWidget(parent) {
     m_handler = new NaNormalHandler(this);
@@ -353,7 +369,7 @@ void Na3DViewManager::message(const std::wstring& text) {
         messageHook(text);
         return;
     }
-    QMessageBox::warning(window(), QString(), QString::fromStdWString(text));
+    naMessage(QString::fromStdWString(text), QMessageBox::Warning, window());
 }
 
 bool Na3DViewManager::askNumber(NaNumberQuery& query) {
@@ -363,9 +379,8 @@ bool Na3DViewManager::askNumber(NaNumberQuery& query) {
 }
 
 bool Na3DViewManager::askYesNo(const std::wstring& text) {
-    return QMessageBox::question(window(), QString(), QString::fromStdWString(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return viewManagerBox(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No, window()) == QMessageBox::Yes;
 }
 
 bool Na3DViewManager::openDroppedFile(const std::wstring& path) {
@@ -383,20 +398,20 @@ void Na3DViewManager::setWaitCursor(bool wait) {
 }
 
 NaAnswer Na3DViewManager::ask(const std::wstring& text, NaQuestion kind) {
-    const QString t = QString::fromStdWString(text);
     switch (kind) {
         case NaQuestion::kYesNoExclamationDefaultNo:
-            return QMessageBox::warning(window(), QString(), t, QMessageBox::Yes | QMessageBox::No,
-                                        QMessageBox::No) == QMessageBox::Yes
+            return viewManagerBox(text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No, window()) == QMessageBox::Yes
                        ? NaAnswer::kYes
                        : NaAnswer::kNo;
         case NaQuestion::kOkCancelQuestion:
-            return QMessageBox::question(window(), QString(), t,
-                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+            return viewManagerBox(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                                  QMessageBox::NoButton, window()) == QMessageBox::Ok
                        ? NaAnswer::kOk
                        : NaAnswer::kCancel;
         case NaQuestion::kOkOnly:
-            QMessageBox::information(window(), QString(), t);
+            viewManagerBox(text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton,
+                           window());
             return NaAnswer::kOk;
     }
     return NaAnswer::kCancel;

@@ -334,14 +334,13 @@ TEST(MenuPlaces, GroupRemovalTextureDeletionAndCameraPathItems) {
         session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("テクスチャをすべて削除")}));
     ASSERT_GE(naCreateTexture(doc, {L"赤", 16, 16, 0x0000FF}), 0);
     ASSERT_EQ(doc.m_textures.size(), 1u);
-    NaAppSession::onNextDialog([](QDialog* d) {
-        auto* box = qobject_cast<QMessageBox*>(d);
-        ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    });
+    session.messages.clear();
+    session.answer = QMessageBox::Yes;
     ASSERT_TRUE(
         session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("テクスチャをすべて削除")}));
     NaAppSession::settle();
+    session.answer = QMessageBox::Ok;
+    EXPECT_EQ(session.messages.size(), 1);
     EXPECT_TRUE(doc.m_textures.empty());
     doc.m_history.back()->getName(name);
     EXPECT_EQ(name, L"テクスチャをすべて削除");

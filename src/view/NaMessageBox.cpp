@@ -1,4 +1,4 @@
-#include "app/NaMessageBox.h"
+#include "view/NaMessageBox.h"
 
 #include <QApplication>
 

@@ -1,0 +1,55 @@
+#pragma once
+
+// Pieces the reader fuzz targets share. The targets that read text link FuzzFontApplication.cpp
+// for their start-up.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "document/CTalvixDoc.h"
+#include "fileio/native/NaNativeDocumentIO.h"
+#include "fileio/native/NaNativeReadTarget.h"
+#include "fileio/native/NaNativeSettings.h"
+
+// A file of this process's own in /tmp, made once and rewritten for each input.
+inline std::string naFuzzScratchFile(const std::string& stem) {
+    std::string name = "/tmp/" + stem + "-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd >= 0) close(fd);
+    return name;
+}
+
+inline bool naFuzzWriteFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+// Opens the native file as the document (a document the reader could not take is cleared),
+// then merges it into the document, the way both file commands use the reader. The document
+// lives across inputs and starts again when it grows large.
+inline void naFuzzOpenAndInsert(CTalvixDoc*& doc, const std::string& path) {
+    const std::wstring wpath(path.begin(), path.end());
+    {
+        NaNativeReadTarget target;
+        naPrepareOpen(*doc, target, NaNativeSettings());
+        if (naReadNativeFile(wpath, target).ok() && !naCommitOpen(*doc, target))
+            doc->ClearContents();
+    }
+    {
+        NaNativeReadTarget target;
+        naPrepareInsert(*doc, target);
+        if (naReadNativeFile(wpath, target).ok()) naCommitInsert(*doc, target);
+    }
+    if (doc->m_figures.size() > 1000) {
+        delete doc;
+        doc = new CTalvixDoc();
+    }
+}
