@@ -36,7 +36,7 @@ Na3DHPoint weighted(const Na3DPoint& p, double w) {
     return Na3DHPoint(p.x * w, p.y * w, p.z * w, w);
 }
 
-Na3DPoint cartesian(const Na3DHPoint& p) {
+Na3DPoint toCartesian(const Na3DHPoint& p) {
     return Na3DPoint(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
 }
 
@@ -231,7 +231,7 @@ public:
 
     Na3DPoint point(size_t row, int index) const {
         const std::vector<Na3DHPoint>& P = m_rows[row].getHControlPoints();
-        return cartesian(P[static_cast<size_t>(wrapIndex(index, static_cast<int>(P.size())))]);
+        return toCartesian(P[static_cast<size_t>(wrapIndex(index, static_cast<int>(P.size())))]);
     }
 
     // T1, T2 and the weight of every corner of every row.
@@ -304,8 +304,8 @@ public:
             // The leg before: from the far end of the leg (the end of the corner span before
             // when that corner is next to this one) straight to T1.
             const int size = static_cast<int>(R.size());
-            const Na3DPoint G = size >= p ? cartesian(R[static_cast<size_t>(size - p)])
-                                          : cartesian(rowPoint(n - 1));
+            const Na3DPoint G = size >= p ? toCartesian(R[static_cast<size_t>(size - p)])
+                                          : toCartesian(rowPoint(n - 1));
             for (int h = 1; h <= p - 1; ++h) {
                 const Na3DPoint at = (G * (p - h) + T.t1 * h) * (1.0 / p);
                 const int idx = size - p + h;
@@ -315,15 +315,15 @@ public:
                     moved.emplace_back(n + idx, at);
             }
             const std::vector<Na3DHPoint> span =
-                how.cornerSpan(T.t1, cartesian(W[static_cast<size_t>(k)]), T.weight, T.t2, p);
+                how.cornerSpan(T.t1, toCartesian(W[static_cast<size_t>(k)]), T.weight, T.t2, p);
             R.insert(R.end(), span.begin(), span.end());
             // The leg after, unless the next corner is close enough to straighten it itself.
             if (c + 1 < m_corners.size() && m_corners[c + 1] <= k + p) {
                 ++c;
                 continue;
             }
-            const Na3DPoint F = k + p > n ? cartesian(R[static_cast<size_t>(k + p - n)])
-                                          : cartesian(rowPoint((k + p) % n));
+            const Na3DPoint F = k + p > n ? toCartesian(R[static_cast<size_t>(k + p - n)])
+                                          : toCartesian(rowPoint((k + p) % n));
             for (int h = 1; h <= p - 1; ++h) {
                 const Na3DPoint at = (T.t2 * (p - h) + F * h) * (1.0 / p);
                 const int idx = k + h;

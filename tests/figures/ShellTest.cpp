@@ -340,9 +340,10 @@ TEST(Shell, ToolBarsShowImagesAndFitTheScreen) {
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
         // A button without an image shows its (shortened) name whole, not cut at its edges.
-        if (auto* tb = qobject_cast<QToolButton*>(button); tb && a->icon().isNull())
+        if (auto* tb = qobject_cast<QToolButton*>(button); tb && a->icon().isNull()) {
             EXPECT_GE(tb->width(), tb->fontMetrics().horizontalAdvance(tb->text()))
                 << tb->text().toStdString();
+        }
     }
     for (QToolBar* bar : frame->toolBars()) {
         auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));

@@ -206,9 +206,10 @@ TEST(MoveConstraintDrag, TheFixedViewsOfTheFourViewLayoutMoveInTheirOwnPlane) {
     Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
     Na3DViewTPolyMesh* cube = addMesh(
         doc, meshOf(cubeTris(kCentre.x - 5, kCentre.y - 5, kCentre.z - 5, 10), grey));
-    if (manager->getLayout() != 4)
+    if (manager->getLayout() != 4) {
         ASSERT_TRUE(
             s.clickMenu({QStringLiteral("表示"), QStringLiteral("ー面図/四面図の切り替え")}));
+    }
     NaAppSession::settle(200);
     ASSERT_EQ(manager->getLayout(), 4);
     ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("マウスによる移動"),
