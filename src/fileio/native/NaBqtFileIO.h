@@ -107,6 +107,7 @@ public:
 
     // ---- writing the chunk stream ---------------------------------------------------------
     void putBytes(const void* bytes, size_t n) {
+        if (n == 0) return;  // callers pass a null pointer for empty data, which memcpy forbids
         if (n <= kBlockSize - m_bufferPos) {
             std::memcpy(m_buffer.data() + m_bufferPos, bytes, n);
             m_bufferPos += n;
