@@ -40,6 +40,11 @@ function(velmora_unity target)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY VELMORA_UNITY_FOLLOWERS ${followers})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A type in a source's anonymous namespace used by a class of that source: once the source is
+    # included into a batch unit, GCC no longer sees it as the main file and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # velmora_unity_skip(<sources>...)
@@ -83,11 +88,6 @@ function(velmora_test folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   velmora_unity(${target})
-  if(VELMORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A test fixture in an anonymous namespace is the base of the class TEST_F declares; once the
-    # source is included into a batch unit, GCC no longer sees it as the main file and warns.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Test sources are set-up and checks that run once: full optimisation costs build time that the
   # run never wins back. The code under test keeps the build type's flags in its own libraries.

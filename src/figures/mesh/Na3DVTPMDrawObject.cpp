@@ -210,6 +210,21 @@ void Na3DVTPMDrawObject::recalcNormals() {
     if (s) s->calcNVectors(m_normals, m_figure->m_smoothingAngle);
 }
 
+void Na3DVTPMDrawObject::triangleNormals(int i, bool smooth, const Na3DPoint* const p[3],
+                                         float out[9]) const {
+    const float* cached = nullptr;
+    if (smooth && getCornerNormals(i, cached)) {
+        for (int j = 0; j < 9; ++j) out[j] = cached[j];
+        return;
+    }
+    const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
+    for (int j = 0; j < 3; ++j) {
+        out[3 * j] = static_cast<float>(nn.x);
+        out[3 * j + 1] = static_cast<float>(nn.y);
+        out[3 * j + 2] = static_cast<float>(nn.z);
+    }
+}
+
 bool Na3DVTPMDrawObject::getCornerNormals(int triangle, const float*& out) const {
     if (m_normals.empty() || triangle < 0 ||
         static_cast<size_t>(triangle) * 9 + 9 > m_normals.size())
@@ -269,17 +284,7 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
         const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
         uint32_t* out = &a.indices[static_cast<size_t>(i) * 3];
         float tn[9];
-        const float* cached = nullptr;
-        if (key.smooth && getCornerNormals(i, cached)) {
-            for (int j = 0; j < 9; ++j) tn[j] = cached[j];
-        } else {
-            const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
-            for (int j = 0; j < 3; ++j) {
-                tn[3 * j] = static_cast<float>(nn.x);
-                tn[3 * j + 1] = static_cast<float>(nn.y);
-                tn[3 * j + 2] = static_cast<float>(nn.z);
-            }
-        }
+        triangleNormals(i, key.smooth, p, tn);
         if (key.smooth) {
             for (int j = 0; j < 3; ++j) {
                 const float* nj = tn + 3 * j;
@@ -552,17 +557,7 @@ void Na3DVTPMDrawObject::drawElementList(const std::vector<int>& indices, bool w
                 tv[3 * j + 2] = static_cast<float>(p[j]->z);
             }
             float* tn = nrm + count * 9;
-            const float* cached = nullptr;
-            if (smooth && getCornerNormals(i, cached)) {
-                for (int j = 0; j < 9; ++j) tn[j] = cached[j];
-            } else {
-                const Na3DPoint nn = faceNormal({*p[0], *p[1], *p[2]});
-                for (int j = 0; j < 3; ++j) {
-                    tn[3 * j] = static_cast<float>(nn.x);
-                    tn[3 * j + 1] = static_cast<float>(nn.y);
-                    tn[3 * j + 2] = static_cast<float>(nn.z);
-                }
-            }
+            triangleNormals(i, smooth, p, tn);
             if (++count == kBatch) draw();
         }
         draw();

@@ -6,6 +6,7 @@
 
 #include "document/NaOpenGLFrame_DrawObject.h"
 
+class Na3DPoint;
 class Na3DViewTPolyMesh;
 
 // Draws one triangle-mesh figure: one element per triangle (one element in all for the box
@@ -52,6 +53,9 @@ public:
     void recalcNormals();
     // False without a cache (or for a triangle beyond it); else the nine floats of triangle i.
     bool getCornerNormals(int triangle, const float*& out) const;
+    // The three corner normals of a triangle: its cached smooth normals, or its face normal.
+    void triangleNormals(int triangle, bool smooth, const Na3DPoint* const corners[3],
+                         float out[9]) const;
     // Takes the array (count floats, nine per triangle) as the cache.
     void setNormalCache(std::vector<float> cache);
     void clearNormalCache() {
