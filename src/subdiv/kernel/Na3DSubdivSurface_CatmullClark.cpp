@@ -1,5 +1,10 @@
 // The Catmull-Clark step and the linear split of the control mesh.
+//
+// The step first copies the topology of the old mesh into flat tables (element numbers instead
+// of pointers), computes every new position over those tables, and only then makes the new
+// elements and links them; nothing is allocated per element except the elements themselves.
 #include <algorithm>
+#include <cstdint>
 
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 
@@ -8,52 +13,45 @@ namespace {
 using Vertex = NaHalfEdgeStructBase_Vertex;
 using HalfEdge = NaHalfEdgeStructBase_HalfEdge;
 using Face = NaHalfEdgeStructBase_Face;
+using Slot = NaHalfEdgeStructBase_AddedData;
 
-// Per old vertex: the sums of the vertex rule.
-struct CCVRec : NaHalfEdgeStructBase_AddedData {
-    Na3DPoint newPos;
-    Na3DPoint faceSum;
-    Na3DPoint midSum;
-    Vertex* sharp[2] = {nullptr, nullptr};
+// The step numbers the old elements through their scratch slots: the slot holds the number
+// itself, not a record.
+void setNumber(Slot*& slot, size_t i) {
+    slot = reinterpret_cast<Slot*>(static_cast<uintptr_t>(i));
+}
+uint32_t number(const Slot* slot) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot));
+}
+
+// A position in the flat tables; the same arithmetic as Na3DPoint, without its virtual calls.
+struct P3 {
+    double x = 0.0, y = 0.0, z = 0.0;
+    P3& operator+=(const P3& p) {
+        x += p.x;
+        y += p.y;
+        z += p.z;
+        return *this;
+    }
+};
+P3 operator+(const P3& a, const P3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+P3 operator*(const P3& a, double f) {
+    return {a.x * f, a.y * f, a.z * f};
+}
+
+// The sums of the vertex rule, per old vertex.
+struct VSums {
+    P3 faceSum;
+    P3 midSum;
+    uint32_t sharp[2] = {0, 0};
     int faces = 0;
     int edges = 0;
     int sharpCount = 0;
-    bool moves = true;
 };
 
-// Per old face: its face point, its face vertex and its number (the centre texture coordinates
-// are kept per face and channel in one array).
-struct CCFRec : NaHalfEdgeStructBase_AddedData {
-    Na3DPoint point;
-    Vertex* faceVertex = nullptr;
-    size_t index = 0;
-};
-
-// Per old half-edge: the edge point (held by one half-edge of each edge), its two halves, the
-// edge vertex, its number and whether its midpoint texture coordinates (kept per half-edge and
-// channel in one array) were computed.
-struct CCERec : NaHalfEdgeStructBase_AddedData {
-    bool visited = false;
-    bool hasPoint = false;
-    Na3DPoint point;
-    HalfEdge* a = nullptr;  // old origin -> edge vertex
-    HalfEdge* b = nullptr;  // edge vertex -> old end
-    HalfEdge* c = nullptr;  // edge vertex -> face vertex
-    HalfEdge* d = nullptr;  // face vertex -> edge vertex
-    Vertex* edgeVertex = nullptr;
-    size_t index = 0;
-    bool hasMid = false;
-};
-
-CCVRec* vrec(const Vertex* v) {
-    return static_cast<CCVRec*>(v->addedData);
-}
-CCFRec* frec(const Face* f) {
-    return static_cast<CCFRec*>(f->addedData);
-}
-CCERec* erec(const HalfEdge* h) {
-    return static_cast<CCERec*>(h->addedData);
-}
+constexpr uint32_t kNone = UINT32_MAX;
 
 void link(HalfEdge* a, HalfEdge* b) {
     a->nextInLoop = b;
@@ -72,57 +70,89 @@ void Na3DSubdivSurface::splitFacesLinear() {
 
 void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const int channels = m_channelCount;
+    const size_t ch = static_cast<size_t>(std::max(channels, 0));
+
+    // ---- The old mesh as flat tables ----------------------------------------------------------
     std::vector<Vertex*> verts;
     std::vector<HalfEdge*> hes;
     std::vector<Face*> faces;
     verts.reserve(static_cast<size_t>(vertexCount()));
     hes.reserve(static_cast<size_t>(halfEdgeCount()));
     faces.reserve(static_cast<size_t>(faceCount()));
-    for (Vertex* v = firstVertex(); v; v = v->next) verts.push_back(v);
-    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) hes.push_back(h);
-    for (Face* f = firstFace(); f; f = f->next) faces.push_back(f);
-    std::vector<CCVRec> vr(verts.size());
-    std::vector<CCFRec> fr(faces.size());
-    std::vector<CCERec> er(hes.size());
-    for (size_t i = 0; i < verts.size(); ++i) verts[i]->addedData = &vr[i];
-    for (size_t i = 0; i < faces.size(); ++i) {
-        faces[i]->addedData = &fr[i];
-        fr[i].index = i;
+    for (Vertex* v = firstVertex(); v; v = v->next) {
+        setNumber(v->addedData, verts.size());
+        verts.push_back(v);
     }
-    for (size_t i = 0; i < hes.size(); ++i) {
-        hes[i]->addedData = &er[i];
-        er[i].index = i;
+    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
+        setNumber(h->addedData, hes.size());
+        hes.push_back(h);
     }
-    const size_t ch = static_cast<size_t>(std::max(channels, 0));
+    for (Face* f = firstFace(); f; f = f->next) {
+        setNumber(f->addedData, faces.size());
+        faces.push_back(f);
+    }
+    const size_t nv = verts.size(), nh = hes.size(), nf = faces.size();
+
+    std::vector<P3> P(nv);
+    for (size_t i = 0; i < nv; ++i) {
+        const Na3DPoint& p = pos(verts[i]);
+        P[i] = {p.x, p.y, p.z};
+    }
+    // Per half-edge: origin, end, twin (kNone on a border), face, crease flag.
+    std::vector<uint32_t> org(nh), end(nh), twin(nh), heFace(nh);
+    std::vector<unsigned char> crease(nh);
+    for (size_t i = 0; i < nh; ++i) {
+        const HalfEdge* h = hes[i];
+        org[i] = number(h->origin->addedData);
+        end[i] = number(h->nextInLoop->origin->addedData);
+        twin[i] = h->twin ? number(h->twin->addedData) : kNone;
+        heFace[i] = number(h->face->addedData);
+        crease[i] = se(h)->crease;
+    }
+    // Per face: its half-edges in loop order from its own half-edge.
+    std::vector<uint32_t> loopStart(nf + 1);
+    std::vector<uint32_t> loop;
+    loop.reserve(nh);
+    for (size_t f = 0; f < nf; ++f) {
+        loopStart[f] = static_cast<uint32_t>(loop.size());
+        const HalfEdge* start = faces[f]->halfEdge;
+        const HalfEdge* cur = start;
+        for (size_t guard = 0; cur && guard <= nh; ++guard) {
+            loop.push_back(number(cur->addedData));
+            cur = cur->nextInLoop;
+            if (cur == start) break;
+        }
+    }
+    loopStart[nf] = static_cast<uint32_t>(loop.size());
+
+    // ---- Face points and the centre texture coordinates ---------------------------------------
+    std::vector<P3> facePt(nf);
+    std::vector<VSums> vs(nv);
     // Face centres and side middles in texture space, per element and channel.
     std::vector<float> faceU, faceV, midU, midV;
+    std::vector<unsigned char> hasMid;
     if (channels > 0) {
-        faceU.assign(faces.size() * ch, 0.0f);
-        faceV.assign(faces.size() * ch, 0.0f);
+        faceU.assign(nf * ch, 0.0f);
+        faceV.assign(nf * ch, 0.0f);
     }
-
-    // Face points and the centre texture coordinates.
-    std::vector<HalfEdge*> loop;
-    for (Face* f : faces) {
-        loop.clear();
-        getFaceHalfEdges(loop, f);
-        const size_t n = loop.size();
-        CCFRec* r = frec(f);
-        Na3DPoint sum;
-        for (HalfEdge* h : loop) sum += pos(h->origin);
-        r->point = sum * (1.0 / static_cast<double>(n));
-        for (HalfEdge* h : loop) {
-            CCVRec* v = vrec(h->origin);
-            v->faceSum += r->point;
-            ++v->faces;
+    for (size_t f = 0; f < nf; ++f) {
+        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+        P3 sum;
+        for (uint32_t k = 0; k < n; ++k) sum += P[org[loop[s + k]]];
+        const P3 fp = sum * (1.0 / static_cast<double>(n));
+        facePt[f] = fp;
+        for (uint32_t k = 0; k < n; ++k) {
+            VSums& v = vs[org[loop[s + k]]];
+            v.faceSum += fp;
+            ++v.faces;
         }
-        const SFace* s = sf(f);
-        if (channels > 0 && !s->texData.empty()) {
-            float* cu = &faceU[r->index * ch];
-            float* cv = &faceV[r->index * ch];
+        const SFace* sfc = sf(faces[f]);
+        if (channels > 0 && !sfc->texData.empty()) {
+            float* cu = &faceU[f * ch];
+            float* cv = &faceV[f * ch];
             const float inv = static_cast<float>(1.0 / static_cast<double>(n));
             for (int c = 0; c < channels; ++c) {
-                const auto& t = s->texData[static_cast<size_t>(c)];
+                const auto& t = sfc->texData[static_cast<size_t>(c)];
                 if (!t) continue;
                 float su = 0.0f, svv = 0.0f;
                 for (size_t k = 0; k < n; ++k) {
@@ -134,72 +164,60 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             }
         }
     }
-    if (onlyMove) {
-        for (CCVRec& v : vr) v.moves = false;
-        loop.clear();
-        getFaceHalfEdges(loop, onlyMove);
-        for (HalfEdge* h : loop) vrec(h->origin)->moves = true;
-    }
 
-    // Edge points, and the vertex sums that belong to edges.
-    for (HalfEdge* h : hes) {
-        CCERec* r = erec(h);
-        if (r->visited) continue;
-        r->visited = true;
-        Vertex* o = h->origin;
-        Vertex* e = endOf(h);
-        CCVRec* vo = vrec(o);
-        CCVRec* ve = vrec(e);
-        ++vo->edges;
-        ++ve->edges;
-        const Na3DPoint mid = (pos(o) + pos(e)) * 0.5;
-        HalfEdge* t = h->twin;
-        r->hasPoint = true;
-        if (smooth && t && !se(h)->crease) {
-            r->point = (pos(o) + pos(e) + frec(h->face)->point + frec(t->face)->point) * 0.25;
-            vo->midSum += mid;
-            ve->midSum += mid;
-            erec(t)->visited = true;
-            erec(t)->hasPoint = false;
+    // ---- Edge points, and the vertex sums that belong to edges --------------------------------
+    // Edges are numbered in the order in which the half-edge list meets them first.
+    std::vector<uint32_t> edgeOf(nh, kNone);
+    std::vector<P3> edgePt;
+    edgePt.reserve(nh / 2 + 1);
+    for (size_t i = 0; i < nh; ++i) {
+        if (edgeOf[i] != kNone) continue;
+        const uint32_t e = static_cast<uint32_t>(edgePt.size());
+        edgeOf[i] = e;
+        const uint32_t o = org[i], en = end[i], t = twin[i];
+        if (t != kNone) edgeOf[t] = e;
+        VSums& vo = vs[o];
+        VSums& ve = vs[en];
+        ++vo.edges;
+        ++ve.edges;
+        const P3 mid = (P[o] + P[en]) * 0.5;
+        if (smooth && t != kNone && !crease[i]) {
+            edgePt.push_back((P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25);
+            vo.midSum += mid;
+            ve.midSum += mid;
         } else {
-            r->point = mid;
-            if (t) {
-                CCERec* tr = erec(t);
-                tr->visited = true;
-                tr->hasPoint = true;
-                tr->point = mid;
-            }
+            edgePt.push_back(mid);
             if (smooth) {
-                if (vo->sharpCount < 2) vo->sharp[vo->sharpCount] = e;
-                ++vo->sharpCount;
-                vo->midSum += mid;
-                if (ve->sharpCount < 2) ve->sharp[ve->sharpCount] = o;
-                ++ve->sharpCount;
-                ve->midSum += mid;
+                if (vo.sharpCount < 2) vo.sharp[vo.sharpCount] = en;
+                ++vo.sharpCount;
+                vo.midSum += mid;
+                if (ve.sharpCount < 2) ve.sharp[ve.sharpCount] = o;
+                ++ve.sharpCount;
+                ve.midSum += mid;
             }
         }
     }
+    const size_t ne = edgePt.size();
 
-    // Midpoint texture coordinates, each half-edge from its own face.
+    // ---- Midpoint texture coordinates, each half-edge from its own face -----------------------
     if (channels > 0) {
-        for (Face* f : faces) {
-            const SFace* s = sf(f);
-            if (s->texData.empty() || !naTexArrayHasData(s->texData)) continue;
-            loop.clear();
-            getFaceHalfEdges(loop, f);
-            const size_t n = loop.size();
+        for (size_t f = 0; f < nf; ++f) {
+            const SFace* sfc = sf(faces[f]);
+            if (sfc->texData.empty() || !naTexArrayHasData(sfc->texData)) continue;
+            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
             if (midU.empty()) {
-                midU.assign(hes.size() * ch, 0.0f);
-                midV.assign(hes.size() * ch, 0.0f);
+                midU.assign(nh * ch, 0.0f);
+                midV.assign(nh * ch, 0.0f);
+                hasMid.assign(nh, 0);
             }
-            for (size_t k = 0; k < n; ++k) {
-                const size_t k1 = k + 1 == n ? 0 : k + 1;
-                CCERec* r = erec(loop[k]);
-                r->hasMid = true;
-                float* mu = &midU[r->index * ch];
-                float* mv = &midV[r->index * ch];
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t k1 = k + 1 == n ? 0 : k + 1;
+                const uint32_t h = loop[s + k];
+                hasMid[h] = 1;
+                float* mu = &midU[h * ch];
+                float* mv = &midV[h * ch];
                 for (int c = 0; c < channels; ++c) {
-                    const auto& t = s->texData[static_cast<size_t>(c)];
+                    const auto& t = sfc->texData[static_cast<size_t>(c)];
                     if (!t) continue;
                     mu[c] = (t->u[k] + t->u[k1]) * 0.5f;
                     mv[c] = (t->v[k] + t->v[k1]) * 0.5f;
@@ -208,110 +226,123 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     }
 
-    // Vertex points.
-    for (Vertex* v : verts) {
-        CCVRec* r = vrec(v);
-        const Na3DPoint& p = pos(v);
-        r->newPos = p;
-        if (!smooth || !r->moves || sv(v)->cusp || r->sharpCount > 2) continue;
-        if (r->sharpCount == 2) {
-            r->newPos = (pos(r->sharp[0]) + p * 4.0 + pos(r->sharp[1])) * (1.0 / 6.0);
-            continue;
+    // ---- Vertex points ------------------------------------------------------------------------
+    std::vector<unsigned char> moves;
+    if (onlyMove) {
+        moves.assign(nv, 0);
+        const uint32_t f = number(onlyMove->addedData);
+        for (uint32_t k = loopStart[f]; k < loopStart[f + 1]; ++k) moves[org[loop[k]]] = 1;
+    }
+    std::vector<P3> newPos(P);
+    if (smooth) {
+        for (size_t i = 0; i < nv; ++i) {
+            const VSums& r = vs[i];
+            if ((onlyMove && !moves[i]) || sv(verts[i])->cusp || r.sharpCount > 2) continue;
+            const P3& p = P[i];
+            if (r.sharpCount == 2) {
+                newPos[i] = (P[r.sharp[0]] + p * 4.0 + P[r.sharp[1]]) * (1.0 / 6.0);
+                continue;
+            }
+            // A vertex without faces or edges has nothing to average: it stays.
+            if (r.faces == 0 || r.edges == 0) continue;
+            const P3 q = r.faceSum * (1.0 / r.faces);
+            const P3 twoR = r.midSum * (2.0 / r.edges);
+            newPos[i] = (q + twoR + p * static_cast<double>(std::max(r.faces - 3, 0))) *
+                        (1.0 / static_cast<double>(std::max(r.faces, 3)));
         }
-        // A vertex without faces or edges has nothing to average: it stays.
-        if (r->faces == 0 || r->edges == 0) continue;
-        const Na3DPoint q = r->faceSum * (1.0 / r->faces);
-        const Na3DPoint twoR = r->midSum * (2.0 / r->edges);
-        r->newPos = (q + twoR + p * static_cast<double>(std::max(r->faces - 3, 0))) *
-                    (1.0 / static_cast<double>(std::max(r->faces, 3)));
     }
 
-    // New elements: halves of every old half-edge with the edge vertices.
-    std::vector<Vertex*> edgeVerts;
-    for (HalfEdge* h : hes) {
-        CCERec* r = erec(h);
-        HalfEdge* t = h->twin;
-        Vertex* ev = t ? erec(t)->edgeVertex : nullptr;
-        bool made = false;
-        if (!ev) {
+    // ---- New elements: halves of every old half-edge with the edge vertices -------------------
+    std::vector<HalfEdge*> halfA(nh), halfB(nh);
+    std::vector<Vertex*> edgeVerts(ne, nullptr);
+    for (size_t i = 0; i < nh; ++i) {
+        const uint32_t e = edgeOf[i];
+        Vertex* ev = edgeVerts[e];
+        const bool made = !ev;
+        if (made) {
             ev = newVertex();
-            pos(ev) = r->hasPoint ? r->point : erec(t)->point;
-            edgeVerts.push_back(ev);
-            made = true;
+            const P3& p = edgePt[e];
+            pos(ev) = Na3DPoint(p.x, p.y, p.z);
+            edgeVerts[e] = ev;
         }
-        r->edgeVertex = ev;
-        r->a = newHalfEdge();
-        se(r->a)->crease = se(h)->crease;
-        r->a->origin = h->origin;
-        r->b = newHalfEdge();
-        se(r->b)->crease = se(h)->crease;
-        r->b->origin = ev;
-        if (made) ev->halfEdge = r->b;
+        HalfEdge* a = newHalfEdge();
+        se(a)->crease = crease[i];
+        a->origin = verts[org[i]];
+        HalfEdge* b = newHalfEdge();
+        se(b)->crease = crease[i];
+        b->origin = ev;
+        if (made) ev->halfEdge = b;
+        halfA[i] = a;
+        halfB[i] = b;
     }
-    for (HalfEdge* h : hes) {
-        if (!h->twin) continue;
-        erec(h)->a->twin = erec(h->twin)->b;
-        erec(h)->b->twin = erec(h->twin)->a;
+    for (size_t i = 0; i < nh; ++i) {
+        const uint32_t t = twin[i];
+        if (t == kNone) continue;
+        halfA[i]->twin = halfB[t];
+        halfB[i]->twin = halfA[t];
     }
-    std::vector<Vertex*> faceVerts;
-    faceVerts.reserve(faces.size());
-    for (Face* f : faces) {
+    std::vector<Vertex*> faceVerts(nf);
+    for (size_t f = 0; f < nf; ++f) {
         Vertex* fv = newVertex();
-        pos(fv) = frec(f)->point;
-        frec(f)->faceVertex = fv;
-        faceVerts.push_back(fv);
+        const P3& p = facePt[f];
+        pos(fv) = Na3DPoint(p.x, p.y, p.z);
+        faceVerts[f] = fv;
     }
-    for (Vertex* v : verts) {
-        pos(v) = vrec(v)->newPos;
-        if (v->halfEdge) v->halfEdge = erec(v->halfEdge)->a;
+    for (size_t i = 0; i < nv; ++i) {
+        Vertex* v = verts[i];
+        const P3& p = newPos[i];
+        Na3DPoint& q = pos(v);
+        q.x = p.x;
+        q.y = p.y;
+        q.z = p.z;
+        if (v->halfEdge) v->halfEdge = halfA[number(v->halfEdge->addedData)];
     }
 
-    // Inner half-edges and the quads.
-    std::vector<HalfEdge*> innerOrder;
-    std::vector<Face*> newFaces;
-    innerOrder.reserve(hes.size() * 2);
-    newFaces.reserve(hes.size());
-    for (Face* f : faces) {
-        loop.clear();
-        getFaceHalfEdges(loop, f);
-        const size_t n = loop.size();
-        Vertex* fv = frec(f)->faceVertex;
-        for (HalfEdge* h : loop) {
-            CCERec* r = erec(h);
-            r->c = newHalfEdge();
-            r->c->origin = r->edgeVertex;
-            r->d = newHalfEdge();
-            r->d->origin = fv;
-            r->c->twin = r->d;
-            r->d->twin = r->c;
-            innerOrder.push_back(r->c);
-            innerOrder.push_back(r->d);
+    // ---- Inner half-edges and the quads -------------------------------------------------------
+    // C (edge vertex -> face vertex) and D (face vertex -> edge vertex) per corner, in loop
+    // order; the quads likewise.
+    std::vector<HalfEdge*> inner(2 * loop.size());
+    std::vector<Face*> newFaces(loop.size());
+    for (size_t f = 0; f < nf; ++f) {
+        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+        Vertex* fv = faceVerts[f];
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t h = loop[s + k];
+            HalfEdge* c = newHalfEdge();
+            HalfEdge* d = newHalfEdge();
+            c->origin = edgeVerts[edgeOf[h]];
+            d->origin = fv;
+            c->twin = d;
+            d->twin = c;
+            inner[2 * (s + k)] = c;
+            inner[2 * (s + k) + 1] = d;
         }
-        fv->halfEdge = erec(loop[0])->d;
-        const SFace* old = sf(f);
+        if (n > 0) fv->halfEdge = inner[2 * s + 1];
+        const SFace* old = sf(faces[f]);
         const bool hasTex = channels > 0 && !old->texData.empty();
-        for (size_t k = 0; k < n; ++k) {
-            HalfEdge* h = loop[k];
-            HalfEdge* p = loop[k == 0 ? n - 1 : k - 1];
-            CCERec* rh = erec(h);
-            CCERec* rp = erec(p);
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t kp = k == 0 ? n - 1 : k - 1;
+            const uint32_t h = loop[s + k], p = loop[s + kp];
+            HalfEdge* ah = halfA[h];
+            HalfEdge* bp = halfB[p];
+            HalfEdge* ch_ = inner[2 * (s + k)];
+            HalfEdge* dp = inner[2 * (s + kp) + 1];
             SFace* q = sf(newFace());
-            link(rp->b, rh->a);
-            link(rh->a, rh->c);
-            link(rh->c, rp->d);
-            link(rp->d, rp->b);
-            rp->b->face = rh->a->face = rh->c->face = rp->d->face = q;
-            q->halfEdge = rh->a;
+            link(bp, ah);
+            link(ah, ch_);
+            link(ch_, dp);
+            link(dp, bp);
+            bp->face = ah->face = ch_->face = dp->face = q;
+            q->halfEdge = ah;
             q->cornerCount = 4;
             q->subMaterial = old->subMaterial;
             if (channels > 0) {
                 q->texData = emptyTexArray();
-                if (hasTex) {
-                    const size_t fi = frec(f)->index * ch;
-                    const size_t hi = rh->index * ch, pi = rp->index * ch;
+                if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
+                    const size_t fi = f * ch, hi = h * ch, pi = p * ch;
                     for (int c = 0; c < channels; ++c) {
                         const auto& t = old->texData[static_cast<size_t>(c)];
-                        if (!t || !rh->hasMid || !rp->hasMid) continue;
+                        if (!t) continue;
                         const size_t cc = static_cast<size_t>(c);
                         q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
                             t->texture,
@@ -320,29 +351,25 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     }
                 }
             }
-            newFaces.push_back(q);
+            newFaces[s + k] = q;
         }
     }
 
-    // Replace the old half-edges and faces, in the documented order.
-    std::vector<HalfEdge*> halves;
-    halves.reserve(hes.size() * 2);
-    for (HalfEdge* h : hes) {
-        halves.push_back(erec(h)->a);
-        halves.push_back(erec(h)->b);
+    // ---- Replace the old half-edges and faces, in the documented order -------------------------
+    // Every list is rebuilt from scratch, so the old elements need no unlinking one by one.
+    forgetElements();
+    for (HalfEdge* h : hes) delete h;
+    for (Face* f : faces) delete f;
+    for (Vertex* v : verts) {
+        v->addedData = nullptr;
+        appendVertex(v);
     }
-    for (HalfEdge* h : hes) {
-        unlinkHalfEdge(h);
-        delete h;
-    }
-    for (Face* f : faces) {
-        unlinkFace(f);
-        delete f;
-    }
-    for (Vertex* v : verts) v->addedData = nullptr;
-    for (HalfEdge* h : halves) appendHalfEdge(h);
-    for (HalfEdge* h : innerOrder) appendHalfEdge(h);
-    for (Face* f : newFaces) appendFace(f);
     for (Vertex* v : edgeVerts) appendVertex(v);
     for (Vertex* v : faceVerts) appendVertex(v);
+    for (size_t i = 0; i < nh; ++i) {
+        appendHalfEdge(halfA[i]);
+        appendHalfEdge(halfB[i]);
+    }
+    for (HalfEdge* h : inner) appendHalfEdge(h);
+    for (Face* f : newFaces) appendFace(f);
 }
