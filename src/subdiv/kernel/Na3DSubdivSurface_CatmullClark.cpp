@@ -124,6 +124,19 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     }
     loopStart[nf] = static_cast<uint32_t>(loop.size());
+    // What the new elements take from the old faces and vertices, so that the old half-edges and
+    // faces can go before the new ones are made (the new ones then reuse their memory).
+    std::vector<NaSubdivTexArray> oldTex(nf);
+    std::vector<int64_t> oldSub(nf);
+    for (size_t f = 0; f < nf; ++f) {
+        SFace* sfc = sf(faces[f]);
+        oldTex[f] = std::move(sfc->texData);
+        oldSub[f] = sfc->subMaterial;
+    }
+    std::vector<uint32_t> outgoing(nv);
+    for (size_t i = 0; i < nv; ++i)
+        outgoing[i] = verts[i]->halfEdge ? number(verts[i]->halfEdge->addedData) : kNone;
+    const uint32_t onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
 
     // ---- Face points and the centre texture coordinates ---------------------------------------
     std::vector<P3> facePt(nf);
@@ -146,13 +159,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             v.faceSum += fp;
             ++v.faces;
         }
-        const SFace* sfc = sf(faces[f]);
-        if (channels > 0 && !sfc->texData.empty()) {
+        const NaSubdivTexArray& tex = oldTex[f];
+        if (channels > 0 && !tex.empty()) {
             float* cu = &faceU[f * ch];
             float* cv = &faceV[f * ch];
             const float inv = static_cast<float>(1.0 / static_cast<double>(n));
             for (int c = 0; c < channels; ++c) {
-                const auto& t = sfc->texData[static_cast<size_t>(c)];
+                const auto& t = tex[static_cast<size_t>(c)];
                 if (!t) continue;
                 float su = 0.0f, svv = 0.0f;
                 for (size_t k = 0; k < n; ++k) {
@@ -202,8 +215,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // ---- Midpoint texture coordinates, each half-edge from its own face -----------------------
     if (channels > 0) {
         for (size_t f = 0; f < nf; ++f) {
-            const SFace* sfc = sf(faces[f]);
-            if (sfc->texData.empty() || !naTexArrayHasData(sfc->texData)) continue;
+            const NaSubdivTexArray& tex = oldTex[f];
+            if (tex.empty() || !naTexArrayHasData(tex)) continue;
             const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
             if (midU.empty()) {
                 midU.assign(nh * ch, 0.0f);
@@ -217,7 +230,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 float* mu = &midU[h * ch];
                 float* mv = &midV[h * ch];
                 for (int c = 0; c < channels; ++c) {
-                    const auto& t = sfc->texData[static_cast<size_t>(c)];
+                    const auto& t = tex[static_cast<size_t>(c)];
                     if (!t) continue;
                     mu[c] = (t->u[k] + t->u[k1]) * 0.5f;
                     mv[c] = (t->v[k] + t->v[k1]) * 0.5f;
@@ -230,8 +243,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     std::vector<unsigned char> moves;
     if (onlyMove) {
         moves.assign(nv, 0);
-        const uint32_t f = number(onlyMove->addedData);
-        for (uint32_t k = loopStart[f]; k < loopStart[f + 1]; ++k) moves[org[loop[k]]] = 1;
+        for (uint32_t k = loopStart[onlyMoveFace]; k < loopStart[onlyMoveFace + 1]; ++k)
+            moves[org[loop[k]]] = 1;
     }
     std::vector<P3> newPos(P);
     if (smooth) {
@@ -251,6 +264,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                         (1.0 / static_cast<double>(std::max(r.faces, 3)));
         }
     }
+
+    // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
+    forgetElements();
+    for (HalfEdge* h : hes) delete h;
+    for (Face* f : faces) delete f;
+    hes.clear();
+    faces.clear();
 
     // ---- New elements: halves of every old half-edge with the edge vertices -------------------
     std::vector<HalfEdge*> halfA(nh), halfB(nh);
@@ -295,7 +315,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         q.x = p.x;
         q.y = p.y;
         q.z = p.z;
-        if (v->halfEdge) v->halfEdge = halfA[number(v->halfEdge->addedData)];
+        v->halfEdge = outgoing[i] == kNone ? nullptr : halfA[outgoing[i]];
     }
 
     // ---- Inner half-edges and the quads -------------------------------------------------------
@@ -318,8 +338,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             inner[2 * (s + k) + 1] = d;
         }
         if (n > 0) fv->halfEdge = inner[2 * s + 1];
-        const SFace* old = sf(faces[f]);
-        const bool hasTex = channels > 0 && !old->texData.empty();
+        NaSubdivTexArray& oldArr = oldTex[f];
+        const bool hasTex = channels > 0 && !oldArr.empty();
+        // A face without coordinates hands its (empty) array on to its first quad.
+        const bool reuseArray = hasTex && oldArr.size() == ch && !naTexArrayHasData(oldArr);
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
@@ -335,13 +357,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             bp->face = ah->face = ch_->face = dp->face = q;
             q->halfEdge = ah;
             q->cornerCount = 4;
-            q->subMaterial = old->subMaterial;
+            q->subMaterial = oldSub[f];
             if (channels > 0) {
+                if (reuseArray && k == 0) {
+                    q->texData = std::move(oldArr);
+                    newFaces[s + k] = q;
+                    continue;
+                }
                 q->texData = emptyTexArray();
                 if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
                     const size_t fi = f * ch, hi = h * ch, pi = p * ch;
                     for (int c = 0; c < channels; ++c) {
-                        const auto& t = old->texData[static_cast<size_t>(c)];
+                        const auto& t = oldArr[static_cast<size_t>(c)];
                         if (!t) continue;
                         const size_t cc = static_cast<size_t>(c);
                         q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
@@ -355,11 +382,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     }
 
-    // ---- Replace the old half-edges and faces, in the documented order -------------------------
-    // Every list is rebuilt from scratch, so the old elements need no unlinking one by one.
-    forgetElements();
-    for (HalfEdge* h : hes) delete h;
-    for (Face* f : faces) delete f;
+    // ---- The lists, in the documented order ----------------------------------------------------
     for (Vertex* v : verts) {
         v->addedData = nullptr;
         appendVertex(v);
