@@ -272,7 +272,22 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     hes.clear();
     faces.clear();
 
-    // ---- New elements: halves of every old half-edge with the edge vertices -------------------
+    // ---- New elements, each appended to its list as it is made ---------------------------------
+    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
+    // halves of every old half-edge, then the inner ones of every corner), quads.
+    for (size_t i = 0; i < nv; ++i) {
+        Vertex* v = verts[i];
+        const P3& p = newPos[i];
+        Na3DPoint& q = pos(v);
+        q.x = p.x;
+        q.y = p.y;
+        q.z = p.z;
+        v->addedData = nullptr;
+        v->halfEdge = nullptr;  // A of its old outgoing half-edge, set below
+        appendVertex(v);
+    }
+    // Halves of every old half-edge, with the edge vertices; twins are paired when the second
+    // half-edge of an edge is met.
     std::vector<HalfEdge*> halfA(nh), halfB(nh);
     std::vector<Vertex*> edgeVerts(ne, nullptr);
     for (size_t i = 0; i < nh; ++i) {
@@ -284,6 +299,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             const P3& p = edgePt[e];
             pos(ev) = Na3DPoint(p.x, p.y, p.z);
             edgeVerts[e] = ev;
+            appendVertex(ev);
         }
         HalfEdge* a = newHalfEdge();
         se(a)->crease = crease[i];
@@ -291,41 +307,33 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         HalfEdge* b = newHalfEdge();
         se(b)->crease = crease[i];
         b->origin = ev;
+        appendHalfEdge(a);
+        appendHalfEdge(b);
         if (made) ev->halfEdge = b;
+        if (outgoing[org[i]] == i) a->origin->halfEdge = a;
+        const uint32_t t = twin[i];
+        if (t != kNone && t < i) {
+            HalfEdge* at = halfA[t];
+            HalfEdge* bt = halfB[t];
+            a->twin = bt;
+            bt->twin = a;
+            b->twin = at;
+            at->twin = b;
+        }
         halfA[i] = a;
         halfB[i] = b;
-    }
-    for (size_t i = 0; i < nh; ++i) {
-        const uint32_t t = twin[i];
-        if (t == kNone) continue;
-        halfA[i]->twin = halfB[t];
-        halfB[i]->twin = halfA[t];
-    }
-    std::vector<Vertex*> faceVerts(nf);
-    for (size_t f = 0; f < nf; ++f) {
-        Vertex* fv = newVertex();
-        const P3& p = facePt[f];
-        pos(fv) = Na3DPoint(p.x, p.y, p.z);
-        faceVerts[f] = fv;
-    }
-    for (size_t i = 0; i < nv; ++i) {
-        Vertex* v = verts[i];
-        const P3& p = newPos[i];
-        Na3DPoint& q = pos(v);
-        q.x = p.x;
-        q.y = p.y;
-        q.z = p.z;
-        v->halfEdge = outgoing[i] == kNone ? nullptr : halfA[outgoing[i]];
     }
 
     // ---- Inner half-edges and the quads -------------------------------------------------------
     // C (edge vertex -> face vertex) and D (face vertex -> edge vertex) per corner, in loop
     // order; the quads likewise.
     std::vector<HalfEdge*> inner(2 * loop.size());
-    std::vector<Face*> newFaces(loop.size());
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        Vertex* fv = faceVerts[f];
+        Vertex* fv = newVertex();
+        const P3& fp = facePt[f];
+        pos(fv) = Na3DPoint(fp.x, fp.y, fp.z);
+        appendVertex(fv);
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t h = loop[s + k];
             HalfEdge* c = newHalfEdge();
@@ -334,6 +342,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             d->origin = fv;
             c->twin = d;
             d->twin = c;
+            appendHalfEdge(c);
+            appendHalfEdge(d);
             inner[2 * (s + k)] = c;
             inner[2 * (s + k) + 1] = d;
         }
@@ -350,6 +360,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             HalfEdge* ch_ = inner[2 * (s + k)];
             HalfEdge* dp = inner[2 * (s + kp) + 1];
             SFace* q = sf(newFace());
+            appendFace(q);
             link(bp, ah);
             link(ah, ch_);
             link(ch_, dp);
@@ -361,7 +372,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             if (channels > 0) {
                 if (reuseArray && k == 0) {
                     q->texData = std::move(oldArr);
-                    newFaces[s + k] = q;
                     continue;
                 }
                 q->texData = emptyTexArray();
@@ -378,21 +388,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     }
                 }
             }
-            newFaces[s + k] = q;
         }
     }
-
-    // ---- The lists, in the documented order ----------------------------------------------------
-    for (Vertex* v : verts) {
-        v->addedData = nullptr;
-        appendVertex(v);
-    }
-    for (Vertex* v : edgeVerts) appendVertex(v);
-    for (Vertex* v : faceVerts) appendVertex(v);
-    for (size_t i = 0; i < nh; ++i) {
-        appendHalfEdge(halfA[i]);
-        appendHalfEdge(halfB[i]);
-    }
-    for (HalfEdge* h : inner) appendHalfEdge(h);
-    for (Face* f : newFaces) appendFace(f);
 }
