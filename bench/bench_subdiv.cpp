@@ -179,6 +179,60 @@ void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
     state.counters["ours/peer"] = ours / peer;
 }
 BENCHMARK(BM_SubdivAgainstOpenSubdiv)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The control mesh of a sphere cage of n x n quads per cube side (n = 1: a cube).
+std::unique_ptr<NaSDivSurfFigure> cageOf(const NaRefMesh& m) {
+    auto c = std::make_unique<NaSDivSurfFigure>(7);
+    std::vector<Na3DPoint> points;
+    for (size_t i = 0; i < m.p.size(); i += 3) points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
+    std::vector<std::vector<int>> faces;
+    for (int f = 0; f < m.faceCount(); ++f)
+        faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
+    c->setFaceData(points, faces, {}, {});
+    c->rebuildIndexTables();
+    return c;
+}
+
+// Repeated in-place steps to a level against the peer's uniform refinement to that level, on
+// cages of several sizes (arguments: quads per cube side, level), alternating within each
+// iteration; the copy of the cage is made outside the clock.
+void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int n = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
+    const NaRefMesh ref = naRefSphereCage(n);
+    const std::unique_ptr<NaSDivSurfFigure> cage = cageOf(ref);
+    double ours = 0, peer = 0;
+    long long runs = 0;
+    std::vector<NaOsdVertex> verts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<NaSDivSurfFigure>(7);
+        copy->copyFrom(*cage);
+        state.ResumeTiming();
+        const Clock::time_point a = Clock::now();
+        for (int l = 0; l < level; ++l) copy->subdivideOnce();
+        ours += std::chrono::duration<double>(Clock::now() - a).count();
+        benchmark::DoNotOptimize(copy->faceCount());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+        const Clock::time_point b = Clock::now();
+        benchmark::DoNotOptimize(osdRefine(ref, level, verts));
+        peer += std::chrono::duration<double>(Clock::now() - b).count();
+        ++runs;
+    }
+    state.counters["cageFaces"] = ref.faceCount();
+    state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(runs);
+    state.counters["peer_ms"] = 1e3 * peer / static_cast<double>(runs);
+    state.counters["ours/peer"] = ours / peer;
+}
+BENCHMARK(BM_SubdivStepsAgainstOpenSubdiv)
+    ->Args({1, 3})
+    ->Args({1, 4})
+    ->Args({32, 3})
+    ->Args({41, 3})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -144,10 +144,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Face centres and side middles in texture space, per element and channel.
     std::vector<float> faceU, faceV, midU, midV;
     std::vector<unsigned char> hasMid;
-    if (channels > 0) {
-        faceU.assign(nf * ch, 0.0f);
-        faceV.assign(nf * ch, 0.0f);
-    }
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         P3 sum;
@@ -160,7 +156,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             ++v.faces;
         }
         const NaSubdivTexArray& tex = oldTex[f];
-        if (channels > 0 && !tex.empty()) {
+        if (channels > 0 && !tex.empty() && naTexArrayHasData(tex)) {
+            if (faceU.empty()) {
+                faceU.assign(nf * ch, 0.0f);
+                faceV.assign(nf * ch, 0.0f);
+            }
             float* cu = &faceU[f * ch];
             float* cv = &faceV[f * ch];
             const float inv = static_cast<float>(1.0 / static_cast<double>(n));
@@ -266,9 +266,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
 
     // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
+    // Freed blocks are handed out again last freed first: freeing from the back lets the new
+    // elements take them in address order, instead of chasing pointers across the old mesh.
     forgetElements();
-    for (HalfEdge* h : hes) delete h;
-    for (Face* f : faces) delete f;
+    for (size_t f = nf; f-- > 0;) delete faces[f];
+    for (size_t i = nh; i-- > 0;) delete hes[i];
     hes.clear();
     faces.clear();
 
