@@ -111,9 +111,8 @@ size_t osdRefine(const NaRefMesh& cage, int level, std::vector<NaOsdVertex>& ver
     desc.vertIndicesPerFace = cage.corner.data();
     Sdc::Options options;
     options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
-    std::unique_ptr<Far::TopologyRefiner> refiner(
-        Far::TopologyRefinerFactory<Descriptor>::Create(
-            desc, Far::TopologyRefinerFactory<Descriptor>::Options(Sdc::SCHEME_CATMARK, options)));
+    std::unique_ptr<Far::TopologyRefiner> refiner(Far::TopologyRefinerFactory<Descriptor>::Create(
+        desc, Far::TopologyRefinerFactory<Descriptor>::Options(Sdc::SCHEME_CATMARK, options)));
     Far::TopologyRefiner::UniformOptions uniform(level);
     uniform.fullTopologyInLastLevel = false;
     refiner->RefineUniform(uniform);

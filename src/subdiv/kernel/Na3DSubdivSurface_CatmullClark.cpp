@@ -98,30 +98,30 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const Na3DPoint& p = pos(verts[i]);
         P[i] = {p.x, p.y, p.z};
     }
-    // Per half-edge: origin, end, twin (kNone on a border), face, crease flag.
-    std::vector<uint32_t> org(nh), end(nh), twin(nh), heFace(nh);
+    // Per face: its half-edges in loop order from its own half-edge. Per half-edge, read on that
+    // walk: origin, end, twin (kNone on a border), face and crease flag.
+    std::vector<uint32_t> org(nh), end(nh), twin(nh, kNone), heFace(nh);
     std::vector<unsigned char> crease(nh);
-    for (size_t i = 0; i < nh; ++i) {
-        const HalfEdge* h = hes[i];
-        org[i] = number(h->origin->addedData);
-        end[i] = number(h->nextInLoop->origin->addedData);
-        twin[i] = h->twin ? number(h->twin->addedData) : kNone;
-        heFace[i] = number(h->face->addedData);
-        crease[i] = se(h)->crease;
-    }
-    // Per face: its half-edges in loop order from its own half-edge.
     std::vector<uint32_t> loopStart(nf + 1);
     std::vector<uint32_t> loop;
     loop.reserve(nh);
     for (size_t f = 0; f < nf; ++f) {
-        loopStart[f] = static_cast<uint32_t>(loop.size());
+        const uint32_t s = static_cast<uint32_t>(loop.size());
+        loopStart[f] = s;
         const HalfEdge* start = faces[f]->halfEdge;
         const HalfEdge* cur = start;
         for (size_t guard = 0; cur && guard <= nh; ++guard) {
-            loop.push_back(number(cur->addedData));
+            const uint32_t i = number(cur->addedData);
+            loop.push_back(i);
+            org[i] = number(cur->origin->addedData);
+            if (cur->twin) twin[i] = number(cur->twin->addedData);
+            heFace[i] = static_cast<uint32_t>(f);
+            crease[i] = se(cur)->crease;
             cur = cur->nextInLoop;
             if (cur == start) break;
         }
+        const uint32_t n = static_cast<uint32_t>(loop.size()) - s;
+        for (uint32_t k = 0; k < n; ++k) end[loop[s + k]] = org[loop[s + (k + 1 == n ? 0 : k + 1)]];
     }
     loopStart[nf] = static_cast<uint32_t>(loop.size());
     // What the new elements take from the old faces and vertices, so that the old half-edges and
@@ -385,8 +385,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                         const size_t cc = static_cast<size_t>(c);
                         q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
                             t->texture,
-                            std::vector<float>{t->u[k], midU[hi + cc], faceU[fi + cc], midU[pi + cc]},
-                            std::vector<float>{t->v[k], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
+                            std::vector<float>{t->u[k], midU[hi + cc], faceU[fi + cc],
+                                               midU[pi + cc]},
+                            std::vector<float>{t->v[k], midV[hi + cc], faceV[fi + cc],
+                                               midV[pi + cc]});
                     }
                 }
             }
