@@ -5,6 +5,7 @@
 // make every one of those a cache miss. The live mesh is never moved: the steps are recorded
 // with the positions the collapses give, and the vertex records that the stepping needs are
 // attached at the end.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,9 +58,7 @@ public:
     std::vector<std::vector<int>> pointSides, pointTriangles;
     std::vector<std::array<double, 10>> sums;
     std::vector<char> sumValid, collapsible;
-    // ---- Sides: heap positions of the two candidates (-1 absent), the re-evaluation mark and
-    // whether the side has candidates at all.
-    std::vector<int> keepEndEntry, keepStartEntry;
+    // ---- Sides: the re-evaluation mark and whether the side has candidates at all.
     std::vector<char> visited, hasRecord;
 
     double sideLength(int s) const { return (pos[sideEnd[s]] - pos[sideStart[s]]).length(); }
@@ -71,7 +70,6 @@ public:
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return !(a == b) && !(b == c) && !(a == c);
     }
-    bool bothPresent(int s) const { return keepEndEntry[s] >= 0 && keepStartEntry[s] >= 0; }
 
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
@@ -91,43 +89,57 @@ public:
                z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
     }
 
-    // ---- The collapse queue: a 4-ary heap ordered as reductionCandidateLess orders candidates
-    // (the squared length taken when the candidate is made), ties in the order they were made.
+    // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by the order
+    // in which they were made: a strict total order, so the cheapest candidate is the same
+    // whatever the shape of the heap, and the heap can delete lazily. Each side direction
+    // (2 * side + 1 keeps the end) holds the order number of its live candidate (0 once
+    // absent); a heap entry whose number is no longer its side direction's is stale and is
+    // dropped when it comes to the top. Removing a candidate costs nothing, and a re-evaluation
+    // pushes one new entry instead of moving the old one up or down a heap of millions.
     struct Entry {
         double squaredLength;
         float cost;
-        int side;
-        uint32_t order;  // low bit: keeps the side's end
-        bool keepEnd() const { return (order & 1u) != 0; }
+        uint32_t sideDir;
+        uint64_t order;
+    };
+    struct Live {
+        double squaredLength;
+        float cost;
+        uint64_t order;  // 0: absent
     };
     static constexpr size_t kArity = 4;
     std::vector<Entry> heap;
-    uint32_t next = 0;
+    std::vector<Live> live;  // per side direction
+    size_t liveCount = 0;
+    uint64_t next = 1;
 
-    Entry make(int s, bool keepEnd) {
-        return Entry{(pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength(),
-                     static_cast<float>(cost(s, keepEnd)), s, (next++ << 1) | (keepEnd ? 1u : 0u)};
-    }
-    int& slot(const Entry& e) {
-        return e.keepEnd() ? keepEndEntry[e.side] : keepStartEntry[e.side];
-    }
     static bool before(const Entry& a, const Entry& b) {
-        if (std::fabs(static_cast<double>(a.cost) - b.cost) > 1e-7) return a.cost < b.cost;
+        if (a.cost != b.cost) return a.cost < b.cost;
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
         return a.order < b.order;
     }
-    void place(size_t i) { slot(heap[i]) = static_cast<int>(i); }
+    bool present(size_t sd) const { return live[sd].order != 0; }
+    bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
+    bool stale(const Entry& e) const { return live[e.sideDir].order != e.order; }
+
+    Entry make(size_t sd) {
+        const int s = static_cast<int>(sd >> 1);
+        Live& l = live[sd];
+        l.squaredLength = (pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength();
+        l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
+        l.order = next++;
+        ++liveCount;
+        return Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order};
+    }
     void siftUp(size_t i) {
         const Entry e = heap[i];
         while (i > 0) {
             const size_t parent = (i - 1) / kArity;
             if (!before(e, heap[parent])) break;
             heap[i] = heap[parent];
-            place(i);
             i = parent;
         }
         heap[i] = e;
-        place(i);
     }
     void siftDown(size_t i) {
         const size_t n = heap.size();
@@ -141,40 +153,55 @@ public:
                 if (before(heap[c], heap[best])) best = c;
             if (!before(heap[best], e)) break;
             heap[i] = heap[best];
-            place(i);
             i = best;
         }
         heap[i] = e;
-        place(i);
     }
-    void removeAt(int pos) {
-        const size_t i = static_cast<size_t>(pos);
-        slot(heap[i]) = -1;
-        const size_t last = heap.size() - 1;
-        if (i != last) {
-            heap[i] = heap[last];
-            place(i);
-        }
+    void heapify() {
+        if (heap.size() > 1)
+            for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
+    }
+    void push(const Entry& e) {
+        heap.push_back(e);
+        siftUp(heap.size() - 1);
+    }
+    void popTop() {
+        heap.front() = heap.back();
         heap.pop_back();
-        if (i < heap.size()) {
-            siftUp(i);
-            siftDown(i);
-        }
+        if (!heap.empty()) siftDown(0);
+    }
+    // Stale entries are dropped at the top; when they outnumber the live ones the heap is
+    // rebuilt from the live ones alone, so it never holds more than about twice the candidates.
+    void compactIfStale() {
+        if (heap.size() < 2 * liveCount + 65536) return;
+        size_t kept = 0;
+        for (const Entry& e : heap)
+            if (!stale(e)) heap[kept++] = e;
+        heap.resize(kept);
+        heapify();
+    }
+    void remove(size_t sd) {
+        if (live[sd].order == 0) return;
+        live[sd].order = 0;
+        --liveCount;
     }
     void removeBoth(int s) {
-        if (keepEndEntry[s] >= 0) removeAt(keepEndEntry[s]);
-        if (keepStartEntry[s] >= 0) removeAt(keepStartEntry[s]);
+        remove(2 * size_t(s));
+        remove(2 * size_t(s) + 1);
     }
     // A re-evaluated candidate counts as made anew, except that one whose cost and length come
     // out exactly as they were keeps its place (only its order among exact ties could change,
     // and more than half of the re-evaluations around a collapse change nothing).
-    void reevaluate(int pos) {
-        const size_t i = static_cast<size_t>(pos);
-        const Entry fresh = make(heap[i].side, heap[i].keepEnd());
-        if (fresh.cost == heap[i].cost && fresh.squaredLength == heap[i].squaredLength) return;
-        heap[i] = fresh;
-        siftUp(i);
-        siftDown(i);
+    void reevaluate(size_t sd) {
+        const int s = static_cast<int>(sd >> 1);
+        Live& l = live[sd];
+        const double squaredLength = (pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength();
+        const float c = static_cast<float>(cost(s, (sd & 1) != 0));
+        if (c == l.cost && squaredLength == l.squaredLength) return;
+        l.squaredLength = squaredLength;
+        l.cost = c;
+        l.order = next++;
+        push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
     }
 
     int other(int s, int t) const { return sideFirst[s] == t ? sideSecond[s] : sideFirst[s]; }
@@ -347,8 +374,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (Tri* t : m_triangles) t->addedData = nullptr;
 
     // ---- Two candidates per side between collapsible points.
-    b->keepEndEntry.assign(static_cast<size_t>(nS), -1);
-    b->keepStartEntry.assign(static_cast<size_t>(nS), -1);
+    b->live.assign(2 * static_cast<size_t>(nS), ReductionBuild::Live{0.0, 0.0f, 0});
     b->visited.assign(static_cast<size_t>(nS), 0);
     b->hasRecord.assign(static_cast<size_t>(nS), 0);
     b->heap.reserve(2 * static_cast<size_t>(nS));
@@ -357,24 +383,23 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             !b->collapsible[static_cast<size_t>(b->sideEnd[s])])
             continue;
         b->hasRecord[s] = 1;
-        for (bool keepEnd : {true, false}) {
-            b->heap.push_back(b->make(s, keepEnd));
-            b->place(b->heap.size() - 1);
-        }
+        b->heap.push_back(b->make(2 * static_cast<size_t>(s) + 1));
+        b->heap.push_back(b->make(2 * static_cast<size_t>(s)));
     }
-    if (b->heap.size() > 1)
-        for (size_t i = (b->heap.size() - 2) / ReductionBuild::kArity + 1; i-- > 0;) b->siftDown(i);
+    b->heapify();
 
     // ---- The greedy loop.
-    const size_t total = b->heap.size();
+    const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
     std::vector<int> cleaned, reevaluate;
-    while (!b->heap.empty()) {
+    for (;;) {
+        while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
+        if (b->heap.empty()) break;
         if (progress) {
             const std::time_t now = std::time(nullptr);
             if (now != lastSecond) {
                 lastSecond = now;
-                const size_t done = total - b->heap.size();
+                const size_t done = total - b->liveCount;
                 progress->setProgress(static_cast<double>(done) / static_cast<double>(total));
                 char text[64];
                 std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(done),
@@ -385,7 +410,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
         const ReductionBuild::Entry top = b->heap.front();
         if (top.cost > 9999999998.0f) break;
-        const int S = top.side;
+        const int S = static_cast<int>(top.sideDir >> 1);
+        const bool keepEnd = (top.sideDir & 1) != 0;
         b->removeBoth(S);
         if (b->sideLength(S) < NaEpsilon) continue;
 
@@ -400,8 +426,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
         }
 
-        const int K = b->rep[top.keepEnd() ? b->sideEnd[S] : b->sideStart[S]];
-        const int R = b->rep[top.keepEnd() ? b->sideStart[S] : b->sideEnd[S]];
+        const int K = b->rep[keepEnd ? b->sideEnd[S] : b->sideStart[S]];
+        const int R = b->rep[keepEnd ? b->sideStart[S] : b->sideEnd[S]];
         if (K == R) continue;
         b->collapse(record, R, K);
 
@@ -476,9 +502,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (int c : reevaluate) {
             if (b->visited[c]) continue;
             b->visited[c] = 1;
-            if (b->keepEndEntry[c] >= 0) b->reevaluate(b->keepEndEntry[c]);
-            if (b->keepStartEntry[c] >= 0) b->reevaluate(b->keepStartEntry[c]);
+            if (b->present(2 * size_t(c) + 1)) b->reevaluate(2 * size_t(c) + 1);
+            if (b->present(2 * size_t(c))) b->reevaluate(2 * size_t(c));
         }
+        b->compactIfStale();
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
