@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -47,22 +48,46 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
 
 class ReductionBuild {
 public:
-    // ---- The solid as arrays.
-    std::vector<Na3DPoint> pos;
-    std::vector<int> sideStart, sideEnd, sideFirst, sideSecond;
-    std::vector<int> triCorner, triSide;  // three per triangle
-    std::vector<float> quadric;           // ten per triangle
-    // ---- Points: representative (itself while standing for itself), the members of each
-    // cluster as a linked list, fan lists and the summed quadric of the triangle list.
-    std::vector<int> rep, memberNext, memberTail;
+    // The candidate of one side direction: its cost and squared length when it was made and
+    // its order number (0 once absent).
+    struct Live {
+        double squaredLength;
+        float cost;
+        uint32_t order;
+    };
+    // ---- The solid as arrays of records, each record what one step of the loop reads
+    // together: a collapse touches a few dozen sides, points and triangles scattered over
+    // arrays of millions, and one cache line each instead of one per field is what makes the
+    // loop fast.
+    // A point: position, representative (itself while standing for itself), the members of
+    // its cluster as a linked list, and the order numbers current when it last moved and when
+    // the summed quadric of its triangle list last changed.
+    struct PointRec {
+        Na3DPoint pos;
+        int rep, next, tail;
+        uint32_t movedAt, sumAt;
+        bool sumValid, collapsible;
+    };
+    // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
+    // candidates (dir[1] keeps the end).
+    struct alignas(64) SideRec {
+        int start, end, first, second;
+        bool hasRecord, visited;
+        Live dir[2];
+    };
+    // A triangle: corner points, sides, plane quadric.
+    struct alignas(64) TriRec {
+        int corner[3], side[3];
+        float q[10];
+    };
+    std::vector<PointRec> pts;
+    std::vector<SideRec> sides;
+    std::vector<TriRec> tris;
     std::vector<std::vector<int>> pointSides, pointTriangles;
     std::vector<std::array<double, 10>> sums;
-    std::vector<char> sumValid, collapsible;
-    // ---- Sides: the re-evaluation mark and whether the side has candidates at all.
-    std::vector<char> visited, hasRecord;
 
-    double sideLength(int s) const { return (pos[sideEnd[s]] - pos[sideStart[s]]).length(); }
-    Na3DPoint corner(int t, int k) const { return pos[triCorner[3 * t + k]]; }
+    double sideLength(int s) const { return (pts[sides[s].end].pos - pts[sides[s].start].pos).length(); }
+    const Na3DPoint& corner(int t, int k) const { return pts[tris[t].corner[k]].pos; }
     double area(int t) const {
         return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
     }
@@ -73,14 +98,14 @@ public:
 
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
-        const Na3DPoint& p = pos[keepEnd ? sideEnd[s] : sideStart[s]];
-        const int r = rep[keepEnd ? sideStart[s] : sideEnd[s]];
+        const Na3DPoint& p = pts[keepEnd ? sides[s].end : sides[s].start].pos;
+        const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
         std::array<double, 10>& q = sums[static_cast<size_t>(r)];
-        if (!sumValid[r]) {
+        if (!pts[r].sumValid) {
             q.fill(0.0);
             for (int t : pointTriangles[static_cast<size_t>(r)])
-                for (int i = 0; i < 10; ++i) q[i] += quadric[10 * static_cast<size_t>(t) + i];
-            sumValid[r] = 1;
+                for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
+            pts[r].sumValid = 1;
         }
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
@@ -100,34 +125,28 @@ public:
         double squaredLength;
         float cost;
         uint32_t sideDir;
-        uint64_t order;
-    };
-    struct Live {
-        double squaredLength;
-        float cost;
-        uint64_t order;  // 0: absent
+        uint32_t order;
     };
     static constexpr size_t kArity = 4;
     std::vector<Entry> heap;
-    std::vector<Live> live;  // per side direction
     size_t liveCount = 0;
-    uint64_t next = 1;
+    uint32_t next = 1;
 
     static bool before(const Entry& a, const Entry& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
         return a.order < b.order;
     }
-    bool present(size_t sd) const { return live[sd].order != 0; }
+    bool present(size_t sd) const { return sides[sd >> 1].dir[sd & 1].order != 0; }
     bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
-    bool stale(const Entry& e) const { return live[e.sideDir].order != e.order; }
+    bool stale(const Entry& e) const { return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order; }
 
     Entry make(size_t sd) {
         const int s = static_cast<int>(sd >> 1);
-        Live& l = live[sd];
-        l.squaredLength = (pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength();
+        Live& l = sides[sd >> 1].dir[sd & 1];
+        l.squaredLength = (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
         l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
-        l.order = next++;
+        l.order = newOrder();
         ++liveCount;
         return Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order};
     }
@@ -180,9 +199,29 @@ public:
         heap.resize(kept);
         heapify();
     }
+    // The next order number. Should they run out, the live candidates are numbered again in
+    // their order, and every point counts as changed since (its costs are computed anew).
+    uint32_t newOrder() {
+        if (next == UINT32_MAX) {
+            size_t kept = 0;
+            for (const Entry& e : heap)
+                if (!stale(e)) heap[kept++] = e;
+            heap.resize(kept);
+            std::sort(heap.begin(), heap.end(),
+                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
+            next = 1;
+            for (Entry& e : heap) {
+                e.order = next++;
+                sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
+            }
+            heapify();
+            for (PointRec& p : pts) p.movedAt = p.sumAt = next;
+        }
+        return next++;
+    }
     void remove(size_t sd) {
-        if (live[sd].order == 0) return;
-        live[sd].order = 0;
+        if (sides[sd >> 1].dir[sd & 1].order == 0) return;
+        sides[sd >> 1].dir[sd & 1].order = 0;
         --liveCount;
     }
     void removeBoth(int s) {
@@ -191,89 +230,44 @@ public:
     }
     // A re-evaluated candidate counts as made anew, except that one whose cost and length come
     // out exactly as they were keeps its place (only its order among exact ties could change,
-    // and more than half of the re-evaluations around a collapse change nothing).
+    // and more than half of the re-evaluations around a collapse change nothing). When neither
+    // end has moved and the removed end's summed quadric has not changed since the candidate
+    // was made, the values cannot differ and are not computed.
     void reevaluate(size_t sd) {
         const int s = static_cast<int>(sd >> 1);
-        Live& l = live[sd];
-        const double squaredLength = (pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength();
+        const SideRec& side = sides[static_cast<size_t>(s)];
+        Live& l = sides[sd >> 1].dir[sd & 1];
+        const int removed = (sd & 1) != 0 ? side.start : side.end;
+        if (pts[side.start].movedAt <= l.order && pts[side.end].movedAt <= l.order &&
+            pts[pts[removed].rep].sumAt <= l.order)
+            return;
+        const double squaredLength = (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
         if (c == l.cost && squaredLength == l.squaredLength) return;
         l.squaredLength = squaredLength;
         l.cost = c;
-        l.order = next++;
+        l.order = newOrder();
         push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
-    }
-
-    int other(int s, int t) const { return sideFirst[s] == t ? sideSecond[s] : sideFirst[s]; }
-    int sideIndexOf(int t, int s) const {
-        for (int k = 0; k < 3; ++k)
-            if (triSide[3 * static_cast<size_t>(t) + k] == s) return k;
-        return -1;
-    }
-    int cornerIndexOf(int t, int p) const {
-        for (int k = 0; k < 3; ++k)
-            if (triCorner[3 * static_cast<size_t>(t) + k] == p) return k;
-        return -1;
-    }
-    int sideAt(int t, int k) const { return triSide[3 * static_cast<size_t>(t) + k]; }
-
-    // The fan of point p from its incident triangle t0, as the solid's getTrianglesAroundPoint
-    // and getSidesAroundPoint walk it: across the sides leaving p, and when the fan is open,
-    // from t0 the other way across the sides arriving at p.
-    void fanOf(std::vector<int>& triangles, std::vector<int>& sides, int p, int t0) const {
-        triangles.clear();
-        sides.clear();
-        if (t0 < 0) return;
-        const int c0 = cornerIndexOf(t0, p);
-        triangles.push_back(t0);
-        if (c0 < 0) return;
-        const size_t limit = static_cast<size_t>(sideFirst.size()) + 1;
-        int t = t0, c = c0;
-        bool open = false;
-        for (size_t step = 0; step < limit; ++step) {
-            const int leaving = sideAt(t, c);
-            sides.push_back(leaving);
-            const int next = other(leaving, t);
-            if (next < 0) {
-                open = true;
-                break;
-            }
-            if (next == t0) break;
-            c = (sideIndexOf(next, leaving) + 1) % 3;
-            triangles.push_back(next);
-            t = next;
-        }
-        if (!open) return;
-        t = t0;
-        c = c0;
-        for (size_t step = 0; step < limit; ++step) {
-            const int arriving = sideAt(t, (c + 2) % 3);
-            sides.push_back(arriving);
-            const int next = other(arriving, t);
-            if (next < 0 || next == t0) break;
-            c = sideIndexOf(next, arriving);
-            triangles.push_back(next);
-            t = next;
-        }
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
-        record.offsets[i] = pos[R] - pos[K];
-        record.removedPositions[i] = pos[R];
-        const Na3DPoint to = pos[K];
-        for (int m = R; m >= 0; m = memberNext[m]) {
-            pos[m] = to;
-            rep[m] = K;
+        record.offsets[i] = pts[R].pos - pts[K].pos;
+        record.removedPositions[i] = pts[R].pos;
+        const Na3DPoint to = pts[K].pos;
+        for (int m = R; m >= 0; m = pts[m].next) {
+            pts[m].pos = to;
+            pts[m].rep = K;
+            pts[m].movedAt = next;
         }
-        memberNext[memberTail[K]] = R;
-        memberTail[K] = memberTail[R];
+        pts[pts[K].tail].next = R;
+        pts[K].tail = pts[R].tail;
         std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
-            if (hasRecord[s] && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
+            if (sides[s].hasRecord && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
         std::vector<int>& kt = pointTriangles[static_cast<size_t>(K)];
         kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
@@ -308,49 +302,41 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         ti[static_cast<size_t>(i)].index = i;
         m_triangles[i]->addedData = &ti[static_cast<size_t>(i)];
     }
-    b->pos.reserve(static_cast<size_t>(nP));
-    for (const Point* p : m_points) b->pos.push_back(*p);
-    b->sideStart.resize(static_cast<size_t>(nS));
-    b->sideEnd.resize(static_cast<size_t>(nS));
-    b->sideFirst.resize(static_cast<size_t>(nS));
-    b->sideSecond.resize(static_cast<size_t>(nS));
+    b->pts.resize(static_cast<size_t>(nP));
+    for (int i = 0; i < nP; ++i)
+        b->pts[static_cast<size_t>(i)] =
+            ReductionBuild::PointRec{*m_points[i], i, -1, i, 0, 0, false, false};
+    b->sides.resize(static_cast<size_t>(nS));
     for (int i = 0; i < nS; ++i) {
         const Side* s = m_sides[i];
-        b->sideStart[static_cast<size_t>(i)] = indexOf(s->start->addedData);
-        b->sideEnd[static_cast<size_t>(i)] = indexOf(s->end->addedData);
-        b->sideFirst[static_cast<size_t>(i)] =
-            s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
-        b->sideSecond[static_cast<size_t>(i)] =
-            s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
+        ReductionBuild::SideRec& r = b->sides[static_cast<size_t>(i)];
+        r.start = indexOf(s->start->addedData);
+        r.end = indexOf(s->end->addedData);
+        r.first = s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
+        r.second = s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
+        r.hasRecord = r.visited = false;
+        r.dir[0] = r.dir[1] = ReductionBuild::Live{0.0, 0.0f, 0};
     }
-    b->triCorner.resize(3 * static_cast<size_t>(nT));
-    b->triSide.resize(3 * static_cast<size_t>(nT));
-    b->quadric.assign(10 * static_cast<size_t>(nT), 0.0f);
+    b->tris.resize(static_cast<size_t>(nT));
     for (int i = 0; i < nT; ++i) {
         const Tri* t = m_triangles[i];
+        ReductionBuild::TriRec& r = b->tris[static_cast<size_t>(i)];
         for (int k = 0; k < 3; ++k) {
-            b->triCorner[3 * static_cast<size_t>(i) + k] = indexOf(t->getCorner(k)->addedData);
-            b->triSide[3 * static_cast<size_t>(i) + k] = indexOf(t->sides[k]->addedData);
+            r.corner[k] = indexOf(t->getCorner(k)->addedData);
+            r.side[k] = indexOf(t->sides[k]->addedData);
         }
+        for (float& q : r.q) q = 0.0f;
         if (selected[static_cast<size_t>(i)])
-            planeQuadric(&b->quadric[10 * static_cast<size_t>(i)], b->corner(i, 0), b->corner(i, 1),
-                         b->corner(i, 2));
+            planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
     }
 
     // ---- Collapsible points (inside the selection, away from open sides) and their fans.
-    b->rep.resize(static_cast<size_t>(nP));
-    b->memberNext.assign(static_cast<size_t>(nP), -1);
-    b->memberTail.resize(static_cast<size_t>(nP));
     b->pointSides.resize(static_cast<size_t>(nP));
     b->pointTriangles.resize(static_cast<size_t>(nP));
     b->sums.resize(static_cast<size_t>(nP));
-    b->sumValid.assign(static_cast<size_t>(nP), 0);
-    b->collapsible.assign(static_cast<size_t>(nP), 0);
     std::vector<TriangleIterator> fan;
     std::vector<SideIterator> around;
     for (int i = 0; i < nP; ++i) {
-        b->rep[static_cast<size_t>(i)] = i;
-        b->memberTail[static_cast<size_t>(i)] = i;
         Point* p = m_points[i];
         fan.clear();
         around.clear();
@@ -361,7 +347,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             ok = ok && selected[static_cast<size_t>(indexOf(t.tag->addedData))];
         for (const SideIterator& s : around) ok = ok && s.tag->secondTriangle;
         if (!ok) continue;
-        b->collapsible[static_cast<size_t>(i)] = 1;
+        b->pts[static_cast<size_t>(i)].collapsible = 1;
         auto& ps = b->pointSides[static_cast<size_t>(i)];
         ps.reserve(around.size());
         for (const SideIterator& s : around) ps.push_back(indexOf(s.tag->addedData));
@@ -374,15 +360,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (Tri* t : m_triangles) t->addedData = nullptr;
 
     // ---- Two candidates per side between collapsible points.
-    b->live.assign(2 * static_cast<size_t>(nS), ReductionBuild::Live{0.0, 0.0f, 0});
-    b->visited.assign(static_cast<size_t>(nS), 0);
-    b->hasRecord.assign(static_cast<size_t>(nS), 0);
     b->heap.reserve(2 * static_cast<size_t>(nS));
     for (int s = 0; s < nS; ++s) {
-        if (!b->collapsible[static_cast<size_t>(b->sideStart[s])] ||
-            !b->collapsible[static_cast<size_t>(b->sideEnd[s])])
+        if (!b->pts[static_cast<size_t>(b->sides[s].start)].collapsible ||
+            !b->pts[static_cast<size_t>(b->sides[s].end)].collapsible)
             continue;
-        b->hasRecord[s] = 1;
+        b->sides[s].hasRecord = 1;
         b->heap.push_back(b->make(2 * static_cast<size_t>(s) + 1));
         b->heap.push_back(b->make(2 * static_cast<size_t>(s)));
     }
@@ -416,18 +399,18 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (b->sideLength(S) < NaEpsilon) continue;
 
         // The sides that the collapse folds onto others lose their candidates.
-        for (int t : {b->sideFirst[S], b->sideSecond[S]}) {
+        for (int t : {b->sides[S].first, b->sides[S].second}) {
             if (t < 0) continue;
             for (int k = 0; k < 3; ++k) {
-                const int g = b->triSide[3 * static_cast<size_t>(t) + k];
+                const int g = b->tris[t].side[k];
                 if (g == S) continue;
-                if (b->hasRecord[g]) b->removeBoth(g);
+                if (b->sides[g].hasRecord) b->removeBoth(g);
                 break;
             }
         }
 
-        const int K = b->rep[keepEnd ? b->sideEnd[S] : b->sideStart[S]];
-        const int R = b->rep[keepEnd ? b->sideStart[S] : b->sideEnd[S]];
+        const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
+        const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
         if (K == R) continue;
         b->collapse(record, R, K);
 
@@ -435,20 +418,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // per pair of positions where a collapsed triangle doubled it.
         cleaned.clear();
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            if (!b->hasRecord[v] || !b->bothPresent(v)) continue;
+            if (!b->sides[v].hasRecord || !b->bothPresent(v)) continue;
             if (b->sideLength(v) < 1e-6) {
                 b->removeBoth(v);
                 continue;
             }
-            const double a1 = b->area(b->sideFirst[v]);
-            const double a2 = b->sideSecond[v] >= 0 ? b->area(b->sideSecond[v]) : NaHugeValue;
+            const double a1 = b->area(b->sides[v].first);
+            const double a2 = b->sides[v].second >= 0 ? b->area(b->sides[v].second) : NaHugeValue;
             if (std::min(a1, a2) < 1e-9) {
-                const Na3DPoint& vs = b->pos[b->sideStart[v]];
-                const Na3DPoint& ve = b->pos[b->sideEnd[v]];
+                const Na3DPoint& vs = b->pts[b->sides[v].start].pos;
+                const Na3DPoint& ve = b->pts[b->sides[v].end].pos;
                 bool doubled = false;
                 for (int w : cleaned) {
-                    const Na3DPoint& ws = b->pos[b->sideStart[w]];
-                    const Na3DPoint& we = b->pos[b->sideEnd[w]];
+                    const Na3DPoint& ws = b->pts[b->sides[w].start].pos;
+                    const Na3DPoint& we = b->pts[b->sides[w].end].pos;
                     if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
                         doubled = true;
                         break;
@@ -464,44 +447,53 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         b->pointSides[static_cast<size_t>(K)].swap(cleaned);
 
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
-        // may hold one of them (the lists of their corners' representatives) sums anew.
+        // may hold a triangle whose plane changed (the lists of its corners' representatives)
+        // sums anew. Most of the planes around K are those of triangles that did not move.
         std::vector<int>& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
-        b->sumValid[K] = 0;
+        b->pts[K].sumValid = false;
+        b->pts[K].sumAt = b->next;
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
-            planeQuadric(&b->quadric[10 * static_cast<size_t>(t)], b->corner(t, 0), b->corner(t, 1),
-                         b->corner(t, 2));
-            for (int k = 0; k < 3; ++k)
-                b->sumValid[b->rep[b->triCorner[3 * static_cast<size_t>(t) + k]]] = 0;
+            ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
+            float q[10];
+            planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
+            if (std::memcmp(q, tr.q, sizeof q) != 0) {
+                std::memcpy(tr.q, q, sizeof q);
+                for (int k = 0; k < 3; ++k) {
+                    ReductionBuild::PointRec& r = b->pts[b->pts[tr.corner[k]].rep];
+                    r.sumValid = false;
+                    r.sumAt = b->next;
+                }
+            }
             kt[kept++] = t;
         }
         kt.resize(kept);
 
         // The sides whose cost may have changed: those around the far ends of K's sides.
         reevaluate.clear();
-        const Na3DPoint& moved = b->pos[R];
+        const Na3DPoint& moved = b->pts[R].pos;
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
             if (b->sideLength(v) < NaEpsilon) {
                 b->removeBoth(v);
                 continue;
             }
-            const int far = (b->pos[b->sideStart[v]] == moved) ? b->sideEnd[v] : b->sideStart[v];
-            for (int c : b->pointSides[static_cast<size_t>(b->rep[far])]) {
-                if (!b->hasRecord[c]) continue;
+            const int far = (b->pts[b->sides[v].start].pos == moved) ? b->sides[v].end : b->sides[v].start;
+            for (int c : b->pointSides[static_cast<size_t>(b->pts[far].rep)]) {
+                if (!b->sides[c].hasRecord) continue;
                 if (c == S) {
-                    b->visited[c] = 1;
+                    b->sides[c].visited = 1;
                 } else if (b->sideLength(c) < NaEpsilon) {
                     b->removeBoth(c);
                 } else {
-                    b->visited[c] = 0;
+                    b->sides[c].visited = 0;
                     reevaluate.push_back(c);
                 }
             }
         }
         for (int c : reevaluate) {
-            if (b->visited[c]) continue;
-            b->visited[c] = 1;
+            if (b->sides[c].visited) continue;
+            b->sides[c].visited = 1;
             if (b->present(2 * size_t(c) + 1)) b->reevaluate(2 * size_t(c) + 1);
             if (b->present(2 * size_t(c))) b->reevaluate(2 * size_t(c));
         }
@@ -513,7 +505,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nP; ++i) {
         auto* r = new NaTPolyMesh_VertAddedDataForReduction;
         r->index = i;
-        r->collapsible = b->collapsible[static_cast<size_t>(i)] != 0;
+        r->collapsible = b->pts[static_cast<size_t>(i)].collapsible != 0;
         m_points[i]->addedData = r;
     }
 }
