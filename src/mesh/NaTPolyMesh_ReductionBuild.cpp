@@ -374,7 +374,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // ---- The greedy loop.
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate;
+    std::vector<int> cleaned, reevaluate, farReps;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) break;
@@ -470,16 +470,31 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
         kt.resize(kept);
 
-        // The sides whose cost may have changed: those around the far ends of K's sides.
+        // The sides whose cost may have changed: those around the far ends of K's sides. The
+        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
+        // points) is fetched for all of them at once before it is read, so that the cache
+        // misses overlap instead of following one another.
         reevaluate.clear();
+        farReps.clear();
         const Na3DPoint& moved = b->pts[R].pos;
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
             if (b->sideLength(v) < NaEpsilon) {
                 b->removeBoth(v);
                 continue;
             }
-            const int far = (b->pts[b->sides[v].start].pos == moved) ? b->sides[v].end : b->sides[v].start;
-            for (int c : b->pointSides[static_cast<size_t>(b->pts[far].rep)]) {
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            const int far = (b->pts[sv.start].pos == moved) ? sv.end : sv.start;
+            farReps.push_back(b->pts[far].rep);
+            __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
+        }
+        for (int r : farReps) {
+            const std::vector<int>& list = b->pointSides[static_cast<size_t>(r)];
+            for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
+        }
+        for (int r : farReps)
+            for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+        for (int r : farReps) {
+            for (int c : b->pointSides[static_cast<size_t>(r)]) {
                 if (!b->sides[c].hasRecord) continue;
                 if (c == S) {
                     b->sides[c].visited = 1;
@@ -490,6 +505,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     reevaluate.push_back(c);
                 }
             }
+        }
+        for (int c : reevaluate) {
+            __builtin_prefetch(&b->pts[b->sides[c].start]);
+            __builtin_prefetch(&b->pts[b->sides[c].end]);
         }
         for (int c : reevaluate) {
             if (b->sides[c].visited) continue;
