@@ -121,6 +121,10 @@ public:
     // absent); a heap entry whose number is no longer its side direction's is stale and is
     // dropped when it comes to the top. Removing a candidate costs nothing, and a re-evaluation
     // pushes one new entry instead of moving the old one up or down a heap of millions.
+    // Only the entries up to a bound are kept in the heap, which then stays small enough for
+    // the cache; the others wait unsorted in the overflow, and when the heap runs empty the
+    // cheapest of them become the next heap and their last one the new bound. Since the order
+    // is total, the heap's top is always the cheapest live candidate of both.
     struct Entry {
         double squaredLength;
         float cost;
@@ -128,7 +132,9 @@ public:
         uint32_t order;
     };
     static constexpr size_t kArity = 4;
-    std::vector<Entry> heap;
+    static constexpr size_t kHeapChunk = 1 << 16;
+    std::vector<Entry> heap, overflow;
+    Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
     size_t liveCount = 0;
     uint32_t next = 1;
 
@@ -181,40 +187,55 @@ public:
             for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
     }
     void push(const Entry& e) {
+        if (before(bound, e)) {
+            overflow.push_back(e);
+            return;
+        }
         heap.push_back(e);
         siftUp(heap.size() - 1);
+    }
+    // The heap is empty: the cheapest entries of the overflow become the heap. Stale entries
+    // are dropped from the overflow once they outnumber the live ones.
+    void refill() {
+        if (overflow.size() >= 2 * liveCount + kHeapChunk) {
+            size_t kept = 0;
+            for (const Entry& e : overflow)
+                if (!stale(e)) overflow[kept++] = e;
+            overflow.resize(kept);
+        }
+        if (overflow.empty()) return;
+        const size_t n = std::min(kHeapChunk, overflow.size());
+        const size_t m = overflow.size() - n;
+        std::nth_element(overflow.begin(), overflow.begin() + static_cast<std::ptrdiff_t>(m),
+                         overflow.end(), [](const Entry& a, const Entry& b) { return before(b, a); });
+        bound = overflow[m];
+        heap.assign(overflow.begin() + static_cast<std::ptrdiff_t>(m), overflow.end());
+        overflow.resize(m);
+        heapify();
     }
     void popTop() {
         heap.front() = heap.back();
         heap.pop_back();
         if (!heap.empty()) siftDown(0);
     }
-    // Stale entries are dropped at the top; when they outnumber the live ones the heap is
-    // rebuilt from the live ones alone, so it never holds more than about twice the candidates.
-    void compactIfStale() {
-        if (heap.size() < 2 * liveCount + 65536) return;
-        size_t kept = 0;
-        for (const Entry& e : heap)
-            if (!stale(e)) heap[kept++] = e;
-        heap.resize(kept);
-        heapify();
-    }
     // The next order number. Should they run out, the live candidates are numbered again in
     // their order, and every point counts as changed since (its costs are computed anew).
     uint32_t newOrder() {
         if (next == UINT32_MAX) {
+            overflow.insert(overflow.end(), heap.begin(), heap.end());
+            heap.clear();
             size_t kept = 0;
-            for (const Entry& e : heap)
-                if (!stale(e)) heap[kept++] = e;
-            heap.resize(kept);
-            std::sort(heap.begin(), heap.end(),
+            for (const Entry& e : overflow)
+                if (!stale(e)) overflow[kept++] = e;
+            overflow.resize(kept);
+            std::sort(overflow.begin(), overflow.end(),
                       [](const Entry& a, const Entry& b) { return a.order < b.order; });
             next = 1;
-            for (Entry& e : heap) {
+            for (Entry& e : overflow) {
                 e.order = next++;
                 sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
             }
-            heapify();
+            bound = Entry{0.0, -HUGE_VALF, 0, 0};
             for (PointRec& p : pts) p.movedAt = p.sumAt = next;
         }
         return next++;
@@ -360,16 +381,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (Tri* t : m_triangles) t->addedData = nullptr;
 
     // ---- Two candidates per side between collapsible points.
-    b->heap.reserve(2 * static_cast<size_t>(nS));
+    b->overflow.reserve(2 * static_cast<size_t>(nS));
     for (int s = 0; s < nS; ++s) {
         if (!b->pts[static_cast<size_t>(b->sides[s].start)].collapsible ||
             !b->pts[static_cast<size_t>(b->sides[s].end)].collapsible)
             continue;
         b->sides[s].hasRecord = 1;
-        b->heap.push_back(b->make(2 * static_cast<size_t>(s) + 1));
-        b->heap.push_back(b->make(2 * static_cast<size_t>(s)));
+        b->overflow.push_back(b->make(2 * static_cast<size_t>(s) + 1));
+        b->overflow.push_back(b->make(2 * static_cast<size_t>(s)));
     }
-    b->heapify();
 
     // ---- The greedy loop.
     const size_t total = b->liveCount;
@@ -377,7 +397,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     std::vector<int> cleaned, reevaluate, farReps;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
-        if (b->heap.empty()) break;
+        if (b->heap.empty()) {
+            if (b->overflow.empty()) break;
+            b->refill();
+            continue;
+        }
         if (progress) {
             const std::time_t now = std::time(nullptr);
             if (now != lastSecond) {
@@ -516,7 +540,6 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (b->present(2 * size_t(c) + 1)) b->reevaluate(2 * size_t(c) + 1);
             if (b->present(2 * size_t(c))) b->reevaluate(2 * size_t(c));
         }
-        b->compactIfStale();
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
