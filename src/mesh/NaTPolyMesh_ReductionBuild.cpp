@@ -209,11 +209,16 @@ public:
         std::nth_element(overflow.begin(), overflow.begin() + static_cast<std::ptrdiff_t>(m),
                          overflow.end(), [](const Entry& a, const Entry& b) { return before(b, a); });
         bound = overflow[m];
-        heap.assign(overflow.begin() + static_cast<std::ptrdiff_t>(m), overflow.end());
+        heap.clear();
+        for (size_t i = m; i < overflow.size(); ++i)
+            if (!stale(overflow[i])) heap.push_back(overflow[i]);
         overflow.resize(m);
         heapify();
     }
     void popTop() {
+        // The next top is one of the children: fetch their records for its stale check.
+        for (size_t c = 1; c <= kArity && c < heap.size(); ++c)
+            __builtin_prefetch(&sides[heap[c].sideDir >> 1]);
         heap.front() = heap.back();
         heap.pop_back();
         if (!heap.empty()) siftDown(0);
