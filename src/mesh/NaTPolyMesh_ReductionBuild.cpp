@@ -10,9 +10,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "mesh/NaTPolyMeshOperations.h"
 
@@ -45,6 +51,41 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
     const double v[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
     for (int i = 0; i < 10; ++i) q[i] = static_cast<float>(v[i]);
 }
+
+// The allocator of the build's large arrays: hundreds of megabytes read at random, where
+// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more are aligned
+// to 2 MiB and, on Linux, asked to be backed by huge pages.
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    static constexpr size_t kHuge = size_t(1) << 21;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHuge) return std::allocator<T>().allocate(n);
+        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, rounded);
+        if (!p) throw std::bad_alloc();
+#ifdef __linux__
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < kHuge)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
 class ReductionBuild {
 public:
@@ -80,11 +121,11 @@ public:
         int corner[3], side[3];
         float q[10];
     };
-    std::vector<PointRec> pts;
-    std::vector<SideRec> sides;
-    std::vector<TriRec> tris;
-    std::vector<std::vector<int>> pointSides, pointTriangles;
-    std::vector<std::array<double, 10>> sums;
+    LargeVector<PointRec> pts;
+    LargeVector<SideRec> sides;
+    LargeVector<TriRec> tris;
+    LargeVector<std::vector<int>> pointSides, pointTriangles;
+    LargeVector<std::array<double, 10>> sums;
 
     double sideLength(int s) const { return (pts[sides[s].end].pos - pts[sides[s].start].pos).length(); }
     const Na3DPoint& corner(int t, int k) const { return pts[tris[t].corner[k]].pos; }
@@ -133,7 +174,7 @@ public:
     };
     static constexpr size_t kArity = 4;
     static constexpr size_t kHeapChunk = 1 << 16;
-    std::vector<Entry> heap, overflow;
+    LargeVector<Entry> heap, overflow;
     Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
     size_t liveCount = 0;
     uint32_t next = 1;
