@@ -127,7 +127,9 @@ public:
     LargeVector<std::vector<int>> pointSides, pointTriangles;
     LargeVector<std::array<double, 10>> sums;
 
-    double sideLength(int s) const { return (pts[sides[s].end].pos - pts[sides[s].start].pos).length(); }
+    double sideLength(int s) const {
+        return (pts[sides[s].end].pos - pts[sides[s].start].pos).length();
+    }
     const Na3DPoint& corner(int t, int k) const { return pts[tris[t].corner[k]].pos; }
     double area(int t) const {
         return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
@@ -186,7 +188,9 @@ public:
     }
     bool present(size_t sd) const { return sides[sd >> 1].dir[sd & 1].order != 0; }
     bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
-    bool stale(const Entry& e) const { return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order; }
+    bool stale(const Entry& e) const {
+        return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order;
+    }
 
     Entry make(size_t sd) {
         const int s = static_cast<int>(sd >> 1);
@@ -248,7 +252,8 @@ public:
         const size_t n = std::min(kHeapChunk, overflow.size());
         const size_t m = overflow.size() - n;
         std::nth_element(overflow.begin(), overflow.begin() + static_cast<std::ptrdiff_t>(m),
-                         overflow.end(), [](const Entry& a, const Entry& b) { return before(b, a); });
+                         overflow.end(),
+                         [](const Entry& a, const Entry& b) { return before(b, a); });
         bound = overflow[m];
         heap.clear();
         for (size_t i = m; i < overflow.size(); ++i)
@@ -308,7 +313,8 @@ public:
         if (pts[side.start].movedAt <= l.order && pts[side.end].movedAt <= l.order &&
             pts[pts[removed].rep].sumAt <= l.order)
             return;
-        const double squaredLength = (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
+        const double squaredLength =
+            (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
         if (c == l.cost && squaredLength == l.squaredLength) return;
         l.squaredLength = squaredLength;

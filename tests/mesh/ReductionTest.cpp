@@ -311,8 +311,7 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
     // The same triangles backwards: other point and side numbers, fans starting elsewhere,
     // candidates made in another order.
     Tris renumbered;
-    for (size_t i = base.size(); i-- > 0;)
-        renumbered.push_back(base[i]);
+    for (size_t i = base.size(); i-- > 0;) renumbered.push_back(base[i]);
     const auto first = sequence(base), second = sequence(renumbered);
     ASSERT_GT(first.size(), base.size() / 3);
     ASSERT_EQ(first.size(), second.size());
