@@ -24,7 +24,7 @@ void NaTPolyMesh_VertAddedDataForReduction::moveMergedPoints(const Na3DPoint& po
 
 bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x,
                             const NaTPolyMeshReductionCandidate& y) {
-    if (std::fabs(x.error - y.error) > 1e-7) return x.error < y.error;
+    if (x.error != y.error) return x.error < y.error;
     const double lx = (*x.side->end - *x.side->start).squaredLength();
     const double ly = (*y.side->end - *y.side->start).squaredLength();
     return lx < ly;

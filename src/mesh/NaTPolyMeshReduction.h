@@ -39,7 +39,8 @@ struct NaTPolyMeshReductionCandidate {
     bool end = false;
 };
 
-// Candidates whose errors differ by more than 1e-7 go by error, others by the shorter side.
+// Candidates go by error, equal errors by the shorter side. (A tolerance on the error would not
+// be an order: near-equal errors do not chain, and the result would depend on the container.)
 bool reductionCandidateLess(const NaTPolyMeshReductionCandidate& x,
                             const NaTPolyMeshReductionCandidate& y);
 

@@ -5,12 +5,20 @@
 // make every one of those a cache miss. The live mesh is never moved: the steps are recorded
 // with the positions the collapses give, and the vertex records that the stepping needs are
 // attached at the end.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "mesh/NaTPolyMeshOperations.h"
 
@@ -44,26 +52,85 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
     for (int i = 0; i < 10; ++i) q[i] = static_cast<float>(v[i]);
 }
 
+// The allocator of the build's large arrays: hundreds of megabytes read at random, where
+// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more are aligned
+// to 2 MiB and, on Linux, asked to be backed by huge pages.
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    static constexpr size_t kHuge = size_t(1) << 21;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHuge) return std::allocator<T>().allocate(n);
+        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, rounded);
+        if (!p) throw std::bad_alloc();
+#ifdef __linux__
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < kHuge)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
 class ReductionBuild {
 public:
-    // ---- The solid as arrays.
-    std::vector<Na3DPoint> pos;
-    std::vector<int> sideStart, sideEnd, sideFirst, sideSecond;
-    std::vector<int> triCorner, triSide;  // three per triangle
-    std::vector<float> quadric;           // ten per triangle
-    // ---- Points: representative (itself while standing for itself), the members of each
-    // cluster as a linked list, fan lists and the summed quadric of the triangle list.
-    std::vector<int> rep, memberNext, memberTail;
-    std::vector<std::vector<int>> pointSides, pointTriangles;
-    std::vector<std::array<double, 10>> sums;
-    std::vector<char> sumValid, collapsible;
-    // ---- Sides: heap positions of the two candidates (-1 absent), the re-evaluation mark and
-    // whether the side has candidates at all.
-    std::vector<int> keepEndEntry, keepStartEntry;
-    std::vector<char> visited, hasRecord;
+    // The candidate of one side direction: its cost and squared length when it was made and
+    // its order number (0 once absent).
+    struct Live {
+        double squaredLength;
+        float cost;
+        uint32_t order;
+    };
+    // ---- The solid as arrays of records, each record what one step of the loop reads
+    // together: a collapse touches a few dozen sides, points and triangles scattered over
+    // arrays of millions, and one cache line each instead of one per field is what makes the
+    // loop fast.
+    // A point: position, representative (itself while standing for itself), the members of
+    // its cluster as a linked list, and the order numbers current when it last moved and when
+    // the summed quadric of its triangle list last changed.
+    struct PointRec {
+        Na3DPoint pos;
+        int rep, next, tail;
+        uint32_t movedAt, sumAt;
+        bool sumValid, collapsible;
+    };
+    // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
+    // candidates (dir[1] keeps the end).
+    struct alignas(64) SideRec {
+        int start, end, first, second;
+        bool hasRecord, visited;
+        Live dir[2];
+    };
+    // A triangle: corner points, sides, plane quadric.
+    struct alignas(64) TriRec {
+        int corner[3], side[3];
+        float q[10];
+    };
+    LargeVector<PointRec> pts;
+    LargeVector<SideRec> sides;
+    LargeVector<TriRec> tris;
+    LargeVector<std::vector<int>> pointSides, pointTriangles;
+    LargeVector<std::array<double, 10>> sums;
 
-    double sideLength(int s) const { return (pos[sideEnd[s]] - pos[sideStart[s]]).length(); }
-    Na3DPoint corner(int t, int k) const { return pos[triCorner[3 * t + k]]; }
+    double sideLength(int s) const {
+        return (pts[sides[s].end].pos - pts[sides[s].start].pos).length();
+    }
+    const Na3DPoint& corner(int t, int k) const { return pts[tris[t].corner[k]].pos; }
     double area(int t) const {
         return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
     }
@@ -71,18 +138,17 @@ public:
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return !(a == b) && !(b == c) && !(a == c);
     }
-    bool bothPresent(int s) const { return keepEndEntry[s] >= 0 && keepStartEntry[s] >= 0; }
 
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
-        const Na3DPoint& p = pos[keepEnd ? sideEnd[s] : sideStart[s]];
-        const int r = rep[keepEnd ? sideStart[s] : sideEnd[s]];
+        const Na3DPoint& p = pts[keepEnd ? sides[s].end : sides[s].start].pos;
+        const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
         std::array<double, 10>& q = sums[static_cast<size_t>(r)];
-        if (!sumValid[r]) {
+        if (!pts[r].sumValid) {
             q.fill(0.0);
             for (int t : pointTriangles[static_cast<size_t>(r)])
-                for (int i = 0; i < 10; ++i) q[i] += quadric[10 * static_cast<size_t>(t) + i];
-            sumValid[r] = 1;
+                for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
+            pts[r].sumValid = 1;
         }
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
@@ -91,43 +157,59 @@ public:
                z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
     }
 
-    // ---- The collapse queue: a 4-ary heap ordered as reductionCandidateLess orders candidates
-    // (the squared length taken when the candidate is made), ties in the order they were made.
+    // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by the order
+    // in which they were made: a strict total order, so the cheapest candidate is the same
+    // whatever the shape of the heap, and the heap can delete lazily. Each side direction
+    // (2 * side + 1 keeps the end) holds the order number of its live candidate (0 once
+    // absent); a heap entry whose number is no longer its side direction's is stale and is
+    // dropped when it comes to the top. Removing a candidate costs nothing, and a re-evaluation
+    // pushes one new entry instead of moving the old one up or down a heap of millions.
+    // Only the entries up to a bound are kept in the heap, which then stays small enough for
+    // the cache; the others wait unsorted in the overflow, and when the heap runs empty the
+    // cheapest of them become the next heap and their last one the new bound. Since the order
+    // is total, the heap's top is always the cheapest live candidate of both.
     struct Entry {
         double squaredLength;
         float cost;
-        int side;
-        uint32_t order;  // low bit: keeps the side's end
-        bool keepEnd() const { return (order & 1u) != 0; }
+        uint32_t sideDir;
+        uint32_t order;
     };
     static constexpr size_t kArity = 4;
-    std::vector<Entry> heap;
-    uint32_t next = 0;
+    static constexpr size_t kHeapChunk = 1 << 16;
+    LargeVector<Entry> heap, overflow;
+    Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
+    size_t liveCount = 0;
+    uint32_t next = 1;
 
-    Entry make(int s, bool keepEnd) {
-        return Entry{(pos[sideEnd[s]] - pos[sideStart[s]]).squaredLength(),
-                     static_cast<float>(cost(s, keepEnd)), s, (next++ << 1) | (keepEnd ? 1u : 0u)};
-    }
-    int& slot(const Entry& e) {
-        return e.keepEnd() ? keepEndEntry[e.side] : keepStartEntry[e.side];
-    }
     static bool before(const Entry& a, const Entry& b) {
-        if (std::fabs(static_cast<double>(a.cost) - b.cost) > 1e-7) return a.cost < b.cost;
+        if (a.cost != b.cost) return a.cost < b.cost;
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
         return a.order < b.order;
     }
-    void place(size_t i) { slot(heap[i]) = static_cast<int>(i); }
+    bool present(size_t sd) const { return sides[sd >> 1].dir[sd & 1].order != 0; }
+    bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
+    bool stale(const Entry& e) const {
+        return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order;
+    }
+
+    Entry make(size_t sd) {
+        const int s = static_cast<int>(sd >> 1);
+        Live& l = sides[sd >> 1].dir[sd & 1];
+        l.squaredLength = (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
+        l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
+        l.order = newOrder();
+        ++liveCount;
+        return Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order};
+    }
     void siftUp(size_t i) {
         const Entry e = heap[i];
         while (i > 0) {
             const size_t parent = (i - 1) / kArity;
             if (!before(e, heap[parent])) break;
             heap[i] = heap[parent];
-            place(i);
             i = parent;
         }
         heap[i] = e;
-        place(i);
     }
     void siftDown(size_t i) {
         const size_t n = heap.size();
@@ -141,112 +223,124 @@ public:
                 if (before(heap[c], heap[best])) best = c;
             if (!before(heap[best], e)) break;
             heap[i] = heap[best];
-            place(i);
             i = best;
         }
         heap[i] = e;
-        place(i);
     }
-    void removeAt(int pos) {
-        const size_t i = static_cast<size_t>(pos);
-        slot(heap[i]) = -1;
-        const size_t last = heap.size() - 1;
-        if (i != last) {
-            heap[i] = heap[last];
-            place(i);
+    void heapify() {
+        if (heap.size() > 1)
+            for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
+    }
+    void push(const Entry& e) {
+        if (before(bound, e)) {
+            overflow.push_back(e);
+            return;
         }
+        heap.push_back(e);
+        siftUp(heap.size() - 1);
+    }
+    // The heap is empty: the cheapest entries of the overflow become the heap. Stale entries
+    // are dropped from the overflow once they outnumber the live ones.
+    void refill() {
+        if (overflow.size() >= 2 * liveCount + kHeapChunk) {
+            size_t kept = 0;
+            for (const Entry& e : overflow)
+                if (!stale(e)) overflow[kept++] = e;
+            overflow.resize(kept);
+        }
+        if (overflow.empty()) return;
+        const size_t n = std::min(kHeapChunk, overflow.size());
+        const size_t m = overflow.size() - n;
+        std::nth_element(overflow.begin(), overflow.begin() + static_cast<std::ptrdiff_t>(m),
+                         overflow.end(),
+                         [](const Entry& a, const Entry& b) { return before(b, a); });
+        bound = overflow[m];
+        heap.clear();
+        for (size_t i = m; i < overflow.size(); ++i)
+            if (!stale(overflow[i])) heap.push_back(overflow[i]);
+        overflow.resize(m);
+        heapify();
+    }
+    void popTop() {
+        // The next top is one of the children: fetch their records for its stale check.
+        for (size_t c = 1; c <= kArity && c < heap.size(); ++c)
+            __builtin_prefetch(&sides[heap[c].sideDir >> 1]);
+        heap.front() = heap.back();
         heap.pop_back();
-        if (i < heap.size()) {
-            siftUp(i);
-            siftDown(i);
+        if (!heap.empty()) siftDown(0);
+    }
+    // The next order number. Should they run out, the live candidates are numbered again in
+    // their order, and every point counts as changed since (its costs are computed anew).
+    uint32_t newOrder() {
+        if (next == UINT32_MAX) {
+            overflow.insert(overflow.end(), heap.begin(), heap.end());
+            heap.clear();
+            size_t kept = 0;
+            for (const Entry& e : overflow)
+                if (!stale(e)) overflow[kept++] = e;
+            overflow.resize(kept);
+            std::sort(overflow.begin(), overflow.end(),
+                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
+            next = 1;
+            for (Entry& e : overflow) {
+                e.order = next++;
+                sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
+            }
+            bound = Entry{0.0, -HUGE_VALF, 0, 0};
+            for (PointRec& p : pts) p.movedAt = p.sumAt = next;
         }
+        return next++;
+    }
+    void remove(size_t sd) {
+        if (sides[sd >> 1].dir[sd & 1].order == 0) return;
+        sides[sd >> 1].dir[sd & 1].order = 0;
+        --liveCount;
     }
     void removeBoth(int s) {
-        if (keepEndEntry[s] >= 0) removeAt(keepEndEntry[s]);
-        if (keepStartEntry[s] >= 0) removeAt(keepStartEntry[s]);
+        remove(2 * size_t(s));
+        remove(2 * size_t(s) + 1);
     }
     // A re-evaluated candidate counts as made anew, except that one whose cost and length come
     // out exactly as they were keeps its place (only its order among exact ties could change,
-    // and more than half of the re-evaluations around a collapse change nothing).
-    void reevaluate(int pos) {
-        const size_t i = static_cast<size_t>(pos);
-        const Entry fresh = make(heap[i].side, heap[i].keepEnd());
-        if (fresh.cost == heap[i].cost && fresh.squaredLength == heap[i].squaredLength) return;
-        heap[i] = fresh;
-        siftUp(i);
-        siftDown(i);
-    }
-
-    int other(int s, int t) const { return sideFirst[s] == t ? sideSecond[s] : sideFirst[s]; }
-    int sideIndexOf(int t, int s) const {
-        for (int k = 0; k < 3; ++k)
-            if (triSide[3 * static_cast<size_t>(t) + k] == s) return k;
-        return -1;
-    }
-    int cornerIndexOf(int t, int p) const {
-        for (int k = 0; k < 3; ++k)
-            if (triCorner[3 * static_cast<size_t>(t) + k] == p) return k;
-        return -1;
-    }
-    int sideAt(int t, int k) const { return triSide[3 * static_cast<size_t>(t) + k]; }
-
-    // The fan of point p from its incident triangle t0, as the solid's getTrianglesAroundPoint
-    // and getSidesAroundPoint walk it: across the sides leaving p, and when the fan is open,
-    // from t0 the other way across the sides arriving at p.
-    void fanOf(std::vector<int>& triangles, std::vector<int>& sides, int p, int t0) const {
-        triangles.clear();
-        sides.clear();
-        if (t0 < 0) return;
-        const int c0 = cornerIndexOf(t0, p);
-        triangles.push_back(t0);
-        if (c0 < 0) return;
-        const size_t limit = static_cast<size_t>(sideFirst.size()) + 1;
-        int t = t0, c = c0;
-        bool open = false;
-        for (size_t step = 0; step < limit; ++step) {
-            const int leaving = sideAt(t, c);
-            sides.push_back(leaving);
-            const int next = other(leaving, t);
-            if (next < 0) {
-                open = true;
-                break;
-            }
-            if (next == t0) break;
-            c = (sideIndexOf(next, leaving) + 1) % 3;
-            triangles.push_back(next);
-            t = next;
-        }
-        if (!open) return;
-        t = t0;
-        c = c0;
-        for (size_t step = 0; step < limit; ++step) {
-            const int arriving = sideAt(t, (c + 2) % 3);
-            sides.push_back(arriving);
-            const int next = other(arriving, t);
-            if (next < 0 || next == t0) break;
-            c = sideIndexOf(next, arriving);
-            triangles.push_back(next);
-            t = next;
-        }
+    // and more than half of the re-evaluations around a collapse change nothing). When neither
+    // end has moved and the removed end's summed quadric has not changed since the candidate
+    // was made, the values cannot differ and are not computed.
+    void reevaluate(size_t sd) {
+        const int s = static_cast<int>(sd >> 1);
+        const SideRec& side = sides[static_cast<size_t>(s)];
+        Live& l = sides[sd >> 1].dir[sd & 1];
+        const int removed = (sd & 1) != 0 ? side.start : side.end;
+        if (pts[side.start].movedAt <= l.order && pts[side.end].movedAt <= l.order &&
+            pts[pts[removed].rep].sumAt <= l.order)
+            return;
+        const double squaredLength =
+            (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
+        const float c = static_cast<float>(cost(s, (sd & 1) != 0));
+        if (c == l.cost && squaredLength == l.squaredLength) return;
+        l.squaredLength = squaredLength;
+        l.cost = c;
+        l.order = newOrder();
+        push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
-        record.offsets[i] = pos[R] - pos[K];
-        record.removedPositions[i] = pos[R];
-        const Na3DPoint to = pos[K];
-        for (int m = R; m >= 0; m = memberNext[m]) {
-            pos[m] = to;
-            rep[m] = K;
+        record.offsets[i] = pts[R].pos - pts[K].pos;
+        record.removedPositions[i] = pts[R].pos;
+        const Na3DPoint to = pts[K].pos;
+        for (int m = R; m >= 0; m = pts[m].next) {
+            pts[m].pos = to;
+            pts[m].rep = K;
+            pts[m].movedAt = next;
         }
-        memberNext[memberTail[K]] = R;
-        memberTail[K] = memberTail[R];
+        pts[pts[K].tail].next = R;
+        pts[K].tail = pts[R].tail;
         std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
-            if (hasRecord[s] && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
+            if (sides[s].hasRecord && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
         std::vector<int>& kt = pointTriangles[static_cast<size_t>(K)];
         kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
@@ -281,49 +375,41 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         ti[static_cast<size_t>(i)].index = i;
         m_triangles[i]->addedData = &ti[static_cast<size_t>(i)];
     }
-    b->pos.reserve(static_cast<size_t>(nP));
-    for (const Point* p : m_points) b->pos.push_back(*p);
-    b->sideStart.resize(static_cast<size_t>(nS));
-    b->sideEnd.resize(static_cast<size_t>(nS));
-    b->sideFirst.resize(static_cast<size_t>(nS));
-    b->sideSecond.resize(static_cast<size_t>(nS));
+    b->pts.resize(static_cast<size_t>(nP));
+    for (int i = 0; i < nP; ++i)
+        b->pts[static_cast<size_t>(i)] =
+            ReductionBuild::PointRec{*m_points[i], i, -1, i, 0, 0, false, false};
+    b->sides.resize(static_cast<size_t>(nS));
     for (int i = 0; i < nS; ++i) {
         const Side* s = m_sides[i];
-        b->sideStart[static_cast<size_t>(i)] = indexOf(s->start->addedData);
-        b->sideEnd[static_cast<size_t>(i)] = indexOf(s->end->addedData);
-        b->sideFirst[static_cast<size_t>(i)] =
-            s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
-        b->sideSecond[static_cast<size_t>(i)] =
-            s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
+        ReductionBuild::SideRec& r = b->sides[static_cast<size_t>(i)];
+        r.start = indexOf(s->start->addedData);
+        r.end = indexOf(s->end->addedData);
+        r.first = s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
+        r.second = s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
+        r.hasRecord = r.visited = false;
+        r.dir[0] = r.dir[1] = ReductionBuild::Live{0.0, 0.0f, 0};
     }
-    b->triCorner.resize(3 * static_cast<size_t>(nT));
-    b->triSide.resize(3 * static_cast<size_t>(nT));
-    b->quadric.assign(10 * static_cast<size_t>(nT), 0.0f);
+    b->tris.resize(static_cast<size_t>(nT));
     for (int i = 0; i < nT; ++i) {
         const Tri* t = m_triangles[i];
+        ReductionBuild::TriRec& r = b->tris[static_cast<size_t>(i)];
         for (int k = 0; k < 3; ++k) {
-            b->triCorner[3 * static_cast<size_t>(i) + k] = indexOf(t->getCorner(k)->addedData);
-            b->triSide[3 * static_cast<size_t>(i) + k] = indexOf(t->sides[k]->addedData);
+            r.corner[k] = indexOf(t->getCorner(k)->addedData);
+            r.side[k] = indexOf(t->sides[k]->addedData);
         }
+        for (float& q : r.q) q = 0.0f;
         if (selected[static_cast<size_t>(i)])
-            planeQuadric(&b->quadric[10 * static_cast<size_t>(i)], b->corner(i, 0), b->corner(i, 1),
-                         b->corner(i, 2));
+            planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
     }
 
     // ---- Collapsible points (inside the selection, away from open sides) and their fans.
-    b->rep.resize(static_cast<size_t>(nP));
-    b->memberNext.assign(static_cast<size_t>(nP), -1);
-    b->memberTail.resize(static_cast<size_t>(nP));
     b->pointSides.resize(static_cast<size_t>(nP));
     b->pointTriangles.resize(static_cast<size_t>(nP));
     b->sums.resize(static_cast<size_t>(nP));
-    b->sumValid.assign(static_cast<size_t>(nP), 0);
-    b->collapsible.assign(static_cast<size_t>(nP), 0);
     std::vector<TriangleIterator> fan;
     std::vector<SideIterator> around;
     for (int i = 0; i < nP; ++i) {
-        b->rep[static_cast<size_t>(i)] = i;
-        b->memberTail[static_cast<size_t>(i)] = i;
         Point* p = m_points[i];
         fan.clear();
         around.clear();
@@ -334,7 +420,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             ok = ok && selected[static_cast<size_t>(indexOf(t.tag->addedData))];
         for (const SideIterator& s : around) ok = ok && s.tag->secondTriangle;
         if (!ok) continue;
-        b->collapsible[static_cast<size_t>(i)] = 1;
+        b->pts[static_cast<size_t>(i)].collapsible = 1;
         auto& ps = b->pointSides[static_cast<size_t>(i)];
         ps.reserve(around.size());
         for (const SideIterator& s : around) ps.push_back(indexOf(s.tag->addedData));
@@ -347,34 +433,32 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (Tri* t : m_triangles) t->addedData = nullptr;
 
     // ---- Two candidates per side between collapsible points.
-    b->keepEndEntry.assign(static_cast<size_t>(nS), -1);
-    b->keepStartEntry.assign(static_cast<size_t>(nS), -1);
-    b->visited.assign(static_cast<size_t>(nS), 0);
-    b->hasRecord.assign(static_cast<size_t>(nS), 0);
-    b->heap.reserve(2 * static_cast<size_t>(nS));
+    b->overflow.reserve(2 * static_cast<size_t>(nS));
     for (int s = 0; s < nS; ++s) {
-        if (!b->collapsible[static_cast<size_t>(b->sideStart[s])] ||
-            !b->collapsible[static_cast<size_t>(b->sideEnd[s])])
+        if (!b->pts[static_cast<size_t>(b->sides[s].start)].collapsible ||
+            !b->pts[static_cast<size_t>(b->sides[s].end)].collapsible)
             continue;
-        b->hasRecord[s] = 1;
-        for (bool keepEnd : {true, false}) {
-            b->heap.push_back(b->make(s, keepEnd));
-            b->place(b->heap.size() - 1);
-        }
+        b->sides[s].hasRecord = 1;
+        b->overflow.push_back(b->make(2 * static_cast<size_t>(s) + 1));
+        b->overflow.push_back(b->make(2 * static_cast<size_t>(s)));
     }
-    if (b->heap.size() > 1)
-        for (size_t i = (b->heap.size() - 2) / ReductionBuild::kArity + 1; i-- > 0;) b->siftDown(i);
 
     // ---- The greedy loop.
-    const size_t total = b->heap.size();
+    const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate;
-    while (!b->heap.empty()) {
+    std::vector<int> cleaned, reevaluate, farReps;
+    for (;;) {
+        while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
+        if (b->heap.empty()) {
+            if (b->overflow.empty()) break;
+            b->refill();
+            continue;
+        }
         if (progress) {
             const std::time_t now = std::time(nullptr);
             if (now != lastSecond) {
                 lastSecond = now;
-                const size_t done = total - b->heap.size();
+                const size_t done = total - b->liveCount;
                 progress->setProgress(static_cast<double>(done) / static_cast<double>(total));
                 char text[64];
                 std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(done),
@@ -385,23 +469,24 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
         const ReductionBuild::Entry top = b->heap.front();
         if (top.cost > 9999999998.0f) break;
-        const int S = top.side;
+        const int S = static_cast<int>(top.sideDir >> 1);
+        const bool keepEnd = (top.sideDir & 1) != 0;
         b->removeBoth(S);
         if (b->sideLength(S) < NaEpsilon) continue;
 
         // The sides that the collapse folds onto others lose their candidates.
-        for (int t : {b->sideFirst[S], b->sideSecond[S]}) {
+        for (int t : {b->sides[S].first, b->sides[S].second}) {
             if (t < 0) continue;
             for (int k = 0; k < 3; ++k) {
-                const int g = b->triSide[3 * static_cast<size_t>(t) + k];
+                const int g = b->tris[t].side[k];
                 if (g == S) continue;
-                if (b->hasRecord[g]) b->removeBoth(g);
+                if (b->sides[g].hasRecord) b->removeBoth(g);
                 break;
             }
         }
 
-        const int K = b->rep[top.keepEnd() ? b->sideEnd[S] : b->sideStart[S]];
-        const int R = b->rep[top.keepEnd() ? b->sideStart[S] : b->sideEnd[S]];
+        const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
+        const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
         if (K == R) continue;
         b->collapse(record, R, K);
 
@@ -409,20 +494,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // per pair of positions where a collapsed triangle doubled it.
         cleaned.clear();
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            if (!b->hasRecord[v] || !b->bothPresent(v)) continue;
+            if (!b->sides[v].hasRecord || !b->bothPresent(v)) continue;
             if (b->sideLength(v) < 1e-6) {
                 b->removeBoth(v);
                 continue;
             }
-            const double a1 = b->area(b->sideFirst[v]);
-            const double a2 = b->sideSecond[v] >= 0 ? b->area(b->sideSecond[v]) : NaHugeValue;
+            const double a1 = b->area(b->sides[v].first);
+            const double a2 = b->sides[v].second >= 0 ? b->area(b->sides[v].second) : NaHugeValue;
             if (std::min(a1, a2) < 1e-9) {
-                const Na3DPoint& vs = b->pos[b->sideStart[v]];
-                const Na3DPoint& ve = b->pos[b->sideEnd[v]];
+                const Na3DPoint& vs = b->pts[b->sides[v].start].pos;
+                const Na3DPoint& ve = b->pts[b->sides[v].end].pos;
                 bool doubled = false;
                 for (int w : cleaned) {
-                    const Na3DPoint& ws = b->pos[b->sideStart[w]];
-                    const Na3DPoint& we = b->pos[b->sideEnd[w]];
+                    const Na3DPoint& ws = b->pts[b->sides[w].start].pos;
+                    const Na3DPoint& we = b->pts[b->sides[w].end].pos;
                     if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
                         doubled = true;
                         break;
@@ -438,46 +523,74 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         b->pointSides[static_cast<size_t>(K)].swap(cleaned);
 
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
-        // may hold one of them (the lists of their corners' representatives) sums anew.
+        // may hold a triangle whose plane changed (the lists of its corners' representatives)
+        // sums anew. Most of the planes around K are those of triangles that did not move.
         std::vector<int>& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
-        b->sumValid[K] = 0;
+        b->pts[K].sumValid = false;
+        b->pts[K].sumAt = b->next;
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
-            planeQuadric(&b->quadric[10 * static_cast<size_t>(t)], b->corner(t, 0), b->corner(t, 1),
-                         b->corner(t, 2));
-            for (int k = 0; k < 3; ++k)
-                b->sumValid[b->rep[b->triCorner[3 * static_cast<size_t>(t) + k]]] = 0;
+            ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
+            float q[10];
+            planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
+            if (std::memcmp(q, tr.q, sizeof q) != 0) {
+                std::memcpy(tr.q, q, sizeof q);
+                for (int k = 0; k < 3; ++k) {
+                    ReductionBuild::PointRec& r = b->pts[b->pts[tr.corner[k]].rep];
+                    r.sumValid = false;
+                    r.sumAt = b->next;
+                }
+            }
             kt[kept++] = t;
         }
         kt.resize(kept);
 
-        // The sides whose cost may have changed: those around the far ends of K's sides.
+        // The sides whose cost may have changed: those around the far ends of K's sides. The
+        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
+        // points) is fetched for all of them at once before it is read, so that the cache
+        // misses overlap instead of following one another.
         reevaluate.clear();
-        const Na3DPoint& moved = b->pos[R];
+        farReps.clear();
+        const Na3DPoint& moved = b->pts[R].pos;
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
             if (b->sideLength(v) < NaEpsilon) {
                 b->removeBoth(v);
                 continue;
             }
-            const int far = (b->pos[b->sideStart[v]] == moved) ? b->sideEnd[v] : b->sideStart[v];
-            for (int c : b->pointSides[static_cast<size_t>(b->rep[far])]) {
-                if (!b->hasRecord[c]) continue;
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            const int far = (b->pts[sv.start].pos == moved) ? sv.end : sv.start;
+            farReps.push_back(b->pts[far].rep);
+            __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
+        }
+        for (int r : farReps) {
+            const std::vector<int>& list = b->pointSides[static_cast<size_t>(r)];
+            for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
+        }
+        for (int r : farReps)
+            for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+        for (int r : farReps) {
+            for (int c : b->pointSides[static_cast<size_t>(r)]) {
+                if (!b->sides[c].hasRecord) continue;
                 if (c == S) {
-                    b->visited[c] = 1;
+                    b->sides[c].visited = 1;
                 } else if (b->sideLength(c) < NaEpsilon) {
                     b->removeBoth(c);
                 } else {
-                    b->visited[c] = 0;
+                    b->sides[c].visited = 0;
                     reevaluate.push_back(c);
                 }
             }
         }
         for (int c : reevaluate) {
-            if (b->visited[c]) continue;
-            b->visited[c] = 1;
-            if (b->keepEndEntry[c] >= 0) b->reevaluate(b->keepEndEntry[c]);
-            if (b->keepStartEntry[c] >= 0) b->reevaluate(b->keepStartEntry[c]);
+            __builtin_prefetch(&b->pts[b->sides[c].start]);
+            __builtin_prefetch(&b->pts[b->sides[c].end]);
+        }
+        for (int c : reevaluate) {
+            if (b->sides[c].visited) continue;
+            b->sides[c].visited = 1;
+            if (b->present(2 * size_t(c) + 1)) b->reevaluate(2 * size_t(c) + 1);
+            if (b->present(2 * size_t(c))) b->reevaluate(2 * size_t(c));
         }
     }
 
@@ -486,7 +599,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nP; ++i) {
         auto* r = new NaTPolyMesh_VertAddedDataForReduction;
         r->index = i;
-        r->collapsible = b->collapsible[static_cast<size_t>(i)] != 0;
+        r->collapsible = b->pts[static_cast<size_t>(i)].collapsible != 0;
         m_points[i]->addedData = r;
     }
 }

@@ -268,11 +268,14 @@ Tris gridBox(int w, int d, int h) {
     return tris;
 }
 
-// A torus whose tube radius wobbles with the angles: curved everywhere, no two costs alike.
-Tris bumpyTorus(int nu, int nv) {
+// A torus whose tube radius wobbles with the angles: curved everywhere. Without a phase it is
+// symmetric under (x, y, z) -> (-x, y, -z), so mirrored collapses cost exactly the same; a
+// phase breaks that symmetry.
+Tris bumpyTorus(int nu, int nv, double phase = 0) {
     auto at = [&](int i, int j) {
         const double a = 2 * M_PI * i / nu, b = 2 * M_PI * j / nv;
-        const double r = 3 + 0.4 * std::sin(5 * a) * std::cos(3 * b) + 0.1 * std::sin(17 * a + b);
+        const double r = 3 + 0.4 * std::sin(5 * a + 0.3 * phase) * std::cos(3 * b + 0.7 * phase) +
+                         0.1 * std::sin(17 * a + b + 0.2 * phase);
         return Na3DPoint((10 + r * std::cos(b)) * std::cos(a), (10 + r * std::cos(b)) * std::sin(a),
                          r * std::sin(b));
     };
@@ -287,10 +290,43 @@ Tris bumpyTorus(int nu, int nv) {
 
 }  // namespace
 
+// The queue orders candidates strictly (cost, then the shorter side, then the order they were
+// made), so where costs differ the sequence cannot depend on how the mesh was numbered or on the
+// shape of the queue. A tolerance on the cost would not chain (a ~ b and b ~ c without a ~ c),
+// and the same surface numbered another way would collapse in another order.
+TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
+    // Curved without symmetries (no exact ties), fine enough for costs within 1e-7 of others.
+    const Tris base = bumpyTorus(120, 60, 1);
+    auto sequence = [](const Tris& tris) {
+        Built b(tris);
+        std::vector<std::pair<Na3DPoint, Na3DPoint>> out;
+        for (int i = 0; i < b.steps(); ++i) {
+            auto at = [&](int p) {
+                return Na3DPoint(b.start[3 * p], b.start[3 * p + 1], b.start[3 * p + 2]);
+            };
+            out.emplace_back(at(b.record.movedPoints[i]), at(b.record.targetPoints[i]));
+        }
+        return out;
+    };
+    // The same triangles backwards: other point and side numbers, fans starting elsewhere,
+    // candidates made in another order.
+    Tris renumbered;
+    for (size_t i = base.size(); i-- > 0;) renumbered.push_back(base[i]);
+    const auto first = sequence(base), second = sequence(renumbered);
+    ASSERT_GT(first.size(), base.size() / 3);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_TRUE(first[i].first == second[i].first && first[i].second == second[i].second)
+            << "step " << i;
+    }
+}
+
 // The whole collapse sequence and the solid made at a tenth of the triangles, bit for bit, on
 // meshes with exact ties (flat faces), with fans of many triangles (a sphere's poles) and with
 // curvature everywhere. A faster build must give the same sequence: the tool's slider and
-// every reduced solid depend on it.
+// every reduced solid depend on it. (The sphere's and the torus's sequences were taken again
+// when the queue's order became strict: costs within 1e-7 of each other used to go by length
+// in an order that depended on the queue's shape.)
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -300,8 +336,8 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     };
     const Case cases[] = {
         {"box", gridBox(10, 8, 6), 0xd3bedaa4410de40full, 0x6b32dc0dbd95e71cull},
-        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0xbbf18cc5617f2fd2ull, 0x47f2f2d9ff50146cull},
-        {"torus", bumpyTorus(90, 40), 0x595eaee4089fe72aull, 0x39f9a9be8673742aull},
+        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x8be45c22227f7bd9ull, 0x92d1615fde2c3771ull},
+        {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
