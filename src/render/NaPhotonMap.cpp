@@ -230,31 +230,42 @@ void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& node
     }
 }
 
+// The squared distance from the query to the box of a subtree, built up axis by axis as the walk
+// crosses split planes (each axis keeps its largest plane offset, the sum is taken afresh so that
+// it never exceeds a point's own squared distance in floats). A subtree is skipped when even
+// that distance, taken a little short, is not below the current bound: none of its points could
+// be kept, so the photons found are those of the walk without the skip.
+struct PendingBox {
+    uint32_t node;
+    float d2;
+    float off2[3];
+};
+constexpr float kBoxBoundSlack = 0.9999f;
+
 // The k nearest photons strictly within the search radius: a depth-first walk that enters the
-// nearer side first and the farther one only while its plane is nearer than the farthest
+// nearer side first and the farther one only while its box is nearer than the farthest
 // photon kept.
 template <class Entry, class SearchNode>
 void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* entries) {
-    struct Pending {
-        uint32_t node;
-        float d2;
-    };
     // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
     // than 2^32 entries.
-    Pending stack[64];
+    PendingBox stack[64];
     int top = 0;
-    stack[top++] = Pending{0, 0.0f};
+    stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     while (top > 0) {
-        const Pending job = stack[--top];
-        if (job.d2 >= s.dist2[0]) continue;
+        const PendingBox job = stack[--top];
+        if (job.d2 * kBoxBoundSlack >= s.dist2[0]) continue;
         uint32_t node = job.node;
         while (nodes[node].axis != kBucketAxis) {
             const SearchNode& nd = nodes[node];
             const float d = s.pos[nd.axis] - nd.split;
             uint32_t nearer = node + 1, farther = nd.first;
             if (d > 0) std::swap(nearer, farther);
-            const float d2 = d * d;
-            if (d2 < s.dist2[0]) stack[top++] = Pending{farther, d2};
+            float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
+            off2[nd.axis] = std::max(off2[nd.axis], d * d);
+            const float d2 = off2[0] + off2[1] + off2[2];
+            if (d2 * kBoxBoundSlack < s.dist2[0])
+                stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
             node = nearer;
         }
         const SearchNode& leaf = nodes[node];
@@ -274,26 +285,25 @@ void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* en
 template <class Entry, class SearchNode>
 void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
                          const float* normal, float& best2, int64_t& best) {
-    struct Pending {
-        uint32_t node;
-        float d2;
-    };
-    Pending stack[64];
+    PendingBox stack[64];
     int top = 0;
-    stack[top++] = Pending{0, 0.0f};
+    stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
                 nz = normal[2] * (1.0f / 32767.0f);
     while (top > 0) {
-        const Pending job = stack[--top];
-        if (job.d2 >= best2) continue;
+        const PendingBox job = stack[--top];
+        if (job.d2 * kBoxBoundSlack >= best2) continue;
         uint32_t node = job.node;
         while (nodes[node].axis != kBucketAxis) {
             const SearchNode& nd = nodes[node];
             const float d = pos[nd.axis] - nd.split;
             uint32_t nearer = node + 1, farther = nd.first;
             if (d > 0) std::swap(nearer, farther);
-            const float d2 = d * d;
-            if (d2 < best2) stack[top++] = Pending{farther, d2};
+            float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
+            off2[nd.axis] = std::max(off2[nd.axis], d * d);
+            const float d2 = off2[0] + off2[1] + off2[2];
+            if (d2 * kBoxBoundSlack < best2)
+                stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
             node = nearer;
         }
         const SearchNode& leaf = nodes[node];
@@ -535,6 +545,7 @@ void NaPhotonMap::buildSearchTree(unsigned threads) {
 void NaPhotonMap::buildCellGrid() {
     m_cellEntries.clear();
     m_cellStart.clear();
+    m_nearMask.clear();
     m_cellSize = 0;
     if (m_count < 1 || !(m_maxDistance > 0)) return;
     // Cells of half the search radius, fewer (and larger) when the bounds would need more than
@@ -570,6 +581,7 @@ void NaPhotonMap::buildCellGrid() {
         ++m_cellStart[cell + 1];
     }
     for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    buildNearMask();
     m_cellEntries.resize(size_t(m_count));
     std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     for (int i = 1; i <= m_count; ++i) {
@@ -577,6 +589,36 @@ void NaPhotonMap::buildCellGrid() {
         std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
         e.node = i;
     }
+}
+
+void NaPhotonMap::buildNearMask() {
+    // A point in cell c reaches (with the margin of cellsNear) no farther than `reach` cells
+    // from c on each axis; a cell is marked when some photon lies within that box of cells.
+    // Three passes of a sliding window over the occupied cells, one per axis.
+    const int reach = int(std::ceil(double(m_maxDistance) / m_cellSize + 1e-3)) + 1;
+    const size_t nx = size_t(m_cells[0]), ny = size_t(m_cells[1]), nz = size_t(m_cells[2]);
+    std::vector<uint8_t> a(nx * ny * nz), b(a.size());
+    for (size_t c = 0; c < a.size(); ++c) a[c] = m_cellStart[c + 1] > m_cellStart[c] ? 1 : 0;
+    auto dilate = [reach](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t n,
+                          size_t stride, size_t lines, size_t lineStride, size_t inner,
+                          size_t innerStride) {
+        for (size_t l = 0; l < lines; ++l)
+            for (size_t q = 0; q < inner; ++q) {
+                const size_t base = l * lineStride + q * innerStride;
+                int inWindow = 0;
+                // The window of cell i is [i - reach, i + reach].
+                for (size_t i = 0; i < std::min(n, size_t(reach)); ++i) inWindow += in[base + i * stride];
+                for (size_t i = 0; i < n; ++i) {
+                    if (i + size_t(reach) < n) inWindow += in[base + (i + size_t(reach)) * stride];
+                    if (i > size_t(reach)) inWindow -= in[base + (i - size_t(reach) - 1) * stride];
+                    out[base + i * stride] = inWindow > 0 ? 1 : 0;
+                }
+            }
+    };
+    dilate(a, b, nx, 1, nz, nx * ny, ny, nx);        // along x
+    dilate(b, a, ny, nx, nz, nx * ny, nx, 1);        // along y
+    dilate(a, b, nz, nx * ny, ny, nx, nx, 1);        // along z
+    m_nearMask.swap(b);
 }
 
 bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limit) const {
@@ -633,8 +675,22 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limi
     return true;
 }
 
+bool NaPhotonMap::noPhotonsNearCell(const float* position) const {
+    if (m_nearMask.empty()) return false;
+    const double inv = 1.0 / m_cellSize;
+    size_t cell = 0;
+    for (int k = 2; k >= 0; --k) {
+        const double f = (double(position[k]) - double(m_boundsMin[k])) * inv;
+        // Points off the grid (or not finite) take the full walk.
+        if (!(f >= 0 && f < double(m_cells[k]))) return false;
+        cell = cell * size_t(m_cells[k]) + size_t(f);
+    }
+    return m_nearMask[cell] == 0;
+}
+
 bool NaPhotonMap::nothingWithinRadius(const float* position) const {
     if (m_cellStart.empty()) return false;
+    if (noPhotonsNearCell(position)) return true;
     CellSpans spans;
     if (!cellsNear(position, spans, 0)) return false;
     return spans.photons == 0;
@@ -644,6 +700,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
+    if (noPhotonsNearCell(position)) return;
     const int* chosen = nullptr;
     int found = 0;
     float r2 = 0;
