@@ -26,7 +26,7 @@ constexpr uint8_t kEvery64th = 8;         // every sixty-fourth
 // Precomputed estimates are used on surfaces whose normals agree to within about 25 degrees.
 constexpr float kNormalAgreement = 0.9f;
 
-// Searches that want at most this many photons keep their heap on the stack.
+// Searches that want at most this many photons keep their buffer on the stack.
 constexpr int kStackHeap = 512;
 
 int16_t packUnit(float v) {
@@ -125,64 +125,11 @@ void balanceSegment(std::vector<Item>& items, int start, int end, int node, floa
     }
 }
 
-// The state of one k-nearest search: the photons found with their squared distances (1-based,
-// so that they form a max-heap once the list is full; dist2[0] is the current search radius
-// squared).
-struct KnnSearch {
-    float pos[3];
-    int wanted;
-    int found;
-    bool heap;
-    float* dist2;
-    int* index;
+// One photon found by a search: its squared distance and node.
+struct FoundPhoton {
+    float d2;
+    int node;
 };
-
-void insertFound(KnnSearch& s, float d2, int node) {
-    if (s.found < s.wanted) {
-        ++s.found;
-        s.dist2[s.found] = d2;
-        s.index[s.found] = node;
-        return;
-    }
-    float* dist2 = s.dist2;
-    int* index = s.index;
-    if (!s.heap) {
-        // The list is full: arrange it into a max-heap on the squared distance.
-        const int half = s.found >> 1;
-        for (int k = half; k >= 1; --k) {
-            int parent = k, j = k;
-            const int photon = index[k];
-            const float dst = dist2[k];
-            while (parent <= half) {
-                j += j;
-                if (j < s.found && dist2[j] < dist2[j + 1]) ++j;
-                if (dst >= dist2[j]) break;
-                dist2[parent] = dist2[j];
-                index[parent] = index[j];
-                parent = j;
-            }
-            dist2[parent] = dst;
-            index[parent] = photon;
-        }
-        s.heap = true;
-        dist2[0] = dist2[1];
-        if (dist2[0] < d2) return;
-    }
-    // Replace the farthest photon and restore the heap.
-    int parent = 1, j = 2;
-    const int found = s.found;
-    while (j <= found) {
-        if (j < found && dist2[j] < dist2[j + 1]) ++j;
-        if (d2 > dist2[j]) break;
-        dist2[parent] = dist2[j];
-        index[parent] = index[j];
-        parent = j;
-        j += j;
-    }
-    dist2[parent] = d2;
-    index[parent] = node;
-    dist2[0] = dist2[1];
-}
 
 constexpr uint32_t kBucket = 8;
 constexpr uint32_t kBucketAxis = 3;
@@ -230,43 +177,74 @@ void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& node
     }
 }
 
+// The squared distance from the query to the box of a subtree, built up axis by axis as the walk
+// crosses split planes (each axis keeps its largest plane offset, the sum is taken afresh so that
+// it never exceeds a point's own squared distance in floats). A subtree is skipped when even
+// that distance, taken a little short, is not below the current bound: none of its points could
+// be kept, so the photons found are those of the walk without the skip.
+struct PendingBox {
+    uint32_t node;
+    float d2;
+    float off2[3];
+};
+constexpr float kBoxBoundSlack = 0.9999f;
+
 // The k nearest photons strictly within the search radius: a depth-first walk that enters the
-// nearer side first and the farther one only while its plane is nearer than the farthest
-// photon kept.
+// nearer side first and the farther one only while its box is nearer than the k-th nearest photon
+// kept. The photons found are collected in `buffer` (room for `room` > k): when it is full its k
+// nearest are selected and the rest dropped, and the k-th distance becomes the bound, so that a
+// photon costs a constant amount rather than a heap update. Returns the number kept (at most k),
+// the first entries of `buffer`, and their largest squared distance in `r2`.
 template <class Entry, class SearchNode>
-void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* entries) {
-    struct Pending {
-        uint32_t node;
-        float d2;
-    };
+int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode* nodes,
+                         const Entry* entries, FoundPhoton* buffer, int64_t room, float& r2) {
+    const auto nearer = [](const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; };
+    int64_t size = 0;
     // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
     // than 2^32 entries.
-    Pending stack[64];
+    PendingBox stack[64];
     int top = 0;
-    stack[top++] = Pending{0, 0.0f};
+    stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     while (top > 0) {
-        const Pending job = stack[--top];
-        if (job.d2 >= s.dist2[0]) continue;
+        const PendingBox job = stack[--top];
+        if (job.d2 * kBoxBoundSlack >= bound) continue;
         uint32_t node = job.node;
         while (nodes[node].axis != kBucketAxis) {
             const SearchNode& nd = nodes[node];
-            const float d = s.pos[nd.axis] - nd.split;
-            uint32_t nearer = node + 1, farther = nd.first;
-            if (d > 0) std::swap(nearer, farther);
-            const float d2 = d * d;
-            if (d2 < s.dist2[0]) stack[top++] = Pending{farther, d2};
-            node = nearer;
+            const float d = pos[nd.axis] - nd.split;
+            uint32_t closer = node + 1, farther = nd.first;
+            if (d > 0) std::swap(closer, farther);
+            float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
+            off2[nd.axis] = std::max(off2[nd.axis], d * d);
+            const float d2 = off2[0] + off2[1] + off2[2];
+            if (d2 * kBoxBoundSlack < bound)
+                stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
+            node = closer;
         }
         const SearchNode& leaf = nodes[node];
         for (uint32_t i = leaf.first; i < leaf.last; ++i) {
             const Entry& e = entries[i];
-            const float dx = e.position[0] - s.pos[0];
-            const float dy = e.position[1] - s.pos[1];
-            const float dz = e.position[2] - s.pos[2];
+            const float dx = e.position[0] - pos[0];
+            const float dy = e.position[1] - pos[1];
+            const float dz = e.position[2] - pos[2];
             const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < s.dist2[0]) insertFound(s, d2, e.node);
+            if (d2 < bound) {
+                buffer[size++] = FoundPhoton{d2, e.node};
+                if (size == room) {
+                    std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+                    bound = buffer[k - 1].d2;
+                    size = k;
+                }
+            }
         }
     }
+    if (size > k) {
+        std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+        size = k;
+    }
+    r2 = 0;
+    for (int64_t i = 0; i < size; ++i) r2 = std::max(r2, buffer[i].d2);
+    return int(size);
 }
 
 // The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
@@ -274,26 +252,25 @@ void searchNearestPhotons(KnnSearch& s, const SearchNode* nodes, const Entry* en
 template <class Entry, class SearchNode>
 void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
                          const float* normal, float& best2, int64_t& best) {
-    struct Pending {
-        uint32_t node;
-        float d2;
-    };
-    Pending stack[64];
+    PendingBox stack[64];
     int top = 0;
-    stack[top++] = Pending{0, 0.0f};
+    stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
                 nz = normal[2] * (1.0f / 32767.0f);
     while (top > 0) {
-        const Pending job = stack[--top];
-        if (job.d2 >= best2) continue;
+        const PendingBox job = stack[--top];
+        if (job.d2 * kBoxBoundSlack >= best2) continue;
         uint32_t node = job.node;
         while (nodes[node].axis != kBucketAxis) {
             const SearchNode& nd = nodes[node];
             const float d = pos[nd.axis] - nd.split;
             uint32_t nearer = node + 1, farther = nd.first;
             if (d > 0) std::swap(nearer, farther);
-            const float d2 = d * d;
-            if (d2 < best2) stack[top++] = Pending{farther, d2};
+            float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
+            off2[nd.axis] = std::max(off2[nd.axis], d * d);
+            const float d2 = off2[0] + off2[1] + off2[2];
+            if (d2 * kBoxBoundSlack < best2)
+                stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
             node = nearer;
         }
         const SearchNode& leaf = nodes[node];
@@ -535,6 +512,7 @@ void NaPhotonMap::buildSearchTree(unsigned threads) {
 void NaPhotonMap::buildCellGrid() {
     m_cellEntries.clear();
     m_cellStart.clear();
+    m_nearMask.clear();
     m_cellSize = 0;
     if (m_count < 1 || !(m_maxDistance > 0)) return;
     // Cells of half the search radius, fewer (and larger) when the bounds would need more than
@@ -570,6 +548,7 @@ void NaPhotonMap::buildCellGrid() {
         ++m_cellStart[cell + 1];
     }
     for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    buildNearMask();
     m_cellEntries.resize(size_t(m_count));
     std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     for (int i = 1; i <= m_count; ++i) {
@@ -577,6 +556,36 @@ void NaPhotonMap::buildCellGrid() {
         std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
         e.node = i;
     }
+}
+
+void NaPhotonMap::buildNearMask() {
+    // A point in cell c reaches (with the margin of cellsNear) no farther than `reach` cells
+    // from c on each axis; a cell is marked when some photon lies within that box of cells.
+    // Three passes of a sliding window over the occupied cells, one per axis.
+    const int reach = int(std::ceil(double(m_maxDistance) / m_cellSize + 1e-3)) + 1;
+    const size_t nx = size_t(m_cells[0]), ny = size_t(m_cells[1]), nz = size_t(m_cells[2]);
+    std::vector<uint8_t> a(nx * ny * nz), b(a.size());
+    for (size_t c = 0; c < a.size(); ++c) a[c] = m_cellStart[c + 1] > m_cellStart[c] ? 1 : 0;
+    auto dilate = [reach](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t n,
+                          size_t stride, size_t lines, size_t lineStride, size_t inner,
+                          size_t innerStride) {
+        for (size_t l = 0; l < lines; ++l)
+            for (size_t q = 0; q < inner; ++q) {
+                const size_t base = l * lineStride + q * innerStride;
+                int inWindow = 0;
+                // The window of cell i is [i - reach, i + reach].
+                for (size_t i = 0; i < std::min(n, size_t(reach)); ++i) inWindow += in[base + i * stride];
+                for (size_t i = 0; i < n; ++i) {
+                    if (i + size_t(reach) < n) inWindow += in[base + (i + size_t(reach)) * stride];
+                    if (i > size_t(reach)) inWindow -= in[base + (i - size_t(reach) - 1) * stride];
+                    out[base + i * stride] = inWindow > 0 ? 1 : 0;
+                }
+            }
+    };
+    dilate(a, b, nx, 1, nz, nx * ny, ny, nx);        // along x
+    dilate(b, a, ny, nx, nz, nx * ny, nx, 1);        // along y
+    dilate(a, b, nz, nx * ny, ny, nx, nx, 1);        // along z
+    m_nearMask.swap(b);
 }
 
 bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limit) const {
@@ -633,8 +642,22 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limi
     return true;
 }
 
+bool NaPhotonMap::noPhotonsNearCell(const float* position) const {
+    if (m_nearMask.empty()) return false;
+    const double inv = 1.0 / m_cellSize;
+    size_t cell = 0;
+    for (int k = 2; k >= 0; --k) {
+        const double f = (double(position[k]) - double(m_boundsMin[k])) * inv;
+        // Points off the grid (or not finite) take the full walk.
+        if (!(f >= 0 && f < double(m_cells[k]))) return false;
+        cell = cell * size_t(m_cells[k]) + size_t(f);
+    }
+    return m_nearMask[cell] == 0;
+}
+
 bool NaPhotonMap::nothingWithinRadius(const float* position) const {
     if (m_cellStart.empty()) return false;
+    if (noPhotonsNearCell(position)) return true;
     CellSpans spans;
     if (!cellsNear(position, spans, 0)) return false;
     return spans.photons == 0;
@@ -644,6 +667,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
                                      int count) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
+    if (noPhotonsNearCell(position)) return;
     const int* chosen = nullptr;
     int found = 0;
     float r2 = 0;
@@ -684,39 +708,23 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
         for (int i = 0; i < found; ++i) picked[size_t(i)] = candidates[size_t(i)].second;
         chosen = picked.data();
     } else {
-        // The heap lives on the stack for the usual counts, in a list of the thread's own beyond.
-        float stackDist2[kStackHeap + 1];
-        int stackIndex[kStackHeap + 1];
-        KnnSearch s;
-        if (count <= kStackHeap) {
-            s.dist2 = stackDist2;
-            s.index = stackIndex;
-        } else {
-            thread_local std::vector<float> dist2;
-            thread_local std::vector<int> index;
-            if (dist2.size() < size_t(count) + 1) {
-                dist2.resize(size_t(count) + 1);
-                index.resize(size_t(count) + 1);
-            }
-            s.dist2 = dist2.data();
-            s.index = index.data();
+        // The search's buffer lives on the stack for the usual counts, in a list of the
+        // thread's own beyond.
+        // No search finds more than the map's photons: room for twice the count, or for all.
+        const int k = std::min(count, m_count);
+        const int64_t room = std::min<int64_t>(2 * int64_t(k), int64_t(m_count) + 1);
+        FoundPhoton stackBuffer[2 * kStackHeap];
+        FoundPhoton* buffer = stackBuffer;
+        if (room > 2 * kStackHeap) {
+            thread_local std::vector<FoundPhoton> big;
+            if (big.size() < size_t(room)) big.resize(size_t(room));
+            buffer = big.data();
         }
-        s.pos[0] = position[0];
-        s.pos[1] = position[1];
-        s.pos[2] = position[2];
-        s.wanted = count;
-        s.found = 0;
-        s.heap = false;
-        s.dist2[0] = m_maxDistanceSquared;
-        searchNearestPhotons(s, m_searchNodes.data(), m_searchEntries.data());
-        if (s.found < 8) return;
-        r2 = s.dist2[0];
-        if (!s.heap) {
-            r2 = 0;
-            for (int i = 1; i <= s.found; ++i) r2 = std::max(r2, s.dist2[i]);
-        }
-        found = s.found;
-        picked.assign(s.index + 1, s.index + 1 + s.found);
+        found = searchNearestPhotons(position, k, m_maxDistanceSquared, m_searchNodes.data(),
+                                     m_searchEntries.data(), buffer, room, r2);
+        if (found < 8) return;
+        picked.resize(size_t(found));
+        for (int i = 0; i < found; ++i) picked[size_t(i)] = buffer[i].node;
         chosen = picked.data();
     }
     if (!(r2 > 0)) return;
