@@ -1,6 +1,7 @@
 #include "implicit/Na3DVImplicitWarp.h"
 
 #include <cmath>
+#include <memory>
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -16,8 +17,18 @@ bool isSet(const float* v, float neutral) {
 }
 
 template <class W>
-W* cloneOf(const W* w) {
-    return w ? static_cast<W*>(w->clone()) : nullptr;
+std::unique_ptr<W> cloneOf(const std::unique_ptr<W>& w) {
+    return std::unique_ptr<W>(w ? static_cast<W*>(w->clone()) : nullptr);
+}
+
+// The warp of a triple, made of its arguments where the triple is set.
+template <class W, class... Args>
+std::unique_ptr<W> warpIfSet(const float* triple, Args... args) {
+    return isSet(triple, 0) ? std::make_unique<W>(args...) : nullptr;
+}
+
+float radians(float degrees) {
+    return static_cast<float>(degrees * kDegToRad);
 }
 
 // A scale factor of 0 has no inverse; the smallest magnitude kept is 1e-6.
@@ -28,24 +39,22 @@ double safeScale(float s) {
 }
 }  // namespace
 
+// The user's triples, the extent first.
+float (Na3DVImplicitWarp::*const Na3DVImplicitWarp::kTriples[9])[3] = {
+    &Na3DVImplicitWarp::m_extent, &Na3DVImplicitWarp::m_move,  &Na3DVImplicitWarp::m_rotation,
+    &Na3DVImplicitWarp::m_scale,  &Na3DVImplicitWarp::m_shear, &Na3DVImplicitWarp::m_twist,
+    &Na3DVImplicitWarp::m_taper,  &Na3DVImplicitWarp::m_bend,  &Na3DVImplicitWarp::m_wring};
+
+Na3DVImplicitWarp::Na3DVImplicitWarp() = default;
+
 Na3DVImplicitWarp::Na3DVImplicitWarp(const Na3DVImplicitWarp& other) : NaPointWarpBase() {
     *this = other;
 }
 
 Na3DVImplicitWarp& Na3DVImplicitWarp::operator=(const Na3DVImplicitWarp& other) {
     if (this == &other) return *this;
-    for (int a = 0; a < 3; ++a) {
-        m_extent[a] = other.m_extent[a];
-        m_move[a] = other.m_move[a];
-        m_rotation[a] = other.m_rotation[a];
-        m_scale[a] = other.m_scale[a];
-        m_shear[a] = other.m_shear[a];
-        m_twist[a] = other.m_twist[a];
-        m_taper[a] = other.m_taper[a];
-        m_bend[a] = other.m_bend[a];
-        m_wring[a] = other.m_wring[a];
-    }
-    deleteWarps();
+    for (auto triple : kTriples)
+        for (int a = 0; a < 3; ++a) (this->*triple)[a] = (other.*triple)[a];
     m_affine = cloneOf(other.m_affine);
     m_taperWarp = cloneOf(other.m_taperWarp);
     m_twistWarp = cloneOf(other.m_twistWarp);
@@ -54,73 +63,26 @@ Na3DVImplicitWarp& Na3DVImplicitWarp::operator=(const Na3DVImplicitWarp& other) 
     return *this;
 }
 
-Na3DVImplicitWarp::~Na3DVImplicitWarp() {
-    deleteWarps();
-}
-
-void Na3DVImplicitWarp::deleteWarps() {
-    delete m_affine;
-    delete m_taperWarp;
-    delete m_twistWarp;
-    delete m_bendWarp;
-    delete m_wringWarp;
-    m_affine = nullptr;
-    m_taperWarp = nullptr;
-    m_twistWarp = nullptr;
-    m_bendWarp = nullptr;
-    m_wringWarp = nullptr;
-}
+Na3DVImplicitWarp::~Na3DVImplicitWarp() = default;
 
 void Na3DVImplicitWarp::unwarpPoint(float& x, float& y, float& z) const {
-    if (m_wringWarp) m_wringWarp->unwarpPoint(x, y, z);
-    if (m_bendWarp) m_bendWarp->unwarpPoint(x, y, z);
-    if (m_twistWarp) m_twistWarp->unwarpPoint(x, y, z);
-    if (m_taperWarp) m_taperWarp->unwarpPoint(x, y, z);
-    if (m_affine) m_affine->unwarpPoint(x, y, z);
+    const NaPointWarpBase* const chain[] = {m_wringWarp.get(), m_bendWarp.get(), m_twistWarp.get(),
+                                            m_taperWarp.get(), m_affine.get()};
+    for (const NaPointWarpBase* w : chain)
+        if (w) w->unwarpPoint(x, y, z);
 }
 
 void Na3DVImplicitWarp::warpPoint(float& x, float& y, float& z) const {
-    if (m_affine) m_affine->warpPoint(x, y, z);
-    if (m_taperWarp) m_taperWarp->warpPoint(x, y, z);
-    if (m_twistWarp) m_twistWarp->warpPoint(x, y, z);
-    if (m_bendWarp) m_bendWarp->warpPoint(x, y, z);
-    if (m_wringWarp) m_wringWarp->warpPoint(x, y, z);
+    const NaPointWarpBase* const chain[] = {m_affine.get(), m_taperWarp.get(), m_twistWarp.get(),
+                                            m_bendWarp.get(), m_wringWarp.get()};
+    for (const NaPointWarpBase* w : chain)
+        if (w) w->warpPoint(x, y, z);
 }
 
-void Na3DVImplicitWarp::setExtent(float x, float y, float z) {
-    put(m_extent, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setTranslation(float x, float y, float z) {
-    put(m_move, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setRotation(float x, float y, float z) {
-    put(m_rotation, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setScale(float x, float y, float z) {
-    put(m_scale, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setShear(float x, float y, float z) {
-    put(m_shear, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setTaper(float x, float y, float z) {
-    put(m_taper, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setTwist(float x, float y, float z) {
-    put(m_twist, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setBend(float x, float y, float z) {
-    put(m_bend, x, y, z);
-    rebuild();
-}
-void Na3DVImplicitWarp::setWring(float x, float y, float z) {
-    put(m_wring, x, y, z);
+void Na3DVImplicitWarp::setTriple(float* v, float x, float y, float z) {
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
     rebuild();
 }
 
@@ -150,30 +112,14 @@ bool Na3DVImplicitWarp::withinLimits() const {
 void Na3DVImplicitWarp::rebuild() {
     const float hx = m_extent[0] / 2, hy = m_extent[1] / 2, hz = m_extent[2] / 2;
 
-    delete m_taperWarp;
-    m_taperWarp = isSet(m_taper, 0) ? new NaTaperWarp(m_taper[0], m_taper[1], m_taper[2]) : nullptr;
-
-    delete m_twistWarp;
-    m_twistWarp = isSet(m_twist, 0) ? new NaTwistWarp(static_cast<float>(m_twist[0] * kDegToRad),
-                                                      static_cast<float>(m_twist[1] * kDegToRad),
-                                                      static_cast<float>(m_twist[2] * kDegToRad))
-                                    : nullptr;
-
-    delete m_bendWarp;
-    m_bendWarp = nullptr;
-    if (isSet(m_bend, 0)) {
-        m_bendWarp = new NaBendWarp(static_cast<float>(m_bend[0] * kDegToRad),
-                                    static_cast<float>(m_bend[1] * kDegToRad),
-                                    static_cast<float>(m_bend[2] * kDegToRad));
-        m_bendWarp->setRange(hx, hy, hz);
-    }
-
-    delete m_wringWarp;
-    m_wringWarp = nullptr;
-    if (isSet(m_wring, 0)) {
-        m_wringWarp = new NaWringWarp(m_wring[0], m_wring[1], m_wring[2]);
-        m_wringWarp->setRange(hx, hy, hz);
-    }
+    m_taperWarp = warpIfSet<NaTaperWarp>(m_taper, m_taper[0], m_taper[1], m_taper[2]);
+    m_twistWarp = warpIfSet<NaTwistWarp>(m_twist, radians(m_twist[0]), radians(m_twist[1]),
+                                         radians(m_twist[2]));
+    m_bendWarp =
+        warpIfSet<NaBendWarp>(m_bend, radians(m_bend[0]), radians(m_bend[1]), radians(m_bend[2]));
+    if (m_bendWarp) m_bendWarp->setRange(hx, hy, hz);
+    m_wringWarp = warpIfSet<NaWringWarp>(m_wring, m_wring[0], m_wring[1], m_wring[2]);
+    if (m_wringWarp) m_wringWarp->setRange(hx, hy, hz);
 
     // Affine part: F = T * R * S * Sh (shear acts first, move last), I its inverse.
     Na3DTMatrix forward, inverse, m, mi;
@@ -183,27 +129,29 @@ void Na3DVImplicitWarp::rebuild() {
     const bool rotationSet = isSet(m_rotation, 0);
     const bool scaleSet = isSet(m_scale, 1);
     const bool shearSet = isSet(m_shear, 0);
+    // Composes one more step: F = F * step, I = stepInverse * I.
+    auto append = [&](const Na3DTMatrix& step, const Na3DTMatrix& stepInverse) {
+        inverse = stepInverse * inverse;
+        forward = forward * step;
+    };
     if (moveSet) {
         setTranslateMatrix(mi, -m_move[0], -m_move[1], -m_move[2]);
         setTranslateMatrix(m, m_move[0], m_move[1], m_move[2]);
-        inverse = mi * inverse;
-        forward = forward * m;
+        append(m, mi);
     }
     if (rotationSet) {
         const double ax = m_rotation[0] * kDegToRad, ay = m_rotation[1] * kDegToRad,
                      az = m_rotation[2] * kDegToRad;
         setInverseRotateXYZMatrix(mi, ax, ay, az);
         setRotateXYZMatrix(m, ax, ay, az);
-        inverse = mi * inverse;
-        forward = forward * m;
+        append(m, mi);
     }
     if (scaleSet) {
         const double sx = safeScale(m_scale[0]), sy = safeScale(m_scale[1]),
                      sz = safeScale(m_scale[2]);
         setScaleMatrix(mi, 1.0 / sx, 1.0 / sy, 1.0 / sz);
         setScaleMatrix(m, sx, sy, sz);
-        inverse = mi * inverse;
-        forward = forward * m;
+        append(m, mi);
     }
     if (shearSet) {
         auto coefficient = [](float shear, float num, float den) {
@@ -217,12 +165,10 @@ void Na3DVImplicitWarp::rebuild() {
         if (std::fabs(1.0 + a * b * c) > 1e-6) {
             setInverseShearMatrix(mi, a, b, c);
             setShearMatrix(m, a, b, c);
-            inverse = mi * inverse;
-            forward = forward * m;
+            append(m, mi);
         }
     }
-    delete m_affine;
-    m_affine = nullptr;
+    m_affine.reset();
     if (moveSet || rotationSet || scaleSet || shearSet) {
         float inv[12], fwd[12];
         for (int r = 0; r < 3; ++r)
@@ -230,7 +176,7 @@ void Na3DVImplicitWarp::rebuild() {
                 inv[r * 4 + c] = static_cast<float>(inverse.get(r, c));
                 fwd[r * 4 + c] = static_cast<float>(forward.get(r, c));
             }
-        m_affine = new NaAffineWarp(inv, fwd);
+        m_affine = std::make_unique<NaAffineWarp>(inv, fwd);
     }
 }
 

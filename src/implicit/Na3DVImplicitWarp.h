@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "implicit/NaPointWarpBase.h"
 
 class NaAffineWarp;
@@ -21,7 +23,7 @@ class NaWringWarp;
 // Warping only reads the chain; everything that changes it runs on the user-interface thread.
 class Na3DVImplicitWarp : public NaPointWarpBase {
 public:
-    Na3DVImplicitWarp() = default;
+    Na3DVImplicitWarp();
     Na3DVImplicitWarp(const Na3DVImplicitWarp& other);
     // Copies the 27 parameters and clones the other's warps slot by slot; no rebuild.
     Na3DVImplicitWarp& operator=(const Na3DVImplicitWarp& other);
@@ -44,15 +46,15 @@ public:
     void getWring(float& x, float& y, float& z) const { get(m_wring, x, y, z); }
 
     // Each stores its triple and rebuilds.
-    void setExtent(float x, float y, float z);
-    void setTranslation(float x, float y, float z);
-    void setRotation(float x, float y, float z);
-    void setScale(float x, float y, float z);
-    void setShear(float x, float y, float z);
-    void setTaper(float x, float y, float z);
-    void setTwist(float x, float y, float z);
-    void setBend(float x, float y, float z);
-    void setWring(float x, float y, float z);
+    void setExtent(float x, float y, float z) { setTriple(m_extent, x, y, z); }
+    void setTranslation(float x, float y, float z) { setTriple(m_move, x, y, z); }
+    void setRotation(float x, float y, float z) { setTriple(m_rotation, x, y, z); }
+    void setScale(float x, float y, float z) { setTriple(m_scale, x, y, z); }
+    void setShear(float x, float y, float z) { setTriple(m_shear, x, y, z); }
+    void setTaper(float x, float y, float z) { setTriple(m_taper, x, y, z); }
+    void setTwist(float x, float y, float z) { setTriple(m_twist, x, y, z); }
+    void setBend(float x, float y, float z) { setTriple(m_bend, x, y, z); }
+    void setWring(float x, float y, float z) { setTriple(m_wring, x, y, z); }
 
     // Whether every value is finite and within the range a sound chain holds, taken in the
     // dialog's units (taper and twist as totals over the extent, so set the extent first):
@@ -85,11 +87,11 @@ public:
     void fromDialogValues(const float values[24]);
 
     // The concrete warps (null when absent), for tests and drawing.
-    const NaAffineWarp* affine() const { return m_affine; }
-    const NaTaperWarp* taper() const { return m_taperWarp; }
-    const NaTwistWarp* twist() const { return m_twistWarp; }
-    const NaBendWarp* bend() const { return m_bendWarp; }
-    const NaWringWarp* wring() const { return m_wringWarp; }
+    const NaAffineWarp* affine() const { return m_affine.get(); }
+    const NaTaperWarp* taper() const { return m_taperWarp.get(); }
+    const NaTwistWarp* twist() const { return m_twistWarp.get(); }
+    const NaBendWarp* bend() const { return m_bendWarp.get(); }
+    const NaWringWarp* wring() const { return m_wringWarp.get(); }
 
 private:
     static void get(const float* v, float& x, float& y, float& z) {
@@ -97,12 +99,10 @@ private:
         y = v[1];
         z = v[2];
     }
-    static void put(float* v, float x, float y, float z) {
-        v[0] = x;
-        v[1] = y;
-        v[2] = z;
-    }
-    void deleteWarps();
+    // The nine triples, for what applies to each alike.
+    static float (Na3DVImplicitWarp::*const kTriples[9])[3];
+    // Stores the triple and rebuilds.
+    void setTriple(float* v, float x, float y, float z);
 
     float m_extent[3] = {0.0f, 0.0f, 0.0f};
     float m_move[3] = {0.0f, 0.0f, 0.0f};
@@ -114,9 +114,9 @@ private:
     float m_bend[3] = {0.0f, 0.0f, 0.0f};
     float m_wring[3] = {0.0f, 0.0f, 0.0f};
 
-    NaAffineWarp* m_affine = nullptr;
-    NaTaperWarp* m_taperWarp = nullptr;
-    NaTwistWarp* m_twistWarp = nullptr;
-    NaBendWarp* m_bendWarp = nullptr;
-    NaWringWarp* m_wringWarp = nullptr;
+    std::unique_ptr<NaAffineWarp> m_affine;
+    std::unique_ptr<NaTaperWarp> m_taperWarp;
+    std::unique_ptr<NaTwistWarp> m_twistWarp;
+    std::unique_ptr<NaBendWarp> m_bendWarp;
+    std::unique_ptr<NaWringWarp> m_wringWarp;
 };

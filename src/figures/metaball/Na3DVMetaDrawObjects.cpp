@@ -102,6 +102,25 @@ private:
     Na3DPoint m_offset;
 };
 
+// The three rings of an ellipsoid of half axes a, b, c: in the XY, YZ and ZX planes.
+void axisRings(const Outline& out, double a, double b, double c) {
+    out.circle([&](double co, double si, double& x, double& y, double& z) {
+        x = a * co;
+        y = b * si;
+        z = 0;
+    });
+    out.circle([&](double co, double si, double& x, double& y, double& z) {
+        x = 0;
+        y = b * co;
+        z = c * si;
+    });
+    out.circle([&](double co, double si, double& x, double& y, double& z) {
+        x = a * si;
+        y = 0;
+        z = c * co;
+    });
+}
+
 // The local axes from the centre, unwarped, in the axes' colours.
 void drawAxes(NaOpenGLFrame* frame, const Na3DTMatrix& place, const double length[3]) {
     Na3DHVector origin;
@@ -140,6 +159,25 @@ void shrinkTowards(double b[6], const Na3DPoint& towards, double k) {
         b[a] = c[a] + k * (b[a] - c[a]);
         b[a + 3] = c[a] + k * (b[a + 3] - c[a]);
     }
+}
+
+// The figure's box (under m when given) shrunk by `amount` towards `centre` (under m when given),
+// or towards the box's own middle when no centre is given.
+void shrunkBox(Na3DViewFigureBase& f, const Na3DTMatrix* m, const Na3DPoint* centre,
+               double amount, double* maxX, double* maxY, double* maxZ, double* minX,
+               double* minY, double* minZ) {
+    double b[6];
+    if (m)
+        f.getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], *m);
+    else
+        f.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    Na3DPoint c((b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2);
+    if (centre && m)
+        m->transformPoint(c, *centre);
+    else if (centre)
+        c = *centre;
+    shrinkTowards(b, c, amount);
+    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void inset(double b[6], double d) {
@@ -186,21 +224,7 @@ void Na3DVMetaBallDrawObject::drawOutline(NaOpenGLFrame* frame) {
     auto* f = static_cast<Na3DViewMetaBall*>(m_figure);
     const double r = kCurveEnlargement * f->getVisibleRadius();
     const Outline out(f->getWarp(), nullptr, f->getCenter());
-    out.circle([&](double c, double s, double& x, double& y, double& z) {
-        x = r * c;
-        y = r * s;
-        z = 0;
-    });
-    out.circle([&](double c, double s, double& x, double& y, double& z) {
-        x = 0;
-        y = r * c;
-        z = r * s;
-    });
-    out.circle([&](double c, double s, double& x, double& y, double& z) {
-        x = r * s;
-        y = 0;
-        z = r * c;
-    });
+    axisRings(out, r, r, r);
     if (f->getWarp()) {
         Na3DTMatrix place;
         setTranslateMatrix(place, f->getCenter().x, f->getCenter().y, f->getCenter().z);
@@ -211,21 +235,17 @@ void Na3DVMetaBallDrawObject::drawOutline(NaOpenGLFrame* frame) {
 
 void Na3DVMetaBallDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
                                              double* minY, double* minZ) {
-    double b[6];
-    m_figure->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-    const Na3DPoint c((b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2);
-    shrinkTowards(b, c, static_cast<Na3DViewMetaBall*>(m_figure)->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    shrunkBox(*m_figure, nullptr, nullptr,
+              static_cast<Na3DViewMetaBall*>(m_figure)->halfValueRadius(), maxX, maxY, maxZ, minX,
+              minY, minZ);
 }
 
 void Na3DVMetaBallDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
                                                         double* minX, double* minY, double* minZ,
                                                         const Na3DTMatrix& m) {
-    double b[6];
-    m_figure->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
-    const Na3DPoint c((b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2);
-    shrinkTowards(b, c, static_cast<Na3DViewMetaBall*>(m_figure)->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    shrunkBox(*m_figure, &m, nullptr,
+              static_cast<Na3DViewMetaBall*>(m_figure)->halfValueRadius(), maxX, maxY, maxZ, minX,
+              minY, minZ);
 }
 
 // ---- ellipsoid ------------------------------------------------------------------------------
@@ -240,21 +260,7 @@ void Na3DVSMetaBallDrawObject::drawOutline(NaOpenGLFrame* frame) {
     const double c = kCurveEnlargement * f->getVisibleRadiusZ();
     const Na3DTMatrix place = placementOf(f->getCenter(), *f);
     const Outline out(f->getWarp(), &place, Na3DPoint());
-    out.circle([&](double co, double si, double& x, double& y, double& z) {
-        x = a * co;
-        y = b * si;
-        z = 0;
-    });
-    out.circle([&](double co, double si, double& x, double& y, double& z) {
-        x = 0;
-        y = b * co;
-        z = c * si;
-    });
-    out.circle([&](double co, double si, double& x, double& y, double& z) {
-        x = a * si;
-        y = 0;
-        z = c * co;
-    });
+    axisRings(out, a, b, c);
     const double lengths[3] = {a, b, c};
     drawAxes(frame, place, lengths);
 }
@@ -262,22 +268,16 @@ void Na3DVSMetaBallDrawObject::drawOutline(NaOpenGLFrame* frame) {
 void Na3DVSMetaBallDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ,
                                               double* minX, double* minY, double* minZ) {
     auto* f = static_cast<Na3DViewSMetaBall*>(m_figure);
-    double b[6];
-    f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-    shrinkTowards(b, f->getCenter(), f->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    const Na3DPoint centre = f->getCenter();
+    shrunkBox(*f, nullptr, &centre, f->halfValueRadius(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DVSMetaBallDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
                                                          double* minX, double* minY, double* minZ,
                                                          const Na3DTMatrix& m) {
     auto* f = static_cast<Na3DViewSMetaBall*>(m_figure);
-    double b[6];
-    f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
-    Na3DPoint c;
-    m.transformPoint(c, f->getCenter());
-    shrinkTowards(b, c, f->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    const Na3DPoint centre = f->getCenter();
+    shrunkBox(*f, &m, &centre, f->halfValueRadius(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // ---- line -----------------------------------------------------------------------------------
@@ -371,22 +371,16 @@ void Na3DVMetaLineDrawObject::drawOutline(NaOpenGLFrame*) {
 void Na3DVMetaLineDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX,
                                              double* minY, double* minZ) {
     auto* f = static_cast<Na3DViewMetaLine*>(m_figure);
-    double b[6];
-    f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-    shrinkTowards(b, (f->getStartPoint() + f->getEndPoint()) * 0.5, f->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    const Na3DPoint mid = (f->getStartPoint() + f->getEndPoint()) * 0.5;
+    shrunkBox(*f, nullptr, &mid, f->halfValueRadius(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DVMetaLineDrawObject::getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ,
                                                         double* minX, double* minY, double* minZ,
                                                         const Na3DTMatrix& m) {
     auto* f = static_cast<Na3DViewMetaLine*>(m_figure);
-    double b[6];
-    f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
-    Na3DPoint mid;
-    m.transformPoint(mid, (f->getStartPoint() + f->getEndPoint()) * 0.5);
-    shrinkTowards(b, mid, f->halfValueRadius());
-    fromBox(b, maxX, maxY, maxZ, minX, minY, minZ);
+    const Na3DPoint mid = (f->getStartPoint() + f->getEndPoint()) * 0.5;
+    shrunkBox(*f, &m, &mid, f->halfValueRadius(), maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // ---- rounded kinds ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaFigureRecords.h"
+#include "fileio/native/NaTexMappingRecords.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/Na3DViewLight.h"
@@ -543,21 +544,7 @@ void writeHField(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     double ax, ay, az;
     h.getRotation(ax, ay, az);
     putFloats(io, 0x6520, {ax, ay, az});
-    if (view.hasTexture()) {
-        io.beginChunk(0x6540);
-        for (int c = 0; c < Na3DViewHField::kChannels; ++c) {
-            const NaHFieldTexMapping* m = view.getTexture(c);
-            if (!m) continue;
-            io.beginChunk(static_cast<uint16_t>(0x6541 + c));
-            io.putInt(io.textureNumber(m->texture));
-            io.putFloat(m->offsetU);
-            io.putFloat(m->offsetV);
-            io.putFloat(m->scaleU);
-            io.putFloat(m->scaleV);
-            io.endChunk();
-        }
-        io.endChunk();
-    }
+    naWriteTexMappings<Na3DViewHField::kChannels>(io, 0x6540, view);
 }
 
 Na3DViewFigureBase* readHField(NaFigureReadState& st) {
@@ -612,27 +599,7 @@ Na3DViewFigureBase* readHField(NaFigureReadState& st) {
                 break;
             case 0x6518: readFloatsChunk(io, position, 3); break;
             case 0x6520: readFloatsChunk(io, angles, 3); break;
-            case 0x6540: {
-                io.enterChunk();
-                uint16_t t;
-                while (io.nextChild(t)) {
-                    if (t < 0x6541 || t > 0x6547) {
-                        io.skipChunk();
-                        continue;
-                    }
-                    io.enterChunk();
-                    auto m = std::make_unique<NaHFieldTexMapping>();
-                    m->texture = io.textureOrNone(io.u32());
-                    m->offsetU = io.f32();
-                    m->offsetV = io.f32();
-                    m->scaleU = io.f32();
-                    m->scaleV = io.f32();
-                    io.leaveChunk();
-                    mappings[t - 0x6541] = std::move(m);  // a later chunk replaces an earlier one
-                }
-                io.leaveChunk();
-                break;
-            }
+            case 0x6540: naReadTexMappings(io, 0x6540, mappings); break;
             default: io.skipChunk(); break;
         }
     }
@@ -659,10 +626,7 @@ Na3DViewFigureBase* readHField(NaFigureReadState& st) {
 
 void collectHField(Na3DViewFigureBase& f, std::unordered_set<const Na3DViewMaterial*>&,
                    std::unordered_set<const NaOpenGLTexture*>& textures) {
-    auto& view = static_cast<Na3DViewHField&>(f);
-    for (int c = 0; c < Na3DViewHField::kChannels; ++c)
-        if (const NaHFieldTexMapping* m = view.getTexture(c); m && m->texture)
-            textures.insert(m->texture);
+    naCollectTexMappings<Na3DViewHField::kChannels>(static_cast<Na3DViewHField&>(f), textures);
 }
 
 }  // namespace

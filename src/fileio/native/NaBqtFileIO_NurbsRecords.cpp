@@ -5,6 +5,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaFigureRecords.h"
+#include "fileio/native/NaTexMappingRecords.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/nurbs/NaSurfaceTexMapping.h"
@@ -15,6 +16,9 @@
 #include "nurbs/Na3DNurbsSurface.h"
 
 namespace {
+
+// The texture channels of a surface (0x54A1..0x54A7).
+constexpr int kSurfaceChannels = 7;
 
 // The divisions per knot span the property dialogs allow; a file's value is brought into them
 // (the draw data grows with it).
@@ -236,21 +240,7 @@ void writeSurface(NaBqtFileIO& io, Na3DViewFigureBase& f) {
         }
         io.endChunk();
     }
-    if (fig.hasTexture()) {
-        io.beginChunk(0x54A0);
-        for (int c = 0; c < 7; ++c) {
-            const NaSurfaceTexMapping* m = fig.getTexture(c);
-            if (!m) continue;
-            io.beginChunk(static_cast<uint16_t>(0x54A1 + c));
-            io.putInt(io.textureNumber(m->texture));
-            io.putFloat(m->offsetU);
-            io.putFloat(m->offsetV);
-            io.putFloat(m->scaleU);
-            io.putFloat(m->scaleV);
-            io.endChunk();
-        }
-        io.endChunk();
-    }
+    naWriteTexMappings<kSurfaceChannels>(io, 0x54A0, fig);
 }
 
 struct Trims {
@@ -273,7 +263,7 @@ Na3DViewFigureBase* readSurface(NaFigureReadState& st) {
     std::vector<double> knotsU, knotsV;
     bool closedU = false, closedV = false;
     Trims trims;
-    std::unique_ptr<NaSurfaceTexMapping> mappings[7];
+    std::unique_ptr<NaSurfaceTexMapping> mappings[kSurfaceChannels];
     uint16_t tag;
     while (io.nextChild(tag)) {
         if (st.readCommon(tag)) continue;
@@ -314,27 +304,9 @@ Na3DViewFigureBase* readSurface(NaFigureReadState& st) {
                 closedV = io.boolean();
                 io.leaveChunk();
                 break;
-            case 0x54A0: {
-                io.enterChunk();
-                uint16_t t;
-                while (io.nextChild(t)) {
-                    if (t < 0x54A1 || t > 0x54A7) {
-                        io.skipChunk();
-                        continue;
-                    }
-                    io.enterChunk();
-                    auto m = std::make_unique<NaSurfaceTexMapping>();
-                    m->texture = io.textureOrNone(io.u32());
-                    m->offsetU = io.f32();
-                    m->offsetV = io.f32();
-                    m->scaleU = io.f32();
-                    m->scaleV = io.f32();
-                    io.leaveChunk();
-                    mappings[t - 0x54A1] = std::move(m);
-                }
-                io.leaveChunk();
+            case 0x54A0:
+                naReadTexMappings(io, 0x54A0, mappings);
                 break;
-            }
             case 0x54B0: {
                 io.enterChunk();
                 uint16_t t;
@@ -383,7 +355,7 @@ Na3DViewFigureBase* readSurface(NaFigureReadState& st) {
         t.second = nullptr;
     }
     figure->setMaterial(st.material());
-    for (int c = 0; c < 7; ++c)
+    for (int c = 0; c < kSurfaceChannels; ++c)
         if (mappings[c]) figure->setTexture(mappings[c].release(), c);
     figure->updateCornerFlags();
     figure->updateDisplayData();
@@ -393,10 +365,7 @@ Na3DViewFigureBase* readSurface(NaFigureReadState& st) {
 
 void collectSurface(Na3DViewFigureBase& f, std::unordered_set<const Na3DViewMaterial*>&,
                     std::unordered_set<const NaOpenGLTexture*>& textures) {
-    auto& fig = static_cast<Na3DViewNurbsSurface&>(f);
-    for (int c = 0; c < 7; ++c)
-        if (const NaSurfaceTexMapping* m = fig.getTexture(c); m && m->texture)
-            textures.insert(m->texture);
+    naCollectTexMappings<kSurfaceChannels>(static_cast<Na3DViewNurbsSurface&>(f), textures);
 }
 
 }  // namespace

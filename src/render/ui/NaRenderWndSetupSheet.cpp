@@ -181,6 +181,14 @@ void NaRenderWndSetupSheet::addRule(const std::function<void()>& rule,
     m_rules.push_back(rule);
 }
 
+void NaRenderWndSetupSheet::enableWith(QCheckBox* box, std::initializer_list<QWidget*> widgets) {
+    addRule(
+        [box, list = std::vector<QWidget*>(widgets)] {
+            for (QWidget* w : list) w->setEnabled(box->isChecked());
+        },
+        {box});
+}
+
 QWidget* NaRenderWndSetupSheet::viewpointPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
@@ -250,11 +258,7 @@ QWidget* NaRenderWndSetupSheet::lightPage() {
     form->addRow(QStringLiteral("環境光の強さ："),
                  b.realWithBar(b.real(s.ambientStrength), 50, 100, 5));
     form->addRow(QStringLiteral("線/面光源計算回数："), b.spin(s.lightCalculationCount, 1, 4));
-    auto rule = [on, strengthLabel, strength] {
-        strengthLabel->setEnabled(on->isChecked());
-        strength->setEnabled(on->isChecked());
-    };
-    addRule(rule, {on});
+    enableWith(on, {strengthLabel, strength});
     return page;
 }
 
@@ -312,13 +316,8 @@ QWidget* NaRenderWndSetupSheet::reflectionPage() {
     g->addRow(transLabel, transLevel);
     v->addWidget(group);
     v->addStretch(1);
-    auto rule = [=] {
-        reflLabel->setEnabled(refl->isChecked());
-        reflLevel->setEnabled(refl->isChecked());
-        transLabel->setEnabled(trans->isChecked());
-        transLevel->setEnabled(trans->isChecked());
-    };
-    addRule(rule, {refl, trans});
+    enableWith(refl, {reflLabel, reflLevel});
+    enableWith(trans, {transLabel, transLevel});
     return page;
 }
 
@@ -419,18 +418,8 @@ QWidget* NaRenderWndSetupSheet::otherPage() {
     form->addRow(b.check("マスク情報の保存", s.preserveAlpha));
     form->addRow(b.check("深度情報の保存", s.preserveDepth));
     form->addRow(QStringLiteral("スレッド数："), b.integer(s.threadNum, 1));
-    auto aaRule = [=] {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{aaLevelLabel, aaLevel, aaThresholdLabel, aaThreshold})
-            w->setEnabled(aa->isChecked());
-    };
-    auto dofRule = [=] {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{dofStrengthLabel, dofStrength, dofLevelLabel, dofLevel,
-                                             dofThresholdLabel, dofThreshold})
-            w->setEnabled(dof->isChecked());
-    };
-    addRule(aaRule, {aa});
-    addRule(dofRule, {dof});
+    enableWith(aa, {aaLevelLabel, aaLevel, aaThresholdLabel, aaThreshold});
+    enableWith(dof, {dofStrengthLabel, dofStrength, dofLevelLabel, dofLevel, dofThresholdLabel,
+                     dofThreshold});
     return page;
 }

@@ -50,6 +50,8 @@ private:
     // Runs `rule` (which enables a page's controls from its check boxes) whenever one of the
     // boxes is toggled, and once when the sheet is built.
     void addRule(const std::function<void()>& rule, std::initializer_list<QCheckBox*> boxes);
+    // The rule that the widgets are enabled while the box is checked.
+    void enableWith(QCheckBox* box, std::initializer_list<QWidget*> widgets);
 
     NaRenderSheetData m_data;
     QTabWidget* m_tabs;

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
@@ -18,7 +19,7 @@
 
 using namespace NaNurbsCurvePropertyRules;
 
-using NaNurbsDialogParts::countEdit;
+using NaNurbsDialogParts::addCountRow;
 
 NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& initial,
                                                  CTalvixDoc* document, QWidget* parent)
@@ -41,18 +42,11 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     layout->addLayout(drawRow);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("描画の細かさ："), this), 0, 0);
-    m_divisions = countEdit(this, "1464");
-    grid->addWidget(m_divisions, 0, 1);
-    m_divisionsSpin = new NaSpinButtons(this);
-    m_divisionsSpin->setObjectName(QStringLiteral("1461"));
-    grid->addWidget(m_divisionsSpin, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("次数："), this), 1, 0);
-    m_degree = countEdit(this, "1429");
-    grid->addWidget(m_degree, 1, 1);
-    m_degreeSpin = new NaSpinButtons(this);
-    m_degreeSpin->setObjectName(QStringLiteral("1466"));
-    grid->addWidget(m_degreeSpin, 1, 2);
+    std::tie(m_divisions, m_divisionsSpin) =
+        addCountRow(this, grid, 0, QStringLiteral("描画の細かさ："), "1464", "1461", m_p.divisions,
+                    m_p.divisionsMixed, stepDivisions);
+    std::tie(m_degree, m_degreeSpin) = addCountRow(this, grid, 1, QStringLiteral("次数："), "1429",
+                                                   "1466", m_p.degree, m_p.degreeMixed, stepDegree);
     m_closed = new QCheckBox(QStringLiteral("閉じた曲線"), this);
     m_closed->setObjectName(QStringLiteral("1422"));
     grid->addWidget(m_closed, 2, 1, 1, 2);
@@ -64,36 +58,19 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     grid->addWidget(m_radius, 3, 1);
     layout->addLayout(grid);
 
-    layout->addWidget(new QLabel(QStringLiteral("その他："), this));
-    m_info = new QPlainTextEdit(this);
-    m_info->setObjectName(QStringLiteral("1086"));
-    m_info->setReadOnly(true);
+    m_info = NaNurbsDialogParts::addInfoText(this, layout, m_p.info);
     m_info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(m_info);
 
     NaNurbsDialogParts::addOkCancel(this, layout);
 
     connect(m_curve, &QCheckBox::clicked, this, [this] { onDrawClicked(m_curve); });
     connect(m_polygon, &QCheckBox::clicked, this, [this] { onDrawClicked(m_polygon); });
-    connect(m_closed, &QCheckBox::clicked, this, [this] {
-        m_p.closedMixed = false;
-        NaNurbsDialogParts::setCheckMixed(m_closed, false);
-    });
-    connect(m_divisions, &QLineEdit::textEdited, this, [this] { m_p.divisionsMixed = false; });
-    connect(m_degree, &QLineEdit::textEdited, this, [this] { m_p.degreeMixed = false; });
+    NaNurbsDialogParts::tieMixedCheck(m_closed, m_p.closedMixed);
     connect(m_radius, &QLineEdit::textEdited, this, [this] { m_p.radiusMixed = false; });
-    connect(m_divisionsSpin, &NaSpinButtons::stepped, this, [this](int step) {
-        NaNurbsDialogParts::stepCount(m_divisions, m_p.divisions, m_p.divisionsMixed, step,
-                                      stepDivisions);
-    });
-    connect(m_degreeSpin, &NaSpinButtons::stepped, this, [this](int step) {
-        NaNurbsDialogParts::stepCount(m_degree, m_p.degree, m_p.degreeMixed, step, stepDegree);
-    });
 
     const bool degreeOn = m_p.degreeEditable;
     m_degree->setEnabled(degreeOn);
     m_degreeSpin->setEnabled(degreeOn);
-    m_info->setPlainText(QString::fromStdWString(m_p.info));
     showValues();
 }
 
@@ -131,11 +108,7 @@ void NaNurbsCurvePropertyDlg::accept() {
     if (!p.degreeMixed) p.degree = NaInputEditLogic::parseInt(m_degree->text());
     if (!p.radiusMixed)
         p.radius = static_cast<float>(NaInputEditLogic::parseReal(m_radius->text()));
-    const std::wstring message = validate(p);
-    if (!message.empty()) {
-        naMessage(QString::fromStdWString(message), QMessageBox::Warning, this);
-        return;
-    }
+    if (NaNurbsDialogParts::refused(this, validate(p))) return;
     m_p = p;
     QDialog::accept();
 }

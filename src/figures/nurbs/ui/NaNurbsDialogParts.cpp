@@ -5,14 +5,17 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/NaColorButton.h"
 #include "app/NaInputEdit.h"
+#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaDocumentViewHooks.h"
@@ -164,6 +167,49 @@ void stepCount(Na3DViewInputEdit* edit, int& value, bool& mixed, int step,
         value = NaInputEditLogic::parseInt(edit->text());
     value = stepper(value, step);
     edit->setText(QString::number(value));
+}
+
+std::pair<Na3DViewInputEdit*, NaSpinButtons*> addCountRow(QDialog* dialog, QGridLayout* grid,
+                                                          int row, const QString& label,
+                                                          const char* editId, const char* spinId,
+                                                          int& value, bool& mixed,
+                                                          int (*stepper)(int value, int step)) {
+    grid->addWidget(new QLabel(label, dialog), row, 0);
+    Na3DViewInputEdit* edit = countEdit(dialog, editId);
+    grid->addWidget(edit, row, 1);
+    auto* spin = new NaSpinButtons(dialog);
+    spin->setObjectName(QString::fromLatin1(spinId));
+    grid->addWidget(spin, row, 2);
+    QObject::connect(edit, &QLineEdit::textEdited, dialog, [&mixed] { mixed = false; });
+    QObject::connect(spin, &NaSpinButtons::stepped, dialog,
+                     [edit, &value, &mixed, stepper](int step) {
+                         stepCount(edit, value, mixed, step, stepper);
+                     });
+    return {edit, spin};
+}
+
+void tieMixedCheck(QCheckBox* box, bool& mixed, bool* value) {
+    QObject::connect(box, &QCheckBox::clicked, box, [box, &mixed, value] {
+        mixed = false;
+        setCheckMixed(box, false);
+        if (value) *value = box->isChecked();
+    });
+}
+
+QPlainTextEdit* addInfoText(QDialog* dialog, QBoxLayout* layout, const std::wstring& text) {
+    layout->addWidget(new QLabel(QStringLiteral("その他："), dialog));
+    auto* info = new QPlainTextEdit(dialog);
+    info->setObjectName(QStringLiteral("1086"));
+    info->setReadOnly(true);
+    info->setPlainText(QString::fromStdWString(text));
+    layout->addWidget(info);
+    return info;
+}
+
+bool refused(QDialog* dialog, const std::wstring& message) {
+    if (message.empty()) return false;
+    naMessage(QString::fromStdWString(message), QMessageBox::Warning, dialog);
+    return true;
 }
 
 void addOkCancel(QDialog* dialog, QBoxLayout* layout) {

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 class CTalvixDoc;
 class Na3DViewInputEdit;
@@ -11,6 +13,8 @@ class QBoxLayout;
 class QCheckBox;
 class QColor;
 class QDialog;
+class QGridLayout;
+class QPlainTextEdit;
 class QToolButton;
 
 // Small controls shared by the curve and surface property dialogs.
@@ -82,6 +86,26 @@ Na3DViewInputEdit* countEdit(QWidget* parent, const char* id);
 // stepped by `stepper`, written back to the value and the field.
 void stepCount(Na3DViewInputEdit* edit, int& value, bool& mixed, int step,
                int (*stepper)(int value, int step));
+
+// A count field and its spin buttons in a row of the grid: the label in column 0, the field
+// (`editId`) in 1, the buttons (`spinId`) in 2; returns the field and the buttons. Typing clears
+// the mixed flag; a spin steps the value as stepCount does.
+std::pair<Na3DViewInputEdit*, NaSpinButtons*> addCountRow(QDialog* dialog, QGridLayout* grid,
+                                                          int row, const QString& label,
+                                                          const char* editId, const char* spinId,
+                                                          int& value, bool& mixed,
+                                                          int (*stepper)(int value, int step));
+
+// A click on the check box clears its mixed flag (and grey text) and, given `value`, stores the
+// box's state there.
+void tieMixedCheck(QCheckBox* box, bool& mixed, bool* value = nullptr);
+
+// "その他：" and the read-only text (1086) of the figures' description, added to the layout.
+QPlainTextEdit* addInfoText(QDialog* dialog, QBoxLayout* layout, const std::wstring& text);
+
+// Shows a validation's message as a warning over the dialog; true when there was one, so that
+// the dialog stays open.
+bool refused(QDialog* dialog, const std::wstring& message);
 
 // The "OK" and "ｷｬﾝｾﾙ" buttons, added to the layout and tied to accept and reject.
 void addOkCancel(QDialog* dialog, QBoxLayout* layout);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
@@ -19,7 +20,7 @@
 
 using namespace NaNurbsSurfacePropertyRules;
 
-using NaNurbsDialogParts::countEdit;
+using NaNurbsDialogParts::addCountRow;
 
 NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfaceProperties& initial,
                                                      CTalvixDoc* document, QWidget* parent)
@@ -27,11 +28,7 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
     setWindowTitle(QStringLiteral("曲面の属性"));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(QStringLiteral("その他："), this));
-    m_summary = new QPlainTextEdit(this);
-    m_summary->setObjectName(QStringLiteral("1086"));
-    m_summary->setReadOnly(true);
-    layout->addWidget(m_summary);
+    m_summary = NaNurbsDialogParts::addInfoText(this, layout, m_p.summary);
 
     m_swatch = NaNurbsDialogParts::addColourRow(
         this, layout, m_document, {m_p.color, m_p.material, m_p.materialFromColor, m_p.colorMixed});
@@ -50,63 +47,30 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("次数"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("横方向："), this), 1, 0);
-    m_degreeU = countEdit(this, "1459");
-    grid->addWidget(m_degreeU, 1, 1);
-    m_spinU = new NaSpinButtons(this);
-    m_spinU->setObjectName(QStringLiteral("1462"));
-    grid->addWidget(m_spinU, 1, 2);
+    std::tie(m_degreeU, m_spinU) = addCountRow(this, grid, 1, QStringLiteral("横方向："), "1459",
+                                               "1462", m_p.degreeU, m_p.degreeUMixed, stepDegree);
     m_closedU = new QCheckBox(QStringLiteral("閉じる"), this);
     m_closedU->setObjectName(QStringLiteral("1457"));
     grid->addWidget(m_closedU, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("縦方向："), this), 2, 0);
-    m_degreeV = countEdit(this, "1460");
-    grid->addWidget(m_degreeV, 2, 1);
-    m_spinV = new NaSpinButtons(this);
-    m_spinV->setObjectName(QStringLiteral("1463"));
-    grid->addWidget(m_spinV, 2, 2);
+    std::tie(m_degreeV, m_spinV) = addCountRow(this, grid, 2, QStringLiteral("縦方向："), "1460",
+                                               "1463", m_p.degreeV, m_p.degreeVMixed, stepDegree);
     m_closedV = new QCheckBox(QStringLiteral("閉じる"), this);
     m_closedV->setObjectName(QStringLiteral("1458"));
     grid->addWidget(m_closedV, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("描画の細かさ："), this), 3, 0);
-    m_divisions = countEdit(this, "1464");
-    grid->addWidget(m_divisions, 3, 1);
-    m_spinDivisions = new NaSpinButtons(this);
-    m_spinDivisions->setObjectName(QStringLiteral("1461"));
-    grid->addWidget(m_spinDivisions, 3, 2);
+    std::tie(m_divisions, m_spinDivisions) =
+        addCountRow(this, grid, 3, QStringLiteral("描画の細かさ："), "1464", "1461", m_p.divisions,
+                    m_p.divisionsMixed, stepDivisions);
     layout->addLayout(grid);
 
     NaNurbsDialogParts::addOkCancel(this, layout);
 
-    connect(m_closedU, &QCheckBox::clicked, this, [this] {
-        m_p.closedUMixed = false;
-        NaNurbsDialogParts::setCheckMixed(m_closedU, false);
-        m_p.closedU = m_closedU->isChecked();
-    });
-    connect(m_closedV, &QCheckBox::clicked, this, [this] {
-        m_p.closedVMixed = false;
-        NaNurbsDialogParts::setCheckMixed(m_closedV, false);
-        m_p.closedV = m_closedV->isChecked();
-    });
-    connect(m_degreeU, &QLineEdit::textEdited, this, [this] { m_p.degreeUMixed = false; });
-    connect(m_degreeV, &QLineEdit::textEdited, this, [this] { m_p.degreeVMixed = false; });
-    connect(m_divisions, &QLineEdit::textEdited, this, [this] { m_p.divisionsMixed = false; });
-    using NaNurbsDialogParts::stepCount;
-    connect(m_spinU, &NaSpinButtons::stepped, this, [this](int step) {
-        stepCount(m_degreeU, m_p.degreeU, m_p.degreeUMixed, step, stepDegree);
-    });
-    connect(m_spinV, &NaSpinButtons::stepped, this, [this](int step) {
-        stepCount(m_degreeV, m_p.degreeV, m_p.degreeVMixed, step, stepDegree);
-    });
-    connect(m_spinDivisions, &NaSpinButtons::stepped, this, [this](int step) {
-        stepCount(m_divisions, m_p.divisions, m_p.divisionsMixed, step, stepDivisions);
-    });
+    NaNurbsDialogParts::tieMixedCheck(m_closedU, m_p.closedUMixed, &m_p.closedU);
+    NaNurbsDialogParts::tieMixedCheck(m_closedV, m_p.closedVMixed, &m_p.closedV);
 
     const bool structure = m_p.structureEditable;
     for (QWidget* w : std::initializer_list<QWidget*>{m_degreeU, m_degreeV, m_spinU, m_spinV,
                                                       m_closedU, m_closedV})
         w->setEnabled(structure);
-    m_summary->setPlainText(QString::fromStdWString(m_p.summary));
     showValues();
 }
 
@@ -150,11 +114,7 @@ void NaNurbsSurfacePropertyDlg::accept() {
     if (!p.degreeUMixed) p.degreeU = NaInputEditLogic::parseInt(m_degreeU->text());
     if (!p.degreeVMixed) p.degreeV = NaInputEditLogic::parseInt(m_degreeV->text());
     if (!p.divisionsMixed) p.divisions = NaInputEditLogic::parseInt(m_divisions->text());
-    const std::wstring message = validate(p);
-    if (!message.empty()) {
-        naMessage(QString::fromStdWString(message), QMessageBox::Warning, this);
-        return;
-    }
+    if (NaNurbsDialogParts::refused(this, validate(p))) return;
     m_p = p;
     QDialog::accept();
 }

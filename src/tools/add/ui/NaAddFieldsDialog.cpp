@@ -15,3 +15,9 @@ bool naDialogAddMesh(NaAddDialog& dialog, const NaMeshAddOptions& options,
                dialog.document(), dialog.material(), options,
                [&](NaTriangleSink& sink) { generate(placement, sink); }, message) != nullptr;
 }
+
+bool naDialogAddPolyline(NaAddDialog& dialog, const std::vector<Na3DSegment>& segments,
+                         const wchar_t* undoName, std::wstring& message) {
+    return naAddPolylineFigure(dialog.document(), dialog.material(), segments, undoName, message) !=
+           nullptr;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tools/add/NaAddFigureCommit.h"
 #include "tools/add/NaAddPlacement.h"
@@ -50,6 +52,8 @@ NaPlacement naDialogPlacement(CTalvixDoc& document, const NaPlaceFields& place);
 bool naDialogAddMesh(NaAddDialog& dialog, const NaMeshAddOptions& options,
                      const std::function<void(const NaPlacement&, NaTriangleSink&)>& generate,
                      const NaPlaceFields& place, std::wstring& message);
+bool naDialogAddPolyline(NaAddDialog& dialog, const std::vector<Na3DSegment>& segments,
+                         const wchar_t* undoName, std::wstring& message);
 
 template <class Fields>
 NaPlacement NaAddFieldsDialog<Fields>::placementOf(const NaPlaceFields& place) const {

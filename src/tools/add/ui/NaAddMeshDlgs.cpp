@@ -10,29 +10,149 @@
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
 #include "tools/add/NaMeshPrimitives.h"
+#include "tools/add/ui/NaAddPrimitiveDialog.h"
 
 namespace {
 
 const QString kCentre = QStringLiteral("中心");
 const QString kOrigin = QStringLiteral("原点");
 
+// The smaller of the cursor's X and Y half sizes.
+float halfFootprint(const NaCursorPlacement& c) {
+    return float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
+}
+
+const NaPrimitiveKind<NaSphereFields> kMeshSphere{
+    L"球の追加", naCheckSphere, naMeshBuild(NaMeshNormals::Supplied, naGenerateSphere),
+    [](const NaCursorPlacement& c, NaSphereFields& f) {
+        f.place = c.place();
+        f.radius = float(std::min({c.sizes[0], c.sizes[1], c.sizes[2]}) / 2);
+    }};
+
+// The three sizes of the cursor.
+template <class Fields>
+void cursorBox(const NaCursorPlacement& c, Fields& f) {
+    f.place = c.place();
+    f.sx = float(c.sizes[0]);
+    f.sy = float(c.sizes[1]);
+    f.sz = float(c.sizes[2]);
+}
+
+const NaPrimitiveKind<NaBoxFields> kMeshBox{L"直方体の追加", naCheckBox,
+                                            naMeshBuild(NaMeshNormals::Computed, naGenerateBox),
+                                            cursorBox<NaBoxFields>};
+
+const NaPrimitiveKind<NaCylinderFields> kMeshCylinder{
+    L"円柱の追加", naCheckCylinder, naMeshBuild(NaMeshNormals::Supplied, naGenerateCylinder),
+    [](const NaCursorPlacement& c, NaCylinderFields& f) {
+        f.place = c.place();
+        f.radius = halfFootprint(c);
+        f.height = float(c.sizes[2]);
+    }};
+
+const NaPrimitiveKind<NaConeFields> kMeshCone{L"円錐の追加", naCheckCone,
+                                              naMeshBuild(NaMeshNormals::Supplied, naGenerateCone),
+                                              [](const NaCursorPlacement& c, NaConeFields& f) {
+                                                  // The base sits at the bottom of the cursor's
+                                                  // extent along the user Z axis.
+                                                  f.place = c.place(true);
+                                                  f.radius = halfFootprint(c);
+                                                  f.height = float(c.sizes[2]);
+                                              }};
+
+const NaPrimitiveKind<NaConeStageFields> kMeshConeStage{
+    L"円錐台の追加", naCheckConeStage, naMeshBuild(NaMeshNormals::Supplied, naGenerateConeStage),
+    [](const NaCursorPlacement& c, NaConeStageFields& f) {
+        f.place = c.place();
+        f.bottomRadius = halfFootprint(c);
+        f.topRadius = f.bottomRadius / 2;
+        f.height = float(c.sizes[2]);
+    }};
+
+const NaPrimitiveKind<NaDiscFields> kMeshDisc{L"円盤の追加", naCheckDisc,
+                                              naMeshBuild(NaMeshNormals::Flat, naGenerateDisc),
+                                              [](const NaCursorPlacement& c, NaDiscFields& f) {
+                                                  f.place = c.place();
+                                                  f.radius = halfFootprint(c);
+                                              }};
+
+const NaPrimitiveKind<NaRoundBoxFields> kMeshRoundBox{
+    L"角丸直方体の追加", naCheckRoundBox, naMeshBuild(NaMeshNormals::Computed, naGenerateRoundBox),
+    [](const NaCursorPlacement& c, NaRoundBoxFields& f) {
+        cursorBox(c, f);
+        f.roundRadius = float(0.125 * std::min({c.sizes[0], c.sizes[1], c.sizes[2]}));
+    }};
+
+const NaPrimitiveKind<NaRoundRevolutionFields> kMeshRoundCylinder{
+    L"角丸円柱の追加", naCheckRoundCylinder,
+    naMeshBuild(NaMeshNormals::Computed, naGenerateRoundCylinder),
+    [](const NaCursorPlacement& c, NaRoundRevolutionFields& f) {
+        f.place = c.place();
+        f.radius = float(std::min(c.sizes[0], c.sizes[1]) / 2);
+        f.height = float(c.sizes[2]);
+        f.roundRadius = std::min(f.radius / 2, float(c.sizes[2] / 2));
+    }};
+
+const NaPrimitiveKind<NaRoundRevolutionFields> kMeshRoundCone{
+    L"角丸円錐の追加", naCheckRoundCone, naMeshBuild(NaMeshNormals::Computed, naGenerateRoundCone),
+    [](const NaCursorPlacement& c, NaRoundRevolutionFields& f) {
+        f.place = c.place(true);
+        f.radius = float(std::min(c.sizes[0], c.sizes[1]) / 2);
+        f.height = float(c.sizes[2]);
+        const double m = naConeInscribedRadius(f.radius, f.height);
+        if (f.roundRadius > m) f.roundRadius = float(m);
+    }};
+
+const NaPrimitiveKind<NaTorusFields> kMeshTorus{
+    L"トーラスの追加", naCheckTorus, naMeshBuild(NaMeshNormals::Supplied, naGenerateTorus),
+    [](const NaCursorPlacement& c, NaTorusFields& f) {
+        f.place = c.place();
+        f.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
+    }};
+
+const NaPrimitiveKind<NaPipeFields> kMeshPipe{
+    L"パイプの追加", naCheckPipe, naMeshBuild(NaMeshNormals::Supplied, naGeneratePipe),
+    [](const NaCursorPlacement& c, NaPipeFields& f) {
+        f.place = c.place();
+        f.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
+        f.inner = f.outer / 2;
+        f.height = float(c.sizes[2]);
+    }};
+
+const NaPrimitiveKind<NaPlaneFields> kMeshPlane{
+    L"平面の追加", naCheckPlane, naMeshBuild(NaMeshNormals::Computed, naGeneratePlane),
+    [](const NaCursorPlacement& c, NaPlaneFields& f) {
+        f.place = c.place();
+        f.width = float(c.sizes[0]);
+        f.height = float(c.sizes[1]);
+    }};
+
+// The pyramid's angles open at 0 unless the cursor gives them, so it takes the cursor itself.
+const NaPrimitiveKind<NaPyramidFields> kMeshPyramid{
+    L"四角錐の追加", naCheckPyramid, naMeshBuild(NaMeshNormals::Flat, naGeneratePyramid), nullptr,
+    L"四角錘の追加"};
+
+// The undo name follows the kind of solid; a 1-degree smoothing angle keeps every edge of the
+// polyhedron sharp.
+const NaPrimitiveKind<NaRegularSolidFields> kMeshRegularSolid{
+    L"正多面体の追加", naCheckRegularSolid,
+    [](NaAddDialog& dialog, const NaRegularSolidFields& f, const wchar_t*, std::wstring& message) {
+        return naAddMeshFigure(
+                   dialog.document(), dialog.material(),
+                   {naRegularSolidUndoName(f.kind), NaMeshNormals::Computed, 1.0},
+                   [&](NaTriangleSink& s) {
+                       naGenerateRegularSolid(f, dialog.document().GetCurrentUCSMatrix(), s);
+                   },
+                   message) != nullptr;
+    },
+    cursorBox<NaRegularSolidFields>};
+
 }  // namespace
 
 // ---- sphere ----------------------------------------------------------------------------------
 
-NaSphereFields& NaAddSphereDlg::rememberedFields() {
-    static NaSphereFields fields;
-    return fields;
-}
-
 NaAddSphereDlg::NaAddSphereDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("球の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.radius = float(std::min({c.sizes[0], c.sizes[1], c.sizes[2]}) / 2);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshSphere, parent) {
     positionGroup(kCentre, fields.place);
     QGridLayout* grid = fieldGroup(
         QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)}});
@@ -65,31 +185,10 @@ void NaAddSphereDlg::showType() {
     m_verticalLabel->setText(rings ? QStringLiteral("縦の分割数：") : QStringLiteral("分割数："));
 }
 
-std::wstring NaAddSphereDlg::check() {
-    return naCheckSphere(fields);
-}
-
-bool NaAddSphereDlg::build(std::wstring& message) {
-    return addMeshOf(L"球の追加", NaMeshNormals::Supplied, naGenerateSphere, message);
-}
-
 // ---- box -------------------------------------------------------------------------------------
 
-NaBoxFields& NaAddBoxDlg::rememberedFields() {
-    static NaBoxFields fields;
-    return fields;
-}
-
 NaAddBoxDlg::NaAddBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("直方体の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.sx = float(c.sizes[0]);
-        fields.sy = float(c.sizes[1]);
-        fields.sz = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshBox, parent) {
     positionGroup(kCentre, fields.place);
     xyzGroup(QStringLiteral("大きさ"), 1158, 1160, 1162, fields.sx, fields.sy, fields.sz, 3, 1673);
     rotationGroup(fields.place, 1676);
@@ -97,30 +196,10 @@ NaAddBoxDlg::NaAddBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget
     finishLayout();
 }
 
-std::wstring NaAddBoxDlg::check() {
-    return naCheckBox(fields);
-}
-
-bool NaAddBoxDlg::build(std::wstring& message) {
-    return addMeshOf(L"直方体の追加", NaMeshNormals::Computed, naGenerateBox, message);
-}
-
 // ---- cylinder, cone, cone stage ----------------------------------------------------------------
 
-NaCylinderFields& NaAddCylinderDlg::rememberedFields() {
-    static NaCylinderFields fields;
-    return fields;
-}
-
 NaAddCylinderDlg::NaAddCylinderDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("円柱の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-        fields.height = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshCylinder, parent) {
     positionGroup(kOrigin, fields.place);
     fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)},
                            {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
@@ -132,29 +211,8 @@ NaAddCylinderDlg::NaAddCylinderDlg(CTalvixDoc& document, Na3DViewManager* manage
     finishLayout();
 }
 
-std::wstring NaAddCylinderDlg::check() {
-    return naCheckCylinder(fields);
-}
-
-bool NaAddCylinderDlg::build(std::wstring& message) {
-    return addMeshOf(L"円柱の追加", NaMeshNormals::Supplied, naGenerateCylinder, message);
-}
-
-NaConeFields& NaAddConeDlg::rememberedFields() {
-    static NaConeFields fields;
-    return fields;
-}
-
 NaAddConeDlg::NaAddConeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("円錐の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        // The base sits at the bottom of the cursor's extent along the user Z axis.
-        fields.place = c.place(true);
-        fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-        fields.height = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshCone, parent) {
     positionGroup(kOrigin, fields.place);
     fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)},
                            {QStringLiteral("高さ："), realEdit(1121, fields.height, 3)},
@@ -164,30 +222,9 @@ NaAddConeDlg::NaAddConeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
     finishLayout();
 }
 
-std::wstring NaAddConeDlg::check() {
-    return naCheckCone(fields);
-}
-
-bool NaAddConeDlg::build(std::wstring& message) {
-    return addMeshOf(L"円錐の追加", NaMeshNormals::Supplied, naGenerateCone, message);
-}
-
-NaConeStageFields& NaAddConeStageDlg::rememberedFields() {
-    static NaConeStageFields fields;
-    return fields;
-}
-
 NaAddConeStageDlg::NaAddConeStageDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                      QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("円錐台の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.bottomRadius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-        fields.topRadius = fields.bottomRadius / 2;
-        fields.height = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshConeStage, parent) {
     positionGroup(kOrigin, fields.place);
     fieldGroup(QString(),
                {{QStringLiteral("半径(上)："), realEdit(1270, fields.topRadius, 3, true, 1e-6)},
@@ -200,29 +237,10 @@ NaAddConeStageDlg::NaAddConeStageDlg(CTalvixDoc& document, Na3DViewManager* mana
     finishLayout();
 }
 
-std::wstring NaAddConeStageDlg::check() {
-    return naCheckConeStage(fields);
-}
-
-bool NaAddConeStageDlg::build(std::wstring& message) {
-    return addMeshOf(L"円錐台の追加", NaMeshNormals::Supplied, naGenerateConeStage, message);
-}
-
 // ---- disc ------------------------------------------------------------------------------------
 
-NaDiscFields& NaAddDiscDlg::rememberedFields() {
-    static NaDiscFields fields;
-    return fields;
-}
-
 NaAddDiscDlg::NaAddDiscDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("円盤の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshDisc, parent) {
     positionGroup(kCentre, fields.place);
     fieldGroup(QString(),
                {{QStringLiteral("半径："), realEdit(1143, fields.radius, 3, true, 1e-6)}});
@@ -233,32 +251,10 @@ NaAddDiscDlg::NaAddDiscDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
     finishLayout();
 }
 
-std::wstring NaAddDiscDlg::check() {
-    return naCheckDisc(fields);
-}
-
-bool NaAddDiscDlg::build(std::wstring& message) {
-    return addMeshOf(L"円盤の追加", NaMeshNormals::Flat, naGenerateDisc, message);
-}
-
 // ---- rounded box -------------------------------------------------------------------------------
 
-NaRoundBoxFields& NaAddRoundBoxDlg::rememberedFields() {
-    static NaRoundBoxFields fields;
-    return fields;
-}
-
 NaAddRoundBoxDlg::NaAddRoundBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("角丸直方体の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.sx = float(c.sizes[0]);
-        fields.sy = float(c.sizes[1]);
-        fields.sz = float(c.sizes[2]);
-        fields.roundRadius = float(0.125 * std::min({c.sizes[0], c.sizes[1], c.sizes[2]}));
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshRoundBox, parent) {
     positionGroup(kCentre, fields.place);
     xyzGroup(QStringLiteral("大きさ"), 1158, 1160, 1162, fields.sx, fields.sy, fields.sz, 4, 1673);
     for (int id : {1158, 1160, 1162})
@@ -271,14 +267,6 @@ NaAddRoundBoxDlg::NaAddRoundBoxDlg(CTalvixDoc& document, Na3DViewManager* manage
     fieldGroup(QString(),
                {{QStringLiteral("丸め半径："), realEdit(1314, fields.roundRadius, 4, true, 1e-6)}});
     finishLayout();
-}
-
-std::wstring NaAddRoundBoxDlg::check() {
-    return naCheckRoundBox(fields);
-}
-
-bool NaAddRoundBoxDlg::build(std::wstring& message) {
-    return addMeshOf(L"角丸直方体の追加", NaMeshNormals::Computed, naGenerateRoundBox, message);
 }
 
 // ---- rounded cylinder and cone
@@ -296,24 +284,9 @@ NaRoundRevolutionFields& NaAddRoundConeDlg::rememberedFields() {
 
 NaAddRoundRevolutionDlg::NaAddRoundRevolutionDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                                  bool cone, QWidget* parent)
-    : NaAddFieldsDialog(
-          document, manager,
-          cone ? QStringLiteral("角丸円錐の追加") : QStringLiteral("角丸円柱の追加"),
-          cone ? NaAddRoundConeDlg::rememberedFields() : NaAddRoundCylinderDlg::rememberedFields(),
-          ColourRow::Material, true, parent),
-      m_cone(cone) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place(cone);
-        fields.radius = float(std::min(c.sizes[0], c.sizes[1]) / 2);
-        fields.height = float(c.sizes[2]);
-        if (cone) {
-            const double m = naConeInscribedRadius(fields.radius, fields.height);
-            if (fields.roundRadius > m) fields.roundRadius = float(m);
-        } else {
-            fields.roundRadius = std::min(fields.radius / 2, float(c.sizes[2] / 2));
-        }
-    }
+    : NaAddPrimitiveDialog(document, manager, cone ? kMeshRoundCone : kMeshRoundCylinder, parent,
+                           cone ? NaAddRoundConeDlg::rememberedFields()
+                                : NaAddRoundCylinderDlg::rememberedFields()) {
     const int kind = cone ? 4 : 3;
     positionGroup(kOrigin, fields.place);
     fieldGroup(QString(),
@@ -327,22 +300,7 @@ NaAddRoundRevolutionDlg::NaAddRoundRevolutionDlg(CTalvixDoc& document, Na3DViewM
     finishLayout();
 }
 
-std::wstring NaAddRoundRevolutionDlg::check() {
-    return m_cone ? naCheckRoundCone(fields) : naCheckRoundCylinder(fields);
-}
-
-bool NaAddRoundRevolutionDlg::build(std::wstring& message) {
-    if (m_cone)
-        return addMeshOf(L"角丸円錐の追加", NaMeshNormals::Computed, naGenerateRoundCone, message);
-    return addMeshOf(L"角丸円柱の追加", NaMeshNormals::Computed, naGenerateRoundCylinder, message);
-}
-
 // ---- torus -----------------------------------------------------------------------------------
-
-NaTorusFields& NaAddTorusDlg::rememberedFields() {
-    static NaTorusFields fields;
-    return fields;
-}
 
 float& NaAddTorusDlg::rememberedRatio() {
     static float ratio = 0.5f;
@@ -350,13 +308,7 @@ float& NaAddTorusDlg::rememberedRatio() {
 }
 
 NaAddTorusDlg::NaAddTorusDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("トーラスの追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshTorus, parent) {
     fields.inner = fields.outer * rememberedRatio();
     positionGroup(kCentre, fields.place);
     fieldGroup(
@@ -369,36 +321,15 @@ NaAddTorusDlg::NaAddTorusDlg(CTalvixDoc& document, Na3DViewManager* manager, QWi
     finishLayout();
 }
 
-std::wstring NaAddTorusDlg::check() {
-    return naCheckTorus(fields);
-}
-
 void NaAddTorusDlg::remember() {
     NaAddFieldsDialog::remember();
     if (fields.outer != 0) rememberedRatio() = fields.inner / fields.outer;
 }
 
-bool NaAddTorusDlg::build(std::wstring& message) {
-    return addMeshOf(L"トーラスの追加", NaMeshNormals::Supplied, naGenerateTorus, message);
-}
-
 // ---- pipe ------------------------------------------------------------------------------------
 
-NaPipeFields& NaAddPipeDlg::rememberedFields() {
-    static NaPipeFields fields;
-    return fields;
-}
-
 NaAddPipeDlg::NaAddPipeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("パイプの追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
-        fields.inner = fields.outer / 2;
-        fields.height = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshPipe, parent) {
     positionGroup(kOrigin, fields.place);
     fieldGroup(QString(), {{QStringLiteral("外径："), realEdit(1147, fields.outer, 4, true, 1e-6)},
                            {QStringLiteral("内径："), realEdit(1169, fields.inner, 4, true, 1e-6)},
@@ -411,30 +342,10 @@ NaAddPipeDlg::NaAddPipeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidg
     finishLayout();
 }
 
-std::wstring NaAddPipeDlg::check() {
-    return naCheckPipe(fields);
-}
-
-bool NaAddPipeDlg::build(std::wstring& message) {
-    return addMeshOf(L"パイプの追加", NaMeshNormals::Supplied, naGeneratePipe, message);
-}
-
 // ---- plane and pyramid -------------------------------------------------------------------------
 
-NaPlaneFields& NaAddPlaneDlg::rememberedFields() {
-    static NaPlaneFields fields;
-    return fields;
-}
-
 NaAddPlaneDlg::NaAddPlaneDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("平面の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.width = float(c.sizes[0]);
-        fields.height = float(c.sizes[1]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshPlane, parent) {
     positionGroup(kCentre, fields.place);
     fieldGroup(QString(), {{QStringLiteral("横："), realEdit(1158, fields.width, 3)},
                            {QStringLiteral("縦："), realEdit(1160, fields.height, 3)},
@@ -444,22 +355,8 @@ NaAddPlaneDlg::NaAddPlaneDlg(CTalvixDoc& document, Na3DViewManager* manager, QWi
     finishLayout();
 }
 
-std::wstring NaAddPlaneDlg::check() {
-    return naCheckPlane(fields);
-}
-
-bool NaAddPlaneDlg::build(std::wstring& message) {
-    return addMeshOf(L"平面の追加", NaMeshNormals::Computed, naGeneratePlane, message);
-}
-
-NaPyramidFields& NaAddPyramidDlg::rememberedFields() {
-    static NaPyramidFields fields;
-    return fields;
-}
-
 NaAddPyramidDlg::NaAddPyramidDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("四角錘の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
+    : NaAddPrimitiveDialog(document, manager, kMeshPyramid, parent) {
     fields.place.ax = fields.place.ay = fields.place.az = 0;
     if (cursorShown()) {
         const NaCursorPlacement c = cursorPlacement();
@@ -483,37 +380,16 @@ NaAddPyramidDlg::NaAddPyramidDlg(CTalvixDoc& document, Na3DViewManager* manager,
     finishLayout();
 }
 
-std::wstring NaAddPyramidDlg::check() {
-    return naCheckPyramid(fields);
-}
-
 void NaAddPyramidDlg::remember() {
     m_remembered = fields;
     m_remembered.place.ax = m_remembered.place.ay = m_remembered.place.az = 0;
 }
 
-bool NaAddPyramidDlg::build(std::wstring& message) {
-    return addMeshOf(L"四角錐の追加", NaMeshNormals::Flat, naGeneratePyramid, message);
-}
-
 // ---- regular solid -----------------------------------------------------------------------------
-
-NaRegularSolidFields& NaAddRegularSolidDlg::rememberedFields() {
-    static NaRegularSolidFields fields;
-    return fields;
-}
 
 NaAddRegularSolidDlg::NaAddRegularSolidDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                            QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("正多面体の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.sx = float(c.sizes[0]);
-        fields.sy = float(c.sizes[1]);
-        fields.sz = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kMeshRegularSolid, parent) {
     QGroupBox* kind = addGroup(QString());
     auto* grid = new QGridLayout(kind);
     addRow(
@@ -526,20 +402,4 @@ NaAddRegularSolidDlg::NaAddRegularSolidDlg(CTalvixDoc& document, Na3DViewManager
     xyzGroup(QStringLiteral("大きさ"), 1158, 1160, 1162, fields.sx, fields.sy, fields.sz, 3, 1673);
     rotationGroup(fields.place, 1676);
     finishLayout();
-}
-
-std::wstring NaAddRegularSolidDlg::check() {
-    return naCheckRegularSolid(fields);
-}
-
-bool NaAddRegularSolidDlg::build(std::wstring& message) {
-    const NaRegularSolidFields f = fields;
-    // A 1-degree smoothing angle keeps every edge of the polyhedron sharp.
-    return naAddMeshFigure(
-               document(), material(),
-               {naRegularSolidUndoName(f.kind), NaMeshNormals::Computed, 1.0},
-               [&](NaTriangleSink& s) {
-                   naGenerateRegularSolid(f, document().GetCurrentUCSMatrix(), s);
-               },
-               message) != nullptr;
 }

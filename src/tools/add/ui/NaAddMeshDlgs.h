@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/add/NaMeshPrimitiveFields.h"
-#include "tools/add/ui/NaAddFieldsDialog.h"
+#include "tools/add/ui/NaAddPrimitiveDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -10,15 +10,10 @@ class QLabel;
 // when it is shown, checks with the primitive's naCheck function and builds with its generator
 // (tools/add/NaMeshPrimitives.h). Their titles are their undo names.
 
-class NaAddSphereDlg : public NaAddFieldsDialog<NaSphereFields> {
+class NaAddSphereDlg : public NaAddPrimitiveDialog<NaSphereFields> {
     Q_OBJECT
 public:
     NaAddSphereDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaSphereFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 
 private:
     // The longitude count and its label show for type 0 only; the latitude label follows.
@@ -29,83 +24,48 @@ private:
     QWidget* m_horizontalEdit;
 };
 
-class NaAddBoxDlg : public NaAddFieldsDialog<NaBoxFields> {
+class NaAddBoxDlg : public NaAddPrimitiveDialog<NaBoxFields> {
     Q_OBJECT
 public:
     NaAddBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaBoxFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddCylinderDlg : public NaAddFieldsDialog<NaCylinderFields> {
+class NaAddCylinderDlg : public NaAddPrimitiveDialog<NaCylinderFields> {
     Q_OBJECT
 public:
     NaAddCylinderDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaCylinderFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddConeDlg : public NaAddFieldsDialog<NaConeFields> {
+class NaAddConeDlg : public NaAddPrimitiveDialog<NaConeFields> {
     Q_OBJECT
 public:
     NaAddConeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaConeFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddConeStageDlg : public NaAddFieldsDialog<NaConeStageFields> {
+class NaAddConeStageDlg : public NaAddPrimitiveDialog<NaConeStageFields> {
     Q_OBJECT
 public:
     NaAddConeStageDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaConeStageFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddDiscDlg : public NaAddFieldsDialog<NaDiscFields> {
+class NaAddDiscDlg : public NaAddPrimitiveDialog<NaDiscFields> {
     Q_OBJECT
 public:
     NaAddDiscDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaDiscFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddRoundBoxDlg : public NaAddFieldsDialog<NaRoundBoxFields> {
+class NaAddRoundBoxDlg : public NaAddPrimitiveDialog<NaRoundBoxFields> {
     Q_OBJECT
 public:
     NaAddRoundBoxDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaRoundBoxFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
 // The rounded cylinder (cone false) and the rounded cone share their controls.
-class NaAddRoundRevolutionDlg : public NaAddFieldsDialog<NaRoundRevolutionFields> {
+class NaAddRoundRevolutionDlg : public NaAddPrimitiveDialog<NaRoundRevolutionFields> {
     Q_OBJECT
 protected:
     NaAddRoundRevolutionDlg(CTalvixDoc& document, Na3DViewManager* manager, bool cone,
                             QWidget* parent);
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
-
-private:
-    bool m_cone;
 };
 
 class NaAddRoundCylinderDlg : public NaAddRoundRevolutionDlg {
@@ -125,61 +85,40 @@ public:
 };
 
 // The torus remembers the ratio inner / outer instead of the inner radius.
-class NaAddTorusDlg : public NaAddFieldsDialog<NaTorusFields> {
+class NaAddTorusDlg : public NaAddPrimitiveDialog<NaTorusFields> {
     Q_OBJECT
 public:
     NaAddTorusDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaTorusFields& rememberedFields();
     static float& rememberedRatio();
 
 protected:
-    std::wstring check() override;
     void remember() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddPipeDlg : public NaAddFieldsDialog<NaPipeFields> {
+class NaAddPipeDlg : public NaAddPrimitiveDialog<NaPipeFields> {
     Q_OBJECT
 public:
     NaAddPipeDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaPipeFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddPlaneDlg : public NaAddFieldsDialog<NaPlaneFields> {
+class NaAddPlaneDlg : public NaAddPrimitiveDialog<NaPlaneFields> {
     Q_OBJECT
 public:
     NaAddPlaneDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaPlaneFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };
 
 // The pyramid's angles are not remembered: they open at 0 unless the 3D cursor gives them.
-class NaAddPyramidDlg : public NaAddFieldsDialog<NaPyramidFields> {
+class NaAddPyramidDlg : public NaAddPrimitiveDialog<NaPyramidFields> {
     Q_OBJECT
 public:
     NaAddPyramidDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaPyramidFields& rememberedFields();
 
 protected:
-    std::wstring check() override;
     void remember() override;
-    bool build(std::wstring& message) override;
 };
 
-class NaAddRegularSolidDlg : public NaAddFieldsDialog<NaRegularSolidFields> {
+class NaAddRegularSolidDlg : public NaAddPrimitiveDialog<NaRegularSolidFields> {
     Q_OBJECT
 public:
     NaAddRegularSolidDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent = nullptr);
-    static NaRegularSolidFields& rememberedFields();
-
-protected:
-    std::wstring check() override;
-    bool build(std::wstring& message) override;
 };

@@ -7,34 +7,56 @@
 
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
+#include "tools/add/ui/NaAddPrimitiveDialog.h"
 
 namespace {
 
 const QString kCentre = QStringLiteral("中心");
 
-bool addShape(NaAddDialog& dialog, const std::vector<Na3DSegment>& segments,
-              const std::wstring& undoName, std::wstring& message) {
-    return naAddPolylineFigure(dialog.document(), dialog.material(), segments, undoName, message) !=
-           nullptr;
-}
+const NaPrimitiveKind<NaCircleFields> kShapeCircle{
+    L"円の追加", naCheckCircle, naPolylineBuild(naCircleSegments),
+    [](const NaCursorPlacement& c, NaCircleFields& f) {
+        f.place = c.place();
+        f.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
+    }};
+
+const NaPrimitiveKind<NaRectangleFields> kShapeRectangle{
+    L"長方形の追加", naCheckRectangle, naPolylineBuild(naRectangleSegments),
+    [](const NaCursorPlacement& c, NaRectangleFields& f) {
+        f.place = c.place();
+        f.width = float(c.sizes[0]);
+        f.height = float(c.sizes[1]);
+    }};
+
+const NaPrimitiveKind<NaSpiralFields> kShapeSpiral{
+    L"螺旋の追加", naCheckSpiral, naPolylineBuild(naSpiralSegments),
+    [](const NaCursorPlacement& c, NaSpiralFields& f) {
+        // The centre of the cursor box's bottom face.
+        Na3DTMatrix r;
+        setRotateXYZMatrix(r, c.angles[0] * kNaDegToRad, c.angles[1] * kNaDegToRad,
+                           c.angles[2] * kNaDegToRad);
+        Na3DPoint down(0, 0, -c.sizes[2] / 2);
+        r.transformPoint(down, down);
+        f.place = {float(c.centre[0] + down.x), float(c.centre[1] + down.y),
+                   float(c.centre[2] + down.z), float(c.angles[0]),
+                   float(c.angles[1]),          float(c.angles[2])};
+        f.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
+        f.height = float(c.sizes[2]);
+    }};
+
+const NaPrimitiveKind<NaStarFields> kShapeStar{
+    L"星の追加", naCheckStar, naPolylineBuild(naStarSegments),
+    [](const NaCursorPlacement& c, NaStarFields& f) {
+        f.place = c.place();
+        f.outer = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
+    }};
 
 }  // namespace
 
 // ---- circle ----------------------------------------------------------------------------------
 
-NaCircleFields& NaAddCircleDlg::rememberedFields() {
-    static NaCircleFields fields;
-    return fields;
-}
-
 NaAddCircleDlg::NaAddCircleDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("円の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-    }
+    : NaAddPrimitiveDialog(document, manager, kShapeCircle, parent) {
     positionGroup(kCentre, fields.place);
     fieldGroup(QString(), {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)},
                            {QStringLiteral("分割数："), intEdit(1111, fields.segments, 3)}});
@@ -42,32 +64,11 @@ NaAddCircleDlg::NaAddCircleDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
     finishLayout();
 }
 
-std::wstring NaAddCircleDlg::check() {
-    return naCheckCircle(fields);
-}
-
-bool NaAddCircleDlg::build(std::wstring& message) {
-    return addShape(*this, naCircleSegments(fields, placementOf(fields.place)), L"円の追加",
-                    message);
-}
-
 // ---- rectangle -------------------------------------------------------------------------------
-
-NaRectangleFields& NaAddRectangleDlg::rememberedFields() {
-    static NaRectangleFields fields;
-    return fields;
-}
 
 NaAddRectangleDlg::NaAddRectangleDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                      QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("長方形の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.width = float(c.sizes[0]);
-        fields.height = float(c.sizes[1]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kShapeRectangle, parent) {
     xyzGroup(kCentre, 1140, 1141, 1142, fields.place.x, fields.place.y, fields.place.z, 0, 1670);
     fieldGroup(QString(), {{QStringLiteral("横："), realEdit(1119, fields.width, 0)},
                            {QStringLiteral("縦："), realEdit(1121, fields.height, 0)},
@@ -79,39 +80,10 @@ NaAddRectangleDlg::NaAddRectangleDlg(CTalvixDoc& document, Na3DViewManager* mana
     finishLayout();
 }
 
-std::wstring NaAddRectangleDlg::check() {
-    return naCheckRectangle(fields);
-}
-
-bool NaAddRectangleDlg::build(std::wstring& message) {
-    return addShape(*this, naRectangleSegments(fields, placementOf(fields.place)), L"長方形の追加",
-                    message);
-}
-
 // ---- spiral ----------------------------------------------------------------------------------
 
-NaSpiralFields& NaAddSpiralDlg::rememberedFields() {
-    static NaSpiralFields fields;
-    return fields;
-}
-
 NaAddSpiralDlg::NaAddSpiralDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("螺旋の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        // The centre of the cursor box's bottom face.
-        Na3DTMatrix r;
-        setRotateXYZMatrix(r, c.angles[0] * kNaDegToRad, c.angles[1] * kNaDegToRad,
-                           c.angles[2] * kNaDegToRad);
-        Na3DPoint down(0, 0, -c.sizes[2] / 2);
-        r.transformPoint(down, down);
-        fields.place = {float(c.centre[0] + down.x), float(c.centre[1] + down.y),
-                        float(c.centre[2] + down.z), float(c.angles[0]),
-                        float(c.angles[1]),          float(c.angles[2])};
-        fields.radius = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-        fields.height = float(c.sizes[2]);
-    }
+    : NaAddPrimitiveDialog(document, manager, kShapeSpiral, parent) {
     positionGroup(QStringLiteral("底面の中心"), fields.place);
     fieldGroup(QString(),
                {{QStringLiteral("半径："), realEdit(1143, fields.radius, 4, true, 1e-6)},
@@ -122,30 +94,10 @@ NaAddSpiralDlg::NaAddSpiralDlg(CTalvixDoc& document, Na3DViewManager* manager, Q
     finishLayout();
 }
 
-std::wstring NaAddSpiralDlg::check() {
-    return naCheckSpiral(fields);
-}
-
-bool NaAddSpiralDlg::build(std::wstring& message) {
-    return addShape(*this, naSpiralSegments(fields, placementOf(fields.place)), L"螺旋の追加",
-                    message);
-}
-
 // ---- star ------------------------------------------------------------------------------------
 
-NaStarFields& NaAddStarDlg::rememberedFields() {
-    static NaStarFields fields;
-    return fields;
-}
-
 NaAddStarDlg::NaAddStarDlg(CTalvixDoc& document, Na3DViewManager* manager, QWidget* parent)
-    : NaAddFieldsDialog(document, manager, QStringLiteral("星の追加"), rememberedFields(),
-                        ColourRow::Material, true, parent) {
-    if (cursorShown()) {
-        const NaCursorPlacement c = cursorPlacement();
-        fields.place = c.place();
-        fields.outer = float(std::min(c.sizes[0] / 2, c.sizes[1] / 2));
-    }
+    : NaAddPrimitiveDialog(document, manager, kShapeStar, parent) {
     if (fields.points > 0) fields.inner = float(naStarInnerRadius(fields.outer, fields.points));
     positionGroup(kCentre, fields.place);
     QGridLayout* grid = fieldGroup(
@@ -173,12 +125,4 @@ void NaAddStarDlg::recalcInnerRadius() {
     if (fields.points == 3 || fields.points == 4) return;
     fields.inner = float(naStarInnerRadius(fields.outer, fields.points));
     showFields();
-}
-
-std::wstring NaAddStarDlg::check() {
-    return naCheckStar(fields);
-}
-
-bool NaAddStarDlg::build(std::wstring& message) {
-    return addShape(*this, naStarSegments(fields, placementOf(fields.place)), L"星の追加", message);
 }

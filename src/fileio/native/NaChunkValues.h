@@ -1,0 +1,142 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "fileio/native/NaBqtFileIO.h"
+
+// The values of a record's small chunks, so that a record lists its chunks once and the writer
+// and the reader both walk that list. A list is a function template of the record (const when
+// writing) and a visitor called as chunk(tag, values...) per chunk, in the order they are
+// written. A value is a bool, a u32, a float or double (four bytes), three colour bytes, a string,
+// or one of the adapters below for what is stored differently or checked when read.
+
+// A packed 0x00BBGGRR colour, written as a typed colour.
+template <class T>
+struct NaPackedColour {
+    T& value;
+};
+template <class T>
+NaPackedColour(T&) -> NaPackedColour<T>;
+
+// A whole number written as a float; read back, no undefined conversion (not above 0: 0).
+template <class T>
+struct NaWholeAsFloat {
+    T& value;
+};
+template <class T>
+NaWholeAsFloat(T&) -> NaWholeAsFloat<T>;
+
+// A value read no lower than `low` and no higher than `high`.
+template <class T, class V>
+struct NaClampedValue {
+    T& value;
+    V low;
+    V high;
+};
+template <class T, class V>
+NaClampedValue(T&, V, V) -> NaClampedValue<T, V>;
+
+// A float written as 0 and passed over when read.
+struct NaUnusedFloat {};
+
+inline void naPutValue(NaBqtFileIO& io, bool v) {
+    io.putBool(v);
+}
+inline void naPutValue(NaBqtFileIO& io, uint32_t v) {
+    io.putInt(v);
+}
+inline void naPutValue(NaBqtFileIO& io, float v) {
+    io.putFloat(v);
+}
+inline void naPutValue(NaBqtFileIO& io, double v) {
+    io.putFloat(v);
+}
+inline void naPutValue(NaBqtFileIO& io, const uint8_t (&rgb)[3]) {
+    io.putColor(rgb[0], rgb[1], rgb[2]);
+}
+inline void naPutValue(NaBqtFileIO& io, const std::wstring& v) {
+    io.putString(v);
+}
+template <class T>
+void naPutValue(NaBqtFileIO& io, NaPackedColour<T> v) {
+    io.putPackedColor(v.value);
+}
+template <class T>
+void naPutValue(NaBqtFileIO& io, NaWholeAsFloat<T> v) {
+    io.putFloat(v.value);
+}
+template <class T, class V>
+void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
+    naPutValue(io, v.value);
+}
+inline void naPutValue(NaBqtFileIO& io, NaUnusedFloat) {
+    io.putFloat(0.0);
+}
+
+inline void naGetValue(NaBqtFileIO& io, bool& v) {
+    v = io.boolean();
+}
+inline void naGetValue(NaBqtFileIO& io, uint32_t& v) {
+    v = io.u32();
+}
+inline void naGetValue(NaBqtFileIO& io, float& v) {
+    v = io.f32();
+}
+inline void naGetValue(NaBqtFileIO& io, double& v) {
+    v = io.f32();
+}
+inline void naGetValue(NaBqtFileIO& io, uint8_t (&rgb)[3]) {
+    io.color(rgb);
+}
+inline void naGetValue(NaBqtFileIO& io, std::wstring& v) {
+    v = io.string();
+}
+template <class T>
+void naGetValue(NaBqtFileIO& io, NaPackedColour<T> v) {
+    v.value = io.packedColor();
+}
+template <class T>
+void naGetValue(NaBqtFileIO& io, NaWholeAsFloat<T> v) {
+    const float f = io.f32();
+    v.value = !(f > 0.0f) ? 0 : f >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(f);
+}
+template <class T, class V>
+void naGetValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
+    std::remove_const_t<T> read;
+    naGetValue(io, read);
+    v.value = std::clamp<std::remove_const_t<T>>(read, v.low, v.high);
+}
+inline void naGetValue(NaBqtFileIO& io, NaUnusedFloat) {
+    io.f32();
+}
+
+// The writer's visitor: one chunk of the values.
+struct NaChunkWriter {
+    NaBqtFileIO& io;
+    template <class... Values>
+    void operator()(uint16_t tag, const Values&... values) const {
+        io.beginChunk(tag);
+        (naPutValue(io, values), ...);
+        io.endChunk();
+    }
+};
+
+// The reader's visitor, for the chunk whose tag was just read: where the list has the tag,
+// enters the chunk, reads its values and leaves it (what follows them is skipped). A chunk the
+// list does not have is left for the caller (found stays false).
+struct NaChunkReader {
+    NaBqtFileIO& io;
+    uint16_t tag;
+    bool found = false;
+    template <class... Values>
+    void operator()(uint16_t listed, Values&&... values) {
+        if (found || listed != tag) return;
+        io.enterChunk();
+        (naGetValue(io, values), ...);
+        io.leaveChunk();
+        found = true;
+    }
+};
