@@ -414,6 +414,27 @@ namespace exactdt {
 // or a hull corner turns so little, that the quantised kernel might see them otherwise. In all
 // other cases the Delaunay triangulation is unique, so it is exactly the one the kernel and the
 // exact flips arrive at, and the callers take this quicker way to it.
+// A stack that keeps its storage and pushes without a call in the common case.
+template <typename T>
+class ScratchStack {
+public:
+    void clear() { n_ = 0; }
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+    void push(const T& x) {
+        if (n_ == data_.size()) data_.resize(2 * n_ + 64);
+        data_[n_++] = x;
+    }
+    T pop() { return data_[--n_]; }
+    const T* begin() const { return data_.data(); }
+    const T* end() const { return data_.data() + n_; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    std::vector<T> data_;
+    size_t n_ = 0;
+};
+
 class Triangulator {
 public:
     explicit Triangulator(const std::vector<Na2DPoint>& p) : P(p), inf_(static_cast<int>(p.size())) {}
@@ -441,28 +462,27 @@ private:
     int locate(int start, const Na2DPoint& p);
     bool insert(int v);
     int newTri() {
-        if (!free_.empty()) {
-            const int t = free_.back();
-            free_.pop_back();
-            return t;
+        if (!free_.empty()) return free_.pop();
+        if (used_ == tris_.size()) {
+            tris_.resize(2 * used_ + 16);
+            stamp_.resize(2 * used_ + 16, 0);
         }
-        tris_.push_back(Tri{});
-        stamp_.push_back(0);
-        return static_cast<int>(tris_.size()) - 1;
+        return static_cast<int>(used_++);
     }
     std::vector<int> insertionOrder() const;
 
     const std::vector<Na2DPoint>& P;
     const int inf_;
-    std::vector<Tri> tris_;
+    std::vector<Tri> tris_;  // the first used_ are made (live or in free_)
     std::vector<int> stamp_;
-    std::vector<int> free_, cavity_, stack_, fan_;
+    size_t used_ = 0;
+    ScratchStack<int> free_, cavity_, stack_, fan_;
     std::vector<int> startAt_;  // per vertex: the new triangle whose outer edge starts there
     struct Edge {
         int tri, side;  // the kept triangle across the cavity's border and its side
         int a, b;       // the border edge, counter-clockwise round the cavity
     };
-    std::vector<Edge> border_;
+    ScratchStack<Edge> border_;
     int last_ = 0;
     int visit_ = 0;
     unsigned turn_ = 0;
@@ -544,7 +564,7 @@ std::vector<int> Triangulator::insertionOrder() const {
 // (always in conflict with p); -1 on an exact tie.
 int Triangulator::locate(int start, const Na2DPoint& p) {
     int t = start;
-    for (size_t steps = 0; steps < 4 * tris_.size() + 16; ++steps) {
+    for (size_t steps = 0; steps < 4 * used_ + 16; ++steps) {
         const Tri& T = tris_[static_cast<size_t>(t)];
         if (ghost(T)) {
             if (conflict(T, p) > 0) return t;
@@ -581,12 +601,11 @@ bool Triangulator::insert(int v) {
     cavity_.clear();
     border_.clear();
     stack_.clear();
-    stack_.push_back(first);
+    stack_.push(first);
     stamp_[static_cast<size_t>(first)] = visit_;
     while (!stack_.empty()) {
-        const int t = stack_.back();
-        stack_.pop_back();
-        cavity_.push_back(t);
+        const int t = stack_.pop();
+        cavity_.push(t);
         const Tri& T = tris_[static_cast<size_t>(t)];
         for (int j = 0; j < 3; ++j) {
             const int u = T.nb[j];
@@ -595,17 +614,17 @@ bool Triangulator::insert(int v) {
             if (c == 0) return false;
             if (c > 0) {
                 stamp_[static_cast<size_t>(u)] = visit_;
-                stack_.push_back(u);
+                stack_.push(u);
             } else {
                 const Tri& U = tris_[static_cast<size_t>(u)];
                 int side = 0;
                 while (U.nb[side] != t) ++side;
-                border_.push_back({u, side, T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
+                border_.push({u, side, T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
             }
         }
     }
     // A fan from p to each border edge, in the freed slots first.
-    for (int t : cavity_) free_.push_back(t);
+    for (int t : cavity_) free_.push(t);
     fan_.clear();
     for (const Edge& e : border_) {
         const int t = newTri();
@@ -617,7 +636,7 @@ bool Triangulator::insert(int v) {
         tris_[static_cast<size_t>(e.tri)].nb[e.side] = t;
         stamp_[static_cast<size_t>(t)] = 0;
         startAt_[static_cast<size_t>(e.a)] = t;
-        fan_.push_back(t);
+        fan_.push(t);
     }
     for (int t : fan_) {
         Tri& N = tris_[static_cast<size_t>(t)];
@@ -645,15 +664,17 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     const int s = orient2DSign(P[a], P[b], P[c]);
     if (s == 0) return false;
     const int A = a, B = s > 0 ? b : c, C = s > 0 ? c : b;
-    reserveLarge(tris_, 2 * static_cast<size_t>(n) + 16);
-    reserveLarge(stamp_, 2 * static_cast<size_t>(n) + 16);
+    // A triangulation of n points with the outside triangles has 2n - 4 triangles; the new
+    // fan of an insertion is made after its conflict region is freed.
+    tris_ = largeVector<Tri>(2 * static_cast<size_t>(n) + 16, Tri{});
+    stamp_ = largeVector<int>(2 * static_cast<size_t>(n) + 16, 0);
     startAt_ = largeVector<int>(static_cast<size_t>(n) + 1, -1);
     // The first triangle and the three outside it, linked by their shared edges.
-    tris_.push_back({{A, B, C}, {-1, -1, -1}});
-    tris_.push_back({{B, A, inf_}, {-1, -1, -1}});
-    tris_.push_back({{C, B, inf_}, {-1, -1, -1}});
-    tris_.push_back({{A, C, inf_}, {-1, -1, -1}});
-    stamp_.assign(4, 0);
+    tris_[0] = {{A, B, C}, {-1, -1, -1}};
+    tris_[1] = {{B, A, inf_}, {-1, -1, -1}};
+    tris_[2] = {{C, B, inf_}, {-1, -1, -1}};
+    tris_[3] = {{A, C, inf_}, {-1, -1, -1}};
+    used_ = 4;
     for (int t = 0; t < 4; ++t)
         for (int j = 0; j < 3; ++j) {
             const int x = tris_[t].v[(j + 1) % 3], y = tris_[t].v[(j + 2) % 3];
@@ -681,7 +702,10 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     const double E = std::max(mxx - mnx, mxy - mny);
     const double close = std::max(2 * NaEpsilon, E * 1e-7);
     const double close2 = close * close;
-    std::vector<int> number = largeVector<int>(tris_.size(), -1);
+    tris_.resize(used_);
+    // The stamps are done with: they become the output number of each triangle (-1: none).
+    std::vector<int>& number = stamp_;
+    number.resize(used_);
     int count = 0;
     // Mark the free slots.
     for (int f : free_) stamp_[static_cast<size_t>(f)] = -1;
@@ -689,6 +713,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
         if (stamp_[t] == -1) continue;
         const Tri& T = tris_[t];
         if (ghost(T)) {
+            number[t] = -1;
             // Hull edge x -> y (the finite edge) and the next one on from y: the turn at y.
             int k = 0;
             while (T.v[k] != inf_) ++k;
@@ -950,13 +975,13 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     const size_t nt = tris.size() / 3;
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
-    std::vector<int> twinOf = largeVector<int>(tris.size(), -1);
-    std::vector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);  // the last half-edge leaving each point
-    for (size_t i = 0; i < tris.size(); ++i) {
+    auto twinOf = [&sides, &next, &prev](size_t i) {
         const int across = sides[prev(i)];
-        if (across >= 0) twinOf[i] = static_cast<int>(next(static_cast<size_t>(across)));
-        lastLeaving[tris[i]] = static_cast<int>(i);
-    }
+        return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
+    };
+    // The last half-edge leaving each point.
+    std::vector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
+    for (size_t i = 0; i < tris.size(); ++i) lastLeaving[tris[i]] = static_cast<int>(i);
 
     // The elements: the vertices of the points the kernel used, in index order; then each
     // triangle's three half-edges (carrying the value) and its face. All are listed as made.
@@ -986,7 +1011,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             hes[i] = h[j];
             h[j]->origin = vert[tris[i]];
             S2::value(h[j]) = value;
-            const int tw = twinOf[i];
+            const int tw = twinOf(i);
             if (tw >= 0 && static_cast<size_t>(tw) < i) {
                 h[j]->twin = hes[tw];
                 hes[tw]->twin = h[j];
@@ -1013,7 +1038,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         const size_t i0 = 3 * t;
         allProper = orient2DSign(points[tris[i0]], points[tris[i0 + 1]], points[tris[i0 + 2]]) > 0;
         for (size_t i = i0; i < i0 + 3; ++i) {
-            const int tw = twinOf[i];
+            const int tw = twinOf(i);
             if (tw > static_cast<int>(i) &&
                 inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
                              points[tris[prev(static_cast<size_t>(tw))]]) > 0)
