@@ -445,9 +445,12 @@ public:
     bool run(std::vector<int>& tris, std::vector<int>& sides);
 
 private:
+    // Side j lies opposite corner j; the neighbour across it is nb[j], in which the same side
+    // is side ns[j].
     struct Tri {
         int v[3];
         int nb[3];
+        int8_t ns[3];
     };
     bool ghost(const Tri& t) const { return t.v[0] == inf_ || t.v[1] == inf_ || t.v[2] == inf_; }
     // +1 when p conflicts with triangle t, -1 when not, 0 on an exact tie.
@@ -616,10 +619,7 @@ bool Triangulator::insert(int v) {
                 stamp_[static_cast<size_t>(u)] = visit_;
                 stack_.push(u);
             } else {
-                const Tri& U = tris_[static_cast<size_t>(u)];
-                int side = 0;
-                while (U.nb[side] != t) ++side;
-                border_.push({u, side, T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
+                border_.push({u, T.ns[j], T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
             }
         }
     }
@@ -633,7 +633,10 @@ bool Triangulator::insert(int v) {
         N.v[1] = e.a;
         N.v[2] = e.b;
         N.nb[0] = e.tri;
-        tris_[static_cast<size_t>(e.tri)].nb[e.side] = t;
+        N.ns[0] = static_cast<int8_t>(e.side);
+        Tri& U = tris_[static_cast<size_t>(e.tri)];
+        U.nb[e.side] = t;
+        U.ns[e.side] = 0;
         stamp_[static_cast<size_t>(t)] = 0;
         startAt_[static_cast<size_t>(e.a)] = t;
         fan_.push(t);
@@ -642,7 +645,9 @@ bool Triangulator::insert(int v) {
         Tri& N = tris_[static_cast<size_t>(t)];
         const int m = startAt_[static_cast<size_t>(N.v[2])];
         N.nb[1] = m;
+        N.ns[1] = 2;
         tris_[static_cast<size_t>(m)].nb[2] = t;
+        tris_[static_cast<size_t>(m)].ns[2] = 1;
     }
     // The next walk starts at a finite triangle of the fan where there is one.
     last_ = fan_[0];
@@ -670,18 +675,20 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     stamp_ = largeVector<int>(2 * static_cast<size_t>(n) + 16, 0);
     startAt_ = largeVector<int>(static_cast<size_t>(n) + 1, -1);
     // The first triangle and the three outside it, linked by their shared edges.
-    tris_[0] = {{A, B, C}, {-1, -1, -1}};
-    tris_[1] = {{B, A, inf_}, {-1, -1, -1}};
-    tris_[2] = {{C, B, inf_}, {-1, -1, -1}};
-    tris_[3] = {{A, C, inf_}, {-1, -1, -1}};
+    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}};
     used_ = 4;
     for (int t = 0; t < 4; ++t)
         for (int j = 0; j < 3; ++j) {
             const int x = tris_[t].v[(j + 1) % 3], y = tris_[t].v[(j + 2) % 3];
             for (int u = 0; u < 4; ++u)
                 for (int k = 0; k < 3 && u != t; ++k)
-                    if (tris_[u].v[(k + 1) % 3] == y && tris_[u].v[(k + 2) % 3] == x)
+                    if (tris_[u].v[(k + 1) % 3] == y && tris_[u].v[(k + 2) % 3] == x) {
                         tris_[t].nb[j] = u;
+                        tris_[t].ns[j] = static_cast<int8_t>(k);
+                    }
         }
     last_ = 0;
     for (size_t i = 3; i < order.size(); ++i)
@@ -750,10 +757,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
                 sides.push_back(-1);
                 continue;
             }
-            const Tri& U = tris_[static_cast<size_t>(u)];
-            int side = 0;
-            while (U.nb[side] != static_cast<int>(t)) ++side;
-            sides.push_back(3 * m + side);
+            sides.push_back(3 * m + T.ns[j]);
         }
     }
     return true;
