@@ -472,7 +472,8 @@ private:
         }
         return static_cast<int>(used_++);
     }
-    std::vector<int> insertionOrder() const;
+    // Also fills curve_.
+    std::vector<int> insertionOrder();
 
     const std::vector<Na2DPoint>& P;
     const int inf_;
@@ -487,6 +488,7 @@ private:
     };
     ScratchStack<Edge> border_;
     int last_ = 0;
+    std::vector<uint32_t> curve_;  // each point's position along the Hilbert curve
     int visit_ = 0;
     unsigned turn_ = 0;
 };
@@ -510,7 +512,7 @@ inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
     return d;
 }
 
-std::vector<int> Triangulator::insertionOrder() const {
+std::vector<int> Triangulator::insertionOrder() {
     const int n = inf_;
     double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
     for (const Na2DPoint& q : P) {
@@ -525,6 +527,7 @@ std::vector<int> Triangulator::insertionOrder() const {
     // and so on (drawn from a private generator, so equal input gives equal order).
     std::mt19937 rng(12345u);
     std::vector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
+    curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const uint32_t hx = static_cast<uint32_t>((P[i].x - mnx) * f);
         const uint32_t hy = static_cast<uint32_t>((P[i].y - mny) * f);
@@ -535,9 +538,10 @@ std::vector<int> Triangulator::insertionOrder() const {
             r >>= 1;
         }
         const uint64_t major = static_cast<uint64_t>(31 - round);
+        const uint32_t h = hilbertIndex(hx, hy);
+        curve_[static_cast<size_t>(i)] = h;
         keys[static_cast<size_t>(i)] =
-            (major << 59) | (static_cast<uint64_t>(hilbertIndex(hx, hy)) << 27) |
-            static_cast<uint64_t>(i);
+            (major << 59) | (static_cast<uint64_t>(h) << 27) | static_cast<uint64_t>(i);
     }
     {
         // Radix sort by the top 37 bits (round, then position on the curve).
@@ -744,10 +748,31 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
         }
         number[t] = count++;
     }
+    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
+    // come out close together and the structure built from them links its twins in nearby
+    // memory.
+    std::vector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
+    {
+        size_t k = 0;
+        for (size_t t = 0; t < tris_.size(); ++t)
+            if (number[t] >= 0)
+                out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
+                           static_cast<uint64_t>(t);
+        std::vector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
+        for (int shift : {32, 48}) {
+            std::vector<size_t> bucket((1 << 16) + 1, 0);
+            for (uint64_t key : out) ++bucket[((key >> shift) & 0xFFFF) + 1];
+            for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+            for (uint64_t key : out) tmp[bucket[(key >> shift) & 0xFFFF]++] = key;
+            out.swap(tmp);
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            number[static_cast<size_t>(out[i] & 0xFFFFFFFFu)] = static_cast<int>(i);
+    }
     reserveLarge(tris, tris.size() + 3 * static_cast<size_t>(count));
     reserveLarge(sides, sides.size() + 3 * static_cast<size_t>(count));
-    for (size_t t = 0; t < tris_.size(); ++t) {
-        if (number[t] < 0) continue;
+    for (uint64_t key : out) {
+        const size_t t = static_cast<size_t>(key & 0xFFFFFFFFu);
         const Tri& T = tris_[t];
         for (int j = 0; j < 3; ++j) tris.push_back(T.v[j]);
         for (int j = 0; j < 3; ++j) {
