@@ -380,18 +380,46 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
 
 namespace {
 
-// A vector of count elements set to value, its storage in large pages where the system gives
-// them: the big scratch arrays of one triangulation are fresh memory, and a trap into the
-// system for every 4 KiB of it costs more than the work done there.
+// Storage for the big scratch arrays of one triangulation: blocks of 2 MiB and more come in
+// large pages from the process's cache of them (NaLargePages.h), so that a triangulation made
+// again finds its scratch memory in place instead of having the system clear fresh pages (a
+// trap for every 4 KiB), which costs more than the work done in them.
 template <typename T>
-std::vector<T> largeVector(size_t count, const T& value) {
-    std::vector<T> v;
-    v.reserve(count);
-    naAdviseLargePages(v.data(), count * sizeof(T));
-    v.assign(count, value);
-    return v;
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kNaLargePage) return static_cast<T*>(::operator new(bytes));
+        void* p = naAllocateLargePages(bytes);
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kNaLargePage)
+            ::operator delete(p);
+        else
+            naFreeLargePages(p, bytes);
+    }
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <typename T>
+using BigVector = std::vector<T, LargePageAllocator<T>>;
+
+// A vector of count elements set to value, in that storage.
+template <typename T>
+BigVector<T> largeVector(size_t count, const T& value) {
+    return BigVector<T>(count, value);
 }
 
+// Reserves room in a plain vector and asks for large pages for it.
 template <typename T>
 void reserveLarge(std::vector<T>& v, size_t count) {
     v.reserve(count);
@@ -473,22 +501,22 @@ private:
         return static_cast<int>(used_++);
     }
     // Also fills curve_.
-    std::vector<int> insertionOrder();
+    BigVector<int> insertionOrder();
 
     const std::vector<Na2DPoint>& P;
     const int inf_;
-    std::vector<Tri> tris_;  // the first used_ are made (live or in free_)
-    std::vector<int> stamp_;
+    BigVector<Tri> tris_;  // the first used_ are made (live or in free_)
+    BigVector<int> stamp_;
     size_t used_ = 0;
     ScratchStack<int> free_, cavity_, stack_, fan_;
-    std::vector<int> startAt_;  // per vertex: the new triangle whose outer edge starts there
+    BigVector<int> startAt_;  // per vertex: the new triangle whose outer edge starts there
     struct Edge {
         int tri, side;  // the kept triangle across the cavity's border and its side
         int a, b;       // the border edge, counter-clockwise round the cavity
     };
     ScratchStack<Edge> border_;
     int last_ = 0;
-    std::vector<uint32_t> curve_;  // each point's position along the Hilbert curve
+    BigVector<uint32_t> curve_;  // each point's position along the Hilbert curve
     int visit_ = 0;
     unsigned turn_ = 0;
 };
@@ -512,7 +540,7 @@ inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
     return d;
 }
 
-std::vector<int> Triangulator::insertionOrder() {
+BigVector<int> Triangulator::insertionOrder() {
     const int n = inf_;
     double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
     for (const Na2DPoint& q : P) {
@@ -526,7 +554,7 @@ std::vector<int> Triangulator::insertionOrder() {
     // Round of each point: the last round takes about half of them, the one before a quarter,
     // and so on (drawn from a private generator, so equal input gives equal order).
     std::mt19937 rng(12345u);
-    std::vector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
+    BigVector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
     curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const uint32_t hx = static_cast<uint32_t>((P[i].x - mnx) * f);
@@ -545,7 +573,7 @@ std::vector<int> Triangulator::insertionOrder() {
     }
     {
         // Radix sort by the top 37 bits (round, then position on the curve).
-        std::vector<uint64_t> tmp = largeVector<uint64_t>(keys.size(), 0);
+        BigVector<uint64_t> tmp = largeVector<uint64_t>(keys.size(), 0);
         for (int shift : {27, 43}) {
             std::vector<size_t> count((1 << 16) + 1, 0);
             for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
@@ -561,7 +589,7 @@ std::vector<int> Triangulator::insertionOrder() {
             keys.swap(tmp);
         }
     }
-    std::vector<int> order = largeVector<int>(static_cast<size_t>(n), 0);
+    BigVector<int> order = largeVector<int>(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         order[static_cast<size_t>(i)] = static_cast<int>(keys[static_cast<size_t>(i)] & ((1u << 27) - 1));
     return order;
@@ -668,7 +696,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     if (n < 4 || n >= (1 << 27)) return false;
     for (const Na2DPoint& q : P)
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
-    const std::vector<int> order = insertionOrder();
+    const BigVector<int> order = insertionOrder();
     const int a = order[0], b = order[1], c = order[2];
     const int s = orient2DSign(P[a], P[b], P[c]);
     if (s == 0) return false;
@@ -715,7 +743,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     const double close2 = close * close;
     tris_.resize(used_);
     // The stamps are done with: they become the output number of each triangle (-1: none).
-    std::vector<int>& number = stamp_;
+    BigVector<int>& number = stamp_;
     number.resize(used_);
     int count = 0;
     // Mark the free slots.
@@ -751,14 +779,14 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
     // come out close together and the structure built from them links its twins in nearby
     // memory.
-    std::vector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
+    BigVector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
     {
         size_t k = 0;
         for (size_t t = 0; t < tris_.size(); ++t)
             if (number[t] >= 0)
                 out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
                            static_cast<uint64_t>(t);
-        std::vector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
+        BigVector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
         for (int shift : {32, 48}) {
             std::vector<size_t> bucket((1 << 16) + 1, 0);
             for (uint64_t key : out) ++bucket[((key >> shift) & 0xFFFF) + 1];
@@ -1009,12 +1037,14 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
     };
     // The last half-edge leaving each point.
-    std::vector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
+    BigVector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
     for (size_t i = 0; i < tris.size(); ++i) lastLeaving[tris[i]] = static_cast<int>(i);
 
     // The elements: the vertices of the points the kernel used, in index order; then each
     // triangle's three half-edges (carrying the value) and its face. All are listed as made.
-    std::vector<Vertex*> vert = largeVector<Vertex*>(static_cast<size_t>(n), nullptr);
+    std::vector<Vertex*> vert;
+    reserveLarge(vert, static_cast<size_t>(n));
+    vert.assign(static_cast<size_t>(n), nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
     for (int i = 0; i < n; ++i) {
@@ -1031,7 +1061,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         vert[i] = v;
         result.appendVertex(v);
     }
-    std::vector<HalfEdge*> hes = largeVector<HalfEdge*>(tris.size(), nullptr);
+    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(tris.size(), nullptr);
     for (size_t t = 0; t < nt; ++t) {
         HalfEdge* h[3];
         for (int j = 0; j < 3; ++j) {
