@@ -1,15 +1,23 @@
-// Constrained planar triangulation of random points with 10^3 constraint segments.
+// Constrained planar triangulation of random points with 10^3 constraint segments, and where
+// CGAL is installed, its constrained Delaunay triangulation of the same input in the same
+// process, the two taking turns.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaPlanarTriangulation.h"
 #include "mesh/NaSimplexKernel.h"
+
+#ifdef VELMORA_HAVE_CGAL
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 
 namespace {
 
@@ -109,6 +117,68 @@ void BM_TriangulatePlanarGraphFirstCall(benchmark::State& state) {
         state.counters["first_over_later"] = first / later;
     }
 }
+
+#ifdef VELMORA_HAVE_CGAL
+// Ours (the points enclosed, as the mesh commands call it) and CGAL's constrained Delaunay
+// triangulation (spatially sorted point insertion, then the constraints) on the same input,
+// taking turns so that the load of a shared machine falls on both alike.
+void BM_TriangulationBesideCgal(benchmark::State& state) {
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
+    const BenchInput in = makeInput(static_cast<int>(state.range(0)));
+    std::vector<Kernel::Point_2> cgalPoints;
+    cgalPoints.reserve(in.points.size());
+    for (const Na2DPoint& p : in.points) cgalPoints.emplace_back(p.x, p.y);
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    for (size_t k = 0; k < in.starts.size(); ++k)
+        segments.emplace_back(static_cast<std::size_t>(in.starts[k]),
+                              static_cast<std::size_t>(in.ends[k]));
+    double ours = 0, peer = 0, oursCpu = 0, peerCpu = 0;
+    long long ourFaces = 0, peerFaces = 0;
+    for (auto _ : state) {
+        const std::clock_t c0 = std::clock();
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            Na2DHalfEdgeStruct s;
+            NaPlanarGraphStatus status;
+            const bool ok = triangulatePlanarGraph(s, in.points, in.starts, in.ends, in.values, -1,
+                                                   false, true, &status);
+            if (!ok || status != NaPlanarGraphStatus::Clean) state.SkipWithError("not clean");
+            ourFaces = s.faceCount();
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::clock_t c1 = std::clock();
+        {
+            Cdt cdt;
+            cdt.insert_constraints(cgalPoints.begin(), cgalPoints.end(), segments.begin(),
+                                   segments.end());
+            peerFaces = static_cast<long long>(cdt.number_of_faces());
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        const std::clock_t c2 = std::clock();
+        oursCpu += static_cast<double>(c1 - c0) / CLOCKS_PER_SEC;
+        peerCpu += static_cast<double>(c2 - c1) / CLOCKS_PER_SEC;
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        peer += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["cgal_ms"] = 1000 * peer / n;
+    state.counters["ours_over_cgal"] = ours / peer;
+    // Processor time of all threads: on a loaded machine the wall-clock ratio also measures
+    // how much of the machine each side happened to get.
+    state.counters["ours_cpu_ms"] = 1000 * oursCpu / n;
+    state.counters["cgal_cpu_ms"] = 1000 * peerCpu / n;
+    state.counters["cpu_ours_over_cgal"] = oursCpu / peerCpu;
+    state.counters["ours_triangles"] = static_cast<double>(ourFaces);
+    state.counters["cgal_triangles"] = static_cast<double>(peerFaces);
+}
+BENCHMARK(BM_TriangulationBesideCgal)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

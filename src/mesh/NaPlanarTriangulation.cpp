@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <random>
 #include <thread>
 #include <unordered_set>
 
@@ -13,6 +15,7 @@
 #include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
 #include "mesh/NaSimplexKernel.h"
+#include "platform/NaLargePages.h"
 
 using NaPlanar::cross;
 using Vertex = NaHalfEdgeStructBase_Vertex;
@@ -373,6 +376,450 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
 }
 
 // ---------------------------------------------------------------------------------------------
+// Exact incremental Delaunay triangulation for points in general position
+
+namespace {
+
+// Storage for the big scratch arrays of one triangulation: blocks of 2 MiB and more come in
+// large pages from the process's cache of them (NaLargePages.h), so that a triangulation made
+// again finds its scratch memory in place instead of having the system clear fresh pages (a
+// trap for every 4 KiB), which costs more than the work done in them.
+template <typename T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kNaLargePage) return static_cast<T*>(::operator new(bytes));
+        void* p = naAllocateLargePages(bytes);
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kNaLargePage)
+            ::operator delete(p);
+        else
+            naFreeLargePages(p, bytes);
+    }
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <typename T>
+using BigVector = std::vector<T, LargePageAllocator<T>>;
+
+// A vector of count elements set to value, in that storage.
+template <typename T>
+BigVector<T> largeVector(size_t count, const T& value) {
+    return BigVector<T>(count, value);
+}
+
+// Reserves room in a plain vector and asks for large pages for it.
+template <typename T>
+void reserveLarge(std::vector<T>& v, size_t count) {
+    v.reserve(count);
+    naAdviseLargePages(v.data(), count * sizeof(T));
+}
+
+}  // namespace
+
+namespace {
+namespace exactdt {
+
+// Bowyer-Watson insertion on the true coordinates with exact predicates: the points go in a
+// biased randomised order (rounds of doubling size, each along a Hilbert curve), each located
+// by a walk from the triangle made last and its conflict region replaced by a fan. Triangles
+// live in one flat array (deleted slots reused); the outside of the hull is covered by triangles
+// with an infinite corner, so every point lands in some triangle.
+//
+// It gives up (false) at the first exact tie: three collinear points on a walk or the hull, four
+// cocircular points, a repeated point. It also gives up when two points lie so close together,
+// or a hull corner turns so little, that the quantised kernel might see them otherwise. In all
+// other cases the Delaunay triangulation is unique, so it is exactly the one the kernel and the
+// exact flips arrive at, and the callers take this quicker way to it.
+// A stack that keeps its storage and pushes without a call in the common case.
+template <typename T>
+class ScratchStack {
+public:
+    void clear() { n_ = 0; }
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+    void push(const T& x) {
+        if (n_ == data_.size()) data_.resize(2 * n_ + 64);
+        data_[n_++] = x;
+    }
+    T pop() { return data_[--n_]; }
+    const T* begin() const { return data_.data(); }
+    const T* end() const { return data_.data() + n_; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    std::vector<T> data_;
+    size_t n_ = 0;
+};
+
+class Triangulator {
+public:
+    explicit Triangulator(const std::vector<Na2DPoint>& p) : P(p), inf_(static_cast<int>(p.size())) {}
+
+    // tris: three input indices per finite triangle, counter-clockwise; sides: for side j
+    // (opposite corner j) of each, the position (triangle * 3 + side) of that side in the
+    // neighbouring triangle, -1 on the hull. The layout the simplex kernel gives.
+    bool run(std::vector<int>& tris, std::vector<int>& sides);
+
+private:
+    // Side j lies opposite corner j; the neighbour across it is nb[j], in which the same side
+    // is side ns[j].
+    struct Tri {
+        int v[3];
+        int nb[3];
+        int8_t ns[3];
+    };
+    bool ghost(const Tri& t) const { return t.v[0] == inf_ || t.v[1] == inf_ || t.v[2] == inf_; }
+    // +1 when p conflicts with triangle t, -1 when not, 0 on an exact tie.
+    int conflict(const Tri& t, const Na2DPoint& p) const {
+        for (int k = 0; k < 3; ++k)
+            if (t.v[k] == inf_) {
+                const int s = orient2DSign(P[t.v[(k + 1) % 3]], P[t.v[(k + 2) % 3]], p);
+                return s;
+            }
+        return inCircleSign(P[t.v[0]], P[t.v[1]], P[t.v[2]], p);
+    }
+    int locate(int start, const Na2DPoint& p);
+    bool insert(int v);
+    int newTri() {
+        if (!free_.empty()) return free_.pop();
+        if (used_ == tris_.size()) {
+            tris_.resize(2 * used_ + 16);
+            stamp_.resize(2 * used_ + 16, 0);
+        }
+        return static_cast<int>(used_++);
+    }
+    // Also fills curve_.
+    BigVector<int> insertionOrder();
+
+    const std::vector<Na2DPoint>& P;
+    const int inf_;
+    BigVector<Tri> tris_;  // the first used_ are made (live or in free_)
+    BigVector<int> stamp_;
+    size_t used_ = 0;
+    ScratchStack<int> free_, cavity_, stack_, fan_;
+    BigVector<int> startAt_;  // per vertex: the new triangle whose outer edge starts there
+    struct Edge {
+        int tri, side;  // the kept triangle across the cavity's border and its side
+        int a, b;       // the border edge, counter-clockwise round the cavity
+    };
+    ScratchStack<Edge> border_;
+    int last_ = 0;
+    BigVector<uint32_t> curve_;  // each point's position along the Hilbert curve
+    int visit_ = 0;
+    unsigned turn_ = 0;
+};
+
+// Position of (x, y) along a Hilbert curve through a 2^16 x 2^16 grid.
+inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
+    constexpr uint32_t n = 1u << 16;
+    uint32_t d = 0;
+    for (uint32_t s = n / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) ? 1 : 0;
+        const uint32_t ry = (y & s) ? 1 : 0;
+        d += s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+BigVector<int> Triangulator::insertionOrder() {
+    const int n = inf_;
+    double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
+    for (const Na2DPoint& q : P) {
+        mnx = std::min(mnx, q.x);
+        mny = std::min(mny, q.y);
+        mxx = std::max(mxx, q.x);
+        mxy = std::max(mxy, q.y);
+    }
+    const double w = std::max(mxx - mnx, mxy - mny);
+    const double f = w > 0 ? 65535.0 / w : 0.0;
+    // Round of each point: the last round takes about half of them, the one before a quarter,
+    // and so on (drawn from a private generator, so equal input gives equal order).
+    std::mt19937 rng(12345u);
+    BigVector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
+    curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t hx = static_cast<uint32_t>((P[i].x - mnx) * f);
+        const uint32_t hy = static_cast<uint32_t>((P[i].y - mny) * f);
+        uint32_t r = rng();
+        int round = 0;  // 0 = last round
+        while ((r & 1u) && round < 24 && (size_t{64} << round) < static_cast<size_t>(n)) {
+            ++round;
+            r >>= 1;
+        }
+        const uint64_t major = static_cast<uint64_t>(31 - round);
+        const uint32_t h = hilbertIndex(hx, hy);
+        curve_[static_cast<size_t>(i)] = h;
+        keys[static_cast<size_t>(i)] =
+            (major << 59) | (static_cast<uint64_t>(h) << 27) | static_cast<uint64_t>(i);
+    }
+    {
+        // Radix sort by the top 37 bits (round, then position on the curve).
+        BigVector<uint64_t> tmp = largeVector<uint64_t>(keys.size(), 0);
+        for (int shift : {27, 43}) {
+            std::vector<size_t> count((1 << 16) + 1, 0);
+            for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
+            for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+            for (uint64_t k : keys) tmp[count[(k >> shift) & 0xFFFF]++] = k;
+            keys.swap(tmp);
+        }
+        {
+            std::vector<size_t> count(33, 0);
+            for (uint64_t k : keys) ++count[(k >> 59) + 1];
+            for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+            for (uint64_t k : keys) tmp[count[k >> 59]++] = k;
+            keys.swap(tmp);
+        }
+    }
+    BigVector<int> order = largeVector<int>(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = static_cast<int>(keys[static_cast<size_t>(i)] & ((1u << 27) - 1));
+    return order;
+}
+
+// The triangle holding p or, for p outside the hull, a hull triangle whose edge p lies beyond
+// (always in conflict with p); -1 on an exact tie.
+int Triangulator::locate(int start, const Na2DPoint& p) {
+    int t = start;
+    for (size_t steps = 0; steps < 4 * used_ + 16; ++steps) {
+        const Tri& T = tris_[static_cast<size_t>(t)];
+        if (ghost(T)) {
+            if (conflict(T, p) > 0) return t;
+            if (steps > 0) return -1;
+            int k = 0;  // a start outside the hull: on to the finite triangle beside it
+            while (T.v[k] != inf_) ++k;
+            t = T.nb[k];
+            continue;
+        }
+        const unsigned off = ++turn_ % 3;
+        int next = -1;
+        bool onLine = false;
+        for (unsigned j = 0; j < 3; ++j) {
+            const unsigned i = (j + off) % 3;
+            const int s = orient2DSign(P[T.v[(i + 1) % 3]], P[T.v[(i + 2) % 3]], p);
+            if (s < 0) {
+                next = T.nb[i];
+                break;
+            }
+            if (s == 0) onLine = true;
+        }
+        if (next < 0) return onLine ? -1 : t;
+        t = next;
+    }
+    return -1;
+}
+
+bool Triangulator::insert(int v) {
+    const Na2DPoint& p = P[static_cast<size_t>(v)];
+    const int first = locate(last_, p);
+    if (first < 0) return false;
+    // Conflict region by a search across conflicting neighbours; its border in order.
+    ++visit_;
+    cavity_.clear();
+    border_.clear();
+    stack_.clear();
+    stack_.push(first);
+    stamp_[static_cast<size_t>(first)] = visit_;
+    while (!stack_.empty()) {
+        const int t = stack_.pop();
+        cavity_.push(t);
+        const Tri& T = tris_[static_cast<size_t>(t)];
+        for (int j = 0; j < 3; ++j) {
+            const int u = T.nb[j];
+            if (stamp_[static_cast<size_t>(u)] == visit_) continue;
+            const int c = conflict(tris_[static_cast<size_t>(u)], p);
+            if (c == 0) return false;
+            if (c > 0) {
+                stamp_[static_cast<size_t>(u)] = visit_;
+                stack_.push(u);
+            } else {
+                border_.push({u, T.ns[j], T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
+            }
+        }
+    }
+    // A fan from p to each border edge, in the freed slots first.
+    for (int t : cavity_) free_.push(t);
+    fan_.clear();
+    for (const Edge& e : border_) {
+        const int t = newTri();
+        Tri& N = tris_[static_cast<size_t>(t)];
+        N.v[0] = v;
+        N.v[1] = e.a;
+        N.v[2] = e.b;
+        N.nb[0] = e.tri;
+        N.ns[0] = static_cast<int8_t>(e.side);
+        Tri& U = tris_[static_cast<size_t>(e.tri)];
+        U.nb[e.side] = t;
+        U.ns[e.side] = 0;
+        stamp_[static_cast<size_t>(t)] = 0;
+        startAt_[static_cast<size_t>(e.a)] = t;
+        fan_.push(t);
+    }
+    for (int t : fan_) {
+        Tri& N = tris_[static_cast<size_t>(t)];
+        const int m = startAt_[static_cast<size_t>(N.v[2])];
+        N.nb[1] = m;
+        N.ns[1] = 2;
+        tris_[static_cast<size_t>(m)].nb[2] = t;
+        tris_[static_cast<size_t>(m)].ns[2] = 1;
+    }
+    // The next walk starts at a finite triangle of the fan where there is one.
+    last_ = fan_[0];
+    for (int t : fan_)
+        if (!ghost(tris_[static_cast<size_t>(t)])) {
+            last_ = t;
+            break;
+        }
+    return true;
+}
+
+bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
+    const int n = inf_;
+    if (n < 4 || n >= (1 << 27)) return false;
+    for (const Na2DPoint& q : P)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    const BigVector<int> order = insertionOrder();
+    const int a = order[0], b = order[1], c = order[2];
+    const int s = orient2DSign(P[a], P[b], P[c]);
+    if (s == 0) return false;
+    const int A = a, B = s > 0 ? b : c, C = s > 0 ? c : b;
+    // A triangulation of n points with the outside triangles has 2n - 4 triangles; the new
+    // fan of an insertion is made after its conflict region is freed.
+    tris_ = largeVector<Tri>(2 * static_cast<size_t>(n) + 16, Tri{});
+    stamp_ = largeVector<int>(2 * static_cast<size_t>(n) + 16, 0);
+    startAt_ = largeVector<int>(static_cast<size_t>(n) + 1, -1);
+    // The first triangle and the three outside it, linked by their shared edges.
+    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    used_ = 4;
+    for (int t = 0; t < 4; ++t)
+        for (int j = 0; j < 3; ++j) {
+            const int x = tris_[t].v[(j + 1) % 3], y = tris_[t].v[(j + 2) % 3];
+            for (int u = 0; u < 4; ++u)
+                for (int k = 0; k < 3 && u != t; ++k)
+                    if (tris_[u].v[(k + 1) % 3] == y && tris_[u].v[(k + 2) % 3] == x) {
+                        tris_[t].nb[j] = u;
+                        tris_[t].ns[j] = static_cast<int8_t>(k);
+                    }
+        }
+    last_ = 0;
+    for (size_t i = 3; i < order.size(); ++i)
+        if (!insert(order[i])) return false;
+
+    // Give up where the kernel's way could end otherwise. A point the quantised kernel leaves
+    // out goes in again later, but is dropped there when it lies within NaEpsilon (in x and in
+    // y) of a vertex: so no two points may come that close, and a point's nearest neighbour is
+    // always joined to it by an edge. A hull corner that turns too little could vanish in the
+    // quantisation.
+    double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
+    for (const Na2DPoint& q : P) {
+        mnx = std::min(mnx, q.x);
+        mny = std::min(mny, q.y);
+        mxx = std::max(mxx, q.x);
+        mxy = std::max(mxy, q.y);
+    }
+    const double E = std::max(mxx - mnx, mxy - mny);
+    const double close = std::max(2 * NaEpsilon, E * 1e-7);
+    const double close2 = close * close;
+    tris_.resize(used_);
+    // The stamps are done with: they become the output number of each triangle (-1: none).
+    BigVector<int>& number = stamp_;
+    number.resize(used_);
+    int count = 0;
+    // Mark the free slots.
+    for (int f : free_) stamp_[static_cast<size_t>(f)] = -1;
+    for (size_t t = 0; t < tris_.size(); ++t) {
+        if (stamp_[t] == -1) continue;
+        const Tri& T = tris_[t];
+        if (ghost(T)) {
+            number[t] = -1;
+            // Hull edge x -> y (the finite edge) and the next one on from y: the turn at y.
+            int k = 0;
+            while (T.v[k] != inf_) ++k;
+            const int x = T.v[(k + 1) % 3], y = T.v[(k + 2) % 3];
+            // Across the side opposite x, edge (y, inf), lies the next hull edge y -> z.
+            const Tri& G = tris_[static_cast<size_t>(T.nb[(k + 1) % 3])];
+            int kg = 0;
+            while (G.v[kg] != inf_) ++kg;
+            const int z = G.v[(kg + 2) % 3];
+            const Na2DPoint u = P[y] - P[x], w = P[z] - P[y];
+            const double turn = u.x * w.y - u.y * w.x;
+            const double reach = (P[z] - P[x]).length();
+            if (std::fabs(turn) < 1e-6 * u.length() * w.length() ||
+                std::fabs(turn) < 1e-6 * E * reach)
+                return false;
+            continue;
+        }
+        for (int j = 0; j < 3; ++j) {
+            const Na2DPoint d = P[T.v[(j + 1) % 3]] - P[T.v[j]];
+            if (d.x * d.x + d.y * d.y < close2) return false;
+        }
+        number[t] = count++;
+    }
+    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
+    // come out close together and the structure built from them links its twins in nearby
+    // memory.
+    BigVector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
+    {
+        size_t k = 0;
+        for (size_t t = 0; t < tris_.size(); ++t)
+            if (number[t] >= 0)
+                out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
+                           static_cast<uint64_t>(t);
+        BigVector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
+        for (int shift : {32, 48}) {
+            std::vector<size_t> bucket((1 << 16) + 1, 0);
+            for (uint64_t key : out) ++bucket[((key >> shift) & 0xFFFF) + 1];
+            for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+            for (uint64_t key : out) tmp[bucket[(key >> shift) & 0xFFFF]++] = key;
+            out.swap(tmp);
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            number[static_cast<size_t>(out[i] & 0xFFFFFFFFu)] = static_cast<int>(i);
+    }
+    reserveLarge(tris, tris.size() + 3 * static_cast<size_t>(count));
+    reserveLarge(sides, sides.size() + 3 * static_cast<size_t>(count));
+    for (uint64_t key : out) {
+        const size_t t = static_cast<size_t>(key & 0xFFFFFFFFu);
+        const Tri& T = tris_[t];
+        for (int j = 0; j < 3; ++j) tris.push_back(T.v[j]);
+        for (int j = 0; j < 3; ++j) {
+            const int u = T.nb[j];
+            const int m = number[static_cast<size_t>(u)];
+            if (m < 0) {
+                sides.push_back(-1);
+                continue;
+            }
+            sides.push_back(3 * m + T.ns[j]);
+        }
+    }
+    return true;
+}
+
+}  // namespace exactdt
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
 // Point triangulation
 
 namespace {
@@ -542,17 +989,12 @@ namespace {
 bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
                                 unsigned seed, int value,
                                 std::vector<Vertex*>* byNumber = nullptr) {
-    NaSimplexKernel kernel;
-    NaPlanar::Random15 rng(seed);
-    const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
-    const double cs = std::cos(theta), sn = std::sin(theta);
     const int n = static_cast<int>(points.size());
-    std::vector<double> rotated(static_cast<size_t>(n) * 2);
-    for (int i = 0; i < n; ++i) {
-        rotated[2 * i] = points[i].x * cs - points[i].y * sn;
-        rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
-    }
     std::vector<int> tris, sides;
+    // Points in general position (nearly every input) have one Delaunay triangulation, which the
+    // exact incremental triangulation reaches directly; the quantised kernel and the exact flips
+    // after it serve the rest, so that ties are decided as they always were.
+    bool exact = false;
     {
         // For a large input the memory of the elements (a planar triangulation has fewer than
         // 2n faces and 6n half-edges) is brought in on a second thread while the kernel runs;
@@ -567,7 +1009,21 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
                     // The elements are then made without it.
                 }
             });
-        if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
+        exact = exactdt::Triangulator(points).run(tris, sides);
+        if (!exact) {
+            tris.clear();
+            sides.clear();
+            NaSimplexKernel kernel;
+            NaPlanar::Random15 rng(seed);
+            const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
+            const double cs = std::cos(theta), sn = std::sin(theta);
+            std::vector<double> rotated(static_cast<size_t>(n) * 2);
+            for (int i = 0; i < n; ++i) {
+                rotated[2 * i] = points[i].x * cs - points[i].y * sn;
+                rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
+            }
+            if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
+        }
     }
 
     // Half-edge i of the table runs from corner i % 3 of triangle i / 3 to the next corner, on
@@ -576,17 +1032,19 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     const size_t nt = tris.size() / 3;
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
-    std::vector<int> twinOf(tris.size(), -1);
-    std::vector<int> lastLeaving(n, -1);  // the last half-edge leaving each point
-    for (size_t i = 0; i < tris.size(); ++i) {
+    auto twinOf = [&sides, &next, &prev](size_t i) {
         const int across = sides[prev(i)];
-        if (across >= 0) twinOf[i] = static_cast<int>(next(static_cast<size_t>(across)));
-        lastLeaving[tris[i]] = static_cast<int>(i);
-    }
+        return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
+    };
+    // The last half-edge leaving each point.
+    BigVector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
+    for (size_t i = 0; i < tris.size(); ++i) lastLeaving[tris[i]] = static_cast<int>(i);
 
     // The elements: the vertices of the points the kernel used, in index order; then each
     // triangle's three half-edges (carrying the value) and its face. All are listed as made.
-    std::vector<Vertex*> vert(n, nullptr);
+    std::vector<Vertex*> vert;
+    reserveLarge(vert, static_cast<size_t>(n));
+    vert.assign(static_cast<size_t>(n), nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
     for (int i = 0; i < n; ++i) {
@@ -603,7 +1061,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         vert[i] = v;
         result.appendVertex(v);
     }
-    std::vector<HalfEdge*> hes(tris.size());
+    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(tris.size(), nullptr);
     for (size_t t = 0; t < nt; ++t) {
         HalfEdge* h[3];
         for (int j = 0; j < 3; ++j) {
@@ -612,7 +1070,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             hes[i] = h[j];
             h[j]->origin = vert[tris[i]];
             S2::value(h[j]) = value;
-            const int tw = twinOf[i];
+            const int tw = twinOf(i);
             if (tw >= 0 && static_cast<size_t>(tw) < i) {
                 h[j]->twin = hes[tw];
                 hes[tw]->twin = h[j];
@@ -635,11 +1093,11 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     // table's edges that fail the exact in-circle test, each by its half-edge first in the list.
     bool allProper = true;
     std::vector<size_t> failing;
-    for (size_t t = 0; t < nt && allProper; ++t) {
+    for (size_t t = 0; t < nt && allProper && !exact; ++t) {
         const size_t i0 = 3 * t;
         allProper = orient2DSign(points[tris[i0]], points[tris[i0 + 1]], points[tris[i0 + 2]]) > 0;
         for (size_t i = i0; i < i0 + 3; ++i) {
-            const int tw = twinOf[i];
+            const int tw = twinOf(i);
             if (tw > static_cast<int>(i) &&
                 inCircleSign(points[tris[i]], points[tris[next(i)]], points[tris[prev(i)]],
                              points[tris[prev(static_cast<size_t>(tw))]]) > 0)

@@ -18,5 +18,7 @@ void naAdviseLargePages(const void* p, std::size_t bytes) noexcept;
 
 // A block of `bytes` bytes (rounded up to kNaLargePage) aligned to kNaLargePage, advised as
 // above; null when the system gives none. Returned with naFreeLargePages and the same size.
+// Its contents are undefined: up to 256 MiB of returned blocks are kept in the process and
+// handed out again for requests of the same size (already in memory, not cleared). Thread-safe.
 void* naAllocateLargePages(std::size_t bytes) noexcept;
 void naFreeLargePages(void* p, std::size_t bytes) noexcept;

@@ -14,6 +14,7 @@
 
 #include "TriangulationTestUtil.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarTriangulation.h"
 
 using S2 = Na2DHalfEdgeStruct;
@@ -700,3 +701,70 @@ TEST(TriangulationPlanarGraph, EveryFreeEdgeIsExactlyDelaunayAtAHundredThousandP
 }
 
 }  // namespace
+
+TEST(TriangulationPoints, PointsInGeneralPositionGiveTheirOneDelaunayTriangulation) {
+    // No three points collinear and no four cocircular: the Delaunay triangulation is unique.
+    // Every point must be a vertex, the triangles must number 2n - h - 2 (h corners of the
+    // hull) and, decided exactly, be counter-clockwise with every inner edge strictly Delaunay.
+    // The orders test the insertion: points far out of the hull so far, long thin boxes,
+    // coordinates far from the origin.
+    struct Case {
+        const char* name;
+        int n;
+        std::function<Na2DPoint(std::mt19937&, int)> point;
+    };
+    std::uniform_real_distribution<double> u(0, 1);
+    const Case cases[] = {
+        {"square", 20000, [&](std::mt19937& r, int) { return Na2DPoint(u(r) * 100, u(r) * 100); }},
+        {"strip", 5000, [&](std::mt19937& r, int) { return Na2DPoint(u(r) * 1e4, u(r)); }},
+        {"outward spiral", 3000,
+         [&](std::mt19937& r, int i) {
+             const double a = i * 0.7, rad = 1 + i * 0.5 + u(r) * 0.2;
+             return Na2DPoint(rad * std::cos(a), rad * std::sin(a));
+         }},
+        {"far from the origin", 5000,
+         [&](std::mt19937& r, int) { return Na2DPoint(1e6 + u(r) * 50, -2e6 + u(r) * 30); }},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(17);
+        std::vector<Na2DPoint> pts;
+        for (int i = 0; i < c.n; ++i) pts.push_back(c.point(rng, i));
+        S2 s;
+        ASSERT_TRUE(triangulatePoints(s, pts)) << c.name;
+        ASSERT_TRUE(structureIsValid(s, true)) << c.name;
+        EXPECT_EQ(s.vertexCount(), c.n) << c.name;
+        // Hull corners by the exact turn test (monotone chain).
+        std::vector<Na2DPoint> sorted = pts;
+        std::sort(sorted.begin(), sorted.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        std::vector<Na2DPoint> hull(2 * sorted.size());
+        size_t k = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            while (k >= 2 && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+            hull[k++] = sorted[i];
+        }
+        for (size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {
+            while (k >= t && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+            hull[k++] = sorted[i];
+        }
+        const int h = static_cast<int>(k) - 1;
+        EXPECT_EQ(s.faceCount(), 2 * c.n - h - 2) << c.name;
+        int inverted = 0, failing = 0;
+        for (auto* f = s.firstFace(); f; f = f->next) {
+            auto* e = f->halfEdge;
+            if (orient2DSign(S2::pos(e->origin), S2::pos(e->nextInLoop->origin),
+                             S2::pos(e->prevInLoop->origin)) <= 0)
+                ++inverted;
+        }
+        for (auto* e = s.firstHalfEdge(); e; e = e->next) {
+            if (!e->twin || e > e->twin) continue;
+            if (inCircleSign(S2::pos(e->origin), S2::pos(e->twin->origin),
+                             S2::pos(e->prevInLoop->origin),
+                             S2::pos(e->twin->prevInLoop->origin)) >= 0)
+                ++failing;
+        }
+        EXPECT_EQ(inverted, 0) << c.name;
+        EXPECT_EQ(failing, 0) << c.name;
+    }
+}
