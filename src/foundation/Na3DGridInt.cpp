@@ -259,23 +259,41 @@ void Na3DGridInt::pack() {
             ++k;
         }
     }
-    m_cellStart.assign(cells + 1, 0);
     m_cellItems.clear();
     if (m_bulk) {
-        // A counting sort by cell; within a cell the latest entry first, as a cell list has it.
-        for (const auto& e : m_pending) ++m_cellStart[e.first + 1];
-        for (size_t i = 0; i < cells; ++i) m_cellStart[i + 1] += m_cellStart[i];
+        // Straight to the packed layout, with no array over every cell (a fine mesh's grid has
+        // millions of cells, most of them empty): the occupied bits first, then a counting sort
+        // by occupied cell; within a cell the latest entry first, as a cell list has it.
+        m_occupied.assign((cells + 63) / 64, 0);
+        for (const auto& e : m_pending) m_occupied[e.first >> 6] |= uint64_t(1) << (e.first & 63);
+        m_occupiedBefore.assign(m_occupied.size(), 0);
+        size_t occupied = 0;
+        for (size_t w = 0; w < m_occupied.size(); ++w) {
+            m_occupiedBefore[w] = uint32_t(occupied);
+            occupied += size_t(__builtin_popcountll(m_occupied[w]));
+        }
+        auto rank = [this](uint32_t i) {
+            return size_t(m_occupiedBefore[i >> 6]) +
+                   size_t(__builtin_popcountll(m_occupied[i >> 6] &
+                                               ((uint64_t(1) << (i & 63)) - 1)));
+        };
+        // Counts, summed so that each cell's entry is the end of its range; filling from the
+        // oldest entry backward leaves it at the range's start.
+        std::vector<uint32_t> starts(occupied + 1, 0);
+        for (const auto& e : m_pending) ++starts[rank(e.first)];
+        for (size_t k = 1; k < occupied; ++k) starts[k] += starts[k - 1];
+        starts[occupied] = uint32_t(m_pending.size());
         m_cellItems.resize(m_pending.size());
-        std::vector<uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (auto e = m_pending.rbegin(); e != m_pending.rend(); ++e)
-            m_cellItems[fill[e->first]++] = e->second;
+        for (const auto& e : m_pending) m_cellItems[--starts[rank(e.first)]] = e.second;
         std::vector<std::pair<uint32_t, uint32_t>>().swap(m_pending);
         std::deque<Record>().swap(m_records);
+        m_cellStart.swap(starts);
         m_bulk = false;
         m_packed = true;
-        finishPacking();
+        finishBlocks();
         return;
     }
+    m_cellStart.assign(cells + 1, 0);
     m_cellItems.reserve(m_itemCount);
     for (size_t i = 0; i < cells; ++i) {
         m_cellStart[i] = uint32_t(m_cellItems.size());
@@ -313,7 +331,12 @@ void Na3DGridInt::finishPacking() {
     }
     starts.push_back(m_cellStart[cells]);
     m_cellStart.swap(starts);
-    // The blocks.
+    finishBlocks();
+}
+
+// The bits of the blocks with an occupied cell.
+void Na3DGridInt::finishBlocks() {
+    const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     int nb[3];
     for (int a = 0; a < 3; ++a) nb[a] = ((m_n[a] - 1) >> kBlockShift) + 1;
     m_blocks[0] = nb[0];

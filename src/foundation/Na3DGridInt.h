@@ -85,6 +85,9 @@ public:
     // their cells (eight bytes an entry, given back by pack()) and keep no cell lists at all, so
     // that filling leaves nothing behind on the grid heap. cell() is empty in this mode.
     void fillForPacking();
+    // Room for this many triangles before they are inserted, so that the triangle array is
+    // neither regrown nor copied to its size when packed.
+    void reserveTriangles(size_t count) { m_triangles.reserve(count); }
     bool packed() const { return m_packed; }
 
     // false (no context) when the segment misses the grid, or runs parallel to a slab (a vector
@@ -120,6 +123,7 @@ private:
     void addItem(int linear, const Record* r, size_t number);
     Record* newRecord();
     void finishPacking();
+    void finishBlocks();
     bool step(RayContext* c) const;
     bool blockEmpty(const RayContext* c) const;
     bool leaveBlock(RayContext* c) const;

@@ -167,7 +167,9 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
                                          float(bmax[2] + ext), float(bmin[0] - ext),
                                          float(bmin[1] - ext), float(bmin[2] - ext), nx, ny, nz);
     grid->fillForPacking();
-    std::vector<int> onScreen;
+    size_t triangles = 0;
+    for (const NaRTObject* p : parts) triangles += p->isTriangle() ? 1 : 0;
+    grid->reserveTriangles(triangles);
     for (int i = 0; i < int(parts.size()); ++i) {
         const NaRTObject* p = parts[size_t(i)];
         double corners[9], plane[4];
@@ -181,13 +183,12 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
             grid->insertBox(float(b[0] + 0.00005), float(b[1] + 0.00005), float(b[2] + 0.00005),
                             float(b[3] - 0.00005), float(b[4] - 0.00005), float(b[5] - 0.00005), i);
         }
-        if (useScreenGrid) onScreen.push_back(i);
     }
     grid->pack();
 
     // 6. The screen grid.
     screenGrid.reset();
-    if (useScreenGrid) buildScreenGrid(onScreen);
+    if (useScreenGrid) buildScreenGrid();
     return image;
 }
 

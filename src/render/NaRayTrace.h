@@ -257,7 +257,7 @@ private:
     template <class Visit>
     bool walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const;
     bool clipSegment(Na3DPoint& start, Na3DPoint& vector) const;
-    void buildScreenGrid(const std::vector<int>& candidates);
+    void buildScreenGrid();
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The build-time record of one part.
+// Where one part lies on the screen, while it is placed in the screen grid.
 struct ScreenRecord {
     float nearest;
     int part;
@@ -88,14 +88,12 @@ void NaRayTrace::extendProjectedBounds(double* bounds, const Na3DPoint* polygon,
     }
 }
 
-void NaRayTrace::buildScreenGrid(const std::vector<int>& candidates) {
-    std::vector<ScreenRecord> records;
-    records.reserve(candidates.size());
-    double uni[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                     std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    for (int index : candidates) {
+void NaRayTrace::buildScreenGrid() {
+    // The part's place on the screen; false when it lies wholly behind the view plane or outside
+    // the window, or reaches no nearer than the depth offset.
+    auto place = [this](int index, ScreenRecord& r) {
         const NaRTObject* p = parts[size_t(index)];
-        ScreenRecord r{};
+        r = ScreenRecord{};
         r.part = index;
         // bounds: max x, min x, max y, min y, max depth, min depth
         double bounds[6] = {
@@ -160,22 +158,39 @@ void NaRayTrace::buildScreenGrid(const std::vector<int>& candidates) {
                 }
             }
         }
-        if (!visible) continue;
+        if (!visible) return false;
         r.rect[0] = bounds[0] + 0.00005;
         r.rect[1] = bounds[2] + 0.00005;
         r.rect[2] = bounds[1] - 0.00005;
         r.rect[3] = bounds[3] - 0.00005;
         if (!(r.rect[0] >= window[0]) || !(r.rect[2] <= window[1]) || !(r.rect[1] >= window[2]) ||
             !(r.rect[3] <= window[3]) || !(bounds[4] >= -depthOffset))
-            continue;
+            return false;
         r.nearest = float(bounds[5]);
+        return true;
+    };
+
+    // Two passes over the parts: the first keeps only the depth and number of each placed part
+    // (8 bytes, where the whole place takes 72: a fine mesh's peak while building would be
+    // dominated by it); the second places each part again, the same way, as it enters the grid.
+    struct Kept {
+        float nearest;
+        int part;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(parts.size());
+    double uni[4] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (int index = 0; index < int(parts.size()); ++index) {
+        ScreenRecord r;
+        if (!place(index, r)) continue;
         uni[0] = std::max(uni[0], r.rect[0]);
         uni[1] = std::max(uni[1], r.rect[1]);
         uni[2] = std::min(uni[2], r.rect[2]);
         uni[3] = std::min(uni[3], r.rect[3]);
-        records.push_back(r);
+        kept.push_back({r.nearest, index});
     }
-    if (records.empty()) return;
+    if (kept.empty()) return;
 
     const double ox = std::max(uni[2], 0.0) - 0.00005;
     const double oy = std::max(uni[3], 0.0) - 0.00005;
@@ -184,18 +199,18 @@ void NaRayTrace::buildScreenGrid(const std::vector<int>& candidates) {
     if (!(gw > 0) || !(gh > 0)) return;
     screenGridOrigin[0] = ox;
     screenGridOrigin[1] = oy;
-    const int n = int(std::min<size_t>(records.size() / 5, 10000));
+    const int n = int(std::min<size_t>(kept.size() / 5, 10000));
     const double ratio = gh / gw;
     const int nx = std::max(1, int(std::sqrt(double(n) / ratio)));
     const int ny = std::max(1, int(nx * ratio));
     screenGrid = std::make_unique<Na2DGridWithDepth>(float(gw), float(gh), nx, ny);
 
     // Near to far in every cell list: new entries go to the head, so insert the farthest first.
-    std::stable_sort(
-        records.begin(), records.end(),
-        [](const ScreenRecord& a, const ScreenRecord& b) { return a.nearest < b.nearest; });
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        const ScreenRecord& r = *it;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Kept& a, const Kept& b) { return a.nearest < b.nearest; });
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        ScreenRecord r;
+        place(it->part, r);
         const float key = float(-double(r.nearest) - depthOffset);
         const float maxX = float(r.rect[0] - ox), maxY = float(r.rect[1] - oy);
         const float minX = float(r.rect[2] - ox), minY = float(r.rect[3] - oy);

@@ -325,6 +325,64 @@ TEST(Na3DGridIntTest, PackedWalkPassesEmptyBlocksAsTheCellWalkDoes) {
     EXPECT_GT(compared, 500);
 }
 
+// A grid filled for packing goes to the packed layout without cell lists; its walks must report
+// the same parts in the same order, cell by cell, as the cell lists do: boxes and triangles
+// interleaved in crowded cells, over a grid whose cells are mostly empty. An empty grid filled
+// for packing walks through nothing.
+TEST(Na3DGridIntTest, GridFilledForPackingWalksAsTheCellListsDo) {
+    {
+        Na3DGridInt empty(10, 10, 10, 0, 0, 0, 12, 12, 12);
+        empty.fillForPacking();
+        empty.pack();
+        EXPECT_TRUE(walk(empty, Na3DPoint(-1, 5, 5), Na3DPoint(12, 0.3, 0.2)).empty());
+    }
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), far(-6.0, 46.0);
+    Na3DGridInt lists(40, 30, 20, 0, 0, 0, 80, 60, 40);
+    Na3DGridInt bulk(40, 30, 20, 0, 0, 0, 80, 60, 40);
+    bulk.fillForPacking();
+    bulk.reserveTriangles(400);
+    const Na3DPoint clusters[2] = {Na3DPoint(6, 5, 4), Na3DPoint(31, 22, 14)};
+    for (int i = 0; i < 800; ++i) {
+        const Na3DPoint c = clusters[i % 2] +
+                            Na3DPoint(unit(rng) * 2, unit(rng) * 2, unit(rng) * 1.5);
+        if (i % 3 != 0) {
+            const double v[9] = {c.x, c.y, c.z, c.x + 1.1, c.y + 0.3, c.z + 0.2,
+                                 c.x + 0.2, c.y + 0.9, c.z - 0.6};
+            const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
+            const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
+            const Na3DPoint n = crossProduct(e1, e2);
+            const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+            ASSERT_TRUE(lists.insertTriangle(v, plane, i));
+            ASSERT_TRUE(bulk.insertTriangle(v, plane, i));
+        } else {
+            const float s = float(0.2 + unit(rng) * 0.6);
+            for (Na3DGridInt* g : {&lists, &bulk})
+                g->insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),
+                             float(c.y), float(c.z), i);
+        }
+    }
+    bulk.pack();
+    int compared = 0;
+    for (int k = 0; k < 2000; ++k) {
+        Na3DPoint o(far(rng), far(rng), far(rng)), e(far(rng), far(rng), far(rng));
+        if (k % 2 == 0) {
+            o = clusters[k % 4 / 2] + Na3DPoint(unit(rng) * 2, unit(rng) * 2, unit(rng) * 1.5);
+            e = o + Na3DPoint(unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5) * 12.0;
+        }
+        const std::vector<Hit> expected = walk(lists, o, e - o);
+        const std::vector<Hit> got = walk(bulk, o, e - o);
+        ASSERT_EQ(got.size(), expected.size()) << "ray " << k;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].id, expected[i].id) << "ray " << k;
+            EXPECT_EQ(got[i].newCell, expected[i].newCell) << "ray " << k;
+            EXPECT_EQ(got[i].cell, expected[i].cell) << "ray " << k;
+        }
+        compared += int(got.size());
+    }
+    EXPECT_GT(compared, 5000);
+}
+
 // Segments through a triangle must find it, however thin the triangle, however far from the
 // origin and however flat the segment runs to its plane (the grid keeps the sides rounded to
 // single precision and must not let that rounding rule out a crossing). Points near the corners
