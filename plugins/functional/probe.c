@@ -7,7 +7,15 @@
 
 #include "common.h"
 
+/* The strings handed out stay the library's own (the host copies them); they are freed when the
+ * host unloads the library, which otherwise loses them with the library's data. */
 static char16_t* made[2];
+
+__attribute__((destructor)) static void release_made(void) {
+    free(made[0]);
+    free(made[1]);
+    made[0] = made[1] = 0;
+}
 
 static const char16_t* text(const char* variable, const char16_t* fallback, int slot) {
     const char* v = getenv(variable);

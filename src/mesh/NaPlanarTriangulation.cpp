@@ -1242,12 +1242,14 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
         NaEpsilon + 1e-6 * (std::fabs(mnx) + std::fabs(mxx) + std::fabs(mny) + std::fabs(mxy));
     const int g = std::clamp(2 * static_cast<int>(std::sqrt(static_cast<double>(ns))), 1, 1024);
     const double cw = (mxx - mnx) / g, ch = (mxy - mny) / g;
-    auto column = [&](double x) {
-        return cw > 0 ? std::clamp(static_cast<int>((x - mnx) / cw), 0, g - 1) : 0;
+    // The cell of a position along one side, clamped before it becomes an integer: a widened
+    // box of a far-flung graph can lie any number of cells outside the grid.
+    auto cell = [g](double t) {
+        if (!(t > 0)) return 0;
+        return t < g ? std::min(static_cast<int>(t), g - 1) : g - 1;
     };
-    auto row = [&](double y) {
-        return ch > 0 ? std::clamp(static_cast<int>((y - mny) / ch), 0, g - 1) : 0;
-    };
+    auto column = [&](double x) { return cw > 0 ? cell((x - mnx) / cw) : 0; };
+    auto row = [&](double y) { return ch > 0 ? cell((y - mny) / ch) : 0; };
     std::vector<int> cellStart(static_cast<size_t>(g) * g + 1, 0);
     std::vector<std::array<float, 4>> boxes(ns);
     for (int pass = 0; pass < 2; ++pass) {

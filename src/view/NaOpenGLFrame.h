@@ -21,6 +21,7 @@
 class NaBmp;
 class NaOpenGLFrame_DrawObject;
 class NaOpenGLTexture;
+class NaOpenGLTextureBase;
 class QObject;
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -221,7 +222,9 @@ public:
     // ---- textures, material and colour caches ----
 
     void setMaterialTextures(const std::vector<NaOpenGLTexture*>& textures);
-    bool bindTexture(NaOpenGLTexture* texture);
+    // Binds an image texture or a text figure's coverage mask (null: none); answers whether the
+    // texture needs the alpha test, which it switches on or off.
+    bool bindTexture(NaOpenGLTextureBase* texture);
     void invalidateTexture(NaOpenGLTexture* texture);
     // Replaces the rectangle x, y, width x height (pixels of the image, rows from the bottom) of
     // the texture's uploaded copy with `bgr` (blue, green, red bytes, tightly packed, rows from
@@ -377,7 +380,7 @@ private:
     int m_skySlot = -1;
 
     // Texture batch and caches.
-    NaOpenGLTexture* m_boundTexture = nullptr;
+    NaOpenGLTextureBase* m_boundTexture = nullptr;
     std::vector<NaOpenGLTexture*> m_materialTextures;
     std::vector<bool> m_uploaded;
     std::vector<GLuint> m_textureNames;

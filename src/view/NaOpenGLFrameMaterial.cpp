@@ -58,9 +58,9 @@ void NaOpenGLFrame::setMaterialTextures(const std::vector<NaOpenGLTexture*>& tex
     rebuildTextureNames();
 }
 
-bool NaOpenGLFrame::bindTexture(NaOpenGLTexture* t) {
+bool NaOpenGLFrame::bindTexture(NaOpenGLTextureBase* t) {
     if (t == m_boundTexture) return false;
-    const bool alphaTest = t && (t->m_kind == 1 || (t->m_kind == 0 && t->m_useClippingColor));
+    const bool alphaTest = t && t->needsAlphaTest();
     if (alphaTest)
         glEnable(GL_ALPHA_TEST);
     else

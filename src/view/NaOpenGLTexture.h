@@ -10,6 +10,8 @@ class NaBmp;
 class NaOpenGLTextureBase {
 public:
     virtual void upload() = 0;
+    // Whether drawing with it needs the alpha test (cut-out pixels must not write depth).
+    virtual bool needsAlphaTest() const = 0;
     virtual ~NaOpenGLTextureBase() = default;
 
     // Process-wide largest texture side, read by every frame's initialisation; the last value
@@ -32,6 +34,7 @@ public:
     ~NaOpenGLTexture() override;
 
     void upload() override;
+    bool needsAlphaTest() const override { return m_useClippingColor; }
     void makePowerOfTwoImage();
     void dropPowerOfTwoImage();
     // Colour at texture coordinates (u, v), repeating outside 0..1.
@@ -67,6 +70,7 @@ public:
     NaOpenGLAlphaTexture& operator=(const NaOpenGLAlphaTexture&) = delete;
 
     void upload() override;
+    bool needsAlphaTest() const override { return true; }
     bool isOpaqueAt(double u, double v) const;
 
     uint8_t* m_data;

@@ -87,6 +87,23 @@ private:
     xcb_atom_t pidAtom_ = 0, nameAtom_ = 0, utf8Atom_ = 0;
 };
 
+// How much later than a plain start a hostile settings file may show the window. Reading a file
+// of 100000 mini-view entries is linear but makes about a million small allocations (0.3-0.4 s
+// in a plain build); the address sanitizer's allocator (fill, quarantine, allocation stacks)
+// makes each of them some fifteen times dearer, about 6 s in all.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_RUN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_RUN_UNDER_ASAN 1
+#endif
+#endif
+#ifdef VELMORA_RUN_UNDER_ASAN
+constexpr qint64 kHostileStartSlackMs = 20000;
+#else
+constexpr qint64 kHostileStartSlackMs = 5000;
+#endif
+
 struct RunResult {
     int exitCode = -1;  // negative: see runOnce
     qint64 msToWindow = -1;
@@ -274,8 +291,8 @@ TEST(ProgramRun, HostileSettingsFilesShowTheWindowAtOnceAndAreWrittenBackSane) {
         writeFile(box.besideExe(), c.bytes);
         const RunResult run = box.runOnce();
         ASSERT_EQ(run.exitCode, 0);
-        // No longer than a plain start, give or take five seconds of a busy machine.
-        EXPECT_LT(run.msToWindow, plain.msToWindow + 5000);
+        // No longer than a plain start, give or take a few seconds of a busy machine.
+        EXPECT_LT(run.msToWindow, plain.msToWindow + kHostileStartSlackMs);
         QDomDocument doc;
         const QDomElement root = settingsRoot(box.besideExe(), doc);
         ASSERT_FALSE(root.isNull());

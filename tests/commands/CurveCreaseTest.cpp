@@ -10,10 +10,10 @@ using namespace NaCurveCommands;
 namespace {
 
 // An open cubic with the interior knots 1, 2, 3 (break points 0 .. 4).
-Na3DNurbsCurve* wave() {
+Na3DNurbsCurve wave() {
     std::vector<Na3DHPoint> p;
     for (int i = 0; i < 7; ++i) p.emplace_back(i, (i % 2) ? 1.0 : -1.0, 0, 1);
-    return new Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, p, 3, false);
+    return Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, p, 3, false);
 }
 
 double maxDeviation(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
@@ -40,8 +40,8 @@ struct CreaseTest : CommandFixture {
 }  // namespace
 
 TEST_F(CreaseTest, CreaseKeepsTheShapeSkipsEndsAndUndoRestoresKnotsAndSelection) {
-    const Na3DNurbsCurve original = *wave();
-    Na3DViewNurbsCurve* f = curve(wave(), {0, 2, 4});
+    const Na3DNurbsCurve original = wave();
+    Na3DViewNurbsCurve* f = curve(new Na3DNurbsCurve(wave()), {0, 2, 4});
     addCreases(doc);
     EXPECT_EQ(lastStepName(), L"折り目を付ける");
     const Na3DNurbsCurve& c = *f->curve();
@@ -80,7 +80,7 @@ TEST_F(CreaseTest, LinearCurveIsLeftAsItWasAndWholeSelectionDoesNotCount) {
     EXPECT_EQ(lastStepName(), L"折り目解除");
     EXPECT_TRUE(f->isBreakPointSelected(1));
 
-    Na3DViewNurbsCurve* g = curve(wave(), {});
+    Na3DViewNurbsCurve* g = curve(new Na3DNurbsCurve(wave()), {});
     g->setSelected(true);
     f->setBreakPointSelected(1, false);
     const int before = steps();

@@ -173,6 +173,10 @@ TEST(NativeBrokenFiles, EveryLyingFileGetsItsMessageAndChangesNothing) {
         {"material number out of range",
          fileWith(withFigures(chunk(0x5110, cat({chunk(0x5010, u32b(2)), pointb(0, 0, 0)})))),
          kBroken},
+        // The text figure is made before its material is looked up (found by fuzzing: it was
+        // lost, with its text image, when the lookup failed).
+        {"text figure with a material number out of range",
+         fileWith(withFigures(chunk(0x513B, chunk(0x5010, u32b(2))))), kBroken},
         {"texture number out of range",
          fileWith(withFigures(chunk(0x5120, chunk(0x5330, cat({u32b(2), Bytes(30, 0)}))))),
          kBroken},

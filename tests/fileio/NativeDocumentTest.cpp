@@ -202,7 +202,8 @@ TEST(NativeDocument, ThePreviewAndTheMemoAreReadWithoutTheRest) {
     FixedPreview preview;
     NaBqtFileIO().write(folder.file("p.vlm"), doc, s, &preview);
     const Bytes stream = streamOf(readAll(folder.file("p.vlm")));
-    const Chunk* chunk = find(chunksIn(stream, 0, stream.size()), 0x0910);
+    const std::vector<Chunk> top = chunksIn(stream, 0, stream.size());
+    const Chunk* chunk = find(top, 0x0910);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(std::string(stream.begin() + chunk->at, stream.begin() + chunk->at + 3), "jpg");
 

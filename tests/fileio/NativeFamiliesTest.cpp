@@ -123,7 +123,8 @@ TEST(NativeFamilies, TheWarpBlockIsAlwaysEightTriplesAndANeutralOneReadsAsNone) 
     for (const Chunk& t : triples) EXPECT_EQ(t.size, 12u);
     const Chunk& scale = triples[2];
     EXPECT_EQ(get32(section.data() + scale.at), 0x3F800000u) << "scale 1";
-    EXPECT_EQ(find(children(section, records[1]), 0x0600), nullptr) << "no chain, no block";
+    const std::vector<Chunk> plainFields = children(section, records[1]);
+    EXPECT_EQ(find(plainFields, 0x0600), nullptr) << "no chain, no block";
 
     CTalvixDoc back;
     ASSERT_TRUE(openInto(back, folder.file("d.vlm")));
@@ -188,7 +189,8 @@ TEST(NativeFamilies, MetaballReadersTakeTheFieldsOfTheirOwnRecord) {
     const Bytes section = figureSection(*doc, folder);
     const auto written = chunksIn(section, 0, section.size());
     ASSERT_EQ(written.size(), 5u);
-    const Chunk* caps = find(children(section, written[4]), 0x5608);
+    const std::vector<Chunk> cylinderRecord = children(section, written[4]);
+    const Chunk* caps = find(cylinderRecord, 0x5608);
     ASSERT_NE(caps, nullptr);
     EXPECT_EQ(Bytes(section.begin() + caps->at, section.begin() + caps->at + 2), (Bytes{1, 0}));
 }

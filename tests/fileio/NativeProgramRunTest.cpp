@@ -65,7 +65,8 @@ TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
     program.start(exe, {scene});
     ASSERT_TRUE(program.waitForStarted(10000));
     const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
-    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+    // However long a busy machine (or a sanitizer build) takes to start it, up to two minutes.
+    for (int i = 0; i < 1200 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
          ++i)
         QTest::qWait(100);
     ASSERT_TRUE(QFileInfo::exists(copy)) << "the program wrote no auto-save copy";
@@ -149,7 +150,8 @@ TEST(NativeProgramRun, HangUpKeepsTheChangesAsARecoveryCopy) {
     program.start(exe, {scene, extra});
     ASSERT_TRUE(program.waitForStarted(10000));
     const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
-    for (int i = 0; i < 300 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+    // However long a busy machine (or a sanitizer build) takes to start it, up to two minutes.
+    for (int i = 0; i < 1200 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
          ++i)
         QTest::qWait(100);
     ASSERT_TRUE(QFileInfo::exists(copy)) << "the program did not come up";

@@ -245,6 +245,8 @@ inline const Chunk* find(const std::vector<Chunk>& cs, uint16_t tag) {
         if (c.tag == tag) return &c;
     return nullptr;
 }
+// The answer points into the list: a temporary list would leave it dangling.
+const Chunk* find(std::vector<Chunk>&& cs, uint16_t tag) = delete;
 
 // ---- documents -----------------------------------------------------------------------------
 

@@ -275,6 +275,19 @@ TEST(TriangulationPlanarGraph, RefusedInputLeavesTheResultEmpty) {
     }
 }
 
+// A graph far wider than high (a trimmed surface read from a damaged file): the segment boxes,
+// widened in proportion to the coordinates, reach countless grid cells below and above the
+// graph; the cell of such a box edge is clamped, not converted out of the range of an int.
+TEST(TriangulationPlanarGraph, FarFlungFlatGraphStaysWithinTheGrid) {
+    for (double width : {1e12, 1e30}) {
+        S2 s;
+        if (triangulatePlanarGraph(s, {{0, 0}, {width, 0}, {width, 1}, {0, 1}}, {0, 1, 2, 3},
+                                   {1, 2, 3, 0}, {7, 7, 7, 7}, -1, false, true)) {
+            EXPECT_TRUE(structureIsValid(s, true)) << width;
+        }
+    }
+}
+
 TEST(TriangulationPlanarGraph, DegenerateButAcceptedInputs) {
     // Collinear points inside the enclosing rectangle: every triangle touches a corner, so the
     // result is empty and true. Three points with the rectangle: one triangle.

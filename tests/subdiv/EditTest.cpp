@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mesh/NaTagPool.h"
 #include "subdiv/SubdivFixtures.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 
@@ -233,6 +234,27 @@ TEST(EditableMesh, FillHoles) {
     std::vector<Na3DPoint> c;
     open->getFace(5, c);
     EXPECT_GT(crossProduct(c[1] - c[0], c[2] - c[1]).z, 0);
+}
+
+// The part is a figure of its own: every element comes from its own pool, so that it stays
+// whole when the surface it came from is deleted first (an undo does that).
+TEST(EditableMesh, ASeparatedPartOutlivesItsSource) {
+    auto g = figure(grid(3));
+    std::vector<Na3DPoint> before;
+    g->getFace(4, before);
+    auto part = g->separatePart({4});
+    ASSERT_TRUE(part);
+    const NaTagPool* pool = NaTagPool::ownerOf(part->firstHalfEdge());
+    EXPECT_NE(pool, NaTagPool::ownerOf(g->firstHalfEdge()));
+    for (auto* v = part->firstVertex(); v; v = v->next) EXPECT_EQ(NaTagPool::ownerOf(v), pool);
+    for (auto* f = part->firstFace(); f; f = f->next) EXPECT_EQ(NaTagPool::ownerOf(f), pool);
+    g.reset();
+    std::vector<Na3DPoint> after;
+    part->getFace(0, after);
+    ASSERT_EQ(after.size(), before.size());
+    for (const Na3DPoint& p : after)
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(),
+                                [&](const Na3DPoint& q) { return near(p, q); }));
 }
 
 TEST(EditableMesh, SeparateDivideAndDeleteEdge) {

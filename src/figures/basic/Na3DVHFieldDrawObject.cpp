@@ -8,6 +8,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -219,14 +219,6 @@ void Na3DViewTextFigure::turnOver() {
 
 // ---- drawing ----
 
-namespace {
-NaOpenGLTexture* bindable(NaOpenGLAlphaTexture* image) {
-    // The frame binds every texture kind through one entry; it reads only the common part of an
-    // alpha texture (its kind) and calls its upload.
-    return reinterpret_cast<NaOpenGLTexture*>(static_cast<NaOpenGLTextureBase*>(image));
-}
-}  // namespace
-
 void Na3DViewTextFigureDrawObject::drawElement(int*, int, bool, bool selected, bool secondPass,
                                                NaOpenGLFrame* frame) {
     Na3DViewTextFigure* f = m_figure;
@@ -245,7 +237,7 @@ void Na3DViewTextFigureDrawObject::drawElement(int*, int, bool, bool selected, b
     if (f->textImage()) {
         glEnable(GL_TEXTURE_2D);
         frame->setColor(naDiffuseOf(material));
-        frame->bindTexture(bindable(f->textImage()));
+        frame->bindTexture(f->textImage());
         const float u = f->getUExtent(), v = f->getVExtent();
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);

@@ -9,6 +9,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
 
 namespace {
 

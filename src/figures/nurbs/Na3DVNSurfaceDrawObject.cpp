@@ -9,6 +9,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaConstants.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -408,11 +408,12 @@ Na3DViewFigureBase* readText(NaFigureReadState& st) {
     geometry->setPosition(Na3DPoint(position[0], position[1], position[2]));
     geometry->setRotation(angles[0], angles[1], angles[2]);
     geometry->updateSize();
-    auto* figure = new Na3DViewTextFigure();
+    // Held until it is returned: a material number the file lacks throws after it is made.
+    auto figure = std::make_unique<Na3DViewTextFigure>();
     figure->setGeometry(geometry.release());
     figure->setMaterial(st.material());
-    st.finish(figure);
-    return figure;
+    st.finish(figure.get());
+    return figure.release();
 }
 
 // ---- light ----
@@ -613,15 +614,15 @@ Na3DViewFigureBase* readHField(NaFigureReadState& st) {
         grid.rows = nullptr;
         grid.count = 0;
     }
-    auto* figure = new Na3DViewHField();
+    auto figure = std::make_unique<Na3DViewHField>();
     figure->setSmoothShading(smooth);
     figure->setBoundingBoxOnly(faceValue != 0);
     figure->setGeometry(field.release());
     figure->setMaterial(st.material());
     for (int c = 0; c < Na3DViewHField::kChannels; ++c)
         if (mappings[c]) figure->setTexture(mappings[c].release(), c);
-    st.finish(figure);
-    return figure;
+    st.finish(figure.get());
+    return figure.release();
 }
 
 void collectHField(Na3DViewFigureBase& f, std::unordered_set<const Na3DViewMaterial*>&,

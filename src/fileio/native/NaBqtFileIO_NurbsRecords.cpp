@@ -153,7 +153,7 @@ Na3DViewFigureBase* readCurve(NaFigureReadState& st) {
     io.leaveChunk();
     // Knot intervals below 0.1 are stretched: the curve figures keep their spans that far apart.
     auto* curve = new Na3DNurbsCurve(c.knots, c.points, c.degree, c.closed, true, 0.1);
-    auto* figure = new Na3DViewNurbsCurve();
+    auto figure = std::make_unique<Na3DViewNurbsCurve>();
     figure->m_renderRadius = radius;
     figure->m_divisions = divisionsOf(divisions);
     figure->m_drawCurve = flags & 1;
@@ -164,8 +164,8 @@ Na3DViewFigureBase* readCurve(NaFigureReadState& st) {
         figure->m_hasCentre = true;
         figure->setCentre(centre[0], centre[1], centre[2]);
     }
-    st.finish(figure);
-    return figure;
+    st.finish(figure.get());
+    return figure.release();
 }
 
 // ---- surface ----

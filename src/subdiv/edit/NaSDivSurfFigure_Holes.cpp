@@ -155,18 +155,19 @@ std::unique_ptr<NaSDivSurfFigure> NaSDivSurfFigure::separatePart(const std::vect
     std::vector<Vertex*> dropped;
     for (size_t i = 0; i < verts.size(); ++i) {
         Vertex* v = verts[i];
-        const std::vector<HalfEdge*>& out = outgoing[i];
-        bool some = false, all = !out.empty();
-        for (HalfEdge* h : out) {
+        const std::vector<HalfEdge*>& leaving = outgoing[i];
+        bool some = false, all = !leaving.empty();
+        for (HalfEdge* h : leaving) {
             some = some || inListed(h);
             all = all && inListed(h);
         }
         if (!some) continue;
         dropped.push_back(v);
-        const std::vector<NaVertexFan> fans = naVertexFans(v, out);
+        const std::vector<NaVertexFan> fans = naVertexFans(v, leaving);
         for (const auto& run : naFanRuns(fans, inListed, true)) {
-            Vertex* c = newVertex();
-            copyVertexData(v, c);
+            // From the new surface's pool: the part may outlive this mesh.
+            Vertex* c = out->newVertex();
+            out->copyVertexData(v, c);
             const int number = static_cast<int>(newVerts.size());
             newVerts.push_back(c);
             for (HalfEdge* h : run) {
