@@ -12,11 +12,16 @@
 #include "mesh/NaTPolyMeshOperations.h"
 
 #ifdef VELMORA_HAVE_CGAL_EIGEN
+// The peer's headers copy Eigen matrices the compiler cannot prove initialised once inlined here;
+// the warning is about their code, not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_policies.h>
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace {
