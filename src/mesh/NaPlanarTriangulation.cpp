@@ -419,6 +419,24 @@ BigVector<T> largeVector(size_t count, const T& value) {
     return BigVector<T>(count, value);
 }
 
+// The bounding rectangle of a non-empty point list.
+struct PlanarBounds {
+    double mnx, mny, mxx, mxy;
+    double side() const { return std::max(mxx - mnx, mxy - mny); }
+};
+
+template <class Points>
+PlanarBounds planarBoundsOf(const Points& points) {
+    PlanarBounds b{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Na2DPoint& q : points) {
+        b.mnx = std::min(b.mnx, q.x);
+        b.mny = std::min(b.mny, q.y);
+        b.mxx = std::max(b.mxx, q.x);
+        b.mxy = std::max(b.mxy, q.y);
+    }
+    return b;
+}
+
 // Reserves room in a plain vector and asks for large pages for it.
 template <typename T>
 void reserveLarge(std::vector<T>& v, size_t count) {
@@ -542,14 +560,9 @@ inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
 
 BigVector<int> Triangulator::insertionOrder() {
     const int n = inf_;
-    double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
-    for (const Na2DPoint& q : P) {
-        mnx = std::min(mnx, q.x);
-        mny = std::min(mny, q.y);
-        mxx = std::max(mxx, q.x);
-        mxy = std::max(mxy, q.y);
-    }
-    const double w = std::max(mxx - mnx, mxy - mny);
+    const PlanarBounds box = planarBoundsOf(P);
+    const double mnx = box.mnx, mny = box.mny;
+    const double w = box.side();
     const double f = w > 0 ? 65535.0 / w : 0.0;
     // Round of each point: the last round takes about half of them, the one before a quarter,
     // and so on (drawn from a private generator, so equal input gives equal order).
@@ -731,14 +744,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     // y) of a vertex: so no two points may come that close, and a point's nearest neighbour is
     // always joined to it by an edge. A hull corner that turns too little could vanish in the
     // quantisation.
-    double mnx = P[0].x, mny = P[0].y, mxx = mnx, mxy = mny;
-    for (const Na2DPoint& q : P) {
-        mnx = std::min(mnx, q.x);
-        mny = std::min(mny, q.y);
-        mxx = std::max(mxx, q.x);
-        mxy = std::max(mxy, q.y);
-    }
-    const double E = std::max(mxx - mnx, mxy - mny);
+    const double E = planarBoundsOf(P).side();
     const double close = std::max(2 * NaEpsilon, E * 1e-7);
     const double close2 = close * close;
     tris_.resize(used_);

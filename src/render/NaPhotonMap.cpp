@@ -189,17 +189,12 @@ struct PendingBox {
 };
 constexpr float kBoxBoundSlack = 0.9999f;
 
-// The k nearest photons strictly within the search radius: a depth-first walk that enters the
-// nearer side first and the farther one only while its box is nearer than the k-th nearest photon
-// kept. The photons found are collected in `buffer` (room for `room` > k): when it is full its k
-// nearest are selected and the rest dropped, and the k-th distance becomes the bound, so that a
-// photon costs a constant amount rather than a heap update. Returns the number kept (at most k),
-// the first entries of `buffer`, and their largest squared distance in `r2`.
-template <class Entry, class SearchNode>
-int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode* nodes,
-                         const Entry* entries, FoundPhoton* buffer, int64_t room, float& r2) {
-    const auto nearer = [](const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; };
-    int64_t size = 0;
+// Visits the entries of every bucket whose box may hold a point nearer to `pos` than
+// sqrt(bound), nearer boxes first, as visit(entry, index, squared distance). `bound` is read
+// again at every box, so a visitor that tightens it prunes the rest of the walk.
+template <class Entry, class SearchNode, class Visit>
+void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const float* pos,
+                       const float& bound, Visit&& visit) {
     // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
     // than 2^32 entries.
     PendingBox stack[64];
@@ -227,17 +222,32 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
             const float dx = e.position[0] - pos[0];
             const float dy = e.position[1] - pos[1];
             const float dz = e.position[2] - pos[2];
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < bound) {
-                buffer[size++] = FoundPhoton{d2, e.node};
-                if (size == room) {
-                    std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
-                    bound = buffer[k - 1].d2;
-                    size = k;
-                }
-            }
+            visit(e, i, dx * dx + dy * dy + dz * dz);
         }
     }
+}
+
+// The k nearest photons strictly within the search radius: a depth-first walk that enters the
+// nearer side first and the farther one only while its box is nearer than the k-th nearest photon
+// kept. The photons found are collected in `buffer` (room for `room` > k): when it is full its k
+// nearest are selected and the rest dropped, and the k-th distance becomes the bound, so that a
+// photon costs a constant amount rather than a heap update. Returns the number kept (at most k),
+// the first entries of `buffer`, and their largest squared distance in `r2`.
+template <class Entry, class SearchNode>
+int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode* nodes,
+                         const Entry* entries, FoundPhoton* buffer, int64_t room, float& r2) {
+    const auto nearer = [](const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; };
+    int64_t size = 0;
+    walkEntriesNearer(nodes, entries, pos, bound, [&](const Entry& e, uint32_t, float d2) {
+        if (d2 < bound) {
+            buffer[size++] = FoundPhoton{d2, e.node};
+            if (size == room) {
+                std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+                bound = buffer[k - 1].d2;
+                size = k;
+            }
+        }
+    });
     if (size > k) {
         std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
         size = k;
@@ -252,42 +262,16 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
 template <class Entry, class SearchNode>
 void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
                          const float* normal, float& best2, int64_t& best) {
-    PendingBox stack[64];
-    int top = 0;
-    stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
                 nz = normal[2] * (1.0f / 32767.0f);
-    while (top > 0) {
-        const PendingBox job = stack[--top];
-        if (job.d2 * kBoxBoundSlack >= best2) continue;
-        uint32_t node = job.node;
-        while (nodes[node].axis != kBucketAxis) {
-            const SearchNode& nd = nodes[node];
-            const float d = pos[nd.axis] - nd.split;
-            uint32_t nearer = node + 1, farther = nd.first;
-            if (d > 0) std::swap(nearer, farther);
-            float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
-            off2[nd.axis] = std::max(off2[nd.axis], d * d);
-            const float d2 = off2[0] + off2[1] + off2[2];
-            if (d2 * kBoxBoundSlack < best2)
-                stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
-            node = nearer;
+    walkEntriesNearer(nodes, entries, pos, best2, [&](const Entry& e, uint32_t i, float d2) {
+        if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
+                                  float(e.normal[2]) * nz >=
+                              kNormalAgreement) {
+            best2 = d2;
+            best = int64_t(i);
         }
-        const SearchNode& leaf = nodes[node];
-        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
-            const Entry& e = entries[i];
-            const float dx = e.position[0] - pos[0];
-            const float dy = e.position[1] - pos[1];
-            const float dz = e.position[2] - pos[2];
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
-                                      float(e.normal[2]) * nz >=
-                                  kNormalAgreement) {
-                best2 = d2;
-                best = int64_t(i);
-            }
-        }
-    }
+    });
 }
 
 }  // namespace
