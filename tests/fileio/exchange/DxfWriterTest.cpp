@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -307,7 +308,12 @@ TEST(DxfWriter, AnIndependentLibraryReadsThePolylinesAsWritten) {
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
                                                           {QStringLiteral("/usr/bin")});
+    // The interpreter is not ours: a sanitizer preloaded into this test must not follow it (its
+    // own exit-time leaks would fail the probe and skip the check).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
     QProcess probe;
+    probe.setProcessEnvironment(environment);
     if (!python.isEmpty()) {
         probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
         probe.waitForFinished(60000);
@@ -329,6 +335,7 @@ TEST(DxfWriter, AnIndependentLibraryReadsThePolylinesAsWritten) {
         "        print(int(e.closed), ' '.join('%.6f,%.6f,%.6f' % tuple(v) for v in "
         "e.vertices_in_wcs()))\n";
     QProcess run;
+    run.setProcessEnvironment(environment);
     run.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
     ASSERT_TRUE(run.waitForFinished(60000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
