@@ -17,21 +17,22 @@
 
 namespace {
 
+// The control mesh of a sphere cage of n x n quads per cube side (n = 1: a cube).
+std::unique_ptr<NaSDivSurfFigure> cageOf(const NaRefMesh& m) {
+    auto c = std::make_unique<NaSDivSurfFigure>(7);
+    std::vector<Na3DPoint> points;
+    for (size_t i = 0; i < m.p.size(); i += 3) points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
+    std::vector<std::vector<int>> faces;
+    for (int f = 0; f < m.faceCount(); ++f)
+        faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
+    c->setFaceData(points, faces, {}, {});
+    c->rebuildIndexTables();
+    return c;
+}
+
 // The control mesh of the reference cage (41 x 41 quads per cube side on the unit sphere).
 NaSDivSurfFigure& sphereCage() {
-    static NaSDivSurfFigure* cage = [] {
-        auto* c = new NaSDivSurfFigure(7);
-        const NaRefMesh m = naRefSphereCage(41);
-        std::vector<Na3DPoint> points;
-        for (size_t i = 0; i < m.p.size(); i += 3)
-            points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
-        std::vector<std::vector<int>> faces;
-        for (int f = 0; f < m.faceCount(); ++f)
-            faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
-        c->setFaceData(points, faces, {}, {});
-        c->rebuildIndexTables();
-        return c;
-    }();
+    static NaSDivSurfFigure* cage = cageOf(naRefSphereCage(41)).release();
     return *cage;
 }
 
@@ -178,19 +179,6 @@ void BM_SubdivAgainstOpenSubdiv(benchmark::State& state) {
     state.counters["ours/peer"] = ours / peer;
 }
 BENCHMARK(BM_SubdivAgainstOpenSubdiv)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
-
-// The control mesh of a sphere cage of n x n quads per cube side (n = 1: a cube).
-std::unique_ptr<NaSDivSurfFigure> cageOf(const NaRefMesh& m) {
-    auto c = std::make_unique<NaSDivSurfFigure>(7);
-    std::vector<Na3DPoint> points;
-    for (size_t i = 0; i < m.p.size(); i += 3) points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
-    std::vector<std::vector<int>> faces;
-    for (int f = 0; f < m.faceCount(); ++f)
-        faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
-    c->setFaceData(points, faces, {}, {});
-    c->rebuildIndexTables();
-    return c;
-}
 
 // Repeated in-place steps to a level against the peer's uniform refinement to that level, on
 // cages of several sizes (arguments: quads per cube side, level), alternating within each

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <random>
@@ -437,6 +438,19 @@ PlanarBounds planarBoundsOf(const Points& points) {
     return b;
 }
 
+// Stable sort of keys by the 16-bit digits at the given shifts, least significant first; tmp is
+// scratch of the keys' size.
+void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
+                            std::initializer_list<int> shifts) {
+    for (int shift : shifts) {
+        std::vector<size_t> count((1 << 16) + 1, 0);
+        for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
+        for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (uint64_t k : keys) tmp[count[(k >> shift) & 0xFFFF]++] = k;
+        keys.swap(tmp);
+    }
+}
+
 // Reserves room in a plain vector and asks for large pages for it.
 template <typename T>
 void reserveLarge(std::vector<T>& v, size_t count) {
@@ -587,13 +601,7 @@ BigVector<int> Triangulator::insertionOrder() {
     {
         // Radix sort by the top 37 bits (round, then position on the curve).
         BigVector<uint64_t> tmp = largeVector<uint64_t>(keys.size(), 0);
-        for (int shift : {27, 43}) {
-            std::vector<size_t> count((1 << 16) + 1, 0);
-            for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
-            for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
-            for (uint64_t k : keys) tmp[count[(k >> shift) & 0xFFFF]++] = k;
-            keys.swap(tmp);
-        }
+        radixSortBy16BitDigits(keys, tmp, {27, 43});
         {
             std::vector<size_t> count(33, 0);
             for (uint64_t k : keys) ++count[(k >> 59) + 1];
@@ -793,13 +801,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
                 out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
                            static_cast<uint64_t>(t);
         BigVector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
-        for (int shift : {32, 48}) {
-            std::vector<size_t> bucket((1 << 16) + 1, 0);
-            for (uint64_t key : out) ++bucket[((key >> shift) & 0xFFFF) + 1];
-            for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
-            for (uint64_t key : out) tmp[bucket[(key >> shift) & 0xFFFF]++] = key;
-            out.swap(tmp);
-        }
+        radixSortBy16BitDigits(out, tmp, {32, 48});
         for (size_t i = 0; i < out.size(); ++i)
             number[static_cast<size_t>(out[i] & 0xFFFFFFFFu)] = static_cast<int>(i);
     }
