@@ -167,7 +167,11 @@ public:
     // Only the entries up to a bound are kept in the heap, which then stays small enough for
     // the cache; the others wait unsorted in the overflow, and when the heap runs empty the
     // cheapest of them become the next heap and their last one the new bound. Since the order
-    // is total, the heap's top is always the cheapest live candidate of both.
+    // is total, the heap's top is always the cheapest live candidate of all.
+    // Picking the cheapest entries out of millions costs a pass over all of them, so the
+    // overflow is split in tiers: a large one is cut once into its cheapest eighth (a new tier
+    // with its own bound) and the rest, and the heap is refilled from the cheapest tier only.
+    // Every entry of a tier comes after every entry of the tiers above it and of the heap.
     struct Entry {
         double squaredLength;
         float cost;
@@ -176,7 +180,13 @@ public:
     };
     static constexpr size_t kArity = 4;
     static constexpr size_t kHeapChunk = 1 << 16;
+    struct Tier {
+        LargeVector<Entry> entries;
+        Entry bound;  // the last entry the tier may hold
+    };
+    static constexpr size_t kTierSplit = 8 * kHeapChunk;
     LargeVector<Entry> heap, overflow;
+    std::vector<Tier> tiers;             // between the heap and the overflow, cheapest last
     Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
     size_t liveCount = 0;
     uint32_t next = 1;
@@ -233,32 +243,52 @@ public:
     }
     void push(const Entry& e) {
         if (before(bound, e)) {
+            for (size_t i = tiers.size(); i-- > 0;)
+                if (!before(tiers[i].bound, e)) {
+                    tiers[i].entries.push_back(e);
+                    return;
+                }
             overflow.push_back(e);
             return;
         }
         heap.push_back(e);
         siftUp(heap.size() - 1);
     }
-    // The heap is empty: the cheapest entries of the overflow become the heap. Stale entries
-    // are dropped from the overflow once they outnumber the live ones.
+    bool queued() const { return !heap.empty() || !overflow.empty() || !tiers.empty(); }
+    // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
+    // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
+        while (!tiers.empty() && tiers.back().entries.empty()) tiers.pop_back();
         if (overflow.size() >= 2 * liveCount + kHeapChunk) {
             size_t kept = 0;
             for (const Entry& e : overflow)
                 if (!stale(e)) overflow[kept++] = e;
             overflow.resize(kept);
         }
-        if (overflow.empty()) return;
-        const size_t n = std::min(kHeapChunk, overflow.size());
-        const size_t m = overflow.size() - n;
-        std::nth_element(overflow.begin(), overflow.begin() + static_cast<std::ptrdiff_t>(m),
-                         overflow.end(),
-                         [](const Entry& a, const Entry& b) { return before(b, a); });
-        bound = overflow[m];
+        // The cheapest n entries of v to its end; the first of them is returned.
+        auto cheapestLast = [](LargeVector<Entry>& v, size_t n) {
+            const size_t m = v.size() - n;
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m), v.end(),
+                             [](const Entry& a, const Entry& b) { return before(b, a); });
+            return m;
+        };
+        for (;;) {
+            LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
+            if (top.size() <= kTierSplit) break;
+            const size_t m = cheapestLast(top, top.size() / 8);
+            Tier t{LargeVector<Entry>(top.begin() + static_cast<std::ptrdiff_t>(m), top.end()),
+                   top[m]};
+            top.resize(m);
+            tiers.push_back(std::move(t));
+        }
+        LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
+        if (top.empty()) return;
+        const size_t m = cheapestLast(top, std::min(kHeapChunk, top.size()));
+        bound = top[m];
         heap.clear();
-        for (size_t i = m; i < overflow.size(); ++i)
-            if (!stale(overflow[i])) heap.push_back(overflow[i]);
-        overflow.resize(m);
+        for (size_t i = m; i < top.size(); ++i)
+            if (!stale(top[i])) heap.push_back(top[i]);
+        top.resize(m);
         heapify();
     }
     void popTop() {
@@ -275,6 +305,9 @@ public:
         if (next == UINT32_MAX) {
             overflow.insert(overflow.end(), heap.begin(), heap.end());
             heap.clear();
+            for (const Tier& t : tiers)
+                overflow.insert(overflow.end(), t.entries.begin(), t.entries.end());
+            tiers.clear();
             size_t kept = 0;
             for (const Entry& e : overflow)
                 if (!stale(e)) overflow[kept++] = e;
@@ -450,7 +483,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
-            if (b->overflow.empty()) break;
+            if (!b->queued()) break;
             b->refill();
             continue;
         }
