@@ -28,15 +28,6 @@ using Point = NaTSolidBase_PointTag_tag<char>;
 using Side = NaTSolidBase_SideTag_tag<char>;
 using Tri = NaTSolidBase_TriangleTag_tag<char>;
 
-class TagIndex : public NaTSolidBase_AddedData {
-public:
-    int index = 0;
-};
-
-int indexOf(const NaTSolidBase_AddedData* d) {
-    return static_cast<const TagIndex*>(d)->index;
-}
-
 // The plane quadric of a triangle (a^2, ab, ac, ad, b^2, bc, bd, c^2, cd, d^2 of its unit
 // plane), zero for a triangle without a normal: the values setTriangleQuadric stores.
 void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
@@ -393,25 +384,24 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     const int nP = getPointCount(), nS = getSideCount();
     auto b = std::make_unique<ReductionBuild>();
 
-    // ---- The solid as arrays (tag indices through the slots for the length of the copy).
-    std::vector<TagIndex> pi(static_cast<size_t>(nP)), si(static_cast<size_t>(nS)),
-        ti(static_cast<size_t>(nT));
-    for (int i = 0; i < nP; ++i) {
-        pi[static_cast<size_t>(i)].index = i;
-        m_points[i]->addedData = &pi[static_cast<size_t>(i)];
-    }
-    for (int i = 0; i < nS; ++i) {
-        si[static_cast<size_t>(i)].index = i;
-        m_sides[i]->addedData = &si[static_cast<size_t>(i)];
-    }
-    for (int i = 0; i < nT; ++i) {
-        ti[static_cast<size_t>(i)].index = i;
-        m_triangles[i]->addedData = &ti[static_cast<size_t>(i)];
-    }
+    // ---- The solid as arrays. For the length of the copy each tag's slot holds its index
+    // itself, not a record: no one reads the slots as records meanwhile, and the copy reads one
+    // tag instead of a tag and then its record for every reference.
+    auto slot = [](int i) { return reinterpret_cast<NaTSolidBase_AddedData*>(uintptr_t(i) + 1); };
+    auto indexOf = [](const NaTSolidBase_AddedData* d) {
+        return static_cast<int>(reinterpret_cast<uintptr_t>(d) - 1);
+    };
+    for (int i = 0; i < nP; ++i) m_points[i]->addedData = slot(i);
+    for (int i = 0; i < nS; ++i) m_sides[i]->addedData = slot(i);
+    for (int i = 0; i < nT; ++i) m_triangles[i]->addedData = slot(i);
     b->pts.resize(static_cast<size_t>(nP));
-    for (int i = 0; i < nP; ++i)
-        b->pts[static_cast<size_t>(i)] =
-            ReductionBuild::PointRec{*m_points[i], i, -1, i, 0, 0, false, false};
+    std::vector<int> incident(static_cast<size_t>(nP));
+    for (int i = 0; i < nP; ++i) {
+        const Point* p = m_points[i];
+        b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{*p, i, -1, i, 0, 0, false, false};
+        incident[static_cast<size_t>(i)] =
+            p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
+    }
     b->sides.resize(static_cast<size_t>(nS));
     for (int i = 0; i < nS; ++i) {
         const Side* s = m_sides[i];
@@ -428,42 +418,90 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const Tri* t = m_triangles[i];
         ReductionBuild::TriRec& r = b->tris[static_cast<size_t>(i)];
         for (int k = 0; k < 3; ++k) {
-            r.corner[k] = indexOf(t->getCorner(k)->addedData);
-            r.side[k] = indexOf(t->sides[k]->addedData);
+            const int s = indexOf(t->sides[k]->addedData);
+            const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(s)];
+            r.side[k] = s;
+            r.corner[k] = sr.first == i ? sr.start : sr.end;
         }
         for (float& q : r.q) q = 0.0f;
         if (selected[static_cast<size_t>(i)])
             planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
     }
-
-    // ---- Collapsible points (inside the selection, away from open sides) and their fans.
-    b->pointSides.resize(static_cast<size_t>(nP));
-    b->pointTriangles.resize(static_cast<size_t>(nP));
-    b->sums.resize(static_cast<size_t>(nP));
-    std::vector<TriangleIterator> fan;
-    std::vector<SideIterator> around;
-    for (int i = 0; i < nP; ++i) {
-        Point* p = m_points[i];
-        fan.clear();
-        around.clear();
-        getTrianglesAroundPoint(fan, {p, this, -1});
-        getSidesAroundPoint(around, {p, this, -1});
-        bool ok = !fan.empty();
-        for (const TriangleIterator& t : fan)
-            ok = ok && selected[static_cast<size_t>(indexOf(t.tag->addedData))];
-        for (const SideIterator& s : around) ok = ok && s.tag->secondTriangle;
-        if (!ok) continue;
-        b->pts[static_cast<size_t>(i)].collapsible = 1;
-        auto& ps = b->pointSides[static_cast<size_t>(i)];
-        ps.reserve(around.size());
-        for (const SideIterator& s : around) ps.push_back(indexOf(s.tag->addedData));
-        auto& pt = b->pointTriangles[static_cast<size_t>(i)];
-        pt.reserve(fan.size());
-        for (const TriangleIterator& t : fan) pt.push_back(indexOf(t.tag->addedData));
-    }
     for (Point* p : m_points) p->addedData = nullptr;
     for (Side* s : m_sides) s->addedData = nullptr;
     for (Tri* t : m_triangles) t->addedData = nullptr;
+
+    // ---- Collapsible points (inside the selection, away from open sides) and their fans: the
+    // triangles and sides around each point in the order the solid's own walks give
+    // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
+    b->pointSides.resize(static_cast<size_t>(nP));
+    b->pointTriangles.resize(static_cast<size_t>(nP));
+    b->sums.resize(static_cast<size_t>(nP));
+    const auto& sides = b->sides;
+    const auto& tris = b->tris;
+    auto other = [&](int s, int t) {
+        return sides[s].first == t ? sides[s].second : sides[s].first;
+    };
+    auto sideIndexOf = [&](int t, int s) {
+        for (int k = 0; k < 3; ++k)
+            if (tris[t].side[k] == s) return k;
+        return -1;
+    };
+    auto sideEnd = [&](int t, int k) {
+        const int s = tris[t].side[k];
+        return sides[s].first == t ? sides[s].end : sides[s].start;
+    };
+    std::vector<int> fan, around;
+    for (int i = 0; i < nP; ++i) {
+        const int s0 = incident[static_cast<size_t>(i)];
+        if (s0 < 0) continue;  // no triangles: not collapsible
+        int c0 = -1;
+        for (int k = 0; k < 3 && c0 < 0; ++k)
+            if (tris[s0].corner[k] == i) c0 = k;
+        for (int k = 0; k < 3 && c0 < 0; ++k)
+            if (sideEnd(s0, (k + 2) % 3) == i) c0 = k;
+        fan.assign(1, s0);
+        around.clear();
+        bool open = false;
+        if (c0 >= 0) {
+            // Forward over the leaving sides until the fan closes or a side is open.
+            int t = s0, c = c0;
+            bool closed = false;
+            for (int step = 0; step < nT; ++step) {
+                const int leaving = tris[t].side[c];
+                around.push_back(leaving);
+                const int next = other(leaving, t);
+                if (next < 0) {
+                    open = true;
+                    break;
+                }
+                if (next == s0) {
+                    closed = true;
+                    break;
+                }
+                c = (sideIndexOf(next, leaving) + 1) % 3;
+                fan.push_back(next);
+                t = next;
+            }
+            // An open fan is never collapsible, whatever lies behind the start. A walk that
+            // neither closed nor met an open side (a damaged solid) goes on backwards for the
+            // triangles, as the solid's walk does.
+            for (int step = 0, t = s0, c = c0; !closed && !open && step < nT; ++step) {
+                const int arriving = tris[t].side[(c + 2) % 3];
+                const int next = other(arriving, t);
+                if (next < 0 || next == s0) break;
+                c = sideIndexOf(next, arriving);
+                fan.push_back(next);
+                t = next;
+            }
+        }
+        bool ok = !open;
+        for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
+        if (!ok) continue;
+        b->pts[static_cast<size_t>(i)].collapsible = 1;
+        b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
+        b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
+    }
 
     // ---- Two candidates per side between collapsible points.
     b->overflow.reserve(2 * static_cast<size_t>(nS));
