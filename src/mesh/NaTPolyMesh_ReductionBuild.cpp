@@ -91,14 +91,24 @@ public:
     // together: a collapse touches a few dozen sides, points and triangles scattered over
     // arrays of millions, and one cache line each instead of one per field is what makes the
     // loop fast.
-    // A point: position, representative (itself while standing for itself), the members of
-    // its cluster as a linked list, and the order numbers current when it last moved and when
-    // the summed quadric of its triangle list last changed.
-    struct PointRec {
-        Na3DPoint pos;
-        int rep, next, tail;
-        uint32_t movedAt, sumAt;
-        bool sumValid, collapsible;
+    // A point: position, representative (itself while standing for itself) and the order
+    // number current when it last moved, in half a cache line; the rest of it, read only when
+    // it collapses, apart: the members of its cluster as a linked list.
+    struct alignas(32) PointRec {
+        double x, y, z;
+        int rep;
+        uint32_t movedAt;
+    };
+    struct Cluster {
+        int next, tail;
+        bool collapsible;
+    };
+    // The summed plane quadrics of a representative's triangle list, whether they are current
+    // and the order number current when they last changed.
+    struct Sum {
+        double q[10];
+        uint32_t at;
+        bool valid;
     };
     // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
     // candidates (dir[1] keeps the end).
@@ -113,15 +123,19 @@ public:
         float q[10];
     };
     LargeVector<PointRec> pts;
+    LargeVector<Cluster> clusters;
     LargeVector<SideRec> sides;
     LargeVector<TriRec> tris;
     LargeVector<std::vector<int>> pointSides, pointTriangles;
-    LargeVector<std::array<double, 10>> sums;
+    LargeVector<Sum> sums;
 
-    double sideLength(int s) const {
-        return (pts[sides[s].end].pos - pts[sides[s].start].pos).length();
+    Na3DPoint pos(int i) const {
+        const PointRec& p = pts[static_cast<size_t>(i)];
+        return Na3DPoint(p.x, p.y, p.z);
     }
-    const Na3DPoint& corner(int t, int k) const { return pts[tris[t].corner[k]].pos; }
+
+    double sideLength(int s) const { return (pos(sides[s].end) - pos(sides[s].start)).length(); }
+    Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
     double area(int t) const {
         return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
     }
@@ -132,14 +146,15 @@ public:
 
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
-        const Na3DPoint& p = pts[keepEnd ? sides[s].end : sides[s].start].pos;
+        const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
         const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
-        std::array<double, 10>& q = sums[static_cast<size_t>(r)];
-        if (!pts[r].sumValid) {
-            q.fill(0.0);
+        Sum& sum = sums[static_cast<size_t>(r)];
+        double* q = sum.q;
+        if (!sum.valid) {
+            for (int i = 0; i < 10; ++i) q[i] = 0.0;
             for (int t : pointTriangles[static_cast<size_t>(r)])
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
-            pts[r].sumValid = 1;
+            sum.valid = true;
         }
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
@@ -196,7 +211,7 @@ public:
     Entry make(size_t sd) {
         const int s = static_cast<int>(sd >> 1);
         Live& l = sides[sd >> 1].dir[sd & 1];
-        l.squaredLength = (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
+        l.squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
         l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
         l.order = newOrder();
         ++liveCount;
@@ -311,7 +326,8 @@ public:
                 sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
             }
             bound = Entry{0.0, -HUGE_VALF, 0, 0};
-            for (PointRec& p : pts) p.movedAt = p.sumAt = next;
+            for (PointRec& p : pts) p.movedAt = next;
+            for (Sum& q : sums) q.at = next;
         }
         return next++;
     }
@@ -335,10 +351,9 @@ public:
         Live& l = sides[sd >> 1].dir[sd & 1];
         const int removed = (sd & 1) != 0 ? side.start : side.end;
         if (pts[side.start].movedAt <= l.order && pts[side.end].movedAt <= l.order &&
-            pts[pts[removed].rep].sumAt <= l.order)
+            sums[static_cast<size_t>(pts[removed].rep)].at <= l.order)
             return;
-        const double squaredLength =
-            (pts[sides[s].end].pos - pts[sides[s].start].pos).squaredLength();
+        const double squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
         if (c == l.cost && squaredLength == l.squaredLength) return;
         l.squaredLength = squaredLength;
@@ -351,16 +366,18 @@ public:
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
-        record.offsets[i] = pts[R].pos - pts[K].pos;
-        record.removedPositions[i] = pts[R].pos;
-        const Na3DPoint to = pts[K].pos;
-        for (int m = R; m >= 0; m = pts[m].next) {
-            pts[m].pos = to;
+        record.offsets[i] = pos(R) - pos(K);
+        record.removedPositions[i] = pos(R);
+        const PointRec to = pts[K];
+        for (int m = R; m >= 0; m = clusters[m].next) {
+            pts[m].x = to.x;
+            pts[m].y = to.y;
+            pts[m].z = to.z;
             pts[m].rep = K;
             pts[m].movedAt = next;
         }
-        pts[pts[K].tail].next = R;
-        pts[K].tail = pts[R].tail;
+        clusters[clusters[K].tail].next = R;
+        clusters[K].tail = clusters[R].tail;
         std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
@@ -395,10 +412,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nS; ++i) m_sides[i]->addedData = slot(i);
     for (int i = 0; i < nT; ++i) m_triangles[i]->addedData = slot(i);
     b->pts.resize(static_cast<size_t>(nP));
+    b->clusters.resize(static_cast<size_t>(nP));
     std::vector<int> incident(static_cast<size_t>(nP));
     for (int i = 0; i < nP; ++i) {
         const Point* p = m_points[i];
-        b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{*p, i, -1, i, 0, 0, false, false};
+        b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{p->x, p->y, p->z, i, 0};
+        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{-1, i, false};
         incident[static_cast<size_t>(i)] =
             p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
     }
@@ -498,7 +517,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         bool ok = !open;
         for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
         if (!ok) continue;
-        b->pts[static_cast<size_t>(i)].collapsible = 1;
+        b->clusters[static_cast<size_t>(i)].collapsible = true;
         b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
         b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
     }
@@ -506,15 +525,24 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // ---- Two candidates per side between collapsible points.
     b->overflow.reserve(2 * static_cast<size_t>(nS));
     for (int s = 0; s < nS; ++s) {
-        if (!b->pts[static_cast<size_t>(b->sides[s].start)].collapsible ||
-            !b->pts[static_cast<size_t>(b->sides[s].end)].collapsible)
+        if (!b->clusters[static_cast<size_t>(b->sides[s].start)].collapsible ||
+            !b->clusters[static_cast<size_t>(b->sides[s].end)].collapsible)
             continue;
         b->sides[s].hasRecord = 1;
         b->overflow.push_back(b->make(2 * static_cast<size_t>(s) + 1));
         b->overflow.push_back(b->make(2 * static_cast<size_t>(s)));
     }
 
-    // ---- The greedy loop.
+    // ---- The greedy loop. Every collapsible point is removed once at most: the record's
+    // arrays are made that long at once instead of being copied as they grow.
+    {
+        size_t collapsible = 0;
+        for (const ReductionBuild::Cluster& c : b->clusters) collapsible += c.collapsible;
+        record.offsets.reserve(collapsible);
+        record.removedPositions.reserve(collapsible);
+        record.movedPoints.reserve(collapsible);
+        record.targetPoints.reserve(collapsible);
+    }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
     std::vector<int> cleaned, reevaluate, farReps;
@@ -573,12 +601,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const double a1 = b->area(b->sides[v].first);
             const double a2 = b->sides[v].second >= 0 ? b->area(b->sides[v].second) : NaHugeValue;
             if (std::min(a1, a2) < 1e-9) {
-                const Na3DPoint& vs = b->pts[b->sides[v].start].pos;
-                const Na3DPoint& ve = b->pts[b->sides[v].end].pos;
+                const Na3DPoint vs = b->pos(b->sides[v].start);
+                const Na3DPoint ve = b->pos(b->sides[v].end);
                 bool doubled = false;
                 for (int w : cleaned) {
-                    const Na3DPoint& ws = b->pts[b->sides[w].start].pos;
-                    const Na3DPoint& we = b->pts[b->sides[w].end].pos;
+                    const Na3DPoint ws = b->pos(b->sides[w].start);
+                    const Na3DPoint we = b->pos(b->sides[w].end);
                     if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
                         doubled = true;
                         break;
@@ -598,8 +626,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // sums anew. Most of the planes around K are those of triangles that did not move.
         std::vector<int>& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
-        b->pts[K].sumValid = false;
-        b->pts[K].sumAt = b->next;
+        b->sums[static_cast<size_t>(K)].valid = false;
+        b->sums[static_cast<size_t>(K)].at = b->next;
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
@@ -608,9 +636,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
                 std::memcpy(tr.q, q, sizeof q);
                 for (int k = 0; k < 3; ++k) {
-                    ReductionBuild::PointRec& r = b->pts[b->pts[tr.corner[k]].rep];
-                    r.sumValid = false;
-                    r.sumAt = b->next;
+                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(b->pts[tr.corner[k]].rep)];
+                    r.valid = false;
+                    r.at = b->next;
                 }
             }
             kt[kept++] = t;
@@ -623,14 +651,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // misses overlap instead of following one another.
         reevaluate.clear();
         farReps.clear();
-        const Na3DPoint& moved = b->pts[R].pos;
+        const Na3DPoint moved = b->pos(R);
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
             if (b->sideLength(v) < NaEpsilon) {
                 b->removeBoth(v);
                 continue;
             }
             const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            const int far = (b->pts[sv.start].pos == moved) ? sv.end : sv.start;
+            const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
             farReps.push_back(b->pts[far].rep);
             __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
         }
@@ -670,7 +698,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nP; ++i) {
         auto* r = new NaTPolyMesh_VertAddedDataForReduction;
         r->index = i;
-        r->collapsible = b->pts[static_cast<size_t>(i)].collapsible != 0;
+        r->collapsible = b->clusters[static_cast<size_t>(i)].collapsible;
         m_points[i]->addedData = r;
     }
 }
