@@ -570,6 +570,19 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (top.cost > 9999999998.0f) break;
         const int S = static_cast<int>(top.sideDir >> 1);
         const bool keepEnd = (top.sideDir & 1) != 0;
+        // The next collapse is most likely the cheapest child of the top, and its records lie
+        // as far away as this one's: they are fetched while this collapse runs, the side now
+        // and what it leads to once the side has arrived.
+        int ahead = -1;
+        {
+            size_t best = 0;
+            for (size_t c = 1; c <= ReductionBuild::kArity && c < b->heap.size(); ++c)
+                if (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])) best = c;
+            if (best != 0) {
+                ahead = static_cast<int>(b->heap[best].sideDir >> 1);
+                __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
+            }
+        }
         b->removeBoth(S);
         if (b->sideLength(S) < NaEpsilon) continue;
 
@@ -620,6 +633,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             cleaned.push_back(v);
         }
         b->pointSides[static_cast<size_t>(K)].swap(cleaned);
+
+        if (ahead >= 0) {
+            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
+            for (int p : {a.start, a.end}) {
+                __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->pointSides[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(p)]);
+            }
+            for (int t : {a.first, a.second})
+                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
+        }
 
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
         // may hold a triangle whose plane changed (the lists of its corners' representatives)
