@@ -709,6 +709,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->pts[b->sides[c].start]);
             __builtin_prefetch(&b->pts[b->sides[c].end]);
         }
+        if (ahead >= 0) {
+            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
+            for (int p : {a.start, a.end}) {
+                __builtin_prefetch(b->pointSides[static_cast<size_t>(p)].data());
+                __builtin_prefetch(b->pointTriangles[static_cast<size_t>(p)].data());
+                __builtin_prefetch(
+                    &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
+            }
+        }
         for (int c : reevaluate) {
             if (b->sides[c].visited) continue;
             b->sides[c].visited = 1;
