@@ -271,7 +271,7 @@ public:
                 if (!stale(e)) overflow[kept++] = e;
             overflow.resize(kept);
         }
-        // The cheapest n entries of v to its end; the first of them is returned.
+        // Moves the cheapest n entries of v to its end and returns where they begin.
         auto cheapestLast = [](LargeVector<Entry>& v, size_t n) {
             const size_t m = v.size() - n;
             std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m), v.end(),
