@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <xmmintrin.h>
+
 #include "foundation/NaConstants.h"
 #include "platform/NaPrivateHeap.h"
 
@@ -393,6 +395,12 @@ void Na3DGridInt::buildTree() {
     m_tree.reserve(m_triangles.size() / 3 + 1);
     buildNode(0, m_triangles.size());
     m_tree.shrink_to_fit();
+    const TreeNode& root = m_tree[0];
+    m_treeInside = true;
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 4; ++k)
+            if (root.lo[a][k] <= root.hi[a][k] && (root.lo[a][k] < -1 || root.hi[a][k] > 2))
+                m_treeInside = false;
 }
 
 int Na3DGridInt::buildNode(size_t first, size_t count) {
@@ -426,11 +434,12 @@ int Na3DGridInt::buildNode(size_t first, size_t count) {
                 lo[a] = std::min(lo[a], c);
                 hi[a] = std::max(hi[a], c);
             }
-        // Along the grid's normalised axes, as the boxes are kept.
+        // Along the longest side in the world (not in the grid's units, which stretch a flat
+        // scene's thin axis: halving a surface across its thickness leaves boxes that overlap).
         int axis = 0;
         double longest = -1;
         for (int a = 0; a < 3; ++a) {
-            const double side = (hi[a] - lo[a]) * double(m_invExtent[a]);
+            const double side = hi[a] - lo[a];
             if (side > longest) {
                 longest = side;
                 axis = a;
@@ -494,7 +503,7 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
             return true;
         }
         if (c->treeTop == 0) return false;
-        const RayContext::TreeEntry e = c->treeStack[--c->treeTop];
+        const TreeEntry e = c->treeStack[--c->treeTop];
         if (e.enter > c->treeLimit) continue;
         if (e.child < 0) {
             const uint32_t code = ~uint32_t(e.child);
@@ -506,6 +515,44 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
         // test is boxMet's on each child box (a child's box holds its triangles' boxes, so no
         // triangle the segment meets is passed over).
         const TreeNode& node = m_tree[size_t(e.child)];
+        if (c->treeSingle) {
+            __m128 enter = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+            __m128 leave = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            for (int a = 0; a < 3; ++a) {
+                const float* in = c->sign[a] > 0 ? node.lo[a] : node.hi[a];
+                const float* out = c->sign[a] > 0 ? node.hi[a] : node.lo[a];
+                const __m128 o = _mm_set1_ps(c->treeOrigin[a]);
+                const __m128 inv = _mm_set1_ps(c->treeInverse[a]);
+                const __m128 slack = _mm_set1_ps(c->treeSlack[a]);
+                enter = _mm_max_ps(
+                    enter, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(in), o), inv), slack));
+                leave = _mm_min_ps(
+                    leave, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(out), o), inv), slack));
+            }
+            const float limit = c->treeLimit > 1e30 ? std::numeric_limits<float>::infinity()
+                                                    : float(c->treeLimit) + 1e-6f;
+            __m128 ok = _mm_cmpge_ps(leave, enter);
+            ok = _mm_and_ps(ok, _mm_cmpgt_ps(leave, _mm_set1_ps(kParallel * 0.999f)));
+            ok = _mm_and_ps(ok, _mm_cmplt_ps(enter, _mm_set1_ps(1.00006f)));
+            ok = _mm_and_ps(ok, _mm_cmple_ps(enter, _mm_set1_ps(limit)));
+            int mask = _mm_movemask_ps(ok);
+            if (mask == 0) continue;
+            alignas(16) float enters[4];
+            _mm_store_ps(enters, enter);
+            TreeEntry met[4];
+            int count = 0;
+            for (; mask; mask &= mask - 1) {
+                const int k = __builtin_ctz(unsigned(mask));
+                int j = count++;
+                while (j > 0 && met[j - 1].enter < double(enters[k])) {
+                    met[j] = met[j - 1];
+                    --j;
+                }
+                met[j] = {double(enters[k]), node.child[k]};
+            }
+            push(c, met, count);
+            continue;
+        }
         double tIn[4], tOut[4];
         for (int k = 0; k < 4; ++k) {
             tIn[k] = -1e300;
@@ -529,7 +576,7 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
                 tOut[k] = std::min(tOut[k], (double(out[k]) - o) * inv);
             }
         }
-        RayContext::TreeEntry met[4];
+        TreeEntry met[4];
         int count = 0;
         for (int k = 0; k < 4; ++k) {
             if (outside[k] || !(tOut[k] >= tIn[k]) || !(tOut[k] > double(kParallel)) ||
@@ -543,20 +590,25 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
             }
             met[j] = {tIn[k], node.child[k]};
         }
-        for (int k = 0; k < count; ++k) {
-            if (met[k].child < 0) {
-                const uint32_t code = ~uint32_t(met[k].child);
-                __builtin_prefetch(triangles + (code >> 2));
-                __builtin_prefetch(reinterpret_cast<const char*>(triangles + (code >> 2)) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(triangles + (code >> 2)) + 128);
-                __builtin_prefetch(reinterpret_cast<const char*>(triangles + (code >> 2)) + 192);
-            } else {
-                __builtin_prefetch(&m_tree[size_t(met[k].child)]);
-                __builtin_prefetch(reinterpret_cast<const char*>(&m_tree[size_t(met[k].child)]) +
-                                   64);
-            }
-            c->treeStack[c->treeTop++] = met[k];
+        push(c, met, count);
+    }
+}
+
+// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
+void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
+    for (int k = 0; k < count; ++k) {
+        const char* memory;
+        if (met[k].child < 0) {
+            memory = reinterpret_cast<const char*>(m_triangles.data() +
+                                                   (~uint32_t(met[k].child) >> 2));
+            __builtin_prefetch(memory + 128);
+            __builtin_prefetch(memory + 192);
+        } else {
+            memory = reinterpret_cast<const char*>(&m_tree[size_t(met[k].child)]);
         }
+        __builtin_prefetch(memory);
+        __builtin_prefetch(memory + 64);
+        c->treeStack[c->treeTop++] = met[k];
     }
 }
 
@@ -651,6 +703,17 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->treeTop = 0;
     c->treeLimit = std::numeric_limits<double>::infinity();
     if (!m_tree.empty()) c->treeStack[c->treeTop++] = {-1e300, 0};
+    c->treeSingle = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
+    for (int a = 0; a < 3; ++a) {
+        c->treeOrigin[a] = float(c->originN[a]);
+        c->treeInverse[a] = float(c->invVecN[a]);
+        // Boxes lie within [-1, 2] in normalised units: the rounding of the origin, of the
+        // difference and of the product stays below 4e-7 of (2 + |origin|) / |vector|.
+        c->treeSlack[a] = float(4e-7 * (2 + std::fabs(c->originN[a])) * std::fabs(c->invVecN[a]));
+        if (!std::isfinite(c->treeSlack[a]) || !std::isfinite(c->treeInverse[a]) ||
+            std::fabs(c->originN[a]) > 1e6)
+            c->treeSingle = false;
+    }
     return true;
 }
 

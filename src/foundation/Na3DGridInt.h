@@ -59,11 +59,18 @@ public:
     };
     // A node of the triangle tree: the boxes of its four children (normalised coordinates,
     // each the union of the children's triangles' boxes as the test of one triangle takes it)
-    // and the children: a node's number, or for a leaf ~(first triangle << 3 | count - 1).
-    struct alignas(16) TreeNode {
+    // and the children: a node's number, or for a leaf ~(first triangle << 2 | count - 1).
+    // Two cache lines exactly.
+    struct alignas(64) TreeNode {
         float lo[3][4];
         float hi[3][4];
         int32_t child[4];
+    };
+    // A node or leaf of the tree still to visit, with the segment parameter where the segment
+    // enters its box.
+    struct TreeEntry {
+        double enter;
+        int32_t child;
     };
     struct RayContext;
 
@@ -156,6 +163,7 @@ private:
     static bool triangleMet(const RayContext* c, const Triangle& t, double* crossing = nullptr);
     static bool boxMet(const RayContext* c, const float* box);
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
+    void push(RayContext* c, const TreeEntry* met, int count) const;
     void buildTree();
     int buildNode(size_t first, size_t count);
     void rangeBox(size_t first, size_t count, float* box) const;
@@ -173,6 +181,7 @@ private:
     bool m_useTree = false;
     // The triangle tree (m_triangles in the order of its leaves); node 0 is the root.
     std::vector<TreeNode> m_tree;
+    bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
@@ -231,11 +240,15 @@ struct Na3DGridInt::RayContext {
     uint64_t tested[64];
     // The search of the triangle tree: the nodes still to visit, with the segment parameter
     // where the segment enters each, the nearest on top; the leaf being tested; the limit.
-    struct TreeEntry {
-        double enter;
-        int32_t child;
-    };
     TreeEntry treeStack[96];
+    // A segment that moves along every axis tests the four boxes of a node at once in single
+    // precision, each axis's parameters widened by treeSlack (more than that precision can
+    // lose on boxes inside the grid), so that it never passes over a box the test in double
+    // precision would enter.
+    bool treeSingle = false;
+    float treeOrigin[3];
+    float treeInverse[3];
+    float treeSlack[3];
     int treeTop = 0;
     uint32_t leafAt = 0;
     uint32_t leafEnd = 0;
