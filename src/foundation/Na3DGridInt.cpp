@@ -702,7 +702,8 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->leafAt = c->leafEnd = 0;
     c->treeTop = 0;
     c->treeLimit = std::numeric_limits<double>::infinity();
-    if (!m_tree.empty()) c->treeStack[c->treeTop++] = {-1e300, 0};
+    if (m_tree.empty()) return true;
+    c->treeStack[c->treeTop++] = {-1e300, 0};
     c->treeSingle = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
     for (int a = 0; a < 3; ++a) {
         c->treeOrigin[a] = float(c->originN[a]);
