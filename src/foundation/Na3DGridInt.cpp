@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <xmmintrin.h>
+
 #include "foundation/NaConstants.h"
 #include "platform/NaPrivateHeap.h"
 
@@ -75,7 +77,8 @@ Na3DGridInt::~Na3DGridInt() {
 }
 
 size_t Na3DGridInt::memoryBytes() const {
-    size_t bytes = sizeof(*this) + m_triangles.capacity() * sizeof(Triangle);
+    size_t bytes = sizeof(*this) + m_triangles.capacity() * sizeof(Triangle) +
+                   m_tree.capacity() * sizeof(TreeNode);
     if (m_packed)
         return bytes + m_recordArray.capacity() * sizeof(Record) +
                (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
@@ -106,6 +109,11 @@ void Na3DGridInt::fillForPacking() {
     gridHeap().deallocate(m_cells, cells * sizeof(Item*));
     m_cells = nullptr;
     m_bulk = true;
+}
+
+void Na3DGridInt::treeForTriangles() {
+    if (m_packed || m_recordTotal > 0) return;
+    m_useTree = true;
 }
 
 void Na3DGridInt::addItem(int linear, const Record* r, size_t item) {
@@ -198,6 +206,11 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
     }
     const size_t number = m_triangles.size();
     m_triangles.push_back(tri);
+    if (m_useTree) {
+        // Listed by the tree that pack() builds.
+        ++m_recordTotal;
+        return true;
+    }
     float box[6];
     triangleBox(tri, box);
     // Filled for packing, a triangle keeps no record; otherwise its record lists it.
@@ -245,6 +258,7 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
 
 void Na3DGridInt::pack() {
     if (m_packed) return;
+    if (m_useTree) buildTree();
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Records by their position, so that items can name them by number.
     if (m_records.size() >= kTriangleItem)
@@ -354,6 +368,250 @@ void Na3DGridInt::finishBlocks() {
     m_triangles.shrink_to_fit();
 }
 
+// The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
+void Na3DGridInt::rangeBox(size_t first, size_t count, float* box) const {
+    for (int a = 0; a < 3; ++a) {
+        box[a] = -std::numeric_limits<float>::infinity();
+        box[a + 3] = std::numeric_limits<float>::infinity();
+    }
+    for (size_t i = first; i < first + count; ++i) {
+        float b[6];
+        triangleBox(m_triangles[i], b);
+        for (int a = 0; a < 3; ++a) {
+            box[a] = std::max(box[a], b[a]);
+            box[a + 3] = std::min(box[a + 3], b[a + 3]);
+        }
+    }
+}
+
+// Splits the triangles into four groups of nearly equal size, each halving along the longest
+// side of its triangles' centres, down to leaves of at most four; the triangles are put in the
+// order of the leaves, so a leaf's triangles are next to each other in memory.
+void Na3DGridInt::buildTree() {
+    m_tree.clear();
+    if (m_triangles.empty()) return;
+    if (m_triangles.size() >= (size_t(1) << 29))
+        throw std::length_error("Na3DGridInt: too many triangles for the tree");
+    m_tree.reserve(m_triangles.size() / 3 + 1);
+    buildNode(0, m_triangles.size());
+    m_tree.shrink_to_fit();
+    const TreeNode& root = m_tree[0];
+    m_treeInside = true;
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 4; ++k)
+            if (root.lo[a][k] <= root.hi[a][k] && (root.lo[a][k] < -1 || root.hi[a][k] > 2))
+                m_treeInside = false;
+}
+
+int Na3DGridInt::buildNode(size_t first, size_t count) {
+    constexpr size_t kLeaf = 4;
+    const int self = int(m_tree.size());
+    m_tree.emplace_back();
+    struct Range {
+        size_t first, count;
+    };
+    Range parts[4] = {{first, count}, {0, 0}, {0, 0}, {0, 0}};
+    int n = 1;
+    while (n < 4) {
+        int widest = -1;
+        for (int k = 0; k < n; ++k)
+            if (parts[k].count > kLeaf && (widest < 0 || parts[k].count > parts[widest].count))
+                widest = k;
+        if (widest < 0) break;
+        const Range r = parts[widest];
+        // Three times the centre of a triangle, on one axis.
+        auto centre = [](const Triangle& t, int a) {
+            return 3.0 * t.base[a] + double(t.e1[a]) + double(t.e2[a]);
+        };
+        double lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::numeric_limits<double>::infinity();
+            hi[a] = -lo[a];
+        }
+        for (size_t i = r.first; i < r.first + r.count; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const double c = centre(m_triangles[i], a);
+                lo[a] = std::min(lo[a], c);
+                hi[a] = std::max(hi[a], c);
+            }
+        // Along the longest side in the world (not in the grid's units, which stretch a flat
+        // scene's thin axis: halving a surface across its thickness leaves boxes that overlap).
+        int axis = 0;
+        double longest = -1;
+        for (int a = 0; a < 3; ++a) {
+            const double side = hi[a] - lo[a];
+            if (side > longest) {
+                longest = side;
+                axis = a;
+            }
+        }
+        const size_t half = r.count / 2;
+        auto begin = m_triangles.begin() + std::ptrdiff_t(r.first);
+        std::nth_element(begin, begin + std::ptrdiff_t(half), begin + std::ptrdiff_t(r.count),
+                         [&](const Triangle& x, const Triangle& y) {
+                             return centre(x, axis) < centre(y, axis);
+                         });
+        parts[widest] = {r.first, half};
+        parts[n++] = {r.first + half, r.count - half};
+    }
+    int children[4];
+    float boxes[4][6];
+    for (int k = 0; k < 4; ++k) {
+        if (k >= n) {
+            // No child: a box no segment meets.
+            children[k] = 0;
+            for (int a = 0; a < 3; ++a) {
+                boxes[k][a] = -1e30f;
+                boxes[k][a + 3] = 1e30f;
+            }
+            continue;
+        }
+        rangeBox(parts[k].first, parts[k].count, boxes[k]);
+        children[k] = parts[k].count <= kLeaf
+                          ? ~int32_t((uint32_t(parts[k].first) << 2) | uint32_t(parts[k].count - 1))
+                          : buildNode(parts[k].first, parts[k].count);
+    }
+    TreeNode& node = m_tree[size_t(self)];
+    for (int k = 0; k < 4; ++k) {
+        node.child[k] = children[k];
+        for (int a = 0; a < 3; ++a) {
+            node.hi[a][k] = boxes[k][a];
+            node.lo[a][k] = boxes[k][a + 3];
+        }
+    }
+    return self;
+}
+
+void Na3DGridInt::limitTriangles(RayContext* c, double s) {
+    c->treeLimit = s;
+}
+
+bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
+    const Triangle* triangles = m_triangles.data();
+    for (;;) {
+        while (c->leafAt != c->leafEnd) {
+            const Triangle& t = triangles[c->leafAt++];
+            // Only crossings on the segment: the cells of a walk end with it, and a segment cut
+            // short (by a clip plane) must not meet what lies beyond its end.
+            double crossing;
+            if (!triangleMet(c, t, &crossing) || crossing > 1) continue;
+            float box[6];
+            triangleBox(t, box);
+            double tIn;
+            if (!boxEntered(c, box, tIn) || tIn > c->treeLimit) continue;
+            id = t.id;
+            return true;
+        }
+        if (c->treeTop == 0) return false;
+        const TreeEntry e = c->treeStack[--c->treeTop];
+        if (e.enter > c->treeLimit) continue;
+        if (e.child < 0) {
+            const uint32_t code = ~uint32_t(e.child);
+            c->leafAt = code >> 2;
+            c->leafEnd = c->leafAt + (code & 3) + 1;
+            continue;
+        }
+        // The children the segment enters before the limit, nearest last on the stack. The
+        // test is boxMet's on each child box (a child's box holds its triangles' boxes, so no
+        // triangle the segment meets is passed over).
+        const TreeNode& node = m_tree[size_t(e.child)];
+        if (c->treeSingle) {
+            __m128 enter = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+            __m128 leave = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            for (int a = 0; a < 3; ++a) {
+                const float* in = c->sign[a] > 0 ? node.lo[a] : node.hi[a];
+                const float* out = c->sign[a] > 0 ? node.hi[a] : node.lo[a];
+                const __m128 o = _mm_set1_ps(c->treeOrigin[a]);
+                const __m128 inv = _mm_set1_ps(c->treeInverse[a]);
+                const __m128 slack = _mm_set1_ps(c->treeSlack[a]);
+                enter = _mm_max_ps(
+                    enter, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(in), o), inv), slack));
+                leave = _mm_min_ps(
+                    leave, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(out), o), inv), slack));
+            }
+            const float limit = c->treeLimit > 1e30 ? std::numeric_limits<float>::infinity()
+                                                    : float(c->treeLimit) + 1e-6f;
+            __m128 ok = _mm_cmpge_ps(leave, enter);
+            ok = _mm_and_ps(ok, _mm_cmpgt_ps(leave, _mm_set1_ps(kParallel * 0.999f)));
+            ok = _mm_and_ps(ok, _mm_cmplt_ps(enter, _mm_set1_ps(1.00006f)));
+            ok = _mm_and_ps(ok, _mm_cmple_ps(enter, _mm_set1_ps(limit)));
+            int mask = _mm_movemask_ps(ok);
+            if (mask == 0) continue;
+            alignas(16) float enters[4];
+            _mm_store_ps(enters, enter);
+            TreeEntry met[4];
+            int count = 0;
+            for (; mask; mask &= mask - 1) {
+                const int k = __builtin_ctz(unsigned(mask));
+                int j = count++;
+                while (j > 0 && met[j - 1].enter < double(enters[k])) {
+                    met[j] = met[j - 1];
+                    --j;
+                }
+                met[j] = {double(enters[k]), node.child[k]};
+            }
+            push(c, met, count);
+            continue;
+        }
+        double tIn[4], tOut[4];
+        for (int k = 0; k < 4; ++k) {
+            tIn[k] = -1e300;
+            tOut[k] = 1e300;
+        }
+        bool outside[4] = {false, false, false, false};
+        for (int a = 0; a < 3; ++a) {
+            const float* lo = node.lo[a];
+            const float* hi = node.hi[a];
+            if (c->sign[a] == 0) {
+                for (int k = 0; k < 4; ++k)
+                    outside[k] = outside[k] || c->originN[a] < double(lo[k]) - 1e-6 ||
+                                 c->originN[a] > double(hi[k]) + 1e-6;
+                continue;
+            }
+            const float* in = c->sign[a] > 0 ? lo : hi;
+            const float* out = c->sign[a] > 0 ? hi : lo;
+            const double o = c->originN[a], inv = c->invVecN[a];
+            for (int k = 0; k < 4; ++k) {
+                tIn[k] = std::max(tIn[k], (double(in[k]) - o) * inv);
+                tOut[k] = std::min(tOut[k], (double(out[k]) - o) * inv);
+            }
+        }
+        TreeEntry met[4];
+        int count = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (outside[k] || !(tOut[k] >= tIn[k]) || !(tOut[k] > double(kParallel)) ||
+                !(tIn[k] < 1.00005) || tIn[k] > c->treeLimit)
+                continue;
+            // Insertion by falling entry, so that the nearest is pushed last.
+            int j = count++;
+            while (j > 0 && met[j - 1].enter < tIn[k]) {
+                met[j] = met[j - 1];
+                --j;
+            }
+            met[j] = {tIn[k], node.child[k]};
+        }
+        push(c, met, count);
+    }
+}
+
+// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
+void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
+    for (int k = 0; k < count; ++k) {
+        const char* memory;
+        if (met[k].child < 0) {
+            memory = reinterpret_cast<const char*>(m_triangles.data() +
+                                                   (~uint32_t(met[k].child) >> 2));
+            __builtin_prefetch(memory + 128);
+            __builtin_prefetch(memory + 192);
+        } else {
+            memory = reinterpret_cast<const char*>(&m_tree[size_t(met[k].child)]);
+        }
+        __builtin_prefetch(memory);
+        __builtin_prefetch(memory + 64);
+        c->treeStack[c->treeTop++] = met[k];
+    }
+}
+
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
                            const Na3DPoint& vector) const {
     RayContext* c = gridHeap().create<RayContext>();
@@ -441,6 +699,22 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
     setCell(c);
     c->newCell = true;
+    c->leafAt = c->leafEnd = 0;
+    c->treeTop = 0;
+    c->treeLimit = std::numeric_limits<double>::infinity();
+    if (m_tree.empty()) return true;
+    c->treeStack[c->treeTop++] = {-1e300, 0};
+    c->treeSingle = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
+    for (int a = 0; a < 3; ++a) {
+        c->treeOrigin[a] = float(c->originN[a]);
+        c->treeInverse[a] = float(c->invVecN[a]);
+        // Boxes lie within [-1, 2] in normalised units: the rounding of the origin, of the
+        // difference and of the product stays below 4e-7 of (2 + |origin|) / |vector|.
+        c->treeSlack[a] = float(4e-7 * (2 + std::fabs(c->originN[a])) * std::fabs(c->invVecN[a]));
+        if (!std::isfinite(c->treeSlack[a]) || !std::isfinite(c->treeInverse[a]) ||
+            std::fabs(c->originN[a]) > 1e6)
+            c->treeSingle = false;
+    }
     return true;
 }
 
@@ -471,7 +745,7 @@ void Na3DGridInt::setCell(RayContext* c) const {
 // Where the segment passes through the triangle's plane, in the triangle's own weights: most
 // records whose box the segment crosses are ruled out here. Within the triangle's minSine of the
 // plane's direction the part decides.
-bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
+bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T, double* crossing) {
     const double* D = c->vector;
     const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
     const double e2[3] = {T.e2[0], T.e2[1], T.e2[2]};
@@ -481,7 +755,10 @@ bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
     const double det = D[0] * nx + D[1] * ny + D[2] * nz;
     const double n2 = nx * nx + ny * ny + nz * nz;
     const double limit = double(T.minSine) * c->vectorLength;
-    if (!(det * det > limit * limit * n2)) return true;
+    if (!(det * det > limit * limit * n2)) {
+        if (crossing) *crossing = 0.5;
+        return true;
+    }
     const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
                  sz = c->origin[2] - T.base[2];
     const double inv = 1.0 / det;
@@ -494,6 +771,16 @@ bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
         if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2))
             return false;
     }
+    if (crossing) {
+        // Beyond the segment's end counts as its end when only that rounding puts it there.
+        *crossing = t;
+        if (t > 1) {
+            const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
+                                          e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+            if ((t - 1) * c->vectorLength <= 1e-6 * c->vectorLength + 2e-4 * std::sqrt(side2))
+                *crossing = 1;
+        }
+    }
     const double qx = sy * D[2] - sz * D[1];
     const double qy = sz * D[0] - sx * D[2];
     const double qz = sx * D[1] - sy * D[0];
@@ -503,7 +790,14 @@ bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T) {
 }
 
 bool Na3DGridInt::boxMet(const RayContext* c, const float* box) {
-    double tIn = -1e300, tOut = 1e300;
+    double tIn;
+    return boxEntered(c, box, tIn);
+}
+
+// boxMet, with the segment parameter where the segment enters the box.
+bool Na3DGridInt::boxEntered(const RayContext* c, const float* box, double& tIn) {
+    tIn = -1e300;
+    double tOut = 1e300;
     for (int a = 0; a < 3; ++a) {
         if (c->sign[a] == 0) {
             // The origin and the boxes are normalised apart (in double and in single precision):

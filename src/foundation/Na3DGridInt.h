@@ -57,6 +57,21 @@ public:
         int id;
         float minSine;
     };
+    // A node of the triangle tree: the boxes of its four children (normalised coordinates,
+    // each the union of the children's triangles' boxes as the test of one triangle takes it)
+    // and the children: a node's number, or for a leaf ~(first triangle << 2 | count - 1).
+    // Two cache lines exactly.
+    struct alignas(64) TreeNode {
+        float lo[3][4];
+        float hi[3][4];
+        int32_t child[4];
+    };
+    // A node or leaf of the tree still to visit, with the segment parameter where the segment
+    // enters its box.
+    struct TreeEntry {
+        double enter;
+        int32_t child;
+    };
     struct RayContext;
 
     // Box as max x, max y, max z, min x, min y, min z (min and max are sorted per axis; an axis of
@@ -89,6 +104,14 @@ public:
     // neither regrown nor copied to its size when packed.
     void reserveTriangles(size_t count) { m_triangles.reserve(count); }
     bool packed() const { return m_packed; }
+    // Before the first insertion: triangles go into the tree of boxes (see above) instead of
+    // the cells; nextId then reports only the parts that entered by their box, and
+    // nextTriangle the triangles.
+    void treeForTriangles();
+    bool hasTriangleTree() const { return m_useTree; }
+    // Whether any cell lists a part (a grid whose parts are all in its tree lists none, and a
+    // walk through its cells can be left out).
+    bool cellsListParts() const { return m_packed ? !m_cellItems.empty() : m_itemCount > 0; }
 
     // false (no context) when the segment misses the grid, or runs parallel to a slab (a vector
     // component within 5e-5 of zero) outside it.
@@ -104,6 +127,14 @@ public:
     bool cellBox(float* maxOut, float* minOut, const RayContext* context) const;
     // The same in double precision, exactly the boundaries the walk steps at.
     bool cellBox(double* maxOut, double* minOut, const RayContext* context) const;
+    // After startRay on a packed grid with a triangle tree: the next triangle whose test the
+    // segment passes (the test a walk through cells applies), from the nearest boxes on, each
+    // once; false when there is none left. Boxes that the segment enters beyond the context's
+    // limit are passed over.
+    bool nextTriangle(RayContext* context, int& id) const;
+    // The limit of nextTriangle, as a segment parameter (no limit after startRay): a caller that
+    // has found a hit at s needs nothing beyond it.
+    static void limitTriangles(RayContext* context, double s);
     // Frees the context; null is ignored.
     void endRay(RayContext* context) const;
 
@@ -127,8 +158,15 @@ private:
     bool step(RayContext* c) const;
     bool blockEmpty(const RayContext* c) const;
     bool leaveBlock(RayContext* c) const;
-    static bool triangleMet(const RayContext* c, const Triangle& t);
+    // crossing, when given, receives the segment parameter where the segment crosses the
+    // triangle's plane (0.5 when the segment runs too flat to it to tell).
+    static bool triangleMet(const RayContext* c, const Triangle& t, double* crossing = nullptr);
     static bool boxMet(const RayContext* c, const float* box);
+    static bool boxEntered(const RayContext* c, const float* box, double& tIn);
+    void push(RayContext* c, const TreeEntry* met, int count) const;
+    void buildTree();
+    int buildNode(size_t first, size_t count);
+    void rangeBox(size_t first, size_t count, float* box) const;
     static bool remember(RayContext* c, const void* key);
     // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
     void triangleBox(const Triangle& t, float* box) const;
@@ -140,6 +178,10 @@ private:
     size_t m_itemCount = 0;
     bool m_packed = false;
     bool m_bulk = false;
+    bool m_useTree = false;
+    // The triangle tree (m_triangles in the order of its leaves); node 0 is the root.
+    std::vector<TreeNode> m_tree;
+    bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
@@ -196,4 +238,19 @@ struct Na3DGridInt::RayContext {
     // test does not depend on the cell); one pushed out by another is simply tested again.
     uint64_t stamp = 0;
     uint64_t tested[64];
+    // The search of the triangle tree: the nodes still to visit, with the segment parameter
+    // where the segment enters each, the nearest on top; the leaf being tested; the limit.
+    TreeEntry treeStack[96];
+    // A segment that moves along every axis tests the four boxes of a node at once in single
+    // precision, each axis's parameters widened by treeSlack (more than that precision can
+    // lose on boxes inside the grid), so that it never passes over a box the test in double
+    // precision would enter.
+    bool treeSingle = false;
+    float treeOrigin[3];
+    float treeInverse[3];
+    float treeSlack[3];
+    int treeTop = 0;
+    uint32_t leafAt = 0;
+    uint32_t leafEnd = 0;
+    double treeLimit = 0;
 };

@@ -153,13 +153,18 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     directionCoefficients[2] = cornerDirections[2] - cornerDirections[0];
     directionCoefficients[3] = directionCoefficients[1] - directionCoefficients[0];
 
-    // 5. The 3D grid, about eight cells per part, shaped like the scene box.
+    // 5. The 3D grid, about eight cells per part, shaped like the scene box. Many triangles go
+    // into the grid's tree instead (the cells then hold the other parts, eight cells to each).
+    size_t triangles = 0;
+    for (const NaRTObject* p : parts) triangles += p->isTriangle() ? 1 : 0;
+    const bool tree = triangles >= kTreeTriangles;
+    const size_t listed = tree ? std::max<size_t>(1, parts.size() - triangles) : parts.size();
     const double dx = bmax[0] - bmin[0], dy = bmax[1] - bmin[1], dz = bmax[2] - bmin[2];
     double ext = std::max({dx, dy, dz}) / 100.0;
     if (!(ext > 0)) ext = NaEpsilon;
     const double ry = (dy + 2 * ext) / (dx + 2 * ext);
     const double rz = (dz + 2 * ext) / (dx + 2 * ext);
-    const double s = std::cbrt(8.0 * double(parts.size()) / (ry * rz));
+    const double s = std::cbrt(8.0 * double(listed) / (ry * rz));
     const int nx = std::max(1, int(s));
     const int ny = std::max(1, int(s * ry));
     const int nz = std::max(1, int(s * rz));
@@ -167,8 +172,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
                                          float(bmax[2] + ext), float(bmin[0] - ext),
                                          float(bmin[1] - ext), float(bmin[2] - ext), nx, ny, nz);
     grid->fillForPacking();
-    size_t triangles = 0;
-    for (const NaRTObject* p : parts) triangles += p->isTriangle() ? 1 : 0;
+    if (tree) grid->treeForTriangles();
     grid->reserveTriangles(triangles);
     for (int i = 0; i < int(parts.size()); ++i) {
         const NaRTObject* p = parts[size_t(i)];
@@ -248,6 +252,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     double bestT = std::numeric_limits<double>::infinity();
     NaRTMaterial scratch;
     const bool lastDepth = depth >= maxDepth;
+    // Segment parameter per unit of the direction, for the tree's limit.
+    const double perT = direction.length() / vector.length();
     walkGrid(start, vector, [&](int id, bool newCell, Na3DGridInt::RayContext* context) {
         if (best && newCell) {
             double cmax[3], cmin[3];
@@ -273,6 +279,9 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
             shadingNormal = sn;
             geometricNormal = gn;
             material = scratch;
+            // Triangles of the tree beyond the hit are not needed. A part's hit lies within
+            // its triangle's box, which reaches well past the margin kept here.
+            Na3DGridInt::limitTriangles(context, bestT * perT * (1 + 1e-9) + 1e-12);
         } else {
             delete x;
         }

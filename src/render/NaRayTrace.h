@@ -254,6 +254,10 @@ public:
     unsigned causticPhotonCount = 0;
 
 private:
+    // From this many triangles on, the grid keeps its triangles in its tree of boxes: a fine
+    // mesh lists each triangle in several cells, and its cells send a walk all over memory.
+    static constexpr size_t kTreeTriangles = 16384;
+
     template <class Visit>
     bool walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const;
     bool clipSegment(Na3DPoint& start, Na3DPoint& vector) const;

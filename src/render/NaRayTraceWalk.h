@@ -8,9 +8,10 @@
 #include "render/NaRayTraceScratch.h"
 
 // Walks the segment start + t * vector (t in 0..1) through the grid with a context of the
-// calling thread's scratch. visit(id, newCell, context) is called for each part once, in the
-// order the cells are entered, and ends the walk by returning false. False when the segment
-// meets no cell.
+// calling thread's scratch. visit(id, newCell, context) is called for each part once and ends
+// the walk by returning false: first for the triangles of the grid's tree (newCell false),
+// nearest boxes first, then for the parts listed in cells, in the order the cells are entered.
+// False when the segment meets no cell.
 template <class Visit>
 bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const {
     if (!grid) return false;
@@ -18,6 +19,11 @@ bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit
     if (!grid->startRay(*context, start, vector)) return false;
     int id = 0;
     bool newCell = false;
+    if (grid->hasTriangleTree()) {
+        while (grid->nextTriangle(&*context, id))
+            if (!visit(id, false, &*context)) return true;
+        if (!grid->cellsListParts()) return true;
+    }
     while (grid->nextId(&*context, id, newCell))
         if (!visit(id, newCell, &*context)) break;
     return true;

@@ -438,3 +438,214 @@ TEST(Na3DGridIntTest, SegmentsThroughThinAndFarTrianglesFindThem) {
         }
     }
 }
+
+namespace {
+
+// Every identifier a grid with a triangle tree reports for one segment: the tree's triangles,
+// then the parts its cells list.
+std::multiset<int> treeWalk(const Na3DGridInt& g, const Na3DPoint& o, const Na3DPoint& d) {
+    std::multiset<int> out;
+    Na3DGridInt::RayContext* c = nullptr;
+    if (!g.startRay(c, o, d)) return out;
+    int id = -1;
+    bool fresh = false;
+    while (g.nextTriangle(c, id)) out.insert(id);
+    while (g.cellsListParts() && g.nextId(c, id, fresh)) out.insert(id);
+    g.endRay(c);
+    return out;
+}
+
+}  // namespace
+
+// A grid that keeps its triangles in a tree must report, for any segment, the very parts the
+// walk through its cells reports, each once: crowded clusters of triangles and boxes, a mesh
+// of thousands of small triangles, slivers, segments parallel to the axes and segments that
+// start or end among the parts. Where a segment ends near a triangle the cells may list it
+// from the last cell whether or not the segment reaches its plane; the tree reports only a
+// segment that reaches it. A limit passes over the triangles entered beyond it and keeps every
+// nearer one.
+TEST(Na3DGridIntTest, TriangleTreeReportsWhatTheCellsReport) {
+    std::mt19937 rng(91);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), far(-6.0, 46.0);
+    Na3DGridInt cells(40, 30, 20, 0, 0, 0, 80, 60, 40);
+    Na3DGridInt tree(40, 30, 20, 0, 0, 0, 80, 60, 40);
+    tree.fillForPacking();
+    tree.treeForTriangles();
+    EXPECT_TRUE(tree.hasTriangleTree());
+    std::vector<std::array<double, 9>> corners(800 + 2 * 60 * 60);  // by identifier
+    std::vector<bool> sliver(corners.size(), false);
+    auto triangle = [&](const double* v, int id) {
+        std::copy(v, v + 9, corners[size_t(id)].begin());
+        const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
+        const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
+        const Na3DPoint n = crossProduct(e1, e2);
+        const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+        const bool listed = cells.insertTriangle(v, plane, id);
+        EXPECT_EQ(tree.insertTriangle(v, plane, id), listed);
+    };
+    const Na3DPoint clusters[2] = {Na3DPoint(6, 5, 4), Na3DPoint(31, 22, 14)};
+    int id = 0;
+    for (; id < 800; ++id) {
+        const Na3DPoint c = clusters[id % 2] +
+                            Na3DPoint(unit(rng) * 2, unit(rng) * 2, unit(rng) * 1.5);
+        if (id % 3 != 0) {
+            const double thin = id % 7 == 0 ? 1e-5 : 1.0;  // some slivers
+            const double v[9] = {c.x, c.y, c.z, c.x + 1.1, c.y + 0.3, c.z + 0.2,
+                                 c.x + 0.55 + 0.2 * thin, c.y + 0.15 + 0.9 * thin, c.z - 0.6 * thin};
+            triangle(v, id);
+            sliver[size_t(id)] = thin < 1;
+        } else {
+            const float s = float(0.2 + unit(rng) * 0.6);
+            for (Na3DGridInt* g : {&cells, &tree})
+                g->insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),
+                             float(c.y), float(c.z), id);
+        }
+    }
+    // A wavy mesh of 60 x 60 squares over the middle of the grid.
+    const int n = 60;
+    auto height = [](double x, double y) { return 10 + std::sin(x * 0.7) * std::cos(y * 0.5); };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x0 = 5 + 30.0 * i / n, x1 = 5 + 30.0 * (i + 1) / n;
+            const double y0 = 3 + 24.0 * j / n, y1 = 3 + 24.0 * (j + 1) / n;
+            const double a[9] = {x0, y0, height(x0, y0), x1, y0, height(x1, y0),
+                                 x1, y1, height(x1, y1)};
+            const double b[9] = {x0, y0, height(x0, y0), x1, y1, height(x1, y1),
+                                 x0, y1, height(x0, y1)};
+            triangle(a, id++);
+            triangle(b, id++);
+        }
+    cells.pack();
+    tree.pack();
+    EXPECT_EQ(tree.recordCount(), cells.recordCount());
+    EXPECT_TRUE(tree.cellsListParts());
+
+    int compared = 0;
+    for (int k = 0; k < 3000; ++k) {
+        Na3DPoint o(far(rng), far(rng), far(rng)), e(far(rng), far(rng), far(rng));
+        if (k % 2 == 0) {
+            // From among the parts, a short way.
+            o = k % 4 ? clusters[k % 8 / 4] +
+                            Na3DPoint(unit(rng) * 2, unit(rng) * 2, unit(rng) * 1.5)
+                      : Na3DPoint(5 + 30 * unit(rng), 3 + 24 * unit(rng), 9 + 2 * unit(rng));
+            e = o + Na3DPoint(unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5) * 12.0;
+        }
+        if (k % 5 == 0) e = Na3DPoint(o.x, o.y, e.z);  // along z
+        else if (k % 11 == 0) e = Na3DPoint(e.x, o.y, o.z);  // along x
+        const Na3DPoint d = e - o;
+        const std::multiset<int> expected = ids(walk(cells, o, d));
+        const std::multiset<int> got = treeWalk(tree, o, d);
+        for (int id : got) EXPECT_EQ(got.count(id), 1u) << "segment " << k << ", part " << id;
+        std::set<int> all(expected.begin(), expected.end());
+        all.insert(got.begin(), got.end());
+        for (int id : all) {
+            const bool box = id < 800 && id % 3 == 0;
+            if (box) {
+                EXPECT_EQ(got.count(id), expected.count(id)) << "segment " << k << ", box " << id;
+                continue;
+            }
+            const auto& v = corners[size_t(id)];
+            // Where the segment passes the triangle's box (widened a little).
+            double tIn = -1e300, tOut = 1e300;
+            const double O[3] = {o.x, o.y, o.z}, D[3] = {d.x, d.y, d.z};
+            for (int a = 0; a < 3; ++a) {
+                const double lo = std::min({v[a], v[3 + a], v[6 + a]}) - 1e-3;
+                const double hi = std::max({v[a], v[3 + a], v[6 + a]}) + 1e-3;
+                if (D[a] == 0) continue;
+                const double t0 = (lo - O[a]) / D[a], t1 = (hi - O[a]) / D[a];
+                tIn = std::max(tIn, std::min(t0, t1));
+                tOut = std::min(tOut, std::max(t0, t1));
+            }
+            // A segment well off the plane of a triangle of some width meets the triangle in
+            // the cells the plane crosses; slivers and segments along the plane the tree leaves
+            // to the box test (and so reports more often than the cells do).
+            const Na3DPoint p0(v[0], v[1], v[2]), p1(v[3], v[4], v[5]), p2(v[6], v[7], v[8]);
+            const Na3DPoint nrm = crossProduct(p1 - p0, p2 - p0);
+            const bool clear = !sliver[size_t(id)] &&
+                               std::fabs(dotProduct(nrm, d)) > 0.02 * nrm.length() * d.length();
+            if (tIn > 0.01 && tOut < 0.99) {
+                if (clear) {
+                    EXPECT_EQ(got.count(id), expected.count(id)) << "segment " << k << ", " << id;
+                } else {
+                    EXPECT_GE(got.count(id), expected.count(id)) << "segment " << k << ", " << id;
+                }
+            } else if (got.count(id) && clear) {
+                // Reported near an end: the segment reaches the plane.
+                const double s = dotProduct(nrm, p0 - o) / dotProduct(nrm, d);
+                EXPECT_LE(s, 1 + 1e-3) << "segment " << k << ", part " << id;
+            }
+        }
+        compared += int(got.size());
+    }
+    EXPECT_GT(compared, 8000);
+
+    // Segments that end exactly on a small flat mesh (as a ray cut off where it leaves a flat
+    // scene's box does, the end rounded onto the plane) still meet the triangle under their end.
+    {
+        const double sc = 0.01;
+        const float w = float(10.2 * sc), h = float(0.2 * sc);
+        Na3DGridInt flat(w, w, h, -w, -w, -h, 60, 60, 2);
+        flat.fillForPacking();
+        flat.treeForTriangles();
+        const int m = 100;
+        auto at = [&](int i, int j, double* p) {
+            p[0] = (-10 + 20.0 * i / m) * sc;
+            p[1] = (-10 + 20.0 * j / m) * sc;
+            p[2] = 0;
+        };
+        const double up[4] = {0, 0, 1, 0};
+        for (int j = 0, t = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) {
+                double v[9];
+                at(i, j, v), at(i + 1, j, v + 3), at(i + 1, j + 1, v + 6);
+                ASSERT_TRUE(flat.insertTriangle(v, up, t++));
+                at(i, j, v), at(i + 1, j + 1, v + 3), at(i, j + 1, v + 6);
+                ASSERT_TRUE(flat.insertTriangle(v, up, t++));
+            }
+        flat.pack();
+        std::uniform_real_distribution<double> near(-3 * sc, 3 * sc);
+        for (int k = 0; k < 2000; ++k) {
+            const Na3DPoint o(near(rng), near(rng), near(rng));
+            const Na3DPoint dir(near(rng), near(rng), o.z > 0 ? -std::fabs(near(rng))
+                                                                : std::fabs(near(rng)));
+            const Na3DPoint d = dir * ((0 - o.z) / dir.z);
+            const Na3DPoint end = o + d;
+            const double fi = (end.x / sc + 10) / 20 * m, fj = (end.y / sc + 10) / 20 * m;
+            if (!(fi > 0 && fi < m && fj > 0 && fj < m)) continue;  // off the mesh
+            const int i = int(fi), j = int(fj);
+            if (std::fabs(fi - i - (fj - j)) < 1e-3 || fi - i < 1e-3 || fj - j < 1e-3)
+                continue;  // on a side: either triangle
+            const int under = 2 * (j * m + i) + (fj - j > fi - i ? 1 : 0);
+            EXPECT_EQ(treeWalk(flat, o, d).count(under), 1u) << "segment " << k;
+        }
+    }
+
+    // A limit: every triangle still reported lies in reach of it, and every triangle whose
+    // crossing comes before it is still reported.
+    for (int k = 0; k < 200; ++k) {
+        const Na3DPoint o(6 + 28 * unit(rng), 4 + 22 * unit(rng), 20);
+        const Na3DPoint d(unit(rng) - 0.5, unit(rng) - 0.5, -20);
+        const double limit = 0.4 + 0.2 * unit(rng);  // the mesh lies near 0.5
+        Na3DGridInt::RayContext* c = nullptr;
+        ASSERT_TRUE(tree.startRay(c, o, d));
+        Na3DGridInt::limitTriangles(c, limit);
+        std::multiset<int> limited;
+        int got = -1;
+        while (tree.nextTriangle(c, got)) limited.insert(got);
+        tree.endRay(c);
+        // The mesh's crossing: where o + s d reaches the surface's height.
+        double lo = 0, hi = 1;
+        for (int it = 0; it < 60; ++it) {
+            const double m = 0.5 * (lo + hi);
+            const Na3DPoint p = o + d * m;
+            (p.z > height(p.x, p.y) ? lo : hi) = m;
+        }
+        // (a twentieth of the segment is a unit of height, more than a triangle spans)
+        const bool meshReported = limited.lower_bound(800) != limited.end();
+        if (lo + 0.05 < limit) {
+            EXPECT_TRUE(meshReported) << "segment " << k;
+        } else if (lo > limit + 0.05) {
+            EXPECT_FALSE(meshReported) << "segment " << k;
+        }
+    }
+}
