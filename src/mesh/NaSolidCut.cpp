@@ -574,6 +574,7 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
     };
     std::vector<int> cand[2];
     std::vector<FloatBox> boxes0;
+    boxes0.reserve(m_tris[0].size());
     double mean = 0;
     for (int k = 0; k < 2; ++k) {
         cand[k].reserve(m_tris[k].size());
