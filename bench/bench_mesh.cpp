@@ -1,27 +1,49 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "mesh/NaSolidBoolean.h"
 
+#ifdef VELMORA_HAVE_CGAL
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+#endif
+
 namespace {
+
+// Point (i, j) of a latitude-longitude sphere: ring i of lat + 1 (the poles are rings 0 and
+// lat), meridian j of lon.
+Na3DPoint spherePoint(const Na3DPoint& c, double r, int lat, int lon, int i, int j) {
+    if (i == 0) return Na3DPoint(c.x, c.y, c.z + r);
+    if (i == lat) return Na3DPoint(c.x, c.y, c.z - r);
+    const double th = M_PI * i / lat, ph = 2 * M_PI * (j % lon) / lon;
+    return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph), c.y + r * std::sin(th) * std::sin(ph),
+                     c.z + r * std::cos(th));
+}
+
+// Calls fn(i0, j0, i1, j1, i2, j2) for every triangle of the sphere, outward.
+template <typename Fn>
+void forSphereTriangles(int lat, int lon, Fn&& fn) {
+    for (int i = 0; i < lat; ++i)
+        for (int j = 0; j < lon; ++j) {
+            if (i != 0) fn(i, j, i + 1, j, i, j + 1);
+            if (i != lat - 1) fn(i, j + 1, i + 1, j, i + 1, j + 1);
+        }
+}
 
 // Latitude-longitude sphere with 2 * lon * (lat - 1) triangles, outward.
 void buildSphere(NaTSolidBase<char>& s, const Na3DPoint& c, double r, int lat, int lon) {
-    auto at = [&](int i, int j) {
-        if (i == 0) return Na3DPoint(c.x, c.y, c.z + r);
-        if (i == lat) return Na3DPoint(c.x, c.y, c.z - r);
-        const double th = M_PI * i / lat, ph = 2 * M_PI * (j % lon) / lon;
-        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph),
-                         c.y + r * std::sin(th) * std::sin(ph), c.z + r * std::cos(th));
-    };
-    for (int i = 0; i < lat; ++i)
-        for (int j = 0; j < lon; ++j) {
-            const Na3DPoint a = at(i, j), b = at(i + 1, j), d = at(i + 1, j + 1), e = at(i, j + 1);
-            if (i != 0) s.addTriangle(Na3DTriangle(a, b, e), 0);
-            if (i != lat - 1) s.addTriangle(Na3DTriangle(e, b, d), 0);
-        }
+    forSphereTriangles(lat, lon, [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        s.addTriangle(Na3DTriangle(spherePoint(c, r, lat, lon, i0, j0),
+                                   spherePoint(c, r, lat, lon, i1, j1),
+                                   spherePoint(c, r, lat, lon, i2, j2)),
+                      0);
+    });
     s.lock();
 }
 
@@ -104,5 +126,95 @@ void BM_BuildAndLockSphere(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildAndLockSphere)->Arg(100)->Arg(317)->Unit(benchmark::kMillisecond);
+
+#ifdef VELMORA_HAVE_CGAL
+// The same two spheres as above through CGAL's corefinement (exact predicates, constructions in
+// doubles), beside ours in one process, alternating, the best of three rounds each; the volumes
+// of both results are reported to show they agree.
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+
+CgalMesh cgalSphere(const Na3DPoint& c, double r, int lat, int lon) {
+    CgalMesh m;
+    std::vector<CgalMesh::Vertex_index> ring(static_cast<size_t>((lat + 1) * lon));
+    auto vertex = [&](int i, int j) {
+        // The poles are one vertex each.
+        const size_t at = static_cast<size_t>(i * lon + ((i == 0 || i == lat) ? 0 : j % lon));
+        if (ring[at] == CgalMesh::null_vertex()) {
+            const Na3DPoint p = spherePoint(c, r, lat, lon, i, j);
+            ring[at] = m.add_vertex(CgalKernel::Point_3(p.x, p.y, p.z));
+        }
+        return ring[at];
+    };
+    std::fill(ring.begin(), ring.end(), CgalMesh::null_vertex());
+    forSphereTriangles(lat, lon, [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        m.add_face(vertex(i0, j0), vertex(i1, j1), vertex(i2, j2));
+    });
+    return m;
+}
+
+double elapsed(std::chrono::steady_clock::time_point a) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+void booleanOfTwoSpheresBesideCgal(benchmark::State& state, int kind) {
+    const int lat = static_cast<int>(state.range(0));
+    const Na3DPoint ca(0, 0, 0), cb(300, 37.1, 11.3);
+    NaTSolidBase<char> p, q;
+    buildSphere(p, ca, 500, lat, lat);
+    buildSphere(q, cb, 500, lat, lat);
+    const CgalMesh cp = cgalSphere(ca, 500, lat, lat), cq = cgalSphere(cb, 500, lat, lat);
+    double ours = 1e30, peer = 1e30, ourVolume = 0, peerVolume = 0;
+    bool ok = true;
+    for (auto _ : state)
+        for (int round = 0; round < 3; ++round) {
+            {
+                std::vector<NaTSolidBase<char>*> out1, out2;
+                const auto t0 = std::chrono::steady_clock::now();
+                ok &= booleanOperationOfSolids(out1, out2, p, q, kind);
+                ours = std::min(ours, elapsed(t0));
+                ourVolume = 0;
+                for (auto* list : {&out1, &out2})
+                    for (NaTSolidBase<char>* s : *list) {
+                        for (int i = 0; i < s->getTriangleCount(); ++i) {
+                            const auto* t = s->getTriangleTag(i);
+                            const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1),
+                                            c2 = *t->getCorner(2);
+                            ourVolume += dotProduct(crossProduct(c1 - c0, c2 - c0), c0) / 6.0;
+                        }
+                        delete s;
+                    }
+            }
+            {
+                // Corefinement changes its inputs: each round works on fresh copies.
+                CgalMesh a = cp, b = cq, out;
+                const auto t0 = std::chrono::steady_clock::now();
+                namespace PMP = CGAL::Polygon_mesh_processing;
+                ok &= kind == 2 ? PMP::corefine_and_compute_union(a, b, out)
+                                : PMP::corefine_and_compute_intersection(a, b, out);
+                peer = std::min(peer, elapsed(t0));
+                peerVolume = CGAL::to_double(PMP::volume(out));
+            }
+        }
+    if (!ok) state.SkipWithError("an operation failed");
+    state.counters["ours_s"] = ours;
+    state.counters["cgal_s"] = peer;
+    state.counters["ours_per_cgal"] = ours / peer;
+    state.counters["ours_volume"] = ourVolume;
+    state.counters["cgal_volume"] = peerVolume;
+    state.counters["input_triangles_each"] = p.getTriangleCount();
+}
+void BM_UnionOfTwoSpheresBesideCgal(benchmark::State& state) {
+    booleanOfTwoSpheresBesideCgal(state, 2);
+}
+void BM_IntersectionOfTwoSpheresBesideCgal(benchmark::State& state) {
+    booleanOfTwoSpheresBesideCgal(state, 1);
+}
+BENCHMARK(BM_UnionOfTwoSpheresBesideCgal)->Arg(317)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IntersectionOfTwoSpheresBesideCgal)
+    ->Arg(317)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+#endif
 
 }  // namespace

@@ -338,7 +338,10 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                 }
             }
         }
-        // Each region's triangles in list order.
+        // Each region's triangles in list order, each list sized once.
+        std::vector<size_t> regionSize(regionTris[k].size(), 0);
+        for (Tri* t : tris[k]) ++regionSize[static_cast<size_t>(rec(t)->region)];
+        for (size_t r = 0; r < regionSize.size(); ++r) regionTris[k][r].reserve(regionSize[r]);
         for (Tri* t : tris[k]) regionTris[k][rec(t)->region].push_back(t);
     });
     auto clearSlots = [&] {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -553,21 +554,47 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
             if (b.hi[a] < lo[a] || b.lo[a] > hi[a]) return false;
         return true;
     };
+    // The first solid's candidate boxes are kept in single precision, rounded outwards: the
+    // test against them lets through every pair the exact boxes would, and the few more it
+    // lets through cannot meet (their triangles lie farther apart than the tolerance), so the
+    // exact test of the pair finds nothing in them. The second solid's boxes are made again
+    // where they are needed.
+    struct FloatBox {
+        float hi[3], lo[3];
+    };
+    auto down = [](double x) {
+        float f = static_cast<float>(x);
+        if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+        return f;
+    };
+    auto up = [](double x) {
+        float f = static_cast<float>(x);
+        if (static_cast<double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+        return f;
+    };
     std::vector<int> cand[2];
-    std::vector<Box> boxes[2];
+    std::vector<FloatBox> boxes0;
+    boxes0.reserve(m_tris[0].size());
+    double mean = 0;
     for (int k = 0; k < 2; ++k) {
-        boxes[k].resize(m_tris[k].size());
+        cand[k].reserve(m_tris[k].size());
         for (size_t i = 0; i < m_tris[k].size(); ++i) {
-            boxes[k][i] = boxOf(m_tris[k][i]);
-            if (meets(boxes[k][i])) cand[k].push_back(static_cast<int>(i));
+            const Box b = boxOf(m_tris[k][i]);
+            if (!meets(b)) continue;
+            cand[k].push_back(static_cast<int>(i));
+            if (k != 0) continue;
+            FloatBox f;
+            for (int a = 0; a < 3; ++a) {
+                mean += b.hi[a] - b.lo[a];
+                f.hi[a] = up(b.hi[a]);
+                f.lo[a] = down(b.lo[a]);
+            }
+            boxes0.push_back(f);
         }
     }
     if (cand[0].empty() || cand[1].empty()) return;
 
     // Cell size from the mean extent of the first solid's candidates.
-    double mean = 0;
-    for (int i : cand[0])
-        for (int a = 0; a < 3; ++a) mean += boxes[0][i].hi[a] - boxes[0][i].lo[a];
     mean /= 3.0 * static_cast<double>(cand[0].size());
     double ext[3];
     int dim[3];
@@ -581,44 +608,56 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
         cell *= 1.5;
     }
     for (int a = 0; a < 3; ++a) dim[a] = static_cast<int>(std::floor(ext[a] / cell)) + 1;
-    auto range = [&](const Box& b, int a, int& i0, int& i1) {
-        i0 = std::clamp(static_cast<int>(std::floor((b.lo[a] - lo[a]) / cell)), 0, dim[a] - 1);
-        i1 = std::clamp(static_cast<int>(std::floor((b.hi[a] - lo[a]) / cell)), 0, dim[a] - 1);
+    auto range = [&](double bLo, double bHi, int a, int& i0, int& i1) {
+        i0 = std::clamp(static_cast<int>(std::floor((bLo - lo[a]) / cell)), 0, dim[a] - 1);
+        i1 = std::clamp(static_cast<int>(std::floor((bHi - lo[a]) / cell)), 0, dim[a] - 1);
     };
     const size_t nCells = static_cast<size_t>(dim[0]) * dim[1] * dim[2];
     std::vector<int> start(nCells + 1, 0);
-    auto forCells = [&](const Box& b, auto&& fn) {
+    auto forCells = [&](const auto& b, auto&& fn) {
         int r[3][2];
-        for (int a = 0; a < 3; ++a) range(b, a, r[a][0], r[a][1]);
+        for (int a = 0; a < 3; ++a) range(b.lo[a], b.hi[a], a, r[a][0], r[a][1]);
         for (int z = r[2][0]; z <= r[2][1]; ++z)
             for (int y = r[1][0]; y <= r[1][1]; ++y)
                 for (int x = r[0][0]; x <= r[0][1]; ++x)
                     fn((static_cast<size_t>(z) * dim[1] + y) * dim[0] + x);
     };
-    for (int i : cand[0]) forCells(boxes[0][i], [&](size_t c) { ++start[c + 1]; });
+    // The grid holds positions in the first solid's candidate list, which runs in triangle
+    // order, so sorted positions are sorted triangles.
+    const int n0 = static_cast<int>(cand[0].size());
+    for (int i = 0; i < n0; ++i) forCells(boxes0[i], [&](size_t c) { ++start[c + 1]; });
     for (size_t c = 0; c < nCells; ++c) start[c + 1] += start[c];
     std::vector<int> fill(start.begin(), start.end() - 1);
     std::vector<int> items(static_cast<size_t>(start[nCells]));
-    for (int i : cand[0]) forCells(boxes[0][i], [&](size_t c) { items[fill[c]++] = i; });
+    for (int i = 0; i < n0; ++i) forCells(boxes0[i], [&](size_t c) { items[fill[c]++] = i; });
 
-    std::vector<std::vector<std::pair<int, int>>> found(cand[1].size());
-    NaParallelFor(cand[1].size(), 256, [&](size_t n) {
-        const int ui = cand[1][n];
-        const Box& bu = boxes[1][ui];
+    // The second solid's candidates in runs of 256, each run's pairs in a list of its own.
+    constexpr size_t kRun = 256;
+    std::vector<std::vector<std::pair<int, int>>> found((cand[1].size() + kRun - 1) / kRun);
+    NaParallelFor(found.size(), 1, [&](size_t run) {
         std::vector<int> hits;
-        forCells(bu, [&](size_t c) {
-            for (int j = start[c]; j < start[c + 1]; ++j) {
-                const Box& bt = boxes[0][items[j]];
-                bool overlap = true;
-                for (int a = 0; a < 3 && overlap; ++a)
-                    overlap = bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a];
-                if (overlap) hits.push_back(items[j]);
-            }
-        });
-        std::sort(hits.begin(), hits.end());
-        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-        for (int ti : hits) found[n].emplace_back(ti, ui);
+        const size_t last = std::min(cand[1].size(), (run + 1) * kRun);
+        for (size_t n = run * kRun; n < last; ++n) {
+            const int ui = cand[1][n];
+            const Box bu = boxOf(m_tris[1][ui]);
+            hits.clear();
+            forCells(bu, [&](size_t c) {
+                for (int j = start[c]; j < start[c + 1]; ++j) {
+                    const FloatBox& bt = boxes0[items[j]];
+                    bool overlap = true;
+                    for (int a = 0; a < 3 && overlap; ++a)
+                        overlap = bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a];
+                    if (overlap) hits.push_back(items[j]);
+                }
+            });
+            std::sort(hits.begin(), hits.end());
+            hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+            for (int i : hits) found[run].emplace_back(cand[0][i], ui);
+        }
     });
+    size_t total = 0;
+    for (const auto& f : found) total += f.size();
+    pairs.reserve(pairs.size() + total);
     for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
 }
 
@@ -1613,6 +1652,17 @@ bool Cutter<T>::run() {
         }
     };
     std::unordered_set<std::array<int, 6>, SegKeyHash> seen;
+    // Each piece found names at most two new points and makes one segment: room for them all
+    // at once, so that the point arrays (as long as both solids' vertices) are not moved while
+    // they grow.
+    size_t pieces = 0;
+    for (const auto& list : found) pieces += list.size();
+    seen.reserve(pieces);
+    m_segs.reserve(pieces);
+    m_pos.reserve(m_pos.size() + 2 * pieces + 1024);
+    m_parent.reserve(m_pos.capacity());
+    m_vertexSolid.reserve(m_pos.capacity());
+    m_vertexMask.reserve(m_pos.capacity());
     for (const auto& list : found) {
         for (const PairSeg& ps : list) {
             int id[2];

@@ -535,6 +535,7 @@ void NaTSolidBase<T>::unlock() {
     }
     m_triangles.swap(keptTriangles);
     std::vector<PointTag*> keptPoints;
+    keptPoints.reserve(m_points.size());
     for (size_t i = 0; i < m_points.size(); ++i) {
         if (pointGoes[i])
             delete m_points[i];
@@ -543,6 +544,7 @@ void NaTSolidBase<T>::unlock() {
     }
     m_points.swap(keptPoints);
     std::vector<SideTag*> keptSides;
+    keptSides.reserve(m_sides.size());
     for (size_t i = 0; i < m_sides.size(); ++i) {
         if (sideGoes[i]) {
             delete m_sides[i];

@@ -1,6 +1,7 @@
 // The Boolean command on meshes: the operation each choice asks of the kernel, the coordinates
 // it hands over, the figures that replace the two meshes, and what it refuses.
 #include <cmath>
+#include <string>
 
 #include "CommandTestSupport.h"
 #include "commands/NaBooleanCommand.h"
@@ -128,6 +129,66 @@ TEST_F(BooleanTest, UnionAndIntersectionOfCubesHaveTheExactVolumeAndCloseUp) {
         EXPECT_EQ(whole->checkConsistency(true), "");
     }
     EXPECT_EQ(views.depth(), 0);
+}
+
+TEST_F(BooleanTest, CopiesShiftedByATinyStepAreExactOrRefused) {
+    // The command scales both meshes so that they are 1000 across before the kernel sees them,
+    // so a copy shifted by a hair keeps a gap of a few tolerances there. The united or
+    // intersected figures must then have the exact volume, or the command must refuse with its
+    // message and leave the document alone: never a solid of the wrong volume as the result
+    // (a copy within the tolerance taken for the cube itself).
+    struct Case {
+        const char* name;
+        double edge;
+        Na3DPoint shift;
+    } cases[] = {
+        {"100 cube, copy 1e-3 along x", 100, {1e-3, 0, 0}},
+        {"1000 cube, copy 1e-3 along a slant", 1000, Na3DPoint(1, 0.7, 0.3).normalized() * 1e-3},
+        {"1e-3 cube, copy 1e-6 along x", 1e-3, {1e-6, 0, 0}},
+        {"1e-3 cube, copy 2e-7 along x and y", 1e-3, {2e-7, 2e-7, 0}},
+    };
+    for (const Case& c : cases) {
+        const double e = c.edge;
+        const double overlap = (e - c.shift.x) * (e - c.shift.y) * (e - c.shift.z);
+        for (int choice : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (choice == 1 ? ", union" : ", intersection"));
+            for (auto* f : doc.m_figures) delete f;
+            doc.m_figures.clear();
+            messages.texts.clear();
+            const int stepsBefore = steps();
+            mesh_test::Tris moved = cubeTris(0, 0, 0, e);
+            for (Na3DTriangle& t : moved)
+                t = Na3DTriangle(t.getPoint0() + c.shift, t.getPoint1() + c.shift,
+                                 t.getPoint2() + c.shift);
+            a = add(mesh_test::meshOf(cubeTris(0, 0, 0, e)).release());
+            b = add(mesh_test::meshOf(moved).release());
+            NaBooleanCommand::run(doc, choose(choice));
+            if (!messages.texts.isEmpty()) {
+                EXPECT_EQ(messages.texts.size(), 1);
+                EXPECT_EQ(count(), 2u);
+                EXPECT_EQ(at(0), a);
+                EXPECT_EQ(at(1), b);
+                EXPECT_EQ(steps(), stepsBefore);
+                continue;
+            }
+            const auto pieces = results(0);
+            const double expected = choice == 1 ? 2 * e * e * e - overlap : overlap;
+            EXPECT_NEAR(volumeOf(pieces), expected, 1e-9 * e * e * e);
+            // Closed, judged at the kernel's size: points equal within 1e-7 are one point
+            // there, while a millimetre cube's distinct points may be closer than that here.
+            NaTPolyMesh whole;
+            for (Na3DViewTPolyMesh* m : pieces)
+                for (int i = 0; i < m->getSolid()->getTriangleCount(); ++i) {
+                    Na3DTriangle t;
+                    m->getSolid()->getTriangle(t, i);
+                    const double k = 1000 / e;
+                    whole.addTriangle(
+                        Na3DTriangle(t.getPoint0() * k, t.getPoint1() * k, t.getPoint2() * k), 0);
+                }
+            whole.lock();
+            EXPECT_EQ(whole.checkConsistency(true), "");
+        }
+    }
 }
 
 // Every coordinate of a mesh, to compare bit for bit (points compare with a tolerance).
