@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "foundation/NaConstants.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -38,6 +40,7 @@ NaImplicitManager<T>::~NaImplicitManager() {
     m_cells.clear();
     delete m_cornerCache;
     delete m_normalHash;
+    delete m_binIndex;
 }
 
 template <class T>
@@ -196,10 +199,38 @@ typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i,
 template <class T>
 NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k)
     : m_manager(m) {
-    list = m.cellFactors(i, j, k, count);
-    for (int a = 0; a + 1 < count; ++a)
-        for (int b = a + 1; b < count; ++b)
-            if (!list[a]->canBlendWith(list[b])) return;
+    constexpr int kLocal = static_cast<int>(sizeof(m_local) / sizeof(m_local[0]));
+    if (m.m_binIndex) {
+        m.gatherCellFactors(i, j, k, &m_heap, m_local, kLocal, list, count);
+    } else {
+        Factor** found = m.cellFactors(i, j, k, count);
+        if (count > kLocal) {
+            m_heap.assign(found, found + count);
+            list = m_heap.data();
+        } else if (count > 0) {
+            std::copy(found, found + count, m_local);
+            list = m_local;
+        }
+        delete[] found;
+    }
+    // Neighbouring cells mostly have the same list: its answer is kept for the next cell.
+    std::vector<Factor*>& last = m.m_lastBlendCheck;
+    if (count < 2 || !std::equal(list, list + count, last.begin(), last.end())) {
+        bool blends = true;
+        for (int a = 0; blends && a + 1 < count; ++a)
+            for (int b = a + 1; b < count; ++b)
+                if (!list[a]->canBlendWith(list[b])) {
+                    blends = false;
+                    break;
+                }
+        if (count >= 2) {
+            last.assign(list, list + count);
+            m.m_lastBlendResult = blends;
+        }
+        if (!blends) return;
+    } else if (!m.m_lastBlendResult) {
+        return;
+    }
     m.m_blendingList = list;
     m.m_blendingCount = count;
 }
@@ -210,7 +241,102 @@ NaImplicitManager<T>::CellList::~CellList() {
         m_manager.m_blendingList = nullptr;
         m_manager.m_blendingCount = 0;
     }
-    delete[] list;
+}
+
+namespace {
+// The index's box query's test of a node or entry box against the query box (max, min).
+inline bool boxApart(const float* b, const float* q) {
+    return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5];
+}
+inline bool boxMeets(const float* e, const float* q) {
+    return e[3] <= q[0] && e[4] <= q[1] && e[5] <= q[2] && e[0] >= q[3] && e[1] >= q[4] &&
+           e[2] >= q[5];
+}
+inline int floorDivide(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+}  // namespace
+
+template <class T>
+const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, int bj, int bk) {
+    int slot = -1;
+    if (m_binIndex->find(slot, bi, bj, bk)) return m_bins[static_cast<size_t>(slot)];
+    Bin bin;
+    // The block's box is the union of its cells' boxes as cellBox rounds them: every cell box
+    // lies inside it, so every node or entry a cell query meets is met here.
+    float q[6], hi[6];
+    cellBox(bi * kBinCells, bj * kBinCells, bk * kBinCells, q);
+    cellBox(bi * kBinCells + kBinCells - 1, bj * kBinCells + kBinCells - 1,
+            bk * kBinCells + kBinCells - 1, hi);
+    for (int a = 0; a < 3; ++a) q[a] = hi[a];
+    {
+        NaReadLock indexLock(m_indexGuard);
+        NaReadLock treeLock(m_factors->guard());
+        using Node = typename FactorIndex::Node;
+        std::vector<std::pair<const Node*, int>> stack;
+        if (m_factors->rootNode()) stack.emplace_back(m_factors->rootNode(), -1);
+        // The walk of the box query: depth first, children 0 to 7, a node's entries in list order.
+        while (!stack.empty()) {
+            const auto [n, parent] = stack.back();
+            stack.pop_back();
+            if (boxApart(n->box, q)) continue;
+            const int me = static_cast<int>(bin.nodes.size());
+            if (n->children)
+                for (int c = 7; c >= 0; --c)
+                    if (n->children[c] && !boxApart(n->children[c]->box, q))
+                        stack.emplace_back(n->children[c], me);
+            BinNode rec{n->box, parent, static_cast<int>(bin.items.size()), 0};
+            for (auto* it = n->head; it; it = it->next)
+                bin.items.push_back(BinItem{it->entry->box, it->entry, it->entry->element});
+            rec.itemEnd = static_cast<int>(bin.items.size());
+            bin.nodes.push_back(rec);
+        }
+    }
+    slot = static_cast<int>(m_bins.size());
+    m_bins.push_back(std::move(bin));
+    m_binIndex->insert(bi, bj, bk, slot);
+    return m_bins.back();
+}
+
+template <class T>
+void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap,
+                                             Factor** local, int localSize, Factor**& list,
+                                             int& count) {
+    const Bin& bin = binOf(floorDivide(i, kBinCells), floorDivide(j, kBinCells),
+                           floorDivide(k, kBinCells));
+    float q[6];
+    cellBox(i, j, k, q);
+    m_binVisited.resize(bin.nodes.size());
+    m_binFound.clear();
+    list = local;
+    count = 0;
+    for (size_t n = 0; n < bin.nodes.size(); ++n) {
+        const BinNode& node = bin.nodes[n];
+        // The query reaches a node only through its ancestors.
+        const bool reached =
+            (node.parent < 0 || m_binVisited[static_cast<size_t>(node.parent)]) &&
+            !boxApart(node.box, q);
+        m_binVisited[n] = reached;
+        if (!reached) continue;
+        for (int t = node.itemBegin; t < node.itemEnd; ++t) {
+            const BinItem& it = bin.items[static_cast<size_t>(t)];
+            if (!boxMeets(it.box, q)) continue;
+            if (std::find(m_binFound.begin(), m_binFound.end(), it.entry) != m_binFound.end())
+                continue;
+            m_binFound.push_back(it.entry);
+            if (count == localSize) {
+                heap->assign(local, local + count);
+                list = nullptr;
+            }
+            if (count >= localSize)
+                heap->push_back(it.factor);
+            else
+                local[count] = it.factor;
+            ++count;
+        }
+    }
+    if (count > localSize) list = heap->data();
+    if (count == 0) list = nullptr;
 }
 
 // The members defined here, for the one colour parameter the program uses.
@@ -237,3 +363,9 @@ template void NaImplicitManager<NaImplicitColour>::cellBox(int, int, int, float*
 template NaImplicitManager<NaImplicitColour>::Factor**
 NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);
 template class NaImplicitManager<NaImplicitColour>::CellList;
+template const NaImplicitManager<NaImplicitColour>::Bin& NaImplicitManager<NaImplicitColour>::binOf(
+    int, int, int);
+template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(int, int, int,
+                                                                     std::vector<Factor*>*,
+                                                                     Factor**, int, Factor**&,
+                                                                     int&);

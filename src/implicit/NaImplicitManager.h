@@ -185,7 +185,34 @@ private:
 
     private:
         NaImplicitManager& m_manager;
+        // Lists are short (the factors whose boxes meet one cell): they live here, not on the heap.
+        Factor* m_local[24];
+        std::vector<Factor*> m_heap;
     };
+    // The factor index as a pass sees it, by blocks of kBinCells^3 cells: the index nodes that
+    // meet a block, in the order the index's box query visits them, with their listed entries.
+    // A cell's list is read from its block by the same tests and in the same order as the box
+    // query over the index would give it, without walking the tree, taking its lock or
+    // allocating. Valid only during a pass (the index does not change then).
+    static constexpr int kBinCells = 8;
+    struct BinNode {
+        const float* box;
+        int parent;            // index in the block's node list; -1 for the root
+        int itemBegin, itemEnd;  // the node's listed entries in `items`
+    };
+    struct BinItem {
+        const float* box;
+        const void* entry;  // identity of the listed entry (an entry may be listed by many nodes)
+        Factor* factor;
+    };
+    struct Bin {
+        std::vector<BinNode> nodes;
+        std::vector<BinItem> items;
+    };
+    const Bin& binOf(int i, int j, int k);
+    // The factors whose boxes meet the cell, as the index's box query lists them.
+    void gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap, Factor** local,
+                           int localSize, Factor**& list, int& count);
     bool knownToBlend(Factor* const* list, int n) const {
         return list == m_blendingList && n == m_blendingCount && list;
     }
@@ -206,6 +233,13 @@ private:
     void trackFromSeed(int i, int j, int k);
     void floodRegion(std::vector<FaceRecord>& stack);
 
+    NaLatticeMap<int>* m_binIndex = nullptr;  // block (i, j, k) to its slot in m_bins
+    std::vector<Bin> m_bins;
+    std::vector<unsigned char> m_binVisited;  // scratch of gatherCellFactors
+    std::vector<const void*> m_binFound;      // scratch of gatherCellFactors
+    // The last cell list checked for pairs that may not blend, and the answer.
+    std::vector<Factor*> m_lastBlendCheck;
+    bool m_lastBlendResult = false;
     FactorIndex* m_factors = nullptr;
     NaReadWriteGuard m_indexGuard;
     Na3DPOctreeInt<Voxel*> m_cells;

@@ -110,6 +110,10 @@ void NaImplicitManager<T>::beginPass(bool withCache) {
     m_cornerCache = withCache ? new NaLatticeMap<Corner*>() : nullptr;
     delete m_normalHash;
     m_normalHash = m_smooth ? new NaLatticeMap<NaImplicitManager_FPoint*>() : nullptr;
+    delete m_binIndex;
+    m_binIndex = nullptr;
+    m_bins.clear();
+    m_binIndex = new NaLatticeMap<int>(256);
 }
 
 template <class T>
@@ -120,6 +124,10 @@ void NaImplicitManager<T>::endPass() {
     m_cornerCache = nullptr;
     delete m_normalHash;
     m_normalHash = nullptr;
+    delete m_binIndex;
+    m_binIndex = nullptr;
+    m_bins.clear();
+    m_bins.shrink_to_fit();
     m_region.clear();
     m_region.shrink_to_fit();
 }
