@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -226,7 +227,42 @@ private:
     void rebuildAll();
     bool updateChanged();
     void dropSurfaceAfterFailure();
-    void trackSurface(int i, int j, int k, NaLatticeMap<Voxel*>& visited);
+    // The cells a full rebuild has visited: one bit per cell, in blocks of 8 x 8 x 8 cells found
+    // through a lattice map. The flood moves between neighbours, so the block of the last
+    // question mostly answers the next one, and the bits of a whole surface stay in cache.
+    class VisitedCells {
+    public:
+        explicit VisitedCells(std::size_t cells) : m_index(static_cast<int>(cells / 128 + 64)) {}
+        bool contains(int i, int j, int k) {
+            const std::uint64_t* b = block(i >> 3, j >> 3, k >> 3, false);
+            return b && ((b[k & 7] >> (((j & 7) << 3) | (i & 7))) & 1u);
+        }
+        void insert(int i, int j, int k) {
+            block(i >> 3, j >> 3, k >> 3, true)[k & 7] |= std::uint64_t(1)
+                                                         << (((j & 7) << 3) | (i & 7));
+        }
+
+    private:
+        std::uint64_t* block(int bi, int bj, int bk, bool make) {
+            if (m_last < 0 || bi != m_key[0] || bj != m_key[1] || bk != m_key[2]) {
+                int slot = -1;
+                if (!m_index.find(slot, bi, bj, bk)) {
+                    if (!make) return nullptr;
+                    slot = static_cast<int>(m_bits.size() / 8);
+                    m_bits.resize(m_bits.size() + 8, 0);
+                    m_index.insert(bi, bj, bk, slot);
+                }
+                m_last = slot;
+                m_key[0] = bi, m_key[1] = bj, m_key[2] = bk;
+            }
+            return m_bits.data() + 8 * static_cast<std::size_t>(m_last);
+        }
+        NaLatticeMap<int> m_index;
+        std::vector<std::uint64_t> m_bits;
+        int m_key[3] = {0, 0, 0};
+        int m_last = -1;
+    };
+    void trackSurface(int i, int j, int k, VisitedCells& visited);
     bool insideInner(int i, int j, int k) const;
     long long slotOf(int i, int j, int k) const;
     void trackFromFace(Voxel* border, int face, Corner* const corners[4]);

@@ -169,7 +169,7 @@ void NaImplicitManager<T>::rebuildAll() {
     m_passCells = 0;
     m_polygonCount = 0;
     // The visited set is sized for the cells stored so far (it grows when this pass needs more).
-    NaLatticeMap<Voxel*> visited(2 * m_cells.size());
+    VisitedCells visited(2 * static_cast<std::size_t>(m_cells.size()));
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
@@ -182,15 +182,14 @@ void NaImplicitManager<T>::rebuildAll() {
         double cx = 0, cy = 0, cz = 0;
         f->getCentre(cx, cy, cz);
         int i, j, k;
-        Voxel* seen = nullptr;
-        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.contains(i, j, k))
             trackSurface(i, j, k, visited);
     }
     endPass();
 }
 
 template <class T>
-void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Voxel*>& visited) {
+void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, VisitedCells& visited) {
     std::vector<Voxel*> setAside;
     std::vector<FaceRecord> stack;
     stack.reserve(1024);
@@ -213,7 +212,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
     }
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
-        visited.insert(si, sj, sk, seed);
+        visited.insert(si, sj, sk);
     } else {
         setAside.push_back(seed);
     }
@@ -225,8 +224,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
         if (!faceCrossed(r.corners)) continue;
         int i = r.cell->i, j = r.cell->j, k = r.cell->k;
         neighbour(r.face, i, j, k);
-        Voxel* seen = nullptr;
-        if (visited.find(seen, i, j, k)) continue;
+        if (visited.contains(i, j, k)) continue;
         CellList near(*this, i, j, k);
         if (near.count == 0) continue;
         if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
@@ -244,7 +242,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
                                  near.count);
         polygonizeCell(*cell, cc, near.list, near.count);
         m_cells.insert(i, j, k, cell);
-        visited.insert(i, j, k, cell);
+        visited.insert(i, j, k);
         pushFaces(cell, cc, opposite);
     }
     for (Voxel* v : setAside) delete v;
@@ -454,7 +452,7 @@ template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
 template void NaImplicitManager<NaImplicitColour>::rebuildAll();
 template bool NaImplicitManager<NaImplicitColour>::updateChanged();
 template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
-template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, NaLatticeMap<Voxel*>&);
+template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, VisitedCells&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
 template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;
 template bool NaImplicitManager<NaImplicitColour>::update();
