@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "foundation/NaConstants.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
+#include "implicit/NaMetaBallFigure.h"
 
 template <class T>
 NaImplicitManager<T>::NaImplicitManager(double maxX, double maxY, double maxZ, double minX,
@@ -201,7 +204,13 @@ NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int
     : m_manager(m) {
     constexpr int kLocal = static_cast<int>(sizeof(m_local) / sizeof(m_local[0]));
     if (m.m_binIndex) {
-        m.gatherCellFactors(i, j, k, &m_heap, m_local, kLocal, list, count);
+        m.gatherCellFactors(i, j, k, &m_heap, m_local, &m_heapTerms, m_localTerms, kLocal, list,
+                            m_terms, count);
+        if (m_terms && list) {
+            m.m_termsList = list;
+            m.m_terms = m_terms;
+            m.m_termsCount = count;
+        }
     } else {
         Factor** found = m.cellFactors(i, j, k, count);
         if (count > kLocal) {
@@ -237,6 +246,11 @@ NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int
 
 template <class T>
 NaImplicitManager<T>::CellList::~CellList() {
+    if (m_manager.m_termsList == list) {
+        m_manager.m_termsList = nullptr;
+        m_manager.m_terms = nullptr;
+        m_manager.m_termsCount = 0;
+    }
     if (m_manager.m_blendingList == list) {
         m_manager.m_blendingList = nullptr;
         m_manager.m_blendingCount = 0;
@@ -256,6 +270,18 @@ inline int floorDivide(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 }  // namespace
+
+template <class T>
+typename NaImplicitManager<T>::BallTerms NaImplicitManager<T>::ballTermsOf(Factor* f) {
+    BallTerms t{};
+    t.plain = false;
+    if constexpr (std::is_base_of_v<Factor, NaMetaBallFigure>) {
+        if (f && typeid(*f) == typeid(NaMetaBallFigure))
+            if (const auto* ball = dynamic_cast<const NaMetaBallFigure*>(f))
+                t.plain = ball->plainTerms(t.centre, t.radiusSquared, t.weight);
+    }
+    return t;
+}
 
 template <class T>
 const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, int bj, int bk) {
@@ -287,7 +313,8 @@ const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, in
                         stack.emplace_back(n->children[c], me);
             BinNode rec{n->box, parent, static_cast<int>(bin.items.size()), 0};
             for (auto* it = n->head; it; it = it->next)
-                bin.items.push_back(BinItem{it->entry->box, it->entry, it->entry->element});
+                bin.items.push_back(BinItem{it->entry->box, it->entry, it->entry->element,
+                                            ballTermsOf(it->entry->element)});
             rec.itemEnd = static_cast<int>(bin.items.size());
             bin.nodes.push_back(rec);
         }
@@ -300,8 +327,10 @@ const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, in
 
 template <class T>
 void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap,
-                                             Factor** local, int localSize, Factor**& list,
-                                             int& count) {
+                                             Factor** local,
+                                             std::vector<BallTerms>* heapTerms,
+                                             BallTerms* localTerms, int localSize,
+                                             Factor**& list, const BallTerms*& terms, int& count) {
     const Bin& bin = binOf(floorDivide(i, kBinCells), floorDivide(j, kBinCells),
                            floorDivide(k, kBinCells));
     float q[6];
@@ -310,6 +339,7 @@ void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Fa
     m_binFound.clear();
     list = local;
     count = 0;
+    bool anyPlain = false;
     for (size_t n = 0; n < bin.nodes.size(); ++n) {
         const BinNode& node = bin.nodes[n];
         // The query reaches a node only through its ancestors.
@@ -326,17 +356,21 @@ void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Fa
             m_binFound.push_back(it.entry);
             if (count == localSize) {
                 heap->assign(local, local + count);
-                list = nullptr;
+                heapTerms->assign(localTerms, localTerms + count);
             }
-            if (count >= localSize)
+            if (count >= localSize) {
                 heap->push_back(it.factor);
-            else
+                heapTerms->push_back(it.terms);
+            } else {
                 local[count] = it.factor;
+                localTerms[count] = it.terms;
+            }
+            anyPlain = anyPlain || it.terms.plain;
             ++count;
         }
     }
-    if (count > localSize) list = heap->data();
-    if (count == 0) list = nullptr;
+    list = count == 0 ? nullptr : count > localSize ? heap->data() : local;
+    terms = !anyPlain ? nullptr : count > localSize ? heapTerms->data() : localTerms;
 }
 
 // The members defined here, for the one colour parameter the program uses.
@@ -365,7 +399,8 @@ NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);
 template class NaImplicitManager<NaImplicitColour>::CellList;
 template const NaImplicitManager<NaImplicitColour>::Bin& NaImplicitManager<NaImplicitColour>::binOf(
     int, int, int);
-template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(int, int, int,
-                                                                     std::vector<Factor*>*,
-                                                                     Factor**, int, Factor**&,
-                                                                     int&);
+template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(
+    int, int, int, std::vector<Factor*>*, Factor**, std::vector<BallTerms>*, BallTerms*, int,
+    Factor**&, const BallTerms*&, int&);
+template NaImplicitManager<NaImplicitColour>::BallTerms
+NaImplicitManager<NaImplicitColour>::ballTermsOf(Factor*);

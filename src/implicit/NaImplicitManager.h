@@ -175,6 +175,13 @@ private:
     // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
     // once for the list (evaluation runs per corner and per normal): the evaluations of that
     // very list skip the pair scan while it is held.
+    // A factor that is a plain ball (see NaMetaBallFigure::plainTerms) with its terms, so that
+    // a cell's evaluations compute its value inline; other factors are called.
+    struct BallTerms {
+        double centre[3];
+        double radiusSquared, weight;
+        bool plain;
+    };
     class CellList {
     public:
         CellList(NaImplicitManager& m, int i, int j, int k);
@@ -189,6 +196,9 @@ private:
         // Lists are short (the factors whose boxes meet one cell): they live here, not on the heap.
         Factor* m_local[24];
         std::vector<Factor*> m_heap;
+        BallTerms m_localTerms[24];
+        std::vector<BallTerms> m_heapTerms;
+        const BallTerms* m_terms = nullptr;
     };
     // The factor index as a pass sees it, by blocks of kBinCells^3 cells: the index nodes that
     // meet a block, in the order the index's box query visits them, with their listed entries.
@@ -205,15 +215,22 @@ private:
         const float* box;
         const void* entry;  // identity of the listed entry (an entry may be listed by many nodes)
         Factor* factor;
+        BallTerms terms;
     };
     struct Bin {
         std::vector<BinNode> nodes;
         std::vector<BinItem> items;
     };
     const Bin& binOf(int i, int j, int k);
+    static BallTerms ballTermsOf(Factor* f);
     // The factors whose boxes meet the cell, as the index's box query lists them.
     void gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap, Factor** local,
-                           int localSize, Factor**& list, int& count);
+                           std::vector<BallTerms>* heapTerms, BallTerms* localTerms,
+                           int localSize, Factor**& list, const BallTerms*& terms, int& count);
+    // The terms of the list being evaluated, when it is the held cell list that has them.
+    const BallTerms* termsOf(Factor* const* list, int n) const {
+        return list == m_termsList && n == m_termsCount && list ? m_terms : nullptr;
+    }
     bool knownToBlend(Factor* const* list, int n) const {
         return list == m_blendingList && n == m_blendingCount && list;
     }
@@ -289,6 +306,9 @@ private:
     long long m_cellBudget = kSurfaceCellBudget;
     long long m_passCells = 0;  // cells visited by the running full rebuild
     Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
+    Factor* const* m_termsList = nullptr;     // the held cell list with ball terms, and them
+    const BallTerms* m_terms = nullptr;
+    int m_termsCount = 0;
     int m_blendingCount = 0;
     bool m_budgetExhausted = false;
 };
