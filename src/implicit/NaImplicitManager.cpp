@@ -202,10 +202,13 @@ typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i,
 template <class T>
 NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k)
     : m_manager(m) {
-    constexpr int kLocal = static_cast<int>(sizeof(m_local) / sizeof(m_local[0]));
+    int* blends = nullptr;
     if (m.m_binIndex) {
-        m.gatherCellFactors(i, j, k, &m_heap, m_local, &m_heapTerms, m_localTerms, kLocal, list,
-                            m_terms, count);
+        CellMemo& memo = m.cellMemo(i, j, k);
+        count = static_cast<int>(memo.factors.size());
+        list = count ? memo.factors.data() : nullptr;
+        m_terms = memo.terms.empty() ? nullptr : memo.terms.data();
+        blends = &memo.blends;
         if (m_terms && list) {
             m.m_termsList = list;
             m.m_terms = m_terms;
@@ -213,31 +216,21 @@ NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int
         }
     } else {
         Factor** found = m.cellFactors(i, j, k, count);
-        if (count > kLocal) {
-            m_heap.assign(found, found + count);
-            list = m_heap.data();
-        } else if (count > 0) {
-            std::copy(found, found + count, m_local);
-            list = m_local;
-        }
+        m_own.assign(found, found + count);
+        list = count ? m_own.data() : nullptr;
         delete[] found;
     }
-    // Neighbouring cells mostly have the same list: its answer is kept for the next cell.
-    std::vector<Factor*>& last = m.m_lastBlendCheck;
-    if (count < 2 || !std::equal(list, list + count, last.begin(), last.end())) {
-        bool blends = true;
-        for (int a = 0; blends && a + 1 < count; ++a)
+    if (!blends || *blends < 0) {
+        bool all = true;
+        for (int a = 0; all && a + 1 < count; ++a)
             for (int b = a + 1; b < count; ++b)
                 if (!list[a]->canBlendWith(list[b])) {
-                    blends = false;
+                    all = false;
                     break;
                 }
-        if (count >= 2) {
-            last.assign(list, list + count);
-            m.m_lastBlendResult = blends;
-        }
-        if (!blends) return;
-    } else if (!m.m_lastBlendResult) {
+        if (blends) *blends = all ? 1 : 0;
+        if (!all) return;
+    } else if (*blends == 0) {
         return;
     }
     m.m_blendingList = list;
@@ -319,6 +312,34 @@ const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, in
             bin.nodes.push_back(rec);
         }
     }
+    const int base[3] = {bi * kBinCells, bj * kBinCells, bk * kBinCells};
+    for (int a = 0; a < 3; ++a) {
+        // The bounds of each slice as cellBox rounds them, and how they compare with every box.
+        std::vector<std::vector<bool>> signature(kBinCells);
+        for (int c = 0; c < kBinCells; ++c) {
+            int at[3] = {base[0], base[1], base[2]};
+            at[a] += c;
+            float box[6];
+            cellBox(at[0], at[1], at[2], box);
+            const float hiBound = box[a], loBound = box[a + 3];
+            std::vector<bool>& sig = signature[static_cast<size_t>(c)];
+            for (const BinNode& n : bin.nodes) {
+                sig.push_back(n.box[a + 3] > hiBound);
+                sig.push_back(n.box[a] < loBound);
+            }
+            for (const BinItem& it : bin.items) {
+                sig.push_back(it.box[a + 3] <= hiBound);
+                sig.push_back(it.box[a] >= loBound);
+            }
+            int cls = -1;
+            for (int d = 0; d < c && cls < 0; ++d)
+                if (signature[static_cast<size_t>(d)] == sig) cls = bin.sliceClass[a][d];
+            bin.sliceClass[a][c] = static_cast<unsigned char>(cls >= 0 ? cls : bin.classCount[a]);
+            if (cls < 0) ++bin.classCount[a];
+        }
+    }
+    bin.memoOfClass.assign(
+        static_cast<size_t>(bin.classCount[0]) * bin.classCount[1] * bin.classCount[2], -1);
     slot = static_cast<int>(m_bins.size());
     m_bins.push_back(std::move(bin));
     m_binIndex->insert(bi, bj, bk, slot);
@@ -326,19 +347,32 @@ const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, in
 }
 
 template <class T>
-void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap,
-                                             Factor** local,
-                                             std::vector<BallTerms>* heapTerms,
-                                             BallTerms* localTerms, int localSize,
-                                             Factor**& list, const BallTerms*& terms, int& count) {
-    const Bin& bin = binOf(floorDivide(i, kBinCells), floorDivide(j, kBinCells),
-                           floorDivide(k, kBinCells));
+typename NaImplicitManager<T>::CellMemo& NaImplicitManager<T>::cellMemo(int i, int j, int k) {
+    const int bi = floorDivide(i, kBinCells), bj = floorDivide(j, kBinCells),
+              bk = floorDivide(k, kBinCells);
+    Bin& bin = const_cast<Bin&>(binOf(bi, bj, bk));
+    const size_t cls =
+        (static_cast<size_t>(bin.sliceClass[2][k - bk * kBinCells]) * bin.classCount[1] +
+         bin.sliceClass[1][j - bj * kBinCells]) *
+            bin.classCount[0] +
+        bin.sliceClass[0][i - bi * kBinCells];
+    int& memo = bin.memoOfClass[cls];
+    if (memo < 0) {
+        CellMemo made;
+        gatherCellFactors(bin, i, j, k, made);
+        memo = static_cast<int>(bin.memos.size());
+        bin.memos.push_back(std::move(made));
+    }
+    return bin.memos[static_cast<size_t>(memo)];
+}
+
+template <class T>
+void NaImplicitManager<T>::gatherCellFactors(const Bin& bin, int i, int j, int k,
+                                             CellMemo& out) {
     float q[6];
     cellBox(i, j, k, q);
     m_binVisited.resize(bin.nodes.size());
     m_binFound.clear();
-    list = local;
-    count = 0;
     bool anyPlain = false;
     for (size_t n = 0; n < bin.nodes.size(); ++n) {
         const BinNode& node = bin.nodes[n];
@@ -354,23 +388,12 @@ void NaImplicitManager<T>::gatherCellFactors(int i, int j, int k, std::vector<Fa
             if (std::find(m_binFound.begin(), m_binFound.end(), it.entry) != m_binFound.end())
                 continue;
             m_binFound.push_back(it.entry);
-            if (count == localSize) {
-                heap->assign(local, local + count);
-                heapTerms->assign(localTerms, localTerms + count);
-            }
-            if (count >= localSize) {
-                heap->push_back(it.factor);
-                heapTerms->push_back(it.terms);
-            } else {
-                local[count] = it.factor;
-                localTerms[count] = it.terms;
-            }
+            out.factors.push_back(it.factor);
+            out.terms.push_back(it.terms);
             anyPlain = anyPlain || it.terms.plain;
-            ++count;
         }
     }
-    list = count == 0 ? nullptr : count > localSize ? heap->data() : local;
-    terms = !anyPlain ? nullptr : count > localSize ? heapTerms->data() : localTerms;
+    if (!anyPlain) out.terms.clear();
 }
 
 // The members defined here, for the one colour parameter the program uses.
@@ -399,8 +422,9 @@ NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);
 template class NaImplicitManager<NaImplicitColour>::CellList;
 template const NaImplicitManager<NaImplicitColour>::Bin& NaImplicitManager<NaImplicitColour>::binOf(
     int, int, int);
-template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(
-    int, int, int, std::vector<Factor*>*, Factor**, std::vector<BallTerms>*, BallTerms*, int,
-    Factor**&, const BallTerms*&, int&);
+template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(const Bin&, int, int, int,
+                                                                     CellMemo&);
+template NaImplicitManager<NaImplicitColour>::CellMemo&
+NaImplicitManager<NaImplicitColour>::cellMemo(int, int, int);
 template NaImplicitManager<NaImplicitColour>::BallTerms
 NaImplicitManager<NaImplicitColour>::ballTermsOf(Factor*);

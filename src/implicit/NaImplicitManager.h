@@ -193,11 +193,8 @@ private:
 
     private:
         NaImplicitManager& m_manager;
-        // Lists are short (the factors whose boxes meet one cell): they live here, not on the heap.
-        Factor* m_local[24];
-        std::vector<Factor*> m_heap;
-        BallTerms m_localTerms[24];
-        std::vector<BallTerms> m_heapTerms;
+        // Outside a pass the list is copied here from the index's answer.
+        std::vector<Factor*> m_own;
         const BallTerms* m_terms = nullptr;
     };
     // The factor index as a pass sees it, by blocks of kBinCells^3 cells: the index nodes that
@@ -217,16 +214,30 @@ private:
         Factor* factor;
         BallTerms terms;
     };
+    // One cell list of a block, kept for every cell of the block that has the same list.
+    struct CellMemo {
+        std::vector<Factor*> factors;
+        std::vector<BallTerms> terms;  // parallel to factors; empty when no factor is a plain ball
+        int blends = -1;               // whether every pair may blend; -1 until asked
+    };
     struct Bin {
         std::vector<BinNode> nodes;
         std::vector<BinItem> items;
+        // Per axis, the class of each slice of cells: slices whose bounds compare alike with
+        // every node and entry box of the block give every test of the query the same answer,
+        // so cells whose slices are of the same classes on all three axes have the same list.
+        unsigned char sliceClass[3][kBinCells] = {};
+        int classCount[3] = {0, 0, 0};
+        std::vector<int> memoOfClass;  // by class triple; -1 until a cell asks
+        std::vector<CellMemo> memos;
     };
     const Bin& binOf(int i, int j, int k);
     static BallTerms ballTermsOf(Factor* f);
     // The factors whose boxes meet the cell, as the index's box query lists them.
-    void gatherCellFactors(int i, int j, int k, std::vector<Factor*>* heap, Factor** local,
-                           std::vector<BallTerms>* heapTerms, BallTerms* localTerms,
-                           int localSize, Factor**& list, const BallTerms*& terms, int& count);
+    // The factors whose boxes meet the cell, as the index's box query lists them (in its
+    // order), with their ball terms. The reference is valid until the next call.
+    CellMemo& cellMemo(int i, int j, int k);
+    void gatherCellFactors(const Bin& bin, int i, int j, int k, CellMemo& out);
     // The terms of the list being evaluated, when it is the held cell list that has them.
     const BallTerms* termsOf(Factor* const* list, int n) const {
         return list == m_termsList && n == m_termsCount && list ? m_terms : nullptr;
@@ -290,9 +301,6 @@ private:
     std::vector<Bin> m_bins;
     std::vector<unsigned char> m_binVisited;  // scratch of gatherCellFactors
     std::vector<const void*> m_binFound;      // scratch of gatherCellFactors
-    // The last cell list checked for pairs that may not blend, and the answer.
-    std::vector<Factor*> m_lastBlendCheck;
-    bool m_lastBlendResult = false;
     FactorIndex* m_factors = nullptr;
     NaReadWriteGuard m_indexGuard;
     Na3DPOctreeInt<Voxel*> m_cells;
