@@ -314,29 +314,38 @@ const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, in
     }
     const int base[3] = {bi * kBinCells, bj * kBinCells, bk * kBinCells};
     for (int a = 0; a < 3; ++a) {
-        // The bounds of each slice as cellBox rounds them, and how they compare with every box.
-        std::vector<std::vector<bool>> signature(kBinCells);
+        // The bounds of each slice as cellBox rounds them. Every test of the query compares a
+        // box bound with a slice bound, and the slice bounds grow from slice to slice: a test's
+        // answer changes at most once along the axis, where the bound falls between the bounds
+        // of two neighbouring slices. A new class starts at each such change.
+        float hiBound[kBinCells], loBound[kBinCells];
         for (int c = 0; c < kBinCells; ++c) {
             int at[3] = {base[0], base[1], base[2]};
             at[a] += c;
             float box[6];
             cellBox(at[0], at[1], at[2], box);
-            const float hiBound = box[a], loBound = box[a + 3];
-            std::vector<bool>& sig = signature[static_cast<size_t>(c)];
-            for (const BinNode& n : bin.nodes) {
-                sig.push_back(n.box[a + 3] > hiBound);
-                sig.push_back(n.box[a] < loBound);
-            }
-            for (const BinItem& it : bin.items) {
-                sig.push_back(it.box[a + 3] <= hiBound);
-                sig.push_back(it.box[a] >= loBound);
-            }
-            int cls = -1;
-            for (int d = 0; d < c && cls < 0; ++d)
-                if (signature[static_cast<size_t>(d)] == sig) cls = bin.sliceClass[a][d];
-            bin.sliceClass[a][c] = static_cast<unsigned char>(cls >= 0 ? cls : bin.classCount[a]);
-            if (cls < 0) ++bin.classCount[a];
+            hiBound[c] = box[a];
+            loBound[c] = box[a + 3];
         }
+        bool starts[kBinCells] = {};
+        auto split = [&](float boxMin, float boxMax) {
+            // boxMin is compared with the slices' upper bounds (> and <=), boxMax with their
+            // lower bounds (< and >=); outside these ranges every slice answers alike.
+            if (boxMin > hiBound[0] && boxMin <= hiBound[kBinCells - 1])
+                for (int c = 1; c < kBinCells; ++c)
+                    if (hiBound[c - 1] < boxMin && boxMin <= hiBound[c]) starts[c] = true;
+            if (boxMax >= loBound[0] && boxMax < loBound[kBinCells - 1])
+                for (int c = 1; c < kBinCells; ++c)
+                    if (loBound[c - 1] <= boxMax && boxMax < loBound[c]) starts[c] = true;
+        };
+        for (const BinNode& n : bin.nodes) split(n.box[a + 3], n.box[a]);
+        for (const BinItem& it : bin.items) split(it.box[a + 3], it.box[a]);
+        int cls = 0;
+        for (int c = 0; c < kBinCells; ++c) {
+            if (c > 0 && starts[c]) ++cls;
+            bin.sliceClass[a][c] = static_cast<unsigned char>(cls);
+        }
+        bin.classCount[a] = cls + 1;
     }
     bin.memoOfClass.assign(
         static_cast<size_t>(bin.classCount[0]) * bin.classCount[1] * bin.classCount[2], -1);
