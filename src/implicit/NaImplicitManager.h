@@ -172,9 +172,6 @@ private:
                       unsigned char* counted) const;
     void widen(double* box, const double* by, bool& set);
     Factor** cellFactors(int i, int j, int k, int& count);
-    // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
-    // once for the list (evaluation runs per corner and per normal): the evaluations of that
-    // very list skip the pair scan while it is held.
     // A factor that is a plain ball (see NaMetaBallFigure::plainTerms) with its terms, so that
     // a cell's evaluations compute its value inline; other factors are called.
     struct BallTerms {
@@ -182,6 +179,9 @@ private:
         double radiusSquared, weight;
         bool plain;
     };
+    // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
+    // once for the list (evaluation runs per corner and per normal): the evaluations of that
+    // very list skip the pair scan while it is held.
     class CellList {
     public:
         CellList(NaImplicitManager& m, int i, int j, int k);
@@ -233,7 +233,6 @@ private:
     };
     const Bin& binOf(int i, int j, int k);
     static BallTerms ballTermsOf(Factor* f);
-    // The factors whose boxes meet the cell, as the index's box query lists them.
     // The factors whose boxes meet the cell, as the index's box query lists them (in its
     // order), with their ball terms. The reference is valid until the next call.
     CellMemo& cellMemo(int i, int j, int k);
