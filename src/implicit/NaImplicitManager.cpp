@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "foundation/NaConstants.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
+#include "implicit/NaMetaBallFigure.h"
 
 template <class T>
 NaImplicitManager<T>::NaImplicitManager(double maxX, double maxY, double maxZ, double minX,
@@ -38,6 +43,7 @@ NaImplicitManager<T>::~NaImplicitManager() {
     m_cells.clear();
     delete m_cornerCache;
     delete m_normalHash;
+    delete m_binIndex;
 }
 
 template <class T>
@@ -196,21 +202,207 @@ typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i,
 template <class T>
 NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k)
     : m_manager(m) {
-    list = m.cellFactors(i, j, k, count);
-    for (int a = 0; a + 1 < count; ++a)
-        for (int b = a + 1; b < count; ++b)
-            if (!list[a]->canBlendWith(list[b])) return;
+    int* blends = nullptr;
+    if (m.m_binIndex) {
+        CellMemo& memo = m.cellMemo(i, j, k);
+        count = static_cast<int>(memo.factors.size());
+        list = count ? memo.factors.data() : nullptr;
+        m_terms = memo.terms.empty() ? nullptr : memo.terms.data();
+        blends = &memo.blends;
+        if (m_terms && list) {
+            m.m_termsList = list;
+            m.m_terms = m_terms;
+            m.m_termsCount = count;
+        }
+    } else {
+        Factor** found = m.cellFactors(i, j, k, count);
+        m_own.assign(found, found + count);
+        list = count ? m_own.data() : nullptr;
+        delete[] found;
+    }
+    if (!blends || *blends < 0) {
+        bool all = true;
+        for (int a = 0; all && a + 1 < count; ++a)
+            for (int b = a + 1; b < count; ++b)
+                if (!list[a]->canBlendWith(list[b])) {
+                    all = false;
+                    break;
+                }
+        if (blends) *blends = all ? 1 : 0;
+        if (!all) return;
+    } else if (*blends == 0) {
+        return;
+    }
     m.m_blendingList = list;
     m.m_blendingCount = count;
 }
 
 template <class T>
 NaImplicitManager<T>::CellList::~CellList() {
+    if (m_manager.m_termsList == list) {
+        m_manager.m_termsList = nullptr;
+        m_manager.m_terms = nullptr;
+        m_manager.m_termsCount = 0;
+    }
     if (m_manager.m_blendingList == list) {
         m_manager.m_blendingList = nullptr;
         m_manager.m_blendingCount = 0;
     }
-    delete[] list;
+}
+
+namespace {
+// The index's box query's test of a node or entry box against the query box (max, min).
+inline bool boxApart(const float* b, const float* q) {
+    return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5];
+}
+inline bool boxMeets(const float* e, const float* q) {
+    return e[3] <= q[0] && e[4] <= q[1] && e[5] <= q[2] && e[0] >= q[3] && e[1] >= q[4] &&
+           e[2] >= q[5];
+}
+inline int floorDivide(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+}  // namespace
+
+template <class T>
+typename NaImplicitManager<T>::BallTerms NaImplicitManager<T>::ballTermsOf(Factor* f) {
+    BallTerms t{};
+    t.plain = false;
+    if constexpr (std::is_base_of_v<Factor, NaMetaBallFigure>) {
+        if (f && typeid(*f) == typeid(NaMetaBallFigure))
+            if (const auto* ball = dynamic_cast<const NaMetaBallFigure*>(f))
+                t.plain = ball->plainTerms(t.centre, t.radiusSquared, t.weight);
+    }
+    return t;
+}
+
+template <class T>
+const typename NaImplicitManager<T>::Bin& NaImplicitManager<T>::binOf(int bi, int bj, int bk) {
+    int slot = -1;
+    if (m_binIndex->find(slot, bi, bj, bk)) return m_bins[static_cast<size_t>(slot)];
+    Bin bin;
+    // The block's box is the union of its cells' boxes as cellBox rounds them: every cell box
+    // lies inside it, so every node or entry a cell query meets is met here.
+    float q[6], hi[6];
+    cellBox(bi * kBinCells, bj * kBinCells, bk * kBinCells, q);
+    cellBox(bi * kBinCells + kBinCells - 1, bj * kBinCells + kBinCells - 1,
+            bk * kBinCells + kBinCells - 1, hi);
+    for (int a = 0; a < 3; ++a) q[a] = hi[a];
+    {
+        NaReadLock indexLock(m_indexGuard);
+        NaReadLock treeLock(m_factors->guard());
+        using Node = typename FactorIndex::Node;
+        std::vector<std::pair<const Node*, int>> stack;
+        if (m_factors->rootNode()) stack.emplace_back(m_factors->rootNode(), -1);
+        // The walk of the box query: depth first, children 0 to 7, a node's entries in list order.
+        while (!stack.empty()) {
+            const auto [n, parent] = stack.back();
+            stack.pop_back();
+            if (boxApart(n->box, q)) continue;
+            const int me = static_cast<int>(bin.nodes.size());
+            if (n->children)
+                for (int c = 7; c >= 0; --c)
+                    if (n->children[c] && !boxApart(n->children[c]->box, q))
+                        stack.emplace_back(n->children[c], me);
+            BinNode rec{n->box, parent, static_cast<int>(bin.items.size()), 0};
+            for (auto* it = n->head; it; it = it->next)
+                bin.items.push_back(BinItem{it->entry->box, it->entry, it->entry->element,
+                                            ballTermsOf(it->entry->element)});
+            rec.itemEnd = static_cast<int>(bin.items.size());
+            bin.nodes.push_back(rec);
+        }
+    }
+    const int base[3] = {bi * kBinCells, bj * kBinCells, bk * kBinCells};
+    for (int a = 0; a < 3; ++a) {
+        // The bounds of each slice as cellBox rounds them. Every test of the query compares a
+        // box bound with a slice bound, and the slice bounds grow from slice to slice: a test's
+        // answer changes at most once along the axis, where the bound falls between the bounds
+        // of two neighbouring slices. A new class starts at each such change.
+        float hiBound[kBinCells], loBound[kBinCells];
+        for (int c = 0; c < kBinCells; ++c) {
+            int at[3] = {base[0], base[1], base[2]};
+            at[a] += c;
+            float box[6];
+            cellBox(at[0], at[1], at[2], box);
+            hiBound[c] = box[a];
+            loBound[c] = box[a + 3];
+        }
+        bool starts[kBinCells] = {};
+        auto split = [&](float boxMin, float boxMax) {
+            // boxMin is compared with the slices' upper bounds (> and <=), boxMax with their
+            // lower bounds (< and >=); outside these ranges every slice answers alike.
+            if (boxMin > hiBound[0] && boxMin <= hiBound[kBinCells - 1])
+                for (int c = 1; c < kBinCells; ++c)
+                    if (hiBound[c - 1] < boxMin && boxMin <= hiBound[c]) starts[c] = true;
+            if (boxMax >= loBound[0] && boxMax < loBound[kBinCells - 1])
+                for (int c = 1; c < kBinCells; ++c)
+                    if (loBound[c - 1] <= boxMax && boxMax < loBound[c]) starts[c] = true;
+        };
+        for (const BinNode& n : bin.nodes) split(n.box[a + 3], n.box[a]);
+        for (const BinItem& it : bin.items) split(it.box[a + 3], it.box[a]);
+        int cls = 0;
+        for (int c = 0; c < kBinCells; ++c) {
+            if (c > 0 && starts[c]) ++cls;
+            bin.sliceClass[a][c] = static_cast<unsigned char>(cls);
+        }
+        bin.classCount[a] = cls + 1;
+    }
+    bin.memoOfClass.assign(
+        static_cast<size_t>(bin.classCount[0]) * bin.classCount[1] * bin.classCount[2], -1);
+    slot = static_cast<int>(m_bins.size());
+    m_bins.push_back(std::move(bin));
+    m_binIndex->insert(bi, bj, bk, slot);
+    return m_bins.back();
+}
+
+template <class T>
+typename NaImplicitManager<T>::CellMemo& NaImplicitManager<T>::cellMemo(int i, int j, int k) {
+    const int bi = floorDivide(i, kBinCells), bj = floorDivide(j, kBinCells),
+              bk = floorDivide(k, kBinCells);
+    Bin& bin = const_cast<Bin&>(binOf(bi, bj, bk));
+    const size_t cls =
+        (static_cast<size_t>(bin.sliceClass[2][k - bk * kBinCells]) * bin.classCount[1] +
+         bin.sliceClass[1][j - bj * kBinCells]) *
+            bin.classCount[0] +
+        bin.sliceClass[0][i - bi * kBinCells];
+    int& memo = bin.memoOfClass[cls];
+    if (memo < 0) {
+        CellMemo made;
+        gatherCellFactors(bin, i, j, k, made);
+        memo = static_cast<int>(bin.memos.size());
+        bin.memos.push_back(std::move(made));
+    }
+    return bin.memos[static_cast<size_t>(memo)];
+}
+
+template <class T>
+void NaImplicitManager<T>::gatherCellFactors(const Bin& bin, int i, int j, int k,
+                                             CellMemo& out) {
+    float q[6];
+    cellBox(i, j, k, q);
+    m_binVisited.resize(bin.nodes.size());
+    m_binFound.clear();
+    bool anyPlain = false;
+    for (size_t n = 0; n < bin.nodes.size(); ++n) {
+        const BinNode& node = bin.nodes[n];
+        // The query reaches a node only through its ancestors.
+        const bool reached =
+            (node.parent < 0 || m_binVisited[static_cast<size_t>(node.parent)]) &&
+            !boxApart(node.box, q);
+        m_binVisited[n] = reached;
+        if (!reached) continue;
+        for (int t = node.itemBegin; t < node.itemEnd; ++t) {
+            const BinItem& it = bin.items[static_cast<size_t>(t)];
+            if (!boxMeets(it.box, q)) continue;
+            if (std::find(m_binFound.begin(), m_binFound.end(), it.entry) != m_binFound.end())
+                continue;
+            m_binFound.push_back(it.entry);
+            out.factors.push_back(it.factor);
+            out.terms.push_back(it.terms);
+            anyPlain = anyPlain || it.terms.plain;
+        }
+    }
+    if (!anyPlain) out.terms.clear();
 }
 
 // The members defined here, for the one colour parameter the program uses.
@@ -237,3 +429,11 @@ template void NaImplicitManager<NaImplicitColour>::cellBox(int, int, int, float*
 template NaImplicitManager<NaImplicitColour>::Factor**
 NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);
 template class NaImplicitManager<NaImplicitColour>::CellList;
+template const NaImplicitManager<NaImplicitColour>::Bin& NaImplicitManager<NaImplicitColour>::binOf(
+    int, int, int);
+template void NaImplicitManager<NaImplicitColour>::gatherCellFactors(const Bin&, int, int, int,
+                                                                     CellMemo&);
+template NaImplicitManager<NaImplicitColour>::CellMemo&
+NaImplicitManager<NaImplicitColour>::cellMemo(int, int, int);
+template NaImplicitManager<NaImplicitColour>::BallTerms
+NaImplicitManager<NaImplicitColour>::ballTermsOf(Factor*);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -171,6 +172,13 @@ private:
                       unsigned char* counted) const;
     void widen(double* box, const double* by, bool& set);
     Factor** cellFactors(int i, int j, int k, int& count);
+    // A factor that is a plain ball (see NaMetaBallFigure::plainTerms) with its terms, so that
+    // a cell's evaluations compute its value inline; other factors are called.
+    struct BallTerms {
+        double centre[3];
+        double radiusSquared, weight;
+        bool plain;
+    };
     // A cell's factor list held for its evaluations. Whether every pair of it blends is asked
     // once for the list (evaluation runs per corner and per normal): the evaluations of that
     // very list skip the pair scan while it is held.
@@ -185,7 +193,54 @@ private:
 
     private:
         NaImplicitManager& m_manager;
+        // Outside a pass the list is copied here from the index's answer.
+        std::vector<Factor*> m_own;
+        const BallTerms* m_terms = nullptr;
     };
+    // The factor index as a pass sees it, by blocks of kBinCells^3 cells: the index nodes that
+    // meet a block, in the order the index's box query visits them, with their listed entries.
+    // A cell's list is read from its block by the same tests and in the same order as the box
+    // query over the index would give it, without walking the tree, taking its lock or
+    // allocating. Valid only during a pass (the index does not change then).
+    static constexpr int kBinCells = 8;
+    struct BinNode {
+        const float* box;
+        int parent;            // index in the block's node list; -1 for the root
+        int itemBegin, itemEnd;  // the node's listed entries in `items`
+    };
+    struct BinItem {
+        const float* box;
+        const void* entry;  // identity of the listed entry (an entry may be listed by many nodes)
+        Factor* factor;
+        BallTerms terms;
+    };
+    // One cell list of a block, kept for every cell of the block that has the same list.
+    struct CellMemo {
+        std::vector<Factor*> factors;
+        std::vector<BallTerms> terms;  // parallel to factors; empty when no factor is a plain ball
+        int blends = -1;               // whether every pair may blend; -1 until asked
+    };
+    struct Bin {
+        std::vector<BinNode> nodes;
+        std::vector<BinItem> items;
+        // Per axis, the class of each slice of cells: slices whose bounds compare alike with
+        // every node and entry box of the block give every test of the query the same answer,
+        // so cells whose slices are of the same classes on all three axes have the same list.
+        unsigned char sliceClass[3][kBinCells] = {};
+        int classCount[3] = {0, 0, 0};
+        std::vector<int> memoOfClass;  // by class triple; -1 until a cell asks
+        std::vector<CellMemo> memos;
+    };
+    const Bin& binOf(int i, int j, int k);
+    static BallTerms ballTermsOf(Factor* f);
+    // The factors whose boxes meet the cell, as the index's box query lists them (in its
+    // order), with their ball terms. The reference is valid until the next call.
+    CellMemo& cellMemo(int i, int j, int k);
+    void gatherCellFactors(const Bin& bin, int i, int j, int k, CellMemo& out);
+    // The terms of the list being evaluated, when it is the held cell list that has them.
+    const BallTerms* termsOf(Factor* const* list, int n) const {
+        return list == m_termsList && n == m_termsCount && list ? m_terms : nullptr;
+    }
     bool knownToBlend(Factor* const* list, int n) const {
         return list == m_blendingList && n == m_blendingCount && list;
     }
@@ -199,13 +254,52 @@ private:
     void rebuildAll();
     bool updateChanged();
     void dropSurfaceAfterFailure();
-    void trackSurface(int i, int j, int k, NaLatticeMap<Voxel*>& visited);
+    // The cells a full rebuild has visited: one bit per cell, in blocks of 8 x 8 x 8 cells found
+    // through a lattice map. The flood moves between neighbours, so the block of the last
+    // question mostly answers the next one, and the bits of a whole surface stay in cache.
+    class VisitedCells {
+    public:
+        explicit VisitedCells(std::size_t cells) : m_index(static_cast<int>(cells / 128 + 64)) {}
+        bool contains(int i, int j, int k) {
+            const std::uint64_t* b = block(i >> 3, j >> 3, k >> 3, false);
+            return b && ((b[k & 7] >> (((j & 7) << 3) | (i & 7))) & 1u);
+        }
+        void insert(int i, int j, int k) {
+            block(i >> 3, j >> 3, k >> 3, true)[k & 7] |= std::uint64_t(1)
+                                                         << (((j & 7) << 3) | (i & 7));
+        }
+
+    private:
+        std::uint64_t* block(int bi, int bj, int bk, bool make) {
+            if (m_last < 0 || bi != m_key[0] || bj != m_key[1] || bk != m_key[2]) {
+                int slot = -1;
+                if (!m_index.find(slot, bi, bj, bk)) {
+                    if (!make) return nullptr;
+                    slot = static_cast<int>(m_bits.size() / 8);
+                    m_bits.resize(m_bits.size() + 8, 0);
+                    m_index.insert(bi, bj, bk, slot);
+                }
+                m_last = slot;
+                m_key[0] = bi, m_key[1] = bj, m_key[2] = bk;
+            }
+            return m_bits.data() + 8 * static_cast<std::size_t>(m_last);
+        }
+        NaLatticeMap<int> m_index;
+        std::vector<std::uint64_t> m_bits;
+        int m_key[3] = {0, 0, 0};
+        int m_last = -1;
+    };
+    void trackSurface(int i, int j, int k, VisitedCells& visited);
     bool insideInner(int i, int j, int k) const;
     long long slotOf(int i, int j, int k) const;
     void trackFromFace(Voxel* border, int face, Corner* const corners[4]);
     void trackFromSeed(int i, int j, int k);
     void floodRegion(std::vector<FaceRecord>& stack);
 
+    NaLatticeMap<int>* m_binIndex = nullptr;  // block (i, j, k) to its slot in m_bins
+    std::vector<Bin> m_bins;
+    std::vector<unsigned char> m_binVisited;  // scratch of gatherCellFactors
+    std::vector<const void*> m_binFound;      // scratch of gatherCellFactors
     FactorIndex* m_factors = nullptr;
     NaReadWriteGuard m_indexGuard;
     Na3DPOctreeInt<Voxel*> m_cells;
@@ -219,6 +313,9 @@ private:
     long long m_cellBudget = kSurfaceCellBudget;
     long long m_passCells = 0;  // cells visited by the running full rebuild
     Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
+    Factor* const* m_termsList = nullptr;     // the held cell list with ball terms, and them
+    const BallTerms* m_terms = nullptr;
+    int m_termsCount = 0;
     int m_blendingCount = 0;
     bool m_budgetExhausted = false;
 };

@@ -6,6 +6,7 @@
 #include "foundation/NaConstants.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitManager.h"
+#include "implicit/NaMetaBallFigure.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ double bestChoice(const std::vector<Pair>& pairs, const double* v, Choice& best)
     return bestSum;
 }
 
+template <class B>
+inline double ballValue(const B& t, float x, float y, float z) {
+    return NaMetaBallFigure::plainValue(t.centre, t.radiusSquared, t.weight, x, y, z);
+}
+
 // Values for small lists live on the stack: evaluation runs per lattice corner.
 struct Scratch {
     double local[16];
@@ -111,7 +117,13 @@ double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, float x, flo
     if (n <= 0) return 0.0;
     Scratch scratch;
     double* v = values ? values : scratch.get(n);
-    for (int i = 0; i < n; ++i) v[i] = finiteOrZero(list[i]->evaluate(x, y, z));
+    if (const BallTerms* terms = termsOf(list, n)) {
+        for (int i = 0; i < n; ++i)
+            v[i] = finiteOrZero(terms[i].plain ? ballValue(terms[i], x, y, z)
+                                               : list[i]->evaluate(x, y, z));
+    } else {
+        for (int i = 0; i < n; ++i) v[i] = finiteOrZero(list[i]->evaluate(x, y, z));
+    }
     if (n == 1) {
         if (counted) counted[0] = 1;
         return v[0];
@@ -177,7 +189,10 @@ typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(f
         return record;
     }
     if (n == 1) {
-        record->value = finiteOrZero(list[0]->evaluate(x, y, z)) - m_iso;
+        const BallTerms* terms = termsOf(list, n);
+        record->value = finiteOrZero(terms && terms[0].plain ? ballValue(terms[0], x, y, z)
+                                                             : list[0]->evaluate(x, y, z)) -
+                        m_iso;
         record->colour = list[0]->m_colour;
         return record;
     }

@@ -110,6 +110,10 @@ void NaImplicitManager<T>::beginPass(bool withCache) {
     m_cornerCache = withCache ? new NaLatticeMap<Corner*>() : nullptr;
     delete m_normalHash;
     m_normalHash = m_smooth ? new NaLatticeMap<NaImplicitManager_FPoint*>() : nullptr;
+    delete m_binIndex;
+    m_binIndex = nullptr;
+    m_bins.clear();
+    m_binIndex = new NaLatticeMap<int>(256);
 }
 
 template <class T>
@@ -120,6 +124,10 @@ void NaImplicitManager<T>::endPass() {
     m_cornerCache = nullptr;
     delete m_normalHash;
     m_normalHash = nullptr;
+    delete m_binIndex;
+    m_binIndex = nullptr;
+    m_bins.clear();
+    m_bins.shrink_to_fit();
     m_region.clear();
     m_region.shrink_to_fit();
 }
@@ -161,7 +169,7 @@ void NaImplicitManager<T>::rebuildAll() {
     m_passCells = 0;
     m_polygonCount = 0;
     // The visited set is sized for the cells stored so far (it grows when this pass needs more).
-    NaLatticeMap<Voxel*> visited(2 * m_cells.size());
+    VisitedCells visited(2 * static_cast<std::size_t>(m_cells.size()));
     m_cells.forEach([](Voxel* v) { delete v; });
     m_cells.clear();
     beginPass(false);
@@ -174,15 +182,14 @@ void NaImplicitManager<T>::rebuildAll() {
         double cx = 0, cy = 0, cz = 0;
         f->getCentre(cx, cy, cz);
         int i, j, k;
-        Voxel* seen = nullptr;
-        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.find(seen, i, j, k))
+        if (findSeedCell(i, j, k, cx, cy, cz, top) && !visited.contains(i, j, k))
             trackSurface(i, j, k, visited);
     }
     endPass();
 }
 
 template <class T>
-void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Voxel*>& visited) {
+void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, VisitedCells& visited) {
     std::vector<Voxel*> setAside;
     std::vector<FaceRecord> stack;
     stack.reserve(1024);
@@ -205,7 +212,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
     }
     if (seed->polygonCount > 0) {
         m_cells.insert(si, sj, sk, seed);
-        visited.insert(si, sj, sk, seed);
+        visited.insert(si, sj, sk);
     } else {
         setAside.push_back(seed);
     }
@@ -217,8 +224,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
         if (!faceCrossed(r.corners)) continue;
         int i = r.cell->i, j = r.cell->j, k = r.cell->k;
         neighbour(r.face, i, j, k);
-        Voxel* seen = nullptr;
-        if (visited.find(seen, i, j, k)) continue;
+        if (visited.contains(i, j, k)) continue;
         CellList near(*this, i, j, k);
         if (near.count == 0) continue;
         if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
@@ -236,7 +242,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, NaLatticeMap<Vox
                                  near.count);
         polygonizeCell(*cell, cc, near.list, near.count);
         m_cells.insert(i, j, k, cell);
-        visited.insert(i, j, k, cell);
+        visited.insert(i, j, k);
         pushFaces(cell, cc, opposite);
     }
     for (Voxel* v : setAside) delete v;
@@ -446,7 +452,7 @@ template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
 template void NaImplicitManager<NaImplicitColour>::rebuildAll();
 template bool NaImplicitManager<NaImplicitColour>::updateChanged();
 template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
-template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, NaLatticeMap<Voxel*>&);
+template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, VisitedCells&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;
 template long long NaImplicitManager<NaImplicitColour>::slotOf(int, int, int) const;
 template bool NaImplicitManager<NaImplicitColour>::update();

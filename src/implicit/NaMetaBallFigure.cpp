@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -96,6 +97,18 @@ double NaMetaBallFigure::evaluate(double x, double y, double z) const {
     if (m_warp) m_warp->unwarpPoint(dx, dy, dz);
     const double d2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
     return profileSquared(d2 / m_radiusSquared);
+}
+
+bool NaMetaBallFigure::plainTerms(double centre[3], double& radiusSquared, double& weight) const {
+    if (m_warp || !(std::fabs(1.0 - m_softness) < NaEpsilon) || !m_potential ||
+        typeid(*m_potential) != typeid(NaGWyvillPotFunc))
+        return false;
+    centre[0] = m_centre.x;
+    centre[1] = m_centre.y;
+    centre[2] = m_centre.z;
+    radiusSquared = m_radiusSquared;
+    weight = m_weight;
+    return true;
 }
 
 bool NaMetaBallFigure::getCentre(double& x, double& y, double& z) const {

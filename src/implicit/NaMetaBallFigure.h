@@ -31,6 +31,22 @@ public:
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
     double evaluate(double x, double y, double z) const override;
+    // The ball as plain terms (centre, squared field radius, weight) when its value is the plain
+    // profile about its centre: no warp, softness 1 and the shared profile. False otherwise.
+    bool plainTerms(double centre[3], double& radiusSquared, double& weight) const;
+    // What evaluate gives at a point for a ball with those terms, step for step, without its
+    // calls: the polygoniser evaluates balls per lattice corner and per normal.
+    static double plainValue(const double centre[3], double radiusSquared, double weight, double x,
+                             double y, double z) {
+        const float dx = static_cast<float>(x - centre[0]);
+        const float dy = static_cast<float>(y - centre[1]);
+        const float dz = static_cast<float>(z - centre[2]);
+        const double d2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
+        const double s = d2 / radiusSquared;
+        if (s > 1.0) return weight * 0.0;
+        const double t = 1.0 - s;
+        return weight * (t * t * t);
+    }
     bool getCentre(double& x, double& y, double& z) const override;
     void updateBounds() override;
 

@@ -382,10 +382,13 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
 
 namespace {
 
-// Storage for the big scratch arrays of one triangulation: blocks of 2 MiB and more come in
+// Storage for the big scratch arrays of one triangulation: blocks of 128 KiB and more come in
 // large pages from the process's cache of them (NaLargePages.h), so that a triangulation made
 // again finds its scratch memory in place instead of having the system clear fresh pages (a
-// trap for every 4 KiB), which costs more than the work done in them.
+// trap for every 4 KiB), which costs more than the work done in them. Blocks below 2 MiB count
+// too: the general allocator maps them afresh for every call once they pass its own threshold,
+// and at 10^5 points most scratch arrays are of that size.
+constexpr size_t kLargeScratch = size_t{128} << 10;
 template <typename T>
 struct LargePageAllocator {
     using value_type = T;
@@ -394,14 +397,14 @@ struct LargePageAllocator {
     LargePageAllocator(const LargePageAllocator<U>&) {}
     T* allocate(size_t n) {
         const size_t bytes = n * sizeof(T);
-        if (bytes < kNaLargePage) return static_cast<T*>(::operator new(bytes));
+        if (bytes < kLargeScratch) return static_cast<T*>(::operator new(bytes));
         void* p = naAllocateLargePages(bytes);
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) noexcept {
         const size_t bytes = n * sizeof(T);
-        if (bytes < kNaLargePage)
+        if (bytes < kLargeScratch)
             ::operator delete(p);
         else
             naFreeLargePages(p, bytes);
@@ -463,7 +466,7 @@ void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
         return;
     }
     for (int shift : shifts) {
-        std::vector<size_t> count((1 << 16) + 1, 0);
+        BigVector<size_t> count = largeVector<size_t>((1 << 16) + 1, 0);
         for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
         for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
         for (uint64_t k : keys) tmp[count[(k >> shift) & 0xFFFF]++] = k;
