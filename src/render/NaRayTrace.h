@@ -27,7 +27,7 @@
 
 class Na2DGridWithDepth;
 class Na3DGridInt;
-class Na3DOctreeInt;
+class NaIrradianceCacheIndex;
 class NaPhotonMap;
 class NaRTExtraData;
 class NaRTLight;
@@ -231,7 +231,7 @@ public:
     bool oneLevelDistribution = false;
     double indirectPower = 1.0;
     double cacheThreshold = 4.5;
-    std::unique_ptr<Na3DOctreeInt> cacheIndex;
+    std::unique_ptr<NaIrradianceCacheIndex> cacheIndex;
     // The stored records, appended while rendering into room for cacheSize records reserved by
     // buildAcceleration (so they never move).
     mutable std::vector<NaIrradianceRecord> cacheRecords;
