@@ -266,6 +266,11 @@ private:
     bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
                               const Na3DPoint& shadingNormal, double refractiveIndex) const;
 
+    // Points where photons crossed or left surfaces that hold none (glass, mirrors), with the
+    // normal on the side they came from: the photon estimates there are precomputed.
+    void recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e);
+    std::mutex m_surfacePointLock;
+    std::vector<float> m_surfacePoints;  // six floats a point: position, normal
     mutable std::mutex m_cacheLock;
     mutable std::atomic<int> m_cacheCount{0};
     std::mutex m_causticLock;
