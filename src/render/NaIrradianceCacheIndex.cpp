@@ -9,9 +9,10 @@ namespace {
 constexpr double kCellRange = double(1 << 19);
 
 size_t tableSlots(size_t expected) {
-    // A box meets at most 8 cells and the table stays at most half full: 16 slots per box,
-    // within bounds that keep an unused index small and a huge cache from reserving too much.
-    const size_t want = std::clamp<size_t>(expected, 64, size_t(1) << 17) * 16;
+    // A box meets at most 27 cells, neighbouring boxes share most of theirs, and the table
+    // stays at most half full: 32 slots per box, within bounds that keep an unused index small
+    // and a huge cache from reserving too much.
+    const size_t want = std::clamp<size_t>(expected, 64, size_t(1) << 17) * 32;
     size_t slots = 1024;
     while (slots < want) slots *= 2;
     return slots;
@@ -98,14 +99,16 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
         if (boxMax[k] < boxMin[k]) return false;
         width = std::max(width, double(boxMax[k]) - double(boxMin[k]));
     }
+    // Cells of at least half the box's width: it meets at most 3 x 3 x 3 of them, and a query
+    // in one of them passes over few boxes that do not hold its point.
     int level = 0;
-    while (level < kLevels && m_cellSize[level] < width) ++level;
+    while (level < kLevels && 2 * m_cellSize[level] < width) ++level;
     int64_t lo[3], hi[3];
     int cells = 0;
     if (level < kLevels && cellOf(boxMin, level, lo) && cellOf(boxMax, level, hi)) {
         cells = int((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1));
-        // Rounding can stretch a box over a third cell on an axis; more is not expected.
-        if (cells > 27 || m_slotsUsed + size_t(cells) > (m_slotMask + 1) / 2) cells = 0;
+        // Rounding can stretch a box over a fourth cell on an axis; more is not expected.
+        if (cells > 64 || m_slotsUsed + size_t(cells) > (m_slotMask + 1) / 2) cells = 0;
     }
     auto fill = [&](Link* link) {
         std::copy(boxMax, boxMax + 3, link->boxMax);
@@ -121,7 +124,7 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
     }
     // Every link is made before the first is published, so that a failure leaves nothing half
     // entered.
-    Link* links[27];
+    Link* links[64];
     for (int i = 0; i < cells; ++i) links[i] = newLink();
     int i = 0;
     int64_t c[3];

@@ -10,8 +10,8 @@
 // now and then; a lookup therefore takes no lock and touches no shared counter.
 //
 // Layout: uniform grids of cells, each level twice the cell size of the one below. A box goes
-// to the finest level whose cells are at least as wide as the box, so that it meets at most
-// 2 x 2 x 2 cells there, and is entered in each of them. A point query looks at one cell per
+// to the finest level whose cells are at least half as wide as the box, so that it meets at
+// most 3 x 3 x 3 cells there, and is entered in each of them. A point query looks at one cell per
 // level in use. Cells live in one open-addressing hash table keyed by (level, cell); a cell's
 // boxes form a list that only grows at its head. Boxes whose cells fall off the grids' range,
 // or that arrive when the table is half full, go to one extra list that every query walks.
