@@ -732,7 +732,9 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
 
 void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing) {
     m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
-                                [count](const IrradianceSet& s) { return s.count == count; }),
+                                [count](const IrradianceSet& s) {
+                                    return s.count == count && !s.atPoints;
+                                }),
                  m_sets.end());
     if (!m_balanced || m_normals.empty() || count < 1) return;
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
@@ -774,17 +776,68 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     m_sets.push_back(std::move(set));
 }
 
-int NaPhotonMap::precomputedCount(int count) const {
+void NaPhotonMap::precomputeIrradianceAt(const std::vector<float>& points, int count,
+                                         unsigned threads, int spacing) {
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
+                                [count](const IrradianceSet& s) {
+                                    return s.count == count && s.atPoints;
+                                }),
+                 m_sets.end());
+    if (!m_balanced || count < 1 || m_count < 1) return;
+    IrradianceSet set;
+    set.count = count;
+    set.atPoints = true;
+    const size_t step = size_t(std::max(1, spacing));
+    for (size_t i = 0; i + 6 <= points.size(); i += 6 * step) {
+        const float* p = &points[i];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+        IrradianceNode it{};
+        std::copy(p, p + 3, it.position);
+        for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(p[3 + k]);
+        set.entries.push_back(it);
+    }
+    if (set.entries.empty()) return;
+    finishIrradianceSet(set, threads);
+    m_sets.push_back(std::move(set));
+}
+
+void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) const {
+    // The same split of the work as the estimates at photons.
+    const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(set.entries.size()));
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
+            if (first >= set.entries.size()) return;
+            const size_t last = std::min(set.entries.size(), first + 256);
+            for (size_t j = first; j < last; ++j) {
+                IrradianceNode& it = set.entries[j];
+                const float n[3] = {unpackUnit(it.normal[0]), unpackUnit(it.normal[1]),
+                                    unpackUnit(it.normal[2])};
+                irradianceEstimate(it.irradiance, it.position, n, set.count);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
+    set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
+    buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
+                     threadCount(threads));
+}
+
+int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
     for (const IrradianceSet& s : m_sets)
-        if (s.count == count) return int(s.entries.size());
+        if (s.count == count && s.atPoints == atPoints) return int(s.entries.size());
     return 0;
 }
 
 bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
-                                        const float* normal, int count) const {
+                                        const float* normal, int count, bool atPoints) const {
     const IrradianceSet* set = nullptr;
     for (const IrradianceSet& s : m_sets)
-        if (s.count == count) set = &s;
+        if (s.count == count && s.atPoints == atPoints) set = &s;
     if (!set || set->entries.empty()) return false;
     if (nothingWithinRadius(position)) {
         // No photon near: the estimate is black.

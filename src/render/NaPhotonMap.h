@@ -63,13 +63,21 @@ public:
     // processor) and arranges those points into a kd-tree of their own. Estimates for several
     // counts can be kept side by side.
     void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4);
+    // After balancing: computes the estimate of `count` photons at every `spacing`-th of the
+    // given points (six floats each: a position and the unit normal of its surface), points on
+    // surfaces that hold no photons of their own (glass, mirrors), where estimates are asked
+    // for all the same. They are kept apart from the estimates at photons and found with
+    // `atPoints` set.
+    void precomputeIrradianceAt(const std::vector<float>& points, int count, unsigned threads = 0,
+                                int spacing = 1);
     // The precomputed estimate for `count` photons nearest to the position among those on a
-    // surface facing within about 25 degrees of the normal, no farther than the search radius.
-    // False (irradiance untouched) when there is none or nothing was precomputed for that count.
+    // surface facing within about 25 degrees of the normal, no farther than the search radius
+    // (those at photons, or with `atPoints` those at the given points). False (irradiance
+    // untouched) when there is none or nothing was precomputed for that count.
     bool precomputedIrradiance(float* irradiance, const float* position, const float* normal,
-                               int count) const;
+                               int count, bool atPoints = false) const;
     // The number of estimates precomputed for `count` photons (0 when none were).
-    int precomputedCount(int count) const;
+    int precomputedCount(int count, bool atPoints = false) const;
 
     int photonCount() const;
     int halfCount() const { return m_halfCount; }
@@ -120,10 +128,13 @@ private:
     // Precomputed estimates, in the order of their search tree, one set per photon count.
     struct IrradianceSet {
         int count = 0;
+        bool atPoints = false;
         std::vector<IrradianceNode> entries;
         std::vector<SearchNode> tree;
     };
     std::vector<IrradianceSet> m_sets;
+    // Fills in the estimates of a set whose positions and normals are set, and builds its tree.
+    void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
     // would need too many), with the photons' positions and node numbers sorted by cell: a
     // search whose neighbourhood holds few photons scans them in place of walking the tree, and

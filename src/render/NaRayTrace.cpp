@@ -6,9 +6,9 @@
 
 #include "foundation/Na2DGridWithDepth.h"
 #include "foundation/Na3DGridInt.h"
-#include "foundation/Na3DOctreeInt.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
+#include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
@@ -97,9 +97,14 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     }
 
     // 1. The cache index.
-    cacheIndex = std::make_unique<Na3DOctreeInt>(
-        float(bmax[0] + NaEpsilon), float(bmax[1] + NaEpsilon), float(bmax[2] + NaEpsilon),
-        float(bmin[0] - NaEpsilon), float(bmin[1] - NaEpsilon), float(bmin[2] - NaEpsilon));
+    {
+        const float hi[3] = {float(bmax[0] + NaEpsilon), float(bmax[1] + NaEpsilon),
+                             float(bmax[2] + NaEpsilon)};
+        const float lo[3] = {float(bmin[0] - NaEpsilon), float(bmin[1] - NaEpsilon),
+                             float(bmin[2] - NaEpsilon)};
+        cacheIndex = std::make_unique<NaIrradianceCacheIndex>(hi, lo,
+                                                              globalIllumination ? cacheSize : 0);
+    }
 
     // 2. The cache records: room for the whole cache, so that records never move.
     cacheRecords.clear();

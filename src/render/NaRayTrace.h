@@ -27,7 +27,7 @@
 
 class Na2DGridWithDepth;
 class Na3DGridInt;
-class Na3DOctreeInt;
+class NaIrradianceCacheIndex;
 class NaPhotonMap;
 class NaRTExtraData;
 class NaRTLight;
@@ -231,7 +231,7 @@ public:
     bool oneLevelDistribution = false;
     double indirectPower = 1.0;
     double cacheThreshold = 4.5;
-    std::unique_ptr<Na3DOctreeInt> cacheIndex;
+    std::unique_ptr<NaIrradianceCacheIndex> cacheIndex;
     // The stored records, appended while rendering into room for cacheSize records reserved by
     // buildAcceleration (so they never move).
     mutable std::vector<NaIrradianceRecord> cacheRecords;
@@ -270,6 +270,11 @@ private:
     bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
                               const Na3DPoint& shadingNormal, double refractiveIndex) const;
 
+    // Points where photons crossed or left surfaces that hold none (glass, mirrors), with the
+    // normal on the side they came from: the photon estimates there are precomputed.
+    void recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e);
+    std::mutex m_surfacePointLock;
+    std::vector<float> m_surfacePoints;  // six floats a point: position, normal
     mutable std::mutex m_cacheLock;
     mutable std::atomic<int> m_cacheCount{0};
     std::mutex m_causticLock;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <new>
 
-#include "foundation/Na3DOctreeInt.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaQuasiRandom.h"
+#include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
@@ -83,31 +83,14 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                                   const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                                   const Na3DPoint& rayDirection) const {
     E[0] = E[1] = E[2] = 0;
-    // 1. The records whose boxes hold the point.
+    // 1. The records whose boxes hold the point, in the order they were stored (the index
+    // gives them in no particular order; a fixed one keeps the sums below reproducible).
     thread_local std::vector<int> found;
-    thread_local std::vector<const Na3DOctreeInt::Node*> stack;
     found.clear();
     if (cacheIndex && m_cacheCount.load(std::memory_order_acquire) > 0) {
         const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
-        auto contains = [&](const float* b) {
-            return b[0] >= p[0] && b[1] >= p[1] && b[2] >= p[2] && b[3] <= p[0] && b[4] <= p[1] &&
-                   b[5] <= p[2];
-        };
-        NaReadLock lock(cacheIndex->guard());
-        stack.clear();
-        stack.push_back(cacheIndex->rootNode());
-        while (!stack.empty()) {
-            const Na3DOctreeInt::Node* n = stack.back();
-            stack.pop_back();
-            if (!n || !contains(n->box)) continue;
-            if (n->children)
-                for (int i = 0; i < 8; ++i)
-                    if (n->children[i]) stack.push_back(n->children[i]);
-            for (const Na3DOctreeInt::Item* it = n->head; it; it = it->next)
-                if (contains(it->entry->box) &&
-                    std::find(found.begin(), found.end(), it->entry->element) == found.end())
-                    found.push_back(it->entry->element);
-        }
+        cacheIndex->query(p, found);
+        std::sort(found.begin(), found.end());
     }
     // 2, 3. Interpolation of the records that agree with the point and its normal.
     if (int(found.size()) >= minCacheRecords) {
@@ -185,8 +168,9 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     cacheRecords.push_back(rec);
     try {
         const float fr = float(R);
-        cacheIndex->insert(rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr,
-                           rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr, count);
+        const float hi[3] = {rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr};
+        const float lo[3] = {rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr};
+        cacheIndex->insert(hi, lo, count);
     } catch (const std::bad_alloc&) {
         // Without memory the value is used for this hit only.
         cacheRecords.pop_back();

@@ -183,6 +183,18 @@ void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
     map->store(power, position, direction, surfaceNormal);
 }
 
+void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e) {
+    float p[6];
+    toFloats(p, q);
+    surfaceNormalFacing(p + 3, ng, e);
+    std::lock_guard<std::mutex> guard(m_surfacePointLock);
+    try {
+        m_surfacePoints.insert(m_surfacePoints.end(), p, p + 6);
+    } catch (const std::bad_alloc&) {
+        // Without memory the point is left out: gather rays near it estimate afresh.
+    }
+}
+
 void NaRayTrace::balancePhotonMaps(unsigned threads) {
     if (globalIllumination) {
         if (globalPhotonMap) globalPhotonMap->balance(threads);
@@ -197,6 +209,16 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
                 globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
         }
         if (causticPhotonMap) causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
+        // The same at the points met on surfaces without photons, in the same proportion.
+        if (globalPhotonMap) {
+            globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, threads, 1);
+            if (gatherCount <= INT_MAX / 10)
+                globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, threads,
+                                                        16);
+        }
+        if (causticPhotonMap)
+            causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
+        std::vector<float>().swap(m_surfacePoints);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);
     }
@@ -241,6 +263,9 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
                     globalPhotonMap->store(fp, fq, fe, fn);
             }
         };
+        // A surface that transmits or mirrors every photon keeps none; the points where photons
+        // meet it are where gather rays will ask for estimates on it.
+        if (Pt + Ps >= 1.0 - 1e-6) recordSurfacePoint(q, ng, e);
         if (xi < Pt) {
             // Transmission.
             const double c0 = dotProduct(ns, e);
@@ -379,18 +404,18 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
     // facing the same way); nearer than the search radius, where the count grows from
     // gatherCount to ten times as many, it is blended in proportion from the precomputed
     // estimates of both counts. Hits without such photons nearby are estimated here.
-    // A surface that transmits or mirrors every photon holds none of its own: nothing was
-    // precomputed on it, and its estimate is made from the photons around it.
+    // A surface that transmits or mirrors every photon holds none of its own: its estimates
+    // were precomputed apart, at the points where photons met it.
     const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
-    const bool holdsPhotons = (1.0 - mat.opacity) / Z + mat.reflectivity / Z < 1.0 - 1e-6;
+    const bool atPoints = (1.0 - mat.opacity) / Z + mat.reflectivity / Z >= 1.0 - 1e-6;
     if (globalPhotonMap) {
         bool reused = false;
-        if (holdsPhotons && kd > 1) {
-            reused = globalPhotonMap->precomputedIrradiance(E, fq, fn, n);
-        } else if (holdsPhotons && gatherCount > 0 && gatherCount <= INT_MAX / 10) {
+        if (kd > 1) {
+            reused = globalPhotonMap->precomputedIrradiance(E, fq, fn, n, atPoints);
+        } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
             float few[3], many[3];
-            if (globalPhotonMap->precomputedIrradiance(few, fq, fn, gatherCount) &&
-                globalPhotonMap->precomputedIrradiance(many, fq, fn, 10 * gatherCount)) {
+            if (globalPhotonMap->precomputedIrradiance(few, fq, fn, gatherCount, atPoints) &&
+                globalPhotonMap->precomputedIrradiance(many, fq, fn, 10 * gatherCount, atPoints)) {
                 const float t = std::clamp(float(n - gatherCount) / float(9 * gatherCount), 0.0f,
                                            1.0f);
                 for (int k = 0; k < 3; ++k) E[k] = few[k] + t * (many[k] - few[k]);
@@ -401,7 +426,7 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
     }
     if (causticPhotonMap) {
         float c[3];
-        if (!holdsPhotons || !causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount))
+        if (!causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount, atPoints))
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }

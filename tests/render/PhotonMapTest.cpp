@@ -322,3 +322,67 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     }
     EXPECT_GT(used, 200);
 }
+
+TEST(PhotonMap, EstimatesPrecomputedAtPointsOfSurfacesWithoutPhotons) {
+    // Photons on a floor (arriving downward); a sphere-like surface above it holds none, and
+    // the points where photons met it carry estimates of their own: the floor's photons as seen
+    // from the point with its normal, kept apart from the estimates at the photons.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(0, 2), w(-1, 1);
+    const float down[3] = {0, 0, -1}, up[3] = {0, 0, 1};
+    NaPhotonMap map(0);
+    map.setMaxDistance(0.4f);
+    for (int i = 0; i < 3000; ++i) {
+        const float pos[3] = {u(rng), u(rng), 0};
+        const float power[3] = {1, 0.5f, 0.25f};
+        // Some photons arrive slanted, so that a slanted normal sees part of them.
+        const float dir[3] = {0.6f * w(rng), 0.6f * w(rng), -0.8f};
+        map.store(power, pos, i % 2 ? down : dir, up);
+    }
+    map.balance(2);
+    map.precomputeIrradiance(40, 2);
+    // Points 0.1 above the floor with normals down, sideways and up; and one far above it.
+    const float sideways[3] = {0.70710678f, 0, -0.70710678f}, below[3] = {0, 0, -1};
+    struct Point {
+        float at[3];
+        const float* normal;
+    };
+    const Point points[] = {{{1.0f, 1.0f, 0.1f}, below},
+                            {{0.6f, 1.2f, 0.1f}, sideways},
+                            {{1.4f, 0.8f, 0.1f}, up},
+                            {{1.0f, 1.0f, 3.0f}, below}};
+    std::vector<float> flat;
+    for (const Point& p : points) {
+        flat.insert(flat.end(), p.at, p.at + 3);
+        flat.insert(flat.end(), p.normal, p.normal + 3);
+    }
+    float e[3];
+    EXPECT_FALSE(map.precomputedIrradiance(e, points[0].at, below, 40, true));
+    map.precomputeIrradianceAt(flat, 40, 2);
+    EXPECT_EQ(map.precomputedCount(40, true), 4);
+    EXPECT_EQ(map.precomputedCount(40), 750) << "the estimates at photons stay as they were";
+    for (const Point& p : points) {
+        float got[3] = {-1, -1, -1}, want[3];
+        ASSERT_TRUE(map.precomputedIrradiance(got, p.at, p.normal, 40, true));
+        map.irradianceEstimate(want, p.at, p.normal, 40);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k]));
+    }
+    // The downward normal sees no photon arriving at its front, the upward one sees all; far
+    // above the floor nothing is near.
+    float got[3];
+    ASSERT_TRUE(map.precomputedIrradiance(got, points[0].at, below, 40, true));
+    EXPECT_EQ(got[0], 0.0f);
+    ASSERT_TRUE(map.precomputedIrradiance(got, points[2].at, up, 40, true));
+    EXPECT_GT(got[0], 0.0f);
+    // A point nearer to the sideways one with a normal that agrees takes its value; one whose
+    // normal faces elsewhere finds none.
+    const float nearSideways[3] = {0.62f, 1.2f, 0.1f};
+    float want[3];
+    map.precomputedIrradiance(want, points[1].at, sideways, 40, true);
+    ASSERT_TRUE(map.precomputedIrradiance(got, nearSideways, sideways, 40, true));
+    EXPECT_EQ(got[0], want[0]);
+    const float other[3] = {0, 1, 0};
+    EXPECT_FALSE(map.precomputedIrradiance(got, nearSideways, other, 40, true));
+    // Without the flag the estimates at photons answer: the floor's set, facing up.
+    ASSERT_TRUE(map.precomputedIrradiance(got, points[2].at, up, 40));
+}

@@ -1,0 +1,179 @@
+#include "render/NaIrradianceCacheIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Cell coordinates are kept within +-2^19 so that a level and three of them fit one 64-bit key.
+constexpr double kCellRange = double(1 << 19);
+
+size_t tableSlots(size_t expected) {
+    // A box meets at most 27 cells, neighbouring boxes share most of theirs, and the table
+    // stays at most half full: 32 slots per box, within bounds that keep an unused index small
+    // and a huge cache from reserving too much.
+    const size_t want = std::clamp<size_t>(expected, 64, size_t(1) << 17) * 32;
+    size_t slots = 1024;
+    while (slots < want) slots *= 2;
+    return slots;
+}
+
+}  // namespace
+
+NaIrradianceCacheIndex::NaIrradianceCacheIndex(const float* boxMax, const float* boxMin,
+                                               size_t expected) {
+    double extent = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = double(boxMin[k]), hi = double(boxMax[k]);
+        m_origin[k] = std::isfinite(lo) ? lo : 0.0;
+        if (std::isfinite(hi - lo)) extent = std::max(extent, hi - lo);
+    }
+    if (!(extent > 0)) extent = 1;
+    // The finest cells are 1/256 of the region; fifteen levels reach 64 times its size.
+    double size = extent / 256;
+    for (int l = 0; l < kLevels; ++l) {
+        m_cellSize[l] = size;
+        m_inverseCellSize[l] = 1.0 / size;
+        size *= 2;
+    }
+    const size_t slots = tableSlots(expected);
+    m_slotMask = slots - 1;
+    m_keys = new std::atomic<uint64_t>[slots];
+    try {
+        m_heads = new std::atomic<const Link*>[slots];
+    } catch (...) {
+        delete[] m_keys;
+        throw;
+    }
+    for (size_t s = 0; s < slots; ++s) {
+        m_keys[s].store(0, std::memory_order_relaxed);
+        m_heads[s].store(nullptr, std::memory_order_relaxed);
+    }
+}
+
+NaIrradianceCacheIndex::~NaIrradianceCacheIndex() {
+    delete[] m_keys;
+    delete[] m_heads;
+    for (Link* block : m_blocks) delete[] block;
+}
+
+bool NaIrradianceCacheIndex::cellOf(const float* p, int level, int64_t* cell) const {
+    // The same arithmetic for a box's corners and for a query point: it is monotone, so the
+    // cell of a point inside a box lies between the cells of the box's corners.
+    for (int k = 0; k < 3; ++k) {
+        const double f = (double(p[k]) - m_origin[k]) * m_inverseCellSize[level];
+        if (!(f >= -kCellRange && f < kCellRange)) return false;
+        cell[k] = int64_t(std::floor(f));
+    }
+    return true;
+}
+
+uint64_t NaIrradianceCacheIndex::keyOf(int level, const int64_t* cell) {
+    // The level counts from 1 so that no key is 0, the mark of an empty slot.
+    const auto field = [](int64_t c) { return uint64_t(c + (int64_t(1) << 19)) & 0xFFFFFu; };
+    return (uint64_t(level + 1) << 60) | (field(cell[0]) << 40) | (field(cell[1]) << 20) |
+           field(cell[2]);
+}
+
+size_t NaIrradianceCacheIndex::slotOf(uint64_t key) const {
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return size_t(h) & m_slotMask;
+}
+
+NaIrradianceCacheIndex::Link* NaIrradianceCacheIndex::newLink() {
+    if (m_linksLeft == 0) {
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.push_back(new Link[kLinksPerBlock]);
+        m_linksLeft = kLinksPerBlock;
+    }
+    return &m_blocks.back()[kLinksPerBlock - m_linksLeft--];
+}
+
+bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, int id) {
+    double width = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k])) return false;
+        if (boxMax[k] < boxMin[k]) return false;
+        width = std::max(width, double(boxMax[k]) - double(boxMin[k]));
+    }
+    // Cells of at least half the box's width: it meets at most 3 x 3 x 3 of them, and a query
+    // in one of them passes over few boxes that do not hold its point.
+    int level = 0;
+    while (level < kLevels && 2 * m_cellSize[level] < width) ++level;
+    int64_t lo[3], hi[3];
+    int cells = 0;
+    if (level < kLevels && cellOf(boxMin, level, lo) && cellOf(boxMax, level, hi)) {
+        cells = int((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1));
+        // Rounding can stretch a box over a fourth cell on an axis; more is not expected.
+        if (cells > 64 || m_slotsUsed + size_t(cells) > (m_slotMask + 1) / 2) cells = 0;
+    }
+    auto fill = [&](Link* link) {
+        std::copy(boxMax, boxMax + 3, link->boxMax);
+        std::copy(boxMin, boxMin + 3, link->boxMin);
+        link->id = id;
+    };
+    if (cells == 0) {
+        Link* link = newLink();
+        fill(link);
+        link->next = m_overflow.load(std::memory_order_relaxed);
+        m_overflow.store(link, std::memory_order_release);
+        return true;
+    }
+    // Every link is made before the first is published, so that a failure leaves nothing half
+    // entered.
+    Link* links[64];
+    for (int i = 0; i < cells; ++i) links[i] = newLink();
+    int i = 0;
+    int64_t c[3];
+    for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2])
+        for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1])
+            for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
+                const uint64_t key = keyOf(level, c);
+                size_t s = slotOf(key);
+                for (;;) {
+                    const uint64_t k = m_keys[s].load(std::memory_order_relaxed);
+                    if (k == 0 || k == key) break;
+                    s = (s + 1) & m_slotMask;
+                }
+                Link* link = links[i++];
+                fill(link);
+                link->next = m_heads[s].load(std::memory_order_relaxed);
+                // The list first, then the key: a reader that finds the key finds the list.
+                m_heads[s].store(link, std::memory_order_release);
+                if (m_keys[s].load(std::memory_order_relaxed) == 0) {
+                    m_keys[s].store(key, std::memory_order_release);
+                    ++m_slotsUsed;
+                }
+            }
+    m_levelsInUse.fetch_or(1u << level, std::memory_order_release);
+    return true;
+}
+
+void NaIrradianceCacheIndex::visit(const Link* link, const float* p, std::vector<int>& out) {
+    for (; link; link = link->next)
+        if (link->boxMax[0] >= p[0] && link->boxMax[1] >= p[1] && link->boxMax[2] >= p[2] &&
+            link->boxMin[0] <= p[0] && link->boxMin[1] <= p[1] && link->boxMin[2] <= p[2])
+            out.push_back(link->id);
+}
+
+void NaIrradianceCacheIndex::query(const float* p, std::vector<int>& out) const {
+    const uint32_t levels = m_levelsInUse.load(std::memory_order_acquire);
+    for (int level = 0; level < kLevels; ++level) {
+        if (!(levels & (1u << level))) continue;
+        int64_t cell[3];
+        if (!cellOf(p, level, cell)) continue;
+        const uint64_t key = keyOf(level, cell);
+        for (size_t s = slotOf(key);; s = (s + 1) & m_slotMask) {
+            const uint64_t k = m_keys[s].load(std::memory_order_acquire);
+            if (k == 0) break;
+            if (k == key) {
+                visit(m_heads[s].load(std::memory_order_acquire), p, out);
+                break;
+            }
+        }
+    }
+    visit(m_overflow.load(std::memory_order_acquire), p, out);
+}

@@ -1,0 +1,135 @@
+// The irradiance cache's index of record boxes: a point query finds exactly the boxes that
+// hold the point, whatever their size and wherever they lie, also while boxes are being added.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "render/NaIrradianceCacheIndex.h"
+
+namespace {
+
+struct Box {
+    float hi[3], lo[3];
+    bool holds(const float* p) const {
+        return hi[0] >= p[0] && hi[1] >= p[1] && hi[2] >= p[2] && lo[0] <= p[0] && lo[1] <= p[1] &&
+               lo[2] <= p[2];
+    }
+};
+
+// Cubes about points of [-1, 3]^3 (half of them outside the indexed region [0, 2]^3), with
+// half sides from a ten-thousandth of the region to several times its size.
+std::vector<Box> randomBoxes(std::mt19937& rng, int n) {
+    std::uniform_real_distribution<float> at(-1.0f, 3.0f), exponent(-4.0f, 0.8f);
+    std::vector<Box> boxes(static_cast<size_t>(n));
+    for (Box& b : boxes) {
+        const float r = 2.0f * std::pow(10.0f, exponent(rng));
+        for (int k = 0; k < 3; ++k) {
+            const float c = at(rng);
+            b.hi[k] = c + r;
+            b.lo[k] = c - r;
+        }
+    }
+    return boxes;
+}
+
+std::vector<int> sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(IrradianceCacheIndex, FindsExactlyTheBoxesThatHoldAPoint) {
+    const float regionHi[3] = {2, 2, 2}, regionLo[3] = {0, 0, 0};
+    std::mt19937 rng(7);
+    // A table sized for far fewer boxes than it gets: the boxes past its room are still found.
+    for (size_t expected : {size_t(3000), size_t(10)}) {
+        NaIrradianceCacheIndex index(regionHi, regionLo, expected);
+        const std::vector<Box> boxes = randomBoxes(rng, 3000);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            ASSERT_TRUE(index.insert(boxes[i].hi, boxes[i].lo, int(i)));
+        std::uniform_real_distribution<float> at(-1.2f, 3.2f);
+        std::vector<std::array<float, 3>> points(4000);
+        for (auto& p : points)
+            for (float& v : p) v = at(rng);
+        // Box corners and faces, where a point is inside by a hair.
+        for (size_t i = 0; i < 400; ++i) {
+            const Box& b = boxes[i];
+            for (int k = 0; k < 3; ++k) points[i][k] = (i % 2) ? b.hi[k] : b.lo[k];
+        }
+        for (const auto& p : points) {
+            std::vector<int> want;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i].holds(p.data())) want.push_back(int(i));
+            std::vector<int> got;
+            index.query(p.data(), got);
+            ASSERT_EQ(sorted(got), want) << "expected " << expected << " at " << p[0] << ", "
+                                         << p[1] << ", " << p[2];
+        }
+    }
+}
+
+TEST(IrradianceCacheIndex, RefusesBoxesThatAreNotBoxes) {
+    const float regionHi[3] = {1, 1, 1}, regionLo[3] = {0, 0, 0};
+    NaIrradianceCacheIndex index(regionHi, regionLo, 16);
+    const float nan = std::nanf("");
+    const float inverted[2][3] = {{0.4f, 0.6f, 0.6f}, {0.5f, 0.4f, 0.4f}};
+    const float notFinite[2][3] = {{nan, 0.6f, 0.6f}, {0.4f, 0.4f, 0.4f}};
+    EXPECT_FALSE(index.insert(inverted[0], inverted[1], 1));
+    EXPECT_FALSE(index.insert(notFinite[0], notFinite[1], 2));
+    // A box of no extent holds its one point.
+    const float point[3] = {0.5f, 0.5f, 0.5f};
+    EXPECT_TRUE(index.insert(point, point, 3));
+    std::vector<int> got;
+    index.query(point, got);
+    EXPECT_EQ(got, std::vector<int>{3});
+    got.clear();
+    const float nanPoint[3] = {nan, 0.5f, 0.5f};
+    index.query(nanPoint, got);
+    EXPECT_TRUE(got.empty());
+}
+
+// Readers query while one writer adds boxes, as render threads do with the cache: a reader
+// never sees a box that does not hold its point, and finds every box added before its query
+// began.
+TEST(IrradianceCacheIndex, ReadersQueryWhileBoxesArrive) {
+    const float regionHi[3] = {2, 2, 2}, regionLo[3] = {0, 0, 0};
+    std::mt19937 rng(11);
+    const std::vector<Box> boxes = randomBoxes(rng, 6000);
+    NaIrradianceCacheIndex index(regionHi, regionLo, boxes.size());
+    std::atomic<int> added{0};
+    std::atomic<bool> wrong{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&, t] {
+            std::mt19937 local(100 + unsigned(t));
+            std::uniform_real_distribution<float> at(-1.0f, 3.0f);
+            std::vector<int> got;
+            while (added.load(std::memory_order_acquire) < int(boxes.size())) {
+                const float p[3] = {at(local), at(local), at(local)};
+                const int before = added.load(std::memory_order_acquire);
+                got.clear();
+                index.query(p, got);
+                std::sort(got.begin(), got.end());
+                for (int id : got)
+                    if (id < 0 || id >= int(boxes.size()) || !boxes[size_t(id)].holds(p))
+                        wrong = true;
+                for (int i = 0; i < before; ++i)
+                    if (boxes[size_t(i)].holds(p) &&
+                        !std::binary_search(got.begin(), got.end(), i))
+                        wrong = true;
+            }
+        });
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        index.insert(boxes[i].hi, boxes[i].lo, int(i));
+        added.store(int(i) + 1, std::memory_order_release);
+    }
+    for (std::thread& r : readers) r.join();
+    EXPECT_FALSE(wrong.load());
+}
+
+}  // namespace
