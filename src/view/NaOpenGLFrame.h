@@ -278,10 +278,12 @@ private:
                   std::atomic<bool>& onlyFlag);
     void prepareSelectBuffer(size_t records);
     void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
-    // The array path: draws the listed elements of one object from its arrays when it has
-    // them; false when the object wants the pass drawn element by element.
-    bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run, bool wire,
-                           bool selected, bool second);
+    // The array path: draws the elements of `count` figure entries of one object, from
+    // `entries` on, from the object's arrays when it has them; false when the object wants the
+    // pass drawn element by element. The entries are read in place: a pass over a large mesh
+    // copies no list of its element numbers.
+    bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries, size_t count,
+                           bool wire, bool selected, bool second);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
     // forgotten. The context is current.
     void forgetUnusedArrays();

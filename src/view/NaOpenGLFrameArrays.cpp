@@ -92,9 +92,9 @@ void drawRange(const NaDrawArrays& a, const uint32_t* indices, int first, int co
 
 }  // namespace
 
-bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::vector<int>& run,
-                                      bool wire, bool selected, bool second) {
-    if (run.empty()) return false;
+bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries,
+                                      size_t count, bool wire, bool selected, bool second) {
+    if (count == 0) return false;
     // The object says first whether the pass takes the arrays at all: a pass drawn element by
     // element (selected, wireframe, with edges) must not have them built, as building them copies
     // the whole mesh and the copy is thrown away after every edit.
@@ -147,10 +147,10 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const std::ve
         buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
                  : setPointers(*a, f, 0, 0, 0);
     size_t i = 0;
-    while (i < run.size()) {
+    while (i < count) {
         size_t j = i + 1;
-        while (j < run.size() && run[j] == run[j - 1] + 1) ++j;
-        const int first = run[i];
+        while (j < count && entries[j].second == entries[j - 1].second + 1) ++j;
+        const int first = entries[i].second;
         if (first >= 0 && first + static_cast<int>(j - i) <= n)
             drawRange(*a, indices, first, static_cast<int>(j - i));
         i = j;

@@ -336,7 +336,6 @@ void NaOpenGLFrame::threadCycle() {
             // one call, the others element by element.
             const size_t total = m_figureEntries.size();
             const size_t chunk = static_cast<size_t>(std::max(1, perPresent));
-            std::vector<int> run;
             for (size_t i = 0; i < total && !aborted;) {
                 if (m_lockCount != 0) {
                     aborted = true;
@@ -344,13 +343,11 @@ void NaOpenGLFrame::threadCycle() {
                 }
                 const int object = m_figureEntries[i].first;
                 auto* o = m_figureObjects[object];
-                size_t j = i;
-                run.clear();
-                while (j < total && m_figureEntries[j].first == object && run.size() < chunk)
-                    run.push_back(m_figureEntries[j++].second);
+                size_t j = i + 1;
+                while (j < total && j - i < chunk && m_figureEntries[j].first == object) ++j;
                 const bool sel = m_showSelection && o->isSelected();
-                if (drawRunFromArrays(o, run, wire, sel, second)) {
-                    if (m_abortRequested || !budgetStep(static_cast<int>(run.size())))
+                if (drawRunFromArrays(o, &m_figureEntries[i], j - i, wire, sel, second)) {
+                    if (m_abortRequested || !budgetStep(static_cast<int>(j - i)))
                         aborted = true;
                     i = j;
                     continue;
@@ -389,7 +386,6 @@ void NaOpenGLFrame::drawScene() {
     clearForPass();
     applyCameraTransform(false);
     std::vector<int> run;
-    run.reserve(std::max<size_t>(1000, m_figureEntries.size()));
     const bool wire = m_wireframe;
     m_depthNear = 0.00024;
     m_depthFar = 1.0;
@@ -414,17 +410,21 @@ void NaOpenGLFrame::drawScene() {
                 glEnable(GL_CLIP_PLANE0);
             else
                 glDisable(GL_CLIP_PLANE0);
-            for (size_t i = 0; i < m_figureEntries.size(); ++i) {
-                run.push_back(m_figureEntries[i].second);
-                const bool last = i + 1 == m_figureEntries.size() ||
-                                  m_figureEntries[i + 1].first != m_figureEntries[i].first;
-                if (last) {
-                    auto* o = m_figureObjects[m_figureEntries[i].first];
-                    const bool sel = m_showSelection && o->isSelected();
-                    if (!drawRunFromArrays(o, run, wire, sel, second))
-                        o->drawElementList(run, wire, sel, second, this);
+            // Runs of one object: the array path reads the entries in place, and only a run
+            // drawn element by element is copied into a list of element numbers.
+            const size_t total = m_figureEntries.size();
+            for (size_t i = 0; i < total;) {
+                const int object = m_figureEntries[i].first;
+                size_t j = i + 1;
+                while (j < total && m_figureEntries[j].first == object) ++j;
+                auto* o = m_figureObjects[object];
+                const bool sel = m_showSelection && o->isSelected();
+                if (!drawRunFromArrays(o, &m_figureEntries[i], j - i, wire, sel, second)) {
                     run.clear();
+                    for (size_t k = i; k < j; ++k) run.push_back(m_figureEntries[k].second);
+                    o->drawElementList(run, wire, sel, second, this);
                 }
+                i = j;
             }
             glDisable(GL_CLIP_PLANE0);
         }
