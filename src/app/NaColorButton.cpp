@@ -55,6 +55,14 @@ void NaColorButton::paintEvent(QPaintEvent*) {
     }
 }
 
+QColor naAxisColour(int axis) {
+    const CTalvixApp* app = CTalvixApp::instance();
+    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
+    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
+                          : axis == 1 ? app->GetAxisColorY()
+                                      : app->GetAxisColorZ());
+}
+
 QColor NaCoordButton::getTextColor() const {
     const CTalvixApp* app = CTalvixApp::instance();
     if (!app) return NaColorButton::getTextColor();

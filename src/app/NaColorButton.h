@@ -28,3 +28,6 @@ public:
 // Converts a colour packed as 0x00BBGGRR.
 QColor naColorFromRef(std::uint32_t ref);
 std::uint32_t naColorToRef(const QColor& c);
+// The colour the views draw axis 0 (X), 1 (Y) or 2 (Z) in; dark red, green and blue when no
+// application runs.
+QColor naAxisColour(int axis);

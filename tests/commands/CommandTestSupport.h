@@ -20,8 +20,76 @@
 #include "document/NaCommandBase.h"
 #include "document/NaDocumentViewHooks.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "foundation/Na3DHPoint.h"
+#include "mesh/NaPolyLine.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
+#include "nurbs/NaCurveSurfaceOps.h"
 
 namespace cmd_test {
+
+// The control point (x, y, z) with weight w, in homogeneous form.
+inline Na3DHPoint H(double x, double y, double z, double w = 1.0) {
+    return Na3DHPoint(x * w, y * w, z * w, w);
+}
+
+// `count` flags with those at the listed indices set.
+inline std::vector<bool> bits(int count, std::initializer_list<int> on) {
+    std::vector<bool> b(static_cast<size_t>(count), false);
+    for (int i : on) b[static_cast<size_t>(i)] = true;
+    return b;
+}
+
+// Segments from point to point, closed back to the first if asked.
+inline NaPolyLine chain(const std::vector<Na3DPoint>& points, bool closed = false) {
+    NaPolyLine p;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        p.addSegment(Na3DSegment(points[i], points[i + 1]), 0);
+    if (closed) p.addSegment(Na3DSegment(points.back(), points.front()), 0);
+    return p;
+}
+
+// An open cubic zigzag with the interior knots 1, 2, 3 (break points 0 .. 4).
+inline Na3DNurbsCurve wave() {
+    std::vector<Na3DHPoint> p;
+    for (int i = 0; i < 7; ++i) p.emplace_back(i, (i % 2) ? 1.0 : -1.0, 0, 1);
+    return Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, p, 3, false);
+}
+
+// A flat bilinear patch over [0, 2] x [0, 3] in the plane z = 0.
+inline Na3DNurbsSurface* flatPatch() {
+    std::vector<Na3DHPoint> net = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 0, 1}, {2, 3, 0, 1}};
+    return new Na3DNurbsSurface({0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2, net, 1, 1, false, false);
+}
+
+// The largest distance between the two curves at the same parameter, over a's range.
+inline double maxDeviation(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
+    double t0 = 0, t1 = 0, worst = 0;
+    a.getParamRange(t0, t1);
+    for (int k = 0; k <= 1000; ++k) {
+        Na3DPoint p, q;
+        const double t = t0 + (t1 - t0) * k / 1000;
+        a.getPoint(p, t);
+        b.getPoint(q, t);
+        worst = std::max(worst, (p - q).length());
+    }
+    return worst;
+}
+
+// The largest distance from `whole` of samples + 1 evenly spaced points of `part`.
+inline double offCurve(const Na3DNurbsCurve& part, const Na3DNurbsCurve& whole, int samples) {
+    double t0 = 0, t1 = 0, worst = 0;
+    part.getParamRange(t0, t1);
+    for (int k = 0; k <= samples; ++k) {
+        Na3DPoint p, q;
+        part.getPoint(p, t0 + (t1 - t0) * k / samples);
+        double t = 0;
+        NaCurveSurfaceOps::getNearestCurveParam(t, p, whole);
+        whole.getPoint(q, t);
+        worst = std::max(worst, (p - q).length());
+    }
+    return worst;
+}
 
 // The view manager as the commands see it. The selection wait answers from the document's
 // selection (as the real wait does when something fits), or cancels, or plays a user who picks

@@ -12,11 +12,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-Na3DNurbsSurface* flatPatch() {
-    std::vector<Na3DHPoint> net = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 0, 1}, {2, 3, 0, 1}};
-    return new Na3DNurbsSurface({0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2, net, 1, 1, false, false);
-}
-
 Na3DNurbsSurface* cylinder() {
     Na3DNurbsCurve a, b;
     NaCurveSurfaceOps::makeArcCurve(a, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2 * M_PI);

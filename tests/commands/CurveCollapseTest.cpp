@@ -12,10 +12,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-Na3DHPoint H(double x, double y, double z, double w = 1.0) {
-    return Na3DHPoint(x * w, y * w, z * w, w);
-}
-
 // A wavy open cubic with break points 0..5 at the knots 0, 1, 2, 2, 3, 4 (a double knot at 2).
 Na3DNurbsCurve wavy() {
     return Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4},
@@ -28,22 +24,6 @@ Na3DPoint P(const Na3DNurbsCurve& c, double t) {
     Na3DPoint p;
     EXPECT_TRUE(c.getPoint(p, t));
     return p;
-}
-
-std::vector<bool> bits(int count, std::initializer_list<int> on) {
-    std::vector<bool> b(static_cast<size_t>(count), false);
-    for (int i : on) b[static_cast<size_t>(i)] = true;
-    return b;
-}
-
-double maxDeviation(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
-    double t0, t1, worst = 0;
-    a.getParamRange(t0, t1);
-    for (int k = 0; k <= 1000; ++k) {
-        const double t = t0 + (t1 - t0) * k / 1000;
-        worst = std::max(worst, (P(a, t) - P(b, t)).length());
-    }
-    return worst;
 }
 
 // Largest distance of the curve over [t0, t1] from the line through its ends there.

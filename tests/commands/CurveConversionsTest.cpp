@@ -21,14 +21,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-NaPolyLine chain(const std::vector<Na3DPoint>& points, bool closed = false) {
-    NaPolyLine p;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        p.addSegment(Na3DSegment(points[i], points[i + 1]), 0);
-    if (closed) p.addSegment(Na3DSegment(points.back(), points.front()), 0);
-    return p;
-}
-
 // The distance from p to the closed polygon through `corners`.
 double distanceToPolygon(const Na3DPoint& p, const std::vector<Na3DPoint>& corners, bool closed) {
     double best = 1e300;
@@ -349,12 +341,6 @@ TEST_F(CurveTest, ClosedCurveWithCreasesBecomesOneClosedLoop) {
 // -------------------------------------------------------------------------
 
 namespace {
-
-// The bilinear patch over [0,2] x [0,3] as a surface of degree 1 with one span each way.
-Na3DNurbsSurface* flatPatch() {
-    std::vector<Na3DHPoint> net = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 0, 1}, {2, 3, 0, 1}};
-    return new Na3DNurbsSurface({0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2, net, 1, 1, false, false);
-}
 
 }  // namespace
 

@@ -18,10 +18,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-Na3DHPoint H(double x, double y, double z, double w = 1.0) {
-    return Na3DHPoint(x * w, y * w, z * w, w);
-}
-
 // An L of degree p whose corner at the origin is a crease: the legs run along +x and +y,
 // `legs` long, their control points evenly spaced (one Bézier span each).
 Na3DNurbsCurve lCurve(int p, double legs = 4.0) {
@@ -55,12 +51,6 @@ double worstOver(const Na3DNurbsCurve& c, F distance, double from = 0, double to
         worst = std::max(worst, distance(p));
     }
     return worst;
-}
-
-std::vector<bool> bits(int count, std::initializer_list<int> on) {
-    std::vector<bool> b(static_cast<size_t>(count), false);
-    for (int i : on) b[static_cast<size_t>(i)] = true;
-    return b;
 }
 
 // Distance of p from the outline of the square of side 20 with corners rounded by r.

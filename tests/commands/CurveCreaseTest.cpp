@@ -9,26 +9,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-// An open cubic with the interior knots 1, 2, 3 (break points 0 .. 4).
-Na3DNurbsCurve wave() {
-    std::vector<Na3DHPoint> p;
-    for (int i = 0; i < 7; ++i) p.emplace_back(i, (i % 2) ? 1.0 : -1.0, 0, 1);
-    return Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, p, 3, false);
-}
-
-double maxDeviation(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
-    double t0 = 0, t1 = 0, worst = 0;
-    a.getParamRange(t0, t1);
-    for (int k = 0; k <= 1000; ++k) {
-        Na3DPoint p, q;
-        const double t = t0 + (t1 - t0) * k / 1000;
-        a.getPoint(p, t);
-        b.getPoint(q, t);
-        worst = std::max(worst, (p - q).length());
-    }
-    return worst;
-}
-
 struct CreaseTest : CommandFixture {
     Na3DViewNurbsCurve* curve(Na3DNurbsCurve* c, std::vector<int> breaks) {
         auto* f = add(new Na3DViewNurbsCurve(c, nullptr), false);

@@ -11,27 +11,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-Na3DNurbsCurve wave() {
-    std::vector<Na3DHPoint> p;
-    for (int i = 0; i < 7; ++i) p.emplace_back(i, (i % 2) ? 1.0 : -1.0, 0, 1);
-    return Na3DNurbsCurve({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, p, 3, false);
-}
-
-// The largest distance of samples of `piece` from `whole`.
-double offCurve(const Na3DNurbsCurve& piece, const Na3DNurbsCurve& whole) {
-    double t0 = 0, t1 = 0, worst = 0;
-    piece.getParamRange(t0, t1);
-    for (int k = 0; k <= 200; ++k) {
-        Na3DPoint p, q;
-        piece.getPoint(p, t0 + (t1 - t0) * k / 200);
-        double t = 0;
-        NaCurveSurfaceOps::getNearestCurveParam(t, p, whole);
-        whole.getPoint(q, t);
-        worst = std::max(worst, (p - q).length());
-    }
-    return worst;
-}
-
 struct DetachTest : CommandFixture {
     Na3DViewNurbsCurve* curve(const Na3DNurbsCurve& c, std::vector<int> breaks) {
         auto* f = add(new Na3DViewNurbsCurve(new Na3DNurbsCurve(c), nullptr), false);
@@ -55,7 +34,7 @@ TEST_F(DetachTest, OpenCurveCutTwiceAndClosedCurveOpenedAtItsSeam) {
     for (size_t k = 0; k < 3; ++k) {
         ASSERT_NE(curveAt(k), nullptr);
         EXPECT_FALSE(curveAt(k)->curve()->isClosed());
-        EXPECT_LT(offCurve(*curveAt(k)->curve(), source), 1e-9) << k;
+        EXPECT_LT(offCurve(*curveAt(k)->curve(), source, 200), 1e-9) << k;
     }
     Na3DPoint cut;
     source.getPoint(cut, 1.0);
@@ -66,7 +45,7 @@ TEST_F(DetachTest, OpenCurveCutTwiceAndClosedCurveOpenedAtItsSeam) {
     EXPECT_LT((end - cut).length(), 1e-9);
     const Na3DNurbsCurve& opened = *curveAt(3)->curve();
     EXPECT_FALSE(opened.isClosed());
-    EXPECT_LT(offCurve(opened, square), 1e-9);
+    EXPECT_LT(offCurve(opened, square, 200), 1e-9);
     doc.OnUndo();
     ASSERT_EQ(count(), 2u);
     EXPECT_EQ(at(0), static_cast<Na3DViewFigureBase*>(f));

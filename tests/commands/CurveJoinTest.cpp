@@ -20,21 +20,6 @@ Na3DNurbsCurve bezier(double a, double b, double w0 = 1, double w3 = 1, double y
         {at(a, w0), at(a + (b - a) / 3, 1), at(a + 2 * (b - a) / 3, 1), at(b, w3)}, 3, false);
 }
 
-// The largest distance from samples of `part` to the curve `whole`.
-double offCurve(const Na3DNurbsCurve& part, const Na3DNurbsCurve& whole) {
-    double t0 = 0, t1 = 0, worst = 0;
-    part.getParamRange(t0, t1);
-    for (int k = 0; k <= 50; ++k) {
-        Na3DPoint p, q;
-        part.getPoint(p, t0 + (t1 - t0) * k / 50);
-        double t = 0;
-        NaCurveSurfaceOps::getNearestCurveParam(t, p, whole);
-        whole.getPoint(q, t);
-        worst = std::max(worst, (p - q).length());
-    }
-    return worst;
-}
-
 Na3DPoint pointAt(const Na3DNurbsCurve& c, bool start) {
     double t0 = 0, t1 = 0;
     c.getParamRange(t0, t1);
@@ -86,8 +71,8 @@ TEST(JoinCurves, EveryPairingOfEndsKeepsBothShapesAndTheKnotCount) {
         EXPECT_EQ(j.getKnotCount(), j.getControlPointCount() + j.getDegree() + 1) << i;
         EXPECT_LT((pointAt(j, true) - c.first).length(), 1e-9) << i;
         EXPECT_LT((pointAt(j, false) - c.last).length(), 1e-9) << i;
-        EXPECT_LT(offCurve(c.a, j), 1e-7) << i;
-        EXPECT_LT(offCurve(c.b, j), 1e-7) << i;
+        EXPECT_LT(offCurve(c.a, j, 50), 1e-7) << i;
+        EXPECT_LT(offCurve(c.b, j, 50), 1e-7) << i;
     }
 }
 

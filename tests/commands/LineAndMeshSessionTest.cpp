@@ -17,15 +17,8 @@
 
 namespace {
 
-using NaSessionSteps::addAsStep;
+using NaSessionSteps::addSelectedStep;
 using NaSessionSteps::currentStepName;
-
-template <class F>
-F* addFigure(CTalvixDoc& doc, F* f) {
-    if (!f->getMaterial()) f->setMaterial(doc.m_materials.front());
-    addAsStep(doc, f)->setSelected(true);
-    return f;
-}
 
 }  // namespace
 
@@ -33,8 +26,10 @@ TEST(LineSession, CrossingSegmentsSplitThenDividedInThree) {
     NaAppSession session;
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
-    auto* a = addFigure(doc, new Na3DViewSegment(Na3DSegment({0, 0, 0}, {10, 0, 0}), nullptr));
-    auto* b = addFigure(doc, new Na3DViewSegment(Na3DSegment({4, -5, 0}, {4, 5, 0}), nullptr));
+    auto* a =
+        addSelectedStep(doc, new Na3DViewSegment(Na3DSegment({0, 0, 0}, {10, 0, 0}), nullptr));
+    auto* b =
+        addSelectedStep(doc, new Na3DViewSegment(Na3DSegment({4, -5, 0}, {4, 5, 0}), nullptr));
     doc.RedrawViews();
     const int start = doc.GetHistoryPosition();
 
@@ -96,7 +91,7 @@ TEST(MeshSession, HoleOfAnOpenBoxFilled) {
     // A box of side 4 without its first face (two triangles).
     mesh_test::Tris box = mesh_test::cubeTris(0, 0, 0, 4);
     box.erase(box.begin(), box.begin() + 2);
-    Na3DViewTPolyMesh* open = addFigure(doc, mesh_test::meshOf(box).release());
+    Na3DViewTPolyMesh* open = addSelectedStep(doc, mesh_test::meshOf(box).release());
     ASSERT_FALSE(open->getSolid()->isClosed());
     doc.RedrawViews();
 

@@ -22,14 +22,6 @@ using namespace cmd_test;
 
 namespace {
 
-NaPolyLine chain(const std::vector<Na3DPoint>& points, bool closed = false) {
-    NaPolyLine p;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        p.addSegment(Na3DSegment(points[i], points[i + 1]), 0);
-    if (closed) p.addSegment(Na3DSegment(points.back(), points.front()), 0);
-    return p;
-}
-
 // A cubic through the points, open.
 Na3DNurbsCurve* curveThrough(const std::vector<Na3DPoint>& points) {
     auto* c = new Na3DNurbsCurve;

@@ -14,14 +14,6 @@ using namespace cmd_test;
 
 namespace {
 
-NaPolyLine chain(const std::vector<Na3DPoint>& points, bool closed = false) {
-    NaPolyLine p;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        p.addSegment(Na3DSegment(points[i], points[i + 1]), 0);
-    if (closed) p.addSegment(Na3DSegment(points.back(), points.front()), 0);
-    return p;
-}
-
 NaPolyLine square(double x0, double y0, double side, bool anticlockwise = true, double z = 0) {
     std::vector<Na3DPoint> p = {
         {x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};

@@ -22,18 +22,11 @@
 
 namespace {
 
-using NaSessionSteps::addAsStep;
+using NaSessionSteps::addSelectedStep;
 using NaSessionSteps::currentStepName;
 
-template <class F>
-F* addFigure(CTalvixDoc& doc, F* f) {
-    if (!f->getMaterial()) f->setMaterial(doc.m_materials.front());
-    addAsStep(doc, f)->setSelected(true);
-    return f;
-}
-
 // Replaces what an edit holds by `text`, typed.
-void typeInto(QLineEdit* edit, const QString& text) {
+void retype(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -49,7 +42,7 @@ TEST(PolyLineSession, SquareOffsetInItsPlaneAndFilledWithAMesh) {
     NaPolyLine square;
     const Na3DPoint corners[4] = {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};
     for (int i = 0; i < 4; ++i) square.addSegment(Na3DSegment(corners[i], corners[(i + 1) % 4]), 0);
-    Na3DViewPolyLine* source = addFigure(doc, new Na3DViewPolyLine(square, nullptr));
+    Na3DViewPolyLine* source = addSelectedStep(doc, new Na3DViewPolyLine(square, nullptr));
     doc.RedrawViews();
 
     bool offsetShown = false;
@@ -57,7 +50,7 @@ TEST(PolyLineSession, SquareOffsetInItsPlaneAndFilledWithAMesh) {
         auto* dlg = qobject_cast<NaPolyLine2DOffsetDlg*>(d);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("ポリラインの二次元オフセット"));
-        typeInto(dlg->distanceEdit(), QStringLiteral("1"));
+        retype(dlg->distanceEdit(), QStringLiteral("1"));
         offsetShown = true;
         EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
     });
@@ -123,9 +116,10 @@ TEST(PolyLineSession, NearbyVerticesSnapAndTheCountIsReported) {
     NaAppSession session;
     ASSERT_TRUE(session.started());
     CTalvixDoc& doc = session.document();
-    auto* first = addFigure(doc, new Na3DViewSegment(Na3DSegment({0, 0, 0}, {1, 0, 0}), nullptr));
+    auto* first =
+        addSelectedStep(doc, new Na3DViewSegment(Na3DSegment({0, 0, 0}, {1, 0, 0}), nullptr));
     auto* second =
-        addFigure(doc, new Na3DViewSegment(Na3DSegment({1.005, 0, 0}, {2, 1, 0}), nullptr));
+        addSelectedStep(doc, new Na3DViewSegment(Na3DSegment({1.005, 0, 0}, {2, 1, 0}), nullptr));
     doc.RedrawViews();
     const int before = doc.GetHistoryPosition();
 
@@ -133,7 +127,7 @@ TEST(PolyLineSession, NearbyVerticesSnapAndTheCountIsReported) {
         auto* dlg = qobject_cast<NaHarmonizeVPositionsDlg*>(d);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("頂点の位置を合わせる"));
-        typeInto(dlg->distanceEdit(), QStringLiteral("0.01"));
+        retype(dlg->distanceEdit(), QStringLiteral("0.01"));
         EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
     });
     ASSERT_TRUE(session.clickMenu(

@@ -11,10 +11,6 @@ using namespace NaCurveCommands;
 
 namespace {
 
-Na3DHPoint H(double x, double y, double z, double w = 1.0) {
-    return Na3DHPoint(x * w, y * w, z * w, w);
-}
-
 const std::vector<double> kBezier = {0, 0, 0, 0, 1, 1, 1, 1};
 
 // A bicubic patch over [x0, x0 + 3] x [0, 3], gently curved; `wave` moves its first column

@@ -27,6 +27,14 @@ F* addAsStep(CTalvixDoc& doc, F* figure) {
     return figure;
 }
 
+// Gives a figure without a material the document's first, adds it as a step and selects it.
+template <class F>
+F* addSelectedStep(CTalvixDoc& doc, F* figure) {
+    if (!figure->getMaterial()) figure->setMaterial(doc.m_materials.front());
+    addAsStep(doc, figure)->setSelected(true);
+    return figure;
+}
+
 // The name of the step the history stands at; empty before the first.
 inline std::wstring currentStepName(const CTalvixDoc& doc) {
     std::wstring name;

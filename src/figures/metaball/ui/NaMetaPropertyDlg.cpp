@@ -52,19 +52,11 @@ private:
     const NaMetaPropertyForm& m_form;
 };
 
-QColor axisColour(int axis) {
-    const CTalvixApp* app = CTalvixApp::instance();
-    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
-                          : axis == 1 ? app->GetAxisColorY()
-                                      : app->GetAxisColorZ());
-}
-
 QLabel* axisLabel(const QString& text, int axis, int id, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("label%1").arg(id));
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, axisColour(axis));
+    p.setColor(QPalette::WindowText, naAxisColour(axis));
     l->setPalette(p);
     return l;
 }

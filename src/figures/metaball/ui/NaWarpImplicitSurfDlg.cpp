@@ -35,13 +35,6 @@ const Group kGroups[8] = {
     {"絞る(8)", {1196, 1198, 1200}, "倍", -1, 1},
 };
 
-QColor axisColour(int axis) {
-    const CTalvixApp* app = CTalvixApp::instance();
-    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
-                          : axis == 1 ? app->GetAxisColorY()
-                                      : app->GetAxisColorZ());
-}
 }  // namespace
 
 NaWarpImplicitSurfDlg::NaWarpImplicitSurfDlg(QWidget* parent) : QDialog(parent) {
@@ -58,7 +51,7 @@ NaWarpImplicitSurfDlg::NaWarpImplicitSurfDlg(QWidget* parent) : QDialog(parent) 
             auto* l = new QLabel(axes[a], box);
             l->setObjectName(QStringLiteral("label%1").arg(label++));
             QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, axisColour(a));
+            p.setColor(QPalette::WindowText, naAxisColour(a));
             l->setPalette(p);
             auto* e = new Na3DViewInputEdit(box);
             e->setObjectName(QStringLiteral("edit%1").arg(kGroups[g].ids[a]));

@@ -14,14 +14,6 @@
 
 namespace {
 
-QColor axisColour(int axis) {
-    const CTalvixApp* app = CTalvixApp::instance();
-    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
-                          : axis == 1 ? app->GetAxisColorY()
-                                      : app->GetAxisColorZ());
-}
-
 }  // namespace
 
 NaGiveThicknessDlg::NaGiveThicknessDlg(const QString& title, bool& rememberedAlongNormal)
@@ -42,7 +34,7 @@ NaGiveThicknessDlg::NaGiveThicknessDlg(const QString& title, bool& rememberedAlo
     for (int i = 0; i < 3; ++i) {
         axisLabels[i] = new QLabel(names[i], box);
         QPalette p = axisLabels[i]->palette();
-        p.setColor(QPalette::WindowText, axisColour(i));
+        p.setColor(QPalette::WindowText, naAxisColour(i));
         axisLabels[i]->setPalette(p);
         boxGrid->addWidget(axisLabels[i], i, 1);
         edits[i] = new Na3DViewInputEdit(box);

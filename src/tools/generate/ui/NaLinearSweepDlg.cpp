@@ -13,33 +13,10 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "tools/generate/ui/NaSweepDlgEdits.h"
 #include "document/CTalvixDoc.h"
 #include "tools/generate/NaExtrusionBuilders.h"
 #include "tools/generate/NaRevolutionValues.h"
-
-namespace {
-
-QColor axisColour(int axis) {
-    const CTalvixApp* app = CTalvixApp::instance();
-    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
-                          : axis == 1 ? app->GetAxisColorY()
-                                      : app->GetAxisColorZ());
-}
-
-Na3DViewInputEdit* realEdit(QWidget* parent) {
-    auto* e = new Na3DViewInputEdit(parent);
-    e->setValueKind(NaInputEditLogic::SignedReal);
-    e->setRealRange(-1e8, true, 1e8, true);
-    e->setFixedWidth(64);
-    return e;
-}
-
-QString number(double v) {
-    return QString::number(v, 'g', 7);
-}
-
-}  // namespace
 
 NaLinearSweepValues& NaLinearSweepValues::remembered() {
     static NaLinearSweepValues values;
@@ -85,9 +62,9 @@ NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(names[i], box);
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, axisColour(i));
+        p.setColor(QPalette::WindowText, naAxisColour(i));
         l->setPalette(p);
-        vectorEdits[i] = realEdit(box);
+        vectorEdits[i] = naSweepCoordEdit(box);
         grid->addWidget(l, i, 0);
         grid->addWidget(vectorEdits[i], i, 1);
     }
@@ -100,10 +77,10 @@ NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
     lower->addWidget(bottomCheck, 1, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("回転角度："), m_lower));
-    rotationEdit = realEdit(m_lower);
+    rotationEdit = naSweepCoordEdit(m_lower);
     right->addWidget(rotationEdit);
     right->addWidget(new QLabel(QStringLiteral("拡大率："), m_lower));
-    scaleEdit = realEdit(m_lower);
+    scaleEdit = naSweepCoordEdit(m_lower);
     right->addWidget(scaleEdit);
     lower->addLayout(right, 2, 1, 3, 1);
     top->addWidget(m_lower);
@@ -158,9 +135,9 @@ bool NaLinearSweepDlg::readFields(NaLinearSweepValues& out, std::wstring& messag
 
 void NaLinearSweepDlg::writeFields() {
     divisionsEdit->setText(QString::number(m_values.divisions));
-    for (int i = 0; i < 3; ++i) vectorEdits[i]->setText(number(m_values.vector[i]));
-    rotationEdit->setText(number(m_values.rotation));
-    scaleEdit->setText(number(m_values.scale));
+    for (int i = 0; i < 3; ++i) vectorEdits[i]->setText(naSweepNumber(m_values.vector[i]));
+    rotationEdit->setText(naSweepNumber(m_values.rotation));
+    scaleEdit->setText(naSweepNumber(m_values.scale));
     topCheck->setChecked(m_values.topFace);
     bottomCheck->setChecked(m_values.bottomFace);
     const QSignalBlocker block(dragCheck);

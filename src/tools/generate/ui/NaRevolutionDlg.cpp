@@ -14,28 +14,9 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "tools/generate/ui/NaSweepDlgEdits.h"
 
 namespace {
-
-QColor axisColour(int axis) {
-    const CTalvixApp* app = CTalvixApp::instance();
-    if (!app) return QColor(axis == 0 ? Qt::darkRed : axis == 1 ? Qt::darkGreen : Qt::darkBlue);
-    return naColorFromRef(axis == 0   ? app->GetAxisColorX()
-                          : axis == 1 ? app->GetAxisColorY()
-                                      : app->GetAxisColorZ());
-}
-
-Na3DViewInputEdit* realEdit(QWidget* parent) {
-    auto* e = new Na3DViewInputEdit(parent);
-    e->setValueKind(NaInputEditLogic::SignedReal);
-    e->setRealRange(-1e8, true, 1e8, true);
-    e->setFixedWidth(64);
-    return e;
-}
-
-QString number(double v) {
-    return QString::number(v, 'g', 7);
-}
 
 // Three edits with the axis-coloured "Ｘ：", "Ｙ：", "Ｚ：" labels.
 QGroupBox* xyzGroup(const QString& title, Na3DViewInputEdit* edits[3], QWidget* parent) {
@@ -46,9 +27,9 @@ QGroupBox* xyzGroup(const QString& title, Na3DViewInputEdit* edits[3], QWidget* 
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(names[i], box);
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, axisColour(i));
+        p.setColor(QPalette::WindowText, naAxisColour(i));
         l->setPalette(p);
-        edits[i] = realEdit(box);
+        edits[i] = naSweepCoordEdit(box);
         grid->addWidget(l, i, 0);
         grid->addWidget(edits[i], i, 1);
     }
@@ -66,7 +47,7 @@ NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
 
     auto* upper = new QGridLayout;
     upper->addWidget(new QLabel(QStringLiteral("角度："), this), 0, 0, Qt::AlignRight);
-    angleEdit = realEdit(this);
+    angleEdit = naSweepCoordEdit(this);
     upper->addWidget(angleEdit, 0, 1);
     auto* divisionsLabel = new QLabel(QStringLiteral("分割数："), this);
     upper->addWidget(divisionsLabel, 1, 0, Qt::AlignRight);
@@ -97,18 +78,18 @@ NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
     auto* shift = new QGroupBox(QStringLiteral("移動量"), m_lower);
     auto* shiftGrid = new QGridLayout(shift);
     shiftGrid->addWidget(new QLabel(QStringLiteral("軸方向："), shift), 0, 0);
-    axialEdit = realEdit(shift);
+    axialEdit = naSweepCoordEdit(shift);
     shiftGrid->addWidget(axialEdit, 1, 0);
     shiftGrid->addWidget(new QLabel(QStringLiteral("半径方向："), shift), 2, 0);
-    radialEdit = realEdit(shift);
+    radialEdit = naSweepCoordEdit(shift);
     shiftGrid->addWidget(radialEdit, 3, 0);
     lower->addWidget(shift, 2, 0);
     auto* growth = new QGridLayout;
     growth->addWidget(new QLabel(QStringLiteral("押し出し方向の\n回転角度："), m_lower), 0, 0);
-    twistEdit = realEdit(m_lower);
+    twistEdit = naSweepCoordEdit(m_lower);
     growth->addWidget(twistEdit, 1, 0);
     growth->addWidget(new QLabel(QStringLiteral("拡大率："), m_lower), 2, 0);
-    scaleEdit = realEdit(m_lower);
+    scaleEdit = naSweepCoordEdit(m_lower);
     growth->addWidget(scaleEdit, 3, 0);
     lower->addLayout(growth, 2, 1);
     top->addWidget(m_lower);
@@ -168,17 +149,17 @@ bool NaRevolutionDlg::readFields(NaRevolutionValues& out, std::wstring& message)
 }
 
 void NaRevolutionDlg::writeFields(const NaRevolutionValues& in) {
-    angleEdit->setText(number(in.angle));
+    angleEdit->setText(naSweepNumber(in.angle));
     divisionsEdit->setText(QString::number(in.divisions));
     endFacesCheck->setChecked(in.endFaces);
     for (int i = 0; i < 3; ++i) {
-        pointEdits[i]->setText(number(in.point[i]));
-        directionEdits[i]->setText(number(in.direction[i]));
+        pointEdits[i]->setText(naSweepNumber(in.point[i]));
+        directionEdits[i]->setText(naSweepNumber(in.direction[i]));
     }
-    axialEdit->setText(number(in.axialShift));
-    radialEdit->setText(number(in.radialShift));
-    twistEdit->setText(number(in.twist));
-    scaleEdit->setText(number(in.scale));
+    axialEdit->setText(naSweepNumber(in.axialShift));
+    radialEdit->setText(naSweepNumber(in.radialShift));
+    twistEdit->setText(naSweepNumber(in.twist));
+    scaleEdit->setText(naSweepNumber(in.scale));
 }
 
 void NaRevolutionDlg::inputAxisPoint(const Na3DPoint& ucsPoint) {
