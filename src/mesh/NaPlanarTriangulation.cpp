@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <random>
@@ -442,6 +443,18 @@ PlanarBounds planarBoundsOf(const Points& points) {
 // scratch of the keys' size.
 void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
                             std::initializer_list<int> shifts) {
+    // Below a few thousand keys the 64 Ki counters of each pass cost more than the keys: a
+    // stable comparison sort on the same digits (most significant first) gives the same order.
+    if (keys.size() < 4096) {
+        std::stable_sort(keys.begin(), keys.end(), [&](uint64_t a, uint64_t b) {
+            for (auto s = std::rbegin(shifts); s != std::rend(shifts); ++s) {
+                const uint64_t da = (a >> *s) & 0xFFFF, db = (b >> *s) & 0xFFFF;
+                if (da != db) return da < db;
+            }
+            return false;
+        });
+        return;
+    }
     for (int shift : shifts) {
         std::vector<size_t> count((1 << 16) + 1, 0);
         for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
