@@ -32,24 +32,21 @@ inline bool naFuzzWriteFile(const std::string& path, const void* data, size_t si
     return true;
 }
 
-// Opens the native file as the document (a document the reader could not take is cleared),
-// then merges it into the document, the way both file commands use the reader. The document
-// lives across inputs and starts again when it grows large.
-inline void naFuzzOpenAndInsert(CTalvixDoc*& doc, const std::string& path) {
+// Opens the native file as a new document (a document the reader could not take is cleared),
+// then merges the file into it again, the way both file commands use the reader. Each input
+// gets its own document, so that a run leaves nothing behind: what it does not free is a leak,
+// and a finding replays alone.
+inline void naFuzzOpenAndInsert(const std::string& path) {
     const std::wstring wpath(path.begin(), path.end());
+    CTalvixDoc doc;
     {
         NaNativeReadTarget target;
-        naPrepareOpen(*doc, target, NaNativeSettings());
-        if (naReadNativeFile(wpath, target).ok() && !naCommitOpen(*doc, target))
-            doc->ClearContents();
+        naPrepareOpen(doc, target, NaNativeSettings());
+        if (naReadNativeFile(wpath, target).ok() && !naCommitOpen(doc, target)) doc.ClearContents();
     }
     {
         NaNativeReadTarget target;
-        naPrepareInsert(*doc, target);
-        if (naReadNativeFile(wpath, target).ok()) naCommitInsert(*doc, target);
-    }
-    if (doc->m_figures.size() > 1000) {
-        delete doc;
-        doc = new CTalvixDoc();
+        naPrepareInsert(doc, target);
+        if (naReadNativeFile(wpath, target).ok()) naCommitInsert(doc, target);
     }
 }

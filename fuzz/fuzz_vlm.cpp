@@ -10,7 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = naFuzzScratchFile("fuzz-vlm");
     if (!naFuzzWriteFile(path, data, size)) return 0;
-    static CTalvixDoc* doc = new CTalvixDoc();
-    naFuzzOpenAndInsert(doc, path);
+    naFuzzOpenAndInsert(path);
     return 0;
 }

@@ -567,6 +567,14 @@ std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, i
             if (a.c[t] != b.c[t]) return a.c[t] < b.c[t];
         return a.index < b.index;
     };
+    // Few points: one sort (the order is total, so it is the same order as below) without the
+    // 64 Ki buckets.
+    if (count < 4096) {
+        std::sort(keys.begin(), keys.end(), less);
+        std::vector<int> sorted(count);
+        for (int i = 0; i < count; ++i) sorted[i] = keys[i].index;
+        return sorted;
+    }
     // First distributed by the top bits of the first coordinate (which are below 2^32), then
     // each bucket sorted in full: for spread points the buckets hold one or two keys.
     constexpr int kBits = 16;

@@ -77,7 +77,11 @@ NaDxfLineSource::NaDxfLineSource(QIODevice& in) : m_in(in) {}
 
 bool NaDxfLineSource::fill() {
     if (m_end) return false;
-    m_buffer.resize(1 << 20);
+    // Chunks of up to 1 MB, but no larger than what is left: a small file (or the rest of one)
+    // must not pay for clearing a megabyte it never fills.
+    constexpr qint64 kChunk = 1 << 20;
+    const qint64 left = m_in.bytesAvailable();
+    m_buffer.resize(static_cast<size_t>(left > 0 ? std::min(left, kChunk) : qint64{1} << 16));
     const qint64 n = m_in.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
     if (n <= 0) {
         m_end = true;
