@@ -1,6 +1,7 @@
 #include "render/NaPhotonMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -62,6 +63,26 @@ void unpackNormal(uint32_t packed, float* n) {
 unsigned threadCount(unsigned threads) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     return std::min(threads, 256u);
+}
+
+// job(j) for every j below count, on up to threadCount(threads) threads that each take the next
+// run of 256 in turn: the results do not depend on the split.
+template <class Job>
+void inRunsOf256(size_t count, unsigned threads, const Job& job) {
+    const unsigned T = unsigned(std::min<size_t>(threadCount(threads), count));
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
+            if (first >= count) return;
+            const size_t last = std::min(count, first + 256);
+            for (size_t j = first; j < last; ++j) job(j);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
 }
 
 // The axis of a box: x when its extent is strictly larger than both others, else y when its
@@ -747,29 +768,15 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     IrradianceSet set;
     set.count = count;
     set.entries.assign(points.size(), IrradianceNode{});
-    // Each thread takes a run of 256 points in turn; the results do not depend on the split.
-    const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(points.size()));
-    std::atomic<size_t> nextRun{0};
-    auto work = [&] {
-        for (;;) {
-            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
-            if (first >= points.size()) return;
-            const size_t last = std::min(points.size(), first + 256);
-            for (size_t j = first; j < last; ++j) {
-                const Node& p = m_nodes[size_t(points[j])];
-                float n[3];
-                unpackNormal(m_normals[size_t(points[j])], n);
-                IrradianceNode& it = set.entries[j];
-                std::copy(p.position, p.position + 3, it.position);
-                for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
-                irradianceEstimate(it.irradiance, p.position, n, count);
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
+    inRunsOf256(points.size(), threads, [&](size_t j) {
+        const Node& p = m_nodes[size_t(points[j])];
+        float n[3];
+        unpackNormal(m_normals[size_t(points[j])], n);
+        IrradianceNode& it = set.entries[j];
+        std::copy(p.position, p.position + 3, it.position);
+        for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
+        irradianceEstimate(it.irradiance, p.position, n, count);
+    });
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
@@ -802,26 +809,12 @@ void NaPhotonMap::precomputeIrradianceAt(const std::vector<float>& points, int c
 }
 
 void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) const {
-    // The same split of the work as the estimates at photons.
-    const unsigned T = std::min<unsigned>(threadCount(threads), unsigned(set.entries.size()));
-    std::atomic<size_t> nextRun{0};
-    auto work = [&] {
-        for (;;) {
-            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
-            if (first >= set.entries.size()) return;
-            const size_t last = std::min(set.entries.size(), first + 256);
-            for (size_t j = first; j < last; ++j) {
-                IrradianceNode& it = set.entries[j];
-                const float n[3] = {unpackUnit(it.normal[0]), unpackUnit(it.normal[1]),
-                                    unpackUnit(it.normal[2])};
-                irradianceEstimate(it.irradiance, it.position, n, set.count);
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
+    inRunsOf256(set.entries.size(), threads, [&](size_t j) {
+        IrradianceNode& it = set.entries[j];
+        const float n[3] = {unpackUnit(it.normal[0]), unpackUnit(it.normal[1]),
+                            unpackUnit(it.normal[2])};
+        irradianceEstimate(it.irradiance, it.position, n, set.count);
+    });
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
