@@ -3,6 +3,7 @@
 #include "foundation/Na3DFigure.h"
 #include "foundation/Na3DPoint.h"
 #include "implicit/Na3DVImplicitFactorBase.h"
+#include "implicit/NaPotentialFunc.h"
 
 // The factor of a ball metaball: (1 - d^2/R^2)^3 times the weight about the centre (softened by
 // the softness), zero from the field radius R on. Its visible surface at weight 1 is the sphere
@@ -42,10 +43,7 @@ public:
         const float dy = static_cast<float>(y - centre[1]);
         const float dz = static_cast<float>(z - centre[2]);
         const double d2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
-        const double s = d2 / radiusSquared;
-        if (s > 1.0) return weight * 0.0;
-        const double t = 1.0 - s;
-        return weight * (t * t * t);
+        return weight * NaGWyvillPotFunc::atSquared(d2 / radiusSquared);
     }
     bool getCentre(double& x, double& y, double& z) const override;
     void updateBounds() override;

@@ -24,7 +24,10 @@ public:
         const double t = 1.0 - x * x;
         return t * t * t;
     }
-    double valueAtSquared(double s) const override {
+    double valueAtSquared(double s) const override { return atSquared(s); }
+    // The profile at a squared distance, without a virtual call: the polygoniser evaluates
+    // plain balls with it per lattice corner.
+    static double atSquared(double s) {
         if (s > 1.0) return 0.0;
         const double t = 1.0 - s;
         return t * t * t;
