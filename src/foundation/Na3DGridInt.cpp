@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 
 #include "foundation/NaConstants.h"
+#include "platform/NaLargePages.h"
 #include "platform/NaPrivateHeap.h"
 
 namespace {
@@ -34,7 +35,29 @@ const double kGrazing = 1e-7;
 // the part, per (L^2 / twice the area)^2 of the triangle (see insertTriangle).
 const double kRoundedSides = 4e-3;
 
+// Gives the vector exactly its size, in fresh memory advised for large pages. A walk reaches the
+// triangles and the tree nodes of a fine mesh all over tens of megabytes; in 4 KiB pages nearly
+// every node and leaf it touches also misses the address cache.
+template <class T>
+void fitInLargePages(std::vector<T>& v) {
+    if (v.size() * sizeof(T) < 2 * kNaLargePage) {
+        v.shrink_to_fit();
+        return;
+    }
+    std::vector<T> fitted;
+    fitted.reserve(v.size());
+    naAdviseLargePages(fitted.data(), fitted.capacity() * sizeof(T));
+    fitted.assign(v.begin(), v.end());
+    v.swap(fitted);
+}
+
 }  // namespace
+
+void Na3DGridInt::reserveTriangles(size_t count) {
+    if (count <= m_triangles.capacity()) return;
+    m_triangles.reserve(count);
+    naAdviseLargePages(m_triangles.data(), m_triangles.capacity() * sizeof(Triangle));
+}
 
 Na3DGridInt::Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float minY, float minZ,
                          int nx, int ny, int nz) {
@@ -365,7 +388,7 @@ void Na3DGridInt::finishBlocks() {
                          size_t(z >> kBlockShift) * size_t(m_blocks[1]);
         m_blockOccupied[b >> 6] |= uint64_t(1) << (b & 63);
     }
-    m_triangles.shrink_to_fit();
+    if (m_triangles.capacity() != m_triangles.size()) fitInLargePages(m_triangles);
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -394,7 +417,7 @@ void Na3DGridInt::buildTree() {
         throw std::length_error("Na3DGridInt: too many triangles for the tree");
     m_tree.reserve(m_triangles.size() / 3 + 1);
     buildNode(0, m_triangles.size());
-    m_tree.shrink_to_fit();
+    fitInLargePages(m_tree);
     const TreeNode& root = m_tree[0];
     m_treeInside = true;
     for (int a = 0; a < 3; ++a)

@@ -102,7 +102,7 @@ public:
     void fillForPacking();
     // Room for this many triangles before they are inserted, so that the triangle array is
     // neither regrown nor copied to its size when packed.
-    void reserveTriangles(size_t count) { m_triangles.reserve(count); }
+    void reserveTriangles(size_t count);
     bool packed() const { return m_packed; }
     // Before the first insertion: triangles go into the tree of boxes (see above) instead of
     // the cells; nextId then reports only the parts that entered by their box, and

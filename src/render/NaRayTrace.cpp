@@ -8,6 +8,7 @@
 #include "foundation/Na3DGridInt.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
+#include "platform/NaLargePages.h"
 #include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTExtraData.h"
@@ -62,7 +63,12 @@ void NaRayTrace::getSceneBox(double& maxX, double& maxY, double& maxZ, double& m
 
 void NaRayTrace::addParts(const std::vector<NaRTObject*>& list) {
     parts.clear();
-    parts.reserve(list.size());
+    if (list.size() > parts.capacity()) {
+        // A fine mesh's parts are looked up all over this array: large pages spare the misses
+        // of the address cache.
+        parts.reserve(list.size());
+        naAdviseLargePages(parts.data(), parts.capacity() * sizeof(parts[0]));
+    }
     for (const NaRTObject* p : list) {
         if (!p) continue;
         double b[6];
