@@ -407,9 +407,11 @@ void Na3DGridInt::rangeBox(size_t first, size_t count, float* box) const {
     }
 }
 
-// Splits the triangles into four groups of nearly equal size, each halving along the longest
-// side of its triangles' centres, down to leaves of at most four; the triangles are put in the
-// order of the leaves, so a leaf's triangles are next to each other in memory.
+// Splits the triangles into four groups, each cut in two along the longest side of its
+// triangles' centres where the boxes of the two sides promise a ray the least work (sahSplit),
+// down to leaves of at most four; the triangles are put in the order of the leaves, so a leaf's
+// triangles are next to each other in memory. Which boxes hold a triangle decides only how soon
+// a walk reaches it: every triangle still gets its own test.
 void Na3DGridInt::buildTree() {
     m_tree.clear();
     if (m_triangles.empty()) return;
@@ -424,6 +426,89 @@ void Na3DGridInt::buildTree() {
         for (int k = 0; k < 4; ++k)
             if (root.lo[a][k] <= root.hi[a][k] && (root.lo[a][k] < -1 || root.hi[a][k] > 2))
                 m_treeInside = false;
+}
+
+// Where to cut triangles first..first+count-1 along the axis (lo..hi the range of three times
+// their centres): the cut between bins of centres that makes the sum, over the two sides, of the
+// surface of a side's box times its number of triangles least (the work a ray crossing the
+// whole can expect from the two boxes). The triangles are moved so that those before the cut
+// come first; returns their number, 0 when no cut separates them.
+size_t Na3DGridInt::sahSplit(size_t first, size_t count, int axis, double lo, double hi) {
+    constexpr int kBins = 16;
+    if (!(hi > lo)) return 0;
+    const double scale = kBins / (hi - lo);
+    auto bin = [&](const Triangle& t) {
+        const double c = 3.0 * t.base[axis] + double(t.e1[axis]) + double(t.e2[axis]);
+        return std::clamp(int((c - lo) * scale), 0, kBins - 1);
+    };
+    struct Bin {
+        double lo[3], hi[3];
+        size_t count = 0;
+    };
+    Bin bins[kBins];
+    for (Bin& b : bins)
+        for (int a = 0; a < 3; ++a) {
+            b.lo[a] = std::numeric_limits<double>::infinity();
+            b.hi[a] = -b.lo[a];
+        }
+    for (size_t i = first; i < first + count; ++i) {
+        const Triangle& t = m_triangles[i];
+        Bin& b = bins[bin(t)];
+        ++b.count;
+        for (int a = 0; a < 3; ++a) {
+            const double p2 = t.base[a], p0 = p2 + double(t.e1[a]), p1 = p2 + double(t.e2[a]);
+            b.lo[a] = std::min({b.lo[a], p0, p1, p2});
+            b.hi[a] = std::max({b.hi[a], p0, p1, p2});
+        }
+    }
+    auto area = [](const double* l, const double* h) {
+        const double dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
+        return dx * dy + dy * dz + dz * dx;
+    };
+    // The cost of every cut from the right, then the best from the left.
+    double rightCost[kBins];
+    {
+        double l[3], h[3];
+        for (int a = 0; a < 3; ++a) {
+            l[a] = std::numeric_limits<double>::infinity();
+            h[a] = -l[a];
+        }
+        size_t n = 0;
+        for (int k = kBins - 1; k > 0; --k) {
+            n += bins[k].count;
+            for (int a = 0; a < 3; ++a) {
+                l[a] = std::min(l[a], bins[k].lo[a]);
+                h[a] = std::max(h[a], bins[k].hi[a]);
+            }
+            rightCost[k] = n ? area(l, h) * double(n) : 0;
+        }
+    }
+    double l[3], h[3];
+    for (int a = 0; a < 3; ++a) {
+        l[a] = std::numeric_limits<double>::infinity();
+        h[a] = -l[a];
+    }
+    size_t n = 0;
+    int best = -1;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int k = 0; k + 1 < kBins; ++k) {
+        n += bins[k].count;
+        for (int a = 0; a < 3; ++a) {
+            l[a] = std::min(l[a], bins[k].lo[a]);
+            h[a] = std::max(h[a], bins[k].hi[a]);
+        }
+        if (n == 0 || n == count) continue;
+        const double cost = area(l, h) * double(n) + rightCost[k + 1];
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = k;
+        }
+    }
+    if (best < 0) return 0;
+    auto begin = m_triangles.begin() + std::ptrdiff_t(first);
+    const auto cut = std::partition(begin, begin + std::ptrdiff_t(count),
+                                    [&](const Triangle& t) { return bin(t) <= best; });
+    return size_t(cut - begin);
 }
 
 int Na3DGridInt::buildNode(size_t first, size_t count) {
@@ -468,12 +553,16 @@ int Na3DGridInt::buildNode(size_t first, size_t count) {
                 axis = a;
             }
         }
-        const size_t half = r.count / 2;
         auto begin = m_triangles.begin() + std::ptrdiff_t(r.first);
-        std::nth_element(begin, begin + std::ptrdiff_t(half), begin + std::ptrdiff_t(r.count),
-                         [&](const Triangle& x, const Triangle& y) {
-                             return centre(x, axis) < centre(y, axis);
-                         });
+        size_t half = sahSplit(r.first, r.count, axis, lo[axis], hi[axis]);
+        if (half == 0 || half >= r.count) {
+            // Centres that the bins cannot tell apart: halved by their order along the axis.
+            half = r.count / 2;
+            std::nth_element(begin, begin + std::ptrdiff_t(half), begin + std::ptrdiff_t(r.count),
+                             [&](const Triangle& x, const Triangle& y) {
+                                 return centre(x, axis) < centre(y, axis);
+                             });
+        }
         parts[widest] = {r.first, half};
         parts[n++] = {r.first + half, r.count - half};
     }

@@ -166,6 +166,7 @@ private:
     void push(RayContext* c, const TreeEntry* met, int count) const;
     void buildTree();
     int buildNode(size_t first, size_t count);
+    size_t sahSplit(size_t first, size_t count, int axis, double lo, double hi);
     void rangeBox(size_t first, size_t count, float* box) const;
     static bool remember(RayContext* c, const void* key);
     // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
