@@ -418,7 +418,7 @@ void Na3DGridInt::buildTree() {
     if (m_triangles.size() >= (size_t(1) << 29))
         throw std::length_error("Na3DGridInt: too many triangles for the tree");
     m_tree.reserve(m_triangles.size() / 3 + 1);
-    buildNode(0, m_triangles.size());
+    buildNode(0, m_triangles.size(), 0);
     fitInLargePages(m_tree);
     const TreeNode& root = m_tree[0];
     m_treeInside = true;
@@ -511,7 +511,7 @@ size_t Na3DGridInt::sahSplit(size_t first, size_t count, int axis, double lo, do
     return size_t(cut - begin);
 }
 
-int Na3DGridInt::buildNode(size_t first, size_t count) {
+int Na3DGridInt::buildNode(size_t first, size_t count, int depth) {
     constexpr size_t kLeaf = 4;
     const int self = int(m_tree.size());
     m_tree.emplace_back();
@@ -554,9 +554,15 @@ int Na3DGridInt::buildNode(size_t first, size_t count) {
             }
         }
         auto begin = m_triangles.begin() + std::ptrdiff_t(r.first);
-        size_t half = sahSplit(r.first, r.count, axis, lo[axis], hi[axis]);
+        // Cuts by cost may peel a few triangles at a time off a cluster; below kCostlyLevels
+        // only halving is allowed, so that no tree is deeper than kCostlyLevels plus the 15
+        // levels that quarter 2^29 triangles, and a walk's stack (three more entries a level at
+        // most) never overflows.
+        constexpr int kCostlyLevels = 12;
+        size_t half = depth < kCostlyLevels ? sahSplit(r.first, r.count, axis, lo[axis], hi[axis])
+                                            : 0;
         if (half == 0 || half >= r.count) {
-            // Centres that the bins cannot tell apart: halved by their order along the axis.
+            // Centres that the bins cannot tell apart, or deep down: halved by their order.
             half = r.count / 2;
             std::nth_element(begin, begin + std::ptrdiff_t(half), begin + std::ptrdiff_t(r.count),
                              [&](const Triangle& x, const Triangle& y) {
@@ -581,7 +587,7 @@ int Na3DGridInt::buildNode(size_t first, size_t count) {
         rangeBox(parts[k].first, parts[k].count, boxes[k]);
         children[k] = parts[k].count <= kLeaf
                           ? ~int32_t((uint32_t(parts[k].first) << 2) | uint32_t(parts[k].count - 1))
-                          : buildNode(parts[k].first, parts[k].count);
+                          : buildNode(parts[k].first, parts[k].count, depth + 1);
     }
     TreeNode& node = m_tree[size_t(self)];
     for (int k = 0; k < 4; ++k) {

@@ -165,7 +165,7 @@ private:
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
     void push(RayContext* c, const TreeEntry* met, int count) const;
     void buildTree();
-    int buildNode(size_t first, size_t count);
+    int buildNode(size_t first, size_t count, int depth);
     size_t sahSplit(size_t first, size_t count, int axis, double lo, double hi);
     void rangeBox(size_t first, size_t count, float* box) const;
     static bool remember(RayContext* c, const void* key);
