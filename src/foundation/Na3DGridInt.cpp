@@ -187,7 +187,8 @@ void Na3DGridInt::triangleBox(const Triangle& t, float* box) const {
     }
 }
 
-bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
+bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id,
+                                 const void* object) {
     const double nrm[3] = {plane[0], plane[1], plane[2]};
     const double d = plane[3];
     // The triangle's own normal measures what "degenerate" means at its size.
@@ -210,6 +211,7 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id) {
         throw std::length_error("Na3DGridInt: too many triangles");
     Triangle tri;
     tri.id = id;
+    tri.object = object;
     for (int a = 0; a < 3; ++a) {
         tri.base[a] = v[6 + a];
         tri.e1[a] = float(v[a] - v[6 + a]);
@@ -605,6 +607,11 @@ void Na3DGridInt::limitTriangles(RayContext* c, double s) {
 }
 
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
+    const void* object;
+    return nextTriangle(c, id, object);
+}
+
+bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) const {
     const Triangle* triangles = m_triangles.data();
     for (;;) {
         while (c->leafAt != c->leafEnd) {
@@ -618,6 +625,7 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
             double tIn;
             if (!boxEntered(c, box, tIn) || tIn > c->treeLimit) continue;
             id = t.id;
+            object = t.object;
             return true;
         }
         if (c->treeTop == 0) return false;
@@ -627,6 +635,13 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
             const uint32_t code = ~uint32_t(e.child);
             c->leafAt = code >> 2;
             c->leafEnd = c->leafAt + (code & 3) + 1;
+            // The caller looks up the object of a triangle that passes right away: ask for
+            // every object of the leaf while its triangles are tested.
+            for (uint32_t k = c->leafAt; k != c->leafEnd; ++k)
+                if (const void* o = triangles[k].object) {
+                    __builtin_prefetch(o);
+                    __builtin_prefetch(static_cast<const char*>(o) + 63);
+                }
             continue;
         }
         // The children the segment enters before the limit, nearest last on the stack. The
@@ -717,10 +732,16 @@ void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
     for (int k = 0; k < count; ++k) {
         const char* memory;
         if (met[k].child < 0) {
-            memory = reinterpret_cast<const char*>(m_triangles.data() +
-                                                   (~uint32_t(met[k].child) >> 2));
-            __builtin_prefetch(memory + 128);
-            __builtin_prefetch(memory + 192);
+            // A line a triangle.
+            const uint32_t code = ~uint32_t(met[k].child);
+            memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
+            for (uint32_t line = 2; line <= (code & 3); ++line)
+                __builtin_prefetch(memory + 64 * line);
+            if ((code & 3) == 0) {
+                __builtin_prefetch(memory);
+                c->treeStack[c->treeTop++] = met[k];
+                continue;
+            }
         } else {
             memory = reinterpret_cast<const char*>(&m_tree[size_t(met[k].child)]);
         }

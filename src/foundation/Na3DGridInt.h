@@ -50,12 +50,14 @@ public:
     // that moves the corners by about 1e-7 of it); the test trusts itself only for segments at
     // least minSine (sine of the angle) off the triangle's plane, a bound that grows as the
     // triangle thins, and leaves flatter segments to the box test and the part.
-    struct Triangle {
+    // With the caller's object for the triangle, a record takes one cache line exactly.
+    struct alignas(64) Triangle {
         double base[3];
         float e1[3];
         float e2[3];
         int id;
         float minSine;
+        const void* object;
     };
     // A node of the triangle tree: the boxes of its four children (normalised coordinates,
     // each the union of the children's triangles' boxes as the test of one triangle takes it)
@@ -92,7 +94,10 @@ public:
     // a sliver whose sides are parallel to 1e-7; the caller then inserts it by its box.
     // A segment meets a triangle record only where it passes through the triangle (within 1e-4
     // of its size) as well as through its box.
-    bool insertTriangle(const double* vertices, const double* plane, int id);
+    // object: the caller's own object for the triangle, which nextTriangle hands back (and asks
+    // the memory for as soon as the walk reaches the triangle's leaf); null for none.
+    bool insertTriangle(const double* vertices, const double* plane, int id,
+                        const void* object = nullptr);
     // Lays the cells out for walking (see above); once, after the last insertion. cell() lists
     // are gone afterwards.
     void pack();
@@ -132,6 +137,8 @@ public:
     // once; false when there is none left. Boxes that the segment enters beyond the context's
     // limit are passed over.
     bool nextTriangle(RayContext* context, int& id) const;
+    // The same, with the object the triangle was inserted with.
+    bool nextTriangle(RayContext* context, int& id, const void*& object) const;
     // The limit of nextTriangle, as a segment parameter (no limit after startRay): a caller that
     // has found a hit at s needs nothing beyond it.
     static void limitTriangles(RayContext* context, double s);

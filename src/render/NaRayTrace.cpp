@@ -190,7 +190,7 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
         double corners[9], plane[4];
         bool inserted = false;
         if (p->isTriangle() && p->getTriangle(corners, plane))
-            inserted = grid->insertTriangle(corners, plane, i);
+            inserted = grid->insertTriangle(corners, plane, i, p);
         if (!inserted) {
             // Boxes, and triangles without area (which the grid refuses by their plane).
             double b[6];
@@ -265,7 +265,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     const bool lastDepth = depth >= maxDepth;
     // Segment parameter per unit of the direction, for the tree's limit.
     const double perT = direction.length() / vector.length();
-    walkGrid(start, vector, [&](int id, bool newCell, Na3DGridInt::RayContext* context) {
+    walkGrid(start, vector, [&](const NaRTObject* p, bool newCell,
+                                Na3DGridInt::RayContext* context) {
         if (best && newCell) {
             double cmax[3], cmin[3];
             grid->cellBox(cmax, cmin, context);
@@ -277,7 +278,6 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
                 if (context->sign[a] < 0 ? hp[a] > cmax[a] : hp[a] < cmin[a]) return false;
             }
         }
-        const NaRTObject* p = parts[size_t(id)];
         double t = 0;
         Na3DPoint sn, gn;
         NaRTExtraData* x = nullptr;

@@ -8,7 +8,7 @@
 #include "render/NaRayTraceScratch.h"
 
 // Walks the segment start + t * vector (t in 0..1) through the grid with a context of the
-// calling thread's scratch. visit(id, newCell, context) is called for each part once and ends
+// calling thread's scratch. visit(part, newCell, context) is called for each part once and ends
 // the walk by returning false: first for the triangles of the grid's tree (newCell false),
 // nearest boxes first, then for the parts listed in cells, in the order the cells are entered.
 // False when the segment meets no cell.
@@ -20,11 +20,13 @@ bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit
     int id = 0;
     bool newCell = false;
     if (grid->hasTriangleTree()) {
-        while (grid->nextTriangle(&*context, id))
-            if (!visit(id, false, &*context)) return true;
+        // The tree's triangles carry their parts (see buildGrid).
+        const void* part = nullptr;
+        while (grid->nextTriangle(&*context, id, part))
+            if (!visit(static_cast<const NaRTObject*>(part), false, &*context)) return true;
         if (!grid->cellsListParts()) return true;
     }
     while (grid->nextId(&*context, id, newCell))
-        if (!visit(id, newCell, &*context)) break;
+        if (!visit(parts[size_t(id)], newCell, &*context)) break;
     return true;
 }

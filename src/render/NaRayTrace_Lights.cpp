@@ -209,8 +209,8 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         crossings->push_back(Crossing{p, sn, gn, t});
         lastT = t;
     };
-    const bool met = walkGrid(start, segment, [&](int id, bool, Na3DGridInt::RayContext*) {
-        const NaRTObject* p = parts[size_t(id)];
+    const bool met = walkGrid(start, segment, [&](const NaRTObject* p, bool,
+                                                  Na3DGridInt::RayContext*) {
         if (!p->castsShadows()) return true;
         Na3DPoint sn, gn;
         double n = 1.0;
