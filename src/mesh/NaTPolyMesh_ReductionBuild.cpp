@@ -78,8 +78,61 @@ struct LargePageAllocator {
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
+// A point's list of sides or triangles, its first dozen entries in the record itself: a
+// point has six or so of each, and the loop reads the lists of a dozen points around every
+// collapse, where a list on the heap would be one more cache miss each after its record's. A
+// longer list moves to a block of its own. Plain data, so that the arrays of them are
+// allocated and cleared without a constructor per record; ReductionBuild frees the blocks.
+struct alignas(64) SmallList {
+    static constexpr uint32_t kInline = 12;
+    uint32_t n = 0;
+    uint32_t cap = 0;  // 0 while the entries are inline
+    int* block = nullptr;
+    int inl[kInline] = {};
+
+    int* data() { return cap ? block : inl; }
+    const int* data() const { return cap ? block : inl; }
+    const int* begin() const { return data(); }
+    const int* end() const { return data() + n; }
+    int* begin() { return data(); }
+    int* end() { return data() + n; }
+    size_t size() const { return n; }
+    int& operator[](size_t i) { return data()[i]; }
+    void reserve(size_t m) {
+        if (m <= (cap ? cap : kInline)) return;
+        const uint32_t c = static_cast<uint32_t>(std::max<size_t>(m, 2 * size_t(cap ? cap : kInline)));
+        int* b = static_cast<int*>(std::malloc(c * sizeof(int)));
+        if (!b) throw std::bad_alloc();
+        std::memcpy(b, data(), n * sizeof(int));
+        if (cap) std::free(block);
+        block = b;
+        cap = c;
+    }
+    void push_back(int v) {
+        if (n == (cap ? cap : kInline)) reserve(size_t(n) + 1);
+        data()[n++] = v;
+    }
+    void resize(size_t m) { n = static_cast<uint32_t>(m); }  // shrinks only
+    template <class It>
+    void assign(It first, It last) {
+        n = 0;
+        reserve(static_cast<size_t>(last - first));
+        for (int* d = data(); first != last; ++first) d[n++] = *first;
+    }
+    void release() {
+        if (cap) std::free(block);
+        n = cap = 0;
+        block = nullptr;
+    }
+};
+static_assert(sizeof(SmallList) == 64);
+
 class ReductionBuild {
 public:
+    ~ReductionBuild() {
+        for (SmallList& l : pointSides) l.release();
+        for (SmallList& l : pointTriangles) l.release();
+    }
     // The candidate of one side direction: its cost and squared length when it was made and
     // its order number (0 once absent).
     struct Live {
@@ -105,10 +158,11 @@ public:
     };
     // The summed plane quadrics of a representative's triangle list, whether they are current
     // and the order number current when they last changed.
+    // The marks first: the re-evaluations read them for far more sums than they read sums.
     struct Sum {
-        double q[10];
         uint32_t at;
         bool valid;
+        double q[10];
     };
     // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
     // candidates (dir[1] keeps the end).
@@ -126,7 +180,7 @@ public:
     LargeVector<Cluster> clusters;
     LargeVector<SideRec> sides;
     LargeVector<TriRec> tris;
-    LargeVector<std::vector<int>> pointSides, pointTriangles;
+    LargeVector<SmallList> pointSides, pointTriangles;
     LargeVector<Sum> sums;
 
     Na3DPoint pos(int i) const {
@@ -378,16 +432,16 @@ public:
         }
         clusters[clusters[K].tail].next = R;
         clusters[K].tail = clusters[R].tail;
-        std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
+        SmallList& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
             if (sides[s].hasRecord && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
-        std::vector<int>& kt = pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = pointTriangles[static_cast<size_t>(K)];
         kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
             if (area(t) >= NaEpsilon) kt.push_back(t);
-        std::vector<int>().swap(pointSides[static_cast<size_t>(R)]);
-        std::vector<int>().swap(pointTriangles[static_cast<size_t>(R)]);
+        pointSides[static_cast<size_t>(R)].release();
+        pointTriangles[static_cast<size_t>(R)].release();
     }
 };
 
@@ -545,7 +599,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate, farReps;
+    std::vector<int> cleaned, reevaluate, farReps, dirty;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
@@ -632,7 +686,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
             cleaned.push_back(v);
         }
-        b->pointSides[static_cast<size_t>(K)].swap(cleaned);
+        b->pointSides[static_cast<size_t>(K)].assign(cleaned.begin(), cleaned.end());
 
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
@@ -648,8 +702,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
         // may hold a triangle whose plane changed (the lists of its corners' representatives)
         // sums anew. Most of the planes around K are those of triangles that did not move.
-        std::vector<int>& kt = b->pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
+        dirty.clear();
         b->sums[static_cast<size_t>(K)].valid = false;
         b->sums[static_cast<size_t>(K)].at = b->next;
         for (int t : kt) {
@@ -660,7 +715,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
                 std::memcpy(tr.q, q, sizeof q);
                 for (int k = 0; k < 3; ++k) {
-                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(b->pts[tr.corner[k]].rep)];
+                    const int rep = b->pts[tr.corner[k]].rep;
+                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(rep)];
+                    if (r.valid) dirty.push_back(rep);
                     r.valid = false;
                     r.at = b->next;
                 }
@@ -668,6 +725,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             kt[kept++] = t;
         }
         kt.resize(kept);
+        // The sums just made invalid are summed anew by the re-evaluations below, from lists
+        // and triangles scattered like the rest: their fetches start now.
+        for (int r : dirty) __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(r)]);
 
         // The sides whose cost may have changed: those around the far ends of K's sides. The
         // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
@@ -687,11 +747,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
         }
         for (int r : farReps) {
-            const std::vector<int>& list = b->pointSides[static_cast<size_t>(r)];
-            for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
+            const SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            if (list.cap)
+                for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
             for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+        for (int r : dirty)
+            for (int t : b->pointTriangles[static_cast<size_t>(r)]) __builtin_prefetch(&b->tris[t]);
         for (int r : farReps) {
             for (int c : b->pointSides[static_cast<size_t>(r)]) {
                 if (!b->sides[c].hasRecord) continue;
@@ -708,6 +771,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (int c : reevaluate) {
             __builtin_prefetch(&b->pts[b->sides[c].start]);
             __builtin_prefetch(&b->pts[b->sides[c].end]);
+        }
+        // Each re-evaluation reads the mark of its removed end's sum, one more level down.
+        for (int c : reevaluate) {
+            __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->sides[c].start].rep)]);
+            __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->sides[c].end].rep)]);
         }
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
