@@ -132,6 +132,7 @@ public:
     ~ReductionBuild() {
         for (SmallList& l : pointSides) l.release();
         for (SmallList& l : pointTriangles) l.release();
+        for (SmallList& l : members) l.release();
     }
     // The candidate of one side direction: its cost and squared length when it was made and
     // its order number (0 once absent).
@@ -146,14 +147,15 @@ public:
     // loop fast.
     // A point: position, representative (itself while standing for itself) and the order
     // number current when it last moved, in half a cache line; the rest of it, read only when
-    // it collapses, apart: the members of its cluster as a linked list.
+    // it collapses, apart: the other members of its cluster as a list (a linked list would make
+    // moving a cluster a chain of cache misses, one member after the other; late in the
+    // reduction clusters have dozens of members).
     struct alignas(32) PointRec {
         double x, y, z;
         int rep;
         uint32_t movedAt;
     };
     struct Cluster {
-        int next, tail;
         bool collapsible;
     };
     // The summed plane quadrics of a representative's triangle list, whether they are current
@@ -178,6 +180,7 @@ public:
     };
     LargeVector<PointRec> pts;
     LargeVector<Cluster> clusters;
+    LargeVector<SmallList> members;
     LargeVector<SideRec> sides;
     LargeVector<TriRec> tris;
     LargeVector<SmallList> pointSides, pointTriangles;
@@ -423,15 +426,28 @@ public:
         record.offsets[i] = pos(R) - pos(K);
         record.removedPositions[i] = pos(R);
         const PointRec to = pts[K];
-        for (int m = R; m >= 0; m = clusters[m].next) {
+        auto move = [&](int m) {
             pts[m].x = to.x;
             pts[m].y = to.y;
             pts[m].z = to.z;
             pts[m].rep = K;
             pts[m].movedAt = next;
+        };
+        move(R);
+        SmallList& rm = members[static_cast<size_t>(R)];
+        const int* m = rm.begin();
+        const size_t n = rm.size();
+        constexpr size_t kAhead = 16;
+        for (size_t j = 0; j < std::min(n, kAhead); ++j) __builtin_prefetch(&pts[m[j]], 1);
+        for (size_t j = 0; j < n; ++j) {
+            if (j + kAhead < n) __builtin_prefetch(&pts[m[j + kAhead]], 1);
+            move(m[j]);
         }
-        clusters[clusters[K].tail].next = R;
-        clusters[K].tail = clusters[R].tail;
+        SmallList& km = members[static_cast<size_t>(K)];
+        km.reserve(km.size() + 1 + n);
+        km.push_back(R);
+        for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
+        rm.release();
         SmallList& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
@@ -467,11 +483,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nT; ++i) m_triangles[i]->addedData = slot(i);
     b->pts.resize(static_cast<size_t>(nP));
     b->clusters.resize(static_cast<size_t>(nP));
+    b->members.resize(static_cast<size_t>(nP));
     std::vector<int> incident(static_cast<size_t>(nP));
     for (int i = 0; i < nP; ++i) {
         const Point* p = m_points[i];
         b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{p->x, p->y, p->z, i, 0};
-        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{-1, i, false};
+        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{false};
         incident[static_cast<size_t>(i)] =
             p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
     }
@@ -694,6 +711,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
                 __builtin_prefetch(&b->pointSides[static_cast<size_t>(p)]);
                 __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
             }
             for (int t : {a.first, a.second})
                 if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
