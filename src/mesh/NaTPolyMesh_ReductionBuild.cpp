@@ -193,8 +193,14 @@ public:
 
     double sideLength(int s) const { return (pos(sides[s].end) - pos(sides[s].start)).length(); }
     Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
+    // Na3DTriangle::getArea's value, without building the triangle.
     double area(int t) const {
-        return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
+        const PointRec& p0 = pts[static_cast<size_t>(tris[t].corner[0])];
+        const PointRec& p1 = pts[static_cast<size_t>(tris[t].corner[1])];
+        const PointRec& p2 = pts[static_cast<size_t>(tris[t].corner[2])];
+        const Na3DPoint n = crossProduct(Na3DPoint(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z),
+                                         Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
+        return 0.5 * n.length();
     }
     bool pairwiseDifferent(int t) const {
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
@@ -322,12 +328,7 @@ public:
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
         while (!tiers.empty() && tiers.back().entries.empty()) tiers.pop_back();
-        if (overflow.size() >= 2 * liveCount + kHeapChunk) {
-            size_t kept = 0;
-            for (const Entry& e : overflow)
-                if (!stale(e)) overflow[kept++] = e;
-            overflow.resize(kept);
-        }
+        if (overflow.size() >= 2 * liveCount + kHeapChunk) dropStale(overflow, 0);
         // Moves the cheapest n entries of v to its end and returns where they begin.
         auto cheapestLast = [](LargeVector<Entry>& v, size_t n) {
             const size_t m = v.size() - n;
@@ -339,9 +340,14 @@ public:
             LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
             if (top.size() <= kTierSplit) break;
             const size_t m = cheapestLast(top, top.size() / 8);
-            Tier t{LargeVector<Entry>(top.begin() + static_cast<std::ptrdiff_t>(m), top.end()),
-                   top[m]};
+            Tier t{LargeVector<Entry>(), top[m]};
+            t.entries.reserve(top.size() - m);
+            t.entries.insert(t.entries.end(), top.begin() + static_cast<std::ptrdiff_t>(m),
+                             top.end());
             top.resize(m);
+            // Most entries of a tier go stale before the heap reaches them, and the new tier is
+            // searched again at every refill until it is used up: they go now, once.
+            dropStale(t.entries, 0);
             tiers.push_back(std::move(t));
         }
         LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
@@ -349,10 +355,25 @@ public:
         const size_t m = cheapestLast(top, std::min(kHeapChunk, top.size()));
         bound = top[m];
         heap.clear();
-        for (size_t i = m; i < top.size(); ++i)
-            if (!stale(top[i])) heap.push_back(top[i]);
+        heap.insert(heap.end(), top.begin() + static_cast<std::ptrdiff_t>(m), top.end());
         top.resize(m);
+        dropStale(heap, 0);
         heapify();
+    }
+    // Drops the stale entries of v from position `from` on. Whether an entry is stale is read
+    // from its side's record, anywhere in the side array: the records are fetched a few dozen
+    // entries ahead.
+    void dropStale(LargeVector<Entry>& v, size_t from) {
+        constexpr size_t kAhead = 24;
+        const size_t n = v.size();
+        for (size_t i = from; i < std::min(n, from + kAhead); ++i)
+            __builtin_prefetch(&sides[v[i].sideDir >> 1]);
+        size_t kept = from;
+        for (size_t i = from; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(&sides[v[i + kAhead].sideDir >> 1]);
+            if (!stale(v[i])) v[kept++] = v[i];
+        }
+        v.resize(kept);
     }
     void popTop() {
         // The next top is one of the children: fetch their records for its stale check.
