@@ -442,6 +442,20 @@ public:
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
+        // The record's arrays fill one step after the other, far apart from each other and in
+        // memory the loop touches nowhere else: their next lines are fetched a few steps early.
+        {
+            const size_t at = record.offsets.size();
+            constexpr size_t kAhead = 8;
+            if (at + kAhead < record.offsets.capacity())
+                __builtin_prefetch(record.offsets.data() + at + kAhead, 1);
+            if (at + kAhead < record.removedPositions.capacity())
+                __builtin_prefetch(record.removedPositions.data() + at + kAhead, 1);
+            if (at + 4 * kAhead < record.movedPoints.capacity())
+                __builtin_prefetch(record.movedPoints.data() + at + 4 * kAhead, 1);
+            if (at + 4 * kAhead < record.targetPoints.capacity())
+                __builtin_prefetch(record.targetPoints.data() + at + 4 * kAhead, 1);
+        }
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
         record.offsets[i] = pos(R) - pos(K);
