@@ -248,7 +248,7 @@ public:
         uint32_t order;
     };
     static constexpr size_t kArity = 4;
-    static constexpr size_t kHeapChunk = 1 << 16;
+    static constexpr size_t kHeapChunk = 1 << 14;
     struct Tier {
         LargeVector<Entry> entries;
         Entry bound;  // the last entry the tier may hold
