@@ -161,7 +161,8 @@ public:
     // The summed plane quadrics of a representative's triangle list, whether they are current
     // and the order number current when they last changed.
     // The marks first: the re-evaluations read them for far more sums than they read sums.
-    struct Sum {
+    // Aligned so that a record spans two cache lines, never three.
+    struct alignas(32) Sum {
         uint32_t at;
         bool valid;
         double q[10];
@@ -826,10 +827,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->pts[b->sides[c].end]);
         }
         // Each re-evaluation reads the mark of its removed end's sum, one more level down.
-        for (int c : reevaluate) {
-            __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->sides[c].start].rep)]);
-            __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->sides[c].end].rep)]);
-        }
+        for (int c : reevaluate)
+            for (int e : {b->sides[c].start, b->sides[c].end}) {
+                const char* sum = reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->pts[e].rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
