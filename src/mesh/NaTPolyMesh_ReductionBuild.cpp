@@ -78,8 +78,62 @@ struct LargePageAllocator {
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
+// A point's list of sides or triangles, its first dozen entries in the record itself: a
+// point has six or so of each, and the loop reads the lists of a dozen points around every
+// collapse, where a list on the heap would be one more cache miss each after its record's. A
+// longer list moves to a block of its own. Plain data, so that the arrays of them are
+// allocated and cleared without a constructor per record; ReductionBuild frees the blocks.
+struct alignas(64) SmallList {
+    static constexpr uint32_t kInline = 12;
+    uint32_t n = 0;
+    uint32_t cap = 0;  // 0 while the entries are inline
+    int* block = nullptr;
+    int inl[kInline] = {};
+
+    int* data() { return cap ? block : inl; }
+    const int* data() const { return cap ? block : inl; }
+    const int* begin() const { return data(); }
+    const int* end() const { return data() + n; }
+    int* begin() { return data(); }
+    int* end() { return data() + n; }
+    size_t size() const { return n; }
+    int& operator[](size_t i) { return data()[i]; }
+    void reserve(size_t m) {
+        if (m <= (cap ? cap : kInline)) return;
+        const uint32_t c = static_cast<uint32_t>(std::max<size_t>(m, 2 * size_t(cap ? cap : kInline)));
+        int* b = static_cast<int*>(std::malloc(c * sizeof(int)));
+        if (!b) throw std::bad_alloc();
+        std::memcpy(b, data(), n * sizeof(int));
+        if (cap) std::free(block);
+        block = b;
+        cap = c;
+    }
+    void push_back(int v) {
+        if (n == (cap ? cap : kInline)) reserve(size_t(n) + 1);
+        data()[n++] = v;
+    }
+    void resize(size_t m) { n = static_cast<uint32_t>(m); }  // shrinks only
+    template <class It>
+    void assign(It first, It last) {
+        n = 0;
+        reserve(static_cast<size_t>(last - first));
+        for (int* d = data(); first != last; ++first) d[n++] = *first;
+    }
+    void release() {
+        if (cap) std::free(block);
+        n = cap = 0;
+        block = nullptr;
+    }
+};
+static_assert(sizeof(SmallList) == 64);
+
 class ReductionBuild {
 public:
+    ~ReductionBuild() {
+        for (SmallList& l : pointSides) l.release();
+        for (SmallList& l : pointTriangles) l.release();
+        for (SmallList& l : members) l.release();
+    }
     // The candidate of one side direction: its cost and squared length when it was made and
     // its order number (0 once absent).
     struct Live {
@@ -93,22 +147,25 @@ public:
     // loop fast.
     // A point: position, representative (itself while standing for itself) and the order
     // number current when it last moved, in half a cache line; the rest of it, read only when
-    // it collapses, apart: the members of its cluster as a linked list.
+    // it collapses, apart: the other members of its cluster as a list (a linked list would make
+    // moving a cluster a chain of cache misses, one member after the other; late in the
+    // reduction clusters have dozens of members).
     struct alignas(32) PointRec {
         double x, y, z;
         int rep;
         uint32_t movedAt;
     };
     struct Cluster {
-        int next, tail;
         bool collapsible;
     };
     // The summed plane quadrics of a representative's triangle list, whether they are current
     // and the order number current when they last changed.
-    struct Sum {
-        double q[10];
+    // The marks first: the re-evaluations read them for far more sums than they read sums.
+    // Aligned so that a record spans two cache lines, never three.
+    struct alignas(32) Sum {
         uint32_t at;
         bool valid;
+        double q[10];
     };
     // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
     // candidates (dir[1] keeps the end).
@@ -124,9 +181,10 @@ public:
     };
     LargeVector<PointRec> pts;
     LargeVector<Cluster> clusters;
+    LargeVector<SmallList> members;
     LargeVector<SideRec> sides;
     LargeVector<TriRec> tris;
-    LargeVector<std::vector<int>> pointSides, pointTriangles;
+    LargeVector<SmallList> pointSides, pointTriangles;
     LargeVector<Sum> sums;
 
     Na3DPoint pos(int i) const {
@@ -136,8 +194,14 @@ public:
 
     double sideLength(int s) const { return (pos(sides[s].end) - pos(sides[s].start)).length(); }
     Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
+    // Na3DTriangle::getArea's value, without building the triangle.
     double area(int t) const {
-        return Na3DTriangle(corner(t, 0), corner(t, 1), corner(t, 2)).getArea();
+        const PointRec& p0 = pts[static_cast<size_t>(tris[t].corner[0])];
+        const PointRec& p1 = pts[static_cast<size_t>(tris[t].corner[1])];
+        const PointRec& p2 = pts[static_cast<size_t>(tris[t].corner[2])];
+        const Na3DPoint n = crossProduct(Na3DPoint(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z),
+                                         Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
+        return 0.5 * n.length();
     }
     bool pairwiseDifferent(int t) const {
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
@@ -185,7 +249,7 @@ public:
         uint32_t order;
     };
     static constexpr size_t kArity = 4;
-    static constexpr size_t kHeapChunk = 1 << 16;
+    static constexpr size_t kHeapChunk = 1 << 14;
     struct Tier {
         LargeVector<Entry> entries;
         Entry bound;  // the last entry the tier may hold
@@ -265,12 +329,7 @@ public:
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
         while (!tiers.empty() && tiers.back().entries.empty()) tiers.pop_back();
-        if (overflow.size() >= 2 * liveCount + kHeapChunk) {
-            size_t kept = 0;
-            for (const Entry& e : overflow)
-                if (!stale(e)) overflow[kept++] = e;
-            overflow.resize(kept);
-        }
+        if (overflow.size() >= 2 * liveCount + kHeapChunk) dropStale(overflow, 0);
         // Moves the cheapest n entries of v to its end and returns where they begin.
         auto cheapestLast = [](LargeVector<Entry>& v, size_t n) {
             const size_t m = v.size() - n;
@@ -282,9 +341,14 @@ public:
             LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
             if (top.size() <= kTierSplit) break;
             const size_t m = cheapestLast(top, top.size() / 8);
-            Tier t{LargeVector<Entry>(top.begin() + static_cast<std::ptrdiff_t>(m), top.end()),
-                   top[m]};
+            Tier t{LargeVector<Entry>(), top[m]};
+            t.entries.reserve(top.size() - m);
+            t.entries.insert(t.entries.end(), top.begin() + static_cast<std::ptrdiff_t>(m),
+                             top.end());
             top.resize(m);
+            // Most entries of a tier go stale before the heap reaches them, and the new tier is
+            // searched again at every refill until it is used up: they go now, once.
+            dropStale(t.entries, 0);
             tiers.push_back(std::move(t));
         }
         LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
@@ -292,10 +356,25 @@ public:
         const size_t m = cheapestLast(top, std::min(kHeapChunk, top.size()));
         bound = top[m];
         heap.clear();
-        for (size_t i = m; i < top.size(); ++i)
-            if (!stale(top[i])) heap.push_back(top[i]);
+        heap.insert(heap.end(), top.begin() + static_cast<std::ptrdiff_t>(m), top.end());
         top.resize(m);
+        dropStale(heap, 0);
         heapify();
+    }
+    // Drops the stale entries of v from position `from` on. Whether an entry is stale is read
+    // from its side's record, anywhere in the side array: the records are fetched a few dozen
+    // entries ahead.
+    void dropStale(LargeVector<Entry>& v, size_t from) {
+        constexpr size_t kAhead = 24;
+        const size_t n = v.size();
+        for (size_t i = from; i < std::min(n, from + kAhead); ++i)
+            __builtin_prefetch(&sides[v[i].sideDir >> 1]);
+        size_t kept = from;
+        for (size_t i = from; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(&sides[v[i + kAhead].sideDir >> 1]);
+            if (!stale(v[i])) v[kept++] = v[i];
+        }
+        v.resize(kept);
     }
     void popTop() {
         // The next top is one of the children: fetch their records for its stale check.
@@ -364,30 +443,57 @@ public:
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
+        // The record's arrays fill one step after the other, far apart from each other and in
+        // memory the loop touches nowhere else: their next lines are fetched a few steps early.
+        {
+            const size_t at = record.offsets.size();
+            constexpr size_t kAhead = 8;
+            if (at + kAhead < record.offsets.capacity())
+                __builtin_prefetch(record.offsets.data() + at + kAhead, 1);
+            if (at + kAhead < record.removedPositions.capacity())
+                __builtin_prefetch(record.removedPositions.data() + at + kAhead, 1);
+            if (at + 4 * kAhead < record.movedPoints.capacity())
+                __builtin_prefetch(record.movedPoints.data() + at + 4 * kAhead, 1);
+            if (at + 4 * kAhead < record.targetPoints.capacity())
+                __builtin_prefetch(record.targetPoints.data() + at + 4 * kAhead, 1);
+        }
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
         record.offsets[i] = pos(R) - pos(K);
         record.removedPositions[i] = pos(R);
         const PointRec to = pts[K];
-        for (int m = R; m >= 0; m = clusters[m].next) {
+        auto move = [&](int m) {
             pts[m].x = to.x;
             pts[m].y = to.y;
             pts[m].z = to.z;
             pts[m].rep = K;
             pts[m].movedAt = next;
+        };
+        move(R);
+        SmallList& rm = members[static_cast<size_t>(R)];
+        const int* m = rm.begin();
+        const size_t n = rm.size();
+        constexpr size_t kAhead = 16;
+        for (size_t j = 0; j < std::min(n, kAhead); ++j) __builtin_prefetch(&pts[m[j]], 1);
+        for (size_t j = 0; j < n; ++j) {
+            if (j + kAhead < n) __builtin_prefetch(&pts[m[j + kAhead]], 1);
+            move(m[j]);
         }
-        clusters[clusters[K].tail].next = R;
-        clusters[K].tail = clusters[R].tail;
-        std::vector<int>& ks = pointSides[static_cast<size_t>(K)];
+        SmallList& km = members[static_cast<size_t>(K)];
+        km.reserve(km.size() + 1 + n);
+        km.push_back(R);
+        for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
+        rm.release();
+        SmallList& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
             if (sides[s].hasRecord && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
-        std::vector<int>& kt = pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = pointTriangles[static_cast<size_t>(K)];
         kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
             if (area(t) >= NaEpsilon) kt.push_back(t);
-        std::vector<int>().swap(pointSides[static_cast<size_t>(R)]);
-        std::vector<int>().swap(pointTriangles[static_cast<size_t>(R)]);
+        pointSides[static_cast<size_t>(R)].release();
+        pointTriangles[static_cast<size_t>(R)].release();
     }
 };
 
@@ -413,11 +519,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (int i = 0; i < nT; ++i) m_triangles[i]->addedData = slot(i);
     b->pts.resize(static_cast<size_t>(nP));
     b->clusters.resize(static_cast<size_t>(nP));
+    b->members.resize(static_cast<size_t>(nP));
     std::vector<int> incident(static_cast<size_t>(nP));
     for (int i = 0; i < nP; ++i) {
         const Point* p = m_points[i];
         b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{p->x, p->y, p->z, i, 0};
-        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{-1, i, false};
+        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{false};
         incident[static_cast<size_t>(i)] =
             p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
     }
@@ -545,7 +652,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate, farReps;
+    std::vector<int> cleaned, reevaluate, farReps, dirty;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
@@ -632,7 +739,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
             cleaned.push_back(v);
         }
-        b->pointSides[static_cast<size_t>(K)].swap(cleaned);
+        b->pointSides[static_cast<size_t>(K)].assign(cleaned.begin(), cleaned.end());
 
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
@@ -640,6 +747,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
                 __builtin_prefetch(&b->pointSides[static_cast<size_t>(p)]);
                 __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
             }
             for (int t : {a.first, a.second})
                 if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
@@ -648,8 +756,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
         // may hold a triangle whose plane changed (the lists of its corners' representatives)
         // sums anew. Most of the planes around K are those of triangles that did not move.
-        std::vector<int>& kt = b->pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
+        dirty.clear();
         b->sums[static_cast<size_t>(K)].valid = false;
         b->sums[static_cast<size_t>(K)].at = b->next;
         for (int t : kt) {
@@ -660,7 +769,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
                 std::memcpy(tr.q, q, sizeof q);
                 for (int k = 0; k < 3; ++k) {
-                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(b->pts[tr.corner[k]].rep)];
+                    const int rep = b->pts[tr.corner[k]].rep;
+                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(rep)];
+                    if (r.valid) dirty.push_back(rep);
                     r.valid = false;
                     r.at = b->next;
                 }
@@ -668,6 +779,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             kt[kept++] = t;
         }
         kt.resize(kept);
+        // The sums just made invalid are summed anew by the re-evaluations below, from lists
+        // and triangles scattered like the rest: their fetches start now.
+        for (int r : dirty) __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(r)]);
 
         // The sides whose cost may have changed: those around the far ends of K's sides. The
         // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
@@ -687,11 +801,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
         }
         for (int r : farReps) {
-            const std::vector<int>& list = b->pointSides[static_cast<size_t>(r)];
-            for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
+            const SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            if (list.cap)
+                for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
             for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+        for (int r : dirty)
+            for (int t : b->pointTriangles[static_cast<size_t>(r)]) __builtin_prefetch(&b->tris[t]);
         for (int r : farReps) {
             for (int c : b->pointSides[static_cast<size_t>(r)]) {
                 if (!b->sides[c].hasRecord) continue;
@@ -709,6 +826,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->pts[b->sides[c].start]);
             __builtin_prefetch(&b->pts[b->sides[c].end]);
         }
+        // Each re-evaluation reads the mark of its removed end's sum, one more level down.
+        for (int c : reevaluate)
+            for (int e : {b->sides[c].start, b->sides[c].end}) {
+                const char* sum = reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->pts[e].rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
