@@ -53,10 +53,6 @@ struct VSums {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-void link(HalfEdge* a, HalfEdge* b) {
-    a->nextInLoop = b;
-    b->prevInLoop = a;
-}
 
 }  // namespace
 
@@ -274,9 +270,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     hes.clear();
     faces.clear();
 
-    // ---- New elements, each appended to its list as it is made ---------------------------------
+    // ---- New elements ------------------------------------------------------------------------
     // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads.
+    // halves of every old half-edge, then the inner ones of every corner), quads. Each element is
+    // made and appended in that order, and every link it has to an element made later is set in
+    // one closing pass over the halves in list order: a pass that jumps from quad to quad across
+    // the halves made long before would meet a cache miss at nearly every one of them.
     for (size_t i = 0; i < nv; ++i) {
         Vertex* v = verts[i];
         const P3& p = newPos[i];
@@ -288,8 +287,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         v->halfEdge = nullptr;  // A of its old outgoing half-edge, set below
         appendVertex(v);
     }
-    // Halves of every old half-edge, with the edge vertices; twins are paired when the second
-    // half-edge of an edge is met.
+    // Halves of every old half-edge, with the edge vertices.
     std::vector<HalfEdge*> halfA(nh), halfB(nh);
     std::vector<Vertex*> edgeVerts(ne, nullptr);
     for (size_t i = 0; i < nh; ++i) {
@@ -312,24 +310,19 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         appendHalfEdge(a);
         appendHalfEdge(b);
         if (made) ev->halfEdge = b;
-        if (outgoing[org[i]] == i) a->origin->halfEdge = a;
-        const uint32_t t = twin[i];
-        if (t != kNone && t < i) {
-            HalfEdge* at = halfA[t];
-            HalfEdge* bt = halfB[t];
-            a->twin = bt;
-            bt->twin = a;
-            b->twin = at;
-            at->twin = b;
-        }
         halfA[i] = a;
         halfB[i] = b;
     }
+    for (size_t i = 0; i < nv; ++i)
+        if (outgoing[i] != kNone) verts[i]->halfEdge = halfA[outgoing[i]];
 
-    // ---- Inner half-edges and the quads -------------------------------------------------------
-    // C (edge vertex -> face vertex) and D (face vertex -> edge vertex) per corner, in loop
-    // order; the quads likewise.
-    std::vector<HalfEdge*> inner(2 * loop.size());
+    // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
+    // edge vertex of h to the face vertex and D(c) back, then the quad of corner c, whose loop is
+    // B(p), A(h), C(c), D(c - 1) (p the half-edge before h). The links among C, D and the quads
+    // of one face are set while they are at hand.
+    const size_t nc = loop.size();
+    std::vector<HalfEdge*> inner(2 * nc);
+    std::vector<Face*> quads(nc);
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         Vertex* fv = newVertex();
@@ -337,13 +330,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         pos(fv) = Na3DPoint(fp.x, fp.y, fp.z);
         appendVertex(fv);
         for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t h = loop[s + k];
             HalfEdge* c = newHalfEdge();
             HalfEdge* d = newHalfEdge();
-            c->origin = edgeVerts[edgeOf[h]];
-            d->origin = fv;
-            c->twin = d;
-            d->twin = c;
             appendHalfEdge(c);
             appendHalfEdge(d);
             inner[2 * (s + k)] = c;
@@ -357,18 +345,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
-            HalfEdge* ah = halfA[h];
-            HalfEdge* bp = halfB[p];
-            HalfEdge* ch_ = inner[2 * (s + k)];
-            HalfEdge* dp = inner[2 * (s + kp) + 1];
             SFace* q = sf(newFace());
             appendFace(q);
-            link(bp, ah);
-            link(ah, ch_);
-            link(ch_, dp);
-            link(dp, bp);
-            bp->face = ah->face = ch_->face = dp->face = q;
-            q->halfEdge = ah;
+            quads[s + k] = q;
+            q->halfEdge = halfA[h];
             q->cornerCount = 4;
             q->subMaterial = oldSub[f];
             if (channels > 0) {
@@ -376,7 +356,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     q->texData = std::move(oldArr);
                     continue;
                 }
-                q->texData = emptyTexArray();
+                q->texData.resize(ch);
                 if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
                     const size_t fi = f * ch, hi = h * ch, pi = p * ch;
                     for (int c = 0; c < channels; ++c) {
@@ -393,5 +373,52 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 }
             }
         }
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t kp = k == 0 ? n - 1 : k - 1;
+            const uint32_t kq = k + 1 == n ? 0 : k + 1;
+            const uint32_t h = loop[s + k];
+            HalfEdge* c = inner[2 * (s + k)];
+            HalfEdge* d = inner[2 * (s + k) + 1];
+            c->origin = edgeVerts[edgeOf[h]];
+            d->origin = fv;
+            c->twin = d;
+            d->twin = c;
+            c->prevInLoop = halfA[h];
+            c->nextInLoop = inner[2 * (s + kp) + 1];
+            c->face = quads[s + k];
+            d->prevInLoop = inner[2 * (s + kq)];
+            d->nextInLoop = halfB[h];
+            d->face = quads[s + kq];
+        }
+    }
+
+    // The halves' own links, in list order: A(h) runs B(p) -> A(h) -> C(c) in the quad of c,
+    // B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins cross over.
+    std::vector<uint32_t> cornerOf(nh, kNone);
+    for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
+    std::vector<uint32_t> faceOfCorner(nc);
+    for (size_t f = 0; f < nf; ++f)
+        for (uint32_t c = loopStart[f]; c < loopStart[f + 1]; ++c)
+            faceOfCorner[c] = static_cast<uint32_t>(f);
+    for (size_t i = 0; i < nh; ++i) {
+        HalfEdge* a = halfA[i];
+        HalfEdge* b = halfB[i];
+        const uint32_t t = twin[i];
+        if (t != kNone) {
+            a->twin = halfB[t];
+            b->twin = halfA[t];
+        }
+        const uint32_t c = cornerOf[i];
+        if (c == kNone) continue;
+        const uint32_t f = faceOfCorner[c];
+        const uint32_t s = loopStart[f], e = loopStart[f + 1];
+        const uint32_t cp = c == s ? e - 1 : c - 1;
+        const uint32_t cq = c + 1 == e ? s : c + 1;
+        a->prevInLoop = halfB[loop[cp]];
+        a->nextInLoop = inner[2 * c];
+        a->face = quads[c];
+        b->prevInLoop = inner[2 * c + 1];
+        b->nextInLoop = halfA[loop[cq]];
+        b->face = quads[cq];
     }
 }
