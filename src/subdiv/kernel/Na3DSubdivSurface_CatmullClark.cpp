@@ -69,31 +69,49 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const size_t ch = static_cast<size_t>(std::max(channels, 0));
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
-    std::vector<Vertex*> verts;
+    // One walk per list: each element is read while it is at hand (numbers first, so that the
+    // vertex and face walks can turn their half-edge pointers into numbers).
     std::vector<HalfEdge*> hes;
-    std::vector<Face*> faces;
-    verts.reserve(static_cast<size_t>(vertexCount()));
     hes.reserve(static_cast<size_t>(halfEdgeCount()));
-    faces.reserve(static_cast<size_t>(faceCount()));
-    for (Vertex* v = firstVertex(); v; v = v->next) {
-        setNumber(v->addedData, verts.size());
-        verts.push_back(v);
-    }
     for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
         setNumber(h->addedData, hes.size());
         hes.push_back(h);
     }
+    const size_t nh = hes.size();
+    std::vector<Face*> faces;
+    std::vector<NaSubdivTexArray> oldTex;
+    std::vector<int64_t> oldSub;
+    faces.reserve(static_cast<size_t>(faceCount()));
+    oldTex.reserve(static_cast<size_t>(faceCount()));
+    oldSub.reserve(static_cast<size_t>(faceCount()));
+    // What the new elements take from the old faces, so that the old half-edges and faces can
+    // go before the new ones are made (the new ones then reuse their memory).
     for (Face* f = firstFace(); f; f = f->next) {
         setNumber(f->addedData, faces.size());
         faces.push_back(f);
+        SFace* sfc = sf(f);
+        oldTex.push_back(std::move(sfc->texData));
+        oldSub.push_back(sfc->subMaterial);
     }
-    const size_t nv = verts.size(), nh = hes.size(), nf = faces.size();
+    const size_t nf = faces.size();
+    std::vector<Vertex*> verts;
+    std::vector<P3> P;
+    std::vector<uint32_t> outgoing;
+    std::vector<unsigned char> cusp;
+    verts.reserve(static_cast<size_t>(vertexCount()));
+    P.reserve(static_cast<size_t>(vertexCount()));
+    outgoing.reserve(static_cast<size_t>(vertexCount()));
+    cusp.reserve(static_cast<size_t>(vertexCount()));
+    for (Vertex* v = firstVertex(); v; v = v->next) {
+        setNumber(v->addedData, verts.size());
+        verts.push_back(v);
+        const Na3DPoint& p = pos(v);
+        P.push_back({p.x, p.y, p.z});
+        outgoing.push_back(v->halfEdge ? number(v->halfEdge->addedData) : kNone);
+        cusp.push_back(sv(v)->cusp);
+    }
+    const size_t nv = verts.size();
 
-    std::vector<P3> P(nv);
-    for (size_t i = 0; i < nv; ++i) {
-        const Na3DPoint& p = pos(verts[i]);
-        P[i] = {p.x, p.y, p.z};
-    }
     // Per face: its half-edges in loop order from its own half-edge. Per half-edge, read on that
     // walk: origin, end, twin (kNone on a border), face and crease flag.
     std::vector<uint32_t> org(nh), end(nh), twin(nh, kNone), heFace(nh);
@@ -120,18 +138,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (uint32_t k = 0; k < n; ++k) end[loop[s + k]] = org[loop[s + (k + 1 == n ? 0 : k + 1)]];
     }
     loopStart[nf] = static_cast<uint32_t>(loop.size());
-    // What the new elements take from the old faces and vertices, so that the old half-edges and
-    // faces can go before the new ones are made (the new ones then reuse their memory).
-    std::vector<NaSubdivTexArray> oldTex(nf);
-    std::vector<int64_t> oldSub(nf);
-    for (size_t f = 0; f < nf; ++f) {
-        SFace* sfc = sf(faces[f]);
-        oldTex[f] = std::move(sfc->texData);
-        oldSub[f] = sfc->subMaterial;
-    }
-    std::vector<uint32_t> outgoing(nv);
-    for (size_t i = 0; i < nv; ++i)
-        outgoing[i] = verts[i]->halfEdge ? number(verts[i]->halfEdge->addedData) : kNone;
     const uint32_t onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
 
     // ---- Face points and the centre texture coordinates ---------------------------------------
@@ -246,7 +252,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     if (smooth) {
         for (size_t i = 0; i < nv; ++i) {
             const VSums& r = vs[i];
-            if ((onlyMove && !moves[i]) || sv(verts[i])->cusp || r.sharpCount > 2) continue;
+            if ((onlyMove && !moves[i]) || cusp[i] || r.sharpCount > 2) continue;
             const P3& p = P[i];
             if (r.sharpCount == 2) {
                 newPos[i] = (P[r.sharp[0]] + p * 4.0 + P[r.sharp[1]]) * (1.0 / 6.0);
