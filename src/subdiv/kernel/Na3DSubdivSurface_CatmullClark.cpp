@@ -69,19 +69,48 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const size_t ch = static_cast<size_t>(std::max(channels, 0));
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
-    // One walk per list: each element is read while it is at hand (numbers first, so that the
-    // vertex and face walks can turn their half-edge pointers into numbers).
+    // One walk per list reads each element while it is at hand; a link is turned into a number
+    // only once its target's list has been numbered. The links that point forward in the lists
+    // (twins, next in loop) are turned in a pass of their own, where every lookup is independent
+    // of the one before and the lookups overlap, unlike a walk around each face.
+    std::vector<Vertex*> verts;
+    std::vector<P3> P;
+    std::vector<const HalfEdge*> outgoingPtr;
+    std::vector<unsigned char> cusp;
+    verts.reserve(static_cast<size_t>(vertexCount()));
+    P.reserve(static_cast<size_t>(vertexCount()));
+    outgoingPtr.reserve(static_cast<size_t>(vertexCount()));
+    cusp.reserve(static_cast<size_t>(vertexCount()));
+    for (Vertex* v = firstVertex(); v; v = v->next) {
+        setNumber(v->addedData, verts.size());
+        verts.push_back(v);
+        const Na3DPoint& p = pos(v);
+        P.push_back({p.x, p.y, p.z});
+        outgoingPtr.push_back(v->halfEdge);
+        cusp.push_back(sv(v)->cusp);
+    }
+    const size_t nv = verts.size();
+
     std::vector<HalfEdge*> hes;
+    std::vector<uint32_t> org;
+    std::vector<unsigned char> crease;
     hes.reserve(static_cast<size_t>(halfEdgeCount()));
+    org.reserve(static_cast<size_t>(halfEdgeCount()));
+    crease.reserve(static_cast<size_t>(halfEdgeCount()));
     for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
         setNumber(h->addedData, hes.size());
         hes.push_back(h);
+        org.push_back(number(h->origin->addedData));
+        crease.push_back(se(h)->crease);
     }
     const size_t nh = hes.size();
+
     std::vector<Face*> faces;
+    std::vector<uint32_t> faceStart;
     std::vector<NaSubdivTexArray> oldTex;
     std::vector<int64_t> oldSub;
     faces.reserve(static_cast<size_t>(faceCount()));
+    faceStart.reserve(static_cast<size_t>(faceCount()));
     oldTex.reserve(static_cast<size_t>(faceCount()));
     oldSub.reserve(static_cast<size_t>(faceCount()));
     // What the new elements take from the old faces, so that the old half-edges and faces can
@@ -89,49 +118,38 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     for (Face* f = firstFace(); f; f = f->next) {
         setNumber(f->addedData, faces.size());
         faces.push_back(f);
+        faceStart.push_back(f->halfEdge ? number(f->halfEdge->addedData) : kNone);
         SFace* sfc = sf(f);
         oldTex.push_back(std::move(sfc->texData));
         oldSub.push_back(sfc->subMaterial);
     }
     const size_t nf = faces.size();
-    std::vector<Vertex*> verts;
-    std::vector<P3> P;
-    std::vector<uint32_t> outgoing;
-    std::vector<unsigned char> cusp;
-    verts.reserve(static_cast<size_t>(vertexCount()));
-    P.reserve(static_cast<size_t>(vertexCount()));
-    outgoing.reserve(static_cast<size_t>(vertexCount()));
-    cusp.reserve(static_cast<size_t>(vertexCount()));
-    for (Vertex* v = firstVertex(); v; v = v->next) {
-        setNumber(v->addedData, verts.size());
-        verts.push_back(v);
-        const Na3DPoint& p = pos(v);
-        P.push_back({p.x, p.y, p.z});
-        outgoing.push_back(v->halfEdge ? number(v->halfEdge->addedData) : kNone);
-        cusp.push_back(sv(v)->cusp);
-    }
-    const size_t nv = verts.size();
 
-    // Per face: its half-edges in loop order from its own half-edge. Per half-edge, read on that
-    // walk: origin, end, twin (kNone on a border), face and crease flag.
-    std::vector<uint32_t> org(nh), end(nh), twin(nh, kNone), heFace(nh);
-    std::vector<unsigned char> crease(nh);
+    std::vector<uint32_t> twin(nh), nextIn(nh);
+    for (size_t i = 0; i < nh; ++i) {
+        const HalfEdge* h = hes[i];
+        twin[i] = h->twin ? number(h->twin->addedData) : kNone;
+        nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
+    }
+    std::vector<uint32_t> outgoing(nv);
+    for (size_t i = 0; i < nv; ++i)
+        outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
+
+    // Per face: its half-edges in loop order from its own half-edge, each with its face and
+    // end.
+    std::vector<uint32_t> end(nh), heFace(nh);
     std::vector<uint32_t> loopStart(nf + 1);
     std::vector<uint32_t> loop;
     loop.reserve(nh);
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = static_cast<uint32_t>(loop.size());
         loopStart[f] = s;
-        const HalfEdge* start = faces[f]->halfEdge;
-        const HalfEdge* cur = start;
-        for (size_t guard = 0; cur && guard <= nh; ++guard) {
-            const uint32_t i = number(cur->addedData);
-            loop.push_back(i);
-            org[i] = number(cur->origin->addedData);
-            if (cur->twin) twin[i] = number(cur->twin->addedData);
-            heFace[i] = static_cast<uint32_t>(f);
-            crease[i] = se(cur)->crease;
-            cur = cur->nextInLoop;
+        const uint32_t start = faceStart[f];
+        uint32_t cur = start;
+        for (size_t guard = 0; cur != kNone && guard <= nh; ++guard) {
+            loop.push_back(cur);
+            heFace[cur] = static_cast<uint32_t>(f);
+            cur = nextIn[cur];
             if (cur == start) break;
         }
         const uint32_t n = static_cast<uint32_t>(loop.size()) - s;
