@@ -69,10 +69,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const size_t ch = static_cast<size_t>(std::max(channels, 0));
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
-    // One walk per list reads each element while it is at hand; a link is turned into a number
-    // only once its target's list has been numbered. The links that point forward in the lists
-    // (twins, next in loop) are turned in a pass of their own, where every lookup is independent
-    // of the one before and the lookups overlap, unlike a walk around each face.
+    // One walk per list numbers the elements and reads what each holds itself while it is at
+    // hand. The half-edges' links are turned into numbers in a flat pass of their own once every
+    // list is numbered: there each lookup is independent of the one before and the lookups
+    // overlap, where a walk around each face would wait for one element after another.
     std::vector<Vertex*> verts;
     std::vector<P3> P;
     std::vector<const HalfEdge*> outgoingPtr;
@@ -91,19 +91,15 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     const size_t nv = verts.size();
 
-    std::vector<HalfEdge*> hes;
-    std::vector<uint32_t> org;
-    std::vector<unsigned char> crease;
-    hes.reserve(static_cast<size_t>(halfEdgeCount()));
-    org.reserve(static_cast<size_t>(halfEdgeCount()));
-    crease.reserve(static_cast<size_t>(halfEdgeCount()));
-    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
-        setNumber(h->addedData, hes.size());
-        hes.push_back(h);
-        org.push_back(number(h->origin->addedData));
-        crease.push_back(se(h)->crease);
+    // The walk itself only numbers: its next step waits on each element's load, so nothing else
+    // should hold it up.
+    std::vector<HalfEdge*> hes(static_cast<size_t>(halfEdgeCount()));
+    size_t nh = 0;
+    for (HalfEdge* h = firstHalfEdge(); h && nh < hes.size(); h = h->next, ++nh) {
+        setNumber(h->addedData, nh);
+        hes[nh] = h;
     }
-    const size_t nh = hes.size();
+    hes.resize(nh);
 
     std::vector<Face*> faces;
     std::vector<uint32_t> faceStart;
@@ -125,9 +121,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     const size_t nf = faces.size();
 
-    std::vector<uint32_t> twin(nh), nextIn(nh);
+    std::vector<uint32_t> org(nh), twin(nh), nextIn(nh);
+    std::vector<unsigned char> crease(nh);
     for (size_t i = 0; i < nh; ++i) {
         const HalfEdge* h = hes[i];
+        org[i] = number(h->origin->addedData);
+        crease[i] = se(h)->crease;
         twin[i] = h->twin ? number(h->twin->addedData) : kNone;
         nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
     }
