@@ -419,10 +419,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins cross over.
     std::vector<uint32_t> cornerOf(nh, kNone);
     for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
-    std::vector<uint32_t> faceOfCorner(nc);
-    for (size_t f = 0; f < nf; ++f)
-        for (uint32_t c = loopStart[f]; c < loopStart[f + 1]; ++c)
-            faceOfCorner[c] = static_cast<uint32_t>(f);
     for (size_t i = 0; i < nh; ++i) {
         HalfEdge* a = halfA[i];
         HalfEdge* b = halfB[i];
@@ -433,7 +429,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
         const uint32_t c = cornerOf[i];
         if (c == kNone) continue;
-        const uint32_t f = faceOfCorner[c];
+        const uint32_t f = heFace[i];
         const uint32_t s = loopStart[f], e = loopStart[f + 1];
         const uint32_t cp = c == s ? e - 1 : c - 1;
         const uint32_t cq = c + 1 == e ? s : c + 1;
