@@ -53,7 +53,6 @@ struct VSums {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-
 }  // namespace
 
 void Na3DSubdivSurface::subdivideOnce() {
