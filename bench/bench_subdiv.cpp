@@ -218,7 +218,9 @@ BENCHMARK(BM_SubdivStepsAgainstOpenSubdiv)
     ->Args({1, 3})
     ->Args({1, 4})
     ->Args({32, 3})
+    ->Args({32, 4})
     ->Args({41, 3})
+    ->Args({41, 4})
     ->Unit(benchmark::kMillisecond);
 #endif
 

@@ -53,11 +53,6 @@ struct VSums {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-void link(HalfEdge* a, HalfEdge* b) {
-    a->nextInLoop = b;
-    b->prevInLoop = a;
-}
-
 }  // namespace
 
 void Na3DSubdivSurface::subdivideOnce() {
@@ -73,69 +68,92 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const size_t ch = static_cast<size_t>(std::max(channels, 0));
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
+    // One walk per list numbers the elements and reads what each holds itself while it is at
+    // hand. The half-edges' links are turned into numbers in a flat pass of their own once every
+    // list is numbered: there each lookup is independent of the one before and the lookups
+    // overlap, where a walk around each face would wait for one element after another.
     std::vector<Vertex*> verts;
-    std::vector<HalfEdge*> hes;
-    std::vector<Face*> faces;
+    std::vector<P3> P;
+    std::vector<const HalfEdge*> outgoingPtr;
+    std::vector<unsigned char> cusp;
     verts.reserve(static_cast<size_t>(vertexCount()));
-    hes.reserve(static_cast<size_t>(halfEdgeCount()));
-    faces.reserve(static_cast<size_t>(faceCount()));
+    P.reserve(static_cast<size_t>(vertexCount()));
+    outgoingPtr.reserve(static_cast<size_t>(vertexCount()));
+    cusp.reserve(static_cast<size_t>(vertexCount()));
     for (Vertex* v = firstVertex(); v; v = v->next) {
         setNumber(v->addedData, verts.size());
         verts.push_back(v);
+        const Na3DPoint& p = pos(v);
+        P.push_back({p.x, p.y, p.z});
+        outgoingPtr.push_back(v->halfEdge);
+        cusp.push_back(sv(v)->cusp);
     }
-    for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
-        setNumber(h->addedData, hes.size());
-        hes.push_back(h);
+    const size_t nv = verts.size();
+
+    // The walk itself only numbers: its next step waits on each element's load, so nothing else
+    // should hold it up.
+    std::vector<HalfEdge*> hes(static_cast<size_t>(halfEdgeCount()));
+    size_t nh = 0;
+    for (HalfEdge* h = firstHalfEdge(); h && nh < hes.size(); h = h->next, ++nh) {
+        setNumber(h->addedData, nh);
+        hes[nh] = h;
     }
+    hes.resize(nh);
+
+    std::vector<Face*> faces;
+    std::vector<uint32_t> faceStart;
+    std::vector<NaSubdivTexArray> oldTex;
+    std::vector<int64_t> oldSub;
+    faces.reserve(static_cast<size_t>(faceCount()));
+    faceStart.reserve(static_cast<size_t>(faceCount()));
+    oldTex.reserve(static_cast<size_t>(faceCount()));
+    oldSub.reserve(static_cast<size_t>(faceCount()));
+    // What the new elements take from the old faces, so that the old half-edges and faces can
+    // go before the new ones are made (the new ones then reuse their memory).
     for (Face* f = firstFace(); f; f = f->next) {
         setNumber(f->addedData, faces.size());
         faces.push_back(f);
+        faceStart.push_back(f->halfEdge ? number(f->halfEdge->addedData) : kNone);
+        SFace* sfc = sf(f);
+        oldTex.push_back(std::move(sfc->texData));
+        oldSub.push_back(sfc->subMaterial);
     }
-    const size_t nv = verts.size(), nh = hes.size(), nf = faces.size();
+    const size_t nf = faces.size();
 
-    std::vector<P3> P(nv);
-    for (size_t i = 0; i < nv; ++i) {
-        const Na3DPoint& p = pos(verts[i]);
-        P[i] = {p.x, p.y, p.z};
-    }
-    // Per face: its half-edges in loop order from its own half-edge. Per half-edge, read on that
-    // walk: origin, end, twin (kNone on a border), face and crease flag.
-    std::vector<uint32_t> org(nh), end(nh), twin(nh, kNone), heFace(nh);
+    std::vector<uint32_t> org(nh), twin(nh), nextIn(nh);
     std::vector<unsigned char> crease(nh);
+    for (size_t i = 0; i < nh; ++i) {
+        const HalfEdge* h = hes[i];
+        org[i] = number(h->origin->addedData);
+        crease[i] = se(h)->crease;
+        twin[i] = h->twin ? number(h->twin->addedData) : kNone;
+        nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
+    }
+    std::vector<uint32_t> outgoing(nv);
+    for (size_t i = 0; i < nv; ++i)
+        outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
+
+    // Per face: its half-edges in loop order from its own half-edge, each with its face and
+    // end.
+    std::vector<uint32_t> end(nh), heFace(nh);
     std::vector<uint32_t> loopStart(nf + 1);
     std::vector<uint32_t> loop;
     loop.reserve(nh);
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = static_cast<uint32_t>(loop.size());
         loopStart[f] = s;
-        const HalfEdge* start = faces[f]->halfEdge;
-        const HalfEdge* cur = start;
-        for (size_t guard = 0; cur && guard <= nh; ++guard) {
-            const uint32_t i = number(cur->addedData);
-            loop.push_back(i);
-            org[i] = number(cur->origin->addedData);
-            if (cur->twin) twin[i] = number(cur->twin->addedData);
-            heFace[i] = static_cast<uint32_t>(f);
-            crease[i] = se(cur)->crease;
-            cur = cur->nextInLoop;
+        const uint32_t start = faceStart[f];
+        uint32_t cur = start;
+        for (size_t guard = 0; cur != kNone && guard <= nh; ++guard) {
+            loop.push_back(cur);
+            heFace[cur] = static_cast<uint32_t>(f);
+            cur = nextIn[cur];
             if (cur == start) break;
         }
         const uint32_t n = static_cast<uint32_t>(loop.size()) - s;
         for (uint32_t k = 0; k < n; ++k) end[loop[s + k]] = org[loop[s + (k + 1 == n ? 0 : k + 1)]];
     }
     loopStart[nf] = static_cast<uint32_t>(loop.size());
-    // What the new elements take from the old faces and vertices, so that the old half-edges and
-    // faces can go before the new ones are made (the new ones then reuse their memory).
-    std::vector<NaSubdivTexArray> oldTex(nf);
-    std::vector<int64_t> oldSub(nf);
-    for (size_t f = 0; f < nf; ++f) {
-        SFace* sfc = sf(faces[f]);
-        oldTex[f] = std::move(sfc->texData);
-        oldSub[f] = sfc->subMaterial;
-    }
-    std::vector<uint32_t> outgoing(nv);
-    for (size_t i = 0; i < nv; ++i)
-        outgoing[i] = verts[i]->halfEdge ? number(verts[i]->halfEdge->addedData) : kNone;
     const uint32_t onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
 
     // ---- Face points and the centre texture coordinates ---------------------------------------
@@ -250,7 +268,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     if (smooth) {
         for (size_t i = 0; i < nv; ++i) {
             const VSums& r = vs[i];
-            if ((onlyMove && !moves[i]) || sv(verts[i])->cusp || r.sharpCount > 2) continue;
+            if ((onlyMove && !moves[i]) || cusp[i] || r.sharpCount > 2) continue;
             const P3& p = P[i];
             if (r.sharpCount == 2) {
                 newPos[i] = (P[r.sharp[0]] + p * 4.0 + P[r.sharp[1]]) * (1.0 / 6.0);
@@ -274,9 +292,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     hes.clear();
     faces.clear();
 
-    // ---- New elements, each appended to its list as it is made ---------------------------------
+    // ---- New elements ------------------------------------------------------------------------
     // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads.
+    // halves of every old half-edge, then the inner ones of every corner), quads. Each element is
+    // made and appended in that order, and every link it has to an element made later is set in
+    // one closing pass over the halves in list order: a pass that jumps from quad to quad across
+    // the halves made long before would meet a cache miss at nearly every one of them.
     for (size_t i = 0; i < nv; ++i) {
         Vertex* v = verts[i];
         const P3& p = newPos[i];
@@ -288,8 +309,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         v->halfEdge = nullptr;  // A of its old outgoing half-edge, set below
         appendVertex(v);
     }
-    // Halves of every old half-edge, with the edge vertices; twins are paired when the second
-    // half-edge of an edge is met.
+    // Halves of every old half-edge, with the edge vertices.
     std::vector<HalfEdge*> halfA(nh), halfB(nh);
     std::vector<Vertex*> edgeVerts(ne, nullptr);
     for (size_t i = 0; i < nh; ++i) {
@@ -312,24 +332,19 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         appendHalfEdge(a);
         appendHalfEdge(b);
         if (made) ev->halfEdge = b;
-        if (outgoing[org[i]] == i) a->origin->halfEdge = a;
-        const uint32_t t = twin[i];
-        if (t != kNone && t < i) {
-            HalfEdge* at = halfA[t];
-            HalfEdge* bt = halfB[t];
-            a->twin = bt;
-            bt->twin = a;
-            b->twin = at;
-            at->twin = b;
-        }
         halfA[i] = a;
         halfB[i] = b;
     }
+    for (size_t i = 0; i < nv; ++i)
+        if (outgoing[i] != kNone) verts[i]->halfEdge = halfA[outgoing[i]];
 
-    // ---- Inner half-edges and the quads -------------------------------------------------------
-    // C (edge vertex -> face vertex) and D (face vertex -> edge vertex) per corner, in loop
-    // order; the quads likewise.
-    std::vector<HalfEdge*> inner(2 * loop.size());
+    // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
+    // edge vertex of h to the face vertex and D(c) back, then the quad of corner c, whose loop is
+    // B(p), A(h), C(c), D(c - 1) (p the half-edge before h). The links among C, D and the quads
+    // of one face are set while they are at hand.
+    const size_t nc = loop.size();
+    std::vector<HalfEdge*> inner(2 * nc);
+    std::vector<Face*> quads(nc);
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         Vertex* fv = newVertex();
@@ -337,13 +352,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         pos(fv) = Na3DPoint(fp.x, fp.y, fp.z);
         appendVertex(fv);
         for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t h = loop[s + k];
             HalfEdge* c = newHalfEdge();
             HalfEdge* d = newHalfEdge();
-            c->origin = edgeVerts[edgeOf[h]];
-            d->origin = fv;
-            c->twin = d;
-            d->twin = c;
             appendHalfEdge(c);
             appendHalfEdge(d);
             inner[2 * (s + k)] = c;
@@ -357,18 +367,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
-            HalfEdge* ah = halfA[h];
-            HalfEdge* bp = halfB[p];
-            HalfEdge* ch_ = inner[2 * (s + k)];
-            HalfEdge* dp = inner[2 * (s + kp) + 1];
             SFace* q = sf(newFace());
             appendFace(q);
-            link(bp, ah);
-            link(ah, ch_);
-            link(ch_, dp);
-            link(dp, bp);
-            bp->face = ah->face = ch_->face = dp->face = q;
-            q->halfEdge = ah;
+            quads[s + k] = q;
+            q->halfEdge = halfA[h];
             q->cornerCount = 4;
             q->subMaterial = oldSub[f];
             if (channels > 0) {
@@ -376,7 +378,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     q->texData = std::move(oldArr);
                     continue;
                 }
-                q->texData = emptyTexArray();
+                q->texData.resize(ch);
                 if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
                     const size_t fi = f * ch, hi = h * ch, pi = p * ch;
                     for (int c = 0; c < channels; ++c) {
@@ -393,5 +395,48 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 }
             }
         }
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t kp = k == 0 ? n - 1 : k - 1;
+            const uint32_t kq = k + 1 == n ? 0 : k + 1;
+            const uint32_t h = loop[s + k];
+            HalfEdge* c = inner[2 * (s + k)];
+            HalfEdge* d = inner[2 * (s + k) + 1];
+            c->origin = edgeVerts[edgeOf[h]];
+            d->origin = fv;
+            c->twin = d;
+            d->twin = c;
+            c->prevInLoop = halfA[h];
+            c->nextInLoop = inner[2 * (s + kp) + 1];
+            c->face = quads[s + k];
+            d->prevInLoop = inner[2 * (s + kq)];
+            d->nextInLoop = halfB[h];
+            d->face = quads[s + kq];
+        }
+    }
+
+    // The halves' own links, in list order: A(h) runs B(p) -> A(h) -> C(c) in the quad of c,
+    // B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins cross over.
+    std::vector<uint32_t> cornerOf(nh, kNone);
+    for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
+    for (size_t i = 0; i < nh; ++i) {
+        HalfEdge* a = halfA[i];
+        HalfEdge* b = halfB[i];
+        const uint32_t t = twin[i];
+        if (t != kNone) {
+            a->twin = halfB[t];
+            b->twin = halfA[t];
+        }
+        const uint32_t c = cornerOf[i];
+        if (c == kNone) continue;
+        const uint32_t f = heFace[i];
+        const uint32_t s = loopStart[f], e = loopStart[f + 1];
+        const uint32_t cp = c == s ? e - 1 : c - 1;
+        const uint32_t cq = c + 1 == e ? s : c + 1;
+        a->prevInLoop = halfB[loop[cp]];
+        a->nextInLoop = inner[2 * c];
+        a->face = quads[c];
+        b->prevInLoop = inner[2 * c + 1];
+        b->nextInLoop = halfA[loop[cq]];
+        b->face = quads[cq];
     }
 }
