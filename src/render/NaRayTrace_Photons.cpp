@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "foundation/NaConstants.h"
 #include "foundation/NaQuasiRandom.h"
@@ -197,8 +199,29 @@ void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, con
 
 void NaRayTrace::balancePhotonMaps(unsigned threads) {
     if (globalIllumination) {
-        if (globalPhotonMap) globalPhotonMap->balance(threads);
-        if (causticPhotonMap) causticPhotonMap->balance(threads);
+        if (globalPhotonMap && causticPhotonMap && threads > 1) {
+            // The two maps are balanced side by side: the global map's first splits leave most
+            // threads idle, which the smaller caustic map fills.
+            std::exception_ptr failed;
+            std::thread caustic([&] {
+                try {
+                    causticPhotonMap->balance(std::max(1u, threads / 4));
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+            try {
+                globalPhotonMap->balance(threads);
+            } catch (...) {
+                caustic.join();
+                throw;
+            }
+            caustic.join();
+            if (failed) std::rethrow_exception(failed);
+        } else {
+            if (globalPhotonMap) globalPhotonMap->balance(threads);
+            if (causticPhotonMap) causticPhotonMap->balance(threads);
+        }
         // The gather rays' estimates (gatherCount photons of the global map beyond the search
         // radius, up to ten times as many nearer, bundleCount of the caustic map) are made once,
         // at a part of the photons, and reused: the smoother estimate of ten times the photons
