@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "document/CTalvixDoc.h"
@@ -1070,7 +1071,25 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             photonPass(N, false);
             if (!m_abort && rt->causticPhotonMap && causticPrecisionValue(s) > 1) {
                 const unsigned M = rt->prepareCausticPass(true);
-                if (M > 0) photonPass(M, true);
+                if (M > 0 && T > 1) {
+                    // The global map is complete: it is balanced and its estimates are made
+                    // while the caustic pass runs, whose threads leave the processors free
+                    // that the balancing's first splits cannot use.
+                    std::exception_ptr failed;
+                    std::thread global([&] {
+                        const LiveThread live;
+                        try {
+                            rt->finishGlobalPhotonMap(T);
+                        } catch (...) {
+                            failed = std::current_exception();
+                        }
+                    });
+                    photonPass(M, true);
+                    global.join();
+                    if (failed) std::rethrow_exception(failed);
+                } else if (M > 0) {
+                    photonPass(M, true);
+                }
             }
             if (!m_abort) rt->balancePhotonMaps(T);
         }
