@@ -198,20 +198,26 @@ void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, con
     }
 }
 
-void NaRayTrace::finishGlobalPhotonMap(unsigned threads) {
+void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
     if (!globalIllumination || m_globalMapFinished || !globalPhotonMap) return;
     m_globalMapFinished = true;
+    // A render stopped meanwhile uses none of this: the steps left are skipped.
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     globalPhotonMap->balance(threads);
     // The gather rays' estimates (gatherCount photons of the global map beyond the search
     // radius, up to ten times as many nearer) are made once, at a part of the photons, and
     // reused: the smoother estimate of ten times the photons at fewer of them, which keeps the
     // precomputation's cost near that of the other.
+    if (stopped()) return;
     globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
+    if (stopped()) return;
     if (gatherCount <= INT_MAX / 10)
         globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
     // The same at the points met on surfaces without photons, in the same proportion (only the
     // first pass records them).
+    if (stopped()) return;
     globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, threads, 1);
+    if (stopped()) return;
     if (gatherCount <= INT_MAX / 10)
         globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, threads, 16);
 }

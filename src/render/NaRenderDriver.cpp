@@ -1079,7 +1079,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                     std::thread global([&] {
                         const LiveThread live;
                         try {
-                            rt->finishGlobalPhotonMap(T);
+                            rt->finishGlobalPhotonMap(T, &m_abort);
                         } catch (...) {
                             failed = std::current_exception();
                         }
