@@ -186,16 +186,20 @@ std::unique_ptr<NaPhotonMap> randomMap(int n) {
     return map;
 }
 
+// Balancing a million photons (with the cell grid and the search tree it builds) on one thread
+// and on every processor.
 void BM_PhotonBalanceMillion(benchmark::State& state) {
+    const unsigned threads = unsigned(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto map = randomMap(1000000);
         state.ResumeTiming();
-        map->balance();
+        map->balance(threads);
         benchmark::DoNotOptimize(map->halfCount());
     }
+    state.counters["threads"] = threads == 0 ? cores() : int(threads);
 }
-BENCHMARK(BM_PhotonBalanceMillion)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotonBalanceMillion)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PhotonIrradianceEstimate(benchmark::State& state) {
     static std::unique_ptr<NaPhotonMap> map = [] {

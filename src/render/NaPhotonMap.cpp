@@ -85,6 +85,25 @@ void inRunsOf256(size_t count, unsigned threads, const Job& job) {
     for (std::thread& th : pool) th.join();
 }
 
+// job(c) for every c below count, each on whichever of up to threadCount(threads) threads is
+// free next: for work split into pieces whose results are merged in the order of c.
+template <class Job>
+void eachPiece(size_t count, unsigned threads, const Job& job) {
+    const unsigned T = unsigned(std::min<size_t>(threadCount(threads), count));
+    if (T <= 1) {
+        for (size_t c = 0; c < count; ++c) job(c);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < count;) job(c);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
+}
+
 // The axis of a box: x when its extent is strictly larger than both others, else y when its
 // extent is strictly larger than z's, else z.
 int splitAxisOf(const float* boxMax, const float* boxMin) {
@@ -99,14 +118,14 @@ int splitAxisOf(const float* boxMax, const float* boxMin) {
 // output node. The two halves of a large segment are balanced on two threads while `threads`
 // allows.
 template <class Item, class Place>
-void balanceSegment(std::vector<Item>& items, int start, int end, int node, float* boxMax,
+void balanceSegment(Item* items, int start, int end, int node, float* boxMax,
                     float* boxMin, unsigned threads, const Place& place) {
     const int n = end - start + 1;
     int m = 1;
     while (4 * m <= n) m += m;
     const int median = 3 * m <= n ? 2 * m + start - 1 : end - m + 1;
     const int axis = splitAxisOf(boxMax, boxMin);
-    std::nth_element(items.begin() + start, items.begin() + median, items.begin() + end + 1,
+    std::nth_element(items + start, items + median, items + end + 1,
                      [axis](const Item& a, const Item& b) {
                          return a.position[axis] < b.position[axis];
                      });
@@ -170,11 +189,35 @@ void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& node
     }
     float mn[3] = {entries[lo].position[0], entries[lo].position[1], entries[lo].position[2]};
     float mx[3] = {mn[0], mn[1], mn[2]};
-    for (uint32_t i = lo + 1; i < hi; ++i)
-        for (int k = 0; k < 3; ++k) {
-            mn[k] = std::min(mn[k], entries[i].position[k]);
-            mx[k] = std::max(mx[k], entries[i].position[k]);
-        }
+    auto boxOf = [&entries](uint32_t from, uint32_t to, float* boxMin, float* boxMax) {
+        for (uint32_t i = from; i < to; ++i)
+            for (int k = 0; k < 3; ++k) {
+                boxMin[k] = std::min(boxMin[k], entries[i].position[k]);
+                boxMax[k] = std::max(boxMax[k], entries[i].position[k]);
+            }
+    };
+    if (threads > 1 && n > 50000) {
+        // The box of a large run in pieces on the threads, each piece starting from the
+        // run's first point as the whole run does: the same box.
+        struct Box {
+            float mn[3], mx[3];
+        };
+        std::vector<Box> boxes(threads);
+        eachPiece(threads, threads, [&](size_t t) {
+            Box& b = boxes[t];
+            std::copy(mn, mn + 3, b.mn);
+            std::copy(mx, mx + 3, b.mx);
+            boxOf(lo + 1 + uint32_t(uint64_t(n - 1) * t / threads),
+                  lo + 1 + uint32_t(uint64_t(n - 1) * (t + 1) / threads), b.mn, b.mx);
+        });
+        for (const Box& b : boxes)
+            for (int k = 0; k < 3; ++k) {
+                mn[k] = std::min(mn[k], b.mn[k]);
+                mx[k] = std::max(mx[k], b.mx[k]);
+            }
+    } else {
+        boxOf(lo + 1, hi, mn, mx);
+    }
     int axis = 0;
     for (int k = 1; k < 3; ++k)
         if (mx[k] - mn[k] > mx[axis] - mn[axis]) axis = k;
@@ -439,65 +482,106 @@ NaPhoton NaPhotonMap::photon(int i) const {
 
 void NaPhotonMap::balance(unsigned threads) {
     if (m_balanced) return;
-    // Gather the stored photons in the order of storing (with their normals), and every fourth
-    // one stored with a normal is marked to carry a precomputed estimate.
-    struct Item {
+    // The stored photons are arranged by 16-byte keys (a position and the photon's slot), read
+    // from the storing blocks as each is placed; the blocks go once the tree is built. In the
+    // order of storing, every fourth photon stored with a normal is marked to carry a
+    // precomputed estimate (and every sixty-fourth).
+    struct Key {
         float position[3];
-        Node node;
-        uint32_t normal;
+        uint32_t slot;
     };
-    std::vector<Item> items;
     const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
-    items.reserve(size_t(slots) + 1);
-    items.push_back(Item{});
-    float hi[3] = {-1e8f, -1e8f, -1e8f}, lo[3] = {1e8f, 1e8f, 1e8f};
-    int withNormal = 0;
-    for (uint64_t s = 0; s < slots; ++s) {
-        Block* block = m_blocks[s >> kBlockBits].load(std::memory_order_acquire);
-        if (!block) {
-            s |= kBlockSize - 1;
-            continue;
+    const size_t blocks = size_t((slots + kBlockSize - 1) >> kBlockBits);
+    const unsigned T = threadCount(threads);
+    // Block by block on several threads: first the photons of each block (and those with a
+    // normal), whose running sums give every block its first key and the ordinal of its first
+    // photon with a normal; then the keys. They come out as one thread gathers them.
+    struct Tally {
+        uint64_t stored = 0, withNormal = 0;
+        uint64_t keptWithNormal = 0;
+        float hi[3] = {-1e8f, -1e8f, -1e8f}, lo[3] = {1e8f, 1e8f, 1e8f};
+    };
+    std::vector<Tally> tally(blocks);
+    auto slotsIn = [slots](size_t b) {
+        return std::min<uint64_t>(kBlockSize, slots - uint64_t(b) * kBlockSize);
+    };
+    eachPiece(blocks, T, [&](size_t b) {
+        const Block* block = m_blocks[b].load(std::memory_order_acquire);
+        if (!block) return;
+        Tally& t = tally[b];
+        for (uint64_t i = 0, e = slotsIn(b); i < e; ++i) {
+            const uint8_t f = block->nodes[i].flags;
+            if (f & kStored) {
+                ++t.stored;
+                if (f & kHasNormal) ++t.withNormal;
+            }
         }
-        const uint64_t i = s & (kBlockSize - 1);
-        const Node& n = block->nodes[i];
-        if (!(n.flags & kStored)) continue;
-        Item it;
-        std::copy(n.position, n.position + 3, it.position);
-        it.node = n;
-        it.normal = 0;
-        if (n.flags & kHasNormal) {
-            it.normal = block->normals[i];
-            if (withNormal % 4 == 0) it.node.flags |= kEvery4th;
-            if (withNormal % 64 == 0) it.node.flags |= kEvery64th;
-            ++withNormal;
-        }
-        for (int k = 0; k < 3; ++k) {
-            hi[k] = std::max(hi[k], n.position[k]);
-            lo[k] = std::min(lo[k], n.position[k]);
-        }
-        items.push_back(it);
-        if (items.size() > size_t(INT32_MAX) - 1) break;
+    });
+    std::vector<uint64_t> firstKey(blocks + 1, 1), firstNormal(blocks + 1, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        firstKey[b + 1] = firstKey[b] + tally[b].stored;
+        firstNormal[b + 1] = firstNormal[b] + tally[b].withNormal;
     }
-    // The blocks are no longer needed.
-    freeBlocks();
+    // Photons are numbered by int: those past the largest number are left out.
+    const uint64_t keyEnd = std::min<uint64_t>(firstKey[blocks], uint64_t(INT32_MAX));
+    // Left uninitialised: every key is written once below, each page by the thread that fills it.
+    std::unique_ptr<Key[]> keys(new Key[size_t(keyEnd)]);
+    keys[0] = Key{};
+    eachPiece(blocks, T, [&](size_t b) {
+        Block* block = m_blocks[b].load(std::memory_order_acquire);
+        if (!block) return;
+        Tally& t = tally[b];
+        uint64_t at = firstKey[b], ordinal = firstNormal[b];
+        for (uint64_t i = 0, e = slotsIn(b); i < e && at < keyEnd; ++i) {
+            Node& n = block->nodes[i];
+            if (!(n.flags & kStored)) continue;
+            Key& key = keys[size_t(at++)];
+            std::copy(n.position, n.position + 3, key.position);
+            key.slot = uint32_t((uint64_t(b) << kBlockBits) | i);
+            if (n.flags & kHasNormal) {
+                if (ordinal % 4 == 0) n.flags |= kEvery4th;
+                if (ordinal % 64 == 0) n.flags |= kEvery64th;
+                ++ordinal;
+                ++t.keptWithNormal;
+            }
+            for (int k = 0; k < 3; ++k) {
+                t.hi[k] = std::max(t.hi[k], n.position[k]);
+                t.lo[k] = std::min(t.lo[k], n.position[k]);
+            }
+        }
+    });
+    float hi[3] = {-1e8f, -1e8f, -1e8f}, lo[3] = {1e8f, 1e8f, 1e8f};
+    uint64_t withNormal = 0;
+    for (const Tally& t : tally) {
+        withNormal += t.keptWithNormal;
+        for (int k = 0; k < 3; ++k) {
+            hi[k] = std::max(hi[k], t.hi[k]);
+            lo[k] = std::min(lo[k], t.lo[k]);
+        }
+    }
     std::copy(hi, hi + 3, m_boundsMax);
     std::copy(lo, lo + 3, m_boundsMin);
-    m_count = int(items.size()) - 1;
+    m_count = int(keyEnd) - 1;
     m_nodes.assign(size_t(m_count) + 1, Node{});
     const bool normals = withNormal > 0;
     if (normals) m_normals.assign(size_t(m_count) + 1, 0u);
-    auto place = [this, normals](int node, const Item& it, int axis) {
+    auto place = [this, normals](int node, const Key& key, int axis) {
+        const Block* block = m_blocks[key.slot >> kBlockBits].load(std::memory_order_relaxed);
+        const uint32_t i = key.slot & uint32_t(kBlockSize - 1);
         Node& out = m_nodes[size_t(node)];
-        out = it.node;
-        if (axis >= 0) out.splitAxis = uint8_t(axis);
-        if (normals) m_normals[size_t(node)] = it.normal;
+        out = block->nodes[i];
+        out.splitAxis = axis >= 0 ? uint8_t(axis) : 0;
+        if (normals) m_normals[size_t(node)] = block->normals[i];
     };
-    if (m_count == 1) place(1, items[1], -1);
-    if (m_count > 1) balanceSegment(items, 1, m_count, 1, hi, lo, threadCount(threads), place);
+    if (m_count == 1) place(1, keys[1], -1);
+    if (m_count > 1) balanceSegment(keys.get(), 1, m_count, 1, hi, lo, T, place);
+    keys.reset();
+    // The blocks are no longer needed.
+    freeBlocks();
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
-    buildCellGrid();
-    buildSearchTree(threadCount(threads));
+    buildCellGrid(T);
+    buildSearchTree(T);
 }
 
 void NaPhotonMap::buildSearchTree(unsigned threads) {
@@ -505,16 +589,16 @@ void NaPhotonMap::buildSearchTree(unsigned threads) {
     m_searchEntries.clear();
     if (m_count < 1) return;
     m_searchEntries.resize(size_t(m_count));
-    for (int i = 1; i <= m_count; ++i) {
-        CellEntry& e = m_searchEntries[size_t(i - 1)];
-        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
-        e.node = i;
-    }
+    inRunsOf256(size_t(m_count), threads, [this](size_t j) {
+        CellEntry& e = m_searchEntries[j];
+        std::copy(m_nodes[j + 1].position, m_nodes[j + 1].position + 3, e.position);
+        e.node = int32_t(j + 1);
+    });
     m_searchNodes.resize(searchNodesFor(uint32_t(m_count)));
     buildSearchRange(m_searchEntries, m_searchNodes, 0, uint32_t(m_count), 0, threads);
 }
 
-void NaPhotonMap::buildCellGrid() {
+void NaPhotonMap::buildCellGrid(unsigned threads) {
     m_cellEntries.clear();
     m_cellStart.clear();
     m_nearMask.clear();
@@ -538,28 +622,55 @@ void NaPhotonMap::buildCellGrid() {
     for (int k = 0; k < 3; ++k) m_cells[k] = int(cellsOf(size, k));
     m_cellSize = size;
     const size_t total = size_t(m_cells[0]) * size_t(m_cells[1]) * size_t(m_cells[2]);
+    // The entries of a cell are its photons in the order of their nodes. Counted and placed on
+    // several threads (each photon takes the next free place of its cell), then each cell's
+    // entries are put back in node order.
     std::vector<uint32_t> cellOf(size_t(m_count) + 1);
     m_cellStart.assign(total + 1, 0);
     const double inv = 1.0 / size;
-    for (int i = 1; i <= m_count; ++i) {
-        const float* p = m_nodes[size_t(i)].position;
-        size_t cell = 0;
-        for (int k = 2; k >= 0; --k) {
-            const double f = (double(p[k]) - double(m_boundsMin[k])) * inv;
-            const int c = f > 0 ? std::min(int(f), m_cells[k] - 1) : 0;
-            cell = cell * size_t(m_cells[k]) + size_t(c);
+    const size_t pieces = (size_t(m_count) + 16383) / 16384;
+    auto photonsOf = [this, pieces](size_t piece) {
+        const size_t n = size_t(m_count);
+        return std::pair<size_t, size_t>(1 + piece * n / pieces, 1 + (piece + 1) * n / pieces);
+    };
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const auto [first, last] = photonsOf(piece);
+        for (size_t i = first; i < last; ++i) {
+            const float* p = m_nodes[i].position;
+            size_t cell = 0;
+            for (int k = 2; k >= 0; --k) {
+                const double f = (double(p[k]) - double(m_boundsMin[k])) * inv;
+                const int c = f > 0 ? std::min(int(f), m_cells[k] - 1) : 0;
+                cell = cell * size_t(m_cells[k]) + size_t(c);
+            }
+            cellOf[i] = uint32_t(cell);
+            std::atomic_ref<uint32_t>(m_cellStart[cell + 1]).fetch_add(1, std::memory_order_relaxed);
         }
-        cellOf[size_t(i)] = uint32_t(cell);
-        ++m_cellStart[cell + 1];
-    }
+    });
     for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
     buildNearMask();
     m_cellEntries.resize(size_t(m_count));
     std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (int i = 1; i <= m_count; ++i) {
-        CellEntry& e = m_cellEntries[next[cellOf[size_t(i)]]++];
-        std::copy(m_nodes[size_t(i)].position, m_nodes[size_t(i)].position + 3, e.position);
-        e.node = i;
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const auto [first, last] = photonsOf(piece);
+        for (size_t i = first; i < last; ++i) {
+            const uint32_t at =
+                std::atomic_ref<uint32_t>(next[cellOf[i]]).fetch_add(1, std::memory_order_relaxed);
+            CellEntry& e = m_cellEntries[at];
+            std::copy(m_nodes[i].position, m_nodes[i].position + 3, e.position);
+            e.node = int32_t(i);
+        }
+    });
+    if (threadCount(threads) > 1) {
+        const size_t cellPieces = (total + 4095) / 4096;
+        eachPiece(cellPieces, threads, [&](size_t piece) {
+            const size_t c0 = piece * 4096, c1 = std::min(total, c0 + 4096);
+            for (size_t c = c0; c < c1; ++c)
+                if (m_cellStart[c + 1] - m_cellStart[c] > 1)
+                    std::sort(m_cellEntries.begin() + m_cellStart[c],
+                              m_cellEntries.begin() + m_cellStart[c + 1],
+                              [](const CellEntry& a, const CellEntry& b) { return a.node < b.node; });
+        });
     }
 }
 

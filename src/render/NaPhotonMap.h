@@ -147,7 +147,7 @@ private:
     std::vector<uint32_t> m_cellStart;  // entries of cell c: [m_cellStart[c], m_cellStart[c + 1])
     int m_cells[3] = {0, 0, 0};
     double m_cellSize = 0;
-    void buildCellGrid();
+    void buildCellGrid(unsigned threads = 1);
     // The runs of grid entries in the cells that reach within the search radius of a point (at
     // most 6 x 6 x 6 cells, as a cell is at least half the radius), up to the first run that brings their photons past `limit`; false
     // for a point that is not finite.

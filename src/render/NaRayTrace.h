@@ -150,6 +150,11 @@ public:
     // Balances the maps and, for global illumination, precomputes the estimates that gather
     // rays reuse; the work is shared by up to `threads` threads (0: one per processor).
     void balancePhotonMaps(unsigned threads = 0);
+    // The global map's part of balancePhotonMaps, which then leaves it out: once the first
+    // photon pass is over nothing more is stored in that map (the caustic pass stores caustic
+    // photons only), so it may run beside the caustic pass. With `stop` set on the way, the
+    // estimates not yet made are left out (for a render that is being stopped).
+    void finishGlobalPhotonMap(unsigned threads = 0, const std::atomic<bool>* stop = nullptr);
     bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight) const;
@@ -278,4 +283,5 @@ private:
     mutable std::mutex m_cacheLock;
     mutable std::atomic<int> m_cacheCount{0};
     std::mutex m_causticLock;
+    bool m_globalMapFinished = false;
 };

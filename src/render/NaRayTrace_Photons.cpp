@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "foundation/NaConstants.h"
 #include "foundation/NaQuasiRandom.h"
@@ -84,6 +86,7 @@ unsigned NaRayTrace::preparePhotonMaps() {
     inversePhotonRadius2 = 1.0 / (photonRadius * photonRadius);
     const int N = std::max(0, photonCount);
     globalPhotonMap = std::make_unique<NaPhotonMap>(2 * std::min(N, INT_MAX / 2));
+    m_globalMapFinished = false;
     globalPhotonMap->setMaxDistance(float(photonRadius));
 
     totalLightPower = 0;
@@ -195,29 +198,59 @@ void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, con
     }
 }
 
+void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
+    if (!globalIllumination || m_globalMapFinished || !globalPhotonMap) return;
+    m_globalMapFinished = true;
+    // A render stopped meanwhile uses none of this: the steps left are skipped.
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    globalPhotonMap->balance(threads);
+    // The gather rays' estimates (gatherCount photons of the global map beyond the search
+    // radius, up to ten times as many nearer) are made once, at a part of the photons, and
+    // reused: the smoother estimate of ten times the photons at fewer of them, which keeps the
+    // precomputation's cost near that of the other.
+    if (stopped()) return;
+    globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
+    if (stopped()) return;
+    if (gatherCount <= INT_MAX / 10)
+        globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
+    // The same at the points met on surfaces without photons, in the same proportion (only the
+    // first pass records them).
+    if (stopped()) return;
+    globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, threads, 1);
+    if (stopped()) return;
+    if (gatherCount <= INT_MAX / 10)
+        globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, threads, 16);
+}
+
 void NaRayTrace::balancePhotonMaps(unsigned threads) {
     if (globalIllumination) {
-        if (globalPhotonMap) globalPhotonMap->balance(threads);
-        if (causticPhotonMap) causticPhotonMap->balance(threads);
-        // The gather rays' estimates (gatherCount photons of the global map beyond the search
-        // radius, up to ten times as many nearer, bundleCount of the caustic map) are made once,
-        // at a part of the photons, and reused: the smoother estimate of ten times the photons
-        // at fewer of them, which keeps the precomputation's cost near that of the other.
-        if (globalPhotonMap) {
-            globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
-            if (gatherCount <= INT_MAX / 10)
-                globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
+        if (!m_globalMapFinished && globalPhotonMap && causticPhotonMap && threads > 1) {
+            // The caustic map is balanced beside the global one: the global map's first splits
+            // leave most threads idle, which the smaller caustic map fills.
+            std::exception_ptr failed;
+            std::thread caustic([&] {
+                try {
+                    causticPhotonMap->balance(std::max(1u, threads / 4));
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+            try {
+                finishGlobalPhotonMap(threads);
+            } catch (...) {
+                caustic.join();
+                throw;
+            }
+            caustic.join();
+            if (failed) std::rethrow_exception(failed);
         }
-        if (causticPhotonMap) causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
-        // The same at the points met on surfaces without photons, in the same proportion.
-        if (globalPhotonMap) {
-            globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, threads, 1);
-            if (gatherCount <= INT_MAX / 10)
-                globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, threads,
-                                                        16);
-        }
-        if (causticPhotonMap)
+        finishGlobalPhotonMap(threads);
+        // bundleCount photons of the caustic map, at a part of its photons and at the points.
+        if (causticPhotonMap) {
+            causticPhotonMap->balance(threads);
+            causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
             causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
+        }
         std::vector<float>().swap(m_surfacePoints);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);

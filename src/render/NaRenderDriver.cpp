@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "document/CTalvixDoc.h"
@@ -1027,26 +1028,36 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         m_photonsDone = 0;
         std::vector<std::thread> pool;
         const uint32_t seedBase = uint32_t(nowMs());
+        // Threads take the next run of photons as they finish one, so that a thread the shared
+        // machine holds back delays the pass by one run rather than by a fixed share. One
+        // thread traces the photons in order.
+        constexpr unsigned kRun = 256;
+        std::atomic<unsigned> nextRun{0};
         for (unsigned k = 0; k < T; ++k) {
-            const auto range = photonRange(k, T, count);
-            pool.emplace_back([&, range, k] {
+            pool.emplace_back([&, k] {
                 const LiveThread live;
                 // Each thread draws its own photon directions.
                 Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
                 // The progress count is shared by every thread: each adds its photons in
                 // batches rather than one by one.
                 unsigned done = 0;
-                for (unsigned i = range.first; i < range.second; ++i) {
-                    if (m_abort.load(std::memory_order_relaxed)) break;
-                    if (i % 100 == 0) passGate();
-                    if (caustic)
-                        rt->emitAndTraceCausticPhoton(i);
-                    else
-                        rt->emitAndTracePhoton(i);
-                    if (++done == 64) {
-                        m_photonsDone.fetch_add(done, std::memory_order_relaxed);
-                        done = 0;
+                for (;;) {
+                    const unsigned first = nextRun.fetch_add(kRun, std::memory_order_relaxed);
+                    if (first >= count) break;
+                    const unsigned last = count - first > kRun ? first + kRun : count;
+                    for (unsigned i = first; i < last; ++i) {
+                        if (m_abort.load(std::memory_order_relaxed)) break;
+                        if (i % 100 == 0) passGate();
+                        if (caustic)
+                            rt->emitAndTraceCausticPhoton(i);
+                        else
+                            rt->emitAndTracePhoton(i);
+                        if (++done == 64) {
+                            m_photonsDone.fetch_add(done, std::memory_order_relaxed);
+                            done = 0;
+                        }
                     }
+                    if (m_abort.load(std::memory_order_relaxed)) break;
                 }
                 m_photonsDone.fetch_add(done, std::memory_order_relaxed);
             });
@@ -1060,7 +1071,25 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             photonPass(N, false);
             if (!m_abort && rt->causticPhotonMap && causticPrecisionValue(s) > 1) {
                 const unsigned M = rt->prepareCausticPass(true);
-                if (M > 0) photonPass(M, true);
+                if (M > 0 && T > 1) {
+                    // The global map is complete: it is balanced and its estimates are made
+                    // while the caustic pass runs, whose threads leave the processors free
+                    // that the balancing's first splits cannot use.
+                    std::exception_ptr failed;
+                    std::thread global([&] {
+                        const LiveThread live;
+                        try {
+                            rt->finishGlobalPhotonMap(T, &m_abort);
+                        } catch (...) {
+                            failed = std::current_exception();
+                        }
+                    });
+                    photonPass(M, true);
+                    global.join();
+                    if (failed) std::rethrow_exception(failed);
+                } else if (M > 0) {
+                    photonPass(M, true);
+                }
             }
             if (!m_abort) rt->balancePhotonMaps(T);
         }

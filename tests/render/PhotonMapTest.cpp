@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "render/NaPhotonMap.h"
@@ -255,6 +257,77 @@ TEST(PhotonMap, BalancingOnSeveralThreadsBuildsTheSameTree) {
         const NaPhoton a = one.photon(i), b = many.photon(i);
         ASSERT_EQ(a.power[0], b.power[0]) << i;
         ASSERT_EQ(a.splitAxis, b.splitAxis) << i;
+    }
+}
+
+TEST(PhotonMap, ThreadCountChangesNeitherTreeNorGridNorEstimates) {
+    // Photons on the floor and two walls of a room, their coordinates on a 1/64 lattice so that
+    // many share a value on the split axis (ties are where a partition's order shows), some
+    // stored with a surface normal and some without, over several storing blocks. Built on one
+    // thread and on several, the maps must agree bit for bit: the photons' order and split
+    // axes, and every estimate, made by scanning the cells or by searching the tree, at
+    // arbitrary points and precomputed.
+    std::uniform_int_distribution<int> lattice(0, 4 * 64);
+    const float up[3] = {0, 0, 1}, right[3] = {1, 0, 0}, left[3] = {-1, 0, 0};
+    auto build = [&](NaPhotonMap& map, unsigned threads) {
+        std::mt19937 r(23);
+        map.setMaxDistance(0.3f);
+        for (int i = 0; i < 110000; ++i) {
+            float pos[3] = {float(lattice(r)) / 64, float(lattice(r)) / 64,
+                            float(lattice(r)) / 64};
+            const float* normal = up;
+            if (i % 3 == 0) {
+                pos[2] = 0;
+            } else if (i % 3 == 1) {
+                pos[0] = 0;
+                normal = right;
+            } else {
+                pos[0] = 4;
+                normal = left;
+            }
+            const float power[3] = {float(i % 101), float(i % 7), 1};
+            const float dir[3] = {-normal[0] + 0.1f, 0.2f, -normal[2] - 0.3f};
+            map.store(power, pos, dir, i % 5 == 0 ? nullptr : normal);
+        }
+        map.balance(threads);
+        map.precomputeIrradiance(50, threads, 4);
+        map.precomputeIrradiance(500, threads, 64);
+    };
+    NaPhotonMap one(0);
+    build(one, 1);
+    ASSERT_EQ(one.photonCount(), 110000);
+    std::mt19937 pick(29);
+    std::uniform_real_distribution<float> u(-0.2f, 4.2f);
+    std::vector<std::array<float, 3>> points(600);
+    for (auto& p : points) p = {u(pick), u(pick), u(pick) * 0.1f};
+    for (unsigned threads : {3u, 8u}) {
+        SCOPED_TRACE(threads);
+        NaPhotonMap many(0);
+        build(many, threads);
+        ASSERT_EQ(many.photonCount(), one.photonCount());
+        for (int i = 1; i <= one.photonCount(); ++i) {
+            const NaPhoton a = one.photon(i), b = many.photon(i);
+            ASSERT_EQ(std::memcmp(a.position, b.position, sizeof a.position), 0) << i;
+            ASSERT_EQ(std::memcmp(a.power, b.power, sizeof a.power), 0) << i;
+            ASSERT_EQ(std::memcmp(a.direction, b.direction, sizeof a.direction), 0) << i;
+            ASSERT_EQ(a.splitAxis, b.splitAxis) << i;
+        }
+        EXPECT_EQ(many.precomputedCount(50), one.precomputedCount(50));
+        EXPECT_EQ(many.precomputedCount(500), one.precomputedCount(500));
+        const float* normals[] = {up, right, left};
+        for (size_t q = 0; q < points.size(); ++q)
+            for (const float* n : normals)
+                for (int count : {50, 500, 3000}) {
+                    float a[3], b[3];
+                    one.irradianceEstimate(a, points[q].data(), n, count);
+                    many.irradianceEstimate(b, points[q].data(), n, count);
+                    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << q << " count " << count;
+                    if (count == 3000) continue;
+                    float pa[3] = {-1, -1, -1}, pb[3] = {-1, -1, -1};
+                    ASSERT_EQ(one.precomputedIrradiance(pa, points[q].data(), n, count),
+                              many.precomputedIrradiance(pb, points[q].data(), n, count));
+                    ASSERT_EQ(std::memcmp(pa, pb, sizeof pa), 0) << q << " count " << count;
+                }
     }
 }
 
