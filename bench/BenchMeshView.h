@@ -17,10 +17,10 @@ struct BenchMeshView {
     Na3DViewMaterial material{L"m"};
     Na3DViewTPolyMesh mesh;
 
-    // Shows `geometry` (taken over) in grey, every element, in a frame of width × height, and
-    // draws it once: the first pass compiles the driver's lighting code. False without an OpenGL
-    // context.
-    bool open(int width, int height, NaTPolyMesh* geometry, bool smooth) {
+    // Shows `geometry` (taken over) in grey, every element, in a frame of width × height that
+    // draws back faces or not, and draws it once: the first pass compiles the driver's lighting
+    // code. False without an OpenGL context.
+    bool open(int width, int height, NaTPolyMesh* geometry, bool smooth, bool backFaces = false) {
         benchEnsureApplication();
         frame = std::make_unique<NaOpenGLFrame>();
         if (!frame->init(false)) {
@@ -28,6 +28,7 @@ struct BenchMeshView {
             return false;
         }
         frame->resize(width, height);
+        frame->setDrawBackFaces(backFaces);
         material.setBaseColor(0x00B0B0B0);
         mesh.setMaterial(&material);
         mesh.setGeometry(geometry);

@@ -1,12 +1,14 @@
 // Frames of a large mesh figure in a 1024 x 768 view on the machine's GL (llvmpipe under Xvfb)
 // while only the camera moves: each iteration turns the view a little and draws one full
-// synchronous pass, as a drag of the view does. Arguments: the triangle count in millions, and
-// 0 flat / 1 smooth shading.
+// synchronous pass, as a drag of the view does. Arguments: the triangle count in millions,
+// 0 flat / 1 smooth shading, and the figure: 0 a waved open sheet in a view that culls back
+// faces, 1 a closed torus in a view that draws back faces (as the program starts).
 #include <benchmark/benchmark.h>
 
 #include "BenchMeshView.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -18,11 +20,39 @@ NaTPolyMesh* wavedGrid(int nu, int nv) {
     });
 }
 
+// A closed torus of nu x nv squares (two triangles each), major radius 1, minor 0.4, faces
+// turned outward.
+NaTPolyMesh* torus(int nu, int nv) {
+    const double pi = 3.14159265358979323846;
+    std::vector<Na3DPoint> points;
+    points.reserve(static_cast<size_t>(nu) * nv);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const double u = 2 * pi * i / nu, v = 2 * pi * j / nv;
+            const double r = 1 + 0.4 * std::cos(v);
+            points.emplace_back(r * std::cos(u), r * std::sin(u), 0.4 * std::sin(v));
+        }
+    std::vector<int> i0, i1, i2;
+    auto index = [nu, nv](int i, int j) { return (j % nv) * nu + (i % nu); };
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            i0.insert(i0.end(), {index(i, j), index(i, j)});
+            i1.insert(i1.end(), {index(i + 1, j), index(i + 1, j + 1)});
+            i2.insert(i2.end(), {index(i + 1, j + 1), index(i, j + 1)});
+        }
+    auto* s = new NaTPolyMesh;
+    std::vector<bool> accepted;
+    s->setIndexedTriangles(accepted, points, i0, i1, i2);
+    return s;
+}
+
 void BM_DisplayMeshCameraMoving(benchmark::State& state) {
     const int millions = static_cast<int>(state.range(0));
     const bool smooth = state.range(1) != 0;
+    const bool closed = state.range(2) != 0;
     BenchMeshView view;
-    if (!view.open(1024, 768, wavedGrid(1000, 500 * millions), smooth)) {
+    if (!view.open(1024, 768, closed ? torus(1000, 500 * millions) : wavedGrid(1000, 500 * millions),
+                   smooth, closed)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -37,9 +67,12 @@ void BM_DisplayMeshCameraMoving(benchmark::State& state) {
     frame->release();
 }
 BENCHMARK(BM_DisplayMeshCameraMoving)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({2, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({2, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
+    ->Args({2, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 

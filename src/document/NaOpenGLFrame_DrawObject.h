@@ -17,6 +17,10 @@ struct NaDrawArrays {
     std::vector<uint32_t> indices;       // three vertex numbers per triangle
     std::vector<uint32_t> elementStart;  // element e: indices[elementStart[e]..elementStart[e+1])
     uint64_t version = 0;
+    // All elements together are closed surfaces, each enclosing its solid with the fronts of its
+    // faces (corners counter-clockwise) outward. Seen from outside them, every back face then lies
+    // behind a front face of its own surface.
+    bool closedOutward = false;
 
     // A version no other arrays had: a frame that checked the arrays of an object that is gone
     // never takes the arrays of a new object at the same address for them.

@@ -20,6 +20,7 @@
 
 class NaBmp;
 class NaOpenGLFrame_DrawObject;
+struct NaDrawArrays;
 class NaOpenGLTexture;
 class NaOpenGLTextureBase;
 class QObject;
@@ -135,6 +136,9 @@ public:
     bool lastPassAborted() const { return m_lastPassAborted; }
     // Number of drawing-thread cycles that drew (for tests and diagnostics).
     int threadPassCount() const { return m_threadPasses; }
+    // Runs of faces drawn with the back faces of closed surfaces culled although the frame
+    // draws back faces (all of them hidden from the view).
+    int hiddenBackFaceCullCount() const { return m_hiddenBackFaceCulls; }
     bool isDrawingThreadRunning() const { return m_thread.joinable(); }
 
     // ---- projection, camera access and picking ----
@@ -284,6 +288,14 @@ private:
     // copies no list of its element numbers.
     bool drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries, size_t count,
                            bool wire, bool selected, bool second);
+    // Whether back faces of arrays that are closed outward surfaces (NaDrawArrays::closedOutward)
+    // may be culled although the frame draws back faces: nothing of them can show, as the
+    // entries draw every element of the object, the pass draws opaque filled faces with depth
+    // test and depth writes, the fronts on screen are the outward sides and the whole box of the
+    // vertices lies beyond the near plane, so no ray of the view starts inside the surfaces.
+    bool mayCullClosedSurface(int object, const NaDrawArrays& a, const float box[6]);
+    // Whether the figure entries hold each element of the object exactly once.
+    bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
     // forgotten. The context is current.
     void forgetUnusedArrays();
@@ -319,6 +331,7 @@ private:
         bool valid = false;  // no index reaches outside the arrays
         bool used = false;   // used since the last cleanup
         unsigned vertexBuffer = 0, normalBuffer = 0, indexBuffer = 0;  // 0: not uploaded
+        float box[6] = {0, 0, 0, 0, 0, 0};  // least x, y, z, then greatest x, y, z of the vertices
     };
     std::map<uint64_t, CheckedArrays> m_checkedArrays;
 
@@ -328,6 +341,10 @@ private:
     std::vector<NaOpenGLFrame_DrawObject*> m_vertexObjects;
     std::vector<NaOpenGLFrame_DrawObject*> m_sceneObjects;
     std::vector<FigureEntry> m_figureEntries;
+    // Per figure object, the element count for which the entries were found to hold each element
+    // exactly once, or -1; found for all objects at once after the entries change.
+    std::vector<int> m_entriesCover;
+    bool m_entriesCoverKnown = false;
     std::vector<NaOpenGLFrame_DrawObject*> m_highlightObjects;
 
     // Context.
@@ -359,6 +376,7 @@ private:
     std::atomic<bool> m_quickPass{false};
     std::atomic<bool> m_quickUsesPickSlot{false};
     std::atomic<int> m_threadPasses{0};
+    std::atomic<int> m_hiddenBackFaceCulls{0};
     std::atomic<int> m_elementsPerPresent{700};
     bool m_autoFit = true;
 

@@ -6,6 +6,8 @@
 // on every draw call, which on a software GL cost as much as drawing a large mesh.
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -116,6 +118,17 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     if (entry == m_checkedArrays.end()) {
         CheckedArrays c;
         c.valid = consistent(*a);
+        if (c.valid && a->closedOutward) {
+            for (int k = 0; k < 3; ++k) {
+                c.box[k] = a->vertices[static_cast<size_t>(k)];
+                c.box[k + 3] = c.box[k];
+            }
+            for (size_t i = 0; i < a->vertices.size(); i += 3)
+                for (int k = 0; k < 3; ++k) {
+                    c.box[k] = std::min(c.box[k], a->vertices[i + static_cast<size_t>(k)]);
+                    c.box[k + 3] = std::max(c.box[k + 3], a->vertices[i + static_cast<size_t>(k)]);
+                }
+        }
         if (c.valid && f) {
             c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
             c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
@@ -133,6 +146,18 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     // them: the frame's own).
     const bool buffered = f && c.vertexBuffer && c.indexBuffer &&
                           (a->normals.empty() || c.normalBuffer);
+    // Back faces are drawn, but those of a closed surface seen from outside are all hidden
+    // behind its front faces: culling them changes no pixel, and the GL sets up half the
+    // triangles.
+    const bool cullHidden = !glIsEnabled(GL_CULL_FACE) && !second && a->closedOutward &&
+                            mayCullClosedSurface(entries[0].first, *a, c.box);
+    GLint savedCullMode = GL_BACK;
+    if (cullHidden) {
+        ++m_hiddenBackFaceCulls;
+        glGetIntegerv(GL_CULL_FACE_MODE, &savedCullMode);
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+    }
     // While back faces are culled, every face drawn is lit from the front, so two-sided lighting
     // changes no pixel; but Mesa's software renderer sends every triangle of a two-sided pass
     // through its slow per-triangle pipeline, so it is off for the draw.
@@ -157,7 +182,89 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     }
     clearPointers(f, buffered ? c.indexBuffer : 0);
     if (oneSided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    if (cullHidden) {
+        glDisable(GL_CULL_FACE);
+        glCullFace(static_cast<GLenum>(savedCullMode));
+    }
     o->endArrayPass(this);
+    return true;
+}
+
+bool NaOpenGLFrame::entriesCoverObject(int object) {
+    if (!m_entriesCoverKnown) {
+        // All objects in one sweep over the entries: element e of object k is bit
+        // first[k] + e.
+        const size_t m = m_figureObjects.size();
+        std::vector<size_t> first(m + 1, 0);
+        for (size_t k = 0; k < m; ++k)
+            first[k + 1] = first[k] + static_cast<size_t>(std::max(0, m_figureObjects[k]->getElementCount()));
+        std::vector<bool> seen(first[m], false);
+        std::vector<size_t> found(m, 0);
+        std::vector<bool> twice(m, false);
+        for (const FigureEntry& e : m_figureEntries) {
+            if (e.first < 0 || static_cast<size_t>(e.first) >= m) continue;
+            const size_t k = static_cast<size_t>(e.first);
+            const size_t bit = first[k] + static_cast<size_t>(e.second);
+            if (e.second < 0 || bit >= first[k + 1] || seen[bit]) {
+                twice[k] = true;
+                continue;
+            }
+            seen[bit] = true;
+            ++found[k];
+        }
+        m_entriesCover.assign(m, -1);
+        for (size_t k = 0; k < m; ++k)
+            if (!twice[k] && found[k] == first[k + 1] - first[k])
+                m_entriesCover[k] = static_cast<int>(found[k]);
+        m_entriesCoverKnown = true;
+    }
+    if (object < 0 || static_cast<size_t>(object) >= m_entriesCover.size()) return false;
+    // An object whose element count changed since is not known to be covered.
+    return m_entriesCover[static_cast<size_t>(object)] ==
+           m_figureObjects[static_cast<size_t>(object)]->getElementCount();
+}
+
+bool NaOpenGLFrame::mayCullClosedSurface(int object, const NaDrawArrays& a, const float box[6]) {
+    if (a.elementCount() <= 0 || !entriesCoverObject(object)) return false;
+    // Opaque filled faces that hide what lies behind them, and no cut that opens the surface.
+    GLint polygonMode[2] = {0, 0}, depthFunc = 0, frontFace = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL || frontFace != GL_CCW ||
+        !depthWrites || !glIsEnabled(GL_DEPTH_TEST) ||
+        (depthFunc != GL_LESS && depthFunc != GL_LEQUAL) || glIsEnabled(GL_BLEND) ||
+        glIsEnabled(GL_ALPHA_TEST) || glIsEnabled(GL_STENCIL_TEST) ||
+        glIsEnabled(GL_POLYGON_STIPPLE))
+        return false;
+    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE5; ++plane)
+        if (glIsEnabled(plane)) return false;
+    // The fronts on screen are the counter-clockwise sides: no mirroring in the model-view
+    // matrix, and a projection that scales x and y alike in sign without turning them.
+    GLdouble mv[16], pr[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    const double det = mv[0] * (mv[5] * mv[10] - mv[6] * mv[9]) -
+                       mv[4] * (mv[1] * mv[10] - mv[2] * mv[9]) +
+                       mv[8] * (mv[1] * mv[6] - mv[2] * mv[5]);
+    if (!(det > 0) || !(pr[0] * pr[5] > 0) || pr[1] != 0 || pr[4] != 0 || pr[3] != 0 ||
+        pr[7] != 0)
+        return false;
+    // Every corner of the box in front of the near plane (and so of the eye), with a margin for
+    // the GL's single precision.
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1],
+                             box[(corner & 4) ? 5 : 2]};
+        double eye[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] = mv[r] * p[0] + mv[4 + r] * p[1] + mv[8 + r] * p[2] + mv[12 + r];
+        double clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+        if (!(clip[3] > 0) || !(clip[2] + clip[3] > 1e-4 * clip[3])) return false;
+    }
     return true;
 }
 

@@ -45,6 +45,7 @@ void NaOpenGLFrame::addFigureObjects(const std::vector<NaOpenGLFrame_DrawObject*
         for (int e = 0; e < n; ++e)
             m_figureEntries.emplace_back(first + static_cast<int>(i), static_cast<int>(i));
     }
+    m_entriesCoverKnown = false;
     if (m_autoFit && !objects.empty()) growViewBox(objects);
 }
 
@@ -53,6 +54,7 @@ bool NaOpenGLFrame::setFigureEntries(const std::vector<FigureEntry>& entries) {
     for (const auto& e : entries)
         if (e.first < 0 || e.first >= static_cast<int>(m_figureObjects.size())) return false;
     m_figureEntries = entries;
+    m_entriesCoverKnown = false;
     return true;
 }
 
@@ -103,6 +105,7 @@ void NaOpenGLFrame::clearFigureObjects() {
     lockScene();
     m_figureObjects.clear();
     m_figureEntries.clear();
+    m_entriesCoverKnown = false;
     unlockScene();
 }
 
@@ -111,6 +114,7 @@ void NaOpenGLFrame::clearAll() {
     if (m_autoFit) m_camera->setTarget(Na3DPoint(0, 0, 0), -NaHugeValue, false);
     m_figureObjects.clear();
     m_figureEntries.clear();
+    m_entriesCoverKnown = false;
     m_toolObjects.clear();
     m_vertexObjects.clear();
     m_sceneObjects.clear();

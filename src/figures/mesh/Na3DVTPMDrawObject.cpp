@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -189,6 +190,52 @@ Batch& scratch() {
     return batch;
 }
 
+// Whether the faces are closed surfaces, each enclosing its solid with the fronts (corners
+// counter-clockwise) outward. cornerPoints names the point of every corner, pointCount points in
+// all. Every side of a closed solid has its two triangles, running it in opposite directions, so
+// the faces are consistently turned; the enclosed volume of each connected piece then says which
+// way: positive when the fronts face out. Connected means sharing a point, which for a locked
+// solid (one point tag per fan of triangles) is sharing a side. An unlocked solid may join pieces
+// that meet only at a point, and an inward piece might hide behind the volume of an outward one,
+// so it does not count.
+bool boundsSolidsFacingOut(const NaTPolyMesh& s, const std::vector<uint32_t>& cornerPoints,
+                           size_t pointCount) {
+    const int n = s.getTriangleCount();
+    if (n == 0 || !s.isLocked() || !s.isClosed()) return false;
+    std::vector<uint32_t> parent(pointCount);
+    for (size_t i = 0; i < pointCount; ++i) parent[i] = static_cast<uint32_t>(i);
+    auto root = [&](uint32_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    for (size_t c = 0; c < cornerPoints.size(); c += 3)
+        for (size_t k = 1; k < 3; ++k) {
+            const uint32_t x = root(cornerPoints[c]), y = root(cornerPoints[c + k]);
+            if (x != y) parent[std::max(x, y)] = std::min(x, y);
+        }
+    // Six times the volume of each piece, summed about the box centre (which keeps the terms
+    // small), with the sum of their sizes to tell a sign from rounding.
+    double X, Y, Z, x, y, z;
+    s.getBoundingBox(X, Y, Z, x, y, z);
+    const Na3DPoint centre((X + x) / 2, (Y + y) / 2, (Z + z) / 2);
+    std::vector<double> volume(pointCount, 0.0), size(pointCount, 0.0);
+    std::vector<bool> piece(pointCount, false);  // the root of a piece's points
+    for (int i = 0; i < n; ++i) {
+        const Tri* t = s.getTriangleTag(i);
+        const Na3DPoint a = *t->getCorner(0) - centre, b = *t->getCorner(1) - centre,
+                        c = *t->getCorner(2) - centre;
+        const double v = a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) +
+                         a.z * (b.x * c.y - b.y * c.x);
+        const uint32_t r = root(cornerPoints[static_cast<size_t>(i) * 3]);
+        volume[r] += v;
+        size[r] += std::fabs(v);
+        piece[r] = true;
+    }
+    for (size_t r = 0; r < pointCount; ++r)
+        if (piece[r] && !(volume[r] > 1e-9 * size[r])) return false;
+    return true;
+}
+
 }  // namespace
 
 Na3DVTPMDrawObject::Na3DVTPMDrawObject(int mode, Na3DViewTPolyMesh* figure, bool showTextures)
@@ -280,10 +327,13 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
             if (std::memcmp(&a.normals[size_t{v} * 3], nrm, 3 * sizeof(float)) == 0) return v;
         return UINT32_MAX;
     };
+    // The first vertex at each corner's point names the point, for the closedness check below.
+    std::vector<uint32_t> cornerPoints(static_cast<size_t>(n) * 3);
     for (int i = 0; i < n; ++i) {
         const Tri* t = s->getTriangleTag(i);
         const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
         uint32_t* out = &a.indices[static_cast<size_t>(i) * 3];
+        uint32_t* pointOf = &cornerPoints[static_cast<size_t>(i) * 3];
         float tn[9];
         triangleNormals(i, key.smooth, p, tn);
         if (key.smooth) {
@@ -298,6 +348,7 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
                     else nextAt[last] = v;
                 }
                 out[j] = v;
+                pointOf[j] = it == firstAt.end() ? v : it->second;
             }
         } else {
             // The corner that gives the colour, and its vertex.
@@ -340,10 +391,12 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
             }
             // Turned so that the lit corner comes last.
             for (int j = 0; j < 3; ++j) out[j] = v[(lit + 1 + j) % 3];
+            for (int j = 0; j < 3; ++j) pointOf[j] = head[j];
         }
         a.elementStart[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 3;
     }
     a.elementStart[static_cast<size_t>(n)] = static_cast<uint32_t>(n) * 3;
+    a.closedOutward = boundsSolidsFacingOut(*s, cornerPoints, nextAt.size());
     a.version = NaDrawArrays::newVersion();
     m_arraysKey = key;
     return &m_arrays;

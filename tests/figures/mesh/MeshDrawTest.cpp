@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "MeshTestUtil.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
@@ -321,6 +322,156 @@ TEST(MeshDraw, BufferedFacesOfAFoldedSurfaceMatchTheBatches) {
             colours.insert(s.at(centroidOf(*f->getSolid(), t)));
         EXPECT_GT(colours.size(), 1u);
     }
+}
+
+namespace {
+
+// A torus around the z axis through `centre` of nu x nv squares, its faces turned outward, or
+// inward.
+Tris torusTris(int nu, int nv, double major, double minor, const Na3DPoint& centre, bool inward) {
+    const double pi = 3.14159265358979323846;
+    auto at = [&](int i, int j) {
+        const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
+        const double r = major + minor * std::cos(v);
+        return centre + Na3DPoint(r * std::cos(u), r * std::sin(u), minor * std::sin(v));
+    };
+    Tris out;
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const Na3DPoint a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (inward) {
+                out.emplace_back(a, c, b);
+                out.emplace_back(a, d, c);
+            } else {
+                out.emplace_back(a, b, c);
+                out.emplace_back(a, c, d);
+            }
+        }
+    return out;
+}
+
+Tris turned(Tris t) {
+    for (Na3DTriangle& x : t) x = Na3DTriangle(x.getPoint0(), x.getPoint2(), x.getPoint1());
+    return t;
+}
+
+Tris joined(Tris a, const Tris& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Where the camera stands: a parallel view from view angles, or a perspective eye at a point
+// looking at another.
+struct Viewpoint {
+    const char* name;
+    bool perspective;
+    double angles[3];
+    Na3DPoint eye, at;
+};
+
+void look(NaOpenGLFrame& f, const Viewpoint& v) {
+    f.setAutoFit(false);
+    f.setPerspective(v.perspective, 40);
+    f.setViewAngles(v.angles[0], v.angles[1], v.angles[2]);
+    const double box[6] = {1.6, -1.6, 1.6, -1.6, 1.6, -1.6};
+    f.fitToBox(box);
+    if (!v.perspective) return;
+    Na3DPoint dir = v.at - v.eye;
+    dir.setLength(f.getCamera()->getEyeDistance());
+    ASSERT_TRUE(f.setEyeAndDirection(v.eye, dir));
+    Na3DPoint eye, d, up;
+    ASSERT_TRUE(f.getEye(eye, d, up));
+    ASSERT_LT((eye - v.eye).length(), 1e-9) << v.name;
+}
+
+}  // namespace
+
+// Back faces drawn: where nothing can show a back face (closed surfaces turned outward, every
+// face drawn, the whole surface before the eye) they are culled, with the very pixels of the
+// faces drawn without culling (the batches); anything that might show one is drawn whole.
+TEST(MeshDraw, HiddenBackFacesOfClosedSurfacesAreCulledWithoutChangingAPixel) {
+    const Na3DPoint o(0, 0, 0);
+    const Tris torus = torusTris(96, 48, 1.0, 0.4, o, false);
+    Tris open = torus;
+    open.erase(open.begin() + 700);
+    struct Shape {
+        const char* name;
+        Tris tris;
+        bool closedOutward;
+    };
+    const std::vector<Shape> shapes = {
+        {"torus", torus, true},
+        // Two pieces, the box through the tube: back faces of each lie inside the other.
+        {"torus and box", joined(torus, cubeTris(0.7, -0.3, -0.3, 0.6)), true},
+        {"inward torus", torusTris(96, 48, 1.0, 0.4, o, true), false},
+        {"open torus", open, false},
+        {"torus and inward box", joined(torus, turned(cubeTris(-0.3, -0.3, 0.6, 0.6))), false},
+    };
+    const std::vector<Viewpoint> outside = {
+        {"parallel front", false, {0, 0, 0}, {}, {}},
+        {"parallel slanted", false, {30, 20, 0}, {}, {}},
+        {"parallel steep", false, {-60, 45, 10}, {}, {}},
+        {"perspective near", true, {0, 0, 0}, {2.2, 1.4, 0.9}, o},
+        {"perspective low", true, {0, 0, 0}, {-0.5, -2.6, -0.3}, {0.2, 0, 0}},
+    };
+    // Outside the solid but inside its box (in the hole), and inside the tube.
+    const std::vector<Viewpoint> inside = {
+        {"eye in the hole", true, {0, 0, 0}, {0, 0, 0.1}, {1, 0.3, 0}},
+        {"eye in the tube", true, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+    };
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (const Shape& shape : shapes)
+        for (bool smooth : {false, true})
+            for (const auto* views : {&outside, &inside})
+                for (const Viewpoint& v : *views) {
+                    SCOPED_TRACE(std::string(shape.name) + (smooth ? ", smooth, " : ", flat, ") +
+                                 v.name);
+                    auto f = meshOf(shape.tris, &m);
+                    f->setSmoothDrawing(smooth);
+                    Scene s;
+                    s.frame->resize(160, 120);
+                    s.frame->setDrawBackFaces(true);
+                    look(*s.frame, v);
+                    const int before = s.frame->hiddenBackFaceCullCount();
+                    s.show(*f);
+                    const bool culled = s.frame->hiddenBackFaceCullCount() > before;
+                    EXPECT_EQ(culled, shape.closedOutward && views == &outside);
+                    const NaBmp arrays = s.bmp;
+                    int shown = 0;
+                    for (uint32_t y = 0; y < arrays.height; ++y)
+                        for (uint32_t x = 0; x < arrays.width; ++x)
+                            shown += pixelAt(arrays, x, y) != kClear;
+                    EXPECT_GT(shown, 1000) << "the view shows the surface";
+                    f->m_changeInProgress = true;
+                    s.show(*f);
+                    f->m_changeInProgress = false;
+                    EXPECT_TRUE(sameImage(arrays, s.bmp));
+                }
+}
+
+// The culling needs every face of the surface drawn: a view drawing part of it sees into it.
+TEST(MeshDraw, BackFacesOfAPartlyDrawnClosedSurfaceAreDrawn) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    auto f = meshOf(torusTris(48, 24, 1.0, 0.4, {0, 0, 0}, false), &m);
+    Scene s;
+    s.frame->setDrawBackFaces(true);
+    look(*s.frame, {"slanted", false, {30, 20, 0}, {}, {}});
+    NaOpenGLFrame_DrawObject* d = f->getDrawObjectWithMode(0, true);
+    s.frame->clearFigureObjects();
+    s.frame->addFigureObjects({d});
+    // The first half of the faces twice over, instead of every face once.
+    std::vector<NaOpenGLFrame::FigureEntry> entries;
+    const int n = d->getElementCount();
+    for (int e = 0; e < n; ++e) entries.emplace_back(0, e % (n / 2));
+    ASSERT_TRUE(s.frame->setFigureEntries(entries));
+    s.frame->drawNow();
+    EXPECT_EQ(s.frame->hiddenBackFaceCullCount(), 0);
+    for (int e = 0; e < n; ++e) entries[static_cast<size_t>(e)].second = e;
+    ASSERT_TRUE(s.frame->setFigureEntries(entries));
+    s.frame->drawNow();
+    EXPECT_GT(s.frame->hiddenBackFaceCullCount(), 0);
 }
 
 namespace {
