@@ -386,3 +386,67 @@ TEST(PhotonMap, EstimatesPrecomputedAtPointsOfSurfacesWithoutPhotons) {
     // Without the flag the estimates at photons answer: the floor's set, facing up.
     ASSERT_TRUE(map.precomputedIrradiance(got, points[2].at, up, 40));
 }
+
+TEST(PhotonMap, PrecomputedLookupAgreesWithTheTreeAlsoOnTies) {
+    // Photons of varied power on the floor and on a wall; estimates precomputed at the photons
+    // and at a lattice of points (each twice, at spacing 0.25) so that points midway between
+    // lattice points, or on them, are equally near to several estimates.
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> u(0, 3), w(-1, 1);
+    const float up[3] = {0, 0, 1}, side[3] = {1, 0, 0};
+    NaPhotonMap map(0);
+    map.setMaxDistance(0.3f);
+    for (int i = 0; i < 20000; ++i) {
+        const bool floor = i % 4 != 0;
+        const float power[3] = {0.5f + u(rng), 1, 0.25f};
+        const float pos[3] = {floor ? u(rng) : 0.0f, u(rng), floor ? 0.0f : u(rng)};
+        const float dir[3] = {0.5f * w(rng), 0.5f * w(rng), -0.8f};
+        const float dirSide[3] = {-0.8f, 0.5f * w(rng), 0.5f * w(rng)};
+        map.store(power, pos, floor ? dir : dirSide, floor ? up : side);
+    }
+    map.balance(2);
+    map.precomputeIrradiance(30, 2);
+    std::vector<float> lattice;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int y = 0; y <= 12; ++y)
+            for (int x = 0; x <= 12; ++x) {
+                const float p[6] = {0.25f * float(x), 0.25f * float(y), 0.0f, 0, 0, 1};
+                lattice.insert(lattice.end(), p, p + 6);
+            }
+    map.precomputeIrradianceAt(lattice, 30, 2);
+    ASSERT_EQ(map.precomputedCount(30, true), 2 * 13 * 13);
+
+    const float tilted[3] = {0.3f, 0, 0.9539392f}, away[3] = {0, 0, -1};
+    const float* normals[] = {up, side, tilted, away};
+    std::uniform_real_distribution<float> v(-0.5f, 3.5f), h(-0.2f, 0.6f);
+    struct Query {
+        float at[3];
+        const float* normal;
+    };
+    std::vector<Query> queries;
+    for (int q = 0; q < 3000; ++q)
+        queries.push_back({{v(rng), v(rng), q % 3 == 0 ? h(rng) : 0.0f}, normals[q % 4]});
+    // On lattice points, midway between two and among four, and off the photons' bounds.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const float fx = 0.25f * float(x), fy = 0.25f * float(y);
+            queries.push_back({{fx, fy, 0}, up});
+            queries.push_back({{fx + 0.125f, fy, 0}, up});
+            queries.push_back({{fx + 0.125f, fy + 0.125f, 0}, up});
+        }
+    queries.push_back({{50, 1, 0}, up});
+    queries.push_back({{3.2f, 3.2f, 0.1f}, up});
+    int found = 0;
+    for (bool atPoints : {false, true})
+        for (const Query& q : queries) {
+            float grid[3] = {-1, -1, -1}, tree[3] = {-1, -1, -1};
+            const bool a = map.precomputedIrradiance(grid, q.at, q.normal, 30, atPoints);
+            const bool b = map.precomputedIrradianceByTree(tree, q.at, q.normal, 30, atPoints);
+            ASSERT_EQ(a, b) << q.at[0] << " " << q.at[1] << " " << q.at[2];
+            if (!a) continue;
+            ++found;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(grid[k], tree[k]) << q.at[0] << " " << q.at[1] << " " << q.at[2];
+        }
+    EXPECT_GT(found, 2000);
+}
