@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -202,10 +201,8 @@ void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& node
 // The squared distance from the query to the box of a subtree, built up axis by axis as the walk
 // crosses split planes (each axis keeps its largest plane offset, the sum is taken afresh so that
 // it never exceeds a point's own squared distance in floats). A subtree is skipped when even
-// that distance, taken a little short, is above the current bound: none of its points could
-// be kept, so the photons found are those of the walk without the skip. (A box exactly at the
-// bound is entered, so that a search that prefers the first of equally near points sees them
-// all, also at distance 0.)
+// that distance, taken a little short, is not below the current bound: none of its points could
+// be kept, so the photons found are those of the walk without the skip.
 struct PendingBox {
     uint32_t node;
     float d2;
@@ -226,7 +223,7 @@ void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const floa
     stack[top++] = PendingBox{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     while (top > 0) {
         const PendingBox job = stack[--top];
-        if (job.d2 * kBoxBoundSlack > bound) continue;
+        if (job.d2 * kBoxBoundSlack >= bound) continue;
         uint32_t node = job.node;
         while (nodes[node].axis != kBucketAxis) {
             const SearchNode& nd = nodes[node];
@@ -236,7 +233,7 @@ void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const floa
             float off2[3] = {job.off2[0], job.off2[1], job.off2[2]};
             off2[nd.axis] = std::max(off2[nd.axis], d * d);
             const float d2 = off2[0] + off2[1] + off2[2];
-            if (d2 * kBoxBoundSlack <= bound)
+            if (d2 * kBoxBoundSlack < bound)
                 stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
             node = closer;
         }
@@ -282,18 +279,16 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
 }
 
 // The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
-// about 25 degrees of `normal`, the first entry among equally near ones; `best` is its entry,
-// or stays -1.
+// about 25 degrees of `normal`; `best` is its entry, or stays -1.
 template <class Entry, class SearchNode>
 void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
                          const float* normal, float& best2, int64_t& best) {
     const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
                 nz = normal[2] * (1.0f / 32767.0f);
     walkEntriesNearer(nodes, entries, pos, best2, [&](const Entry& e, uint32_t i, float d2) {
-        const bool nearer = d2 < best2 || (d2 == best2 && best >= 0 && int64_t(i) < best);
-        if (nearer && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
-                              float(e.normal[2]) * nz >=
-                          kNormalAgreement) {
+        if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
+                                  float(e.normal[2]) * nz >=
+                              kNormalAgreement) {
             best2 = d2;
             best = int64_t(i);
         }
@@ -785,7 +780,6 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
-    buildFacingGrid(set);
     m_sets.push_back(std::move(set));
 }
 
@@ -824,7 +818,6 @@ void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) cons
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
-    buildFacingGrid(set);
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
@@ -833,188 +826,14 @@ int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
     return 0;
 }
 
-const NaPhotonMap::IrradianceSet* NaPhotonMap::setFor(int count, bool atPoints) const {
+bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
+                                        const float* normal, int count, bool atPoints) const {
     const IrradianceSet* set = nullptr;
     for (const IrradianceSet& s : m_sets)
         if (s.count == count && s.atPoints == atPoints) set = &s;
-    return set;
-}
-
-void NaPhotonMap::buildFacingGrid(IrradianceSet& set) const {
-    set.cellEntries.clear();
-    set.cellStart.clear();
-    set.offsets.clear();
-    set.cellSize = 0;
-    const size_t n = set.entries.size();
-    if (n == 0 || !(m_maxDistance > 0) || n > size_t(UINT32_MAX) / 2) return;
-    float lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = set.entries[0].position[k];
-    for (const IrradianceNode& e : set.entries)
-        for (int k = 0; k < 3; ++k) {
-            if (!std::isfinite(e.position[k])) return;
-            lo[k] = std::min(lo[k], e.position[k]);
-            hi[k] = std::max(hi[k], e.position[k]);
-        }
-    // Cells of half the radius, larger when the bounds would need more than about eight per
-    // entry or 2^22 in all.
-    const double limit =
-        double(std::min<int64_t>(int64_t(1) << 22, std::max<int64_t>(4096, 8 * int64_t(n))));
-    double size = 0.5 * double(m_maxDistance);
-    double ext[3];
-    for (int k = 0; k < 3; ++k) ext[k] = double(hi[k]) - double(lo[k]);
-    auto cellsOf = [&](double s, int k) { return std::floor(ext[k] / s) + 1.0; };
-    for (int guard = 0; guard < 200; ++guard) {
-        if (cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit) break;
-        size *= 1.25;
-    }
-    if (!std::isfinite(size) || !(cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit))
-        return;
-    int cells[3];
-    for (int k = 0; k < 3; ++k) cells[k] = int(cellsOf(size, k));
-    const double inv = 1.0 / size;
-    const size_t total = size_t(cells[0]) * size_t(cells[1]) * size_t(cells[2]);
-    std::vector<uint32_t> cellOf(n);
-    std::vector<uint32_t> start(total + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        size_t cell = 0;
-        for (int k = 2; k >= 0; --k) {
-            const double f = (double(set.entries[i].position[k]) - double(lo[k])) * inv;
-            const int c = f > 0 ? std::min(int(f), cells[k] - 1) : 0;
-            cell = cell * size_t(cells[k]) + size_t(c);
-        }
-        cellOf[i] = uint32_t(cell);
-        ++start[cell + 1];
-    }
-    for (size_t c = 0; c < total; ++c) start[c + 1] += start[c];
-    // Within a cell the entries keep their order in the set.
-    set.cellEntries.resize(n);
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        const IrradianceNode& e = set.entries[i];
-        FacingCellEntry& out = set.cellEntries[next[cellOf[i]]++];
-        std::copy(e.position, e.position + 3, out.position);
-        std::copy(e.normal, e.normal + 3, out.normal);
-        out.pad = 0;
-        out.entry = uint32_t(i);
-    }
-    set.cellStart.swap(start);
-    // The cells a point can reach within the radius, nearest first: on an axis, a cell d cells
-    // away is at least |d| - 1 cells from any point of the query's cell.
-    const double r = double(m_maxDistance) * inv;
-    const int reach = int(std::ceil(r)) + 1;
-    for (int z = -reach; z <= reach; ++z)
-        for (int y = -reach; y <= reach; ++y)
-            for (int x = -reach; x <= reach; ++x) {
-                const int d[3] = {x, y, z};
-                double gap2 = 0;
-                for (int k = 0; k < 3; ++k) {
-                    const double g = std::max(0, std::abs(d[k]) - 1);
-                    gap2 += g * g;
-                }
-                if (gap2 > r * r * 1.0001) continue;
-                set.offsets.push_back(CellOffset{{int16_t(x), int16_t(y), int16_t(z)}, 0,
-                                                 float(gap2 * size * size)});
-            }
-    std::stable_sort(set.offsets.begin(), set.offsets.end(),
-                     [](const CellOffset& a, const CellOffset& b) { return a.gap2 < b.gap2; });
-    for (int k = 0; k < 3; ++k) {
-        set.cells[k] = cells[k];
-        set.origin[k] = double(lo[k]);
-    }
-    set.cellSize = size;
-    set.radius = m_maxDistance;
-}
-
-void NaPhotonMap::nearestFacingInGrid(const IrradianceSet& set, const float* position,
-                                      const float* normal, float& best2, int64_t& best) const {
-    const double inv = 1.0 / set.cellSize;
-    int64_t at[3];
-    double within[3];  // the point's place in its cell, 0..1
-    const int reach = int(std::ceil(double(m_maxDistance) * inv)) + 1;
-    for (int k = 0; k < 3; ++k) {
-        const double f = (double(position[k]) - set.origin[k]) * inv;
-        if (!std::isfinite(f)) return;
-        // Points farther off the grid than the cells they can reach find nothing.
-        if (f < -double(reach) - 1 || f > double(set.cells[k]) + double(reach) + 1) return;
-        const double c = std::floor(f);
-        at[k] = int64_t(c);
-        within[k] = f - c;
-    }
-    // The same facing test as the tree's, on the same packed normals.
-    const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
-                nz = normal[2] * (1.0f / 32767.0f);
-    const float px = position[0], py = position[1], pz = position[2];
-    const double cell2 = set.cellSize * set.cellSize;
-    // Float distances of points and these bounds differ by far less than this slack.
-    constexpr float kShort = 0.99999f;
-    for (const CellOffset& o : set.offsets) {
-        if (o.gap2 * kShort > best2) break;
-        int64_t c[3];
-        bool inside = true;
-        for (int k = 0; k < 3; ++k) {
-            c[k] = at[k] + o.d[k];
-            if (c[k] < 0 || c[k] >= set.cells[k]) inside = false;
-        }
-        if (!inside) continue;
-        const size_t cell =
-            (size_t(c[2]) * size_t(set.cells[1]) + size_t(c[1])) * size_t(set.cells[0]) + size_t(c[0]);
-        const uint32_t b = set.cellStart[cell], e = set.cellStart[cell + 1];
-        if (b == e) continue;
-        // The distance to this very cell from the point, in place of the bound for any point of
-        // the query's cell.
-        double gap2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            double g = 0;
-            if (o.d[k] > 0) g = double(o.d[k] - 1) + (1.0 - within[k]);
-            if (o.d[k] < 0) g = double(-o.d[k] - 1) + within[k];
-            gap2 += g * g;
-        }
-        if (float(gap2 * cell2) * kShort > best2) continue;
-        for (uint32_t i = b; i < e; ++i) {
-            const FacingCellEntry& en = set.cellEntries[i];
-            const float dx = en.position[0] - px;
-            const float dy = en.position[1] - py;
-            const float dz = en.position[2] - pz;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            const bool nearer = d2 < best2 || (d2 == best2 && best >= 0 && int64_t(en.entry) < best);
-            if (nearer && float(en.normal[0]) * nx + float(en.normal[1]) * ny +
-                                  float(en.normal[2]) * nz >=
-                              kNormalAgreement) {
-                best2 = d2;
-                best = int64_t(en.entry);
-            }
-        }
-    }
-}
-
-bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
-                                        const float* normal, int count, bool atPoints) const {
-    const IrradianceSet* set = setFor(count, atPoints);
     if (!set || set->entries.empty()) return false;
     if (nothingWithinRadius(position)) {
         // No photon near: the estimate is black.
-        irradiance[0] = irradiance[1] = irradiance[2] = 0;
-        return true;
-    }
-    float best2 = m_maxDistanceSquared;
-    int64_t best = -1;
-    // A radius set since the grid was made may reach past its cells: the tree answers then.
-    if (!set->cellStart.empty() && set->radius == m_maxDistance)
-        nearestFacingInGrid(*set, position, normal, best2, best);
-    else
-        searchNearestFacing(set->tree.data(), set->entries.data(), position, normal, best2, best);
-    if (best < 0) return false;
-    const IrradianceNode& p = set->entries[size_t(best)];
-    std::copy(p.irradiance, p.irradiance + 3, irradiance);
-    return true;
-}
-
-bool NaPhotonMap::precomputedIrradianceByTree(float* irradiance, const float* position,
-                                              const float* normal, int count,
-                                              bool atPoints) const {
-    const IrradianceSet* set = setFor(count, atPoints);
-    if (!set || set->entries.empty()) return false;
-    if (nothingWithinRadius(position)) {
         irradiance[0] = irradiance[1] = irradiance[2] = 0;
         return true;
     }

@@ -78,11 +78,6 @@ public:
                                int count, bool atPoints = false) const;
     // The number of estimates precomputed for `count` photons (0 when none were).
     int precomputedCount(int count, bool atPoints = false) const;
-    // The same answer as precomputedIrradiance, found by walking the set's search tree rather
-    // than its grid (the two must agree on every point, also where several estimates lie at the
-    // same distance: the first of them in the set wins).
-    bool precomputedIrradianceByTree(float* irradiance, const float* position, const float* normal,
-                                     int count, bool atPoints = false) const;
 
     int photonCount() const;
     int halfCount() const { return m_halfCount; }
@@ -130,46 +125,14 @@ private:
         uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
         uint32_t last;   // bucket: one past its last entry
     };
-    // A precomputed estimate as its grid keeps it: where, the packed normal and its entry.
-    struct FacingCellEntry {
-        float position[3];
-        int16_t normal[3];
-        uint16_t pad;
-        uint32_t entry;
-    };
-    // A cell of the grid relative to the query's, with the least distance (in cells) from any
-    // point of the query's cell to it, squared.
-    struct CellOffset {
-        int16_t d[3];
-        int16_t pad;
-        float gap2;
-    };
-    // Precomputed estimates, in the order of their search tree, one set per photon count. The
-    // nearest facing estimate is looked up in a grid of cells of half the search radius over
-    // the set's bounds: the cells' entries in runs (by entry within a cell), and the cells
-    // around a point to visit nearest first.
+    // Precomputed estimates, in the order of their search tree, one set per photon count.
     struct IrradianceSet {
         int count = 0;
         bool atPoints = false;
         std::vector<IrradianceNode> entries;
         std::vector<SearchNode> tree;
-        std::vector<FacingCellEntry> cellEntries;
-        std::vector<uint32_t> cellStart;  // entries of cell c: [cellStart[c], cellStart[c + 1])
-        std::vector<CellOffset> offsets;
-        int cells[3] = {0, 0, 0};
-        double origin[3] = {0, 0, 0};
-        double cellSize = 0;
-        float radius = 0;  // the search radius the offsets were made for
     };
     std::vector<IrradianceSet> m_sets;
-    const IrradianceSet* setFor(int count, bool atPoints) const;
-    // Builds the grid of a set whose entries are in their final order (no grid when the search
-    // radius is not set or the bounds would need too many cells: the tree answers then).
-    void buildFacingGrid(IrradianceSet& set) const;
-    // The nearest entry strictly nearer than sqrt(best2) facing within about 25 degrees of
-    // `normal` (the first in the set among equally near ones); `best` stays -1 when none is.
-    void nearestFacingInGrid(const IrradianceSet& set, const float* position, const float* normal,
-                             float& best2, int64_t& best) const;
     // Fills in the estimates of a set whose positions and normals are set, and builds its tree.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
