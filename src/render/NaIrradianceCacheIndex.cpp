@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -40,21 +42,24 @@ NaIrradianceCacheIndex::NaIrradianceCacheIndex(const float* boxMax, const float*
     m_slotMask = slots - 1;
     m_keys = new std::atomic<uint64_t>[slots];
     try {
-        m_heads = new std::atomic<const Link*>[slots];
+        m_runs = new std::atomic<const Run*>[slots];
     } catch (...) {
         delete[] m_keys;
         throw;
     }
     for (size_t s = 0; s < slots; ++s) {
         m_keys[s].store(0, std::memory_order_relaxed);
-        m_heads[s].store(nullptr, std::memory_order_relaxed);
+        m_runs[s].store(nullptr, std::memory_order_relaxed);
     }
 }
 
 NaIrradianceCacheIndex::~NaIrradianceCacheIndex() {
     delete[] m_keys;
-    delete[] m_heads;
-    for (Link* block : m_blocks) delete[] block;
+    delete[] m_runs;
+    for (Run* run : m_allRuns) {
+        run->~Run();
+        std::free(run);
+    }
 }
 
 bool NaIrradianceCacheIndex::cellOf(const float* p, int level, int64_t* cell) const {
@@ -83,13 +88,17 @@ size_t NaIrradianceCacheIndex::slotOf(uint64_t key) const {
     return size_t(h) & m_slotMask;
 }
 
-NaIrradianceCacheIndex::Link* NaIrradianceCacheIndex::newLink() {
-    if (m_linksLeft == 0) {
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.push_back(new Link[kLinksPerBlock]);
-        m_linksLeft = kLinksPerBlock;
-    }
-    return &m_blocks.back()[kLinksPerBlock - m_linksLeft--];
+NaIrradianceCacheIndex::Run* NaIrradianceCacheIndex::newRun(const Run* from, uint32_t capacity) {
+    m_allRuns.reserve(m_allRuns.size() + 1);
+    void* memory = std::malloc(sizeof(Run) + sizeof(Entry) * size_t(capacity));
+    if (!memory) throw std::bad_alloc();
+    Run* run = new (memory) Run;
+    run->capacity = capacity;
+    const uint32_t n = from ? from->count.load(std::memory_order_relaxed) : 0;
+    if (n > 0) std::copy(from->entries(), from->entries() + n, run->entries());
+    run->count.store(n, std::memory_order_relaxed);
+    m_allRuns.push_back(run);
+    return run;
 }
 
 bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, int id) {
@@ -110,22 +119,33 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
         // Rounding can stretch a box over a fourth cell on an axis; more is not expected.
         if (cells > 64 || m_slotsUsed + size_t(cells) > (m_slotMask + 1) / 2) cells = 0;
     }
-    auto fill = [&](Link* link) {
-        std::copy(boxMax, boxMax + 3, link->boxMax);
-        std::copy(boxMin, boxMin + 3, link->boxMin);
-        link->id = id;
+    Entry entry;
+    std::copy(boxMax, boxMax + 3, entry.boxMax);
+    std::copy(boxMin, boxMin + 3, entry.boxMin);
+    entry.id = id;
+    // A run with room for one more box, copied into a larger one when full; the new run is
+    // complete before it takes the old one's place.
+    auto append = [&](std::atomic<const Run*>& slot) {
+        const Run* run = slot.load(std::memory_order_relaxed);
+        const uint32_t n = run ? run->count.load(std::memory_order_relaxed) : 0;
+        if (run && n < run->capacity) {
+            const_cast<Run*>(run)->entries()[n] = entry;
+            const_cast<Run*>(run)->count.store(n + 1, std::memory_order_release);
+            return;
+        }
+        Run* grown = newRun(run, run ? 2 * run->capacity : 4);
+        grown->entries()[n] = entry;
+        grown->count.store(n + 1, std::memory_order_relaxed);
+        slot.store(grown, std::memory_order_release);
     };
     if (cells == 0) {
-        Link* link = newLink();
-        fill(link);
-        link->next = m_overflow.load(std::memory_order_relaxed);
-        m_overflow.store(link, std::memory_order_release);
+        append(m_overflow);
         return true;
     }
-    // Every link is made before the first is published, so that a failure leaves nothing half
-    // entered.
-    Link* links[64];
-    for (int i = 0; i < cells; ++i) links[i] = newLink();
+    // The cells' slots are claimed (a claimed slot without a run holds nothing), and every run
+    // that must grow is made, before the box enters the first cell, so that a failure leaves
+    // nothing half entered.
+    size_t slots[64];
     int i = 0;
     int64_t c[3];
     for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2])
@@ -135,30 +155,46 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
                 size_t s = slotOf(key);
                 for (;;) {
                     const uint64_t k = m_keys[s].load(std::memory_order_relaxed);
-                    if (k == 0 || k == key) break;
+                    if (k == key) break;
+                    if (k == 0) {
+                        m_keys[s].store(key, std::memory_order_release);
+                        ++m_slotsUsed;
+                        break;
+                    }
                     s = (s + 1) & m_slotMask;
                 }
-                Link* link = links[i++];
-                fill(link);
-                link->next = m_heads[s].load(std::memory_order_relaxed);
-                // The list first, then the key: a reader that finds the key finds the list.
-                m_heads[s].store(link, std::memory_order_release);
-                if (m_keys[s].load(std::memory_order_relaxed) == 0) {
-                    m_keys[s].store(key, std::memory_order_release);
-                    ++m_slotsUsed;
-                }
+                slots[i++] = s;
             }
+    Run* grown[64] = {};
+    for (int j = 0; j < cells; ++j) {
+        const Run* run = m_runs[slots[j]].load(std::memory_order_relaxed);
+        if (run && run->count.load(std::memory_order_relaxed) < run->capacity) continue;
+        grown[j] = newRun(run, run ? 2 * run->capacity : 4);
+    }
+    for (int j = 0; j < cells; ++j) {
+        if (grown[j]) {
+            const uint32_t n = grown[j]->count.load(std::memory_order_relaxed);
+            grown[j]->entries()[n] = entry;
+            grown[j]->count.store(n + 1, std::memory_order_relaxed);
+            m_runs[slots[j]].store(grown[j], std::memory_order_release);
+        } else {
+            append(m_runs[slots[j]]);
+        }
+    }
     m_levelsInUse.fetch_or(1u << level, std::memory_order_release);
     return true;
 }
 
-void NaIrradianceCacheIndex::visit(const Link* link, const float* p, std::vector<int>& out) {
-    for (; link; link = link->next)
-        if (link->boxMax[0] >= p[0] && link->boxMax[1] >= p[1] && link->boxMax[2] >= p[2] &&
-            link->boxMin[0] <= p[0] && link->boxMin[1] <= p[1] && link->boxMin[2] <= p[2])
-            out.push_back(link->id);
+void NaIrradianceCacheIndex::visit(const Run* run, const float* p, std::vector<int>& out) {
+    if (!run) return;
+    const uint32_t n = run->count.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Entry& e = run->entries()[i];
+        if (e.boxMax[0] >= p[0] && e.boxMax[1] >= p[1] && e.boxMax[2] >= p[2] &&
+            e.boxMin[0] <= p[0] && e.boxMin[1] <= p[1] && e.boxMin[2] <= p[2])
+            out.push_back(e.id);
+    }
 }
-
 void NaIrradianceCacheIndex::query(const float* p, std::vector<int>& out) const {
     const uint32_t levels = m_levelsInUse.load(std::memory_order_acquire);
     for (int level = 0; level < kLevels; ++level) {
@@ -170,7 +206,7 @@ void NaIrradianceCacheIndex::query(const float* p, std::vector<int>& out) const 
             const uint64_t k = m_keys[s].load(std::memory_order_acquire);
             if (k == 0) break;
             if (k == key) {
-                visit(m_heads[s].load(std::memory_order_acquire), p, out);
+                visit(m_runs[s].load(std::memory_order_acquire), p, out);
                 break;
             }
         }

@@ -13,12 +13,15 @@
 // to the finest level whose cells are at least half as wide as the box, so that it meets at
 // most 3 x 3 x 3 cells there, and is entered in each of them. A point query looks at one cell per
 // level in use. Cells live in one open-addressing hash table keyed by (level, cell); a cell's
-// boxes form a list that only grows at its head. Boxes whose cells fall off the grids' range,
-// or that arrive when the table is half full, go to one extra list that every query walks.
+// boxes lie side by side in one run of memory, which a query reads straight through. Boxes
+// whose cells fall off the grids' range, or that arrive when the table is half full, go to one
+// extra run that every query reads.
 //
 // Inserts are made by one thread at a time (the caller serialises them); any number of threads
-// query meanwhile. A box is complete before it can be found, and nothing moves or is removed
-// until the index is destroyed.
+// query meanwhile. A run only grows at its end (its count is raised once the box is written);
+// a full run is copied into one twice its size, which takes its place, and the old one is kept,
+// unchanged, for readers still in it. A box is complete before it can be found, and nothing is
+// freed until the index is destroyed.
 class NaIrradianceCacheIndex {
 public:
     // `boxMax`, `boxMin`: the region where most boxes lie (it sets the cell sizes; boxes outside
@@ -38,20 +41,28 @@ public:
     void query(const float* p, std::vector<int>& out) const;
 
 private:
-    struct Link {
+    struct Entry {
         float boxMax[3];
         float boxMin[3];
         int id;
-        const Link* next;
     };
+    // A run's header; its `capacity` boxes follow it in the same allocation.
+    struct Run {
+        std::atomic<uint32_t> count;
+        uint32_t capacity;
+        Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+        const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    };
+    static_assert(sizeof(Run) % alignof(Entry) == 0, "boxes follow the header aligned");
     static constexpr int kLevels = 15;
-    static constexpr int kLinksPerBlock = 4096;
 
     bool cellOf(const float* p, int level, int64_t* cell) const;
     static uint64_t keyOf(int level, const int64_t* cell);
     size_t slotOf(uint64_t key) const;
-    Link* newLink();
-    static void visit(const Link* link, const float* p, std::vector<int>& out);
+    // A run with room for `capacity` boxes holding the boxes of `from` (if any); kept until
+    // the index is destroyed. std::bad_alloc without memory.
+    Run* newRun(const Run* from, uint32_t capacity);
+    static void visit(const Run* run, const float* p, std::vector<int>& out);
 
     double m_origin[3] = {0, 0, 0};
     double m_cellSize[kLevels] = {};
@@ -59,10 +70,9 @@ private:
     size_t m_slotMask = 0;
     size_t m_slotsUsed = 0;  // writer only
     std::atomic<uint64_t>* m_keys = nullptr;    // 0: an empty slot
-    std::atomic<const Link*>* m_heads = nullptr;
-    std::atomic<const Link*> m_overflow{nullptr};
+    std::atomic<const Run*>* m_runs = nullptr;  // null: a claimed cell without boxes yet
+    std::atomic<const Run*> m_overflow{nullptr};
     std::atomic<uint32_t> m_levelsInUse{0};
-    // Link storage: blocks that only the inserting thread touches.
-    std::vector<Link*> m_blocks;
-    int m_linksLeft = 0;
+    // Every run made, for the destructor; only the inserting thread touches it.
+    std::vector<Run*> m_allRuns;
 };

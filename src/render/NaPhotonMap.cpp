@@ -774,6 +774,19 @@ bool NaPhotonMap::noPhotonsNearCell(const float* position) const {
 bool NaPhotonMap::nothingWithinRadius(const float* position) const {
     if (m_cellStart.empty()) return false;
     if (noPhotonsNearCell(position)) return true;
+    // Mostly the point's own cell holds photons, and it is always among the cells the radius
+    // reaches: no need to walk the others.
+    {
+        const double inv = 1.0 / m_cellSize;
+        size_t cell = 0;
+        bool onGrid = true;
+        for (int k = 2; k >= 0 && onGrid; --k) {
+            const double f = (double(position[k]) - double(m_boundsMin[k])) * inv;
+            onGrid = f >= 0 && f < double(m_cells[k]);
+            if (onGrid) cell = cell * size_t(m_cells[k]) + size_t(std::floor(f));
+        }
+        if (onGrid && m_cellStart[cell + 1] > m_cellStart[cell]) return false;
+    }
     CellSpans spans;
     if (!cellsNear(position, spans, 0)) return false;
     return spans.photons == 0;
