@@ -1,11 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include "fileio/native/NaBqtFileIO.h"
+#include "foundation/NaBmp.h"
 
 // The values of a record's small chunks, so that a record lists its chunks once and the writer
 // and the reader both walk that list. A list is a function template of the record (const when
@@ -42,6 +44,24 @@ NaClampedValue(T&, V, V) -> NaClampedValue<T, V>;
 // A float written as 0 and passed over when read.
 struct NaUnusedFloat {};
 
+// A field that the object's own setter takes when read (the setter may refuse the value).
+template <class Object, class T, class Setter>
+struct NaSetThrough {
+    Object& object;
+    T& value;
+    Setter set;
+};
+template <class Object, class T, class Setter>
+NaSetThrough(Object&, T&, Setter) -> NaSetThrough<Object, T, Setter>;
+
+// An image with its width and height before its rows; none is written as an empty image.
+template <class Image>
+struct NaSizedImage {
+    Image* image;
+};
+template <class Image>
+NaSizedImage(Image*) -> NaSizedImage<Image>;
+
 inline void naPutValue(NaBqtFileIO& io, bool v) {
     io.putBool(v);
 }
@@ -74,6 +94,18 @@ void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
 }
 inline void naPutValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.putFloat(0.0);
+}
+template <class Object, class T, class Setter>
+void naPutValue(NaBqtFileIO& io, NaSetThrough<Object, T, Setter> v) {
+    naPutValue(io, v.value);
+}
+template <class Image>
+void naPutValue(NaBqtFileIO& io, NaSizedImage<Image> v) {
+    const NaBmp empty;
+    const NaBmp& image = v.image ? *v.image : empty;
+    io.putInt(image.width);
+    io.putInt(image.height);
+    io.putImage(image);
 }
 
 inline void naGetValue(NaBqtFileIO& io, bool& v) {
@@ -112,6 +144,16 @@ void naGetValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
 inline void naGetValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.f32();
 }
+template <class Object, class T, class Setter>
+void naGetValue(NaBqtFileIO& io, NaSetThrough<Object, T, Setter> v) {
+    std::remove_const_t<T> read;
+    naGetValue(io, read);
+    (v.object.*v.set)(read);
+}
+template <class Image>
+void naGetValue(NaBqtFileIO& io, NaSizedImage<Image> v) {
+    io.readSizedImage(*v.image);
+}
 
 // The writer's visitor: one chunk of the values.
 struct NaChunkWriter {
@@ -140,3 +182,27 @@ struct NaChunkReader {
         found = true;
     }
 };
+
+// A plug-in effect of a material or the background: its key chunk, then its settings chunk
+// holding the settings bytes in a chunk of their own.
+inline void naPutEffect(NaBqtFileIO& io, uint16_t tag, uint16_t keyTag, uint16_t settingsTag,
+                        const std::wstring& key, const void* bytes, size_t size) {
+    io.beginChunk(tag);
+    io.putStringChunk(keyTag, key);
+    io.beginChunk(settingsTag);
+    io.beginChunk(NaTag::SettingsBytes);
+    if (bytes && size > 0) io.putBytes(bytes, size);
+    io.endChunk();
+    io.endChunk();
+    io.endChunk();
+}
+
+// Enters an effect's settings chunk and reads the head of the bytes chunk inside it: the number
+// of bytes that follow, refused when the file is shorter. The caller reads them and leaves.
+inline uint32_t naEnterEffectSettings(NaBqtFileIO& io) {
+    io.enterChunk();
+    if (io.u16() != NaTag::SettingsBytes) NaBqtFileIO::throwBroken();
+    const uint32_t n = io.u32();
+    if (n > io.left()) NaBqtFileIO::throwBroken();
+    return n;
+}
