@@ -7,13 +7,14 @@
 #include <type_traits>
 
 #include "fileio/native/NaBqtFileIO.h"
+#include "foundation/Na3DPoint.h"
 #include "foundation/NaBmp.h"
 
 // The values of a record's small chunks, so that a record lists its chunks once and the writer
 // and the reader both walk that list. A list is a function template of the record (const when
 // writing) and a visitor called as chunk(tag, values...) per chunk, in the order they are
 // written. A value is a bool, a u32, a float or double (four bytes), three colour bytes, a string,
-// or one of the adapters below for what is stored differently or checked when read.
+// a point, or one of the adapters below for what is stored differently or checked when read.
 
 // A packed 0x00BBGGRR colour, written as a typed colour.
 template <class T>
@@ -54,6 +55,14 @@ struct NaSetThrough {
 template <class Object, class T, class Setter>
 NaSetThrough(Object&, T&, Setter) -> NaSetThrough<Object, T, Setter>;
 
+// A direction, written as a typed direction (a point is written as a typed point).
+template <class T>
+struct NaDirectionValue {
+    T& value;
+};
+template <class T>
+NaDirectionValue(T&) -> NaDirectionValue<T>;
+
 // An image with its width and height before its rows; none is written as an empty image.
 template <class Image>
 struct NaSizedImage {
@@ -91,6 +100,13 @@ void naPutValue(NaBqtFileIO& io, NaWholeAsFloat<T> v) {
 template <class T, class V>
 void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     naPutValue(io, v.value);
+}
+inline void naPutValue(NaBqtFileIO& io, const Na3DPoint& p) {
+    io.putPoint(p.x, p.y, p.z);
+}
+template <class T>
+void naPutValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
+    io.putDirection(v.value.x, v.value.y, v.value.z);
 }
 inline void naPutValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.putFloat(0.0);
@@ -140,6 +156,17 @@ void naGetValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     std::remove_const_t<T> read;
     naGetValue(io, read);
     v.value = std::clamp<std::remove_const_t<T>>(read, v.low, v.high);
+}
+inline void naGetValue(NaBqtFileIO& io, Na3DPoint& p) {
+    double v[3];
+    io.point(v);
+    p = Na3DPoint(v[0], v[1], v[2]);
+}
+template <class T>
+void naGetValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
+    double d[3];
+    io.direction(d);
+    v.value = Na3DPoint(d[0], d[1], d[2]);
 }
 inline void naGetValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.f32();
