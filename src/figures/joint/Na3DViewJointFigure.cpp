@@ -1,4 +1,5 @@
 #include "figures/joint/Na3DViewJointFigure.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <cmath>
 #include <memory>
@@ -125,16 +126,11 @@ Na3DFigure* Na3DViewJointFigure::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewJointFigure::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVJointFigureDObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVJointFigureDObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewJointFigure::getDrawObjectWithMode(int mode, bool) {
-    if (!m_drawObject)
-        m_drawObject = new Na3DVJointFigureDObject(this, mode);
-    else
-        m_drawObject->setMode(mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVJointFigureDObject>(this, mode, true);
 }
 
 void Na3DViewJointFigure::translate(const Na3DPoint& d) {
