@@ -15,7 +15,6 @@ public:
     NaMetaConeFigure(const NaMetaConeFigure& other);
     NaMetaConeFigure& operator=(const NaMetaConeFigure& other);
 
-
     double evaluate(double x, double y, double z) const override;
     void updateBounds() override;
 

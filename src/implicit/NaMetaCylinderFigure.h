@@ -17,7 +17,6 @@ public:
     NaMetaCylinderFigure(const NaMetaCylinderFigure& other);
     NaMetaCylinderFigure& operator=(const NaMetaCylinderFigure& other);
 
-
     double evaluate(double x, double y, double z) const override;
     // Closed at both ends: the middle of the box. Otherwise a point in the middle of the wall at
     // mid-height, at an angle drawn from the shared quasi-random sequence.

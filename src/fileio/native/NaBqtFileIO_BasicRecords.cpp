@@ -294,8 +294,7 @@ Na3DViewFigureBase* readArc(NaFigureReadState& st) {
     while (io.nextChild(tag))
         if (!st.readCommon(tag) && !readListed(io, tag, r, arcChunks)) io.skipChunk();
     io.leaveChunk();
-    auto* figure =
-        new Na3DViewArc(Na3DArc(r.centre, r.normal, r.start, r.angle), st.material());
+    auto* figure = new Na3DViewArc(Na3DArc(r.centre, r.normal, r.start, r.angle), st.material());
     figure->setRenderRadius(r.radius);
     st.finish(figure);
     return figure;
