@@ -170,6 +170,19 @@ bool exactShapeCurve(Na3DNurbsCurve& out, const std::vector<Na3DPoint>& P, bool 
     return true;
 }
 
+// Ends a conversion: the originals of the figures made are erased in the step that added them;
+// where nothing was made no step is recorded.
+void finishReplacement(NaCommandFrame& frame, NaCommandComposite* step,
+                       const std::vector<int>& replaced) {
+    if (replaced.empty()) {
+        delete step;
+    } else {
+        step->add(frame.erase(replaced));
+        frame.record(step);
+    }
+    frame.endUpdate();
+}
+
 }  // namespace
 
 Na3DNurbsCurve curveFromSegment(const Na3DPoint& a, const Na3DPoint& b) {
@@ -296,14 +309,7 @@ void curveFromPolyLines(CTalvixDoc& doc, const Ask<NaCurveFromPLineOptions>& ask
         }
         replaced.push_back(i);
     }
-    if (replaced.empty()) {
-        delete step;
-        frame.endUpdate();
-        return;
-    }
-    step->add(frame.erase(replaced));
-    frame.record(step);
-    frame.endUpdate();
+    finishReplacement(frame, step, replaced);
 }
 
 // ---- polylines from curves
@@ -360,14 +366,7 @@ void polyLinesFromCurves(CTalvixDoc& doc, const Ask<NaCurveDivisionOptions>& ask
         frame.append(add, f, c->getGroup());
         replaced.push_back(i);
     }
-    if (replaced.empty()) {
-        delete step;
-        frame.endUpdate();
-        return;
-    }
-    step->add(frame.erase(replaced));
-    frame.record(step);
-    frame.endUpdate();
+    finishReplacement(frame, step, replaced);
 }
 
 // ---- meshes from surfaces
@@ -539,14 +538,7 @@ void meshesFromSurfaces(CTalvixDoc& doc, const Ask<NaSurfaceDivisionOptions>& as
         frame.append(add, mesh, s->getGroup());
         replaced.push_back(i);
     }
-    if (replaced.empty()) {
-        delete step;
-        frame.endUpdate();
-        return;
-    }
-    step->add(frame.erase(replaced));
-    frame.record(step);
-    frame.endUpdate();
+    finishReplacement(frame, step, replaced);
 }
 
 }  // namespace NaCurveCommands

@@ -9,7 +9,7 @@ NaMetaConeFigure::NaMetaConeFigure(double weight, double radius, double height, 
                                    double angleX, double angleY, double angleZ, double softness,
                                    const Na3DPoint& centre, unsigned char red, unsigned char green,
                                    unsigned char blue, Na3DViewFigureBase* owner)
-    : m_radius(radius), m_height(height), m_roundness(roundness) {
+    : NaMetaAxialFactor(radius, height, roundness) {
     m_weight = weight;
     m_softness = std::clamp(softness, 0.0, 1.0);
     m_angle[0] = angleX;
@@ -22,36 +22,15 @@ NaMetaConeFigure::NaMetaConeFigure(double weight, double radius, double height, 
     setColourBytes(red, green, blue);
 }
 
-NaMetaConeFigure::NaMetaConeFigure(const NaMetaConeFigure& other) : NaMetaShapedFactor(other) {
+NaMetaConeFigure::NaMetaConeFigure(const NaMetaConeFigure& other) : NaMetaAxialFactor(other) {
     *this = other;
 }
 
 NaMetaConeFigure& NaMetaConeFigure::operator=(const NaMetaConeFigure& other) {
     if (this == &other) return *this;
-    copyShaped(other);
-    m_radius = other.m_radius;
-    m_height = other.m_height;
-    m_roundness = other.m_roundness;
+    copyAxial(other);
     updateBounds();
     return *this;
-}
-
-void NaMetaConeFigure::setShape(double radius, double height, double roundness, double angleX,
-                                double angleY, double angleZ, const Na3DPoint& centre) {
-    m_radius = radius;
-    m_height = height;
-    m_roundness = roundness;
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
-    updateBounds();
-}
-
-void NaMetaConeFigure::localHalfExtents(double& hx, double& hy, double& hz) const {
-    hx = m_radius;
-    hy = m_radius;
-    hz = m_height / 2;
 }
 
 void NaMetaConeFigure::updateBounds() {

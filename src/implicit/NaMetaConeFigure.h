@@ -1,11 +1,11 @@
 #pragma once
 
-#include "implicit/NaMetaShapedFactor.h"
+#include "implicit/NaMetaAxialFactor.h"
 
 // The factor of a cone metaball (apex up along local z): the box factor's cubic-norm rule in the
 // axial half-plane, with the slanted side, the side mirrored across the axis (which rounds the
 // apex) and the base.
-class NaMetaConeFigure : public NaMetaShapedFactor {
+class NaMetaConeFigure : public NaMetaAxialFactor {
 public:
     // Softness is clamped into [0, 1]; the roundness is lowered to min(radius, height / 2).
     NaMetaConeFigure(double weight, double radius, double height, double roundness, double angleX,
@@ -15,20 +15,10 @@ public:
     NaMetaConeFigure(const NaMetaConeFigure& other);
     NaMetaConeFigure& operator=(const NaMetaConeFigure& other);
 
-    void setShape(double radius, double height, double roundness, double angleX, double angleY,
-                  double angleZ, const Na3DPoint& centre);
-    double getRadius() const { return m_radius; }
-    double getHeight() const { return m_height; }
-    double getRoundness() const { return m_roundness; }
-
     double evaluate(double x, double y, double z) const override;
     void updateBounds() override;
 
-protected:
-    void localHalfExtents(double& hx, double& hy, double& hz) const override;
-
 private:
-    double m_radius = 0, m_height = 0, m_roundness = 0;
     double m_inverseRounding = 0;
     double m_halfHeight = 0;  // D = H/2 - R + R h
     double m_baseRadius = 0;  // r' = r - R + R h

@@ -13,11 +13,9 @@ NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double 
                                            bool topClosed, bool bottomClosed, unsigned char red,
                                            unsigned char green, unsigned char blue,
                                            Na3DViewFigureBase* owner)
-    : m_topClosed(topClosed),
-      m_bottomClosed(bottomClosed),
-      m_radius(radius),
-      m_height(height),
-      m_roundness(roundness) {
+    : NaMetaAxialFactor(radius, height, roundness),
+      m_topClosed(topClosed),
+      m_bottomClosed(bottomClosed) {
     m_weight = weight;
     m_softness = std::clamp(softness, 0.0, 1.0);
     m_angle[0] = angleX;
@@ -31,38 +29,17 @@ NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double 
 }
 
 NaMetaCylinderFigure::NaMetaCylinderFigure(const NaMetaCylinderFigure& other)
-    : NaMetaShapedFactor(other) {
+    : NaMetaAxialFactor(other) {
     *this = other;
 }
 
 NaMetaCylinderFigure& NaMetaCylinderFigure::operator=(const NaMetaCylinderFigure& other) {
     if (this == &other) return *this;
-    copyShaped(other);
-    m_radius = other.m_radius;
-    m_height = other.m_height;
-    m_roundness = other.m_roundness;
+    copyAxial(other);
     m_topClosed = other.m_topClosed;
     m_bottomClosed = other.m_bottomClosed;
     updateBounds();
     return *this;
-}
-
-void NaMetaCylinderFigure::setShape(double radius, double height, double roundness, double angleX,
-                                    double angleY, double angleZ, const Na3DPoint& centre) {
-    m_radius = radius;
-    m_height = height;
-    m_roundness = roundness;
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
-    updateBounds();
-}
-
-void NaMetaCylinderFigure::localHalfExtents(double& hx, double& hy, double& hz) const {
-    hx = m_radius;
-    hy = m_radius;
-    hz = m_height / 2;
 }
 
 void NaMetaCylinderFigure::updateBounds() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "implicit/NaMetaShapedFactor.h"
+#include "implicit/NaMetaAxialFactor.h"
 
 // The factor of a cylinder metaball along local z with rounded rims. Each end face may be open:
 // with one end open the field is a thick-walled cup, with both open a tube (the wall's inner face
 // follows a cavity term). At weight 1 the visible shape is the rounded cylinder of radius
 // R - u + h u and height H - 2u + 2h u with rims of radius h u.
-class NaMetaCylinderFigure : public NaMetaShapedFactor {
+class NaMetaCylinderFigure : public NaMetaAxialFactor {
 public:
     // Softness is clamped into [0, 1]; the roundness is lowered to min(radius, height / 2).
     NaMetaCylinderFigure(double weight, double radius, double height, double roundness,
@@ -16,12 +16,6 @@ public:
                          Na3DViewFigureBase* owner);
     NaMetaCylinderFigure(const NaMetaCylinderFigure& other);
     NaMetaCylinderFigure& operator=(const NaMetaCylinderFigure& other);
-
-    void setShape(double radius, double height, double roundness, double angleX, double angleY,
-                  double angleZ, const Na3DPoint& centre);
-    double getRadius() const { return m_radius; }
-    double getHeight() const { return m_height; }
-    double getRoundness() const { return m_roundness; }
 
     double evaluate(double x, double y, double z) const override;
     // Closed at both ends: the middle of the box. Otherwise a point in the middle of the wall at
@@ -33,11 +27,7 @@ public:
     bool m_topClosed = true;
     bool m_bottomClosed = true;
 
-protected:
-    void localHalfExtents(double& hx, double& hy, double& hz) const override;
-
 private:
-    double m_radius = 0, m_height = 0, m_roundness = 0;
     double m_rimScale = 0;       // 1 / g, g = h u
     double m_surfaceHalf = 0;    // B
     double m_surfaceRadius = 0;  // A

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/NaIntersection.h"
 #include "mesh/Na2DPQuadtree.h"
@@ -388,6 +389,20 @@ bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
         index.insert(p.x, p.y, v);
         return v;
     };
+    // A new pair of twin half-edges, A leaving `from` and B leaving `to`.
+    auto newTwins = [&](Vertex* from, Vertex* to) {
+        HalfEdge* A = newHalfEdge();
+        HalfEdge* B = newHalfEdge();
+        A->origin = from;
+        B->origin = to;
+        A->twin = B;
+        B->twin = A;
+        return std::pair{A, B};
+    };
+    auto link = [](HalfEdge* a, HalfEdge* b) {
+        a->nextInLoop = b;
+        b->prevInLoop = a;
+    };
 
     for (size_t i = 0; i < starts.size(); ++i) {
         const Na2DPoint& S = starts[i];
@@ -409,22 +424,11 @@ bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
             HalfEdge *sG, *sI, *eG, *eI;
             gapSearch(vs, unitDir(pos(vs), pos(ve)), sG, sI);
             gapSearch(ve, unitDir(pos(ve), pos(vs)), eG, eI);
-            HalfEdge* A = newHalfEdge();
-            HalfEdge* B = newHalfEdge();
-            A->origin = vs;
-            B->origin = ve;
-            A->twin = B;
-            B->twin = A;
-            HalfEdge* sGt = sG->twin;
-            HalfEdge* eGt = eG->twin;
-            sGt->nextInLoop = A;
-            A->prevInLoop = sGt;
-            A->nextInLoop = eI;
-            eI->prevInLoop = A;
-            eGt->nextInLoop = B;
-            B->prevInLoop = eGt;
-            B->nextInLoop = sI;
-            sI->prevInLoop = B;
+            const auto [A, B] = newTwins(vs, ve);
+            link(sG->twin, A);
+            link(A, eI);
+            link(eG->twin, B);
+            link(B, sI);
             appendHalfEdge(A);
             appendHalfEdge(B);
         } else if (hasS || hasE) {
@@ -433,31 +437,19 @@ bool Na2DHalfEdgeStruct::buildPlanarGraph(const std::vector<Na2DPoint>& starts,
             HalfEdge *G, *I;
             gapSearch(w, unitDir(pos(w), other), G, I);
             Vertex* nv = addVertex(other);
-            HalfEdge* A = newHalfEdge();
-            HalfEdge* B = newHalfEdge();
-            A->origin = w;
-            B->origin = nv;
-            A->twin = B;
-            B->twin = A;
-            HalfEdge* Gt = G->twin;
-            Gt->nextInLoop = A;
-            A->prevInLoop = Gt;
-            A->nextInLoop = B;
-            B->prevInLoop = A;
-            B->nextInLoop = I;
-            I->prevInLoop = B;
+            const auto [A, B] = newTwins(w, nv);
+            link(G->twin, A);
+            link(A, B);
+            link(B, I);
             nv->halfEdge = B;
             appendHalfEdge(A);
             appendHalfEdge(B);
         } else {
             Vertex* a = addVertex(S);
             Vertex* b = addVertex(E);
-            HalfEdge* A = newHalfEdge();
-            HalfEdge* B = newHalfEdge();
-            A->origin = a;
-            B->origin = b;
-            A->twin = A->nextInLoop = A->prevInLoop = B;
-            B->twin = B->nextInLoop = B->prevInLoop = A;
+            const auto [A, B] = newTwins(a, b);
+            link(A, B);
+            link(B, A);
             a->halfEdge = A;
             b->halfEdge = B;
             appendHalfEdge(A);

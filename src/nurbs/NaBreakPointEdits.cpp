@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "foundation/NaConstants.h"
 #include "nurbs/NaBreakPoints.h"
@@ -320,6 +322,17 @@ std::vector<bool> directionBits(const std::vector<bool>& selection, int first, i
     return out;
 }
 
+// The selection's bits of the u break lines and of the v break lines (the v bits follow the u
+// lines as the surface stands now).
+std::pair<std::vector<bool>, std::vector<bool>> surfaceBits(Na3DNurbsSurface& surface,
+                                                            const std::vector<bool>& selection) {
+    const int cu =
+        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
+    const int cv =
+        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
+    return {directionBits(selection, 0, cu), directionBits(selection, cu, cv)};
+}
+
 }  // namespace
 
 void addCurveCreases(Na3DNurbsCurve& curve, const std::vector<bool>& selection) {
@@ -343,12 +356,7 @@ bool deleteCurveBreakPoints(Na3DNurbsCurve& curve, const std::vector<bool>& sele
 }
 
 void addSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
-    const int cu =
-        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
-    const int cv =
-        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
-    const std::vector<bool> bu = directionBits(selection, 0, cu);
-    const std::vector<bool> bv = directionBits(selection, cu, cv);
+    const auto [bu, bv] = surfaceBits(surface, selection);
     SurfaceDirection u(surface, 1);
     addCreases(u, bu);
     SurfaceDirection v(surface, 2);
@@ -356,12 +364,7 @@ void addSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selec
 }
 
 void removeSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
-    const int cu =
-        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
-    const int cv =
-        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
-    const std::vector<bool> bu = directionBits(selection, 0, cu);
-    const std::vector<bool> bv = directionBits(selection, cu, cv);
+    const auto [bu, bv] = surfaceBits(surface, selection);
     SurfaceDirection u(surface, 1);
     removeCreases(u, bu);
     SurfaceDirection v(surface, 2);
@@ -370,12 +373,7 @@ void removeSurfaceCreases(Na3DNurbsSurface& surface, const std::vector<bool>& se
 
 void deleteSurfaceBreakLines(Na3DNurbsSurface& surface, const std::vector<bool>& selection) {
     // The v bits sit after the u lines as they were counted before any change.
-    const int cu =
-        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
-    const int cv =
-        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
-    const std::vector<bool> bu = directionBits(selection, 0, cu);
-    const std::vector<bool> bv = directionBits(selection, cu, cv);
+    const auto [bu, bv] = surfaceBits(surface, selection);
     SurfaceDirection u(surface, 1);
     if (!deleteInDirection(u, bu, false)) return;
     SurfaceDirection v(surface, 2);

@@ -12,7 +12,7 @@
 Na3DVRTBlockRef::Na3DVRTBlockRef(Na3DViewFigureBase* referenceFigure, const NaRTFigureBlock* nested,
                                  const Na3DPoint& position, const double* angles,
                                  const Na3DPoint& scale)
-    : NaRTSimpleObject(referenceFigure), scene(nested) {
+    : NaRTSurfaceObject(referenceFigure), scene(nested) {
     Na3DTMatrix T, Rinv, Sinv, R;
     setTranslateMatrix(T, -position.x, -position.y, -position.z);
     setInverseRotateXYZMatrix(Rinv, angles[0], angles[1], angles[2]);

@@ -17,13 +17,13 @@ public:
 // scene for the nearest hit and maps the answer back. The mapped direction is not normalised,
 // so a ray parameter means the same point in both spaces; normals go back through the inverse
 // transpose of the placement and are brought to unit length.
-class Na3DVRTBlockRef : public NaRTSimpleObject {
+class Na3DVRTBlockRef : public NaRTSurfaceObject {
 public:
     // The placement of the reference: position, rotation angles (radians, Rz*Ry*Rx) and scale.
     Na3DVRTBlockRef(Na3DViewFigureBase* referenceFigure, const NaRTFigureBlock* scene,
                     const Na3DPoint& position, const double* angles, const Na3DPoint& scale);
 
-    using NaRTSimpleObject::getBoundingBox;
+    using NaRTSurfaceObject::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const override;
     bool isSolid() const override { return true; }
@@ -42,14 +42,6 @@ public:
                         const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* getMaterial() const override { return noMaterial(); }
     bool castsShadows() const override { return true; }
-    bool hasVolumeEffect() const override { return false; }
-    bool hasVolumeShadow() const override { return false; }
-    void applyVolumeEffect(double*, double*, bool&, const NaRTObject*, const Na3DPoint&,
-                           const Na3DPoint&, const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
-                           NaRTExtraData*) const override {}
-    void applyVolumeShadow(double*, bool&, const NaRTObject*, const Na3DPoint&, const Na3DPoint&,
-                           const Na3DPoint&, const float*, const Na3DPoint&, const Na3DPoint&,
-                           unsigned char) const override {}
 
     const NaRTFigureBlock* scene;
     double worldToDefinition[12];  // 3 x 4, row by row

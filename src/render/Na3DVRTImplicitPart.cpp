@@ -53,7 +53,7 @@ void scale(NaRTMaterial& m, double f) {
 }  // namespace
 
 Na3DVRTImplicitPart::Na3DVRTImplicitPart(Manager* p, const Manager::Voxel* c, CTalvixDoc* doc)
-    : NaRTSimpleObject(nullptr), polygonizer(p), cell(c), document(doc) {}
+    : NaRTSurfaceObject(nullptr), polygonizer(p), cell(c), document(doc) {}
 
 bool Na3DVRTImplicitPart::transform(const Na3DTMatrix&) {
     return true;

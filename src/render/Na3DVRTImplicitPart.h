@@ -26,14 +26,14 @@ public:
 // surface inside the cell (widened by 0.15 cell sizes), and a hit is shaded from the materials
 // of the factors that contribute there, blended by their field weights (one material's
 // plug-ins run once when every factor shares it).
-class Na3DVRTImplicitPart : public NaRTSimpleObject {
+class Na3DVRTImplicitPart : public NaRTSurfaceObject {
 public:
     using Manager = NaImplicitManager<Na3DViewImplicitColorParam>;
 
     Na3DVRTImplicitPart(Manager* polygonizer, const Manager::Voxel* cell, CTalvixDoc* document);
 
     bool transform(const Na3DTMatrix& m) override;
-    using NaRTSimpleObject::getBoundingBox;
+    using NaRTSurfaceObject::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const override;
     bool isSolid() const override { return false; }
@@ -52,14 +52,6 @@ public:
                         const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* getMaterial() const override { return noMaterial(); }
     bool castsShadows() const override { return true; }
-    bool hasVolumeEffect() const override { return false; }
-    bool hasVolumeShadow() const override { return false; }
-    void applyVolumeEffect(double*, double*, bool&, const NaRTObject*, const Na3DPoint&,
-                           const Na3DPoint&, const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
-                           NaRTExtraData*) const override {}
-    void applyVolumeShadow(double*, bool&, const NaRTObject*, const Na3DPoint&, const Na3DPoint&,
-                           const Na3DPoint&, const float*, const Na3DPoint&, const Na3DPoint&,
-                           unsigned char) const override {}
 
     Manager* polygonizer;
     const Manager::Voxel* cell;

@@ -5,7 +5,7 @@
 #include "render/NaRTMaterial.h"
 
 Na3DViewRTTextFigure::Na3DViewRTTextFigure(Na3DViewTextFigure* figure)
-    : NaRTSimpleObject(figure),
+    : NaRTSurfaceObject(figure),
       m_rectangle(figure),
       m_normal(crossProduct(m_rectangle.u(), m_rectangle.v()).normalized()) {}
 

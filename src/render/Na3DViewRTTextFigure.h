@@ -9,11 +9,11 @@ class Na3DViewTextFigure;
 // side with the text's front normal. A hit shades as an emitting, opaque surface in the
 // material's diffuse colour (black ambient, diffuse and specular, the diffuse colour as emission
 // of strength 1, no reflection) and reflects no light itself. Shadow rays pass through texts.
-class Na3DViewRTTextFigure : public NaRTSimpleObject {
+class Na3DViewRTTextFigure : public NaRTSurfaceObject {
 public:
     explicit Na3DViewRTTextFigure(Na3DViewTextFigure* figure);
 
-    using NaRTSimpleObject::getBoundingBox;
+    using NaRTSurfaceObject::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const override;
     bool isSolid() const override { return false; }
@@ -30,14 +30,6 @@ public:
                         const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
                         const Na3DPoint& rayDirection, const NaRTMaterial& material,
                         const float* ambientLight, NaRTExtraData* extra) const override;
-    bool hasVolumeEffect() const override { return false; }
-    bool hasVolumeShadow() const override { return false; }
-    void applyVolumeEffect(double*, double*, bool&, const NaRTObject*, const Na3DPoint&,
-                           const Na3DPoint&, const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
-                           NaRTExtraData*) const override {}
-    void applyVolumeShadow(double*, bool&, const NaRTObject*, const Na3DPoint&, const Na3DPoint&,
-                           const Na3DPoint&, const float*, const Na3DPoint&, const Na3DPoint&,
-                           unsigned char) const override {}
 
     const NaTextRectangle& rectangle() const { return m_rectangle; }
 

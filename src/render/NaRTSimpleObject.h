@@ -66,3 +66,19 @@ protected:
 
     Na3DViewFigureBase* m_figure;  // not owned
 };
+
+// A part whose hits have no volume: the volume entries of its material are never asked (texts,
+// part references, whose nested parts answer for themselves, and metaball cells).
+class NaRTSurfaceObject : public NaRTSimpleObject {
+public:
+    using NaRTSimpleObject::NaRTSimpleObject;
+
+    bool hasVolumeEffect() const override { return false; }
+    bool hasVolumeShadow() const override { return false; }
+    void applyVolumeEffect(double*, double*, bool&, const NaRTObject*, const Na3DPoint&,
+                           const Na3DPoint&, const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
+                           NaRTExtraData*) const override {}
+    void applyVolumeShadow(double*, bool&, const NaRTObject*, const Na3DPoint&, const Na3DPoint&,
+                           const Na3DPoint&, const float*, const Na3DPoint&, const Na3DPoint&,
+                           unsigned char) const override {}
+};

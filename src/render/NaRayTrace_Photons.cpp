@@ -18,6 +18,25 @@
 
 namespace {
 
+// Emits photon number k from the light whose run of numbers holds it (bounds are the runs' ends),
+// weights its power by that light's share and traces it; false when k is past the last run.
+template <class Trace>
+bool emitNumberedPhoton(unsigned k, const std::vector<NaRTLight*>& lights,
+                        const std::vector<int>& bounds, const std::vector<float>& weights,
+                        Trace&& trace) {
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        if (k < unsigned(bounds[i])) {
+            Na3DPoint origin, direction;
+            float power[3] = {0, 0, 0};
+            lights[i]->emitPhoton(origin, direction, power);
+            for (float& p : power) p *= weights[i];
+            trace(origin, direction, power, lights[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kGrazing = 0.0087265;
 
@@ -144,31 +163,17 @@ unsigned NaRayTrace::prepareCausticPass(bool firstPassRan) {
 }
 
 bool NaRayTrace::emitAndTracePhoton(unsigned k) {
-    for (size_t i = 0; i < photonBounds.size(); ++i) {
-        if (k < unsigned(photonBounds[i])) {
-            Na3DPoint origin, direction;
-            float power[3] = {0, 0, 0};
-            lights[i]->emitPhoton(origin, direction, power);
-            for (float& p : power) p *= photonWeights[i];
-            tracePhoton(origin, direction, power, lights[i]);
-            return true;
-        }
-    }
-    return false;
+    return emitNumberedPhoton(k, lights, photonBounds, photonWeights,
+                              [this](const Na3DPoint& o, const Na3DPoint& d, const float* power,
+                                     const NaRTLight* light) { tracePhoton(o, d, power, light); });
 }
 
 bool NaRayTrace::emitAndTraceCausticPhoton(unsigned k) {
-    for (size_t i = 0; i < causticPhotonBounds.size(); ++i) {
-        if (k < unsigned(causticPhotonBounds[i])) {
-            Na3DPoint origin, direction;
-            float power[3] = {0, 0, 0};
-            lights[i]->emitPhoton(origin, direction, power);
-            for (float& p : power) p *= causticPhotonWeights[i];
-            traceCausticPhoton(origin, direction, power, lights[i]);
-            return true;
-        }
-    }
-    return false;
+    return emitNumberedPhoton(
+        k, lights, causticPhotonBounds, causticPhotonWeights,
+        [this](const Na3DPoint& o, const Na3DPoint& d, const float* power, const NaRTLight* light) {
+            traceCausticPhoton(o, d, power, light);
+        });
 }
 
 void NaRayTrace::storeCausticPhoton(const float* power, const float* position,

@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewArc.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -181,16 +182,11 @@ Na3DFigure* Na3DViewArc::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewArc::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DViewArcDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewArcDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewArc::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DViewArcDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewArcDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewArc::makeTransformCommand(const Na3DTMatrix& m) {

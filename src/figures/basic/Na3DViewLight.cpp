@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewLight.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -54,16 +55,11 @@ Na3DFigure* Na3DViewLight::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewLight::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DViewLightDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewLightDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewLight::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DViewLightDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewLightDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewLight::makeTransformCommand(const Na3DTMatrix& m) {

@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewPoint.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -64,16 +65,11 @@ Na3DFigure* Na3DViewPoint::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewPoint::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVPDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVPDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewPoint::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DVPDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVPDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewPoint::makeTransformCommand(const Na3DTMatrix& m) {

@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewPolyLine.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -244,16 +245,11 @@ Na3DFigure* Na3DViewPolyLine::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewPolyLine::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVPLDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVPLDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewPolyLine::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DVPLDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVPLDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewPolyLine::makeTransformCommand(const Na3DTMatrix& m) {

@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewSegment.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -82,16 +83,11 @@ Na3DFigure* Na3DViewSegment::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewSegment::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVSDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVSDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewSegment::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DVSDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVSDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewSegment::makeTransformCommand(const Na3DTMatrix& m) {

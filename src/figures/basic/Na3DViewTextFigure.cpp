@@ -1,4 +1,5 @@
 #include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -117,16 +118,11 @@ Na3DFigure* Na3DViewTextFigure::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewTextFigure::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DViewTextFigureDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewTextFigureDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewTextFigure::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DViewTextFigureDrawObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DViewTextFigureDrawObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewTextFigure::makeTransformCommand(const Na3DTMatrix& m) {

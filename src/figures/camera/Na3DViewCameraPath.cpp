@@ -1,4 +1,5 @@
 #include "figures/camera/Na3DViewCameraPath.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <GL/gl.h>
 
@@ -102,16 +103,11 @@ Na3DFigure* Na3DViewCameraPath::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewCameraPath::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVCameraPathDObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVCameraPathDObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewCameraPath::getDrawObjectWithMode(int mode, bool) {
-    if (m_drawObject)
-        m_drawObject->setMode(mode);
-    else
-        m_drawObject = new Na3DVCameraPathDObject(this, mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVCameraPathDObject>(this, mode, true);
 }
 
 NaCommandBase* Na3DViewCameraPath::makeTransformCommand(const Na3DTMatrix& m) {

@@ -1,4 +1,5 @@
 #include "figures/joint/Na3DViewJointFigure.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include <cmath>
 #include <memory>
@@ -125,16 +126,11 @@ Na3DFigure* Na3DViewJointFigure::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewJointFigure::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVJointFigureDObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVJointFigureDObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewJointFigure::getDrawObjectWithMode(int mode, bool) {
-    if (!m_drawObject)
-        m_drawObject = new Na3DVJointFigureDObject(this, mode);
-    else
-        m_drawObject->setMode(mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVJointFigureDObject>(this, mode, true);
 }
 
 void Na3DViewJointFigure::translate(const Na3DPoint& d) {
@@ -147,9 +143,7 @@ void Na3DViewJointFigure::untranslate(const Na3DPoint& d) {
     accumulateOrMove(translation(-d));
 }
 
-void Na3DViewJointFigure::rotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix r;
-    setRotateXYZMatrix(r, ax, ay, az);
+void Na3DViewJointFigure::turnAbout(const Na3DTMatrix& r, const Na3DPoint& centre) {
     const Na3DTMatrix m = translation(centre) * r * translation(-centre);
     NaJointFigure* j = mirror();
     Na3DPoint c, xt, zt;
@@ -163,20 +157,16 @@ void Na3DViewJointFigure::rotate(double ax, double ay, double az, const Na3DPoin
     accumulateOrMove(m);
 }
 
+void Na3DViewJointFigure::rotate(double ax, double ay, double az, const Na3DPoint& centre) {
+    Na3DTMatrix r;
+    setRotateXYZMatrix(r, ax, ay, az);
+    turnAbout(r, centre);
+}
+
 void Na3DViewJointFigure::unrotate(double ax, double ay, double az, const Na3DPoint& centre) {
     Na3DTMatrix r;
     setInverseRotateXYZMatrix(r, ax, ay, az);
-    const Na3DTMatrix m = translation(centre) * r * translation(-centre);
-    NaJointFigure* j = mirror();
-    Na3DPoint c, xt, zt;
-    m.transformPoint(c, j->m_centre);
-    m.transformPoint(xt, j->m_centre + j->m_xAxisVector);
-    m.transformPoint(zt, j->m_centre + j->m_zAxisVector);
-    j->setCentre(c);
-    j->setXAxis(xt - c);
-    j->setZAxis(zt - c);
-    orthogonalizeFrame();
-    accumulateOrMove(m);
+    turnAbout(r, centre);
 }
 
 NaCommandBase* Na3DViewJointFigure::makeTransformCommand(const Na3DTMatrix& m) {

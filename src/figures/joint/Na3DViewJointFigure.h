@@ -79,6 +79,8 @@ public:
 private:
     // After a transform by t: collected while changing, else the bound skin follows at once.
     void accumulateOrMove(const Na3DTMatrix& t);
+    // Turns the centre and the axes by the rotation r about `centre` (rotate and unrotate).
+    void turnAbout(const Na3DTMatrix& r, const Na3DPoint& centre);
 
     bool m_controlPointEditing = false;
     bool m_changing = false;

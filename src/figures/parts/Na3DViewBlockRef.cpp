@@ -1,4 +1,5 @@
 #include "figures/parts/Na3DViewBlockRef.h"
+#include "figures/NaOwnDrawObject.h"
 
 #include "document/Na3DViewFigureBlock.h"
 #include "document/NaChangeFigureCommand.h"
@@ -41,16 +42,11 @@ Na3DFigure* Na3DViewBlockRef::cloneGeometry() {
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewBlockRef::getDrawObject() {
-    if (!m_drawObject) m_drawObject = new Na3DVBlockRefDrawObject(this, 0);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVBlockRefDrawObject>(this, 0, false);
 }
 
 NaOpenGLFrame_DrawObject* Na3DViewBlockRef::getDrawObjectWithMode(int mode, bool) {
-    if (!m_drawObject)
-        m_drawObject = new Na3DVBlockRefDrawObject(this, mode);
-    else
-        m_drawObject->setMode(mode);
-    return m_drawObject;
+    return naOwnDrawObject<Na3DVBlockRefDrawObject>(this, mode, true);
 }
 
 void Na3DViewBlockRef::translate(const Na3DPoint& d) {

@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "fileio/native/NaBqtFileIO.h"
+#include "fileio/native/NaChunkValues.h"
 #include "fileio/native/NaFigureRecords.h"
 #include "fileio/native/NaTexMappingRecords.h"
 #include "figures/basic/Na3DViewArc.h"
@@ -40,14 +41,6 @@ void putFloats(NaBqtFileIO& io, uint16_t tag, std::initializer_list<double> valu
     io.endChunk();
 }
 
-Na3DPoint readPointChunk(NaBqtFileIO& io) {
-    io.enterChunk();
-    double v[3];
-    io.point(v);
-    io.leaveChunk();
-    return Na3DPoint(v[0], v[1], v[2]);
-}
-
 float readFloatChunk(NaBqtFileIO& io) {
     io.enterChunk();
     const float v = io.f32();
@@ -59,6 +52,14 @@ void readFloatsChunk(NaBqtFileIO& io, double* out, int n) {
     io.enterChunk();
     for (int i = 0; i < n; ++i) out[i] = io.f32();
     io.leaveChunk();
+}
+
+// Reads the chunk whose tag was just read when the list has it; false leaves it to the caller.
+template <class Record, class List>
+bool readListed(NaBqtFileIO& io, uint16_t tag, Record& record, List list) {
+    NaChunkReader read{io, tag};
+    list(record, read);
+    return read.found;
 }
 
 // ---- point ----
@@ -95,42 +96,52 @@ Na3DViewFigureBase* readPoint(NaFigureReadState& st) {
 
 // ---- segment ----
 
+// The segment's values as its record holds them.
+struct SegmentRecord {
+    Na3DPoint a, b;
+    float radius = 0.0f;
+};
+
+constexpr auto segmentChunks = [](auto& r, auto&& chunk) {
+    chunk(0x5311, r.a);
+    chunk(0x5312, r.b);
+    chunk(0x5313, r.radius);
+};
+
 void writeSegment(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     auto& s = static_cast<Na3DViewSegment&>(f);
-    putPointChunk(io, 0x5311, s.segment().getPoint0());
-    putPointChunk(io, 0x5312, s.segment().getPoint1());
-    putFloats(io, 0x5313, {s.getRadius()});
+    const SegmentRecord r{s.segment().getPoint0(), s.segment().getPoint1(), s.getRadius()};
+    segmentChunks(r, NaChunkWriter{io});
 }
 
 Na3DViewFigureBase* readSegment(NaFigureReadState& st) {
     NaBqtFileIO& io = st.io;
     io.enterChunk();
-    Na3DPoint a, b;
-    float radius = 0.0f;
+    SegmentRecord r;
     uint16_t tag;
-    while (io.nextChild(tag)) {
-        if (st.readCommon(tag)) continue;
-        switch (tag) {
-            case 0x5311: a = readPointChunk(io); break;
-            case 0x5312: b = readPointChunk(io); break;
-            case 0x5313: radius = readFloatChunk(io); break;
-            default: io.skipChunk(); break;
-        }
-    }
+    while (io.nextChild(tag))
+        if (!st.readCommon(tag) && !readListed(io, tag, r, segmentChunks)) io.skipChunk();
     io.leaveChunk();
-    auto* figure = new Na3DViewSegment(Na3DSegment(a, b), st.material());
-    figure->setRadius(radius);
+    auto* figure = new Na3DViewSegment(Na3DSegment(r.a, r.b), st.material());
+    figure->setRadius(r.radius);
     st.finish(figure);
     return figure;
 }
 
 // ---- triangle ----
 
+// The corners, in the order they are written (the triangle's own mapping follows).
+constexpr auto triangleCorners = [](auto& p, auto&& chunk) {
+    chunk(0x5321, p[0]);
+    chunk(0x5322, p[1]);
+    chunk(0x5323, p[2]);
+};
+
 void writeTriangle(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     auto& t = static_cast<Na3DViewTriangle&>(f);
-    putPointChunk(io, 0x5321, t.triangle().getPoint0());
-    putPointChunk(io, 0x5322, t.triangle().getPoint1());
-    putPointChunk(io, 0x5323, t.triangle().getPoint2());
+    const Na3DPoint corners[3] = {t.triangle().getPoint0(), t.triangle().getPoint1(),
+                                  t.triangle().getPoint2()};
+    triangleCorners(corners, NaChunkWriter{io});
     // The triangle's own mapping, whatever channel the views show.
     if (const NaTriangleTexCoords* m = t.ownMapping()) {
         io.beginChunk(0x5330);
@@ -148,20 +159,15 @@ Na3DViewFigureBase* readTriangle(NaFigureReadState& st) {
     uint16_t tag;
     while (io.nextChild(tag)) {
         if (st.readCommon(tag)) continue;
-        switch (tag) {
-            case 0x5321: p[0] = readPointChunk(io); break;
-            case 0x5322: p[1] = readPointChunk(io); break;
-            case 0x5323: p[2] = readPointChunk(io); break;
-            case 0x5330: {
-                io.enterChunk();
-                mapping = std::make_unique<NaTriangleTexCoords>();
-                mapping->texture = io.textureOrNone(io.u32());
-                for (int k = 0; k < 3; ++k)
-                    if (!io.readPair(mapping->u[k], mapping->v[k])) NaBqtFileIO::throwBroken();
-                io.leaveChunk();
-                break;
-            }
-            default: io.skipChunk(); break;
+        if (tag == 0x5330) {
+            io.enterChunk();
+            mapping = std::make_unique<NaTriangleTexCoords>();
+            mapping->texture = io.textureOrNone(io.u32());
+            for (int k = 0; k < 3; ++k)
+                if (!io.readPair(mapping->u[k], mapping->v[k])) NaBqtFileIO::throwBroken();
+            io.leaveChunk();
+        } else if (!readListed(io, tag, p, triangleCorners)) {
+            io.skipChunk();
         }
     }
     io.leaveChunk();
@@ -256,38 +262,40 @@ Na3DViewFigureBase* readPolyLine(NaFigureReadState& st) {
 
 // ---- arc ----
 
+// The arc's values as its record holds them. A record without its angle is taken as a full
+// circle.
+struct ArcRecord {
+    Na3DPoint centre, normal, start;
+    double angle = kTwoPi;
+    float radius = 0.0f;
+};
+
+constexpr auto arcChunks = [](auto& r, auto&& chunk) {
+    chunk(0x6650, r.centre);
+    chunk(0x6651, r.normal);
+    chunk(0x6652, r.start);
+    chunk(0x6653, r.angle);
+    chunk(0x6654, r.radius);
+};
+
 void writeArc(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     auto& a = static_cast<Na3DViewArc&>(f);
     const Na3DArc& arc = a.arc();
-    putPointChunk(io, 0x6650, arc.getCenter());
-    putPointChunk(io, 0x6651, arc.getNormal());
-    putPointChunk(io, 0x6652, arc.getStartVector());
-    putFloats(io, 0x6653, {arc.getAngle()});
-    putFloats(io, 0x6654, {a.getRenderRadius()});
+    const ArcRecord r{arc.getCenter(), arc.getNormal(), arc.getStartVector(), arc.getAngle(),
+                      a.getRenderRadius()};
+    arcChunks(r, NaChunkWriter{io});
 }
 
 Na3DViewFigureBase* readArc(NaFigureReadState& st) {
     NaBqtFileIO& io = st.io;
     io.enterChunk();
-    Na3DPoint centre, normal, start;
-    // A record without its angle is taken as a full circle.
-    double angle = kTwoPi;
-    float radius = 0.0f;
+    ArcRecord r;
     uint16_t tag;
-    while (io.nextChild(tag)) {
-        if (st.readCommon(tag)) continue;
-        switch (tag) {
-            case 0x6650: centre = readPointChunk(io); break;
-            case 0x6651: normal = readPointChunk(io); break;
-            case 0x6652: start = readPointChunk(io); break;
-            case 0x6653: angle = readFloatChunk(io); break;
-            case 0x6654: radius = readFloatChunk(io); break;
-            default: io.skipChunk(); break;
-        }
-    }
+    while (io.nextChild(tag))
+        if (!st.readCommon(tag) && !readListed(io, tag, r, arcChunks)) io.skipChunk();
     io.leaveChunk();
-    auto* figure = new Na3DViewArc(Na3DArc(centre, normal, start, angle), st.material());
-    figure->setRenderRadius(radius);
+    auto* figure = new Na3DViewArc(Na3DArc(r.centre, r.normal, r.start, r.angle), st.material());
+    figure->setRenderRadius(r.radius);
     st.finish(figure);
     return figure;
 }
@@ -418,6 +426,23 @@ Na3DViewFigureBase* readText(NaFigureReadState& st) {
 
 // ---- light ----
 
+// The light's chunks after its kind, in the order they are written.
+constexpr auto lightChunks = [](auto& l, auto&& chunk) {
+    chunk(0x5808, l.m_position);
+    chunk(0x5810, NaDirectionValue{l.m_direction});
+    chunk(0x5818, NaPackedColour{l.m_colour});
+    chunk(0x5819, NaSetThrough{l, l.m_strength, &NaLightFigure::setStrength});
+    chunk(0x5820, l.m_attenuate, l.m_constantAttenuation, l.m_linearAttenuation,
+          l.m_quadraticAttenuation);
+    // A negative spot angle keeps the light's own.
+    chunk(0x5830, NaSetThrough{l, l.m_spotAngle, &NaLightFigure::setSpotAngle},
+          l.m_offCentreAttenuation, l.m_offCentreStart);
+    chunk(0x5840, l.m_size);
+    chunk(0x5848, l.m_square);
+    chunk(0x5850, l.m_precision);
+    chunk(0x5858, l.m_castsShadows);
+};
+
 void writeLight(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     auto& view = static_cast<Na3DViewLight&>(f);
     const NaLightFigure& l = view.light();
@@ -426,29 +451,7 @@ void writeLight(NaBqtFileIO& io, Na3DViewFigureBase& f) {
     // The light's shown flag travels inside its kind chunk.
     if (!view.isShown()) io.putShown(false);
     io.endChunk();
-    putPointChunk(io, 0x5808, l.m_position);
-    io.beginChunk(0x5810);
-    io.putDirection(l.m_direction.x, l.m_direction.y, l.m_direction.z);
-    io.endChunk();
-    io.beginChunk(0x5818);
-    io.putPackedColor(l.m_colour);
-    io.endChunk();
-    putFloats(io, 0x5819, {l.m_strength});
-    io.beginChunk(0x5820);
-    io.putBool(l.m_attenuate);
-    io.putFloat(l.m_constantAttenuation);
-    io.putFloat(l.m_linearAttenuation);
-    io.putFloat(l.m_quadraticAttenuation);
-    io.endChunk();
-    io.beginChunk(0x5830);
-    io.putFloat(l.m_spotAngle);
-    io.putBool(l.m_offCentreAttenuation);
-    io.putFloat(l.m_offCentreStart);
-    io.endChunk();
-    putFloats(io, 0x5840, {l.m_size});
-    io.putBoolChunk(0x5848, l.m_square);
-    putFloats(io, 0x5850, {l.m_precision});
-    io.putBoolChunk(0x5858, l.m_castsShadows);
+    lightChunks(l, NaChunkWriter{io});
 }
 
 Na3DViewFigureBase* readLight(NaFigureReadState& st) {
@@ -459,62 +462,18 @@ Na3DViewFigureBase* readLight(NaFigureReadState& st) {
     uint16_t tag;
     while (io.nextChild(tag)) {
         if (st.readCommon(tag)) continue;
-        switch (tag) {
-            case 0x5800: {
-                io.enterChunk();
-                const uint32_t kind = io.u32();
-                if (kind > NaLightFigure::kArea) NaBqtFileIO::throwBroken();
-                l.m_kind = static_cast<int32_t>(kind);
-                // The nested shown flag of a hidden light.
-                uint16_t t;
-                while (io.nextChild(t))
-                    if (!st.readCommon(t)) io.skipChunk();
-                io.leaveChunk();
-                break;
-            }
-            case 0x5808: l.m_position = readPointChunk(io); break;
-            case 0x5810: {
-                io.enterChunk();
-                double d[3];
-                io.direction(d);
-                io.leaveChunk();
-                l.m_direction = Na3DPoint(d[0], d[1], d[2]);
-                break;
-            }
-            case 0x5818:
-                io.enterChunk();
-                l.m_colour = io.packedColor();
-                io.leaveChunk();
-                break;
-            case 0x5819: l.setStrength(readFloatChunk(io)); break;
-            case 0x5820:
-                io.enterChunk();
-                l.m_attenuate = io.boolean();
-                l.m_constantAttenuation = io.f32();
-                l.m_linearAttenuation = io.f32();
-                l.m_quadraticAttenuation = io.f32();
-                io.leaveChunk();
-                break;
-            case 0x5830:
-                io.enterChunk();
-                l.setSpotAngle(io.f32());  // a negative angle keeps the light's own
-                l.m_offCentreAttenuation = io.boolean();
-                l.m_offCentreStart = io.f32();
-                io.leaveChunk();
-                break;
-            case 0x5840: l.m_size = readFloatChunk(io); break;
-            case 0x5848:
-                io.enterChunk();
-                l.m_square = io.boolean();
-                io.leaveChunk();
-                break;
-            case 0x5850: l.m_precision = readFloatChunk(io); break;
-            case 0x5858:
-                io.enterChunk();
-                l.m_castsShadows = io.boolean();
-                io.leaveChunk();
-                break;
-            default: io.skipChunk(); break;
+        if (tag == 0x5800) {
+            io.enterChunk();
+            const uint32_t kind = io.u32();
+            if (kind > NaLightFigure::kArea) NaBqtFileIO::throwBroken();
+            l.m_kind = static_cast<int32_t>(kind);
+            // The nested shown flag of a hidden light.
+            uint16_t t;
+            while (io.nextChild(t))
+                if (!st.readCommon(t)) io.skipChunk();
+            io.leaveChunk();
+        } else if (!readListed(io, tag, l, lightChunks)) {
+            io.skipChunk();
         }
     }
     io.leaveChunk();

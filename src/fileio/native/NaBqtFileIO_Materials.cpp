@@ -7,6 +7,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/NaBqmManager.h"
 #include "fileio/native/NaBqtFileIO.h"
+#include "fileio/native/NaChunkValues.h"
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
 #include "foundation/NaBmp.h"
@@ -24,70 +25,54 @@ struct TextureHolder {
     }
 };
 
+// A material's chunks of plain values, in the order they are written (its effects follow).
+template <class Material, class Chunk>
+void materialChunks(Material& m, Chunk&& chunk) {
+    chunk(NaTag::MaterialName, m.m_name);
+    chunk(NaTag::MaterialAmbient, NaPackedColour{m.m_ambientColor});
+    chunk(NaTag::MaterialDiffuse, NaPackedColour{m.m_diffuseColor});
+    chunk(NaTag::MaterialSpecular, NaPackedColour{m.m_specularColor}, m.m_shininess);
+    chunk(NaTag::MaterialEmission, NaPackedColour{m.m_emissionColor}, m.m_emissionStrength,
+          NaUnusedFloat{});
+    chunk(NaTag::MaterialAlpha, m.m_opacity);
+    chunk(NaTag::MaterialReflectivity, m.m_reflectivity);
+    chunk(NaTag::MaterialReflectionColor, NaPackedColour{m.m_reflectionColor});
+    chunk(NaTag::MaterialRefraction, m.m_refractiveIndex);
+    chunk(NaTag::MaterialRoughness,
+          NaSetThrough{m, m.m_roughness, &Na3DViewMaterial::setRoughness});
+    chunk(NaTag::MaterialShadows, m.m_castsShadows);
+    chunk(NaTag::MaterialPreviewRadius,
+          NaSetThrough{m, m.m_previewRadius, &Na3DViewMaterial::setPreviewRadius});
+}
+
+// A texture's chunks, in the order they are written.
+template <class Texture, class Chunk>
+void textureChunks(Texture& t, Chunk&& chunk) {
+    chunk(NaTag::TextureName, t.m_name);
+    chunk(NaTag::TextureImage, NaSizedImage{t.image()});
+    chunk(NaTag::TextureInterpolate, t.m_interpolation);
+    chunk(NaTag::TextureTransparentKey, t.m_useTransparentColor, t.m_transparentColor);
+    chunk(NaTag::TextureClippingKey, t.m_useClippingColor, t.m_clippingColor);
+    chunk(NaTag::TextureStrength, t.m_strength);
+}
+
 }  // namespace
 
 void NaBqtFileIO::writeMaterial(const Na3DViewMaterial& m) {
     beginChunk(NaTag::Material);
-    putStringChunk(NaTag::MaterialName, m.m_name);
-    beginChunk(NaTag::MaterialAmbient);
-    putPackedColor(m.m_ambientColor);
-    endChunk();
-    beginChunk(NaTag::MaterialDiffuse);
-    putPackedColor(m.m_diffuseColor);
-    endChunk();
-    beginChunk(NaTag::MaterialSpecular);
-    putPackedColor(m.m_specularColor);
-    putFloat(m.m_shininess);
-    endChunk();
-    beginChunk(NaTag::MaterialEmission);
-    putPackedColor(m.m_emissionColor);
-    putFloat(m.m_emissionStrength);
-    putFloat(0.0);
-    endChunk();
-    putFloatChunk(NaTag::MaterialAlpha, m.m_opacity);
-    putFloatChunk(NaTag::MaterialReflectivity, m.m_reflectivity);
-    beginChunk(NaTag::MaterialReflectionColor);
-    putPackedColor(m.m_reflectionColor);
-    endChunk();
-    putFloatChunk(NaTag::MaterialRefraction, m.m_refractiveIndex);
-    putFloatChunk(NaTag::MaterialRoughness, m.m_roughness);
-    putBoolChunk(NaTag::MaterialShadows, m.m_castsShadows);
-    putFloatChunk(NaTag::MaterialPreviewRadius, m.m_previewRadius);
+    materialChunks(m, NaChunkWriter{*this});
     for (int i = 0; i < m.getFunctionalMaterialCount(); ++i) {
         const NaBqmManager* e = m.getFunctionalMaterial(static_cast<unsigned>(i));
-        beginChunk(NaTag::MaterialEffect);
-        putStringChunk(NaTag::MaterialEffectKey, e->key());
-        beginChunk(NaTag::MaterialEffectSettings);
-        beginChunk(NaTag::SettingsBytes);
-        if (e->settings() && e->settingsSize() > 0)
-            putBytes(e->settings(), static_cast<size_t>(e->settingsSize()));
-        endChunk();
-        endChunk();
-        endChunk();
+        naPutEffect(*this, NaTag::MaterialEffect, NaTag::MaterialEffectKey,
+                    NaTag::MaterialEffectSettings, e->key(), e->settings(),
+                    e->settingsSize() > 0 ? static_cast<size_t>(e->settingsSize()) : 0);
     }
     endChunk();
 }
 
 void NaBqtFileIO::writeTexture(const NaOpenGLTexture& t) {
     beginChunk(NaTag::Texture);
-    putStringChunk(NaTag::TextureName, t.m_name);
-    beginChunk(NaTag::TextureImage);
-    const NaBmp empty;
-    const NaBmp& image = t.image() ? *t.image() : empty;
-    putInt(image.width);
-    putInt(image.height);
-    putImage(image);
-    endChunk();
-    putBoolChunk(NaTag::TextureInterpolate, t.m_interpolation);
-    beginChunk(NaTag::TextureTransparentKey);
-    putBool(t.m_useTransparentColor);
-    putColor(t.m_transparentColor[0], t.m_transparentColor[1], t.m_transparentColor[2]);
-    endChunk();
-    beginChunk(NaTag::TextureClippingKey);
-    putBool(t.m_useClippingColor);
-    putColor(t.m_clippingColor[0], t.m_clippingColor[1], t.m_clippingColor[2]);
-    endChunk();
-    putFloatChunk(NaTag::TextureStrength, t.m_strength);
+    textureChunks(t, NaChunkWriter{*this});
     endChunk();
 }
 
@@ -118,10 +103,7 @@ void NaBqtFileIO::readMaterials() {
                         effect->setKey(key);
                         leaveChunk();
                     } else if (e == NaTag::MaterialEffectSettings) {
-                        enterChunk();
-                        if (u16() != NaTag::SettingsBytes) throwBroken();
-                        const uint32_t n = u32();
-                        if (n > left()) throwBroken();
+                        const uint32_t n = naEnterEffectSettings(*this);
                         // The plug-in heap takes sizes as int32_t.
                         if (n > static_cast<uint32_t>(INT32_MAX)) throwBroken();
                         void* bytes = naAllocPluginBuffer(static_cast<int32_t>(n));
@@ -141,39 +123,9 @@ void NaBqtFileIO::readMaterials() {
                 m.addFunctionalMaterial(effect.release());
                 continue;
             }
-            if (child == NaTag::MaterialEffect || child < NaTag::MaterialName ||
-                child > NaTag::MaterialPreviewRadius) {
-                skipChunk();
-                continue;
-            }
-            enterChunk();
-            switch (child) {
-                case NaTag::MaterialName: m.m_name = string(); break;
-                case NaTag::MaterialAmbient: m.m_ambientColor = packedColor(); break;
-                case NaTag::MaterialDiffuse: m.m_diffuseColor = packedColor(); break;
-                case NaTag::MaterialSpecular:
-                    m.m_specularColor = packedColor();
-                    m.m_shininess = f32();
-                    break;
-                case NaTag::MaterialEmission:
-                    m.m_emissionColor = packedColor();
-                    m.m_emissionStrength = f32();
-                    f32();
-                    break;
-                case NaTag::MaterialAlpha: m.m_opacity = f32(); break;
-                case NaTag::MaterialReflectivity: m.m_reflectivity = f32(); break;
-                case NaTag::MaterialReflectionColor: m.m_reflectionColor = packedColor(); break;
-                case NaTag::MaterialRefraction: m.m_refractiveIndex = f32(); break;
-                case NaTag::MaterialRoughness: {
-                    const float v = f32();
-                    if (v >= 0) m.m_roughness = v;
-                    break;
-                }
-                case NaTag::MaterialShadows: m.m_castsShadows = boolean(); break;
-                case NaTag::MaterialPreviewRadius: m.setPreviewRadius(f32()); break;
-                default: break;
-            }
-            leaveChunk();
+            NaChunkReader read{*this, child};
+            materialChunks(m, read);
+            if (!read.found) skipChunk();
         }
         leaveChunk();
 
@@ -212,43 +164,9 @@ void NaBqtFileIO::readTextures() {
         enterChunk();
         uint16_t child;
         while (nextChild(child)) {
-            switch (child) {
-                case NaTag::TextureName:
-                    enterChunk();
-                    tex.m_name = string();
-                    leaveChunk();
-                    break;
-                case NaTag::TextureImage:
-                    enterChunk();
-                    readSizedImage(*tex.image());
-                    leaveChunk();
-                    break;
-                case NaTag::TextureInterpolate:
-                    enterChunk();
-                    tex.m_interpolation = boolean();
-                    leaveChunk();
-                    break;
-                case NaTag::TextureTransparentKey:
-                    enterChunk();
-                    tex.m_useTransparentColor = boolean();
-                    color(tex.m_transparentColor);
-                    leaveChunk();
-                    break;
-                case NaTag::TextureClippingKey:
-                    enterChunk();
-                    tex.m_useClippingColor = boolean();
-                    color(tex.m_clippingColor);
-                    leaveChunk();
-                    break;
-                case NaTag::TextureStrength:
-                    enterChunk();
-                    tex.m_strength = f32();
-                    leaveChunk();
-                    break;
-                default:
-                    skipChunk();
-                    break;
-            }
+            NaChunkReader read{*this, child};
+            textureChunks(tex, read);
+            if (!read.found) skipChunk();
         }
         leaveChunk();
         // Merging: a texture of a name the document has already is that texture.

@@ -88,25 +88,15 @@ void NaBqtFileIO::writeSettings(CTalvixDoc& doc, const NaNativeSettings& s) {
     renderChunks(
         s, NaChunkWriter{*this},
         [&] {
-            for (const NaNativeBackgroundEffect& b : r.backgrounds) {
-                beginChunk(NaTag::RenderBackgroundEffect);
-                putStringChunk(NaTag::RenderBackgroundKey, b.key);
-                beginChunk(NaTag::RenderBackgroundSettings);
-                beginChunk(NaTag::SettingsBytes);
-                putBytes(b.settings.data(), b.settings.size());
-                endChunk();
-                endChunk();
-                endChunk();
-            }
+            for (const NaNativeBackgroundEffect& b : r.backgrounds)
+                naPutEffect(*this, NaTag::RenderBackgroundEffect, NaTag::RenderBackgroundKey,
+                            NaTag::RenderBackgroundSettings, b.key, b.settings.data(),
+                            b.settings.size());
         },
         [&] {
             if (!doc.m_skyImage) return;
             beginChunk(NaTag::RenderSky);
-            beginChunk(NaTag::RenderSkyImage);
-            putInt(doc.m_skyImage->width);
-            putInt(doc.m_skyImage->height);
-            putImage(*doc.m_skyImage);
-            endChunk();
+            NaChunkWriter{*this}(NaTag::RenderSkyImage, NaSizedImage{doc.m_skyImage});
             putFloat(s.skyStart);
             putFloat(s.skyCount);
             putBool(s.skyInterpolate);
@@ -125,11 +115,7 @@ void NaBqtFileIO::writeSettings(CTalvixDoc& doc, const NaNativeSettings& s) {
 }
 
 void NaBqtFileIO::writeBackgroundImage(const NaBmp& image) {
-    beginChunk(NaTag::BackgroundImage);
-    putInt(image.width);
-    putInt(image.height);
-    putImage(image);
-    endChunk();
+    NaChunkWriter{*this}(NaTag::BackgroundImage, NaSizedImage{&image});
 }
 
 void NaBqtFileIO::writeAnimationSettings(const NaNativeSettings& s) {
@@ -227,10 +213,7 @@ void NaBqtFileIO::readBackgroundEffect() {
             effect.key = string();
             leaveChunk();
         } else if (tag == NaTag::RenderBackgroundSettings) {
-            enterChunk();
-            if (u16() != NaTag::SettingsBytes) throwBroken();
-            const uint32_t n = u32();
-            if (n > left()) throwBroken();
+            const uint32_t n = naEnterEffectSettings(*this);
             effect.settings.resize(n);
             if (n > 0 && !readBytes(effect.settings.data(), n)) throwBroken();
             leaveChunk();

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include "fileio/native/NaBqtFileIO.h"
+#include "foundation/Na3DPoint.h"
+#include "foundation/NaBmp.h"
 
 // The values of a record's small chunks, so that a record lists its chunks once and the writer
 // and the reader both walk that list. A list is a function template of the record (const when
 // writing) and a visitor called as chunk(tag, values...) per chunk, in the order they are
 // written. A value is a bool, a u32, a float or double (four bytes), three colour bytes, a string,
-// or one of the adapters below for what is stored differently or checked when read.
+// a point, or one of the adapters below for what is stored differently or checked when read.
 
 // A packed 0x00BBGGRR colour, written as a typed colour.
 template <class T>
@@ -41,6 +44,32 @@ NaClampedValue(T&, V, V) -> NaClampedValue<T, V>;
 
 // A float written as 0 and passed over when read.
 struct NaUnusedFloat {};
+
+// A field that the object's own setter takes when read (the setter may refuse the value).
+template <class Object, class T, class Setter>
+struct NaSetThrough {
+    Object& object;
+    T& value;
+    Setter set;
+};
+template <class Object, class T, class Setter>
+NaSetThrough(Object&, T&, Setter) -> NaSetThrough<Object, T, Setter>;
+
+// A direction, written as a typed direction (a point is written as a typed point).
+template <class T>
+struct NaDirectionValue {
+    T& value;
+};
+template <class T>
+NaDirectionValue(T&) -> NaDirectionValue<T>;
+
+// An image with its width and height before its rows; none is written as an empty image.
+template <class Image>
+struct NaSizedImage {
+    Image* image;
+};
+template <class Image>
+NaSizedImage(Image*) -> NaSizedImage<Image>;
 
 inline void naPutValue(NaBqtFileIO& io, bool v) {
     io.putBool(v);
@@ -72,8 +101,27 @@ template <class T, class V>
 void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     naPutValue(io, v.value);
 }
+inline void naPutValue(NaBqtFileIO& io, const Na3DPoint& p) {
+    io.putPoint(p.x, p.y, p.z);
+}
+template <class T>
+void naPutValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
+    io.putDirection(v.value.x, v.value.y, v.value.z);
+}
 inline void naPutValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.putFloat(0.0);
+}
+template <class Object, class T, class Setter>
+void naPutValue(NaBqtFileIO& io, NaSetThrough<Object, T, Setter> v) {
+    naPutValue(io, v.value);
+}
+template <class Image>
+void naPutValue(NaBqtFileIO& io, NaSizedImage<Image> v) {
+    const NaBmp empty;
+    const NaBmp& image = v.image ? *v.image : empty;
+    io.putInt(image.width);
+    io.putInt(image.height);
+    io.putImage(image);
 }
 
 inline void naGetValue(NaBqtFileIO& io, bool& v) {
@@ -109,8 +157,29 @@ void naGetValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     naGetValue(io, read);
     v.value = std::clamp<std::remove_const_t<T>>(read, v.low, v.high);
 }
+inline void naGetValue(NaBqtFileIO& io, Na3DPoint& p) {
+    double v[3];
+    io.point(v);
+    p = Na3DPoint(v[0], v[1], v[2]);
+}
+template <class T>
+void naGetValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
+    double d[3];
+    io.direction(d);
+    v.value = Na3DPoint(d[0], d[1], d[2]);
+}
 inline void naGetValue(NaBqtFileIO& io, NaUnusedFloat) {
     io.f32();
+}
+template <class Object, class T, class Setter>
+void naGetValue(NaBqtFileIO& io, NaSetThrough<Object, T, Setter> v) {
+    std::remove_const_t<T> read;
+    naGetValue(io, read);
+    (v.object.*v.set)(read);
+}
+template <class Image>
+void naGetValue(NaBqtFileIO& io, NaSizedImage<Image> v) {
+    io.readSizedImage(*v.image);
 }
 
 // The writer's visitor: one chunk of the values.
@@ -140,3 +209,27 @@ struct NaChunkReader {
         found = true;
     }
 };
+
+// A plug-in effect of a material or the background: its key chunk, then its settings chunk
+// holding the settings bytes in a chunk of their own.
+inline void naPutEffect(NaBqtFileIO& io, uint16_t tag, uint16_t keyTag, uint16_t settingsTag,
+                        const std::wstring& key, const void* bytes, size_t size) {
+    io.beginChunk(tag);
+    io.putStringChunk(keyTag, key);
+    io.beginChunk(settingsTag);
+    io.beginChunk(NaTag::SettingsBytes);
+    if (bytes && size > 0) io.putBytes(bytes, size);
+    io.endChunk();
+    io.endChunk();
+    io.endChunk();
+}
+
+// Enters an effect's settings chunk and reads the head of the bytes chunk inside it: the number
+// of bytes that follow, refused when the file is shorter. The caller reads them and leaves.
+inline uint32_t naEnterEffectSettings(NaBqtFileIO& io) {
+    io.enterChunk();
+    if (io.u16() != NaTag::SettingsBytes) NaBqtFileIO::throwBroken();
+    const uint32_t n = io.u32();
+    if (n > io.left()) NaBqtFileIO::throwBroken();
+    return n;
+}

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/NaColorButton.h"
 #include "app/NaColorFrameCtrl.h"
@@ -94,13 +96,13 @@ void NaRenderWndSetupSheet::accept() {
 
 // ---- building blocks: each control is shown from the data and read back on OK -----------
 
-namespace {
-
-struct Builder {
+struct NaRenderWndSetupSheet::Builder {
     NaRenderWndSetupSheet* sheet;
-    std::vector<std::function<bool(QString&)>>& readers;
     QWidget* page;
+    NaRenderSettings& s = sheet->m_data.values;
+    std::vector<std::function<bool(QString&)>>& readers = sheet->m_readers;
 
+    QLabel* label(const char* caption) { return new QLabel(QString::fromUtf8(caption), page); }
     QCheckBox* check(const char* caption, bool& field) {
         auto* c = new QCheckBox(QString::fromUtf8(caption), page);
         c->setChecked(field);
@@ -171,23 +173,31 @@ struct Builder {
         });
         return s;
     }
+
+    // Runs `rule` (which enables the page's controls from its check boxes) whenever one of the
+    // boxes is toggled, and once when the sheet is built.
+    void rule(const std::function<void()>& apply, std::initializer_list<QCheckBox*> boxes) {
+        for (QCheckBox* box : boxes) QObject::connect(box, &QCheckBox::toggled, sheet, apply);
+        sheet->m_rules.push_back(apply);
+    }
+    // The box on a row of its own and the labelled rows below it, enabled while it is checked.
+    void rowsOf(QFormLayout* form, QCheckBox* box,
+                std::initializer_list<std::pair<const char*, QWidget*>> rows) {
+        form->addRow(box);
+        std::vector<QWidget*> enabled;
+        for (const auto& [caption, widget] : rows) {
+            QLabel* l = label(caption);
+            form->addRow(l, widget);
+            enabled.push_back(l);
+            enabled.push_back(widget);
+        }
+        rule(
+            [box, enabled] {
+                for (QWidget* w : enabled) w->setEnabled(box->isChecked());
+            },
+            {box});
+    }
 };
-
-}  // namespace
-
-void NaRenderWndSetupSheet::addRule(const std::function<void()>& rule,
-                                    std::initializer_list<QCheckBox*> boxes) {
-    for (QCheckBox* box : boxes) connect(box, &QCheckBox::toggled, this, rule);
-    m_rules.push_back(rule);
-}
-
-void NaRenderWndSetupSheet::enableWith(QCheckBox* box, std::initializer_list<QWidget*> widgets) {
-    addRule(
-        [box, list = std::vector<QWidget*>(widgets)] {
-            for (QWidget* w : list) w->setEnabled(box->isChecked());
-        },
-        {box});
-}
 
 QWidget* NaRenderWndSetupSheet::viewpointPage() {
     auto* page = new QWidget;
@@ -228,15 +238,13 @@ QWidget* NaRenderWndSetupSheet::viewpointPage() {
 }
 
 QWidget* NaRenderWndSetupSheet::lightPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
+    Builder b{this, new QWidget};
+    QWidget* page = b.page;
+    NaRenderSettings& s = b.s;
     auto* form = new QFormLayout(page);
     QCheckBox* on = b.check("レンダリング時に編集用光源を点灯：", s.editingLight);
-    form->addRow(on);
-    auto* strengthLabel = new QLabel(QStringLiteral("編集用光源の強さ："), page);
-    QWidget* strength = b.realWithBar(b.real(s.editingLightStrength), 50, 100, 5);
-    form->addRow(strengthLabel, strength);
+    b.rowsOf(form, on,
+             {{"編集用光源の強さ：", b.realWithBar(b.real(s.editingLightStrength), 50, 100, 5)}});
     auto* swatch = new NaColorFrameCtrl(page);
     swatch->setObjectName(QStringLiteral("frame1357"));
     swatch->setFixedSize(40, 20);
@@ -258,7 +266,6 @@ QWidget* NaRenderWndSetupSheet::lightPage() {
     form->addRow(QStringLiteral("環境光の強さ："),
                  b.realWithBar(b.real(s.ambientStrength), 50, 100, 5));
     form->addRow(QStringLiteral("線/面光源計算回数："), b.spin(s.lightCalculationCount, 1, 4));
-    enableWith(on, {strengthLabel, strength});
     return page;
 }
 
@@ -268,74 +275,64 @@ QWidget* NaRenderWndSetupSheet::environmentPage() {
 }
 
 QWidget* NaRenderWndSetupSheet::shadowPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
-    auto* form = new QFormLayout(page);
+    Builder b{this, new QWidget};
+    NaRenderSettings& s = b.s;
+    auto* form = new QFormLayout(b.page);
     QCheckBox* on = b.check("影を計算する", s.shadow);
     QCheckBox* opacity = b.check("半透明な図形の影を半透明にする", s.shadowOpacity);
     QCheckBox* change = b.check("屈折率と角度によって光の透過率を変える", s.changeTransparency);
-    auto* label = new QLabel(QStringLiteral("変化の度合い："), page);
+    QLabel* label = b.label("変化の度合い：");
     QWidget* degree = b.realWithBar(b.real(s.changeTransparencyStrength), 100, 100, 10);
     form->addRow(on);
     form->addRow(opacity);
     form->addRow(change);
     form->addRow(label, degree);
-    auto rule = [on, opacity, change, label, degree] {
-        opacity->setEnabled(on->isChecked());
-        change->setEnabled(on->isChecked() && opacity->isChecked());
-        const bool d = on->isChecked() && opacity->isChecked() && change->isChecked();
-        label->setEnabled(d);
-        degree->setEnabled(d);
-    };
-    addRule(rule, {on, opacity, change});
-    return page;
+    b.rule(
+        [on, opacity, change, label, degree] {
+            opacity->setEnabled(on->isChecked());
+            change->setEnabled(on->isChecked() && opacity->isChecked());
+            const bool d = on->isChecked() && opacity->isChecked() && change->isChecked();
+            label->setEnabled(d);
+            degree->setEnabled(d);
+        },
+        {on, opacity, change});
+    return b.page;
 }
 
 QWidget* NaRenderWndSetupSheet::reflectionPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
-    auto* v = new QVBoxLayout(page);
+    Builder b{this, new QWidget};
+    NaRenderSettings& s = b.s;
+    auto* v = new QVBoxLayout(b.page);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("反射/透過計算の最大深さ："), b.integer(s.reflectionLevel));
     form->addRow(b.check("面の裏表によって屈折計算を変える", s.changeFromBack));
     v->addLayout(form);
-    auto* group = new QGroupBox(QStringLiteral("材質の荒さ"), page);
-    auto* g = new QFormLayout(group);
-    Builder gb{this, m_readers, group};
+    Builder gb{this, new QGroupBox(QStringLiteral("材質の荒さ"), b.page)};
+    auto* g = new QFormLayout(gb.page);
     QCheckBox* refl = gb.check("反射をぼやけさせる", s.roughReflection);
-    auto* reflLabel = new QLabel(QStringLiteral("計算精度："), group);
-    QSpinBox* reflLevel = gb.spin(s.roughReflectionLevel, 0, 5);
+    gb.rowsOf(g, refl, {{"計算精度：", gb.spin(s.roughReflectionLevel, 0, 5)}});
     QCheckBox* trans = gb.check("透過をぼやけさせる", s.roughTransparency);
-    auto* transLabel = new QLabel(QStringLiteral("計算精度："), group);
-    QSpinBox* transLevel = gb.spin(s.roughTransparencyLevel, 0, 5);
-    g->addRow(refl);
-    g->addRow(reflLabel, reflLevel);
-    g->addRow(trans);
-    g->addRow(transLabel, transLevel);
-    v->addWidget(group);
+    gb.rowsOf(g, trans, {{"計算精度：", gb.spin(s.roughTransparencyLevel, 0, 5)}});
+    v->addWidget(gb.page);
     v->addStretch(1);
-    enableWith(refl, {reflLabel, reflLevel});
-    enableWith(trans, {transLabel, transLevel});
-    return page;
+    return b.page;
 }
 
 QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
+    Builder b{this, new QWidget};
+    QWidget* page = b.page;
+    NaRenderSettings& s = b.s;
     auto* v = new QVBoxLayout(page);
     QCheckBox* gi = b.check("グローバルイルミネーションを計算する。", s.globalIllumination);
     QCheckBox* one = b.check("一段階の分散のみ", s.oneLevelDistribution);
     v->addWidget(gi);
     v->addWidget(one);
-    auto* photons = new QGroupBox(QStringLiteral("フォトン（光子：光の粒子）"), page);
-    Builder pb{this, m_readers, photons};
+    Builder pb{this, new QGroupBox(QStringLiteral("フォトン（光子：光の粒子）"), page)};
+    QWidget* photons = pb.page;
     auto* pf = new QFormLayout(photons);
-    auto* numberLabel = new QLabel(QStringLiteral("放出する総数(10000～）："), photons);
+    QLabel* numberLabel = pb.label("放出する総数(10000～）：");
     QLineEdit* number = pb.integer(s.photonNumber, 10000);
-    auto* bundleLabel = new QLabel(QStringLiteral("まとめて扱う数(10～）："), photons);
+    QLabel* bundleLabel = pb.label("まとめて扱う数(10～）：");
     QLineEdit* bundle = pb.integer(s.photonBundleNumber, 10);
     QCheckBox* simple = pb.check("影を簡易計算する。", s.simpleShadowCalculation);
     QCheckBox* direct = pb.check("直接光を通常計算", s.normalDirectIllumination);
@@ -344,20 +341,20 @@ QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
     pf->addRow(simple);
     pf->addRow(direct);
     v->addWidget(photons);
-    auto* indirect = new QGroupBox(QStringLiteral("間接光"), page);
-    Builder ib{this, m_readers, indirect};
+    Builder ib{this, new QGroupBox(QStringLiteral("間接光"), page)};
+    QWidget* indirect = ib.page;
     auto* inf = new QFormLayout(indirect);
-    auto* precisionLabel = new QLabel(QStringLiteral("計算精度："), indirect);
+    QLabel* precisionLabel = ib.label("計算精度：");
     QLineEdit* precisionEdit = ib.integer(s.irradianceThreshold);
     QWidget* precision = ib.realWithBar(precisionEdit, 1, 10, 1);
-    auto* powerLabel = new QLabel(QStringLiteral("影響の強さ："), indirect);
+    QLabel* powerLabel = ib.label("影響の強さ：");
     QWidget* power = ib.realWithBar(ib.real(s.indirectLightPower), 10, 10, 1);
     inf->addRow(precisionLabel, precision);
     inf->addRow(powerLabel, power);
     v->addWidget(indirect);
     QCheckBox* caustics = b.check("コースティクスを計算する。", s.caustics);
     v->addWidget(caustics);
-    auto* causticLabel = new QLabel(QStringLiteral("計算精度："), page);
+    QLabel* causticLabel = b.label("計算精度：");
     QLineEdit* causticEdit = b.integer(s.causticsPrecision);
     QWidget* causticPrecision = b.realWithBar(causticEdit, 1, 10, 1);
     auto* cf = new QFormLayout;
@@ -386,40 +383,26 @@ QWidget* NaRenderWndSetupSheet::globalIlluminationPage() {
         causticLabel->setEnabled(e.causticPrecision);
         causticPrecision->setEnabled(e.causticPrecision);
     };
-    addRule(rule, {gi, one, simple, caustics});
+    b.rule(rule, {gi, one, simple, caustics});
     return page;
 }
 
 QWidget* NaRenderWndSetupSheet::otherPage() {
-    auto* page = new QWidget;
-    Builder b{this, m_readers, page};
-    NaRenderSettings& s = m_data.values;
-    auto* form = new QFormLayout(page);
+    Builder b{this, new QWidget};
+    NaRenderSettings& s = b.s;
+    auto* form = new QFormLayout(b.page);
     QCheckBox* aa = b.check("アンチエイリアシングを行う", s.antialiasing);
-    auto* aaLevelLabel = new QLabel(QStringLiteral("精度："), page);
-    QSpinBox* aaLevel = b.spin(s.antialiasingLevel, 0, 3);
-    auto* aaThresholdLabel = new QLabel(QStringLiteral("境界："), page);
-    QLineEdit* aaThreshold = b.real(s.antialiasingThreshold);
-    form->addRow(aa);
-    form->addRow(aaLevelLabel, aaLevel);
-    form->addRow(aaThresholdLabel, aaThreshold);
+    b.rowsOf(form, aa,
+             {{"精度：", b.spin(s.antialiasingLevel, 0, 3)},
+              {"境界：", b.real(s.antialiasingThreshold)}});
     QCheckBox* dof = b.check("被写界深度を計算", s.depthOfField);
-    auto* dofStrengthLabel = new QLabel(QStringLiteral("ぶれの度合い："), page);
-    QWidget* dofStrength = b.realWithBar(b.real(s.depthOfFieldStrength), 100, 100, 10);
-    auto* dofLevelLabel = new QLabel(QStringLiteral("精度："), page);
-    // The page shows one less than the setting and accepts 1..5.
-    QSpinBox* dofLevel = b.spin(s.depthOfFieldLevel, 1, 5, 1);
-    auto* dofThresholdLabel = new QLabel(QStringLiteral("境界："), page);
-    QLineEdit* dofThreshold = b.real(s.depthOfFieldThreshold);
-    form->addRow(dof);
-    form->addRow(dofStrengthLabel, dofStrength);
-    form->addRow(dofLevelLabel, dofLevel);
-    form->addRow(dofThresholdLabel, dofThreshold);
+    b.rowsOf(form, dof,
+             {{"ぶれの度合い：", b.realWithBar(b.real(s.depthOfFieldStrength), 100, 100, 10)},
+              // The page shows one less than the setting and accepts 1..5.
+              {"精度：", b.spin(s.depthOfFieldLevel, 1, 5, 1)},
+              {"境界：", b.real(s.depthOfFieldThreshold)}});
     form->addRow(b.check("マスク情報の保存", s.preserveAlpha));
     form->addRow(b.check("深度情報の保存", s.preserveDepth));
     form->addRow(QStringLiteral("スレッド数："), b.integer(s.threadNum, 1));
-    enableWith(aa, {aaLevelLabel, aaLevel, aaThresholdLabel, aaThreshold});
-    enableWith(dof, {dofStrengthLabel, dofStrength, dofLevelLabel, dofLevel, dofThresholdLabel,
-                     dofThreshold});
-    return page;
+    return b.page;
 }

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "render/ui/NaRenderSheetData.h"
@@ -47,11 +46,9 @@ private:
     QWidget* reflectionPage();
     QWidget* globalIlluminationPage();
     QWidget* otherPage();
-    // Runs `rule` (which enables a page's controls from its check boxes) whenever one of the
-    // boxes is toggled, and once when the sheet is built.
-    void addRule(const std::function<void()>& rule, std::initializer_list<QCheckBox*> boxes);
-    // The rule that the widgets are enabled while the box is checked.
-    void enableWith(QCheckBox* box, std::initializer_list<QWidget*> widgets);
+    // Builds a page's controls over the data: each shown from it, read back on OK, and
+    // enabled by the rules of the page's check boxes.
+    struct Builder;
 
     NaRenderSheetData m_data;
     QTabWidget* m_tabs;
