@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kDegree = 0.0174532925199433;
+constexpr double kPolylineDegree = 0.0174532925199433;
 
 // The cubic knot vector of `k` control points of a smooth surface: four 0s, then three each of
 // 1, 2, ... and four of the last value (k = 4: 0 0 0 0 1 1 1 1; k = 7: 0 0 0 0 1 1 1 2 2 2 2).
@@ -71,7 +71,7 @@ void NaDxfReader::buildPolyline(std::vector<NaDxfMade>& out, const NaDxfStyle& s
         }
     } else {
         // Every curved segment divided into straight pieces of at most the chosen angle.
-        const double maxAngle = m_arc.maxAngle * kDegree;
+        const double maxAngle = m_arc.maxAngle * kPolylineDegree;
         std::vector<Na3DPoint> points;
         std::vector<double> xs, ys;
         for (size_t i = 0; i + 1 < v.size(); ++i) {

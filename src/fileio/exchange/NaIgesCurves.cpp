@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.28318530717958;
+constexpr double kCurveHalfPi = 1.5707963267948966;
+constexpr double kCurveTwoPi = 6.28318530717958;
 
 Na3DHPoint weighted(double x, double y, double z, double w) {
     return Na3DHPoint(w * x, w * y, w * z, w);
@@ -43,9 +43,9 @@ void appendCubicSpan(std::vector<Na3DHPoint>& points, const NaIgesArc& arc, doub
 // The open cubic of an arc, its parameter the angle in radians.
 Na3DNurbsCurve arcCurve(const NaIgesArc& arc) {
     double s = arc.end - arc.start;
-    if (s < 0) s += kTwoPi;
-    int n = static_cast<int>(s / kHalfPi);
-    if (std::fabs(std::fmod(s, kHalfPi)) > NaEpsilon) ++n;
+    if (s < 0) s += kCurveTwoPi;
+    int n = static_cast<int>(s / kCurveHalfPi);
+    if (std::fabs(std::fmod(s, kCurveHalfPi)) > NaEpsilon) ++n;
     if (n < 1) n = 1;
     const double d = s / n;
     std::vector<Na3DHPoint> points;
@@ -68,15 +68,15 @@ Na3DNurbsCurve arcCurve(const NaIgesArc& arc) {
 Na3DNurbsCurve circleCurve(const NaIgesArc& arc) {
     std::vector<Na3DHPoint> points;
     for (int q = 0; q < 4; ++q) {
-        const double a = q * kHalfPi;
+        const double a = q * kCurveHalfPi;
         points.push_back(
             weighted(arc.cx + arc.radius * std::cos(a), arc.cy + arc.radius * std::sin(a), arc.zt,
                      1.0));
-        appendCubicSpan(points, arc, a, kHalfPi);
+        appendCubicSpan(points, arc, a, kCurveHalfPi);
         points.pop_back();  // the next quarter's start
     }
-    std::vector<double> knots = {-kHalfPi};
-    for (int k = 0; k <= 5; ++k) knots.insert(knots.end(), 3, k * kHalfPi);
+    std::vector<double> knots = {-kCurveHalfPi};
+    for (int k = 0; k <= 5; ++k) knots.insert(knots.end(), 3, k * kCurveHalfPi);
     Na3DNurbsCurve curve;
     curve.setData(knots, points, 3, true);
     return curve;
@@ -155,7 +155,7 @@ bool NaIgesReadContext::parseArc(double tolerance, const NaIgesFields& f, Na3DNu
         return false;
     auto angle = [&](double dx, double dy, double r) {
         double a = std::acos(std::clamp(dx / r, -1.0, 1.0));
-        if (dy < 0) a = kTwoPi - a;
+        if (dy < 0) a = kCurveTwoPi - a;
         return a;
     };
     arc.radius = rs;
@@ -165,10 +165,10 @@ bool NaIgesReadContext::parseArc(double tolerance, const NaIgesFields& f, Na3DNu
     const bool full = std::hypot(x3 - x2, y3 - y2) < m_resolution;
     if (full) {
         arc.start = 0;
-        arc.end = kTwoPi;
+        arc.end = kCurveTwoPi;
     } else {
         double sweep = arc.end - arc.start;
-        if (sweep < 0) sweep += kTwoPi;
+        if (sweep < 0) sweep += kCurveTwoPi;
         if (!(sweep > 1e-12)) return false;
     }
     if (result) *result = arc;
@@ -182,8 +182,8 @@ void NaIgesReadContext::makeArcFigure(const NaIgesFields& f,
     NaIgesArc arc;
     if (!parseArc(m_resolution, f, nullptr, &arc)) return;
     double sweep = arc.end - arc.start;
-    if (sweep < 0) sweep += kTwoPi;
-    if (arc.start == 0 && arc.end == kTwoPi) sweep = NaTwoPi;
+    if (sweep < 0) sweep += kCurveTwoPi;
+    if (arc.start == 0 && arc.end == kCurveTwoPi) sweep = NaTwoPi;
     const Na3DArc geometry(
         Na3DPoint(arc.cx, arc.cy, arc.zt), Na3DPoint(0, 0, 1),
         Na3DPoint(arc.radius * std::cos(arc.start), arc.radius * std::sin(arc.start), 0), sweep);

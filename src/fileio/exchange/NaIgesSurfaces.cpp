@@ -16,8 +16,8 @@ using namespace NaCurveSurfaceOps;
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.28318530717958;
+constexpr double kSurfaceHalfPi = 1.5707963267948966;
+constexpr double kSurfaceTwoPi = 6.28318530717958;
 
 // The parameter-space form of a curve: (w·x, w·y, w) per point, z dropped.
 std::unique_ptr<Na2DNurbsCurve> toParameterCurve(const Na3DNurbsCurve& c) {
@@ -122,7 +122,7 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
     const int axisPointer = integer(f, 1);
     const double sa = real(f, 3), ta = real(f, 4);
     // More than one turn is one turn.
-    const double s = std::min(ta - sa, kTwoPi);
+    const double s = std::min(ta - sa, kSurfaceTwoPi);
     if (s < NaEpsilon || axisPointer == 0) return nullptr;
     NaIgesEntry axisEntry;
     NaIgesFields axisFields;
@@ -141,8 +141,8 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
     const std::vector<Na3DHPoint>& Q = C.getHControlPoints();
     const std::size_t n = Q.size();
 
-    int m = static_cast<int>(std::floor(s / kHalfPi));
-    if (std::fmod(s, kHalfPi) > NaEpsilon) ++m;
+    int m = static_cast<int>(std::floor(s / kSurfaceHalfPi));
+    if (std::fmod(s, kSurfaceHalfPi) > NaEpsilon) ++m;
     if (m < 1) m = 1;
     const double d = s / m;
     const double wa = std::cos(d / 2);
@@ -168,7 +168,7 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
         }
     }
     auto h = [](const Na3DPoint& p, double w) { return Na3DHPoint(w * p.x, w * p.y, w * p.z, w); };
-    const bool closed = std::fabs(s - kTwoPi) < 1e-5;
+    const bool closed = std::fabs(s - kSurfaceTwoPi) < 1e-5;
     std::vector<Na3DHPoint> net;
     for (int k = 0; k < m; ++k) {
         const auto& o0 = O[static_cast<std::size_t>(k)];
@@ -197,8 +197,8 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
     }
     std::vector<double> knotsV;
     if (closed) {
-        knotsV.push_back(sa - kHalfPi);
-        for (int i = 0; i <= m + 1; ++i) knotsV.insert(knotsV.end(), 3, sa + i * kHalfPi);
+        knotsV.push_back(sa - kSurfaceHalfPi);
+        for (int i = 0; i <= m + 1; ++i) knotsV.insert(knotsV.end(), 3, sa + i * kSurfaceHalfPi);
     } else {
         for (std::size_t j = 0; j < n; ++j)
             net.push_back(h(O[static_cast<std::size_t>(m)][j], Q[j][3]));
@@ -333,7 +333,7 @@ void alignToTrims(Na3DNurbsSurface& surface, const std::vector<NaIgesTrimPair>& 
             return std::min(hi[a] + shift, t1) - std::max(lo[a] + shift, t0);
         };
         double best = 0, bestOverlap = overlap(0);
-        for (const double shift : {kTwoPi, -kTwoPi})
+        for (const double shift : {kSurfaceTwoPi, -kSurfaceTwoPi})
             if (overlap(shift) > bestOverlap + 1e-9) {
                 best = shift;
                 bestOverlap = overlap(shift);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int64_t kHeaderSize = 84;
+constexpr std::int64_t kStlHeaderSize = 84;
 constexpr std::int64_t kFacetSize = 50;
 // One line read of the text form keeps at most this many bytes, terminator included; a longer
 // line arrives in pieces, each counting as a line.
@@ -69,12 +69,12 @@ bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
     for (const NaTPolyMesh* m : meshes) total += static_cast<std::uint64_t>(m->getTriangleCount());
     // The count field is 32 bits; more facets cannot be described by the format.
     if (total > 0xFFFFFFFFull) return false;
-    char header[kHeaderSize];
+    char header[kStlHeaderSize];
     std::memset(header, 0x20, 80);
     const int n = std::min<int>(80, static_cast<int>(fileName.size()));
     for (int i = 0; i < n; ++i) header[i] = static_cast<char>(fileName.at(i).unicode() & 0xFF);
     for (int k = 0; k < 4; ++k) header[80 + k] = static_cast<char>((total >> (8 * k)) & 0xFF);
-    if (out.write(header, kHeaderSize) != kHeaderSize) return false;
+    if (out.write(header, kStlHeaderSize) != kStlHeaderSize) return false;
 
     constexpr int kBlock = 4096;
     std::vector<char> buffer(static_cast<size_t>(kBlock) * kFacetSize);
@@ -132,7 +132,7 @@ float getFloat(const unsigned char* p) {
     return f;
 }
 
-bool finitePoint(const Na3DPoint& p) {
+bool finiteStlPoint(const Na3DPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
@@ -188,7 +188,7 @@ NaStlReadResult readBinary(QIODevice& in, std::uint32_t count, std::int64_t file
                 *out++ = c;
             }
             const std::uint32_t i = done + k;
-            progress.advanceTo(kHeaderSize + kFacetSize * (static_cast<std::int64_t>(i) + 1));
+            progress.advanceTo(kStlHeaderSize + kFacetSize * (static_cast<std::int64_t>(i) + 1));
             if (monitor.stopRequested()) return stopped();
         }
         done += n;
@@ -301,7 +301,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (tokens.size() < 4 || !keywordIs(tokens[0], "vertex")) return broken();
             c = Na3DPoint(leadingNumber(tokens[1]), leadingNumber(tokens[2]),
                           leadingNumber(tokens[3]));
-            if (!finitePoint(c)) return broken();
+            if (!finiteStlPoint(c)) return broken();
         }
         if (!read()) return broken();  // endloop
         if (!read()) return broken();
@@ -348,13 +348,13 @@ bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>&
 
 NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
     try {
-        unsigned char head[kHeaderSize];
-        if (fileSize >= kHeaderSize &&
-            in.read(reinterpret_cast<char*>(head), kHeaderSize) == kHeaderSize) {
+        unsigned char head[kStlHeaderSize];
+        if (fileSize >= kStlHeaderSize &&
+            in.read(reinterpret_cast<char*>(head), kStlHeaderSize) == kStlHeaderSize) {
             const std::uint32_t count = std::uint32_t(head[80]) | (std::uint32_t(head[81]) << 8) |
                                         (std::uint32_t(head[82]) << 16) |
                                         (std::uint32_t(head[83]) << 24);
-            if (fileSize == kHeaderSize + kFacetSize * static_cast<std::int64_t>(count))
+            if (fileSize == kStlHeaderSize + kFacetSize * static_cast<std::int64_t>(count))
                 return readBinary(in, count, fileSize, monitor);
         }
         if (!in.seek(0)) return broken();

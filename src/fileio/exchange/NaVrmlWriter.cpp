@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kDegree = 0.0174532925199433;
+constexpr double kVrmlDegree = 0.0174532925199433;
 
 // "%f" in the C locale.
 void real(QByteArray& out, double v) {
@@ -151,7 +151,7 @@ private:
         line(m_out, "{");
         line(m_out, "faceType CONVEX");
         m_out.append("creaseAngle ");
-        real(m_out, (f->m_smoothingAngle - 1) * kDegree);
+        real(m_out, (f->m_smoothingAngle - 1) * kVrmlDegree);
         m_out.append("\r\n");
         line(m_out, "}");
         line(m_out, "Material");

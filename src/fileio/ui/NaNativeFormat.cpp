@@ -59,7 +59,7 @@ int inRange(uint32_t v, int lo, int hi) {
     return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
 }
 
-QWidget* mainWindow() {
+QWidget* messageOwner() {
     CTalvixApp* app = CTalvixApp::instance();
     return app ? app->mainFrame() : nullptr;
 }
@@ -223,11 +223,12 @@ void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeRead
                             QWidget* parent) {
     if (!result.ok()) {
         if (result.code != 5) naMessage(QString::fromStdWString(result.message),
-                                        QMessageBox::Warning, parent ? parent : mainWindow());
+                                        QMessageBox::Warning, parent ? parent : messageOwner());
         return;
     }
     for (const std::wstring& m : target.messages)
-        naMessage(QString::fromStdWString(m), QMessageBox::Warning, parent ? parent : mainWindow());
+        naMessage(QString::fromStdWString(m), QMessageBox::Warning,
+                  parent ? parent : messageOwner());
 }
 
 bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error) {
