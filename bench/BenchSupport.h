@@ -21,15 +21,11 @@ inline void benchEnsureApplication() {
     if (!QGuiApplication::instance()) new QApplication(argc, argv);
 }
 
-// A locked mesh of nu × nv squares, two triangles each, whose vertex (i, j) (0 <= i <= nu,
-// 0 <= j <= nv) stands at at(i, j).
-inline NaTPolyMesh* benchGridMesh(int nu, int nv, const std::function<Na3DPoint(int, int)>& at) {
-    std::vector<Na3DPoint> points;
-    points.reserve(static_cast<size_t>(nu + 1) * (nv + 1));
-    for (int j = 0; j <= nv; ++j)
-        for (int i = 0; i <= nu; ++i) points.push_back(at(i, j));
+// A locked mesh of two triangles for each of the nu × nv squares whose corner (i, j)
+// (0 <= i <= nu, 0 <= j <= nv) is points[index(i, j)].
+inline NaTPolyMesh* benchQuadMesh(const std::vector<Na3DPoint>& points, int nu, int nv,
+                                  const std::function<int(int, int)>& index) {
     std::vector<int> i0, i1, i2;
-    auto index = [nu](int i, int j) { return j * (nu + 1) + i; };
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i) {
             i0.insert(i0.end(), {index(i, j), index(i, j)});
@@ -40,6 +36,16 @@ inline NaTPolyMesh* benchGridMesh(int nu, int nv, const std::function<Na3DPoint(
     std::vector<bool> accepted;
     s->setIndexedTriangles(accepted, points, i0, i1, i2);
     return s;
+}
+
+// A locked mesh of nu × nv squares, two triangles each, whose vertex (i, j) (0 <= i <= nu,
+// 0 <= j <= nv) stands at at(i, j).
+inline NaTPolyMesh* benchGridMesh(int nu, int nv, const std::function<Na3DPoint(int, int)>& at) {
+    std::vector<Na3DPoint> points;
+    points.reserve(static_cast<size_t>(nu + 1) * (nv + 1));
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i) points.push_back(at(i, j));
+    return benchQuadMesh(points, nu, nv, [nu](int i, int j) { return j * (nu + 1) + i; });
 }
 
 // An offscreen OpenGL frame of 512 × 512 pixels showing every element of one figure's draw

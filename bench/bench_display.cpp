@@ -32,18 +32,8 @@ NaTPolyMesh* torus(int nu, int nv) {
             const double r = 1 + 0.4 * std::cos(v);
             points.emplace_back(r * std::cos(u), r * std::sin(u), 0.4 * std::sin(v));
         }
-    std::vector<int> i0, i1, i2;
-    auto index = [nu, nv](int i, int j) { return (j % nv) * nu + (i % nu); };
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            i0.insert(i0.end(), {index(i, j), index(i, j)});
-            i1.insert(i1.end(), {index(i + 1, j), index(i + 1, j + 1)});
-            i2.insert(i2.end(), {index(i + 1, j + 1), index(i, j + 1)});
-        }
-    auto* s = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    s->setIndexedTriangles(accepted, points, i0, i1, i2);
-    return s;
+    return benchQuadMesh(points, nu, nv,
+                         [nu, nv](int i, int j) { return (j % nv) * nu + (i % nu); });
 }
 
 void BM_DisplayMeshCameraMoving(benchmark::State& state) {
