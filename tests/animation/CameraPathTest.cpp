@@ -21,6 +21,10 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace camera_path_test_file {
+
 namespace {
 
 void expectNear(const Na3DPoint& got, const Na3DPoint& want, double tol = 1e-9) {
@@ -315,3 +319,5 @@ TEST(CameraPathProperties, DialogRefusesAnEmptyNameAndRenamesOnOk) {
     EXPECT_TRUE(editCameraPathAttributes(&none, {&path, &other}, nullptr));
     EXPECT_EQ(none.childCount(), 0u);
 }
+
+}  // namespace camera_path_test_file

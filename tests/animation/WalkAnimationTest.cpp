@@ -24,6 +24,10 @@
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "view/Na3DView.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace walk_animation_test_file {
+
 namespace {
 
 NaCameraPathFigure pathThrough(const std::vector<Na3DPoint>& eyes) {
@@ -270,3 +274,5 @@ TEST(WalkAnimationSession, WithoutAPathTheCommandExplains) {
     EXPECT_EQ(shown, L"この操作は、ポリラインからカメラ経路を作成してから行ってください。");
     EXPECT_EQ(s.manager()->getMode(), 0);
 }
+
+}  // namespace walk_animation_test_file

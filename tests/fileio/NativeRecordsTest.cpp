@@ -3,6 +3,10 @@
 #include "NativeTestSupport.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace native_records_test_file {
+
 using namespace nt;
 
 namespace {
@@ -284,3 +288,5 @@ TEST(NativeRecords, CameraPathKeysTravelAsEyeAndEyeRelativeVectors) {
         EXPECT_EQ(p->path().getKeyCount(), 0);
     }
 }
+
+}  // namespace native_records_test_file

@@ -4,6 +4,10 @@
 
 #include "foundation/NaLinePlane.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace geometry_line_plane_test_file {
+
 namespace {
 
 const Na3DTriangle kGround(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0));
@@ -262,3 +266,5 @@ TEST(GeometryLinePlane, LineCommonToTwoPlanes) {
     EXPECT_TRUE(intersectPlanes(out, Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(0, 0, 1),
                                 Na3DPoint(std::sqrt(1 - c2 * c2), 0, c2)));
 }
+
+}  // namespace geometry_line_plane_test_file

@@ -8,6 +8,10 @@
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace na3d_point_test_file {
+
 namespace {
 
 struct Box {
@@ -193,3 +197,5 @@ TEST(Na3DFigure, PointBoxUnderTransformIsTheImage) {
     expectBox(boxUnder(p, m), {0, 1, 0, 0, 1, 0}, 1e-12);
     EXPECT_EQ(p, Na3DPoint(1, 0, 0));  // the point itself is unchanged
 }
+
+}  // namespace na3d_point_test_file

@@ -21,6 +21,10 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace na_image_file_test_file {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -738,3 +742,5 @@ TEST(NaImageFileTest, BmpFromQImageUndoesBmpToQImage) {
         for (int x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), argb.pixel(x, y)) << x << "," << y;
     EXPECT_EQ(bmpFromQImage(QImage()).width, 0u);
 }
+
+}  // namespace na_image_file_test_file

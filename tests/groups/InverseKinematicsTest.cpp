@@ -9,6 +9,10 @@
 #include "groups/NaInverseKinematicsSolver.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace inverse_kinematics_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -127,3 +131,5 @@ TEST(InverseKinematics, SlidesScalesAndFollowsPaths) {
 }
 
 }  // namespace
+
+}  // namespace inverse_kinematics_test_file

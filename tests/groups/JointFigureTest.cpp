@@ -12,6 +12,10 @@
 #include "groups/JointTestSupport.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace joint_figure_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -186,3 +190,5 @@ TEST(JointFigure, DrawsItsSymbolAndLockedMarkers) {
 }
 
 }  // namespace
+
+}  // namespace joint_figure_test_file

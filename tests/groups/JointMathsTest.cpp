@@ -5,6 +5,10 @@
 #include "groups/JointTestSupport.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace joint_maths_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -139,3 +143,5 @@ TEST(JointMaths, SolveStepMovesFramesButNotMembers) {
 }
 
 }  // namespace
+
+}  // namespace joint_maths_test_file

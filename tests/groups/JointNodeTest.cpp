@@ -5,6 +5,10 @@
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace joint_node_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -166,3 +170,5 @@ TEST(JointNode, AxesRefuseShortVectorsAndPropertiesCopy) {
 }
 
 }  // namespace
+
+}  // namespace joint_node_test_file

@@ -21,6 +21,10 @@
 #include "nurbs/Na3DNurbsCurve.h"
 #include "viewmanager/VmViewFixture.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace joint_tools_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -260,3 +264,5 @@ TEST_F(JointTools, PathJointTakesAPickedCurveOnly) {
 }
 
 }  // namespace
+
+}  // namespace joint_tools_test_file

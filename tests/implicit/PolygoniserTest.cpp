@@ -15,6 +15,11 @@
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaImplicitManager.h"
 #include "implicit/NaMetaBallFigure.h"
+#include "../../bench/ReferenceMarchingCubes.h"
+
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace polygoniser_test_file {
 
 using Manager = NaImplicitManager<Na3DViewImplicitColorParam>;
 using Factor = NaImplicitFactor<Na3DViewImplicitColorParam>;
@@ -515,8 +520,6 @@ TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
     EXPECT_GE(cells.size(), 4u * 300);
 }
 
-#include "../../bench/ReferenceMarchingCubes.h"
-
 namespace {
 // Area and enclosed volume of triangles given as corner triples.
 struct AreaVolume {
@@ -576,3 +579,5 @@ TEST(Polygoniser, SurfaceIsThePlainMarchingCubesSurfaceOfTheField) {
         EXPECT_GT(plain.volume, 0);
     }
 }
+
+}  // namespace polygoniser_test_file

@@ -5,6 +5,10 @@
 #include "NurbsTestUtil.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace test_knot_ops_file {
+
 using namespace nurbstest;
 using namespace NaCurveSurfaceOps;
 
@@ -356,3 +360,5 @@ TEST(SurfaceKnotOps, SeamShiftAndSwap) {
     ASSERT_TRUE(swapSurfaceUV(w));
     EXPECT_LT(maxSurfaceDeviation(wavySurface(), w), 1e-15);
 }
+
+}  // namespace test_knot_ops_file

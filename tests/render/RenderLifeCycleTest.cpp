@@ -13,6 +13,10 @@
 #include "foundation/NaQuasiRandom.h"
 #include "render/NaPhotonMap.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace render_life_cycle_test_file {
+
 using natest::PinholeCamera;
 using natest::Scene;
 
@@ -180,3 +184,5 @@ TEST(RenderLifeCycle, OddSamplePositionsAndLensRaysEndQuietly) {
         EXPECT_FLOAT_EQ(float(b), 0.4f);
     }
 }
+
+}  // namespace render_life_cycle_test_file

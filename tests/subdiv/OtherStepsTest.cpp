@@ -5,6 +5,10 @@
 #include "subdiv/SubdivFixtures.h"
 #include "subdiv/kernel/Na3DSubdivSurface_OneFace.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace other_steps_test_file {
+
 using namespace subdivtest;
 
 namespace {
@@ -230,3 +234,5 @@ TEST(FacePieces, RegularQuadBecomesAPatchOthersALocalMesh) {
     pieces[0]->split(quads);
     EXPECT_EQ(quads.size(), 4u);
 }
+
+}  // namespace other_steps_test_file

@@ -14,6 +14,10 @@
 #include "tools/transform/NaObjectMoveState.h"
 #include "support/NaSessionSteps.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace figure_transform_state_test_file {
+
 using namespace mesh_test;
 
 namespace {
@@ -196,3 +200,5 @@ TEST(ObjectExRdState, ZeroFactorsAreKeptAwayFromZero) {
     EXPECT_NEAR(state.shownFactors()[0], -0.5, 1e-12);
     EXPECT_TRUE(state.commit());
 }
+
+}  // namespace figure_transform_state_test_file

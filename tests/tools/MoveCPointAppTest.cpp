@@ -18,6 +18,10 @@
 #include "tools/TransformSessionSupport.h"
 #include "tools/transform/NaMoveCPointHandler.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace move_c_point_app_test_file {
+
 using namespace transform_test;
 
 namespace {
@@ -391,3 +395,5 @@ TEST(MoveCPointApp, LengthPanelKeepsItsCollapsedStateForTheNextUse) {
     tools_test::click(panel, 1061);
     tools_test::click(panel, 2);
 }
+
+}  // namespace move_c_point_app_test_file

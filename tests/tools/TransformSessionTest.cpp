@@ -31,6 +31,10 @@
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 #include "viewmanager/NaSelectionBeforeCommandHandler.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace transform_session_test_file {
+
 using namespace mesh_test;
 
 using namespace transform_test;
@@ -581,3 +585,5 @@ TEST(TransformSession, ThreePointRotationRefusesNoTurnAndFilesOneStep) {
     EXPECT_NE(manager->getMode(), 16);
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
 }
+
+}  // namespace transform_session_test_file

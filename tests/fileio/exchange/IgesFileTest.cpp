@@ -24,6 +24,10 @@
 #include "foundation/Na3DArc.h"
 #include "mesh/NaPolyLine.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace iges_file_test_file {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -690,3 +694,5 @@ TEST(IgesRecords, AFileOfNothingReadableSaysSo) {
     EXPECT_TRUE(r.list.empty());
     EXPECT_TRUE(r.additions->empty());
 }
+
+}  // namespace iges_file_test_file

@@ -32,6 +32,10 @@
 #include "mesh/NaTPolyMesh.h"
 #include "view/NaOpenGLTexture.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace tds_file_test_file {
+
 namespace {
 
 // ---- building files by hand -----------------------------------------------------------------
@@ -800,3 +804,5 @@ TEST(TdsWriter, AssimpReadsTheSameTriangleCount) {
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
     EXPECT_EQ(m.captured(1).toInt(), 24);
 }
+
+}  // namespace tds_file_test_file

@@ -18,6 +18,10 @@
 #include "tools/add/NaNurbsPrimitives.h"
 #include "tools/add/ui/NaAddNurbsDlgs.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace nurbs_primitives_test_file {
+
 using namespace tools_test;
 
 namespace {
@@ -225,3 +229,5 @@ TEST(NurbsPrimitives, DialogsAddSelectedFiguresAndTheCircleKnowsItsWorldCentre) 
     EXPECT_EQ(name, L"四角錐（曲面）の追加");
     EXPECT_TRUE(messages.texts.isEmpty());
 }
+
+}  // namespace nurbs_primitives_test_file

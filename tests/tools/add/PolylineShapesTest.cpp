@@ -12,6 +12,10 @@
 #include "tools/add/NaPolylineShapes.h"
 #include "tools/add/ui/NaAddPolylineDlgs.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace polyline_shapes_test_file {
+
 using namespace tools_test;
 
 namespace {
@@ -134,3 +138,5 @@ TEST(PolylineShapes, DialogsAddOneClosedOrOpenPolylineAndRefuseAnEmptyOne) {
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(doc.m_figures.size(), 2u);
 }
+
+}  // namespace polyline_shapes_test_file

@@ -11,6 +11,10 @@
 #include "foundation/NaConstants.h"
 #include "tools/copy/NaCopyMath.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace copy_math_test_file {
+
 using namespace NaCopyMath;
 
 namespace {
@@ -297,3 +301,5 @@ TEST(CopyMath, VertexCopyStandsOnTheVertexByItsBase) {
         EXPECT_TRUE(near(turned(w, Na3DPoint(0, 0, 1)), c.zAxis));
     }
 }
+
+}  // namespace copy_math_test_file

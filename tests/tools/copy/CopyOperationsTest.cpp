@@ -28,6 +28,10 @@
 #include "tools/copy/NaCopyRun.h"
 #include "tools/generate/GenerateSessionSupport.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace copy_operations_test_file {
+
 using namespace mesh_test;
 
 namespace {
@@ -592,3 +596,5 @@ TEST(CopyOperations, ARunThatRunsOutOfMemoryLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(doc.m_modified);
     dropJointFigures(doc);
 }
+
+}  // namespace copy_operations_test_file

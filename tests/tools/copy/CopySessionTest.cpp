@@ -21,6 +21,10 @@
 #include "tools/generate/GenerateSessionSupport.h"
 #include "view/NaArrowDrawObject.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace copy_session_test_file {
+
 using namespace generate_test;
 
 namespace {
@@ -425,3 +429,5 @@ TEST(CopySession, CopiesHangBelowTheVerticesOfAPickedTriangle) {
     NaAppSession::settle();
     EXPECT_NE(manager->getMode(), 32);
 }
+
+}  // namespace copy_session_test_file

@@ -11,6 +11,10 @@
 #include "tools/deform/NaDeformFunctions.h"
 #include "tools/deform/NaExactMoves.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace deform_functions_test_file {
+
 namespace D = NaGlobalDeform;
 
 namespace {
@@ -234,3 +238,5 @@ TEST(ExactMoves, UndoReturnsBitForBitAndTargetsAreKept) {
     EXPECT_EQ(offsets[0].z, 0);
     EXPECT_TRUE(snaps.empty());
 }
+
+}  // namespace deform_functions_test_file

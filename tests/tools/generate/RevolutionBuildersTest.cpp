@@ -15,6 +15,10 @@
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "tools/generate/NaRevolutionBuilders.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace revolution_builders_test_file {
+
 namespace {
 
 double signedVolume(const NaTPolyMesh& mesh) {
@@ -255,3 +259,5 @@ TEST(RevolutionBuilders, ArcSourceMatchesItsCubicForm) {
     // The hemisphere's area.
     EXPECT_NEAR(surfaceArea(s), 2 * NaPi, 1e-6);
 }
+
+}  // namespace revolution_builders_test_file

@@ -24,6 +24,10 @@
 #include "view/NaArrowDrawObject.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace revolution_session_test_file {
+
 using namespace generate_test;
 
 namespace {
@@ -216,3 +220,5 @@ TEST(RevolutionSession, RememberedValuesAndTheCursorAxis) {
     ASSERT_TRUE(session.clickMenu({QStringLiteral("図形編集"), QStringLiteral("回転押し出し...")}));
     EXPECT_EQ(manager->getMode(), 0);
 }
+
+}  // namespace revolution_session_test_file

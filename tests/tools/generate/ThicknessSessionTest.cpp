@@ -13,6 +13,10 @@
 #include "tools/generate/NaGiveThicknessHandler.h"
 #include "tools/generate/ui/NaGiveThicknessDlg.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace thickness_session_test_file {
+
 using namespace generate_test;
 
 namespace {
@@ -123,3 +127,5 @@ TEST(ThicknessSession, PushedPartRisesWithWalls) {
     EXPECT_EQ(mesh->getSolid()->checkConsistency(), "");
     EXPECT_EQ(lastStepName(doc), L"部分押し出し");
 }
+
+}  // namespace thickness_session_test_file

@@ -13,6 +13,10 @@
 #include "tools/add/NaAddPolyLineHandler.h"
 #include "tools/add/ui/NaAddPolyLineDlg.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace poly_line_tool_test_file {
+
 using namespace tools_test;
 
 namespace {
@@ -137,3 +141,5 @@ TEST_F(PolyLineTool, TypedRadiusSurvivesTheNextPointAndSettingsAreRememberedButN
     EXPECT_EQ(dlg->material(), doc.m_materials[0]);
     click(dlg, 2);
 }
+
+}  // namespace poly_line_tool_test_file
