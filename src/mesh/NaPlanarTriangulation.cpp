@@ -448,14 +448,26 @@ void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
                             std::initializer_list<int> shifts) {
     // Below a few thousand keys the 64 Ki counters of each pass cost more than the keys: a
     // stable comparison sort on the same digits (most significant first) gives the same order.
+    // A handful of keys (the faces of a cut solid are triangulated one by one) are put in the
+    // same order by insertion, which needs no scratch buffer.
     if (keys.size() < 4096) {
-        std::stable_sort(keys.begin(), keys.end(), [&](uint64_t a, uint64_t b) {
+        auto less = [&](uint64_t a, uint64_t b) {
             for (auto s = std::rbegin(shifts); s != std::rend(shifts); ++s) {
                 const uint64_t da = (a >> *s) & 0xFFFF, db = (b >> *s) & 0xFFFF;
                 if (da != db) return da < db;
             }
             return false;
-        });
+        };
+        if (keys.size() <= 64) {
+            for (size_t i = 1; i < keys.size(); ++i) {
+                const uint64_t k = keys[i];
+                size_t j = i;
+                for (; j > 0 && less(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                keys[j] = k;
+            }
+        } else {
+            std::stable_sort(keys.begin(), keys.end(), less);
+        }
         return;
     }
     for (int shift : shifts) {

@@ -661,7 +661,8 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
             e.node = int32_t(i);
         }
     });
-    if (threadCount(threads) > 1) {
+    // Filled by one thread, every cell already lists its photons in node order.
+    if (threadCount(threads) > 1 && pieces > 1) {
         const size_t cellPieces = (total + 4095) / 4096;
         eachPiece(cellPieces, threads, [&](size_t piece) {
             const size_t c0 = piece * 4096, c1 = std::min(total, c0 + 4096);

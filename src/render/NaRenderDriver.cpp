@@ -1084,7 +1084,14 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                             failed = std::current_exception();
                         }
                     });
-                    photonPass(M, true);
+                    // The finishing thread is joined however the pass ends: a thread still
+                    // joinable when it goes out of scope ends the program.
+                    try {
+                        photonPass(M, true);
+                    } catch (...) {
+                        global.join();
+                        throw;
+                    }
                     global.join();
                     if (failed) std::rethrow_exception(failed);
                 } else if (M > 0) {

@@ -149,7 +149,7 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     // Back faces are drawn, but those of a closed surface seen from outside are all hidden
     // behind its front faces: culling them changes no pixel, and the GL sets up half the
     // triangles.
-    const bool cullHidden = !glIsEnabled(GL_CULL_FACE) && !second && a->closedOutward &&
+    const bool cullHidden = !second && a->closedOutward && !glIsEnabled(GL_CULL_FACE) &&
                             mayCullClosedSurface(entries[0].first, *a, c.box);
     GLint savedCullMode = GL_BACK;
     if (cullHidden) {

@@ -190,8 +190,8 @@ Batch& scratch() {
     return batch;
 }
 
-// Whether the faces are closed surfaces, each enclosing its solid with the fronts (corners
-// counter-clockwise) outward. cornerPoints names the point of every corner, pointCount points in
+// Whether the faces of a locked, closed solid (the caller has checked both) are closed surfaces,
+// each enclosing its solid with the fronts (corners counter-clockwise) outward. cornerPoints names the point of every corner, pointCount points in
 // all. Every side of a closed solid has its two triangles, running it in opposite directions, so
 // the faces are consistently turned; the enclosed volume of each connected piece then says which
 // way: positive when the fronts face out. Connected means sharing a point, which for a locked
@@ -201,7 +201,7 @@ Batch& scratch() {
 bool boundsSolidsFacingOut(const NaTPolyMesh& s, const std::vector<uint32_t>& cornerPoints,
                            size_t pointCount) {
     const int n = s.getTriangleCount();
-    if (n == 0 || !s.isLocked() || !s.isClosed()) return false;
+    if (n == 0) return false;
     std::vector<uint32_t> parent(pointCount);
     for (size_t i = 0; i < pointCount; ++i) parent[i] = static_cast<uint32_t>(i);
     auto root = [&](uint32_t x) {
@@ -327,13 +327,15 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
             if (std::memcmp(&a.normals[size_t{v} * 3], nrm, 3 * sizeof(float)) == 0) return v;
         return UINT32_MAX;
     };
-    // The first vertex at each corner's point names the point, for the closedness check below.
-    std::vector<uint32_t> cornerPoints(static_cast<size_t>(n) * 3);
+    // The first vertex at each corner's point names the point, for the closedness check below;
+    // only a locked, closed solid is checked at all.
+    const bool mayFaceOut = n > 0 && s->isLocked() && s->isClosed();
+    std::vector<uint32_t> cornerPoints(mayFaceOut ? static_cast<size_t>(n) * 3 : 0);
     for (int i = 0; i < n; ++i) {
         const Tri* t = s->getTriangleTag(i);
         const Na3DPoint* p[3] = {t->getCorner(0), t->getCorner(1), t->getCorner(2)};
         uint32_t* out = &a.indices[static_cast<size_t>(i) * 3];
-        uint32_t* pointOf = &cornerPoints[static_cast<size_t>(i) * 3];
+        uint32_t* pointOf = mayFaceOut ? &cornerPoints[static_cast<size_t>(i) * 3] : nullptr;
         float tn[9];
         triangleNormals(i, key.smooth, p, tn);
         if (key.smooth) {
@@ -348,7 +350,7 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
                     else nextAt[last] = v;
                 }
                 out[j] = v;
-                pointOf[j] = it == firstAt.end() ? v : it->second;
+                if (pointOf) pointOf[j] = it == firstAt.end() ? v : it->second;
             }
         } else {
             // The corner that gives the colour, and its vertex.
@@ -391,12 +393,13 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
             }
             // Turned so that the lit corner comes last.
             for (int j = 0; j < 3; ++j) out[j] = v[(lit + 1 + j) % 3];
-            for (int j = 0; j < 3; ++j) pointOf[j] = head[j];
+            if (pointOf)
+                for (int j = 0; j < 3; ++j) pointOf[j] = head[j];
         }
         a.elementStart[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 3;
     }
     a.elementStart[static_cast<size_t>(n)] = static_cast<uint32_t>(n) * 3;
-    a.closedOutward = boundsSolidsFacingOut(*s, cornerPoints, nextAt.size());
+    a.closedOutward = mayFaceOut && boundsSolidsFacingOut(*s, cornerPoints, nextAt.size());
     a.version = NaDrawArrays::newVersion();
     m_arraysKey = key;
     return &m_arrays;

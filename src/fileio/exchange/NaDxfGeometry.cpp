@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "foundation/NaConstants.h"
 
-constexpr double kGeometryTwoPi = 6.28318530717959;
+namespace {
 
 // Red, green and blue of the numbers 1 to 16 (7 is white).
 constexpr unsigned char kTable[16][3] = {
@@ -100,8 +100,8 @@ bool bulgeToArc(double& cx, double& cy, double& r, double& a1, double& a2, doubl
     const double ccy = (y1 + y2) / 2 + side * ny;
     double s1 = angleOf(x1 - ccx, y1 - ccy, radius);
     double s2 = angleOf(x2 - ccx, y2 - ccy, radius);
-    if (b >= 0 && s1 > s2) s2 += kGeometryTwoPi;
-    if (b < 0 && s1 < s2) s1 += kGeometryTwoPi;
+    if (b >= 0 && s1 > s2) s2 += NaTwoPi;
+    if (b < 0 && s1 < s2) s1 += NaTwoPi;
     // A bulge so large that the circle cannot be computed in doubles is no arc.
     if (!std::isfinite(ccx) || !std::isfinite(ccy) || !std::isfinite(radius) ||
         !std::isfinite(s1) || !std::isfinite(s2) || !(radius > 0))

@@ -52,7 +52,6 @@ NaDxfReadResult::~NaDxfReadResult() {
 namespace {
 
 constexpr double kDegree = 0.0174532925199433;
-constexpr double kTwoPi = 6.28318530717959;
 
 bool finitePoint(const Na3DPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -335,7 +334,7 @@ void NaDxfReader::addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figur
 
 Na3DViewArc* NaDxfReader::makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
                                                double radius) {
-    return makeDxfArcGeometry(m, 0.0, centre, kTwoPi, radius);
+    return makeDxfArcGeometry(m, 0.0, centre, NaTwoPi, radius);
 }
 
 Na3DViewArc* NaDxfReader::makeDxfArcGeometry(const NaOcsMatrix& m, double start,
@@ -472,7 +471,7 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
     Na3DViewArc* f;
     if (isArc) {
         double a = start * kDegree, b = end * kDegree;
-        if (a > b) b += kTwoPi;
+        if (a > b) b += NaTwoPi;
         f = makeDxfArcGeometry(m, a, centre, b, radius);
     } else {
         f = makeDxfCircleGeometry(m, centre, radius);
