@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
-#include "mesh/NaParallel.h"
+#include "foundation/NaParallel.h"
 #include "mesh/NaSolidCut.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/Na2DPoint.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaExactPredicates.h"
-#include "mesh/NaParallel.h"
+#include "foundation/NaParallel.h"
 #include "mesh/NaPlanarTriangulation.h"
 
 namespace {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Runs body(i) for every i in [0, n) on the calling thread and, when there is enough work, on
+// helper threads (up to maxThreads in all; 0 means the processor count): items are taken in runs
+// of grain. The order of the calls is not defined; body must only touch what item i owns (or
+// guard what it shares). An exception thrown by body is rethrown on the calling thread once every
+// thread has ended (the first one caught; the remaining runs are skipped). When the system refuses
+// a helper thread, the threads already started and the calling thread do the work.
+template <typename Body>
+void NaParallelFor(std::size_t n, std::size_t grain, std::size_t maxThreads, Body&& body) {
+    grain = std::max<std::size_t>(grain, 1);
+    const std::size_t runs = (n + grain - 1) / grain;
+    const std::size_t hw = maxThreads != 0 ? maxThreads
+                                           : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({hw, runs, 64});
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < n; ++i) body(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        try {
+            for (;;) {
+                const std::size_t first = next.fetch_add(grain);
+                if (first >= n) return;
+                const std::size_t last = std::min(n, first + grain);
+                for (std::size_t i = first; i < last; ++i) body(i);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(failureLock);
+            if (!failure) failure = std::current_exception();
+            next = n;
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Out of threads: those already running and this one share the rest.
+    }
+    work();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// As above with up to the processor count (at most 16) threads.
+template <typename Body>
+void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {
+    const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+    NaParallelFor(n, grain, std::min<std::size_t>(hw, 16), std::forward<Body>(body));
+}
