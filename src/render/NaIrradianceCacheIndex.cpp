@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
+
+#include "foundation/NaParallel.h"
 
 namespace {
 
@@ -38,28 +41,66 @@ NaIrradianceCacheIndex::NaIrradianceCacheIndex(const float* boxMax, const float*
         m_inverseCellSize[l] = 1.0 / size;
         size *= 2;
     }
-    const size_t slots = tableSlots(expected);
-    m_slotMask = slots - 1;
-    m_keys = new std::atomic<uint64_t>[slots];
-    try {
-        m_runs = new std::atomic<const Run*>[slots];
-    } catch (...) {
-        delete[] m_keys;
-        throw;
-    }
-    for (size_t s = 0; s < slots; ++s) {
-        m_keys[s].store(0, std::memory_order_relaxed);
-        m_runs[s].store(nullptr, std::memory_order_relaxed);
-    }
+    m_newestTable = newTable(tableSlots(expected));
+    m_table.store(m_newestTable, std::memory_order_release);
 }
 
 NaIrradianceCacheIndex::~NaIrradianceCacheIndex() {
-    delete[] m_keys;
-    delete[] m_runs;
-    for (Run* run : m_allRuns) {
+    for (Table* t = m_newestTable; t;) {
+        Table* older = t->older;
+        delete t;
+        t = older;
+    }
+    for (Run* run = m_newestRun; run;) {
+        Run* older = run->older;
         run->~Run();
         std::free(run);
+        run = older;
     }
+}
+
+NaIrradianceCacheIndex::Table::~Table() {
+    delete[] keys;
+    delete[] runs;
+}
+
+NaIrradianceCacheIndex::Table* NaIrradianceCacheIndex::newTable(size_t slots) {
+    std::unique_ptr<Table> table(new Table);
+    table->mask = slots - 1;
+    table->keys = new std::atomic<uint64_t>[slots];
+    table->runs = new std::atomic<const Run*>[slots];
+    // A large table is cleared on several threads: the render waits for it.
+    constexpr size_t kGrain = size_t(1) << 16;
+    NaParallelFor((slots + kGrain - 1) / kGrain, 1, [&](size_t piece) {
+        const size_t first = piece * kGrain, last = std::min(slots, first + kGrain);
+        for (size_t s = first; s < last; ++s) {
+            table->keys[s].store(0, std::memory_order_relaxed);
+            table->runs[s].store(nullptr, std::memory_order_relaxed);
+        }
+    });
+    return table.release();
+}
+
+void NaIrradianceCacheIndex::reserveSlots(size_t more) {
+    const Table* current = m_newestTable;
+    size_t slots = current->mask + 1;
+    while (m_slotsUsed + more > slots / 2) slots *= 2;
+    if (slots == current->mask + 1) return;
+    // The claimed slots move to a table twice (or more) the size; their runs are shared with
+    // the old table, which readers that started in it go on reading.
+    Table* grown = newTable(slots);
+    for (size_t s = 0; s <= current->mask; ++s) {
+        const uint64_t key = current->keys[s].load(std::memory_order_relaxed);
+        if (key == 0) continue;
+        size_t t = slotOf(key, grown->mask);
+        while (grown->keys[t].load(std::memory_order_relaxed) != 0) t = (t + 1) & grown->mask;
+        grown->keys[t].store(key, std::memory_order_relaxed);
+        grown->runs[t].store(current->runs[s].load(std::memory_order_relaxed),
+                             std::memory_order_relaxed);
+    }
+    grown->older = m_newestTable;
+    m_newestTable = grown;
+    m_table.store(grown, std::memory_order_release);
 }
 
 bool NaIrradianceCacheIndex::cellOf(const float* p, int level, int64_t* cell) const {
@@ -80,24 +121,25 @@ uint64_t NaIrradianceCacheIndex::keyOf(int level, const int64_t* cell) {
            field(cell[2]);
 }
 
-size_t NaIrradianceCacheIndex::slotOf(uint64_t key) const {
+size_t NaIrradianceCacheIndex::slotOf(uint64_t key, size_t mask) {
     uint64_t h = key * 0x9E3779B97F4A7C15ull;
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
-    return size_t(h) & m_slotMask;
+    return size_t(h) & mask;
 }
 
 NaIrradianceCacheIndex::Run* NaIrradianceCacheIndex::newRun(const Run* from, uint32_t capacity) {
-    m_allRuns.reserve(m_allRuns.size() + 1);
     void* memory = std::malloc(sizeof(Run) + sizeof(Entry) * size_t(capacity));
     if (!memory) throw std::bad_alloc();
     Run* run = new (memory) Run;
     run->capacity = capacity;
     const uint32_t n = from ? from->count.load(std::memory_order_relaxed) : 0;
     if (n > 0) std::copy(from->entries(), from->entries() + n, run->entries());
+    m_entriesWritten += n;
     run->count.store(n, std::memory_order_relaxed);
-    m_allRuns.push_back(run);
+    run->older = m_newestRun;
+    m_newestRun = run;
     return run;
 }
 
@@ -117,8 +159,11 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
     if (level < kLevels && cellOf(boxMin, level, lo) && cellOf(boxMax, level, hi)) {
         cells = int((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1));
         // Rounding can stretch a box over a fourth cell on an axis; more is not expected.
-        if (cells > 64 || m_slotsUsed + size_t(cells) > (m_slotMask + 1) / 2) cells = 0;
+        if (cells > 64) cells = 0;
     }
+    // The table grows first: a failure leaves the box out altogether.
+    if (cells > 0) reserveSlots(size_t(cells));
+    Table* const table = m_newestTable;
     Entry entry;
     std::copy(boxMax, boxMax + 3, entry.boxMax);
     std::copy(boxMin, boxMin + 3, entry.boxMin);
@@ -128,6 +173,7 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
     auto append = [&](std::atomic<const Run*>& slot) {
         const Run* run = slot.load(std::memory_order_relaxed);
         const uint32_t n = run ? run->count.load(std::memory_order_relaxed) : 0;
+        ++m_entriesWritten;
         if (run && n < run->capacity) {
             const_cast<Run*>(run)->entries()[n] = entry;
             const_cast<Run*>(run)->count.store(n + 1, std::memory_order_release);
@@ -152,22 +198,22 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
         for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1])
             for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
                 const uint64_t key = keyOf(level, c);
-                size_t s = slotOf(key);
+                size_t s = slotOf(key, table->mask);
                 for (;;) {
-                    const uint64_t k = m_keys[s].load(std::memory_order_relaxed);
+                    const uint64_t k = table->keys[s].load(std::memory_order_relaxed);
                     if (k == key) break;
                     if (k == 0) {
-                        m_keys[s].store(key, std::memory_order_release);
+                        table->keys[s].store(key, std::memory_order_release);
                         ++m_slotsUsed;
                         break;
                     }
-                    s = (s + 1) & m_slotMask;
+                    s = (s + 1) & table->mask;
                 }
                 slots[i++] = s;
             }
     Run* grown[64] = {};
     for (int j = 0; j < cells; ++j) {
-        const Run* run = m_runs[slots[j]].load(std::memory_order_relaxed);
+        const Run* run = table->runs[slots[j]].load(std::memory_order_relaxed);
         if (run && run->count.load(std::memory_order_relaxed) < run->capacity) continue;
         grown[j] = newRun(run, run ? 2 * run->capacity : 4);
     }
@@ -176,9 +222,10 @@ bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, in
             const uint32_t n = grown[j]->count.load(std::memory_order_relaxed);
             grown[j]->entries()[n] = entry;
             grown[j]->count.store(n + 1, std::memory_order_relaxed);
-            m_runs[slots[j]].store(grown[j], std::memory_order_release);
+            ++m_entriesWritten;
+            table->runs[slots[j]].store(grown[j], std::memory_order_release);
         } else {
-            append(m_runs[slots[j]]);
+            append(table->runs[slots[j]]);
         }
     }
     m_levelsInUse.fetch_or(1u << level, std::memory_order_release);
@@ -197,19 +244,36 @@ void NaIrradianceCacheIndex::visit(const Run* run, const float* p, std::vector<i
 }
 void NaIrradianceCacheIndex::query(const float* p, std::vector<int>& out) const {
     const uint32_t levels = m_levelsInUse.load(std::memory_order_acquire);
+    const Table* table = m_table.load(std::memory_order_acquire);
     for (int level = 0; level < kLevels; ++level) {
         if (!(levels & (1u << level))) continue;
         int64_t cell[3];
         if (!cellOf(p, level, cell)) continue;
         const uint64_t key = keyOf(level, cell);
-        for (size_t s = slotOf(key);; s = (s + 1) & m_slotMask) {
-            const uint64_t k = m_keys[s].load(std::memory_order_acquire);
+        for (size_t s = slotOf(key, table->mask);; s = (s + 1) & table->mask) {
+            const uint64_t k = table->keys[s].load(std::memory_order_acquire);
             if (k == 0) break;
             if (k == key) {
-                visit(m_runs[s].load(std::memory_order_acquire), p, out);
+                visit(table->runs[s].load(std::memory_order_acquire), p, out);
                 break;
             }
         }
     }
     visit(m_overflow.load(std::memory_order_acquire), p, out);
+}
+
+NaIrradianceCacheIndex::Usage NaIrradianceCacheIndex::usage() const {
+    Usage u;
+    const Table* table = m_table.load(std::memory_order_acquire);
+    u.slots = table->mask + 1;
+    u.slotsUsed = m_slotsUsed;
+    const auto boxesIn = [](const Run* run) {
+        return run ? size_t(run->count.load(std::memory_order_acquire)) : size_t(0);
+    };
+    u.sharedBoxes = boxesIn(m_overflow.load(std::memory_order_acquire));
+    u.entries = u.sharedBoxes;
+    for (size_t s = 0; s <= table->mask; ++s)
+        u.entries += boxesIn(table->runs[s].load(std::memory_order_acquire));
+    u.entriesWritten = m_entriesWritten;
+    return u;
 }

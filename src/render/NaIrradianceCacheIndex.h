@@ -13,15 +13,16 @@
 // to the finest level whose cells are at least half as wide as the box, so that it meets at
 // most 3 x 3 x 3 cells there, and is entered in each of them. A point query looks at one cell per
 // level in use. Cells live in one open-addressing hash table keyed by (level, cell); a cell's
-// boxes lie side by side in one run of memory, which a query reads straight through. Boxes
-// whose cells fall off the grids' range, or that arrive when the table is half full, go to one
-// extra run that every query reads.
+// boxes lie side by side in one run of memory, which a query reads straight through. The table
+// doubles before it gets more than half full. Boxes whose cells fall off the grids' range go to
+// one extra run that every query reads.
 //
 // Inserts are made by one thread at a time (the caller serialises them); any number of threads
 // query meanwhile. A run only grows at its end (its count is raised once the box is written);
 // a full run is copied into one twice its size, which takes its place, and the old one is kept,
-// unchanged, for readers still in it. A box is complete before it can be found, and nothing is
-// freed until the index is destroyed.
+// unchanged, for readers still in it. A grown table likewise takes the old one's place, which
+// stays readable. A box is complete before it can be found, and nothing is freed until the
+// index is destroyed.
 class NaIrradianceCacheIndex {
 public:
     // `boxMax`, `boxMin`: the region where most boxes lie (it sets the cell sizes; boxes outside
@@ -40,25 +41,54 @@ public:
     // axis), each once, in no particular order. Any number of threads, also during an insert.
     void query(const float* p, std::vector<int>& out) const;
 
+    // What the index holds: the table's slots and those claimed by cells, the boxes in the run
+    // every query reads, the box entries in the cells' and that run's current runs, and every
+    // entry ever written (copies into grown runs included). Not during an insert.
+    struct Usage {
+        size_t slots = 0;
+        size_t slotsUsed = 0;
+        size_t sharedBoxes = 0;
+        size_t entries = 0;
+        size_t entriesWritten = 0;
+    };
+    Usage usage() const;
+
 private:
     struct Entry {
         float boxMax[3];
         float boxMin[3];
         int id;
     };
-    // A run's header; its `capacity` boxes follow it in the same allocation.
+    // A run's header; its `capacity` boxes follow it in the same allocation. Every run made is
+    // on one list (through `older`) for the destructor.
     struct Run {
         std::atomic<uint32_t> count;
         uint32_t capacity;
+        Run* older;
         Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
         const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
     };
     static_assert(sizeof(Run) % alignof(Entry) == 0, "boxes follow the header aligned");
     static constexpr int kLevels = 15;
 
+    // The hash table of cells: slot s holds the key of a cell (0: empty) and its run (null: a
+    // claimed cell without boxes yet). Every table made is on one list (through `older`).
+    struct Table {
+        size_t mask = 0;
+        std::atomic<uint64_t>* keys = nullptr;
+        std::atomic<const Run*>* runs = nullptr;
+        Table* older = nullptr;
+        ~Table();
+    };
+    // An empty table of `slots` (a power of two) slots. std::bad_alloc without memory.
+    static Table* newTable(size_t slots);
+    // Makes the current table room for `more` cells beyond those claimed, at most half full:
+    // a larger copy takes its place. std::bad_alloc (nothing changed) without memory.
+    void reserveSlots(size_t more);
+
     bool cellOf(const float* p, int level, int64_t* cell) const;
     static uint64_t keyOf(int level, const int64_t* cell);
-    size_t slotOf(uint64_t key) const;
+    static size_t slotOf(uint64_t key, size_t mask);
     // A run with room for `capacity` boxes holding the boxes of `from` (if any); kept until
     // the index is destroyed. std::bad_alloc without memory.
     Run* newRun(const Run* from, uint32_t capacity);
@@ -67,12 +97,13 @@ private:
     double m_origin[3] = {0, 0, 0};
     double m_cellSize[kLevels] = {};
     double m_inverseCellSize[kLevels] = {};
-    size_t m_slotMask = 0;
-    size_t m_slotsUsed = 0;  // writer only
-    std::atomic<uint64_t>* m_keys = nullptr;    // 0: an empty slot
-    std::atomic<const Run*>* m_runs = nullptr;  // null: a claimed cell without boxes yet
+    std::atomic<const Table*> m_table{nullptr};
     std::atomic<const Run*> m_overflow{nullptr};
     std::atomic<uint32_t> m_levelsInUse{0};
-    // Every run made, for the destructor; only the inserting thread touches it.
-    std::vector<Run*> m_allRuns;
+    // The inserting thread's own: the newest table and run (heads of their lists), the slots
+    // claimed in the current table and the entries written.
+    Table* m_newestTable = nullptr;
+    Run* m_newestRun = nullptr;
+    size_t m_slotsUsed = 0;
+    size_t m_entriesWritten = 0;
 };

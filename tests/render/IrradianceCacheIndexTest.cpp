@@ -93,6 +93,74 @@ TEST(IrradianceCacheIndex, RefusesBoxesThatAreNotBoxes) {
     EXPECT_TRUE(got.empty());
 }
 
+// A crowded cell: thousands of boxes about nearly one point in an index that expected a handful.
+// Each is found at its own centre, among only boxes that hold that centre; the cell's run grows
+// by doubling, so the entries written (copies included) stay within a small multiple of those
+// kept.
+TEST(IrradianceCacheIndex, BoxesReadAtTheirPlaceInACrowdedCell) {
+    const float regionHi[3] = {1, 1, 1}, regionLo[3] = {0, 0, 0};
+    NaIrradianceCacheIndex index(regionHi, regionLo, 4);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> jitter(0.0f, 1e-4f);
+    std::vector<Box> boxes(5000);
+    std::vector<std::array<float, 3>> centres(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            centres[i][size_t(k)] = 0.5f + jitter(rng);
+            boxes[i].hi[k] = centres[i][size_t(k)] + 1e-3f;
+            boxes[i].lo[k] = centres[i][size_t(k)] - 1e-3f;
+        }
+        ASSERT_TRUE(index.insert(boxes[i].hi, boxes[i].lo, int(i)));
+    }
+    std::vector<int> got;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        got.clear();
+        index.query(centres[i].data(), got);
+        ASSERT_NE(std::find(got.begin(), got.end(), int(i)), got.end()) << "box " << i;
+        for (int id : got) ASSERT_TRUE(boxes[size_t(id)].holds(centres[i].data()));
+    }
+    const NaIrradianceCacheIndex::Usage u = index.usage();
+    EXPECT_EQ(u.sharedBoxes, 0u);
+    EXPECT_GE(u.entries, boxes.size());
+    EXPECT_LE(u.entriesWritten, 3 * u.entries);
+}
+
+// Far more boxes than expected, spread over the region: the table grows instead of sending the
+// boxes past its room to the run that every query reads, stays at most half full, and every
+// query still finds exactly the boxes that hold its point.
+TEST(IrradianceCacheIndex, TableGrowsPastTheExpectedBoxes) {
+    const float regionHi[3] = {1, 1, 1}, regionLo[3] = {0, 0, 0};
+    NaIrradianceCacheIndex index(regionHi, regionLo, 10);
+    const size_t slotsAtFirst = index.usage().slots;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> at(0.02f, 0.98f), half(0.001f, 0.012f);
+    std::vector<Box> boxes(20000);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const float r = half(rng);
+        for (int k = 0; k < 3; ++k) {
+            const float c = at(rng);
+            boxes[i].hi[k] = c + r;
+            boxes[i].lo[k] = c - r;
+        }
+        ASSERT_TRUE(index.insert(boxes[i].hi, boxes[i].lo, int(i)));
+    }
+    const NaIrradianceCacheIndex::Usage u = index.usage();
+    EXPECT_GT(u.slots, slotsAtFirst);
+    EXPECT_LE(2 * u.slotsUsed, u.slots);
+    EXPECT_EQ(u.sharedBoxes, 0u);
+    EXPECT_LE(u.entriesWritten, 3 * u.entries);
+    std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
+    for (int q = 0; q < 1000; ++q) {
+        const float p[3] = {anywhere(rng), anywhere(rng), anywhere(rng)};
+        std::vector<int> want;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].holds(p)) want.push_back(int(i));
+        std::vector<int> got;
+        index.query(p, got);
+        ASSERT_EQ(sorted(got), want) << p[0] << ", " << p[1] << ", " << p[2];
+    }
+}
+
 // Readers query while one writer adds boxes, as render threads do with the cache: a reader
 // never sees a box that does not hold its point, and finds every box added before its query
 // began.
@@ -100,36 +168,39 @@ TEST(IrradianceCacheIndex, ReadersQueryWhileBoxesArrive) {
     const float regionHi[3] = {2, 2, 2}, regionLo[3] = {0, 0, 0};
     std::mt19937 rng(11);
     const std::vector<Box> boxes = randomBoxes(rng, 6000);
-    NaIrradianceCacheIndex index(regionHi, regionLo, boxes.size());
-    std::atomic<int> added{0};
-    std::atomic<bool> wrong{false};
-    std::vector<std::thread> readers;
-    for (int t = 0; t < 3; ++t)
-        readers.emplace_back([&, t] {
-            std::mt19937 local(100 + unsigned(t));
-            std::uniform_real_distribution<float> at(-1.0f, 3.0f);
-            std::vector<int> got;
-            while (added.load(std::memory_order_acquire) < int(boxes.size())) {
-                const float p[3] = {at(local), at(local), at(local)};
-                const int before = added.load(std::memory_order_acquire);
-                got.clear();
-                index.query(p, got);
-                std::sort(got.begin(), got.end());
-                for (int id : got)
-                    if (id < 0 || id >= int(boxes.size()) || !boxes[size_t(id)].holds(p))
-                        wrong = true;
-                for (int i = 0; i < before; ++i)
-                    if (boxes[size_t(i)].holds(p) &&
-                        !std::binary_search(got.begin(), got.end(), i))
-                        wrong = true;
-            }
-        });
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        index.insert(boxes[i].hi, boxes[i].lo, int(i));
-        added.store(int(i) + 1, std::memory_order_release);
+    // Sized for the boxes, and sized for a few so that its table grows under the readers.
+    for (size_t expected : {boxes.size(), size_t(8)}) {
+        NaIrradianceCacheIndex index(regionHi, regionLo, expected);
+        std::atomic<int> added{0};
+        std::atomic<bool> wrong{false};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 3; ++t)
+            readers.emplace_back([&, t] {
+                std::mt19937 local(100 + unsigned(t));
+                std::uniform_real_distribution<float> at(-1.0f, 3.0f);
+                std::vector<int> got;
+                while (added.load(std::memory_order_acquire) < int(boxes.size())) {
+                    const float p[3] = {at(local), at(local), at(local)};
+                    const int before = added.load(std::memory_order_acquire);
+                    got.clear();
+                    index.query(p, got);
+                    std::sort(got.begin(), got.end());
+                    for (int id : got)
+                        if (id < 0 || id >= int(boxes.size()) || !boxes[size_t(id)].holds(p))
+                            wrong = true;
+                    for (int i = 0; i < before; ++i)
+                        if (boxes[size_t(i)].holds(p) &&
+                            !std::binary_search(got.begin(), got.end(), i))
+                            wrong = true;
+                }
+            });
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            index.insert(boxes[i].hi, boxes[i].lo, int(i));
+            added.store(int(i) + 1, std::memory_order_release);
+        }
+        for (std::thread& r : readers) r.join();
+        EXPECT_FALSE(wrong.load()) << "expected " << expected;
     }
-    for (std::thread& r : readers) r.join();
-    EXPECT_FALSE(wrong.load());
 }
 
 }  // namespace
