@@ -265,8 +265,8 @@ void NaIrradianceCacheIndex::query(const float* p, std::vector<int>& out) const 
 NaIrradianceCacheIndex::Usage NaIrradianceCacheIndex::usage() const {
     Usage u;
     const Table* table = m_table.load(std::memory_order_acquire);
-    u.slots = table->mask + 1;
-    u.slotsUsed = m_slotsUsed;
+    u.tableSize = table->mask + 1;
+    u.tableUsed = m_slotsUsed;
     const auto boxesIn = [](const Run* run) {
         return run ? size_t(run->count.load(std::memory_order_acquire)) : size_t(0);
     };

@@ -45,8 +45,8 @@ public:
     // every query reads, the box entries in the cells' and that run's current runs, and every
     // entry ever written (copies into grown runs included). Not during an insert.
     struct Usage {
-        size_t slots = 0;
-        size_t slotsUsed = 0;
+        size_t tableSize = 0;
+        size_t tableUsed = 0;
         size_t sharedBoxes = 0;
         size_t entries = 0;
         size_t entriesWritten = 0;
@@ -80,8 +80,8 @@ private:
         Table* older = nullptr;
         ~Table();
     };
-    // An empty table of `slots` (a power of two) slots. std::bad_alloc without memory.
-    static Table* newTable(size_t slots);
+    // An empty table of `size` (a power of two) slots. std::bad_alloc without memory.
+    static Table* newTable(size_t size);
     // Makes the current table room for `more` cells beyond those claimed, at most half full:
     // a larger copy takes its place. std::bad_alloc (nothing changed) without memory.
     void reserveSlots(size_t more);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/NaParallel.h"
+
 namespace {
 
 constexpr float kInvPi = 0.318309886183791f;
@@ -66,42 +68,18 @@ unsigned threadCount(unsigned threads) {
 }
 
 // job(j) for every j below count, on up to threadCount(threads) threads that each take the next
-// run of 256 in turn: the results do not depend on the split.
+// run of 256 in turn: the results do not depend on the split. An exception thrown by a job
+// reaches the caller.
 template <class Job>
 void inRunsOf256(size_t count, unsigned threads, const Job& job) {
-    const unsigned T = unsigned(std::min<size_t>(threadCount(threads), count));
-    std::atomic<size_t> nextRun{0};
-    auto work = [&] {
-        for (;;) {
-            const size_t first = nextRun.fetch_add(256, std::memory_order_relaxed);
-            if (first >= count) return;
-            const size_t last = std::min(count, first + 256);
-            for (size_t j = first; j < last; ++j) job(j);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
+    NaParallelFor(count, 256, threadCount(threads), job);
 }
 
 // job(c) for every c below count, each on whichever of up to threadCount(threads) threads is
 // free next: for work split into pieces whose results are merged in the order of c.
 template <class Job>
 void eachPiece(size_t count, unsigned threads, const Job& job) {
-    const unsigned T = unsigned(std::min<size_t>(threadCount(threads), count));
-    if (T <= 1) {
-        for (size_t c = 0; c < count; ++c) job(c);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < count;) job(c);
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < T; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
+    NaParallelFor(count, 1, threadCount(threads), job);
 }
 
 // The axis of a box: x when its extent is strictly larger than both others, else y when its
@@ -648,7 +626,7 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
         }
     });
     for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
-    buildNearMask();
+    buildNearMask(threads);
     m_cellEntries.resize(size_t(m_count));
     std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     eachPiece(pieces, threads, [&](size_t piece) {
@@ -675,18 +653,24 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
     }
 }
 
-void NaPhotonMap::buildNearMask() {
+void NaPhotonMap::buildNearMask(unsigned threads) {
     // A point in cell c reaches (with the margin of cellsNear) no farther than `reach` cells
     // from c on each axis; a cell is marked when some photon lies within that box of cells.
-    // Three passes of a sliding window over the occupied cells, one per axis.
+    // Three passes of a sliding window over the occupied cells, one per axis, each line of a
+    // pass on whichever thread is free.
     const int reach = int(std::ceil(double(m_maxDistance) / m_cellSize + 1e-3)) + 1;
     const size_t nx = size_t(m_cells[0]), ny = size_t(m_cells[1]), nz = size_t(m_cells[2]);
     std::vector<uint8_t> a(nx * ny * nz), b(a.size());
-    for (size_t c = 0; c < a.size(); ++c) a[c] = m_cellStart[c + 1] > m_cellStart[c] ? 1 : 0;
-    auto dilate = [reach](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t n,
-                          size_t stride, size_t lines, size_t lineStride, size_t inner,
-                          size_t innerStride) {
-        for (size_t l = 0; l < lines; ++l)
+    const unsigned T = threadCount(threads);
+    constexpr size_t kCellsPerPiece = size_t(1) << 16;
+    eachPiece((a.size() + kCellsPerPiece - 1) / kCellsPerPiece, T, [&](size_t piece) {
+        const size_t first = piece * kCellsPerPiece, last = std::min(a.size(), first + kCellsPerPiece);
+        for (size_t c = first; c < last; ++c) a[c] = m_cellStart[c + 1] > m_cellStart[c] ? 1 : 0;
+    });
+    auto dilate = [reach, T](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t n,
+                             size_t stride, size_t lines, size_t lineStride, size_t inner,
+                             size_t innerStride) {
+        eachPiece(lines, T, [&](size_t l) {
             for (size_t q = 0; q < inner; ++q) {
                 const size_t base = l * lineStride + q * innerStride;
                 int inWindow = 0;
@@ -698,6 +682,7 @@ void NaPhotonMap::buildNearMask() {
                     out[base + i * stride] = inWindow > 0 ? 1 : 0;
                 }
             }
+        });
     };
     dilate(a, b, nx, 1, nz, nx * ny, ny, nx);        // along x
     dilate(b, a, ny, nx, nz, nx * ny, nx, 1);        // along y

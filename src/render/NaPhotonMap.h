@@ -159,9 +159,10 @@ private:
     bool cellsNear(const float* position, CellSpans& spans, size_t limit) const;
     bool nothingWithinRadius(const float* position) const;
     // Per cell: whether a photon lies in the cells a point of that cell can reach within the
-    // radius; a point in an unmarked cell has no photon near without walking its cells.
+    // radius; a point in an unmarked cell has no photon near without walking its cells. Built
+    // on up to `threads` threads.
     std::vector<uint8_t> m_nearMask;
-    void buildNearMask();
+    void buildNearMask(unsigned threads);
     bool noPhotonsNearCell(const float* position) const;
     // The photons' search tree.
     std::vector<SearchNode> m_searchNodes;

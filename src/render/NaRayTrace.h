@@ -17,6 +17,8 @@
 // parts, the lights or the background.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -140,6 +142,20 @@ public:
     unsigned prepareCausticPass(bool firstPassRan = true);
     bool emitAndTracePhoton(unsigned k);
     bool emitAndTraceCausticPhoton(unsigned k);
+    // Emits and traces photons 0 .. count - 1 of the first pass (or of the caustic pass) on up
+    // to `threads` threads (the calling one among them), which take the next run of numbers as
+    // they finish one. `onThread(k, work)` runs each thread's share: it calls work() once,
+    // after whatever the thread needs first (k counts the threads from 0). `beforePhoton(i)`
+    // runs before photon i; false ends the thread's share. `traced(n)` reports n more photons
+    // traced, in batches. An exception thrown on any thread stops the others; the first one is
+    // rethrown here once every thread has ended.
+    struct PhotonPassHooks {
+        std::function<void(unsigned, const std::function<void()>&)> onThread;
+        std::function<bool(unsigned)> beforePhoton;
+        std::function<void(unsigned)> traced;
+    };
+    void tracePhotonPass(unsigned count, bool caustic, unsigned threads,
+                         const PhotonPassHooks& hooks = {});
     void tracePhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
                      const NaRTLight* light);
     void traceCausticPhoton(const Na3DPoint& origin, const Na3DPoint& direction, const float* power,
@@ -176,6 +192,12 @@ public:
                             const Na3DPoint& origin, const Na3DPoint& direction,
                             NaRTExtraData* extra) const;
     int cacheRecordCount() const { return m_cacheCount.load(std::memory_order_acquire); }
+    // The points met on surfaces without photons (six floats each), merged from the photon
+    // threads; after the first photon pass, until balancePhotonMaps has used them.
+    const std::vector<float>& surfacePoints() {
+        mergeSurfacePoints();
+        return m_surfacePoints;
+    }
     const NaIrradianceRecord& cacheRecord(int i) const { return cacheRecords[size_t(i)]; }
 
     // ---- settings and state (members in the documented order) ----
@@ -276,12 +298,31 @@ private:
                               const Na3DPoint& shadingNormal, double refractiveIndex) const;
 
     // Points where photons crossed or left surfaces that hold none (glass, mirrors), with the
-    // normal on the side they came from: the photon estimates there are precomputed.
+    // normal on the side they came from: the photon estimates there are precomputed. Each
+    // photon thread keeps its own list (with the number of the photon that met each point);
+    // the lists are merged in the order of the photons, and at most the first-pass photon
+    // count + 4096 points are kept (a mirrored box can turn one photon into a hundred points).
     void recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e);
-    std::mutex m_surfacePointLock;
+    struct SurfacePointList {
+        std::vector<unsigned> photons;
+        std::vector<float> points;  // six floats a point: position, normal
+    };
+    SurfacePointList& surfacePointList();
+    size_t surfacePointLimit() const;
+    // Merges the threads' lists into m_surfacePoints (once the first pass is over).
+    void mergeSurfacePoints();
+    static uint64_t newInstanceSerial() {
+        static std::atomic<uint64_t> serial{0};
+        return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    const uint64_t m_instanceSerial = newInstanceSerial();  // tells threads' lists apart
+    std::mutex m_surfacePointLock;  // a thread takes it once, to add its list
+    std::vector<std::unique_ptr<SurfacePointList>> m_surfacePointLists;
     std::vector<float> m_surfacePoints;  // six floats a point: position, normal
     mutable std::mutex m_cacheLock;
     mutable std::atomic<int> m_cacheCount{0};
     std::mutex m_causticLock;
+    // The caustic map once made: storing threads read it without the lock.
+    std::atomic<NaPhotonMap*> m_causticMap{nullptr};
     bool m_globalMapFinished = false;
 };

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaParallel.h"
 #include "foundation/NaQuasiRandom.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTExtraData.h"
@@ -17,6 +19,14 @@
 #include "render/NaRayTrace.h"
 
 namespace {
+
+// The number of the first-pass photon this thread is tracing: surface points are merged in
+// photon order.
+thread_local unsigned t_photonNumber = 0;
+
+// This thread's list of surface points, and the render it belongs to.
+thread_local uint64_t t_surfacePointOwner = 0;
+thread_local void* t_surfacePointList = nullptr;
 
 // Emits photon number k from the light whose run of numbers holds it (bounds are the runs' ends),
 // weights its power by that light's share and traces it; false when k is past the last run.
@@ -104,6 +114,7 @@ unsigned NaRayTrace::preparePhotonMaps() {
     if (!(photonRadius > 0)) photonRadius = NaEpsilon;
     inversePhotonRadius2 = 1.0 / (photonRadius * photonRadius);
     const int N = std::max(0, photonCount);
+    m_causticMap.store(causticPhotonMap.get(), std::memory_order_release);
     globalPhotonMap = std::make_unique<NaPhotonMap>(2 * std::min(N, INT_MAX / 2));
     m_globalMapFinished = false;
     globalPhotonMap->setMaxDistance(float(photonRadius));
@@ -163,6 +174,7 @@ unsigned NaRayTrace::prepareCausticPass(bool firstPassRan) {
 }
 
 bool NaRayTrace::emitAndTracePhoton(unsigned k) {
+    t_photonNumber = k;
     return emitNumberedPhoton(k, lights, photonBounds, photonWeights,
                               [this](const Na3DPoint& o, const Na3DPoint& d, const float* power,
                                      const NaRTLight* light) { tracePhoton(o, d, power, light); });
@@ -176,36 +188,170 @@ bool NaRayTrace::emitAndTraceCausticPhoton(unsigned k) {
         });
 }
 
+void NaRayTrace::tracePhotonPass(unsigned count, bool caustic, unsigned threads,
+                                 const PhotonPassHooks& hooks) {
+    // The counter that hands out runs of photons, and the flag that stops every thread when
+    // one fails, each on a cache line of its own: every thread writes the one and reads the
+    // other all the time.
+    constexpr unsigned kRun = 256;
+    struct alignas(64) Counter {
+        std::atomic<unsigned> value{0};
+    };
+    struct alignas(64) Flag {
+        std::atomic<bool> value{false};
+    };
+    Counter nextRun;
+    Flag failed;
+    const unsigned T = std::max(1u, threads);
+    auto share = [&] {
+        unsigned done = 0;
+        try {
+            for (;;) {
+                const unsigned first = nextRun.value.fetch_add(kRun, std::memory_order_relaxed);
+                if (first >= count) break;
+                const unsigned last = count - first > kRun ? first + kRun : count;
+                bool more = true;
+                for (unsigned i = first; i < last && more; ++i) {
+                    if (failed.value.load(std::memory_order_relaxed) ||
+                        (hooks.beforePhoton && !hooks.beforePhoton(i))) {
+                        more = false;
+                        break;
+                    }
+                    if (caustic)
+                        emitAndTraceCausticPhoton(i);
+                    else
+                        emitAndTracePhoton(i);
+                    if (++done == 64) {
+                        if (hooks.traced) hooks.traced(done);
+                        done = 0;
+                    }
+                }
+                if (!more) break;
+            }
+            if (done > 0 && hooks.traced) hooks.traced(done);
+        } catch (...) {
+            failed.value.store(true, std::memory_order_relaxed);
+            throw;
+        }
+    };
+    // One item per thread: a thread that starts late finds the runs taken and ends at once.
+    NaParallelFor(T, 1, T, [&](size_t k) {
+        if (failed.value.load(std::memory_order_relaxed)) return;
+        if (hooks.onThread)
+            hooks.onThread(unsigned(k), share);
+        else
+            share();
+    });
+}
+
 void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
                                     const float* direction, const float* surfaceNormal) {
-    NaPhotonMap* map;
-    {
-        // The map comes into being exactly once, whichever thread stores first.
+    NaPhotonMap* map = m_causticMap.load(std::memory_order_acquire);
+    if (!map) {
+        // The map comes into being exactly once, whichever thread stores first; later stores
+        // find it without the lock.
         std::lock_guard<std::mutex> guard(m_causticLock);
         if (!causticPhotonMap) {
             causticPhotonMap = std::make_unique<NaPhotonMap>(std::max(0, photonCount));
             causticPhotonMap->setMaxDistance(float(photonRadius));
         }
         map = causticPhotonMap.get();
+        m_causticMap.store(map, std::memory_order_release);
     }
     map->store(power, position, direction, surfaceNormal);
+}
+
+size_t NaRayTrace::surfacePointLimit() const {
+    return size_t(std::max(0, photonCount)) + 4096;
+}
+
+NaRayTrace::SurfacePointList& NaRayTrace::surfacePointList() {
+    if (t_surfacePointOwner != m_instanceSerial || !t_surfacePointList) {
+        auto list = std::make_unique<SurfacePointList>();
+        std::lock_guard<std::mutex> guard(m_surfacePointLock);
+        m_surfacePointLists.push_back(std::move(list));
+        t_surfacePointList = m_surfacePointLists.back().get();
+        t_surfacePointOwner = m_instanceSerial;
+    }
+    return *static_cast<SurfacePointList*>(t_surfacePointList);
 }
 
 void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e) {
     float p[6];
     toFloats(p, q);
     surfaceNormalFacing(p + 3, ng, e);
-    std::lock_guard<std::mutex> guard(m_surfacePointLock);
     try {
-        m_surfacePoints.insert(m_surfacePoints.end(), p, p + 6);
+        SurfacePointList& list = surfacePointList();
+        // The merge keeps the first points in photon order, and a thread's own come in that
+        // order: it never needs more than the limit of all of them.
+        if (list.photons.size() >= surfacePointLimit()) return;
+        list.points.insert(list.points.end(), p, p + 6);
+        try {
+            list.photons.push_back(t_photonNumber);
+        } catch (const std::bad_alloc&) {
+            list.points.resize(list.points.size() - 6);
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         // Without memory the point is left out: gather rays near it estimate afresh.
+    }
+}
+
+void NaRayTrace::mergeSurfacePoints() {
+    std::lock_guard<std::mutex> guard(m_surfacePointLock);
+    // A thread's photons come in increasing numbers (it takes runs in turn); its list is put in
+    // that order should it not be, keeping the points of one photon in the order met.
+    std::vector<SurfacePointList*> lists;
+    size_t total = 0;
+    for (const auto& l : m_surfacePointLists) {
+        if (l->photons.empty()) continue;
+        if (!std::is_sorted(l->photons.begin(), l->photons.end())) {
+            std::vector<size_t> order(l->photons.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                return l->photons[a] < l->photons[b];
+            });
+            SurfacePointList sorted;
+            sorted.photons.reserve(order.size());
+            sorted.points.reserve(l->points.size());
+            for (size_t i : order) {
+                sorted.photons.push_back(l->photons[i]);
+                sorted.points.insert(sorted.points.end(), l->points.begin() + 6 * i,
+                                     l->points.begin() + 6 * i + 6);
+            }
+            *l = std::move(sorted);
+        }
+        lists.push_back(l.get());
+        total += l->photons.size();
+    }
+    if (lists.empty()) return;
+    const size_t limit = surfacePointLimit();
+    const size_t kept = m_surfacePoints.size() / 6;
+    const size_t take = std::min(total, limit > kept ? limit - kept : 0);
+    m_surfacePoints.reserve(m_surfacePoints.size() + 6 * take);
+    // Merged by photon number; no photon is in two lists.
+    std::vector<size_t> at(lists.size(), 0);
+    for (size_t n = 0; n < take; ++n) {
+        size_t best = lists.size();
+        for (size_t j = 0; j < lists.size(); ++j)
+            if (at[j] < lists[j]->photons.size() &&
+                (best == lists.size() ||
+                 lists[j]->photons[at[j]] < lists[best]->photons[at[best]]))
+                best = j;
+        const float* p = lists[best]->points.data() + 6 * at[best];
+        m_surfacePoints.insert(m_surfacePoints.end(), p, p + 6);
+        ++at[best];
+    }
+    for (SurfacePointList* l : lists) {
+        std::vector<unsigned>().swap(l->photons);
+        std::vector<float>().swap(l->points);
     }
 }
 
 void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
     if (!globalIllumination || m_globalMapFinished || !globalPhotonMap) return;
     m_globalMapFinished = true;
+    mergeSurfacePoints();
     // A render stopped meanwhile uses none of this: the steps left are skipped.
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     globalPhotonMap->balance(threads);
@@ -250,6 +396,7 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
             if (failed) std::rethrow_exception(failed);
         }
         finishGlobalPhotonMap(threads);
+        mergeSurfacePoints();
         // bundleCount photons of the caustic map, at a part of its photons and at the points.
         if (causticPhotonMap) {
             causticPhotonMap->balance(threads);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 
 #include "document/CTalvixDoc.h"
@@ -1022,47 +1023,25 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     const unsigned T = unsigned(std::max(1, s.threadNum));
 
-    // Photon pre-pass.
+    // Photon pre-pass: each thread draws its own photon directions; the progress count is
+    // shared by every thread, which adds its photons in batches.
     auto photonPass = [&](unsigned count, bool caustic) {
         m_photonsTotal = count;
         m_photonsDone = 0;
-        std::vector<std::thread> pool;
         const uint32_t seedBase = uint32_t(nowMs());
-        // Threads take the next run of photons as they finish one, so that a thread the shared
-        // machine holds back delays the pass by one run rather than by a fixed share. One
-        // thread traces the photons in order.
-        constexpr unsigned kRun = 256;
-        std::atomic<unsigned> nextRun{0};
-        for (unsigned k = 0; k < T; ++k) {
-            pool.emplace_back([&, k] {
-                const LiveThread live;
-                // Each thread draws its own photon directions.
-                Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
-                // The progress count is shared by every thread: each adds its photons in
-                // batches rather than one by one.
-                unsigned done = 0;
-                for (;;) {
-                    const unsigned first = nextRun.fetch_add(kRun, std::memory_order_relaxed);
-                    if (first >= count) break;
-                    const unsigned last = count - first > kRun ? first + kRun : count;
-                    for (unsigned i = first; i < last; ++i) {
-                        if (m_abort.load(std::memory_order_relaxed)) break;
-                        if (i % 100 == 0) passGate();
-                        if (caustic)
-                            rt->emitAndTraceCausticPhoton(i);
-                        else
-                            rt->emitAndTracePhoton(i);
-                        if (++done == 64) {
-                            m_photonsDone.fetch_add(done, std::memory_order_relaxed);
-                            done = 0;
-                        }
-                    }
-                    if (m_abort.load(std::memory_order_relaxed)) break;
-                }
-                m_photonsDone.fetch_add(done, std::memory_order_relaxed);
-            });
-        }
-        for (std::thread& t : pool) t.join();
+        NaRayTrace::PhotonPassHooks hooks;
+        hooks.onThread = [&](unsigned k, const std::function<void()>& work) {
+            const LiveThread live;
+            Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
+            work();
+        };
+        hooks.beforePhoton = [&](unsigned i) {
+            if (m_abort.load(std::memory_order_relaxed)) return false;
+            if (i % 100 == 0) passGate();
+            return true;
+        };
+        hooks.traced = [&](unsigned n) { m_photonsDone.fetch_add(n, std::memory_order_relaxed); };
+        rt->tracePhotonPass(count, caustic, T, hooks);
     };
     if (s.globalIllumination && !s.oneLevelDistribution) {
         m_photonPassRunning = true;

@@ -2,13 +2,16 @@
 // room rendered with and without indirect light on one and on several threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
 #include "NaRenderTestSupport.h"
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/NaQuasiRandom.h"
 #include "render/NaPhotonMap.h"
+#include "render/NaRTLight.h"
 
 namespace {
 
@@ -16,6 +19,58 @@ double mean(const std::vector<double>& image, int channel) {
     double sum = 0;
     for (size_t i = size_t(channel); i < image.size(); i += 3) sum += image[i];
     return sum / double(image.size() / 3);
+}
+
+// A light whose photon i leaves from a place and in a direction set by i alone (the pass tells
+// the emitting thread the number first), so that the paths do not depend on the threads; its
+// emission fails once `failAt` photons have left.
+class NumberedPhotonLight : public NaRTLight {
+public:
+    NumberedPhotonLight(const Na3DPoint& origin, bool fan, int failAt = -1)
+        : m_origin(origin), m_fan(fan), m_failAt(failAt) {}
+    bool getIllumination(float*, double&, const Na3DPoint&, const Na3DPoint&, int) const override {
+        return false;
+    }
+    bool getLightVector(bool&, Na3DPoint&, const Na3DPoint&) const override { return false; }
+    double getPower() const override { return 1.0; }
+    void emitPhoton(Na3DPoint& origin, Na3DPoint& direction, float* power) const override {
+        if (m_emitted.fetch_add(1) == m_failAt) throw std::runtime_error("emission failed");
+        const unsigned i = number();
+        if (m_fan) {
+            // Fanned out from one point, tilted up.
+            const double a = 0.1 + 0.013 * i;
+            origin = m_origin;
+            direction = Na3DPoint(std::cos(a), std::sin(a), 0.3).normalized();
+        } else {
+            // Straight down from a point of a 100 x 100 lattice.
+            origin = m_origin + Na3DPoint(0.008 * (i % 100), 0.008 * (i / 100 % 100), 0);
+            direction = Na3DPoint(0, 0, -1);
+        }
+        power[0] = power[1] = power[2] = 1.0f;
+    }
+    double getPhotonWeight(const Na3DPoint&, const Na3DPoint&) const override { return 1.0; }
+    int emitted() const { return m_emitted.load(); }
+
+    static unsigned& number() {
+        thread_local unsigned n = 0;
+        return n;
+    }
+
+private:
+    Na3DPoint m_origin;
+    bool m_fan;
+    int m_failAt;
+    mutable std::atomic<int> m_emitted{0};
+};
+
+// Tells the light the number of the photon about to be emitted on this thread.
+NaRayTrace::PhotonPassHooks numberingHooks() {
+    NaRayTrace::PhotonPassHooks hooks;
+    hooks.beforePhoton = [](unsigned i) {
+        NumberedPhotonLight::number() = i;
+        return true;
+    };
+    return hooks;
 }
 
 }  // namespace
@@ -133,4 +188,74 @@ TEST(GlobalIllumination, SeveralThreadsShareTheCache) {
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(mean(images[1], c), mean(images[0], c), 0.1 * mean(images[0], c) + 1e-3);
     EXPECT_GT(records[1], 0);
+}
+
+// Photons met on mirrors leave points where the map's estimates are precomputed. The photon
+// threads keep their own lists, merged in the order of the photons: the same points on one
+// thread and on four. A closed mirror box turns every photon into a hundred points; no more
+// than the photon count + 4096 are kept, the first ones in photon order.
+TEST(GlobalIllumination, PhotonPassSurfacePointsInPhotonOrder) {
+    struct Case {
+        const char* name;
+        bool box;
+        int photons;
+        size_t points;
+    };
+    const Case cases[] = {
+        {"a mirror floor, one point a photon", false, 3000, 3000},
+        {"a closed mirror box, a hundred points a photon", true, 400, 400 + 4096},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> points[2];
+        for (int run = 0; run < 2; ++run) {
+            natest::Scene s;
+            Na3DViewMaterial* mirror = s.material(0xFFFFFF);
+            mirror->m_reflectivity = 1.0;
+            if (c.box) {
+                natest::box(s, Na3DPoint(0, 0, 0), Na3DPoint(2, 3, 1), mirror, 1);
+                s.lights.push_back(new NumberedPhotonLight(Na3DPoint(1, 1.5, 0.5), true));
+            } else {
+                s.quad(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0),
+                       Na3DPoint(0, 1, 0), mirror);
+                s.lights.push_back(new NumberedPhotonLight(Na3DPoint(0.05, 0.05, 1), false));
+            }
+            NaRayTrace& rt = s.build(natest::roomCamera(8, 8), [&](NaRayTrace& r) {
+                r.globalIllumination = true;
+                r.setPhotonCount(c.photons);
+            });
+            const unsigned n = rt.preparePhotonMaps();
+            ASSERT_EQ(n, unsigned(c.photons)) << c.name;
+            rt.tracePhotonPass(n, false, run == 0 ? 1 : 4, numberingHooks());
+            points[run] = rt.surfacePoints();
+            ASSERT_EQ(points[run].size(), 6 * c.points) << c.name << ", run " << run;
+        }
+        EXPECT_EQ(points[0], points[1]) << c.name;
+        if (!c.box)
+            for (unsigned i = 0; i < unsigned(c.photons); ++i) {
+                EXPECT_NEAR(points[1][6 * i], 0.05 + 0.008 * (i % 100), 1e-5) << i;
+                EXPECT_NEAR(points[1][6 * i + 1], 0.05 + 0.008 * (i / 100 % 100), 1e-5) << i;
+                EXPECT_NEAR(points[1][6 * i + 2], 0.0, 1e-6) << i;
+            }
+    }
+}
+
+// An exception thrown while a photon is traced, on whichever thread, reaches the caller of the
+// pass once every thread has ended; the other threads stop early.
+TEST(GlobalIllumination, PhotonPassForwardsAWorkersException) {
+    for (unsigned threads : {1u, 4u}) {
+        natest::Scene s;
+        Na3DViewMaterial* mirror = s.material(0xFFFFFF);
+        mirror->m_reflectivity = 1.0;
+        s.quad(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0), Na3DPoint(0, 1, 0),
+               mirror);
+        auto* light = new NumberedPhotonLight(Na3DPoint(0.05, 0.05, 1), false, 700);
+        s.lights.push_back(light);
+        NaRayTrace& rt = s.build(natest::roomCamera(8, 8), [](NaRayTrace& r) {
+            r.globalIllumination = true;
+            r.setPhotonCount(200000);
+        });
+        const unsigned n = rt.preparePhotonMaps();
+        EXPECT_THROW(rt.tracePhotonPass(n, false, threads), std::runtime_error) << threads;
+        EXPECT_LT(light->emitted(), int(n) / 2) << threads;
+    }
 }

@@ -131,7 +131,7 @@ TEST(IrradianceCacheIndex, BoxesReadAtTheirPlaceInACrowdedCell) {
 TEST(IrradianceCacheIndex, TableGrowsPastTheExpectedBoxes) {
     const float regionHi[3] = {1, 1, 1}, regionLo[3] = {0, 0, 0};
     NaIrradianceCacheIndex index(regionHi, regionLo, 10);
-    const size_t slotsAtFirst = index.usage().slots;
+    const size_t slotsAtFirst = index.usage().tableSize;
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> at(0.02f, 0.98f), half(0.001f, 0.012f);
     std::vector<Box> boxes(20000);
@@ -145,8 +145,8 @@ TEST(IrradianceCacheIndex, TableGrowsPastTheExpectedBoxes) {
         ASSERT_TRUE(index.insert(boxes[i].hi, boxes[i].lo, int(i)));
     }
     const NaIrradianceCacheIndex::Usage u = index.usage();
-    EXPECT_GT(u.slots, slotsAtFirst);
-    EXPECT_LE(2 * u.slotsUsed, u.slots);
+    EXPECT_GT(u.tableSize, slotsAtFirst);
+    EXPECT_LE(2 * u.tableUsed, u.tableSize);
     EXPECT_EQ(u.sharedBoxes, 0u);
     EXPECT_LE(u.entriesWritten, 3 * u.entries);
     std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
