@@ -367,3 +367,72 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         b.mesh.setReductionStep(b.record, 0);
     }
 }
+
+// The slider jumps far at once (a jump of thousands of steps moves each merged point once, not
+// once per step that carries it). Every jump must leave exactly the state single steps leave:
+// positions, the offsets and removed positions of the record, merged-into links and merged lists
+// in their order, since the steps back and the reduced solid read all of them.
+TEST(Reduction, JumpsOfTheSliderLeaveExactlyWhatSingleStepsLeave) {
+    const Tris tris = bumpyTorus(160, 80, 2);
+    Built jumped(tris), stepped(tris);
+    const int steps = jumped.steps();
+    ASSERT_GT(steps, 2 * 4096 + 200) << "the mesh must allow long jumps";
+    using PointTag = NaTSolidBase_PointTag_tag<char>;
+    auto state = [](Built& b) {
+        std::vector<double> out = positions(b.mesh);
+        auto index = [](const PointTag* p) {
+            return p ? static_cast<NaTPolyMesh_VertAddedDataForReduction*>(p->addedData)->index
+                     : -1;
+        };
+        for (int i = 0; i < b.mesh.getPointCount(); ++i) {
+            const auto* r =
+                static_cast<NaTPolyMesh_VertAddedDataForReduction*>(b.mesh.getPoint(i)->addedData);
+            out.push_back(index(r->mergedInto));
+            out.push_back(static_cast<double>(r->mergedPoints.size()));
+            for (const PointTag* m : r->mergedPoints) out.push_back(index(m));
+        }
+        for (int i = 0; i < b.record.stepCount; ++i) {
+            const Na3DPoint& o = b.record.offsets[i];
+            const Na3DPoint& p = b.record.removedPositions[i];
+            out.insert(out.end(), {o.x, o.y, o.z, p.x, p.y, p.z});
+        }
+        return out;
+    };
+    // From the start, from the middle over points merged before the jump, back, to the end.
+    const int targets[] = {steps / 2, steps / 2 + 4096, 100, 100 + 4096, steps, 0, steps - 1};
+    for (int target : targets) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(jumped.mesh.setReductionStep(jumped.record, target));
+        while (stepped.record.stepCount < target)
+            ASSERT_TRUE(stepped.mesh.stepReduction(stepped.record, true, false));
+        while (stepped.record.stepCount > target)
+            ASSERT_TRUE(stepped.mesh.stepReduction(stepped.record, false, false));
+        EXPECT_EQ(jumped.record.stepCount, target);
+        EXPECT_TRUE(sameBits(state(jumped), state(stepped)));
+    }
+    for (Built* b : {&jumped, &stepped}) {
+        ASSERT_TRUE(b->mesh.setReductionStep(b->record, 0));
+        EXPECT_TRUE(sameBits(positions(b->mesh), b->start));
+    }
+
+    // A record the build did not make: after 5000 of the build's steps, one that moves a point
+    // already merged (then in two merged lists), and more of the build's steps after it. The
+    // jump stops before that step, and single steps carry on from it as they always did.
+    for (Built* b : {&jumped, &stepped}) {
+        NaTPolyMesh_ReductionRecord odd;
+        for (int i = 0; i < 5000; ++i)
+            odd.addStep(b->record.movedPoints[i], b->record.targetPoints[i]);
+        odd.addStep(b->record.movedPoints[0], b->record.targetPoints[1]);
+        for (int i = 5000; i < 5000 + 4200; ++i)
+            odd.addStep(b->record.movedPoints[i], b->record.targetPoints[i]);
+        b->record = odd;
+    }
+    const int oddSteps = jumped.steps();
+    ASSERT_TRUE(jumped.mesh.setReductionStep(jumped.record, oddSteps));
+    for (int i = 0; i < oddSteps; ++i)
+        ASSERT_TRUE(stepped.mesh.stepReduction(stepped.record, true, false));
+    EXPECT_TRUE(sameBits(state(jumped), state(stepped)));
+    ASSERT_TRUE(jumped.mesh.setReductionStep(jumped.record, 0));
+    ASSERT_TRUE(stepped.mesh.setReductionStep(stepped.record, 0));
+    EXPECT_TRUE(sameBits(positions(jumped.mesh), jumped.start));
+}
