@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
 
 #include "mesh/NaTPolyMeshOperations.h"
 
@@ -63,73 +62,6 @@ double triangleArea(const Tri* t) {
 
 bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
     return !(a == b) && !(b == c) && !(a == c);
-}
-
-// A jump of the slider over this many steps or more moves each merged point once, at the end,
-// instead of once per step that carries it: late steps move clusters of dozens of points, and a
-// jump from the start to a tenth of a million-triangle mesh would move points millions of times.
-constexpr int kStepsAtOnce = 4096;
-
-// Applies the steps from record.stepCount on towards n (without list updates) with the results
-// the single forward steps give: the same offsets, removed positions, merged lists, merged-into
-// links and positions. It stops before a step that a single step would refuse or that does not
-// merge a representative into another (a record that is not the build's); the caller goes on
-// one step at a time from there.
-void stepForwardAtOnce(NaTPolyMesh& mesh, NaTPolyMesh_ReductionRecord& record, int n) {
-    const int first = record.stepCount;
-    // The representative each removed point is merged into at its step, found without moving
-    // anything: the links made within the jump are kept here and followed.
-    std::unordered_map<Point*, Point*> mergedHere;
-    mergedHere.reserve(static_cast<size_t>(n - first));
-    auto rootOf = [&](Point* p) {
-        Point* root = p;
-        for (auto it = mergedHere.find(root); it != mergedHere.end(); it = mergedHere.find(root))
-            root = it->second;
-        // Shorten the chain for later look-ups.
-        while (p != root) {
-            auto it = mergedHere.find(p);
-            p = it->second;
-            it->second = root;
-        }
-        return root;
-    };
-    std::vector<Point*> roots;
-    roots.reserve(static_cast<size_t>(n - first));
-    int last = first;
-    for (; last < n; ++last) {
-        Point* R = mesh.getPoint(record.movedPoints[static_cast<size_t>(last)]);
-        Point* K = mesh.getPoint(record.targetPoints[static_cast<size_t>(last)]);
-        if (!R || !K || R == K || !vrec(R) || !vrec(K)) break;
-        if (vrec(R)->mergedInto || mergedHere.count(R)) break;
-        Point* root = rootOf(vrec(K)->mergedInto ? vrec(K)->mergedInto : K);
-        if (root == R) break;
-        mergedHere.emplace(R, root);
-        roots.push_back(root);
-    }
-    if (last == first) return;
-
-    // The steps themselves. A representative has not moved when its step comes, so the offsets
-    // are taken from the positions as they are.
-    for (int i = first; i < last; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        Point* R = mesh.getPoint(record.movedPoints[at]);
-        Point* K = mesh.getPoint(record.targetPoints[at]);
-        Point* root = roots[at - static_cast<size_t>(first)];
-        record.offsets[at] = *R - *root;
-        if (at < record.removedPositions.size()) record.removedPositions[at] = *R;
-        vrec(K)->mergedPoints.push_back(R);
-        vrec(R)->mergedInto = root;
-    }
-    record.stepCount = last;
-
-    // Every point merged within the jump, and every point merged into those before it, now
-    // belongs to the tree of one of the representatives left: each tree moves once.
-    std::vector<Point*> finals;
-    finals.reserve(mergedHere.size());
-    for (auto& link : mergedHere) finals.push_back(rootOf(link.second));
-    std::sort(finals.begin(), finals.end());
-    finals.erase(std::unique(finals.begin(), finals.end()), finals.end());
-    for (Point* f : finals) moveTree(f, *f, f);
 }
 
 }  // namespace
@@ -197,8 +129,6 @@ bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forwar
 bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
     const int steps = static_cast<int>(record.offsets.size());
     if (n < 0 || n > steps) return false;
-    if (record.stepCount >= 0 && n - record.stepCount >= kStepsAtOnce)
-        stepForwardAtOnce(*this, record, n);
     while (record.stepCount < n)
         if (!stepReduction(record, true, false)) return false;
     while (record.stepCount > n)
