@@ -16,6 +16,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -72,6 +73,18 @@ struct LargePageAllocator {
         else
             std::free(p);
     }
+    // Elements made without a value are default-initialised, which leaves the records of plain
+    // data as they are: the set-up writes every record itself, on all threads, so the pages are
+    // first touched (and cleared by the system) there instead of by one thread zeroing hundreds
+    // of megabytes before.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
     template <class U>
     bool operator==(const LargePageAllocator<U>&) const {
         return true;
@@ -81,10 +94,12 @@ template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
 // Runs body(begin, end) over [0, n) in blocks on the processor's threads. The set-up's work per
-// point, side and triangle reads shared arrays and writes only the item's own records.
+// point, side and triangle reads shared arrays and writes only the item's own records. A block
+// is large enough that a mesh of some ten thousand triangles stays on the calling thread, where
+// starting threads would cost more than the work.
+constexpr size_t kBlock = size_t(1) << 16;
 template <class Body>
 void forBlocks(size_t n, Body&& body) {
-    constexpr size_t kBlock = size_t(1) << 14;
     const size_t blocks = (n + kBlock - 1) / kBlock;
     NaParallelFor(blocks, 1, [&](size_t k) { body(k * kBlock, std::min(n, (k + 1) * kBlock)); });
 }
@@ -92,14 +107,15 @@ void forBlocks(size_t n, Body&& body) {
 // A point's list of sides or triangles, its first dozen entries in the record itself: a
 // point has six or so of each, and the loop reads the lists of a dozen points around every
 // collapse, where a list on the heap would be one more cache miss each after its record's. A
-// longer list moves to a block of its own. Plain data, so that the arrays of them are
-// allocated and cleared without a constructor per record; ReductionBuild frees the blocks.
+// longer list moves to a block of its own. Plain data without initialisers, so that the arrays
+// of them are allocated without a constructor per record and cleared (SmallList{}) on all
+// threads; ReductionBuild frees the blocks.
 struct alignas(64) SmallList {
     static constexpr uint32_t kInline = 12;
-    uint32_t n = 0;
-    uint32_t cap = 0;  // 0 while the entries are inline
-    int* block = nullptr;
-    int inl[kInline] = {};
+    uint32_t n;
+    uint32_t cap;  // 0 while the entries are inline
+    int* block;
+    int inl[kInline];
 
     int* data() { return cap ? block : inl; }
     const int* data() const { return cap ? block : inl; }
@@ -543,7 +559,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     });
     b->pts.resize(static_cast<size_t>(nP));
     b->clusters.resize(static_cast<size_t>(nP));
-    b->members.resize(static_cast<size_t>(nP));
+    // The lists are cleared as soon as they exist: the destructor frees their blocks.
+    auto makeLists = [&](LargeVector<SmallList>& lists) {
+        lists.resize(static_cast<size_t>(nP));
+        forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+            for (size_t i = a; i < e; ++i) lists[i] = SmallList{};
+        });
+    };
+    makeLists(b->members);
     std::vector<int> incident(static_cast<size_t>(nP));
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         for (size_t i = a; i < e; ++i) {
@@ -595,8 +618,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // ---- Collapsible points (inside the selection, away from open sides) and their fans: the
     // triangles and sides around each point in the order the solid's own walks give
     // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
-    b->pointSides.resize(static_cast<size_t>(nP));
-    b->pointTriangles.resize(static_cast<size_t>(nP));
+    makeLists(b->pointSides);
+    makeLists(b->pointTriangles);
     b->sums.resize(static_cast<size_t>(nP));
     const auto& sides = b->sides;
     const auto& tris = b->tris;
@@ -615,6 +638,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         std::vector<int> fan, around;
         for (int i = static_cast<int>(a); i < static_cast<int>(e); ++i) {
+            b->sums[static_cast<size_t>(i)] = ReductionBuild::Sum{};
             const int s0 = incident[static_cast<size_t>(i)];
             if (s0 < 0) continue;  // no triangles: not collapsible
             int c0 = -1;
@@ -685,7 +709,6 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (size_t r = a; r < e; ++r)
             if (removable[r].load(std::memory_order_relaxed)) b->sum(static_cast<int>(r));
     });
-    constexpr size_t kBlock = size_t(1) << 14;
     const size_t blocks = (static_cast<size_t>(nS) + kBlock - 1) / kBlock;
     std::vector<size_t> firstOfBlock(blocks + 1, 0);
     NaParallelFor(blocks, 1, [&](size_t k) {
