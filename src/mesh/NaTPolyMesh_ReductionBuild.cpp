@@ -7,6 +7,7 @@
 // attached at the end.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,13 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
+#include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
@@ -70,6 +73,18 @@ struct LargePageAllocator {
         else
             std::free(p);
     }
+    // Elements made without a value are default-initialised, which leaves the records of plain
+    // data as they are: the set-up writes every record itself, on all threads, so the pages are
+    // first touched (and cleared by the system) there instead of by one thread zeroing hundreds
+    // of megabytes before.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
     template <class U>
     bool operator==(const LargePageAllocator<U>&) const {
         return true;
@@ -78,17 +93,29 @@ struct LargePageAllocator {
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
+// Runs body(begin, end) over [0, n) in blocks on the processor's threads. The set-up's work per
+// point, side and triangle reads shared arrays and writes only the item's own records. A block
+// is large enough that a mesh of some ten thousand triangles stays on the calling thread, where
+// starting threads would cost more than the work.
+constexpr size_t kBlock = size_t(1) << 16;
+template <class Body>
+void forBlocks(size_t n, Body&& body) {
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    NaParallelFor(blocks, 1, [&](size_t k) { body(k * kBlock, std::min(n, (k + 1) * kBlock)); });
+}
+
 // A point's list of sides or triangles, its first dozen entries in the record itself: a
 // point has six or so of each, and the loop reads the lists of a dozen points around every
 // collapse, where a list on the heap would be one more cache miss each after its record's. A
-// longer list moves to a block of its own. Plain data, so that the arrays of them are
-// allocated and cleared without a constructor per record; ReductionBuild frees the blocks.
+// longer list moves to a block of its own. Plain data without initialisers, so that the arrays
+// of them are allocated without a constructor per record and cleared (SmallList{}) on all
+// threads; ReductionBuild frees the blocks.
 struct alignas(64) SmallList {
     static constexpr uint32_t kInline = 12;
-    uint32_t n = 0;
-    uint32_t cap = 0;  // 0 while the entries are inline
-    int* block = nullptr;
-    int inl[kInline] = {};
+    uint32_t n;
+    uint32_t cap;  // 0 while the entries are inline
+    int* block;
+    int inl[kInline];
 
     int* data() { return cap ? block : inl; }
     const int* data() const { return cap ? block : inl; }
@@ -100,7 +127,8 @@ struct alignas(64) SmallList {
     int& operator[](size_t i) { return data()[i]; }
     void reserve(size_t m) {
         if (m <= (cap ? cap : kInline)) return;
-        const uint32_t c = static_cast<uint32_t>(std::max<size_t>(m, 2 * size_t(cap ? cap : kInline)));
+        const uint32_t c =
+            static_cast<uint32_t>(std::max<size_t>(m, 2 * size_t(cap ? cap : kInline)));
         int* b = static_cast<int*>(std::malloc(c * sizeof(int)));
         if (!b) throw std::bad_alloc();
         std::memcpy(b, data(), n * sizeof(int));
@@ -208,18 +236,24 @@ public:
         return !(a == b) && !(b == c) && !(a == c);
     }
 
+    // The summed plane quadrics of a representative's triangles, made when they are not current.
+    const double* sum(int r) {
+        Sum& rec = sums[static_cast<size_t>(r)];
+        double* q = rec.q;
+        if (!rec.valid) {
+            for (int i = 0; i < 10; ++i) q[i] = 0.0;
+            for (int t : pointTriangles[static_cast<size_t>(r)])
+                for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
+            rec.valid = true;
+        }
+        return q;
+    }
+
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
         const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
         const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
-        Sum& sum = sums[static_cast<size_t>(r)];
-        double* q = sum.q;
-        if (!sum.valid) {
-            for (int i = 0; i < 10; ++i) q[i] = 0.0;
-            for (int t : pointTriangles[static_cast<size_t>(r)])
-                for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
-            sum.valid = true;
-        }
+        const double* q = sum(r);
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
         const double x = p.x, y = p.y, z = p.z;
@@ -272,13 +306,13 @@ public:
         return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order;
     }
 
-    Entry make(size_t sd) {
+    // A first candidate with the given order number (the set-up numbers them itself).
+    Entry make(size_t sd, uint32_t order) {
         const int s = static_cast<int>(sd >> 1);
         Live& l = sides[sd >> 1].dir[sd & 1];
         l.squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
         l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
-        l.order = newOrder();
-        ++liveCount;
+        l.order = order;
         return Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order};
     }
     void siftUp(size_t i) {
@@ -514,54 +548,78 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     auto indexOf = [](const NaTSolidBase_AddedData* d) {
         return static_cast<int>(reinterpret_cast<uintptr_t>(d) - 1);
     };
-    for (int i = 0; i < nP; ++i) m_points[i]->addedData = slot(i);
-    for (int i = 0; i < nS; ++i) m_sides[i]->addedData = slot(i);
-    for (int i = 0; i < nT; ++i) m_triangles[i]->addedData = slot(i);
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_points[i]->addedData = slot(static_cast<int>(i));
+    });
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_sides[i]->addedData = slot(static_cast<int>(i));
+    });
+    forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_triangles[i]->addedData = slot(static_cast<int>(i));
+    });
     b->pts.resize(static_cast<size_t>(nP));
     b->clusters.resize(static_cast<size_t>(nP));
-    b->members.resize(static_cast<size_t>(nP));
+    // The lists are cleared as soon as they exist: the destructor frees their blocks.
+    auto makeLists = [&](LargeVector<SmallList>& lists) {
+        lists.resize(static_cast<size_t>(nP));
+        forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+            for (size_t i = a; i < e; ++i) lists[i] = SmallList{};
+        });
+    };
+    makeLists(b->members);
     std::vector<int> incident(static_cast<size_t>(nP));
-    for (int i = 0; i < nP; ++i) {
-        const Point* p = m_points[i];
-        b->pts[static_cast<size_t>(i)] = ReductionBuild::PointRec{p->x, p->y, p->z, i, 0};
-        b->clusters[static_cast<size_t>(i)] = ReductionBuild::Cluster{false};
-        incident[static_cast<size_t>(i)] =
-            p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
-    }
-    b->sides.resize(static_cast<size_t>(nS));
-    for (int i = 0; i < nS; ++i) {
-        const Side* s = m_sides[i];
-        ReductionBuild::SideRec& r = b->sides[static_cast<size_t>(i)];
-        r.start = indexOf(s->start->addedData);
-        r.end = indexOf(s->end->addedData);
-        r.first = s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
-        r.second = s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
-        r.hasRecord = r.visited = false;
-        r.dir[0] = r.dir[1] = ReductionBuild::Live{0.0, 0.0f, 0};
-    }
-    b->tris.resize(static_cast<size_t>(nT));
-    for (int i = 0; i < nT; ++i) {
-        const Tri* t = m_triangles[i];
-        ReductionBuild::TriRec& r = b->tris[static_cast<size_t>(i)];
-        for (int k = 0; k < 3; ++k) {
-            const int s = indexOf(t->sides[k]->addedData);
-            const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(s)];
-            r.side[k] = s;
-            r.corner[k] = sr.first == i ? sr.start : sr.end;
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            const Point* p = m_points[i];
+            b->pts[i] = ReductionBuild::PointRec{p->x, p->y, p->z, static_cast<int>(i), 0};
+            b->clusters[i] = ReductionBuild::Cluster{false};
+            incident[i] = p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
         }
-        for (float& q : r.q) q = 0.0f;
-        if (selected[static_cast<size_t>(i)])
-            planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
-    }
-    for (Point* p : m_points) p->addedData = nullptr;
-    for (Side* s : m_sides) s->addedData = nullptr;
-    for (Tri* t : m_triangles) t->addedData = nullptr;
+    });
+    b->sides.resize(static_cast<size_t>(nS));
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            const Side* s = m_sides[i];
+            ReductionBuild::SideRec& r = b->sides[i];
+            r.start = indexOf(s->start->addedData);
+            r.end = indexOf(s->end->addedData);
+            r.first = s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
+            r.second = s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
+            r.hasRecord = r.visited = false;
+            r.dir[0] = r.dir[1] = ReductionBuild::Live{0.0, 0.0f, 0};
+        }
+    });
+    b->tris.resize(static_cast<size_t>(nT));
+    forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
+        for (size_t j = a; j < e; ++j) {
+            const int i = static_cast<int>(j);
+            const Tri* t = m_triangles[i];
+            ReductionBuild::TriRec& r = b->tris[j];
+            for (int k = 0; k < 3; ++k) {
+                const int s = indexOf(t->sides[k]->addedData);
+                const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(s)];
+                r.side[k] = s;
+                r.corner[k] = sr.first == i ? sr.start : sr.end;
+            }
+            for (float& q : r.q) q = 0.0f;
+            if (selected[j]) planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
+        }
+    });
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_points[i]->addedData = nullptr;
+    });
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_sides[i]->addedData = nullptr;
+    });
+    forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) m_triangles[i]->addedData = nullptr;
+    });
 
     // ---- Collapsible points (inside the selection, away from open sides) and their fans: the
     // triangles and sides around each point in the order the solid's own walks give
     // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
-    b->pointSides.resize(static_cast<size_t>(nP));
-    b->pointTriangles.resize(static_cast<size_t>(nP));
+    makeLists(b->pointSides);
+    makeLists(b->pointTriangles);
     b->sums.resize(static_cast<size_t>(nP));
     const auto& sides = b->sides;
     const auto& tris = b->tris;
@@ -577,68 +635,103 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const int s = tris[t].side[k];
         return sides[s].first == t ? sides[s].end : sides[s].start;
     };
-    std::vector<int> fan, around;
-    for (int i = 0; i < nP; ++i) {
-        const int s0 = incident[static_cast<size_t>(i)];
-        if (s0 < 0) continue;  // no triangles: not collapsible
-        int c0 = -1;
-        for (int k = 0; k < 3 && c0 < 0; ++k)
-            if (tris[s0].corner[k] == i) c0 = k;
-        for (int k = 0; k < 3 && c0 < 0; ++k)
-            if (sideEnd(s0, (k + 2) % 3) == i) c0 = k;
-        fan.assign(1, s0);
-        around.clear();
-        bool open = false;
-        if (c0 >= 0) {
-            // Forward over the leaving sides until the fan closes or a side is open.
-            int t = s0, c = c0;
-            bool closed = false;
-            for (int step = 0; step < nT; ++step) {
-                const int leaving = tris[t].side[c];
-                around.push_back(leaving);
-                const int next = other(leaving, t);
-                if (next < 0) {
-                    open = true;
-                    break;
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        std::vector<int> fan, around;
+        for (int i = static_cast<int>(a); i < static_cast<int>(e); ++i) {
+            b->sums[static_cast<size_t>(i)] = ReductionBuild::Sum{};
+            const int s0 = incident[static_cast<size_t>(i)];
+            if (s0 < 0) continue;  // no triangles: not collapsible
+            int c0 = -1;
+            for (int k = 0; k < 3 && c0 < 0; ++k)
+                if (tris[s0].corner[k] == i) c0 = k;
+            for (int k = 0; k < 3 && c0 < 0; ++k)
+                if (sideEnd(s0, (k + 2) % 3) == i) c0 = k;
+            fan.assign(1, s0);
+            around.clear();
+            bool open = false;
+            if (c0 >= 0) {
+                // Forward over the leaving sides until the fan closes or a side is open.
+                int t = s0, c = c0;
+                bool closed = false;
+                for (int step = 0; step < nT; ++step) {
+                    const int leaving = tris[t].side[c];
+                    around.push_back(leaving);
+                    const int next = other(leaving, t);
+                    if (next < 0) {
+                        open = true;
+                        break;
+                    }
+                    if (next == s0) {
+                        closed = true;
+                        break;
+                    }
+                    c = (sideIndexOf(next, leaving) + 1) % 3;
+                    fan.push_back(next);
+                    t = next;
                 }
-                if (next == s0) {
-                    closed = true;
-                    break;
+                // An open fan is never collapsible, whatever lies behind the start. A walk that
+                // neither closed nor met an open side (a damaged solid) goes on backwards for the
+                // triangles, as the solid's walk does.
+                for (int step = 0, t = s0, c = c0; !closed && !open && step < nT; ++step) {
+                    const int arriving = tris[t].side[(c + 2) % 3];
+                    const int next = other(arriving, t);
+                    if (next < 0 || next == s0) break;
+                    c = sideIndexOf(next, arriving);
+                    fan.push_back(next);
+                    t = next;
                 }
-                c = (sideIndexOf(next, leaving) + 1) % 3;
-                fan.push_back(next);
-                t = next;
             }
-            // An open fan is never collapsible, whatever lies behind the start. A walk that
-            // neither closed nor met an open side (a damaged solid) goes on backwards for the
-            // triangles, as the solid's walk does.
-            for (int step = 0, t = s0, c = c0; !closed && !open && step < nT; ++step) {
-                const int arriving = tris[t].side[(c + 2) % 3];
-                const int next = other(arriving, t);
-                if (next < 0 || next == s0) break;
-                c = sideIndexOf(next, arriving);
-                fan.push_back(next);
-                t = next;
-            }
+            bool ok = !open;
+            for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
+            if (!ok) continue;
+            b->clusters[static_cast<size_t>(i)].collapsible = true;
+            b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
+            b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
         }
-        bool ok = !open;
-        for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
-        if (!ok) continue;
-        b->clusters[static_cast<size_t>(i)].collapsible = true;
-        b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
-        b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
-    }
+    });
 
-    // ---- Two candidates per side between collapsible points.
+    // ---- Two candidates per side between collapsible points, keep end first, numbered in side
+    // order: each block counts its sides first, and the counts before it give its numbers.
+    // The summed quadric of every point that is the removed end of a candidate is made first,
+    // so that the candidates only read shared records.
+    std::unique_ptr<std::atomic<bool>[]> removable(new std::atomic<bool>[static_cast<size_t>(nP)]);
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        for (size_t s = a; s < e; ++s) {
+            ReductionBuild::SideRec& r = b->sides[s];
+            r.hasRecord = b->clusters[static_cast<size_t>(r.start)].collapsible &&
+                          b->clusters[static_cast<size_t>(r.end)].collapsible;
+            if (!r.hasRecord) continue;
+            removable[static_cast<size_t>(r.start)].store(true, std::memory_order_relaxed);
+            removable[static_cast<size_t>(r.end)].store(true, std::memory_order_relaxed);
+        }
+    });
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t r = a; r < e; ++r)
+            if (removable[r].load(std::memory_order_relaxed)) b->sum(static_cast<int>(r));
+    });
+    const size_t blocks = (static_cast<size_t>(nS) + kBlock - 1) / kBlock;
+    std::vector<size_t> firstOfBlock(blocks + 1, 0);
+    NaParallelFor(blocks, 1, [&](size_t k) {
+        const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
+        for (size_t s = k * kBlock; s < e; ++s) firstOfBlock[k + 1] += b->sides[s].hasRecord;
+    });
+    for (size_t k = 0; k < blocks; ++k) firstOfBlock[k + 1] += firstOfBlock[k];
+    const size_t withRecord = firstOfBlock[blocks];
+    if (2 * withRecord + 1 >= UINT32_MAX) throw std::bad_alloc();  // more than the order numbers
     b->overflow.reserve(2 * static_cast<size_t>(nS));
-    for (int s = 0; s < nS; ++s) {
-        if (!b->clusters[static_cast<size_t>(b->sides[s].start)].collapsible ||
-            !b->clusters[static_cast<size_t>(b->sides[s].end)].collapsible)
-            continue;
-        b->sides[s].hasRecord = 1;
-        b->overflow.push_back(b->make(2 * static_cast<size_t>(s) + 1));
-        b->overflow.push_back(b->make(2 * static_cast<size_t>(s)));
-    }
+    b->overflow.resize(2 * withRecord);
+    NaParallelFor(blocks, 1, [&](size_t k) {
+        const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
+        size_t at = 2 * firstOfBlock[k];
+        for (size_t s = k * kBlock; s < e; ++s) {
+            if (!b->sides[s].hasRecord) continue;
+            b->overflow[at] = b->make(2 * s + 1, static_cast<uint32_t>(at + 1));
+            b->overflow[at + 1] = b->make(2 * s, static_cast<uint32_t>(at + 2));
+            at += 2;
+        }
+    });
+    b->next = static_cast<uint32_t>(2 * withRecord + 1);
+    b->liveCount = 2 * withRecord;
 
     // ---- The greedy loop. Every collapsible point is removed once at most: the record's
     // arrays are made that long at once instead of being copied as they grow.
@@ -829,7 +922,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Each re-evaluation reads the mark of its removed end's sum, one more level down.
         for (int c : reevaluate)
             for (int e : {b->sides[c].start, b->sides[c].end}) {
-                const char* sum = reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->pts[e].rep)]);
+                const char* sum =
+                    reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->pts[e].rep)]);
                 __builtin_prefetch(sum);
                 __builtin_prefetch(sum + 64);
             }
@@ -852,10 +946,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
     record.stepCount = 0;
-    for (int i = 0; i < nP; ++i) {
-        auto* r = new NaTPolyMesh_VertAddedDataForReduction;
-        r->index = i;
-        r->collapsible = b->clusters[static_cast<size_t>(i)].collapsible;
-        m_points[i]->addedData = r;
-    }
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            auto* r = new NaTPolyMesh_VertAddedDataForReduction;
+            r->index = static_cast<int>(i);
+            r->collapsible = b->clusters[i].collapsible;
+            m_points[i]->addedData = r;
+        }
+    });
 }
