@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "foundation/NaFinitePoint.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/Na2DQuadtree.h"
 #include "mesh/NaExactPredicates.h"
@@ -744,7 +745,7 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     const int n = inf_;
     if (n < 4 || n >= (1 << 27)) return false;
     for (const Na2DPoint& q : P)
-        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+        if (!naIsFinite(q)) return false;
     const BigVector<int> order = insertionOrder();
     const int a = order[0], b = order[1], c = order[2];
     const int s = orient2DSign(P[a], P[b], P[c]);
@@ -1809,7 +1810,7 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
             return false;
     double mxx = -NaHugeValue, mxy = -NaHugeValue, mnx = NaHugeValue, mny = NaHugeValue;
     for (const Na2DPoint& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        if (!naIsFinite(p)) return false;
         mxx = std::max(mxx, p.x);
         mxy = std::max(mxy, p.y);
         mnx = std::min(mnx, p.x);

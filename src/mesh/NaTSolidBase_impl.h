@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "foundation/NaFinitePoint.h"
 #include "mesh/NaTagListSupport.h"
 #include "platform/NaLargePages.h"
 
@@ -31,10 +32,6 @@ struct IndexRecord : NaTSolidBase_AddedData {
     explicit IndexRecord(int i) : index(i) {}
     int index;
 };
-
-inline bool isFinite(const Na3DPoint& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 inline int indexOf(const NaTSolidBase_AddedData* d) {
     return static_cast<const IndexRecord*>(d)->index;
@@ -205,7 +202,7 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     if (m_locked) return false;
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     for (const Na3DPoint& c : corner)
-        if (!NaTSolidBase_detail::isFinite(c)) return false;
+        if (!naIsFinite(c)) return false;
     if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
 
     TriangleTag* t = make<TriangleTag>(value);
@@ -571,7 +568,7 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     // and a coordinate that is not a number makes every later operation meaningless; such
     // triplets come only from damaged data.
     std::vector<char> finite(points.size());
-    for (size_t p = 0; p < points.size(); ++p) finite[p] = NaTSolidBase_detail::isFinite(points[p]);
+    for (size_t p = 0; p < points.size(); ++p) finite[p] = naIsFinite(points[p]);
     auto usable = [&](const int* idx) {
         return idx[0] >= 0 && idx[0] < n && idx[1] >= 0 && idx[1] < n && idx[2] >= 0 &&
                idx[2] < n && idx[0] != idx[1] && idx[0] != idx[2] && idx[1] != idx[2] &&

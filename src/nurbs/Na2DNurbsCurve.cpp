@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaFinitePoint.h"
 #include "nurbs/NaKnotBasis.h"
 #include "nurbs/NaNurbsDetail.h"
 
@@ -48,7 +49,7 @@ bool Na2DNurbsCurve::getControlPoint(Na2DPoint& p, unsigned i) const {
 }
 
 bool Na2DNurbsCurve::setControlPoint(const Na2DPoint& p, unsigned i) {
-    if (i >= m_points.size() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (i >= m_points.size() || !naIsFinite(p)) return false;
     const double w = NaNurbsDetail::weight(m_points[i]);
     m_points[i] = Na2DHPoint(w * p.x, w * p.y, w);
     return true;

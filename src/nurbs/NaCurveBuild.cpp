@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaFinitePoint.h"
 #include "foundation/NaLinePlane.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaNurbsDetail.h"
@@ -24,11 +25,8 @@ bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoin
                   const Na3DPoint& startVector, double angle) {
     // An arc winds round its circle a bounded number of times: the curve has four spans per
     // turn, and an absurd angle would ask for more points than memory holds.
-    auto finite = [](const Na3DPoint& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    };
-    if (!std::isfinite(angle) || std::fabs(angle) > kMaxArcTurns * NaTwoPi || !finite(centre) ||
-        !finite(axis) || !finite(startVector))
+    if (!std::isfinite(angle) || std::fabs(angle) > kMaxArcTurns * NaTwoPi || !naIsFinite(centre) ||
+        !naIsFinite(axis) || !naIsFinite(startVector))
         return false;
     const bool full = std::fabs(angle - NaTwoPi) < NaAngleEpsilon;
     // The knots follow |angle|; the sign only turns the points the other way, so a negative

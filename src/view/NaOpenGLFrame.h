@@ -281,6 +281,12 @@ private:
                   int x, int y, unsigned width, unsigned height, bool sortByDepth,
                   std::atomic<bool>& onlyFlag);
     void prepareSelectBuffer(size_t records);
+    // One selection pass round the window point (x, y), a box of width x height pixels (0 is 1),
+    // drawing only what `onlyFlag` admits: the hits fill the select buffer's first `records`
+    // records, and a record left unwritten keeps the marker in its name. The caller holds the
+    // scene lock and a current context.
+    void selectPass(size_t records, int x, int y, unsigned width, unsigned height,
+                    std::atomic<bool>& onlyFlag);
     void growViewBox(const std::vector<NaOpenGLFrame_DrawObject*>& objects);
     // The array path: draws the elements of `count` figure entries of one object, from
     // `entries` on, from the object's arrays when it has them; false when the object wants the

@@ -151,6 +151,26 @@ void NaOpenGLFrame::prepareSelectBuffer(size_t records) {
     if (m_selectBuffer.size() < records * 4) m_selectBuffer.assign(records * 4, 0);
 }
 
+void NaOpenGLFrame::selectPass(size_t records, int x, int y, unsigned width, unsigned height,
+                               std::atomic<bool>& onlyFlag) {
+    prepareSelectBuffer(records);
+    m_pickWidth = width ? static_cast<int>(width) : 1;
+    m_pickHeight = height ? static_cast<int>(height) : 1;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    std::fill(m_selectBuffer.begin(), m_selectBuffer.begin() + 4 * records, kMarker);
+    glSelectBuffer(static_cast<GLsizei>(4 * records), m_selectBuffer.data());
+    m_pickX = x;
+    m_pickY = m_camera->viewportHeight - y;
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    onlyFlag = true;
+    drawForPicking();
+    onlyFlag = false;
+    glRenderMode(GL_RENDER);
+    glPopMatrix();
+}
+
 void NaOpenGLFrame::drawForPicking() {
     glDisable(GL_LIGHTING);
     setProjection(m_camera->viewportWidth, m_camera->viewportHeight);
@@ -208,26 +228,10 @@ bool NaOpenGLFrame::pickFigures(std::vector<int>& names, int x, int y, unsigned 
     abortDraw();
     lockScene();
     const size_t n = m_figureEntries.size();
-    prepareSelectBuffer(n);
     bool found = false;
     const bool taken = makeCurrent(true);
     if ((taken || isCurrent()) && n > 0) {
-        m_pickWidth = width ? static_cast<int>(width) : 1;
-        m_pickHeight = height ? static_cast<int>(height) : 1;
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        std::fill(m_selectBuffer.begin(), m_selectBuffer.begin() + 4 * n, kMarker);
-        glSelectBuffer(static_cast<GLsizei>(4 * n), m_selectBuffer.data());
-        m_pickX = x;
-        m_pickY = m_camera->viewportHeight - y;
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        m_pickFiguresOnly = true;
-        drawForPicking();
-        m_pickFiguresOnly = false;
-        glRenderMode(GL_RENDER);
-        glPopMatrix();
-
+        selectPass(n, x, y, width, height, m_pickFiguresOnly);
         if (m_selectBuffer[0] != kMarker) {
             std::vector<std::pair<int, GLuint>> hits;  // (name, minimum depth)
             for (size_t i = 0; i < n; ++i) {
@@ -257,27 +261,12 @@ bool NaOpenGLFrame::pickList(std::vector<int>& names,
                              std::atomic<bool>& onlyFlag) {
     if (list.empty()) return false;
     const size_t n = list.size();
-    prepareSelectBuffer(n);
     abortDraw();
     lockScene();
     bool found = false;
     const bool taken = makeCurrent(true);
     if (taken || isCurrent()) {
-        m_pickWidth = width ? static_cast<int>(width) : 1;
-        m_pickHeight = height ? static_cast<int>(height) : 1;
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        std::fill(m_selectBuffer.begin(), m_selectBuffer.begin() + 4 * n, kMarker);
-        glSelectBuffer(static_cast<GLsizei>(4 * n), m_selectBuffer.data());
-        m_pickX = x;
-        m_pickY = m_camera->viewportHeight - y;
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        onlyFlag = true;
-        drawForPicking();
-        onlyFlag = false;
-        glRenderMode(GL_RENDER);
-        glPopMatrix();
+        selectPass(n, x, y, width, height, onlyFlag);
         std::vector<std::pair<int, GLuint>> hits;
         for (size_t i = 0; i < n; ++i) {
             const GLuint* rec = &m_selectBuffer[4 * i];

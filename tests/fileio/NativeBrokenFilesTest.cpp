@@ -483,3 +483,92 @@ TEST(NativeBrokenFiles, DISABLED_WriteChunkStreamSeed) {
     save(doc, path);
     writeAll(QString::fromUtf8(out).toStdWString(), streamOf(readAll(path)));
 }
+
+namespace {
+
+Bytes quadb(float x, float y, float z, float w) {
+    Bytes b = {0x40, 0x00};
+    for (float v : {x, y, z, w}) b = cat({b, f32b(v)});
+    return b;
+}
+
+Bytes knotsb(std::initializer_list<float> knots) {
+    Bytes b = u32b(static_cast<uint32_t>(knots.size()));
+    for (float k : knots) b = cat({b, f32b(k)});
+    return b;
+}
+
+// A straight NURBS curve record of degree `degree` with `extra` chunks after its own.
+Bytes curveRecord(uint32_t degree, const Bytes& extra = {}) {
+    return chunk(0x5140, cat({chunk(0x5010, u32b(1)), chunk(0x5430, u32b(degree)),
+                              chunk(0x5440, cat({u32b(2), chunk(0x5441, quadb(0, 0, 0, 1)),
+                                                 chunk(0x5441, quadb(1, 0, 0, 1))})),
+                              chunk(0x5450, knotsb({0, 0, 1, 1})), extra}));
+}
+
+// A flat bilinear NURBS surface record of degrees (u, v) with `extra` chunks after its own.
+Bytes surfaceRecord(uint32_t u, uint32_t v, const Bytes& extra = {}) {
+    Bytes net = cat({u32b(2), u32b(2)});
+    for (float y : {0.f, 1.f})
+        for (float x : {0.f, 1.f}) net = cat({net, chunk(0x5481, quadb(x, y, 0, 1))});
+    return chunk(0x5148, cat({chunk(0x5010, u32b(1)), chunk(0x5470, cat({u32b(u), u32b(v)})),
+                              chunk(0x5480, net),
+                              chunk(0x5490, cat({knotsb({0, 0, 1, 1}), knotsb({0, 0, 1, 1})})),
+                              chunk(0x5498, Bytes{0, 0}), extra}));
+}
+
+// A surface trim holding `curves` (a model-space curve 0x54B2, a parameter-space one 0x54B8).
+Bytes trim(const Bytes& curves) {
+    return chunk(0x54B0, chunk(0x54B1, cat({u32b(1), curves})));
+}
+
+}  // namespace
+
+// A degree far beyond any control net, in a NURBS curve, either direction of a surface or
+// either kind of trim, makes the file broken rather than a figure that evaluation would choke
+// on; a broken point list in a parameter-space trim still breaks the file. A chunk that belongs
+// to another record is skipped by its size, whatever it holds.
+TEST(NativeBrokenFiles, NurbsDegreesBeyondAnyNetAreABrokenFile) {
+    Folder folder;
+    const Bytes absurdDegree = chunk(0x5430, u32b(1u << 20));
+    const struct {
+        const char* what;
+        Bytes record;
+        int type;  // the figure read, or -1 for a broken file
+    } cases[] = {
+        {"sound curve", curveRecord(1), kFigNurbsCurve},
+        {"curve of degree 1025", curveRecord(1025), -1},
+        {"curve of degree 2^32-1", curveRecord(0xFFFFFFFFu), -1},
+        {"sound surface", surfaceRecord(1, 1), kFigNurbsSurface},
+        {"surface of absurd u degree", surfaceRecord(1u << 20, 1), -1},
+        {"surface of absurd v degree", surfaceRecord(1, 5000), -1},
+        {"model-space trim of absurd degree",
+         surfaceRecord(1, 1, trim(chunk(0x54B2, absurdDegree))), -1},
+        {"parameter-space trim of absurd degree",
+         surfaceRecord(1, 1, trim(chunk(0x54B8, absurdDegree))), -1},
+        {"parameter-space trim with a point list longer than its chunk",
+         surfaceRecord(1, 1, trim(chunk(0x54B8, chunk(0x5440, u32b(9))))), -1},
+        {"curve holding a surface's degrees",
+         curveRecord(1, chunk(0x5470, cat({u32b(1u << 20), u32b(1u << 20)}))), kFigNurbsCurve},
+        {"curve holding trim points", curveRecord(1, chunk(0x54B9, u32b(0xFFFFFFFFu))),
+         kFigNurbsCurve},
+        {"surface holding a curve's degree", surfaceRecord(1, 1, absurdDegree),
+         kFigNurbsSurface},
+    };
+    const std::wstring path = folder.file("degree.vlm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(path, fileWith(withFigures(c.record)));
+        CTalvixDoc doc;
+        std::wstring message;
+        const bool read = openInto(doc, path, &message);
+        if (c.type < 0) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(message, kBroken);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        ASSERT_EQ(doc.m_figures.size(), 1u);
+        EXPECT_EQ(doc.m_figures[0]->getType(), c.type);
+    }
+}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/NaFinitePoint.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
@@ -134,7 +135,7 @@ std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points) {
     cells.reserve(points.size());
     std::vector<Na3DPoint> kept;
     for (const Na3DPoint& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        if (!naIsFinite(p)) {
             kept.push_back(p);  // never within any box
             continue;
         }

@@ -33,6 +33,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaFinitePoint.h"
 #include "foundation/NaLegacyText.h"
 #include "foundation/NaRotationAngles.h"
 #include "mesh/NaPolyLine.h"
@@ -52,10 +53,6 @@ NaDxfReadResult::~NaDxfReadResult() {
 namespace {
 
 constexpr double kDegree = 0.0174532925199433;
-
-bool finitePoint(const Na3DPoint& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // The build of one figure list in progress: deleted unless handed on.
 struct OwnedFigures {
@@ -343,7 +340,7 @@ Na3DViewArc* NaDxfReader::makeDxfArcGeometry(const NaOcsMatrix& m, double start,
     transformByOcs(c, m, true);
     transformByOcs(n, m, true);
     transformByOcs(s, m, true);
-    if (!finitePoint(c) || !finitePoint(n) || !finitePoint(s)) return nullptr;
+    if (!naIsFinite(c) || !naIsFinite(n) || !naIsFinite(s)) return nullptr;
     n.normalize();
     auto* arc = new Na3DArc(c, n, s, 0.0);
     arc->setAngle(end - start);
@@ -542,7 +539,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     transformByOcs(anchor, m, true);
     double ax, ay, az;
     ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
-    if (!finitePoint(anchor)) return false;
+    if (!naIsFinite(anchor)) return false;
 
     auto* text = new NaTextFigure();
     text->text = naLegacyToWide(content);
@@ -621,7 +618,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
     transformByOcs(position, m, true);
     double ax, ay, az;
     ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
-    if (!finitePoint(position)) return false;
+    if (!naIsFinite(position)) return false;
     // A scale nearer to 0 than 1e-9 would collapse the part: it becomes 1e-9.
     for (double& s : scale)
         if (std::fabs(s) < 1e-9) s = 1e-9;

@@ -10,6 +10,7 @@
 
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaFinitePoint.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
 
@@ -130,10 +131,6 @@ float getFloat(const unsigned char* p) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
-}
-
-bool finiteStlPoint(const Na3DPoint& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 NaStlReadResult broken() {
@@ -301,7 +298,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (tokens.size() < 4 || !keywordIs(tokens[0], "vertex")) return broken();
             c = Na3DPoint(leadingNumber(tokens[1]), leadingNumber(tokens[2]),
                           leadingNumber(tokens[3]));
-            if (!finiteStlPoint(c)) return broken();
+            if (!naIsFinite(c)) return broken();
         }
         if (!read()) return broken();  // endloop
         if (!read()) return broken();

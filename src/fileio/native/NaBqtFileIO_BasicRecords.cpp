@@ -54,14 +54,6 @@ void readFloatsChunk(NaBqtFileIO& io, double* out, int n) {
     io.leaveChunk();
 }
 
-// Reads the chunk whose tag was just read when the list has it; false leaves it to the caller.
-template <class Record, class List>
-bool readListed(NaBqtFileIO& io, uint16_t tag, Record& record, List list) {
-    NaChunkReader read{io, tag};
-    list(record, read);
-    return read.found;
-}
-
 // ---- point ----
 
 void writePoint(NaBqtFileIO& io, Na3DViewFigureBase& f) {
@@ -120,7 +112,7 @@ Na3DViewFigureBase* readSegment(NaFigureReadState& st) {
     SegmentRecord r;
     uint16_t tag;
     while (io.nextChild(tag))
-        if (!st.readCommon(tag) && !readListed(io, tag, r, segmentChunks)) io.skipChunk();
+        if (!st.readCommon(tag) && !naReadListed(io, tag, r, segmentChunks)) io.skipChunk();
     io.leaveChunk();
     auto* figure = new Na3DViewSegment(Na3DSegment(r.a, r.b), st.material());
     figure->setRadius(r.radius);
@@ -166,7 +158,7 @@ Na3DViewFigureBase* readTriangle(NaFigureReadState& st) {
             for (int k = 0; k < 3; ++k)
                 if (!io.readPair(mapping->u[k], mapping->v[k])) NaBqtFileIO::throwBroken();
             io.leaveChunk();
-        } else if (!readListed(io, tag, p, triangleCorners)) {
+        } else if (!naReadListed(io, tag, p, triangleCorners)) {
             io.skipChunk();
         }
     }
@@ -292,7 +284,7 @@ Na3DViewFigureBase* readArc(NaFigureReadState& st) {
     ArcRecord r;
     uint16_t tag;
     while (io.nextChild(tag))
-        if (!st.readCommon(tag) && !readListed(io, tag, r, arcChunks)) io.skipChunk();
+        if (!st.readCommon(tag) && !naReadListed(io, tag, r, arcChunks)) io.skipChunk();
     io.leaveChunk();
     auto* figure = new Na3DViewArc(Na3DArc(r.centre, r.normal, r.start, r.angle), st.material());
     figure->setRenderRadius(r.radius);
@@ -472,7 +464,7 @@ Na3DViewFigureBase* readLight(NaFigureReadState& st) {
             while (io.nextChild(t))
                 if (!st.readCommon(t)) io.skipChunk();
             io.leaveChunk();
-        } else if (!readListed(io, tag, l, lightChunks)) {
+        } else if (!naReadListed(io, tag, l, lightChunks)) {
             io.skipChunk();
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "fileio/native/NaBqtFileIO.h"
 #include "foundation/Na3DPoint.h"
@@ -41,6 +42,16 @@ struct NaClampedValue {
 };
 template <class T, class V>
 NaClampedValue(T&, V, V) -> NaClampedValue<T, V>;
+
+// A whole number, written as a u32, that breaks the file when read above `limit` (a degree or
+// count far beyond anything the figure could hold is refused rather than used).
+template <class T, class V>
+struct NaRefusedAbove {
+    T& value;
+    V limit;
+};
+template <class T, class V>
+NaRefusedAbove(T&, V) -> NaRefusedAbove<T, V>;
 
 // A float written as 0 and passed over when read.
 struct NaUnusedFloat {};
@@ -104,6 +115,10 @@ void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
 inline void naPutValue(NaBqtFileIO& io, const Na3DPoint& p) {
     io.putPoint(p.x, p.y, p.z);
 }
+template <class T, class V>
+void naPutValue(NaBqtFileIO& io, NaRefusedAbove<T, V> v) {
+    io.putInt(static_cast<uint32_t>(v.value));
+}
 template <class T>
 void naPutValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
     io.putDirection(v.value.x, v.value.y, v.value.z);
@@ -162,6 +177,12 @@ inline void naGetValue(NaBqtFileIO& io, Na3DPoint& p) {
     io.point(v);
     p = Na3DPoint(v[0], v[1], v[2]);
 }
+template <class T, class V>
+void naGetValue(NaBqtFileIO& io, NaRefusedAbove<T, V> v) {
+    const uint32_t read = io.u32();
+    if (read > v.limit) NaBqtFileIO::throwBroken();
+    v.value = static_cast<std::remove_const_t<T>>(read);
+}
 template <class T>
 void naGetValue(NaBqtFileIO& io, NaDirectionValue<T> v) {
     double d[3];
@@ -184,6 +205,7 @@ void naGetValue(NaBqtFileIO& io, NaSizedImage<Image> v) {
 
 // The writer's visitor: one chunk of the values.
 struct NaChunkWriter {
+    static constexpr bool writes = true;
     NaBqtFileIO& io;
     template <class... Values>
     void operator()(uint16_t tag, const Values&... values) const {
@@ -197,6 +219,7 @@ struct NaChunkWriter {
 // enters the chunk, reads its values and leaves it (what follows them is skipped). A chunk the
 // list does not have is left for the caller (found stays false).
 struct NaChunkReader {
+    static constexpr bool writes = false;
     NaBqtFileIO& io;
     uint16_t tag;
     bool found = false;
@@ -209,6 +232,22 @@ struct NaChunkReader {
         found = true;
     }
 };
+
+// A chunk the writer writes only when `written` holds; the reader takes it whenever the file has
+// it, so a list names it once for both.
+template <class Chunk, class... Values>
+void naChunkIf(Chunk&& chunk, bool written, uint16_t tag, Values&&... values) {
+    if (written || !std::remove_reference_t<Chunk>::writes)
+        chunk(tag, std::forward<Values>(values)...);
+}
+
+// Reads the chunk whose tag was just read when `list` has it; false leaves it to the caller.
+template <class Record, class List>
+bool naReadListed(NaBqtFileIO& io, uint16_t tag, Record& record, List list) {
+    NaChunkReader read{io, tag};
+    list(record, read);
+    return read.found;
+}
 
 // A plug-in effect of a material or the background: its key chunk, then its settings chunk
 // holding the settings bytes in a chunk of their own.

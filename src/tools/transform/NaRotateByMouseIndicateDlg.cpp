@@ -10,12 +10,12 @@
 #include "document/CTalvixDoc.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaFinitePoint.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
 
 bool naUsableRotationAxis(const Na3DPoint& a) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) &&
-           std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) >= NaEpsilon;
+    return naIsFinite(a) && std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) >= NaEpsilon;
 }
 
 NaRotateByMouseIndicateDlg::NaRotateByMouseIndicateDlg(Na3DViewManager* manager)
