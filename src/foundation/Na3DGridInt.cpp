@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "foundation/NaConstants.h"
 #include "platform/NaLargePages.h"
@@ -52,6 +53,8 @@ void fitInLargePages(std::vector<T>& v) {
 }
 
 }  // namespace
+
+static_assert(sizeof(Na3DGridInt::TreeNode) == 64, "a tree node is one cache line");
 
 void Na3DGridInt::reserveTriangles(size_t count) {
     if (count <= m_triangles.capacity()) return;
@@ -422,12 +425,45 @@ void Na3DGridInt::buildTree() {
     m_tree.reserve(m_triangles.size() / 3 + 1);
     buildNode(0, m_triangles.size(), 0);
     fitInLargePages(m_tree);
+    // Every node's box lies within the root's.
     const TreeNode& root = m_tree[0];
     m_treeInside = true;
     for (int a = 0; a < 3; ++a)
-        for (int k = 0; k < 4; ++k)
-            if (root.lo[a][k] <= root.hi[a][k] && (root.lo[a][k] < -1 || root.hi[a][k] > 2))
-                m_treeInside = false;
+        if (childBound(root, a, 0) < -1 || childBound(root, a, 255) > 2) m_treeInside = false;
+}
+
+// The node's box is the union of its children's boxes; each child's bound is rounded outward to
+// a whole number of steps, checked in the very arithmetic of childBound, so that a child's
+// stored box always holds its exact box and no walk passes over a triangle for the rounding.
+void Na3DGridInt::setChildBoxes(TreeNode& node, const float (*boxes)[6], int count) {
+    for (int a = 0; a < 3; ++a) {
+        float lo = std::numeric_limits<float>::infinity();
+        float hi = -lo;
+        for (int k = 0; k < count; ++k) {
+            lo = std::min(lo, boxes[k][a + 3]);
+            hi = std::max(hi, boxes[k][a]);
+        }
+        node.base[a] = lo;
+        node.step[a] = float((double(hi) - double(lo)) / 255);
+        while (childBound(node, a, 255) < double(hi))
+            node.step[a] = std::nextafter(node.step[a], std::numeric_limits<float>::infinity());
+        const double step = double(node.step[a]);
+        for (int k = 0; k < 4; ++k) {
+            if (k >= count) {
+                // No child (child 0): an empty box.
+                node.lo[a][k] = 255;
+                node.hi[a][k] = 0;
+                continue;
+            }
+            const double l = boxes[k][a + 3], h = boxes[k][a];
+            int ql = step > 0 ? int(std::clamp(std::floor((l - double(lo)) / step), 0.0, 255.0)) : 0;
+            while (ql > 0 && childBound(node, a, uint8_t(ql)) > l) --ql;
+            int qh = step > 0 ? int(std::clamp(std::ceil((h - double(lo)) / step), 0.0, 255.0)) : 0;
+            while (qh < 255 && childBound(node, a, uint8_t(qh)) < h) ++qh;
+            node.lo[a][k] = uint8_t(ql);
+            node.hi[a][k] = uint8_t(qh);
+        }
+    }
 }
 
 // Where to cut triangles first..first+count-1 along the axis (lo..hi the range of three times
@@ -574,31 +610,17 @@ int Na3DGridInt::buildNode(size_t first, size_t count, int depth) {
         parts[widest] = {r.first, half};
         parts[n++] = {r.first + half, r.count - half};
     }
-    int children[4];
+    int children[4] = {0, 0, 0, 0};
     float boxes[4][6];
-    for (int k = 0; k < 4; ++k) {
-        if (k >= n) {
-            // No child: a box no segment meets.
-            children[k] = 0;
-            for (int a = 0; a < 3; ++a) {
-                boxes[k][a] = -1e30f;
-                boxes[k][a + 3] = 1e30f;
-            }
-            continue;
-        }
+    for (int k = 0; k < n; ++k) {
         rangeBox(parts[k].first, parts[k].count, boxes[k]);
         children[k] = parts[k].count <= kLeaf
                           ? ~int32_t((uint32_t(parts[k].first) << 2) | uint32_t(parts[k].count - 1))
                           : buildNode(parts[k].first, parts[k].count, depth + 1);
     }
     TreeNode& node = m_tree[size_t(self)];
-    for (int k = 0; k < 4; ++k) {
-        node.child[k] = children[k];
-        for (int a = 0; a < 3; ++a) {
-            node.hi[a][k] = boxes[k][a];
-            node.lo[a][k] = boxes[k][a + 3];
-        }
-    }
+    for (int k = 0; k < 4; ++k) node.child[k] = children[k];
+    setChildBoxes(node, boxes, n);
     return self;
 }
 
@@ -620,6 +642,12 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
             // short (by a clip plane) must not meet what lies beyond its end.
             double crossing;
             if (!triangleMet(c, t, &crossing) || crossing > 1) continue;
+            // The caller looks up the object of a triangle that passes right away; most
+            // triangles of a leaf fail the plane test, and their objects are not needed.
+            if (const void* o = t.object) {
+                __builtin_prefetch(o);
+                __builtin_prefetch(static_cast<const char*>(o) + 63);
+            }
             float box[6];
             triangleBox(t, box);
             double tIn;
@@ -635,13 +663,6 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
             const uint32_t code = ~uint32_t(e.child);
             c->leafAt = code >> 2;
             c->leafEnd = c->leafAt + (code & 3) + 1;
-            // The caller looks up the object of a triangle that passes right away: ask for
-            // every object of the leaf while its triangles are tested.
-            for (uint32_t k = c->leafAt; k != c->leafEnd; ++k)
-                if (const void* o = triangles[k].object) {
-                    __builtin_prefetch(o);
-                    __builtin_prefetch(static_cast<const char*>(o) + 63);
-                }
             continue;
         }
         // The children the segment enters before the limit, nearest last on the stack. The
@@ -649,18 +670,26 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
         // triangle the segment meets is passed over).
         const TreeNode& node = m_tree[size_t(e.child)];
         if (c->treeSingle) {
+            // A child's bound base + q step is met at (base - origin) / v + q (step / v).
+            const __m128i zero = _mm_setzero_si128();
+            auto offsets = [&](const uint8_t* q) {
+                int32_t bytes;
+                std::memcpy(&bytes, q, 4);
+                const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+                return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
+            };
             __m128 enter = _mm_set1_ps(-std::numeric_limits<float>::infinity());
             __m128 leave = _mm_set1_ps(std::numeric_limits<float>::infinity());
             for (int a = 0; a < 3; ++a) {
-                const float* in = c->sign[a] > 0 ? node.lo[a] : node.hi[a];
-                const float* out = c->sign[a] > 0 ? node.hi[a] : node.lo[a];
-                const __m128 o = _mm_set1_ps(c->treeOrigin[a]);
-                const __m128 inv = _mm_set1_ps(c->treeInverse[a]);
+                const uint8_t* in = c->sign[a] > 0 ? node.lo[a] : node.hi[a];
+                const uint8_t* out = c->sign[a] > 0 ? node.hi[a] : node.lo[a];
+                const __m128 t0 = _mm_set1_ps((node.base[a] - c->treeOrigin[a]) * c->treeInverse[a]);
+                const __m128 dt = _mm_set1_ps(node.step[a] * c->treeInverse[a]);
                 const __m128 slack = _mm_set1_ps(c->treeSlack[a]);
-                enter = _mm_max_ps(
-                    enter, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(in), o), inv), slack));
-                leave = _mm_min_ps(
-                    leave, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(out), o), inv), slack));
+                enter = _mm_max_ps(enter,
+                                   _mm_sub_ps(_mm_add_ps(t0, _mm_mul_ps(offsets(in), dt)), slack));
+                leave = _mm_min_ps(leave,
+                                   _mm_add_ps(_mm_add_ps(t0, _mm_mul_ps(offsets(out), dt)), slack));
             }
             const float limit = c->treeLimit > 1e30 ? std::numeric_limits<float>::infinity()
                                                     : float(c->treeLimit) + 1e-6f;
@@ -668,7 +697,10 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
             ok = _mm_and_ps(ok, _mm_cmpgt_ps(leave, _mm_set1_ps(kParallel * 0.999f)));
             ok = _mm_and_ps(ok, _mm_cmplt_ps(enter, _mm_set1_ps(1.00006f)));
             ok = _mm_and_ps(ok, _mm_cmple_ps(enter, _mm_set1_ps(limit)));
-            int mask = _mm_movemask_ps(ok);
+            // Child 0 is no child.
+            const __m128i none = _mm_cmpeq_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(node.child)), zero);
+            int mask = _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
             if (mask == 0) continue;
             alignas(16) float enters[4];
             _mm_store_ps(enters, enter);
@@ -693,26 +725,29 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
         }
         bool outside[4] = {false, false, false, false};
         for (int a = 0; a < 3; ++a) {
-            const float* lo = node.lo[a];
-            const float* hi = node.hi[a];
+            double lo[4], hi[4];
+            for (int k = 0; k < 4; ++k) {
+                lo[k] = childBound(node, a, node.lo[a][k]);
+                hi[k] = childBound(node, a, node.hi[a][k]);
+            }
             if (c->sign[a] == 0) {
                 for (int k = 0; k < 4; ++k)
-                    outside[k] = outside[k] || c->originN[a] < double(lo[k]) - 1e-6 ||
-                                 c->originN[a] > double(hi[k]) + 1e-6;
+                    outside[k] = outside[k] || c->originN[a] < lo[k] - 1e-6 ||
+                                 c->originN[a] > hi[k] + 1e-6;
                 continue;
             }
-            const float* in = c->sign[a] > 0 ? lo : hi;
-            const float* out = c->sign[a] > 0 ? hi : lo;
+            const double* in = c->sign[a] > 0 ? lo : hi;
+            const double* out = c->sign[a] > 0 ? hi : lo;
             const double o = c->originN[a], inv = c->invVecN[a];
             for (int k = 0; k < 4; ++k) {
-                tIn[k] = std::max(tIn[k], (double(in[k]) - o) * inv);
-                tOut[k] = std::min(tOut[k], (double(out[k]) - o) * inv);
+                tIn[k] = std::max(tIn[k], (in[k] - o) * inv);
+                tOut[k] = std::min(tOut[k], (out[k] - o) * inv);
             }
         }
         TreeEntry met[4];
         int count = 0;
         for (int k = 0; k < 4; ++k) {
-            if (outside[k] || !(tOut[k] >= tIn[k]) || !(tOut[k] > double(kParallel)) ||
+            if (node.child[k] == 0 || outside[k] || !(tOut[k] >= tIn[k]) || !(tOut[k] > double(kParallel)) ||
                 !(tIn[k] < 1.00005) || tIn[k] > c->treeLimit)
                 continue;
             // Insertion by falling entry, so that the nearest is pushed last.
@@ -743,7 +778,10 @@ void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
                 continue;
             }
         } else {
-            memory = reinterpret_cast<const char*>(&m_tree[size_t(met[k].child)]);
+            // A node is one line.
+            __builtin_prefetch(&m_tree[size_t(met[k].child)]);
+            c->treeStack[c->treeTop++] = met[k];
+            continue;
         }
         __builtin_prefetch(memory);
         __builtin_prefetch(memory + 64);
@@ -847,9 +885,11 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     for (int a = 0; a < 3; ++a) {
         c->treeOrigin[a] = float(c->originN[a]);
         c->treeInverse[a] = float(c->invVecN[a]);
-        // Boxes lie within [-1, 2] in normalised units: the rounding of the origin, of the
-        // difference and of the product stays below 4e-7 of (2 + |origin|) / |vector|.
-        c->treeSlack[a] = float(4e-7 * (2 + std::fabs(c->originN[a])) * std::fabs(c->invVecN[a]));
+        // Boxes lie within [-1, 2] in normalised units, so a bound's offset from its node's
+        // corner is at most 3: the rounding of the origin and of 1 / vector, of the corner's
+        // difference, of the two products and of their sum stays below about 6e-8 (20 + 4
+        // |origin|) / |vector|, well within 4e-7 of (6 + |origin|) / |vector|.
+        c->treeSlack[a] = float(4e-7 * (6 + std::fabs(c->originN[a])) * std::fabs(c->invVecN[a]));
         if (!std::isfinite(c->treeSlack[a]) || !std::isfinite(c->treeInverse[a]) ||
             std::fabs(c->originN[a]) > 1e6)
             c->treeSingle = false;

@@ -59,15 +59,23 @@ public:
         float minSine;
         const void* object;
     };
-    // A node of the triangle tree: the boxes of its four children (normalised coordinates,
-    // each the union of the children's triangles' boxes as the test of one triangle takes it)
-    // and the children: a node's number, or for a leaf ~(first triangle << 2 | count - 1).
-    // Two cache lines exactly.
+    // A node of the triangle tree: its own box as its lowest corner and a step per axis, the
+    // boxes of its four children as whole numbers of steps from that corner (each the union of
+    // the child's triangles' boxes as the test of one triangle takes it, rounded outward, so a
+    // child's stored box always holds its exact box), and the children: a node's number, or for
+    // a leaf ~(first triangle << 2 | count - 1); 0 for no child. One cache line exactly.
     struct alignas(64) TreeNode {
-        float lo[3][4];
-        float hi[3][4];
+        float base[3];
+        float step[3];
+        uint8_t lo[3][4];
+        uint8_t hi[3][4];
         int32_t child[4];
     };
+    // A child's bound on one axis in normalised coordinates (the walk in double precision and
+    // the rounding of the boxes both take it from here).
+    static double childBound(const TreeNode& node, int axis, uint8_t offset) {
+        return double(node.base[axis]) + double(offset) * double(node.step[axis]);
+    }
     // A node or leaf of the tree still to visit, with the segment parameter where the segment
     // enters its box.
     struct TreeEntry {
@@ -175,6 +183,7 @@ private:
     int buildNode(size_t first, size_t count, int depth);
     size_t sahSplit(size_t first, size_t count, int axis, double lo, double hi);
     void rangeBox(size_t first, size_t count, float* box) const;
+    static void setChildBoxes(TreeNode& node, const float (*boxes)[6], int count);
     static bool remember(RayContext* c, const void* key);
     // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
     void triangleBox(const Triangle& t, float* box) const;

@@ -649,3 +649,51 @@ TEST(Na3DGridIntTest, TriangleTreeReportsWhatTheCellsReport) {
         }
     }
 }
+
+// The tree keeps its boxes in a few bits each, rounded outward: a segment through a point just
+// inside a corner of a triangle (where the triangle reaches the bounds of the boxes that hold
+// it) still finds the triangle. Triangles from a thousandth to a third of a grid that lies far
+// from the origin; segments from any direction, and along each axis (which the walk tests in
+// double precision).
+TEST(Na3DGridIntTest, TriangleTreeFindsTrianglesAtTheirCorners) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), side(-1.0, 1.0);
+    const Na3DPoint off(2.5e4, -1.3e4, 7e3);
+    Na3DGridInt tree(float(off.x + 10), float(off.y + 10), float(off.z + 10), float(off.x),
+                     float(off.y), float(off.z), 20, 20, 20);
+    tree.fillForPacking();
+    tree.treeForTriangles();
+    std::vector<std::array<Na3DPoint, 3>> corners;
+    std::vector<int> ids;
+    for (int id = 0; id < 600; ++id) {
+        const double size = 10 * std::pow(10.0, -3 + 2.5 * unit(rng));
+        const Na3DPoint c = off + Na3DPoint(1 + 8 * unit(rng), 1 + 8 * unit(rng), 1 + 8 * unit(rng));
+        std::array<Na3DPoint, 3> p;
+        for (Na3DPoint& q : p) q = c + Na3DPoint(side(rng), side(rng), side(rng)) * (0.5 * size);
+        const double v[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
+        const Na3DPoint n = crossProduct(p[1] - p[0], p[2] - p[0]);
+        const double plane[4] = {n.x, n.y, n.z, -dotProduct(n, p[0])};
+        if (!tree.insertTriangle(v, plane, id)) continue;
+        corners.push_back(p);
+        ids.push_back(id);
+    }
+    tree.pack();
+    ASSERT_GT(corners.size(), 500u);
+
+    const Na3DPoint axes[3] = {Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0), Na3DPoint(0, 0, 1)};
+    for (size_t t = 0; t < corners.size(); ++t) {
+        const auto& p = corners[t];
+        const Na3DPoint centre = (p[0] + p[1] + p[2]) * (1.0 / 3);
+        for (int j = 0; j < 3; ++j) {
+            const Na3DPoint at = p[size_t(j)] + (centre - p[size_t(j)]) * 1e-4;
+            for (int k = 0; k < 4; ++k) {
+                Na3DPoint d = k < 3 ? axes[(t + size_t(k)) % 3] * 30.0
+                                    : Na3DPoint(side(rng), side(rng), side(rng)) * 30.0;
+                if (k == 1) d = d * -1.0;
+                const Na3DPoint o = at - d * (0.2 + 0.6 * unit(rng));
+                EXPECT_EQ(treeWalk(tree, o, d).count(ids[t]), 1u)
+                    << "triangle " << ids[t] << ", corner " << j << ", segment " << k;
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // Nearest hits and shadow segments through the 3D grid on fine meshes, against a search over
 // every triangle: a flat mesh and a sphere, each small, at a unit size and enlarged, down to
-// triangles a hundred-thousandth of the scene wide.
+// triangles a hundred-thousandth of the scene wide, and a cloud of triangles a few millionths of
+// the scene wide far from its origin.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +75,31 @@ MeshData sphereMesh(int rings, int segments, double scale) {
     return m;
 }
 
+// Where the specks gather (times the scale), far from the origin.
+const Na3DPoint kSpecksCentre(3100, -2300, 900);
+
+// `count` small triangles of random shape and direction, a twentieth of the cloud's radius of 1
+// wide, gathered around kSpecksCentre, and under them a ground of two triangles 10^4 wide, so
+// that the specks are a few millionths of the scene across; times `scale`.
+MeshData specksMesh(int count, double scale) {
+    MeshData m;
+    std::mt19937 rng{unsigned(count)};
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int k = 0; k < count; ++k) {
+        const Na3DPoint c = kSpecksCentre + Na3DPoint(u(rng), u(rng), u(rng));
+        const int first = int(m.points.size());
+        for (int corner = 0; corner < 3; ++corner)
+            m.points.push_back((c + Na3DPoint(u(rng), u(rng), u(rng)) * 0.05) * scale);
+        m.add(first, first + 1, first + 2);
+    }
+    const int g = int(m.points.size());
+    for (double y : {-5000.0, 5000.0})
+        for (double x : {-5000.0, 5000.0}) m.points.push_back(Na3DPoint(x, y, -10) * scale);
+    m.add(g, g + 1, g + 3);
+    m.add(g, g + 3, g + 2);
+    return m;
+}
+
 // Every triangle's corners, for the search over all of them.
 struct AllTriangles {
     std::vector<double> base[3], e1[3], e2[3];
@@ -140,7 +166,10 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
     const Case c = GetParam();
     const bool flat = std::string(c.shape) == "Flat";
-    MeshData data = flat ? flatMesh(c.size, c.scale) : sphereMesh(c.size, 2 * c.size, c.scale);
+    const bool specks = std::string(c.shape) == "Specks";
+    MeshData data = flat     ? flatMesh(c.size, c.scale)
+                    : specks ? specksMesh(c.size, c.scale)
+                             : sphereMesh(c.size, 2 * c.size, c.scale);
 
     natest::Scene s;
     auto* material = s.material(0xC0C0C0, 0x404040);
@@ -159,7 +188,10 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
     const AllTriangles all(rt);
     ASSERT_EQ(all.parts.size(), data.i0.size());
 
-    const double size = 10 * c.scale;  // the scene's half width
+    // Where the rays start and aim: the middle and half width of the mesh (of the specks'
+    // cloud).
+    const Na3DPoint middle = specks ? kSpecksCentre * c.scale : Na3DPoint(0, 0, 0);
+    const double size = (specks ? 1 : 10) * c.scale;
     std::mt19937 rng(unsigned(c.size * 7 + int(std::log10(c.scale)) + 100));
     std::uniform_real_distribution<double> u(-1, 1);
     auto randomUnit = [&] {
@@ -172,6 +204,16 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
     // A point on the surface (or near it), for rays aimed at it.
     auto onSurface = [&] {
         if (flat) return Na3DPoint(u(rng), u(rng), 0) * size;
+        if (specks) {
+            // Inside a speck, by random weights of its corners.
+            std::uniform_int_distribution<int> pick(0, c.size - 1);
+            const int t = pick(rng);
+            const double a = 0.5 * (u(rng) + 1), b = 0.5 * (u(rng) + 1) * (1 - a);
+            const Na3DPoint p0 = data.points[size_t(data.i0[size_t(t)])];
+            const Na3DPoint p1 = data.points[size_t(data.i1[size_t(t)])];
+            const Na3DPoint p2 = data.points[size_t(data.i2[size_t(t)])];
+            return p0 + (p1 - p0) * a + (p2 - p0) * b;
+        }
         return (Na3DPoint(0.3, -0.2, 0.1) + randomUnit() * 5.0) * c.scale;
     };
 
@@ -272,7 +314,8 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
     for (int k = 0; k < c.rays; ++k) {
         // Half from anywhere around the scene in any direction; half aimed at the surface, from
         // near it and from afar.
-        const Na3DPoint o = Na3DPoint(u(rng), u(rng), u(rng)) * (size * (k % 3 == 0 ? 0.3 : 2));
+        const Na3DPoint o =
+            middle + Na3DPoint(u(rng), u(rng), u(rng)) * (size * (k % 3 == 0 ? 0.3 : 2));
         Na3DPoint d = k % 2 ? randomUnit() : (onSurface() - o).normalized();
         if (k % 17 == 0) d = Na3DPoint(0, 0, k % 34 ? 1 : -1);  // along an axis
         checkNearest(o, d, k);
@@ -296,5 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, FineMesh,
                                            Case{"Sphere", 72, 1e-2, 1500},
                                            Case{"Sphere", 72, 1, 1500},
                                            Case{"Sphere", 72, 1e3, 1500},
-                                           Case{"Sphere", 224, 1e-2, 600}),
+                                           Case{"Sphere", 224, 1e-2, 600},
+                                           Case{"Specks", 3000, 1e-2, 1500},
+                                           Case{"Specks", 3000, 1, 1500}),
                          caseName);
