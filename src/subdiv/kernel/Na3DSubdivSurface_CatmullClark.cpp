@@ -378,8 +378,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         if (n > 0) fv->halfEdge = inner[2 * s + 1];
         NaSubdivTexArray& oldArr = oldTex[f];
         const bool hasTex = channels > 0 && !oldArr.empty();
-        // A face without coordinates hands its (empty) array on to its first quad.
-        const bool reuseArray = hasTex && oldArr.size() == ch && !naTexArrayHasData(oldArr);
+        // A face without coordinates hands its (empty) array on to its first quad. A face with
+        // coordinates does too, once its other quads have read them: the first quad's corner
+        // value is the face's own first one, and the other three replace the rest in place, so
+        // neither the array nor its channels' records are made again.
+        const bool withData = hasTex && naTexArrayHasData(oldArr);
+        const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
+        const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
@@ -390,8 +395,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             q->cornerCount = 4;
             q->subMaterial = oldSub[f];
             if (channels > 0) {
-                if (reuseArray && k == 0) {
-                    q->texData = std::move(oldArr);
+                if ((reuseArray || refillArray) && k == 0) {
+                    if (reuseArray) q->texData = std::move(oldArr);
                     continue;
                 }
                 q->texData.resize(ch);
@@ -410,6 +415,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     }
                 }
             }
+        }
+        if (refillArray) {
+            // Every side of a face with coordinates has its middle (set for each of its sides).
+            const uint32_t h = loop[s], p = loop[s + n - 1];
+            const size_t fi = f * ch, hi = h * ch, pi = p * ch;
+            for (size_t cc = 0; cc < ch; ++cc) {
+                const auto& t = oldArr[cc];
+                if (!t) continue;
+                t->u.assign({t->u[0], midU[hi + cc], faceU[fi + cc], midU[pi + cc]});
+                t->v.assign({t->v[0], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
+            }
+            sf(quads[s])->texData = std::move(oldArr);
         }
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
