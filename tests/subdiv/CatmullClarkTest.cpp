@@ -141,3 +141,97 @@ TEST(CatmullClark, LinearSplitMovesNothing) {
     EXPECT_TRUE(near(P(v[20]), Na3DPoint(0.5, 0.5, 0)));
     EXPECT_EQ(s->faceCount(), 24);
 }
+
+// Texture coordinates through two steps, on faces of three, four and five corners side by side
+// in two channels (one left empty on the quad): each new quad holds its old corner's value, the
+// middles of the two sides at that corner and the face centre, and the texture it belongs to;
+// the second step works on what the first made. The first quad of a face takes the face's own
+// records over, so its values must not be read after they are replaced.
+TEST(CatmullClark, TextureCoordinatesOfMixedFacesThroughTwoSteps) {
+    // A strip: triangle 0-1-2, quad 1-3-4-2, pentagon 3-5-6-7-4.
+    const std::vector<Na3DPoint> pts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0},
+                                        {2, 1, 0}, {3, 0, 0}, {4, 0.5, 0}, {3, 1, 0}};
+    const std::vector<std::vector<int>> faceIds = {{0, 1, 2}, {1, 3, 4, 2}, {3, 5, 6, 7, 4}};
+    struct Channel {
+        int face, channel;
+        int64_t texture;
+        std::vector<float> u, v;
+    };
+    const std::vector<Channel> given = {
+        {0, 0, 11, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {0, 3, 12, {0.5f, 0.25f, 0.75f}, {0.1f, 0.2f, 0.3f}},
+        {1, 0, 11, {1.0f, 2.0f, 2.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {2, 0, 13, {0.3f, 0.7f, 0.9f, 0.6f, 0.2f}, {0.0f, 0.1f, 0.5f, 0.9f, 0.8f}},
+        {2, 3, 14, {1.0f, 3.0f, 5.0f, 7.0f, 9.0f}, {2.0f, 4.0f, 6.0f, 8.0f, 0.5f}},
+    };
+    auto makeTex = [&] {
+        std::vector<NaSubdivTexArray> tex(faceIds.size());
+        for (auto& t : tex) t.resize(4);
+        for (const Channel& c : given)
+            tex[static_cast<size_t>(c.face)][static_cast<size_t>(c.channel)] =
+                std::make_unique<Na3DSubdivSurface_TexData>(c.texture, c.u, c.v);
+        return tex;
+    };
+    // One quad's expected values from its face's corner values, computed as the step defines
+    // them (the centre summed in corner order, then scaled).
+    auto expectQuad = [](const std::vector<float>& w, size_t k, const std::vector<float>& got,
+                         const std::string& what) {
+        const size_t n = w.size(), kn = (k + 1) % n, kp = (k + n - 1) % n;
+        float sum = 0.0f;
+        for (float x : w) sum += x;
+        const float centre = sum * static_cast<float>(1.0 / static_cast<double>(n));
+        ASSERT_EQ(got.size(), 4u) << what;
+        EXPECT_EQ(got[0], w[k]) << what;
+        EXPECT_EQ(got[1], (w[k] + w[kn]) * 0.5f) << what;
+        EXPECT_EQ(got[2], centre) << what;
+        EXPECT_EQ(got[3], (w[kp] + w[k]) * 0.5f) << what;
+    };
+
+    Na3DSubdivSurface s(4);
+    ASSERT_TRUE(s.setFaceData(pts, faceIds, makeTex(), {5, 6, 7}));
+    s.subdivideOnce();
+    ASSERT_TRUE(valid(s));
+    std::vector<NaHalfEdgeStructBase_Face*> f = faces(s);
+    ASSERT_EQ(f.size(), 12u);
+    // The quads of face i come in corner order from quad first[i].
+    const size_t first[] = {0, 3, 7};
+    for (const Channel& c : given) {
+        const size_t n = c.u.size();
+        for (size_t k = 0; k < n; ++k) {
+            const auto& arr = Na3DSubdivSurface::sf(f[first[c.face] + k])->texData;
+            ASSERT_EQ(arr.size(), 4u);
+            const auto& t = arr[static_cast<size_t>(c.channel)];
+            const std::string what = "face " + std::to_string(c.face) + " channel " +
+                                     std::to_string(c.channel) + " quad " + std::to_string(k);
+            ASSERT_TRUE(t) << what;
+            EXPECT_EQ(t->texture, c.texture) << what;
+            expectQuad(c.u, k, t->u, what + " u");
+            expectQuad(c.v, k, t->v, what + " v");
+        }
+    }
+    // Channels without data stay empty on every quad of their face.
+    for (size_t q = 0; q < f.size(); ++q) {
+        const auto& arr = Na3DSubdivSurface::sf(f[q])->texData;
+        EXPECT_FALSE(arr[1]) << q;
+        EXPECT_FALSE(arr[2]) << q;
+        if (q >= 3 && q < 7) {
+            EXPECT_FALSE(arr[3]) << q;
+        }
+    }
+
+    // The second step splits every quad the same way from the values the first step gave it.
+    std::vector<std::vector<float>> us;
+    for (auto* q : f) us.push_back(Na3DSubdivSurface::sf(q)->texData[0]->u);
+    s.subdivideOnce();
+    ASSERT_TRUE(valid(s));
+    f = faces(s);
+    ASSERT_EQ(f.size(), 48u);
+    for (size_t q = 0; q < us.size(); ++q)
+        for (size_t k = 0; k < 4; ++k) {
+            const auto& t = Na3DSubdivSurface::sf(f[4 * q + k])->texData[0];
+            ASSERT_TRUE(t);
+            expectQuad(us[q], k, t->u, "second step, quad " + std::to_string(q));
+        }
+    for (size_t q = 0; q < f.size(); ++q)
+        EXPECT_EQ(Na3DSubdivSurface::sf(f[q])->subMaterial, q < 12 ? 5 : q < 28 ? 6 : 7);
+}

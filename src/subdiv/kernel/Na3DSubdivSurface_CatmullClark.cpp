@@ -3,10 +3,15 @@
 // The step first copies the topology of the old mesh into flat tables (element numbers instead
 // of pointers), computes every new position over those tables, and only then makes the new
 // elements and links them; nothing is allocated per element except the elements themselves.
+//
+// The tables are scratch arrays (NaScratchArray.h): left unset where every entry is written
+// before it is read, and each released as soon as the step is done with it.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "subdiv/kernel/Na3DSubdivSurface.h"
+#include "subdiv/kernel/NaScratchArray.h"
 
 namespace {
 
@@ -72,56 +77,50 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // hand. The half-edges' links are turned into numbers in a flat pass of their own once every
     // list is numbered: there each lookup is independent of the one before and the lookups
     // overlap, where a walk around each face would wait for one element after another.
-    std::vector<Vertex*> verts;
-    std::vector<P3> P;
-    std::vector<const HalfEdge*> outgoingPtr;
-    std::vector<unsigned char> cusp;
-    verts.reserve(static_cast<size_t>(vertexCount()));
-    P.reserve(static_cast<size_t>(vertexCount()));
-    outgoingPtr.reserve(static_cast<size_t>(vertexCount()));
-    cusp.reserve(static_cast<size_t>(vertexCount()));
-    for (Vertex* v = firstVertex(); v; v = v->next) {
-        setNumber(v->addedData, verts.size());
-        verts.push_back(v);
+    // The counts bound the walks: the lists hold exactly that many elements.
+    NaScratchArray<Vertex*> verts(static_cast<size_t>(std::max(vertexCount(), 0)));
+    NaScratchArray<P3> P(verts.size());
+    NaScratchArray<const HalfEdge*> outgoingPtr(verts.size());
+    NaScratchArray<unsigned char> cusp(verts.size());
+    size_t nv = 0;
+    for (Vertex* v = firstVertex(); v && nv < verts.size(); v = v->next, ++nv) {
+        setNumber(v->addedData, nv);
+        verts[nv] = v;
         const Na3DPoint& p = pos(v);
-        P.push_back({p.x, p.y, p.z});
-        outgoingPtr.push_back(v->halfEdge);
-        cusp.push_back(sv(v)->cusp);
+        P[nv] = {p.x, p.y, p.z};
+        outgoingPtr[nv] = v->halfEdge;
+        cusp[nv] = sv(v)->cusp;
     }
-    const size_t nv = verts.size();
 
     // The walk itself only numbers: its next step waits on each element's load, so nothing else
     // should hold it up.
-    std::vector<HalfEdge*> hes(static_cast<size_t>(halfEdgeCount()));
+    NaScratchArray<HalfEdge*> hes(static_cast<size_t>(std::max(halfEdgeCount(), 0)));
     size_t nh = 0;
     for (HalfEdge* h = firstHalfEdge(); h && nh < hes.size(); h = h->next, ++nh) {
         setNumber(h->addedData, nh);
         hes[nh] = h;
     }
-    hes.resize(nh);
 
-    std::vector<Face*> faces;
-    std::vector<uint32_t> faceStart;
+    const size_t faceCap = static_cast<size_t>(std::max(faceCount(), 0));
+    NaScratchArray<Face*> faces(faceCap);
+    NaScratchArray<uint32_t> faceStart(faceCap);
+    NaScratchArray<int64_t> oldSub(faceCap);
     std::vector<NaSubdivTexArray> oldTex;
-    std::vector<int64_t> oldSub;
-    faces.reserve(static_cast<size_t>(faceCount()));
-    faceStart.reserve(static_cast<size_t>(faceCount()));
-    oldTex.reserve(static_cast<size_t>(faceCount()));
-    oldSub.reserve(static_cast<size_t>(faceCount()));
+    oldTex.reserve(faceCap);
     // What the new elements take from the old faces, so that the old half-edges and faces can
     // go before the new ones are made (the new ones then reuse their memory).
-    for (Face* f = firstFace(); f; f = f->next) {
-        setNumber(f->addedData, faces.size());
-        faces.push_back(f);
-        faceStart.push_back(f->halfEdge ? number(f->halfEdge->addedData) : kNone);
+    size_t nf = 0;
+    for (Face* f = firstFace(); f && nf < faceCap; f = f->next, ++nf) {
+        setNumber(f->addedData, nf);
+        faces[nf] = f;
+        faceStart[nf] = f->halfEdge ? number(f->halfEdge->addedData) : kNone;
         SFace* sfc = sf(f);
         oldTex.push_back(std::move(sfc->texData));
-        oldSub.push_back(sfc->subMaterial);
+        oldSub[nf] = sfc->subMaterial;
     }
-    const size_t nf = faces.size();
 
-    std::vector<uint32_t> org(nh), twin(nh), nextIn(nh);
-    std::vector<unsigned char> crease(nh);
+    NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
+    NaScratchArray<unsigned char> crease(nh);
     for (size_t i = 0; i < nh; ++i) {
         const HalfEdge* h = hes[i];
         org[i] = number(h->origin->addedData);
@@ -129,39 +128,44 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         twin[i] = h->twin ? number(h->twin->addedData) : kNone;
         nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
     }
-    std::vector<uint32_t> outgoing(nv);
+    NaScratchArray<uint32_t> outgoing(nv);
     for (size_t i = 0; i < nv; ++i)
         outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
+    outgoingPtr.release();
 
     // Per face: its half-edges in loop order from its own half-edge, each with its face and
-    // end.
-    std::vector<uint32_t> end(nh), heFace(nh);
-    std::vector<uint32_t> loopStart(nf + 1);
-    std::vector<uint32_t> loop;
-    loop.reserve(nh);
+    // end. Every half-edge lies on exactly one loop, so the loops fill `loop` and set every
+    // entry of `end` and `heFace`.
+    NaScratchArray<uint32_t> end(nh), heFace(nh);
+    NaScratchArray<uint32_t> loopStart(nf + 1);
+    NaScratchArray<uint32_t> loop(nh);
+    size_t nc = 0;
     for (size_t f = 0; f < nf; ++f) {
-        const uint32_t s = static_cast<uint32_t>(loop.size());
+        const uint32_t s = static_cast<uint32_t>(nc);
         loopStart[f] = s;
         const uint32_t start = faceStart[f];
         uint32_t cur = start;
-        for (size_t guard = 0; cur != kNone && guard <= nh; ++guard) {
-            loop.push_back(cur);
+        for (; cur != kNone && nc < nh;) {
+            loop[nc++] = cur;
             heFace[cur] = static_cast<uint32_t>(f);
             cur = nextIn[cur];
             if (cur == start) break;
         }
-        const uint32_t n = static_cast<uint32_t>(loop.size()) - s;
+        const uint32_t n = static_cast<uint32_t>(nc) - s;
         for (uint32_t k = 0; k < n; ++k) end[loop[s + k]] = org[loop[s + (k + 1 == n ? 0 : k + 1)]];
     }
-    loopStart[nf] = static_cast<uint32_t>(loop.size());
+    loopStart[nf] = static_cast<uint32_t>(nc);
+    nextIn.release();
+    faceStart.release();
     const uint32_t onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
 
     // ---- Face points and the centre texture coordinates ---------------------------------------
-    std::vector<P3> facePt(nf);
-    std::vector<VSums> vs(nv);
+    NaScratchArray<P3> facePt(nf);
+    NaScratchArray<VSums> vs;
+    vs.assign(nv, VSums{});
     // Face centres and side middles in texture space, per element and channel.
-    std::vector<float> faceU, faceV, midU, midV;
-    std::vector<unsigned char> hasMid;
+    NaScratchArray<float> faceU, faceV, midU, midV;
+    NaScratchArray<unsigned char> hasMid;
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         P3 sum;
@@ -198,12 +202,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // ---- Edge points, and the vertex sums that belong to edges --------------------------------
     // Edges are numbered in the order in which the half-edge list meets them first.
-    std::vector<uint32_t> edgeOf(nh, kNone);
-    std::vector<P3> edgePt;
-    edgePt.reserve(nh / 2 + 1);
+    NaScratchArray<uint32_t> edgeOf;
+    edgeOf.assign(nh, kNone);
+    NaScratchArray<P3> edgePt(nh);
+    size_t ne = 0;
     for (size_t i = 0; i < nh; ++i) {
         if (edgeOf[i] != kNone) continue;
-        const uint32_t e = static_cast<uint32_t>(edgePt.size());
+        const uint32_t e = static_cast<uint32_t>(ne);
         edgeOf[i] = e;
         const uint32_t o = org[i], en = end[i], t = twin[i];
         if (t != kNone) edgeOf[t] = e;
@@ -213,11 +218,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         ++ve.edges;
         const P3 mid = (P[o] + P[en]) * 0.5;
         if (smooth && t != kNone && !crease[i]) {
-            edgePt.push_back((P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25);
+            edgePt[ne++] = (P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25;
             vo.midSum += mid;
             ve.midSum += mid;
         } else {
-            edgePt.push_back(mid);
+            edgePt[ne++] = mid;
             if (smooth) {
                 if (vo.sharpCount < 2) vo.sharp[vo.sharpCount] = en;
                 ++vo.sharpCount;
@@ -228,7 +233,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             }
         }
     }
-    const size_t ne = edgePt.size();
+    end.release();
 
     // ---- Midpoint texture coordinates, each half-edge from its own face -----------------------
     if (channels > 0) {
@@ -258,13 +263,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
 
     // ---- Vertex points ------------------------------------------------------------------------
-    std::vector<unsigned char> moves;
+    NaScratchArray<unsigned char> moves;
     if (onlyMove) {
         moves.assign(nv, 0);
         for (uint32_t k = loopStart[onlyMoveFace]; k < loopStart[onlyMoveFace + 1]; ++k)
             moves[org[loop[k]]] = 1;
     }
-    std::vector<P3> newPos(P);
+    NaScratchArray<P3> newPos(nv);
+    if (nv > 0) std::memcpy(newPos.data(), P.data(), nv * sizeof(P3));
     if (smooth) {
         for (size_t i = 0; i < nv; ++i) {
             const VSums& r = vs[i];
@@ -282,6 +288,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                         (1.0 / static_cast<double>(std::max(r.faces, 3)));
         }
     }
+    moves.release();
+    vs.release();
+    cusp.release();
+    P.release();
 
     // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
     // Freed blocks are handed out again last freed first: freeing from the back lets the new
@@ -289,8 +299,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     forgetElements();
     for (size_t f = nf; f-- > 0;) delete faces[f];
     for (size_t i = nh; i-- > 0;) delete hes[i];
-    hes.clear();
-    faces.clear();
+    hes.release();
+    faces.release();
 
     // ---- New elements ------------------------------------------------------------------------
     // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
@@ -309,9 +319,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         v->halfEdge = nullptr;  // A of its old outgoing half-edge, set below
         appendVertex(v);
     }
+    newPos.release();
     // Halves of every old half-edge, with the edge vertices.
-    std::vector<HalfEdge*> halfA(nh), halfB(nh);
-    std::vector<Vertex*> edgeVerts(ne, nullptr);
+    NaScratchArray<HalfEdge*> halfA(nh), halfB(nh);
+    NaScratchArray<Vertex*> edgeVerts;
+    edgeVerts.assign(ne, nullptr);
     for (size_t i = 0; i < nh; ++i) {
         const uint32_t e = edgeOf[i];
         Vertex* ev = edgeVerts[e];
@@ -337,14 +349,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     for (size_t i = 0; i < nv; ++i)
         if (outgoing[i] != kNone) verts[i]->halfEdge = halfA[outgoing[i]];
+    edgePt.release();
+    outgoing.release();
+    verts.release();
+    org.release();
+    crease.release();
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
     // edge vertex of h to the face vertex and D(c) back, then the quad of corner c, whose loop is
     // B(p), A(h), C(c), D(c - 1) (p the half-edge before h). The links among C, D and the quads
     // of one face are set while they are at hand.
-    const size_t nc = loop.size();
-    std::vector<HalfEdge*> inner(2 * nc);
-    std::vector<Face*> quads(nc);
+    NaScratchArray<HalfEdge*> inner(2 * nc);
+    NaScratchArray<Face*> quads(nc);
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         Vertex* fv = newVertex();
@@ -362,8 +378,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         if (n > 0) fv->halfEdge = inner[2 * s + 1];
         NaSubdivTexArray& oldArr = oldTex[f];
         const bool hasTex = channels > 0 && !oldArr.empty();
-        // A face without coordinates hands its (empty) array on to its first quad.
-        const bool reuseArray = hasTex && oldArr.size() == ch && !naTexArrayHasData(oldArr);
+        // A face without coordinates hands its (empty) array on to its first quad. A face with
+        // coordinates does too, once its other quads have read them: the first quad's corner
+        // value is the face's own first one, and the other three replace the rest in place, so
+        // neither the array nor its channels' records are made again.
+        const bool withData = hasTex && naTexArrayHasData(oldArr);
+        const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
+        const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
@@ -374,8 +395,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             q->cornerCount = 4;
             q->subMaterial = oldSub[f];
             if (channels > 0) {
-                if (reuseArray && k == 0) {
-                    q->texData = std::move(oldArr);
+                if ((reuseArray || refillArray) && k == 0) {
+                    if (reuseArray) q->texData = std::move(oldArr);
                     continue;
                 }
                 q->texData.resize(ch);
@@ -394,6 +415,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                     }
                 }
             }
+        }
+        if (refillArray) {
+            // Every side of a face with coordinates has its middle (set for each of its sides).
+            const uint32_t h = loop[s], p = loop[s + n - 1];
+            const size_t fi = f * ch, hi = h * ch, pi = p * ch;
+            for (size_t cc = 0; cc < ch; ++cc) {
+                const auto& t = oldArr[cc];
+                if (!t) continue;
+                t->u.assign({t->u[0], midU[hi + cc], faceU[fi + cc], midU[pi + cc]});
+                t->v.assign({t->v[0], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
+            }
+            sf(quads[s])->texData = std::move(oldArr);
         }
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
@@ -416,7 +449,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // The halves' own links, in list order: A(h) runs B(p) -> A(h) -> C(c) in the quad of c,
     // B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins cross over.
-    std::vector<uint32_t> cornerOf(nh, kNone);
+    facePt.release();
+    edgeVerts.release();
+    edgeOf.release();
+    oldSub.release();
+    std::vector<NaSubdivTexArray>().swap(oldTex);
+    NaScratchArray<uint32_t> cornerOf;
+    cornerOf.assign(nh, kNone);
     for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
     for (size_t i = 0; i < nh; ++i) {
         HalfEdge* a = halfA[i];
