@@ -920,6 +920,27 @@ bool repairInvertedTriangles(Na2DHalfEdgeStruct& s) {
 
 namespace {
 
+// One Lawson step on the edge of h between two triangles: when the far corner of the twin's
+// triangle lies inside the circle through h's and the two make a convex quad, flips the edge
+// and gives the four edges around the quad (which may now fail the test); false, and nothing
+// changed, otherwise.
+bool flipIfNotDelaunay(HalfEdge* h, HalfEdge* (&around)[4]) {
+    HalfEdge* t = h->twin;
+    if (!t || !isTriangle(h->face) || !isTriangle(t->face)) return false;
+    const Na2DPoint& A = S2::pos(h->origin);
+    const Na2DPoint& B = S2::pos(t->origin);
+    const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
+    const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
+    if (inCircleSign(A, B, C, D) <= 0) return false;
+    if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) return false;
+    around[0] = h->nextInLoop;
+    around[1] = h->prevInLoop;
+    around[2] = t->nextInLoop;
+    around[3] = t->prevInLoop;
+    flipEdge(h);
+    return true;
+}
+
 // Lawson flips over every interior edge, each decided by the exact in-circle test on the stored
 // positions (the input coordinates). The kernel decides on quantised lifted coordinates, so a
 // few of its edges fail that test on the true coordinates; afterwards none does. Exact tests make
@@ -934,16 +955,8 @@ void flipFromStack(std::vector<HalfEdge*>& stack) {
     while (!stack.empty()) {
         HalfEdge* h = stack.back();
         stack.pop_back();
-        HalfEdge* t = h->twin;
-        if (!t || !isTriangle(h->face) || !isTriangle(t->face)) continue;
-        const Na2DPoint& A = S2::pos(h->origin);
-        const Na2DPoint& B = S2::pos(t->origin);
-        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
-        const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
-        if (inCircleSign(A, B, C, D) <= 0) continue;
-        if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) continue;
-        HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
-        flipEdge(h);
+        HalfEdge* around[4];
+        if (!flipIfNotDelaunay(h, around)) continue;
         for (HalfEdge* e : around) stack.push_back(e);
     }
 }
@@ -1356,16 +1369,8 @@ void restoreDelaunay(const std::vector<HalfEdge*>& diagonals) {
     for (size_t steps = 0; !stack.empty() && steps < limit; ++steps) {
         HalfEdge* h = stack.back();
         stack.pop_back();
-        HalfEdge* t = h->twin;
-        if (!t || !isTriangle(h->face) || !isTriangle(t->face)) continue;
-        const Na2DPoint& A = S2::pos(h->origin);
-        const Na2DPoint& B = S2::pos(t->origin);
-        const Na2DPoint& C = S2::pos(h->prevInLoop->origin);
-        const Na2DPoint& D = S2::pos(t->prevInLoop->origin);
-        if (inCircleSign(A, B, C, D) <= 0) continue;
-        if (!(orient2DSign(C, D, A) < 0 && orient2DSign(C, D, B) > 0)) continue;
-        HalfEdge* around[4] = {h->nextInLoop, h->prevInLoop, t->nextInLoop, t->prevInLoop};
-        flipEdge(h);
+        HalfEdge* around[4];
+        if (!flipIfNotDelaunay(h, around)) continue;
         for (HalfEdge* e : around)
             if (std::binary_search(flippable.begin(), flippable.end(), e)) stack.push_back(e);
     }

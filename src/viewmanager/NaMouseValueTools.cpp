@@ -12,6 +12,7 @@
 #include "foundation/NaConstants.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaMarkerDrawObject.h"
 
@@ -25,12 +26,6 @@ bool pickPoint(Na3DView* view, const QPoint& p, Na3DPoint& out) {
     int figure = -1, element = -1;
     return view->Get3DPointByMouse(out, normal, figure, element, static_cast<unsigned>(p.x()),
                                    static_cast<unsigned>(p.y()));
-}
-
-QPoint screenOf(Na3DView* view, const Na3DPoint& p) {
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, p);
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace
@@ -137,7 +132,7 @@ NaI3DVByMouseAPivotHandler::NaI3DVByMouseAPivotHandler(Na3DViewManager* manager)
 
 NaI3DVByMouseAPivotHandler::~NaI3DVByMouseAPivotHandler() {
     m_manager->clearMarkers();
-    eraseRubberBand();
+    m_rubberBand.clear();
     if (m_dialog->applyOnClose) {
         if (Na3DView* main = m_manager->getMainView())
             main->moveAxis = Na3DSegment(m_dialog->getRow(0, false), m_dialog->getRow(1, false));
@@ -155,15 +150,9 @@ void NaI3DVByMouseAPivotHandler::confirm() {
     m_manager->endTool();
 }
 
-void NaI3DVByMouseAPivotHandler::eraseRubberBand() {
-    if (m_rubberBand && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberView = nullptr;
-}
-
 void NaI3DVByMouseAPivotHandler::drawOverlay(Na3DView* view) {
     // The frame keeps its overlay lines across paints: forgetting one would leave it behind.
-    if (view == m_rubberView) eraseRubberBand();
+    if (m_rubberBand.view() == view) m_rubberBand.clear();
 }
 
 void NaI3DVByMouseAPivotHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -180,7 +169,7 @@ void NaI3DVByMouseAPivotHandler::onLButtonDown(const QPoint& point, Na3DView* vi
         }
         m_expectFirst = !m_expectFirst;
     }
-    eraseRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaI3DVByMouseAPivotHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
@@ -193,14 +182,12 @@ void NaI3DVByMouseAPivotHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 void NaI3DVByMouseAPivotHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_expectFirst) return;
     m_expectFirst = true;
-    eraseRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaI3DVByMouseAPivotHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_expectFirst) return;
-    eraseRubberBand();
-    m_rubberBand = view->addXorLine(screenOf(view, m_dialog->getRow(0, false)), point);
-    m_rubberView = view;
+    m_rubberBand.showLineFrom(view, m_dialog->getRow(0, false), point);
 }
 
 void NaI3DVByMouseAPivotHandler::getPrompt(std::wstring& text) {
@@ -281,7 +268,7 @@ NaI3DVByMouseIndicateHandler::NaI3DVByMouseIndicateHandler(Na3DViewManager* mana
 NaI3DVByMouseIndicateHandler::~NaI3DVByMouseIndicateHandler() {
     m_manager->clearMarkers();
     m_manager->clearToolDrawObjects();
-    eraseRubberBand();
+    m_rubberBand.clear();
     delete m_arrow;
     if (m_dialog->applyOnClose)
         if (Na3DView* main = m_manager->getMainView())
@@ -312,15 +299,9 @@ void NaI3DVByMouseIndicateHandler::takeCursorAxis() {
     m_dialog->setRow(0, z, true);
 }
 
-void NaI3DVByMouseIndicateHandler::eraseRubberBand() {
-    if (m_rubberBand && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberView = nullptr;
-}
-
 void NaI3DVByMouseIndicateHandler::drawOverlay(Na3DView* view) {
     // The frame keeps its overlay lines across paints: forgetting one would leave it behind.
-    if (view == m_rubberView) eraseRubberBand();
+    if (m_rubberBand.view() == view) m_rubberBand.clear();
 }
 
 void NaI3DVByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -336,7 +317,7 @@ void NaI3DVByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView* 
         }
         m_expectStart = !m_expectStart;
     }
-    eraseRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaI3DVByMouseIndicateHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
@@ -346,14 +327,12 @@ void NaI3DVByMouseIndicateHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaI3DVByMouseIndicateHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_expectStart) return;
     m_expectStart = true;
-    eraseRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaI3DVByMouseIndicateHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_expectStart) return;
-    eraseRubberBand();
-    m_rubberBand = view->addXorLine(screenOf(view, m_start), point);
-    m_rubberView = view;
+    m_rubberBand.showLineFrom(view, m_start, point);
 }
 
 void NaI3DVByMouseIndicateHandler::getPrompt(std::wstring& text) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/Na3DPoint.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
@@ -61,12 +62,10 @@ public:
     void confirm();
 
 private:
-    void eraseRubberBand();
     Na3DViewManager* m_manager;
     NaCoordEditsDlg* m_dialog;
     bool m_expectFirst = true;
-    uintptr_t m_rubberBand = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaXorOverlay m_rubberBand;
 };
 
 // Sets the point of "move around a point" (mode 54).
@@ -105,14 +104,12 @@ public:
     void takeCursorAxis();
 
 private:
-    void eraseRubberBand();
     Na3DViewManager* m_manager;
     NaCoordEditsDlg* m_dialog;
     bool m_expectStart = true;
     Na3DPoint m_start;
     NaMarkerDrawObject* m_arrow;
-    uintptr_t m_rubberBand = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaXorOverlay m_rubberBand;
 };
 
 // Messages of the three dialogs.

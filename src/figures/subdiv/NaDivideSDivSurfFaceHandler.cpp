@@ -10,6 +10,7 @@
 #include "figures/subdiv/NaSDivSurfTools.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "view/Na3DView.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaDivideSDivSurfFaceHandler::NaDivideSDivSurfFaceHandler(Na3DViewManager* manager)
@@ -23,7 +24,7 @@ NaDivideSDivSurfFaceHandler::NaDivideSDivSurfFaceHandler(Na3DViewManager* manage
 NaDivideSDivSurfFaceHandler::~NaDivideSDivSurfFaceHandler() {
     NaSDivSurfTools::clearVertexMarkers(*m_manager);
     m_manager->clearToolDrawObjects();
-    removeRubberBand();
+    m_rubberBand.clear();
     if (CTalvixDoc* doc = m_manager->document()) {
         doc->SetHistoryLock(false);
         doc->SetHistoryEnabled(true);
@@ -69,15 +70,8 @@ void NaDivideSDivSurfFaceHandler::rebuildMarkers() {
     for (Na3DViewSDivSurf* f : m_figures) addMarkers(f);
 }
 
-void NaDivideSDivSurfFaceHandler::removeRubberBand() {
-    if (m_rubberBand && m_rubberBandView) m_rubberBandView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-}
-
 void NaDivideSDivSurfFaceHandler::drawOverlay(Na3DView* view) {
-    if (view != m_rubberBandView || !m_rubberBand) return;
-    view->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
+    if (m_rubberBand.view() == view) m_rubberBand.clear();
 }
 
 void NaDivideSDivSurfFaceHandler::getPrompt(std::wstring& text) {
@@ -107,7 +101,7 @@ void NaDivideSDivSurfFaceHandler::onLButtonDown(const QPoint& point, Na3DView* v
             break;
         }
     if (!m_pending) {
-        removeRubberBand();
+        m_rubberBand.clear();
         if (hit < 0) return;
         m_pending = true;
         m_first = hit;
@@ -122,7 +116,7 @@ void NaDivideSDivSurfFaceHandler::onLButtonDown(const QPoint& point, Na3DView* v
         b = m_markers[static_cast<size_t>(hit)];
     a->m_selected = false;
     m_manager->drawObjectsNow({a});
-    removeRubberBand();
+    m_rubberBand.clear();
     m_pending = false;
     if (!b) return;
     m_manager->beginUpdate();
@@ -146,11 +140,8 @@ void NaDivideSDivSurfFaceHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaDivideSDivSurfFaceHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_pending) return;
-    removeRubberBand();
-    double x, y;
-    view->frame->worldToScreen(x, y, m_markers[static_cast<size_t>(m_first)]->getPosition());
-    m_rubberBand = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_rubberBandView = view;
+    m_rubberBand.showLineFrom(view, m_markers[static_cast<size_t>(m_first)]->getPosition(),
+                              point);
 }
 
 void NaDivideSDivSurfFaceHandler::onRButtonDown(const QPoint& point, Na3DView* view) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -41,16 +42,14 @@ public:
 private:
     void addMarkers(Na3DViewSDivSurf* figure);
     void clearMarkers();
-    void removeRubberBand();
     // Files one edit as the step "面の分割".
     void record(class NaCommandBase* command);
 
     bool m_historyNotYetEnabled = true;
     std::vector<Na3DViewSDivSurf*> m_figures;
     std::vector<Na3DVSDivSurfVDrawObject*> m_markers;
-    uintptr_t m_rubberBand = 0;
+    NaXorOverlay m_rubberBand;
     bool m_pending = false;
     int m_first = 0;
     Na3DViewManager* m_manager;
-    Na3DView* m_rubberBandView = nullptr;
 };

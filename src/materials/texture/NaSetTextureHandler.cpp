@@ -169,10 +169,9 @@ void NaSetTextureHandler::applyAndRedraw() {
     if (m_manager) m_manager->redrawViews(0);
 }
 
-void NaSetTextureHandler::finish() {
-    if (!m_applied && m_texture) applyTexture();
+void NaSetTextureHandler::filePending(const std::wstring& name) {
     CTalvixDoc* doc = m_manager ? m_manager->document() : nullptr;
-    auto* composite = new NaCommandComposite(L"テクスチャの設定");
+    auto* composite = new NaCommandComposite(name);
     for (NaCommandBase* c : m_pending) composite->add(c);
     m_pending.clear();
     if (doc) {
@@ -182,6 +181,11 @@ void NaSetTextureHandler::finish() {
     } else {
         delete composite;
     }
+}
+
+void NaSetTextureHandler::finish() {
+    if (!m_applied && m_texture) applyTexture();
+    filePending(L"テクスチャの設定");
     if (m_manager) {
         m_manager->clearToolDrawObjects();
         m_manager->redrawViews(0);
@@ -259,17 +263,7 @@ void NaSetTextureHandler::removeTextures() {
                 break;
         }
     }
-    CTalvixDoc* doc = m_manager ? m_manager->document() : nullptr;
-    auto* composite = new NaCommandComposite(L"テクスチャの設定削除");
-    for (NaCommandBase* c : m_pending) composite->add(c);
-    m_pending.clear();
-    if (doc) {
-        doc->AddCommand(composite);
-        doc->m_sceneChanged = true;
-        doc->m_modified = true;
-    } else {
-        delete composite;
-    }
+    filePending(L"テクスチャの設定削除");
     if (m_manager) {
         m_manager->redrawViews(0);
         m_manager->endTool();

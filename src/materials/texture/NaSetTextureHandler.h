@@ -53,6 +53,8 @@ public:
     NaSetTextureIndicatorDObject* indicator() const { return m_indicator.get(); }
 
 private:
+    // Files the pending edits as one step named `name` (dropped without a document).
+    void filePending(const std::wstring& name);
     NaTextureFrame frame() const;
     void endDrags();
     void undoPending();

@@ -82,7 +82,7 @@ void NaAddArcHandler::finish() {
     m_manager.redrawViews(0);
     delete m_previewArc;
     delete m_previewPolyLine;
-    removeRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaAddArcHandler::getPrompt(std::wstring& text) {
@@ -107,7 +107,7 @@ void NaAddArcHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
                 setRubberBand(view, {p0, point, point});
         }
     } else if (before == 2 && !taken) {
-        removeRubberBand();
+        m_rubberBand.clear();
     }
 }
 
@@ -118,7 +118,7 @@ void NaAddArcHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaAddArcHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
     NaArcToolState& state = m_dialog->state;
     if (state.pointCount == 1) {
-        removeRubberBand();
+        m_rubberBand.clear();
         state.pointCount = 0;
     } else if (state.pointCount == 2 && view) {
         setRubberBand(view, {toWindow(view, state.input[0]), point});

@@ -17,7 +17,7 @@ NaAddPolyLineHandler::~NaAddPolyLineHandler() {
 
 void NaAddPolyLineHandler::finish() {
     m_manager.clearMarkers();
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->onEnd = nullptr;
     if (m_dialog->accepted && m_dialog->fieldsShowAddedPoint) {
         if (naAddToolPolyline(*m_manager.document(), m_dialog->points, m_dialog->closed != 0,
@@ -48,7 +48,7 @@ void NaAddPolyLineHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaAddPolyLineHandler::onRButtonDown(const QPoint&, Na3DView*) {
     m_dialog->removeLastPoint();
     m_manager.redrawViews(0);
-    removeRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaAddPolyLineHandler::onMouseMove(const QPoint& point, Na3DView* view) {

@@ -44,7 +44,7 @@ NaAddSegmentHandler::~NaAddSegmentHandler() {
 }
 
 void NaAddSegmentHandler::finish() {
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->onEnd = nullptr;
     m_dialog->storeRemembered();
     m_dialog->releaseHistory();
@@ -54,7 +54,7 @@ void NaAddSegmentHandler::finish() {
 void NaAddSegmentHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     Na3DPoint p;
     if (!pickPoint(point, view, p)) return;
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->pickPoint(p);
 }
 
@@ -64,7 +64,7 @@ void NaAddSegmentHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaAddSegmentHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_dialog->nextIsEnd != 1) return;
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->releaseStart();
 }
 
@@ -86,7 +86,7 @@ NaAddTriangleHandler::~NaAddTriangleHandler() {
 }
 
 void NaAddTriangleHandler::finish() {
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->onEnd = nullptr;
     m_dialog->storeRemembered();
     m_dialog->releaseHistory();
@@ -101,7 +101,7 @@ void NaAddTriangleHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
         const QPoint p2 = toWindow(view, m_dialog->cornerWorld(1));
         setRubberBand(view, {p2, toWindow(view, m_dialog->cornerWorld(0)), point, p2});
     } else {
-        removeRubberBand();
+        m_rubberBand.clear();
     }
 }
 
@@ -110,7 +110,7 @@ void NaAddTriangleHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 }
 
 void NaAddTriangleHandler::onRButtonDown(const QPoint&, Na3DView*) {
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->stepBack();
 }
 

@@ -17,7 +17,7 @@ NaAddTPolyMeshHandler::~NaAddTPolyMeshHandler() {
 
 void NaAddTPolyMeshHandler::finish() {
     m_manager.clearMarkers();
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->onEnd = nullptr;
     const auto& points = m_dialog->points;
     if (points.size() >= 3) {
@@ -45,7 +45,7 @@ void NaAddTPolyMeshHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     if (before == 1)
         setRubberBand(view, {toWindow(view, p), point, toWindow(view, m_dialog->points[0])});
     else if (before >= 2)
-        removeRubberBand();
+        m_rubberBand.clear();
     m_dialog->addMeshPoint(p);
 }
 
@@ -55,7 +55,7 @@ void NaAddTPolyMeshHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaAddTPolyMeshHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_dialog->points.empty()) return;
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->removeLastMeshPoint();
 }
 

@@ -6,12 +6,12 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaAddToolHandler::~NaAddToolHandler() {
-    removeRubberBand();
+    m_rubberBand.clear();
 }
 
 void NaAddToolHandler::drawOverlay(Na3DView* view) {
     // A repaint of the band's view wipes it: the frame forgets the line, the next move redraws.
-    if (view == m_rubberBandView) removeRubberBand();
+    if (m_rubberBand.view() == view) m_rubberBand.clear();
 }
 
 bool NaAddToolHandler::pickPoint(const QPoint& point, Na3DView* view, Na3DPoint& out,
@@ -34,23 +34,15 @@ QPoint NaAddToolHandler::toWindow(Na3DView* view, const Na3DPoint& p) {
 }
 
 void NaAddToolHandler::setRubberBand(Na3DView* view, const std::vector<QPoint>& points) {
-    removeRubberBand();
+    m_rubberBand.clear();
     if (!view || points.size() < 2) return;
     std::vector<NaWindowPoint> window;
     for (const QPoint& p : points) window.push_back({p.x(), p.y()});
-    m_rubberBand = view->frame->addXorPolyline(window);
-    m_rubberBandView = m_rubberBand ? view : nullptr;
-}
-
-void NaAddToolHandler::removeRubberBand() {
-    if (m_rubberBand && m_rubberBandView) m_rubberBandView->frame->removeXorPolyline(m_rubberBand);
-    m_rubberBand = 0;
-    m_rubberBandView = nullptr;
+    m_rubberBand.showPolyline(view, window);
 }
 
 bool NaAddToolHandler::appendRubberBandPoint(const QPoint& point) {
-    if (!m_rubberBand || !m_rubberBandView) return false;
-    return m_rubberBandView->frame->appendXorPolylinePoint({point.x(), point.y()}, m_rubberBand);
+    return m_rubberBand.appendPoint({point.x(), point.y()});
 }
 
 void NaAddToolHandler::retireDialog(QDialog* dialog) {

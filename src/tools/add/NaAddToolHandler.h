@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QPoint>
-#include <cstdint>
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -26,8 +26,6 @@ public:
     QCursor getCursor() override { return QCursor(Qt::CrossCursor); }
 
     Na3DViewManager& manager() const { return m_manager; }
-    uintptr_t rubberBand() const { return m_rubberBand; }
-    Na3DView* rubberBandView() const { return m_rubberBandView; }
 
 protected:
     explicit NaAddToolHandler(Na3DViewManager& manager) : m_manager(manager) {}
@@ -39,7 +37,6 @@ protected:
     static QPoint toWindow(Na3DView* view, const Na3DPoint& p);
     // Replaces the rubber band by a polyline through the window points in `view`.
     void setRubberBand(Na3DView* view, const std::vector<QPoint>& points);
-    void removeRubberBand();
     // Appends a window point to the rubber band; false without one.
     bool appendRubberBandPoint(const QPoint& point);
 
@@ -48,6 +45,5 @@ protected:
     static void retireDialog(QDialog* dialog);
 
     Na3DViewManager& m_manager;
-    Na3DView* m_rubberBandView = nullptr;
-    uintptr_t m_rubberBand = 0;
+    NaXorOverlay m_rubberBand;
 };

@@ -28,7 +28,6 @@ NaAddUserCoordSystemHandler::NaAddUserCoordSystemHandler(Na3DViewManager& manage
     : NaAddToolHandler(manager),
       m_dialog(new NaAddUserCoordSystemDlg(*manager.document(), &manager, halfViewEdge(manager))) {
     m_dialog->onEnd = [this] { m_manager.endTool(); };
-    m_rubberBandView = manager.getMainView();
     const double s = halfViewEdge(manager);
     CTalvixDoc& doc = *manager.document();
     const uint32_t colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
@@ -67,7 +66,7 @@ void NaAddUserCoordSystemHandler::updateArrows() {
 
 void NaAddUserCoordSystemHandler::finish() {
     m_manager.clearMarkers();
-    removeRubberBand();
+    m_rubberBand.clear();
     for (int k = 0; k < 3; ++k) {
         delete m_arrows[k];
         delete m_materials[k];
@@ -124,7 +123,7 @@ void NaAddUserCoordSystemHandler::onLButtonDown(const QPoint& point, Na3DView* v
         const QPoint x = toWindow(view, m_dialog->xAxisPointWorld());
         setRubberBand(view, {x, toWindow(view, m_dialog->originWorld()), point, x});
     } else {
-        removeRubberBand();
+        m_rubberBand.clear();
     }
     if (m_dialog->nextPoint == 0) updateArrows();
 }
@@ -135,7 +134,7 @@ void NaAddUserCoordSystemHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaAddUserCoordSystemHandler::onRButtonDown(const QPoint&, Na3DView*) {
     m_dialog->readFields(true);
-    removeRubberBand();
+    m_rubberBand.clear();
     m_dialog->stepBack();
 }
 

@@ -16,6 +16,7 @@
 #include "view/NaArrowDrawObject.h"
 #include "view/NaFrameDrawObject.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -54,7 +55,7 @@ NaFigureReproduceHandler::NaFigureReproduceHandler(Na3DViewManager* manager,
 
 NaFigureReproduceHandler::~NaFigureReproduceHandler() {
     m_manager->clearMarkers();
-    removeBand();
+    m_band.clear();
     if (m_dragging) m_manager->releaseMouseCapture();
     naEndCopyDialog(m_dialog.data());
     m_frame.reset();
@@ -74,7 +75,7 @@ void NaFigureReproduceHandler::getFigureCentre(Na3DPoint& centre) const {
 void NaFigureReproduceHandler::onPageChanged() {
     if (!m_dialog) return;
     m_manager->clearMarkers();
-    removeBand();
+    m_band.clear();
     switch (page()) {
         case 0:
             m_manager->addToolDrawObject(m_arrows[0].get());
@@ -100,18 +101,9 @@ void NaFigureReproduceHandler::onPageChanged() {
         m_manager->updatePrompt();
 }
 
-void NaFigureReproduceHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaFigureReproduceHandler::drawOverlay(Na3DView* view) {
     // The repaint took the band away with the old picture.
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
@@ -125,7 +117,7 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
                 m_pointCount = 1;
                 return;
             }
-            removeBand();
+            m_band.clear();
             m_arrows[0]->m_segment = Na3DSegment(m_first, p);
             m_manager->drawElementsNow({m_arrows[0].get()}, {0});
             Na3DPoint move = p - m_first;
@@ -153,12 +145,12 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
             }
             if (m_pointCount == 1) {
                 if (p == m_first) return;
-                removeBand();
+                m_band.clear();
                 m_second = p;
                 m_pointCount = 2;
                 return;
             }
-            removeBand();
+            m_band.clear();
             m_arrows[1]->m_segment = Na3DSegment(m_first, m_second);
             m_arrows[2]->m_segment = Na3DSegment(m_first, p);
             m_manager->drawElementsNow({m_arrows[1].get(), m_arrows[2].get()}, {0, 0});
@@ -187,7 +179,7 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
                 return;
             }
             if (p == m_first) return;
-            removeBand();
+            m_band.clear();
             m_arrows[3]->m_segment = Na3DSegment(m_first, p);
             m_manager->drawElementsNow({m_arrows[3].get()}, {0});
             Na3DPoint centre = (m_first + p) * 0.5;
@@ -212,7 +204,7 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
 
 void NaFigureReproduceHandler::removeReferencePoint() {
     if (m_pointCount <= 0) return;
-    removeBand();
+    m_band.clear();
     if (page() == 1)
         --m_pointCount;
     else
@@ -270,16 +262,11 @@ void NaFigureReproduceHandler::onMouseMove(const QPoint& point, Na3DView* view) 
     const int p = page();
     const NaWindowPoint mouse{point.x(), point.y()};
     if ((p == 0 || p == 3 || p == 1) && m_pointCount == 1) {
-        removeBand();
-        m_band = view->frame->addXorPolyline({onScreen(view, m_first), mouse});
-        m_bandView = view;
+        m_band.showPolyline(view, {onScreen(view, m_first), mouse});
         return;
     }
     if (p == 1 && m_pointCount == 2) {
-        removeBand();
-        m_band = view->frame->addXorPolyline(
-            {onScreen(view, m_second), onScreen(view, m_first), mouse});
-        m_bandView = view;
+        m_band.showPolyline(view, {onScreen(view, m_second), onScreen(view, m_first), mouse});
         return;
     }
     if (p != 2 || !m_dragging || !m_dialog) return;

@@ -8,6 +8,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "tools/copy/NaFigureReproduceDlg.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewFigureBase;
@@ -56,14 +57,12 @@ public:
 
 private:
     int page() const;
-    void removeBand();
     void startDrag(const QPoint& point, Na3DView* view);
     void endDrag();
 
     Na3DViewManager* m_manager;
-    uintptr_t m_band = 0;
+    NaXorOverlay m_band;
     QPoint m_press;
-    Na3DView* m_bandView = nullptr;
     bool m_dragging = false;
     std::vector<Na3DViewFigureBase*> m_figures;
     double m_box[6];

@@ -23,6 +23,7 @@
 #include "view/Na3DVVertexDrawObject.h"
 #include "view/NaArcVDrawObject.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -131,7 +132,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
 }
 
 NaExtendLinesHandler::~NaExtendLinesHandler() {
-    removeRubberLine();
+    m_rubberLine.clear();
     if (m_dragging) m_manager->releaseMouseCapture();
     commitExtension();
     m_dialog->apply = nullptr;
@@ -208,18 +209,12 @@ void NaExtendLinesHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     m_manager->captureMouse(view);
 }
 
-void NaExtendLinesHandler::removeRubberLine() {
-    if (m_rubberLine && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberLine);
-    m_rubberLine = 0;
-    m_rubberView = nullptr;
-}
-
 void NaExtendLinesHandler::drawOverlay(Na3DView*) {
-    removeRubberLine();
+    m_rubberLine.clear();
 }
 
 void NaExtendLinesHandler::onLButtonUp(const QPoint& point, Na3DView* view) {
-    removeRubberLine();
+    m_rubberLine.clear();
     if (!m_dragging) return;
     m_dragging = false;
     m_manager->releaseMouseCapture();
@@ -308,7 +303,7 @@ void NaExtendLinesHandler::extendToPlane(const Na3DPoint& p, const Na3DPoint& n)
 }
 
 void NaExtendLinesHandler::onCaptureChanged(Na3DView*) {
-    removeRubberLine();
+    m_rubberLine.clear();
     if (!m_dragging) return;
     m_dragging = false;
     m_manager->releaseMouseCapture();
@@ -318,11 +313,7 @@ void NaExtendLinesHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_dragging || m_grabbed < 0) return;
     End& e = m_ends[static_cast<size_t>(m_grabbed)];
     if (m_dialog->planeMode()) {
-        removeRubberLine();
-        double x, y;
-        view->frame->worldToScreen(x, y, m_dragStart);
-        m_rubberLine = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-        m_rubberView = view;
+        m_rubberLine.showLineFrom(view, m_dragStart, point);
         return;
     }
     if (e.kind != Arc) {

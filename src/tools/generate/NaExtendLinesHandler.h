@@ -7,6 +7,7 @@
 
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DPoint.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -62,7 +63,6 @@ private:
     };
     void moveGrabbedEnd(const Na3DPoint& q);
     void refreshCurveEnds();
-    void removeRubberLine();
     // The grabbed end moved onto the plane through p with normal n (the surface at the release).
     void extendToPlane(const Na3DPoint& p, const Na3DPoint& n);
     Na3DArc& arcOf(const End& e) const;
@@ -77,6 +77,5 @@ private:
     bool m_changed = false;
     bool m_dragging = false;
     QPoint m_press;
-    uintptr_t m_rubberLine = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaXorOverlay m_rubberLine;
 };

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CTalvixDoc;
+class Na3DNurbsCurve;
 class Na3DNurbsSurface;
+class Na3DPoint;
+class Na3DSegment;
 class Na3DViewFigureBase;
 class Na3DViewFigureGroup;
 class NaPolyLine;
@@ -31,3 +35,20 @@ Na3DViewFigureBase* naMakeSurfaceFigure(Na3DNurbsSurface* surface, CTalvixDoc& d
 // Whether a source figure is a polyline whose loops are all closed: the one kind of source for
 // which end faces can be made.
 bool naIsClosedPolyLineFigure(Na3DViewFigureBase* figure);
+
+// How a generating tool turns each kind of source into new geometry: a point into a polyline, a
+// segment or polyline into a mesh, a NURBS curve into a surface (false when it cannot).
+struct NaSourceBuilders {
+    std::function<void(NaPolyLine&, const Na3DPoint&)> point;
+    std::function<void(NaTPolyMesh&, const Na3DSegment&)> segment;
+    std::function<void(NaTPolyMesh&, const NaPolyLine&)> polyline;
+    std::function<bool(Na3DNurbsSurface&, const Na3DNurbsCurve&)> curve;
+};
+
+// Builds every source (the figure numbers in `sources`; numbers out of range and other kinds are
+// passed over) with the tool's builders, each new figure with its source's group. An arc goes
+// through the curve builder as a rational curve raised one degree; a source that yields no
+// surface yields nothing.
+std::vector<NaGeneratedFigure> naBuildFromSources(CTalvixDoc& document,
+                                                  const std::vector<int>& sources,
+                                                  const NaSourceBuilders& build);

@@ -16,17 +16,19 @@
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/Na3DNurbsSurface.h"
 #include "nurbs/NaCurveSurfaceOps.h"
+#include "tools/NaToolArrow.h"
 #include "tools/generate/NaExtrusionBuilders.h"
 #include "tools/generate/NaGeneratedFigures.h"
 #include "tools/generate/ui/NaLinearSweepDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaLinearSweepHandler::NaLinearSweepHandler(Na3DViewManager* manager,
                                            const std::vector<int>& sources)
-    : m_manager(manager), m_sources(sources) {
+    : m_manager(manager), m_sources(sources), m_arrow(*manager) {
     CTalvixDoc* doc = m_manager->document();
     bool anyClosed = false;
     double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
@@ -57,15 +59,11 @@ NaLinearSweepHandler::NaLinearSweepHandler(Na3DViewManager* manager,
     m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
     m_dialog->show();
 
-    m_arrowMaterial.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
-                              : new Na3DViewMaterial(L"white"));
-    m_arrow = std::make_unique<NaArrowDrawObject>(Na3DSegment(), 0, m_arrowMaterial.get());
-    m_manager->addToolDrawObject(m_arrow.get());
 }
 
 NaLinearSweepHandler::~NaLinearSweepHandler() {
     m_manager->clearToolDrawObjects();
-    removeRubberLine();
+    m_rubberLine.clear();
     if (m_dragging) m_manager->releaseMouseCapture();
     m_dialog->build = nullptr;
     m_dialog->close = nullptr;
@@ -89,14 +87,8 @@ QCursor NaLinearSweepHandler::getCursor() {
     return QCursor(Qt::CrossCursor);
 }
 
-void NaLinearSweepHandler::removeRubberLine() {
-    if (m_rubberLine && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberLine);
-    m_rubberLine = 0;
-    m_rubberView = nullptr;
-}
-
 void NaLinearSweepHandler::drawOverlay(Na3DView* view) {
-    if (view == m_rubberView) removeRubberLine();
+    if (m_rubberLine.view() == view) m_rubberLine.clear();
 }
 
 void NaLinearSweepHandler::beginDrag(const QPoint& point, Na3DView* view, bool fromCentre) {
@@ -124,7 +116,7 @@ void NaLinearSweepHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
                                  static_cast<unsigned>(point.y())))
         return;
     if (m_dialog->addPickedPoint(p)) {
-        removeRubberLine();
+        m_rubberLine.clear();
         updateArrow();
     }
 }
@@ -138,7 +130,7 @@ void NaLinearSweepHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
     }
     if (m_dialog->waitsForEndPoint()) {
         m_dialog->clearStartPoint();
-        removeRubberLine();
+        m_rubberLine.clear();
     }
 }
 
@@ -183,11 +175,7 @@ void NaLinearSweepHandler::onMouseMove(const QPoint& point, Na3DView* view) {
         return;
     }
     if (!m_dialog->waitsForEndPoint()) return;
-    removeRubberLine();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_dialog->getStartPointWorld());
-    m_rubberLine = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_rubberView = view;
+    m_rubberLine.showLineFrom(view, m_dialog->getStartPointWorld(), point);
 }
 
 void NaLinearSweepHandler::updateArrow() {
@@ -210,7 +198,7 @@ void NaLinearSweepHandler::axisFromCursor() {
 }
 
 void NaLinearSweepHandler::apply() {
-    removeRubberLine();
+    m_rubberLine.clear();
     CTalvixDoc* doc = m_manager->document();
     if (!doc) {
         m_manager->endTool();
@@ -221,55 +209,18 @@ void NaLinearSweepHandler::apply() {
     doc->PointUCSToWorld(centre);
     const NaExtrusionFrame frame(m_dialog->getVectorWorld(), centre, v.rotation, v.scale);
     const int n = v.divisions < 1 ? 1 : v.divisions;
-    std::vector<NaGeneratedFigure> made;
-    for (int index : m_sources) {
-        if (index < 0 || index >= static_cast<int>(doc->m_figures.size())) continue;
-        Na3DViewFigureBase* source = doc->m_figures[static_cast<size_t>(index)];
-        Na3DViewFigureGroup* group = source->getGroup();
-        switch (source->getType()) {
-            case kFigPoint: {
-                auto* point = static_cast<Na3DViewPoint*>(source);
-                auto line = std::make_unique<NaPolyLine>();
-                extrudePoint(*line, point->position(), frame, n);
-                made.push_back(
-                    {naMakePolyLineFigure(line.release(), source, point->getRadius()), group});
-                break;
-            }
-            case kFigSegment: {
-                auto mesh = std::make_unique<NaTPolyMesh>();
-                extrudeSegment(*mesh, static_cast<Na3DViewSegment*>(source)->segment(), frame, n);
-                made.push_back({naMakeMeshFigure(mesh.release(), source), group});
-                break;
-            }
-            case kFigPolyline: {
-                auto mesh = std::make_unique<NaTPolyMesh>();
-                extrudePolyLine(*mesh, static_cast<Na3DViewPolyLine*>(source)->polyline(), frame, n,
-                                v.topFace, v.bottomFace);
-                made.push_back({naMakeMeshFigure(mesh.release(), source), group});
-                break;
-            }
-            case kFigNurbsCurve: {
-                const Na3DNurbsCurve* curve = static_cast<Na3DViewNurbsCurve*>(source)->curve();
-                auto surface = std::make_unique<Na3DNurbsSurface>();
-                if (curve && buildSurfaceFromCurve(*surface, *curve, frame, n))
-                    made.push_back({naMakeSurfaceFigure(surface.release(), *doc), group});
-                break;
-            }
-            case kFigArc: {
-                const Na3DArc& arc = static_cast<Na3DViewArc*>(source)->arc();
-                Na3DNurbsCurve curve;
-                auto surface = std::make_unique<Na3DNurbsSurface>();
-                if (NaCurveSurfaceOps::makeArcCurve(curve, arc.getCenter(), arc.getNormal(),
-                                                    arc.getStartVector(), arc.getAngle()) &&
-                    NaCurveSurfaceOps::elevateCurveDegree(curve, 1) &&
-                    buildSurfaceFromCurve(*surface, curve, frame, n))
-                    made.push_back({naMakeSurfaceFigure(surface.release(), *doc), group});
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    NaSourceBuilders build;
+    build.point = [&](NaPolyLine& out, const Na3DPoint& p) { extrudePoint(out, p, frame, n); };
+    build.segment = [&](NaTPolyMesh& out, const Na3DSegment& s) {
+        extrudeSegment(out, s, frame, n);
+    };
+    build.polyline = [&](NaTPolyMesh& out, const NaPolyLine& line) {
+        extrudePolyLine(out, line, frame, n, v.topFace, v.bottomFace);
+    };
+    build.curve = [&](Na3DNurbsSurface& out, const Na3DNurbsCurve& curve) {
+        return buildSurfaceFromCurve(out, curve, frame, n);
+    };
+    const std::vector<NaGeneratedFigure> made = naBuildFromSources(*doc, m_sources, build);
     naFileGeneratedFigures(*doc, made, L"直線押し出し");
     m_manager->endTool();
 }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "foundation/Na3DPoint.h"
+#include "tools/NaToolArrow.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
 class Na3DViewManager;
-class Na3DViewMaterial;
 class NaArrowDrawObject;
 class NaLinearSweepDlg;
 
@@ -46,7 +47,6 @@ public:
     const Na3DPoint& sourceCentreUcs() const { return m_centre; }
 
 private:
-    void removeRubberLine();
     void endDrag();
     void beginDrag(const QPoint& point, Na3DView* view, bool fromCentre);
     void axisFromCursor();
@@ -55,11 +55,9 @@ private:
     std::vector<int> m_sources;
     Na3DPoint m_dragStartVector;
     Na3DPoint m_centre;
-    std::unique_ptr<Na3DViewMaterial> m_arrowMaterial;
-    std::unique_ptr<NaArrowDrawObject> m_arrow;
+    NaToolArrow m_arrow;
     bool m_dragging = false;
     QPoint m_press;
     NaLinearSweepDlg* m_dialog = nullptr;
-    uintptr_t m_rubberLine = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaXorOverlay m_rubberLine;
 };

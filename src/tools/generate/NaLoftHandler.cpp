@@ -14,6 +14,7 @@
 #include "tools/generate/NaGeneratedFigures.h"
 #include "tools/generate/ui/NaLoftDlg.h"
 #include "view/Na3DView.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -77,14 +78,7 @@ NaLoftHandler::NaLoftHandler(Na3DViewManager* manager, const std::vector<int>& c
         }
         for (std::vector<int>* c : chains) delete c;
     }
-    if (doc) {
-        for (size_t i = 0; i < doc->m_figures.size(); ++i)
-            if (doc->m_figures[i]->isSelected()) {
-                m_savedSelection.push_back(static_cast<int>(i));
-                doc->m_figures[i]->setSelected(false);
-            }
-        doc->m_sceneChanged = true;
-    }
+    m_savedSelection.take(doc);
     const int n = static_cast<int>(m_sections.size());
     m_dialog->setCount(n);
     m_dialog->okButton->setEnabled(m_dialog->isClosed() ? n >= 3 : n >= 2);
@@ -92,7 +86,7 @@ NaLoftHandler::NaLoftHandler(Na3DViewManager* manager, const std::vector<int>& c
 }
 
 NaLoftHandler::~NaLoftHandler() {
-    removeRectangle();
+    m_rectangle.clear();
     if (m_dragging) m_manager->releaseMouseCapture();
     m_dialog->finish = nullptr;
     m_dialog->next = nullptr;
@@ -100,13 +94,7 @@ NaLoftHandler::~NaLoftHandler() {
     m_dialog->close = nullptr;
     m_dialog->hide();
     m_dialog->deleteLater();
-    if (CTalvixDoc* doc = m_manager->document()) {
-        for (Na3DViewFigureBase* f : doc->m_figures) f->setSelected(false);
-        for (int i : m_savedSelection)
-            if (i < static_cast<int>(doc->m_figures.size()))
-                doc->m_figures[static_cast<size_t>(i)]->setSelected(true);
-        doc->m_sceneChanged = true;
-    }
+    m_savedSelection.restore(m_manager->document());
     m_manager->redrawViews(0);
 }
 
@@ -121,14 +109,8 @@ void NaLoftHandler::select(int index, bool on) {
     doc->m_sceneChanged = true;
 }
 
-void NaLoftHandler::removeRectangle() {
-    if (m_rectangle && m_rectangleView) m_rectangleView->frame->removeXorPolyline(m_rectangle);
-    m_rectangle = 0;
-    m_rectangleView = nullptr;
-}
-
 void NaLoftHandler::drawOverlay(Na3DView* view) {
-    if (view == m_rectangleView) removeRectangle();
+    if (m_rectangle.view() == view) m_rectangle.clear();
 }
 
 void NaLoftHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -140,23 +122,21 @@ void NaLoftHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
 
 void NaLoftHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_dragging) return;
-    removeRectangle();
-    m_rectangle = view->addXorRectangle(m_anchor, point);
-    m_rectangleView = view;
+    m_rectangle.showRectangle(view, m_anchor, point);
 }
 
 void NaLoftHandler::onCaptureChanged(Na3DView*) {
     if (!m_dragging) return;
     m_manager->releaseMouseCapture();
     m_dragging = false;
-    removeRectangle();
+    m_rectangle.clear();
 }
 
 void NaLoftHandler::onLButtonUp(const QPoint& point, Na3DView* view) {
     if (!m_dragging) return;
     m_manager->releaseMouseCapture();
     m_dragging = false;
-    removeRectangle();
+    m_rectangle.clear();
     CTalvixDoc* doc = m_manager->document();
     if (!doc) return;
     const int count = static_cast<int>(doc->m_figures.size());

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tools/generate/NaLoftBuilder.h"
+#include "tools/generate/NaSavedSelection.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -43,17 +45,15 @@ public:
     int currentCurve() const { return m_current; }
 
 private:
-    void removeRectangle();
     void select(int index, bool on);
     void onOk();
 
     Na3DViewManager* m_manager;
-    uintptr_t m_rectangle = 0;
-    Na3DView* m_rectangleView = nullptr;
+    NaXorOverlay m_rectangle;
     QPoint m_anchor;
     bool m_dragging = false;
     int m_current = -1;
-    std::vector<int> m_savedSelection;
+    NaSavedSelection m_savedSelection;
     std::vector<int> m_sections;
     NaLoftDlg* m_dialog = nullptr;
 };

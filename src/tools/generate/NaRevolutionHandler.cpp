@@ -14,16 +14,18 @@
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/Na3DNurbsSurface.h"
 #include "nurbs/NaCurveSurfaceOps.h"
+#include "tools/NaToolArrow.h"
 #include "tools/generate/NaGeneratedFigures.h"
 #include "tools/generate/NaRevolutionBuilders.h"
 #include "tools/generate/ui/NaRevolutionDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaRevolutionHandler::NaRevolutionHandler(Na3DViewManager* manager, const std::vector<int>& sources)
-    : m_manager(manager), m_sources(sources) {
+    : m_manager(manager), m_sources(sources), m_arrow(*manager) {
     CTalvixDoc* doc = m_manager->document();
     bool anyClosed = false;
     if (doc)
@@ -38,14 +40,10 @@ NaRevolutionHandler::NaRevolutionHandler(Na3DViewManager* manager, const std::ve
     m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
     m_dialog->show();
 
-    m_arrowMaterial.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
-                              : new Na3DViewMaterial(L"white"));
-    m_arrow = std::make_unique<NaArrowDrawObject>(Na3DSegment(), 0, m_arrowMaterial.get());
-    m_manager->addToolDrawObject(m_arrow.get());
 }
 
 NaRevolutionHandler::~NaRevolutionHandler() {
-    removeRubberLine();
+    m_rubberLine.clear();
     m_manager->clearToolDrawObjects();
     // The dialog may be the one whose button ends the tool: it goes once its event is done.
     m_dialog->build = nullptr;
@@ -60,14 +58,8 @@ void NaRevolutionHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：回転の中心軸を二点で指定します。";
 }
 
-void NaRevolutionHandler::removeRubberLine() {
-    if (m_rubberLine && m_rubberView) m_rubberView->frame->removeXorPolyline(m_rubberLine);
-    m_rubberLine = 0;
-    m_rubberView = nullptr;
-}
-
 void NaRevolutionHandler::drawOverlay(Na3DView* view) {
-    if (view == m_rubberView) removeRubberLine();
+    if (m_rubberLine.view() == view) m_rubberLine.clear();
 }
 
 void NaRevolutionHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -80,7 +72,7 @@ void NaRevolutionHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     if (CTalvixDoc* doc = m_manager->document()) doc->PointWorldToUCS(p);
     m_dialog->inputAxisPoint(p);
     if (m_dialog->twoClickState() == 0) {
-        removeRubberLine();
+        m_rubberLine.clear();
         updateAxisArrow();
     }
 }
@@ -92,7 +84,7 @@ void NaRevolutionHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaRevolutionHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_dialog->twoClickState() != 1) return;
     m_dialog->cancelAxisInput();
-    removeRubberLine();
+    m_rubberLine.clear();
 }
 
 void NaRevolutionHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
@@ -101,12 +93,8 @@ void NaRevolutionHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaRevolutionHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_dialog->twoClickState() != 1) return;
-    removeRubberLine();
-    const Na3DPoint start = m_dialog->values().axisPointWorld(m_manager->document());
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, start);
-    m_rubberLine = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_rubberView = view;
+    m_rubberLine.showLineFrom(view, m_dialog->values().axisPointWorld(m_manager->document()),
+                              point);
 }
 
 void NaRevolutionHandler::updateAxisArrow() {
@@ -135,54 +123,18 @@ void NaRevolutionHandler::createRevolvedFigures() {
         return;
     }
     const NaRevolutionParams params = m_dialog->values().toParams(doc);
-    std::vector<NaGeneratedFigure> made;
-    for (int index : m_sources) {
-        if (index < 0 || index >= static_cast<int>(doc->m_figures.size())) continue;
-        Na3DViewFigureBase* source = doc->m_figures[static_cast<size_t>(index)];
-        Na3DViewFigureGroup* group = source->getGroup();
-        switch (source->getType()) {
-            case kFigPoint: {
-                auto* point = static_cast<Na3DViewPoint*>(source);
-                auto polyline = std::make_unique<NaPolyLine>();
-                revolvePoint(*polyline, point->position(), params);
-                made.push_back(
-                    {naMakePolyLineFigure(polyline.release(), source, point->getRadius()), group});
-                break;
-            }
-            case kFigSegment: {
-                auto mesh = std::make_unique<NaTPolyMesh>();
-                revolveSegment(*mesh, static_cast<Na3DViewSegment*>(source)->segment(), params);
-                made.push_back({naMakeMeshFigure(mesh.release(), source), group});
-                break;
-            }
-            case kFigPolyline: {
-                auto mesh = std::make_unique<NaTPolyMesh>();
-                revolvePolyLine(*mesh, static_cast<Na3DViewPolyLine*>(source)->polyline(), params);
-                made.push_back({naMakeMeshFigure(mesh.release(), source), group});
-                break;
-            }
-            case kFigNurbsCurve: {
-                const Na3DNurbsCurve* curve = static_cast<Na3DViewNurbsCurve*>(source)->curve();
-                auto surface = std::make_unique<Na3DNurbsSurface>();
-                if (curve && makeRevolvedNurbsSurface(*surface, *curve, params))
-                    made.push_back({naMakeSurfaceFigure(surface.release(), *doc), group});
-                break;
-            }
-            case kFigArc: {
-                const Na3DArc& arc = static_cast<Na3DViewArc*>(source)->arc();
-                Na3DNurbsCurve curve;
-                auto surface = std::make_unique<Na3DNurbsSurface>();
-                if (NaCurveSurfaceOps::makeArcCurve(curve, arc.getCenter(), arc.getNormal(),
-                                                    arc.getStartVector(), arc.getAngle()) &&
-                    NaCurveSurfaceOps::elevateCurveDegree(curve, 1) &&
-                    makeRevolvedNurbsSurface(*surface, curve, params))
-                    made.push_back({naMakeSurfaceFigure(surface.release(), *doc), group});
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    NaSourceBuilders build;
+    build.point = [&](NaPolyLine& out, const Na3DPoint& p) { revolvePoint(out, p, params); };
+    build.segment = [&](NaTPolyMesh& out, const Na3DSegment& s) {
+        revolveSegment(out, s, params);
+    };
+    build.polyline = [&](NaTPolyMesh& out, const NaPolyLine& line) {
+        revolvePolyLine(out, line, params);
+    };
+    build.curve = [&](Na3DNurbsSurface& out, const Na3DNurbsCurve& curve) {
+        return makeRevolvedNurbsSurface(out, curve, params);
+    };
+    const std::vector<NaGeneratedFigure> made = naBuildFromSources(*doc, m_sources, build);
     naFileGeneratedFigures(*doc, made, L"回転押し出し");
     m_manager->endTool();
 }

@@ -5,11 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "tools/NaToolArrow.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
 class Na3DViewManager;
-class Na3DViewMaterial;
 class NaArrowDrawObject;
 class NaRevolutionDlg;
 
@@ -43,14 +44,11 @@ public:
     NaArrowDrawObject* arrow() const { return m_arrow.get(); }
 
 private:
-    void removeRubberLine();
     void axisFromCursor();
 
     Na3DViewManager* m_manager;
     std::vector<int> m_sources;
-    std::unique_ptr<Na3DViewMaterial> m_arrowMaterial;
-    std::unique_ptr<NaArrowDrawObject> m_arrow;
+    NaToolArrow m_arrow;
     NaRevolutionDlg* m_dialog = nullptr;
-    uintptr_t m_rubberLine = 0;
-    Na3DView* m_rubberView = nullptr;
+    NaXorOverlay m_rubberLine;
 };

@@ -21,6 +21,7 @@
 #include "tools/generate/NaSweepBuilders.h"
 #include "tools/generate/ui/NaSweepDlg.h"
 #include "view/Na3DView.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -91,18 +92,12 @@ NaSweepHandler::NaSweepHandler(Na3DViewManager* manager, const std::vector<int>&
     : m_manager(manager), m_sections(sections) {
     CTalvixDoc* doc = m_manager->document();
     bool anyClosed = false;
-    if (doc) {
-        for (size_t i = 0; i < doc->m_figures.size(); ++i)
-            if (doc->m_figures[i]->isSelected()) {
-                m_savedSelection.push_back(static_cast<int>(i));
-                doc->m_figures[i]->setSelected(false);
-            }
+    m_savedSelection.take(doc);
+    if (doc)
         for (int i : m_sections)
             if (i >= 0 && i < static_cast<int>(doc->m_figures.size()) &&
                 naIsClosedPolyLineFigure(doc->m_figures[static_cast<size_t>(i)]))
                 anyClosed = true;
-        doc->m_sceneChanged = true;
-    }
     m_manager->redrawViews(0);
     m_dialog = new NaSweepDlg(!anyClosed);
     m_dialog->build = [this] { onOk(); };
@@ -113,19 +108,13 @@ NaSweepHandler::NaSweepHandler(Na3DViewManager* manager, const std::vector<int>&
 }
 
 NaSweepHandler::~NaSweepHandler() {
-    removeRectangle();
+    m_rectangle.clear();
     if (m_dragging) m_manager->releaseMouseCapture();
     m_dialog->build = nullptr;
     m_dialog->close = nullptr;
     m_dialog->hide();
     m_dialog->deleteLater();
-    if (CTalvixDoc* doc = m_manager->document()) {
-        for (Na3DViewFigureBase* f : doc->m_figures) f->setSelected(false);
-        for (int i : m_savedSelection)
-            if (i < static_cast<int>(doc->m_figures.size()))
-                doc->m_figures[static_cast<size_t>(i)]->setSelected(true);
-        doc->m_sceneChanged = true;
-    }
+    m_savedSelection.restore(m_manager->document());
     m_manager->redrawViews(0);
 }
 
@@ -139,12 +128,6 @@ void NaSweepHandler::updateOkButton() {
         for (Na3DViewFigureBase* f : doc->m_figures)
             if (f->isSelected() && isPathType(f->getType())) any = true;
     m_dialog->okButton->setEnabled(any);
-}
-
-void NaSweepHandler::removeRectangle() {
-    if (m_rectangle && m_rectangleView) m_rectangleView->frame->removeXorPolyline(m_rectangle);
-    m_rectangle = 0;
-    m_rectangleView = nullptr;
 }
 
 void NaSweepHandler::beginDrag(const QPoint& point, Na3DView* view) {
@@ -163,15 +146,13 @@ void NaSweepHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
 
 void NaSweepHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_dragging) return;
-    removeRectangle();
-    m_rectangle = view->addXorRectangle(m_anchor, point);
-    m_rectangleView = view;
+    m_rectangle.showRectangle(view, m_anchor, point);
 }
 
 void NaSweepHandler::onCaptureChanged(Na3DView*) {
     if (!m_dragging) return;
     m_dragging = false;
-    removeRectangle();
+    m_rectangle.clear();
     m_manager->releaseMouseCapture();
 }
 
@@ -185,7 +166,7 @@ void NaSweepHandler::onRButtonUp(const QPoint& point, Na3DView* view) {
 
 void NaSweepHandler::endDrag(const QPoint& point, Na3DView* view, bool select) {
     if (!m_dragging) return;
-    removeRectangle();
+    m_rectangle.clear();
     m_manager->releaseMouseCapture();
     m_dragging = false;
     const bool shift = select && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/generate/NaSavedSelection.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -41,15 +43,13 @@ public:
 private:
     void beginDrag(const QPoint& point, Na3DView* view);
     void endDrag(const QPoint& point, Na3DView* view, bool select);
-    void removeRectangle();
     void onOk();
 
     Na3DViewManager* m_manager;
-    uintptr_t m_rectangle = 0;
-    Na3DView* m_rectangleView = nullptr;
+    NaXorOverlay m_rectangle;
     QPoint m_anchor;
     bool m_dragging = false;
-    std::vector<int> m_savedSelection;
+    NaSavedSelection m_savedSelection;
     std::vector<int> m_sections;
     NaSweepDlg* m_dialog = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "tools/transform/NaTransformMath.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -51,28 +52,19 @@ NaMeasureLengthHandler::NaMeasureLengthHandler(Na3DViewManager* manager) : m_man
 }
 
 NaMeasureLengthHandler::~NaMeasureLengthHandler() {
-    removeBand();
+    m_band.clear();
     m_manager->clearMarkers();
     naClosePanel(m_panel.data());
     m_manager->redrawViews(0);
 }
 
-void NaMeasureLengthHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaMeasureLengthHandler::drawOverlay(Na3DView* view) {
     // A repaint of the view wiped the band.
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaMeasureLengthHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    removeBand();
+    m_band.clear();
     Na3DPoint p;
     if (!m_panel || !naPick3DPoint(view, point, p)) return;
     if (m_waitingForStart) {
@@ -91,7 +83,7 @@ void NaMeasureLengthHandler::onLButtonDown(const QPoint& point, Na3DView* view) 
 }
 
 void NaMeasureLengthHandler::onRButtonDown(const QPoint&, Na3DView*) {
-    removeBand();
+    m_band.clear();
     if (m_waitingForStart) return;
     m_manager->clearMarkers();
     m_waitingForStart = true;
@@ -100,11 +92,7 @@ void NaMeasureLengthHandler::onRButtonDown(const QPoint&, Na3DView*) {
 
 void NaMeasureLengthHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_waitingForStart || !m_panel) return;
-    removeBand();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_panel->startPoint());
-    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_bandView = view;
+    m_band.showLineFrom(view, m_panel->startPoint(), point);
 }
 
 void NaMeasureLengthHandler::getPrompt(std::wstring& text) {
@@ -121,27 +109,18 @@ NaMeasureAngleHandler::NaMeasureAngleHandler(Na3DViewManager* manager) : m_manag
 }
 
 NaMeasureAngleHandler::~NaMeasureAngleHandler() {
-    removeBand();
+    m_band.clear();
     m_manager->clearMarkers();
     m_manager->redrawViews(0);
     naClosePanel(m_panel.data());
 }
 
-void NaMeasureAngleHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaMeasureAngleHandler::drawOverlay(Na3DView* view) {
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaMeasureAngleHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    removeBand();
+    m_band.clear();
     Na3DPoint p;
     if (!m_panel || !naPick3DPoint(view, point, p)) return;
     m_points[m_state] = p;
@@ -165,7 +144,7 @@ void NaMeasureAngleHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_state == 1) {
         m_manager->clearMarkers();
         m_state = 0;
-        removeBand();
+        m_band.clear();
     } else if (m_state == 2) {
         m_manager->clearMarkers();
         m_state = 1;
@@ -176,11 +155,7 @@ void NaMeasureAngleHandler::onRButtonDown(const QPoint&, Na3DView*) {
 
 void NaMeasureAngleHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_state == 0) return;
-    removeBand();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_points[0]);
-    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_bandView = view;
+    m_band.showLineFrom(view, m_points[0], point);
 }
 
 void NaMeasureAngleHandler::getPrompt(std::wstring& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tools/transform/NaMeasureDialogs.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
@@ -43,13 +44,10 @@ public:
     NaMeasureLengthDlg* panel() const { return m_panel; }
 
 private:
-    void removeBand();
-
     Na3DViewManager* m_manager;
     QPointer<NaMeasureLengthDlg> m_panel;
     bool m_waitingForStart = true;
-    uintptr_t m_band = 0;
-    Na3DView* m_bandView = nullptr;
+    NaXorOverlay m_band;
 };
 
 // The angle tool: three left clicks give the vertex and the two directions; a right click steps
@@ -68,12 +66,9 @@ public:
     NaMeasureAngleDlg* panel() const { return m_panel; }
 
 private:
-    void removeBand();
-
     Na3DViewManager* m_manager;
     QPointer<NaMeasureAngleDlg> m_panel;
     int m_state = 0;
     Na3DPoint m_points[3];
-    uintptr_t m_band = 0;
-    Na3DView* m_bandView = nullptr;
+    NaXorOverlay m_band;
 };

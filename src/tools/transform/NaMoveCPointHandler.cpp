@@ -12,6 +12,7 @@
 #include "tools/transform/NaMoveCPointParam.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -231,25 +232,13 @@ std::unique_ptr<NaMoveCPointParam> NaMoveCPointHandler::falloff() const {
 
 // ---- overlays ----
 
-void NaMoveCPointHandler::setOverlay(int k, uintptr_t handle, Na3DView* view) {
-    m_overlay[k] = handle;
-    m_overlayView = view;
-}
-
 void NaMoveCPointHandler::eraseOverlays() {
-    for (uintptr_t& h : m_overlay) {
-        if (h && m_overlayView) m_overlayView->frame->removeXorPolyline(h);
-        h = 0;
-    }
-    m_overlayView = nullptr;
+    for (NaXorOverlay& o : m_overlay) o.clear();
 }
 
 void NaMoveCPointHandler::drawOverlay(Na3DView* view) {
     // A repaint of the view wiped the rubber bands.
-    if (view == m_overlayView) {
-        m_overlay[0] = m_overlay[1] = 0;
-        m_overlayView = nullptr;
-    }
+    for (NaXorOverlay& o : m_overlay) o.forget(view);
 }
 
 std::vector<int> NaMoveCPointHandler::pickRect(Na3DView* view, const QPoint& a, const QPoint& b) {
@@ -383,7 +372,7 @@ void NaMoveCPointHandler::arrangeBand(const QPoint& point, Na3DView* view) {
         const NaWindowPoint a = onScreen(view, world(0)), b = onScreen(view, world(1));
         band = {a, mouse, b, a};
     }
-    setOverlay(0, view->frame->addXorPolyline(band), view);
+    m_overlay[0].showPolyline(view, band);
 }
 
 void NaMoveCPointHandler::scaleDown(const QPoint& point, Na3DView* view) {
@@ -433,7 +422,7 @@ void NaMoveCPointHandler::sizeFalloff(const QPoint& point, Na3DView* view, bool 
         eraseOverlays();
         m_gesture.move(point, view);
         const int y = (press.y() + point.y()) / 2;
-        setOverlay(1, view->addXorLine(QPoint(press.x() - 10, y), QPoint(point.x() + 10, y)), view);
+        m_overlay[1].showLine(view, QPoint(press.x() - 10, y), QPoint(point.x() + 10, y));
     }
     double w = 0, h = 0, axisLength = 0, radius = 0;
     view->frame->getViewSize(w, h);
@@ -475,7 +464,7 @@ void NaMoveCPointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_moveToPoint) {
         eraseOverlays();
         const NaWindowPoint a = onScreen(view, m_session->anchorPosition());
-        setOverlay(0, view->addXorLine(QPoint(a.x, a.y), point), view);
+        m_overlay[0].showLine(view, QPoint(a.x, a.y), point);
         return;
     }
     const QPoint d = point - m_gesture.pressPoint();

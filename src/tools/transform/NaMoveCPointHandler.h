@@ -11,6 +11,7 @@
 #include "tools/transform/NaMoveCPointExpandDlg.h"
 #include "tools/transform/NaMoveCPointParamDlg.h"
 #include "tools/transform/NaMoveCPointSession.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/NaDragGesture.h"
 #include "viewmanager/Na3DViewHandler.h"
 
@@ -86,7 +87,6 @@ private:
     std::unique_ptr<NaMoveCPointParam> falloff() const;
     std::vector<int> pickRect(Na3DView* view, const QPoint& a, const QPoint& b);
     void eraseOverlays();
-    void setOverlay(int k, uintptr_t handle, Na3DView* view);
     // The figures moved: the views are drawn again, and their draw lists built again when a
     // figure's element count changed.
     void redraw();
@@ -105,6 +105,5 @@ private:
     bool m_sizing = false;
     bool m_moveToPoint = false;
     bool m_scaling = false;
-    uintptr_t m_overlay[2] = {0, 0};
-    Na3DView* m_overlayView = nullptr;
+    NaXorOverlay m_overlay[2];
 };

@@ -3,30 +3,25 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "navigation/NaNavCursors.h"
+#include "tools/NaToolArrow.h"
 #include "tools/transform/NaRigidMoveStep.h"
 #include "tools/transform/NaTransformMath.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaMoveObjectsByTwoPointsHandler::NaMoveObjectsByTwoPointsHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
+    : m_manager(manager), m_arrow(*manager) {
     m_panel = new NaMoveObjectsByTwoPointsDlg(manager);
     m_panel->placeAndShow();
-    CTalvixDoc* doc = manager->document();
-    m_arrowMaterial.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
-                              : new Na3DViewMaterial(L"white"));
-    m_arrow = std::make_unique<NaArrowDrawObject>(Na3DSegment(), 0, m_arrowMaterial.get());
-    m_manager->addToolDrawObject(m_arrow.get());
 }
 
 NaMoveObjectsByTwoPointsHandler::~NaMoveObjectsByTwoPointsHandler() {
-    removeBand();
+    m_band.clear();
     m_manager->clearMarkers();
     m_manager->clearToolDrawObjects();
-    m_arrow.reset();
-    m_arrowMaterial.reset();
     commit();
     if (m_panel) {
         m_panel->onOk = m_panel->onCancel = nullptr;
@@ -55,17 +50,8 @@ bool NaMoveObjectsByTwoPointsHandler::commit() {
     return moved;
 }
 
-void NaMoveObjectsByTwoPointsHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaMoveObjectsByTwoPointsHandler::drawOverlay(Na3DView* view) {
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaMoveObjectsByTwoPointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -80,7 +66,7 @@ void NaMoveObjectsByTwoPointsHandler::onLButtonDown(const QPoint& point, Na3DVie
         m_panel->switchPointInput();
         return;
     }
-    removeBand();
+    m_band.clear();
     m_panel->setTargetPoint(p);
     m_panel->targetNormal = normal;
     m_panel->targetNormalPicked = true;
@@ -98,7 +84,7 @@ void NaMoveObjectsByTwoPointsHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (!m_panel || m_panel->baseNext) return;
     m_manager->clearMarkers();
     m_panel->switchPointInput();
-    removeBand();
+    m_band.clear();
 }
 
 void NaMoveObjectsByTwoPointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
@@ -107,11 +93,7 @@ void NaMoveObjectsByTwoPointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) 
 
 void NaMoveObjectsByTwoPointsHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_panel || m_panel->baseNext) return;
-    removeBand();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_panel->getBasePoint());
-    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_bandView = view;
+    m_band.showLineFrom(view, m_panel->getBasePoint(), point);
 }
 
 void NaMoveObjectsByTwoPointsHandler::getPrompt(std::wstring& text) {

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "tools/NaToolArrow.h"
 #include "tools/transform/NaMoveObjectsByTwoPointsDlg.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
-class Na3DViewMaterial;
 class NaArrowDrawObject;
 
 // The two-point move: a click gives the base point, the next its target (each with the surface
@@ -41,14 +42,10 @@ public:
     bool commit();
 
 private:
-    void removeBand();
-
     Na3DViewManager* m_manager;
     QPointer<NaMoveObjectsByTwoPointsDlg> m_panel;
     std::vector<int> m_figures;
-    std::unique_ptr<Na3DViewMaterial> m_arrowMaterial;
-    std::unique_ptr<NaArrowDrawObject> m_arrow;
-    uintptr_t m_band = 0;
-    Na3DView* m_bandView = nullptr;
+    NaToolArrow m_arrow;
+    NaXorOverlay m_band;
     bool m_committed = false;
 };

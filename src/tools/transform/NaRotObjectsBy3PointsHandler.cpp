@@ -12,6 +12,7 @@
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaRotObjectsBy3PointsHandler::NaRotObjectsBy3PointsHandler(Na3DViewManager* manager)
@@ -26,7 +27,7 @@ NaRotObjectsBy3PointsHandler::NaRotObjectsBy3PointsHandler(Na3DViewManager* mana
 }
 
 NaRotObjectsBy3PointsHandler::~NaRotObjectsBy3PointsHandler() {
-    removeBand();
+    m_band.clear();
     m_manager->clearMarkers();
     m_manager->clearToolDrawObjects();
     m_manager->redrawViews(0);
@@ -58,17 +59,8 @@ bool NaRotObjectsBy3PointsHandler::commit() {
     return turned;
 }
 
-void NaRotObjectsBy3PointsHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaRotObjectsBy3PointsHandler::drawOverlay(Na3DView* view) {
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaRotObjectsBy3PointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -100,7 +92,7 @@ void NaRotObjectsBy3PointsHandler::onLButtonDown(const QPoint& point, Na3DView* 
             m_manager->drawElementsNow({m_arrows[1].get()}, {0});
         }
     }
-    removeBand();
+    m_band.clear();
 }
 
 void NaRotObjectsBy3PointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
@@ -110,7 +102,7 @@ void NaRotObjectsBy3PointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaRotObjectsBy3PointsHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_state == 0) return;
     --m_state;
-    removeBand();
+    m_band.clear();
 }
 
 void NaRotObjectsBy3PointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
@@ -119,7 +111,6 @@ void NaRotObjectsBy3PointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaRotObjectsBy3PointsHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_state == 0) return;
-    removeBand();
     auto screen = [view](const Na3DPoint& w) {
         double x = 0, y = 0;
         view->frame->worldToScreen(x, y, w);
@@ -127,10 +118,9 @@ void NaRotObjectsBy3PointsHandler::onMouseMove(const QPoint& point, Na3DView* vi
     };
     const NaWindowPoint mouse{point.x(), point.y()};
     if (m_state == 1)
-        m_band = view->frame->addXorPolyline({screen(m_p[0]), mouse});
+        m_band.showPolyline(view, {screen(m_p[0]), mouse});
     else
-        m_band = view->frame->addXorPolyline({screen(m_p[1]), screen(m_p[0]), mouse});
-    m_bandView = view;
+        m_band.showPolyline(view, {screen(m_p[1]), screen(m_p[0]), mouse});
 }
 
 void NaRotObjectsBy3PointsHandler::getPrompt(std::wstring& text) {

@@ -7,6 +7,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "tools/transform/NaRotObjectsBy3PointsDlg.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
@@ -38,8 +39,6 @@ public:
     bool commit();
 
 private:
-    void removeBand();
-
     Na3DViewManager* m_manager;
     QPointer<NaRotObjectsBy3PointsDlg> m_panel;
     std::vector<int> m_figures;
@@ -47,7 +46,6 @@ private:
     Na3DPoint m_p[3];
     std::unique_ptr<Na3DViewMaterial> m_arrowMaterial;
     std::unique_ptr<NaArrowDrawObject> m_arrows[2];
-    uintptr_t m_band = 0;
-    Na3DView* m_bandView = nullptr;
+    NaXorOverlay m_band;
     bool m_committed = false;
 };

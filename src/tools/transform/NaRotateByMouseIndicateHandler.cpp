@@ -3,6 +3,7 @@
 #include "navigation/NaNavCursors.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -24,7 +25,7 @@ NaRotateByMouseIndicateHandler::NaRotateByMouseIndicateHandler(Na3DViewManager* 
 
 NaRotateByMouseIndicateHandler::~NaRotateByMouseIndicateHandler() {
     m_manager->clearMarkers();
-    removeBand();
+    m_band.clear();
     if (m_panel) {
         Na3DPoint axis;
         // A zero axis would leave the "回転（指定）" constraint nothing to turn about: the axis
@@ -39,17 +40,8 @@ NaRotateByMouseIndicateHandler::~NaRotateByMouseIndicateHandler() {
     m_manager->redrawViews(0);
 }
 
-void NaRotateByMouseIndicateHandler::removeBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaRotateByMouseIndicateHandler::drawOverlay(Na3DView* view) {
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.forget(view);
 }
 
 void NaRotateByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -60,7 +52,7 @@ void NaRotateByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView
     if (m_firstNext) {
         m_start = p;
     } else {
-        removeBand();
+        m_band.clear();
         m_panel->setDirection(p - m_start);
         m_manager->clearMarkers();
         m_manager->addMarkerSegment(m_start, p, kWhite);
@@ -76,7 +68,7 @@ void NaRotateByMouseIndicateHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaRotateByMouseIndicateHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_firstNext) return;
     m_firstNext = true;
-    removeBand();
+    m_band.clear();
 }
 
 void NaRotateByMouseIndicateHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
@@ -85,11 +77,7 @@ void NaRotateByMouseIndicateHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaRotateByMouseIndicateHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (m_firstNext) return;
-    removeBand();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_start);
-    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_bandView = view;
+    m_band.showLineFrom(view, m_start, point);
 }
 
 void NaRotateByMouseIndicateHandler::getPrompt(std::wstring& text) {

@@ -5,6 +5,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "tools/transform/NaRotateByMouseIndicateDlg.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
@@ -28,12 +29,9 @@ public:
     NaRotateByMouseIndicateDlg* panel() const { return m_panel; }
 
 private:
-    void removeBand();
-
     Na3DViewManager* m_manager;
     QPointer<NaRotateByMouseIndicateDlg> m_panel;
     bool m_firstNext = true;
     Na3DPoint m_start{0, 0, 0};
-    uintptr_t m_band = 0;
-    Na3DView* m_bandView = nullptr;
+    NaXorOverlay m_band;
 };
