@@ -55,6 +55,22 @@ function(velmora_unity_skip)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# velmora_moc_if_needed(<target> <files>...)
+# Turns on Qt's meta-object compiler for the target only where one of its files declares a
+# meta-object. Without one, AUTOMOC still scans every source, compiles an empty unit and holds
+# the target's compiling back until its dependencies' own code generation is done. The files are
+# read at configure time, which a new file in the folder brings about; a folder that gains its
+# first meta-object in a file it already had needs CMake run again.
+function(velmora_moc_if_needed target)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} hit REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+    if(hit)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # velmora_library(<folder> [DEPS <targets>...])
 # Builds src/<folder>/*.cpp (and its subfolders) into the static library velmora_<folder>.
 function(velmora_library folder)
@@ -68,6 +84,7 @@ function(velmora_library folder)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     velmora_unity(${target})
+    velmora_moc_if_needed(${target} ${headers} ${sources})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -88,6 +105,8 @@ function(velmora_test folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   velmora_unity(${target})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  velmora_moc_if_needed(${target} ${headers} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Test sources are set-up and checks that run once: optimising them costs build time that the
   # run never wins back (-O1 took a fifth more processor time than -O0 on the tool tests). The

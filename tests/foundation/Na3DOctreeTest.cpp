@@ -10,7 +10,13 @@
 #include "Na3DOctreeTestSupport.h"
 #include "foundation/Na3DOctreeInt.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace octree_test_file {
+
 using namespace octree_test;
+// A neighbour in the batch has a file-local Box of its own; this file means the octree one.
+using octree_test::Box;
 
 namespace {
 
@@ -382,3 +388,5 @@ TEST(Na3DOctreeTest, IntOctreeStoresByValueOnItsOwnHeap) {
     delete t;
     EXPECT_EQ(heap.liveBlocks(), before);  // object, nodes, entries and items returned
 }
+
+}  // namespace octree_test_file

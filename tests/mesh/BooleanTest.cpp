@@ -12,6 +12,10 @@
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/SolidShapes.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace boolean_test_file {
+
 using namespace solid_shapes;
 using Solid = NaTSolidBase<char>;
 using Cutting = NaTSForCutting<char>;
@@ -773,3 +777,5 @@ TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
 }
 
 }  // namespace
+
+}  // namespace boolean_test_file

@@ -5,6 +5,10 @@
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace islands_border_test_file {
+
 using namespace mesh_ops;
 using namespace solid_shapes;
 
@@ -144,3 +148,5 @@ TEST(BorderLoops, OpenSidesBecomeLoopsInTheirTrianglesDirection) {
     EXPECT_EQ(loops.getSegmentCount(), 20) << "the whole outer loop";
     EXPECT_EQ(big.getTriangleTag(0)->addedData, nullptr);
 }
+
+}  // namespace islands_border_test_file

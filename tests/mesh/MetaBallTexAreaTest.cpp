@@ -8,6 +8,10 @@
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace metaball_tex_area_test_file {
+
 using namespace mesh_ops;
 using namespace solid_shapes;
 
@@ -186,3 +190,5 @@ TEST(TexAreas, SeamsAndAreaBordersRepeatPoints) {
         for (auto* c : channel) delete c;
     }
 }
+
+}  // namespace metaball_tex_area_test_file

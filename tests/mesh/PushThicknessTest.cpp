@@ -8,6 +8,10 @@
 #include "foundation/NaQuasiRandom.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace push_thickness_test_file {
+
 using namespace mesh_ops;
 using namespace solid_shapes;
 
@@ -153,3 +157,5 @@ TEST(PushPart, NothingSelectedAndAWrongSelectionChangeNothing) {
     EXPECT_EQ(mv.points.size(), 8u);
     for (const Na3DPoint& d : mv.directions) EXPECT_NEAR(d.length(), 1.0, 1e-12);
 }
+
+}  // namespace push_thickness_test_file

@@ -18,6 +18,10 @@ public:
     static QOffscreenSurface* surface(NaOpenGLFrame& f) { return f.m_surface; }
 };
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace frame_test_file {
+
 namespace {
 
 constexpr uint32_t kRed = 0x000000FF;
@@ -644,3 +648,5 @@ TEST(FrameTest, HugeBufferSizesAreRefusedBeforeAnythingIsMade) {
     EXPECT_TRUE(colorNear(pixelAt(bmp, x, y), kDrawnRed));
     f->clearFigureObjects();
 }
+
+}  // namespace frame_test_file

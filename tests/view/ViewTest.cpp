@@ -22,6 +22,10 @@
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/NaFrozenImage.h"
 
+// All of this file in a namespace of its own: it compiles in a unity batch beside files that
+// define the same file-local names.
+namespace view_test_file {
+
 namespace {
 
 constexpr uint32_t kDrawnRed = 0x000000FE;
@@ -812,3 +816,5 @@ TEST(ViewTest, ThreadedPassAbortedByTheWheelIsFollowedByAFullPass) {
     f.view->synchronousDrawing = true;
     f.view->frame->clearFigureObjects();
 }
+
+}  // namespace view_test_file
