@@ -4,17 +4,15 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/NaLargePages.h"
-
 // A temporary table of plain values for one run of a refinement step, left unset: the step
 // writes every entry it reads (or fills the table itself where it needs a start value), so
-// clearing it first would be wasted work.
+// clearing it first would be wasted work. Releasing a table as soon as the step is done with it
+// lets a later table of the step take its memory.
 //
-// Large tables come from the process's cache of large pages (NaLargePages.h), in sizes rounded
-// to a few classes, and go back to it on release: the step's next table of the same class, and
-// the next step of the same size, find memory that is already in place instead of fresh pages the
-// system must fault in and clear one by one. Releasing a table as soon as the step is done with
-// it lets a later table of the step take its memory while it is still in the cache.
+// The tables come from the ordinary heap on purpose. Taking them from the process's cache of
+// large pages was tried: at the sizes of a 10k-face cage's third level they crowded the mesh's
+// own element pages out of that cache, and the repeated step and the code run after it then
+// faulted fresh memory in where they had found it in place before.
 template <class T>
 class NaScratchArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -32,17 +30,7 @@ public:
         release();
         if (count == 0) return;
         if (count > kMaxBytes / sizeof(T)) throw std::bad_alloc();
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes >= kLargeTable) {
-            m_bytes = sizeClass(bytes);
-            m_data = static_cast<T*>(naAllocateLargePages(m_bytes));
-            if (!m_data) throw std::bad_alloc();
-            m_large = true;
-        } else {
-            m_bytes = bytes;
-            m_data = static_cast<T*>(::operator new(bytes, kAlign));
-            m_large = false;
-        }
+        m_data = static_cast<T*>(::operator new(count * sizeof(T), kAlign));
         m_count = count;
     }
     // count entries, each set to value.
@@ -53,12 +41,9 @@ public:
     // Gives the memory back now; the table is then empty.
     void release() noexcept {
         if (!m_data) return;
-        if (m_large)
-            naFreeLargePages(m_data, m_bytes);
-        else
-            ::operator delete(m_data, kAlign);
+        ::operator delete(m_data, kAlign);
         m_data = nullptr;
-        m_count = m_bytes = 0;
+        m_count = 0;
     }
 
     T& operator[](std::size_t i) { return m_data[i]; }
@@ -69,29 +54,9 @@ public:
     bool empty() const { return m_count == 0; }
 
 private:
-    // From this size on a table takes large pages; below it the heap serves it well enough.
-    static constexpr std::size_t kLargeTable = std::size_t{1} << 20;
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 46;
     static constexpr std::align_val_t kAlign{alignof(T) < 16 ? 16 : alignof(T)};
 
-    // Sizes of 1, 2, 3, 4, 6, 8, 12, ... large pages: few enough classes that tables of nearly
-    // equal size share one, close enough that little is wasted.
-    static std::size_t sizeClass(std::size_t bytes) {
-        std::size_t pages = (bytes + kNaLargePage - 1) / kNaLargePage;
-        std::size_t c = 1;
-        while (c < pages) {
-            const std::size_t mid = c + c / 2;
-            if (c >= 2 && mid >= pages) {
-                c = mid;
-                break;
-            }
-            c *= 2;
-        }
-        return c * kNaLargePage;
-    }
-
     T* m_data = nullptr;
     std::size_t m_count = 0;
-    std::size_t m_bytes = 0;
-    bool m_large = false;
 };
