@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -231,12 +232,12 @@ struct PendingBox {
 };
 constexpr float kBoxBoundSlack = 0.9999f;
 
-// Visits the entries of every bucket whose box may hold a point nearer to `pos` than
-// sqrt(bound), nearer boxes first, as visit(entry, index, squared distance). `bound` is read
-// again at every box, so a visitor that tightens it prunes the rest of the walk.
-template <class Entry, class SearchNode, class Visit>
-void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const float* pos,
-                       const float& bound, Visit&& visit) {
+// Visits every bucket whose box may hold a point nearer to `pos` than sqrt(bound), nearer boxes
+// first, as visitBucket(bucket node). `bound` is read again at every box, so a visitor that
+// tightens it prunes the rest of the walk.
+template <class SearchNode, class VisitBucket>
+void walkBucketsNearer(const SearchNode* nodes, const float* pos, const float& bound,
+                       VisitBucket&& visitBucket) {
     // One farther side waits per level of the walk at most: 64 levels hold any tree of fewer
     // than 2^32 entries.
     PendingBox stack[64];
@@ -258,7 +259,15 @@ void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const floa
                 stack[top++] = PendingBox{farther, d2, {off2[0], off2[1], off2[2]}};
             node = closer;
         }
-        const SearchNode& leaf = nodes[node];
+        visitBucket(nodes[node]);
+    }
+}
+
+// The same walk, visiting the entries of each bucket as visit(entry, index, squared distance).
+template <class Entry, class SearchNode, class Visit>
+void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const float* pos,
+                       const float& bound, Visit&& visit) {
+    walkBucketsNearer(nodes, pos, bound, [&](const SearchNode& leaf) {
         for (uint32_t i = leaf.first; i < leaf.last; ++i) {
             const Entry& e = entries[i];
             const float dx = e.position[0] - pos[0];
@@ -266,7 +275,7 @@ void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const floa
             const float dz = e.position[2] - pos[2];
             visit(e, i, dx * dx + dy * dy + dz * dz);
         }
-    }
+    });
 }
 
 // The k nearest photons strictly within the search radius: a depth-first walk that enters the
@@ -299,19 +308,74 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
     return int(size);
 }
 
+// A bucket of precomputed estimates summarises the normals of its entries in the four bytes of its
+// node that a bucket leaves unused (its split): a direction m (three signed bytes, m = byte /
+// 127) and a spread s (one byte, s = byte / 127) such that every entry's normal n lies within s
+// of m. No entry can then face a query normal q more than m . q + s |q|; a bucket whose bound
+// falls short of the agreement is passed over without reading its entries.
+template <class Normal>
+uint32_t facingSummary(const Normal* normals, uint32_t first, uint32_t last) {
+    double mean[3] = {0, 0, 0};
+    for (uint32_t i = first; i < last; ++i)
+        for (int k = 0; k < 3; ++k) mean[k] += double(normals[i].n[k]) / 32767.0;
+    const double len = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
+    int m[3] = {0, 0, 0};
+    if (len > 1e-9)
+        for (int k = 0; k < 3; ++k)
+            m[k] = std::clamp(int(std::lround(mean[k] / len * 127.0)), -127, 127);
+    double spread = 0;
+    for (uint32_t i = first; i < last; ++i) {
+        double d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = double(normals[i].n[k]) / 32767.0 - double(m[k]) / 127.0;
+            d2 += d * d;
+        }
+        spread = std::max(spread, std::sqrt(d2));
+    }
+    // Rounded up, one step more against the rounding of the sums above.
+    const int s = int(std::min(255.0, std::ceil(spread * 127.0) + 1.0));
+    return uint32_t(uint8_t(int8_t(m[0]))) | (uint32_t(uint8_t(int8_t(m[1]))) << 8) |
+           (uint32_t(uint8_t(int8_t(m[2]))) << 16) | (uint32_t(s) << 24);
+}
+
+// Whether no entry of a bucket with this summary can meet the normal agreement with q (whose
+// length is qLength). The float test on an entry is within about 1e-6 |q| of the true dot
+// product; the bound keeps 1e-4 |q| in hand.
+bool facesAway(uint32_t summary, const double* q, double qLength) {
+    const double mq = (double(int8_t(summary & 0xFF)) * q[0] +
+                       double(int8_t((summary >> 8) & 0xFF)) * q[1] +
+                       double(int8_t((summary >> 16) & 0xFF)) * q[2]) /
+                      127.0;
+    const double s = double(summary >> 24) / 127.0;
+    return mq + (s + 1e-4) * qLength < double(kNormalAgreement);
+}
+
 // The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
-// about 25 degrees of `normal`; `best` is its entry, or stays -1.
-template <class Entry, class SearchNode>
-void searchNearestFacing(const SearchNode* nodes, const Entry* entries, const float* pos,
-                         const float* normal, float& best2, int64_t& best) {
+// about 25 degrees of `normal`; `best` is its entry, or stays -1. The walk reads the compact
+// positions and normals kept beside the estimates, and skips buckets that face away.
+template <class SearchNode, class Position, class Normal>
+void searchNearestFacing(const SearchNode* nodes, const Position* positions,
+                         const Normal* normals, const float* pos, const float* normal,
+                         float& best2, int64_t& best) {
     const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
                 nz = normal[2] * (1.0f / 32767.0f);
-    walkEntriesNearer(nodes, entries, pos, best2, [&](const Entry& e, uint32_t i, float d2) {
-        if (d2 < best2 && float(e.normal[0]) * nx + float(e.normal[1]) * ny +
-                                  float(e.normal[2]) * nz >=
-                              kNormalAgreement) {
-            best2 = d2;
-            best = int64_t(i);
+    const double q[3] = {double(normal[0]), double(normal[1]), double(normal[2])};
+    const double qLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+    walkBucketsNearer(nodes, pos, best2, [&](const SearchNode& leaf) {
+        if (facesAway(std::bit_cast<uint32_t>(leaf.split), q, qLength)) return;
+        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
+            const float* p = positions[i].p;
+            const float dx = p[0] - pos[0];
+            const float dy = p[1] - pos[1];
+            const float dz = p[2] - pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < best2) {
+                const int16_t* n = normals[i].n;
+                if (float(n[0]) * nx + float(n[1]) * ny + float(n[2]) * nz >= kNormalAgreement) {
+                    best2 = d2;
+                    best = int64_t(i);
+                }
+            }
         }
     });
 }
@@ -890,6 +954,7 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
+    buildFacingSearch(set);
     m_sets.push_back(std::move(set));
 }
 
@@ -928,6 +993,20 @@ void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) cons
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
+    buildFacingSearch(set);
+}
+
+void NaPhotonMap::buildFacingSearch(IrradianceSet& set) {
+    const size_t n = set.entries.size();
+    set.positions.resize(n);
+    set.normals.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::copy(set.entries[i].position, set.entries[i].position + 3, set.positions[i].p);
+        std::copy(set.entries[i].normal, set.entries[i].normal + 3, set.normals[i].n);
+    }
+    for (SearchNode& node : set.tree)
+        if (node.axis == kBucketAxis)
+            node.split = std::bit_cast<float>(facingSummary(set.normals.data(), node.first, node.last));
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
@@ -949,7 +1028,8 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     }
     float best2 = m_maxDistanceSquared;
     int64_t best = -1;
-    searchNearestFacing(set->tree.data(), set->entries.data(), position, normal, best2, best);
+    searchNearestFacing(set->tree.data(), set->positions.data(), set->normals.data(), position, normal,
+                        best2, best);
     if (best < 0) return false;
     const IrradianceNode& p = set->entries[size_t(best)];
     std::copy(p.irradiance, p.irradiance + 3, irradiance);

@@ -120,18 +120,30 @@ private:
     // 8, split at the median of the longer side of their box, laid out depth first so that a
     // subtree is one run of memory.
     struct SearchNode {
-        float split;
+        float split;     // a bucket of estimates: the bits of its normals' summary
         uint32_t axis;   // 0, 1, 2; 3 for a bucket
         uint32_t first;  // bucket: first entry; split: the right child (the left one follows)
         uint32_t last;   // bucket: one past its last entry
     };
-    // Precomputed estimates, in the order of their search tree, one set per photon count.
+    // Precomputed estimates, in the order of their search tree, one set per photon count. The
+    // nearest-estimate walk reads only the positions and normals, kept compact beside the
+    // entries (a bucket of eight takes 96 + 48 bytes instead of 256); a bucket node's unused
+    // split holds a summary of its normals, so that buckets facing away are passed over.
+    struct Position {
+        float p[3];
+    };
+    struct PackedNormal {
+        int16_t n[3];
+    };
     struct IrradianceSet {
         int count = 0;
         bool atPoints = false;
         std::vector<IrradianceNode> entries;
         std::vector<SearchNode> tree;
+        std::vector<Position> positions;
+        std::vector<PackedNormal> normals;
     };
+    static void buildFacingSearch(IrradianceSet& set);
     std::vector<IrradianceSet> m_sets;
     // Fills in the estimates of a set whose positions and normals are set, and builds its tree.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;

@@ -396,6 +396,115 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     EXPECT_GT(used, 200);
 }
 
+TEST(PhotonMap, NearestFacingEstimateAmongSurfacesOfManyOrientations) {
+    // Patches of photons facing 14 ways (the axes and the cube's diagonals, at least 54 degrees
+    // apart) crowd the same region, as in the corners of a room, with a tenth of the photons
+    // facing at random among them: the search, which passes over groups of estimates that all
+    // face away from the query, must still find the nearest one that faces it.
+    std::vector<std::array<float, 3>> ways;
+    for (int k = 0; k < 3; ++k)
+        for (float sign : {1.0f, -1.0f}) {
+            std::array<float, 3> d = {0, 0, 0};
+            d[size_t(k)] = sign;
+            ways.push_back(d);
+        }
+    const float c = 1.0f / std::sqrt(3.0f);
+    for (int i = 0; i < 8; ++i)
+        ways.push_back({i & 1 ? c : -c, i & 2 ? c : -c, i & 4 ? c : -c});
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(0, 1);
+    auto tangents = [](const std::array<float, 3>& n, float* t1, float* t2) {
+        const float a[3] = {std::fabs(n[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(n[0]) < 0.9f ? 0.0f : 1.0f, 0};
+        t1[0] = n[1] * a[2] - n[2] * a[1];
+        t1[1] = n[2] * a[0] - n[0] * a[2];
+        t1[2] = n[0] * a[1] - n[1] * a[0];
+        const float l = std::sqrt(t1[0] * t1[0] + t1[1] * t1[1] + t1[2] * t1[2]);
+        for (int k = 0; k < 3; ++k) t1[k] /= l;
+        t2[0] = n[1] * t1[2] - n[2] * t1[1];
+        t2[1] = n[2] * t1[0] - n[0] * t1[2];
+        t2[2] = n[0] * t1[1] - n[1] * t1[0];
+    };
+    struct Patch {
+        float centre[3];
+        int way;
+    };
+    std::vector<Patch> patches(40);
+    for (Patch& p : patches) {
+        for (float& x : p.centre) x = 2 * u(rng);
+        p.way = int(rng() % ways.size());
+    }
+    NaPhotonMap map(0);
+    map.setMaxDistance(0.25f);
+    struct Stored {
+        float pos[3];
+        int way;
+    };
+    std::vector<Stored> stored;
+    for (int i = 0; i < 8000; ++i) {
+        Stored s{};
+        if (i % 10 == 9) {
+            for (float& x : s.pos) x = 2 * u(rng);
+            s.way = int(rng() % ways.size());
+        } else {
+            const Patch& p = patches[rng() % patches.size()];
+            float t1[3], t2[3];
+            tangents(ways[size_t(p.way)], t1, t2);
+            const float a = 0.6f * u(rng) - 0.3f, b = 0.6f * u(rng) - 0.3f;
+            for (int k = 0; k < 3; ++k) s.pos[k] = p.centre[k] + a * t1[k] + b * t2[k];
+            s.way = p.way;
+        }
+        const std::array<float, 3>& n = ways[size_t(s.way)];
+        const float power[3] = {1.0f + float(i % 5), 1, 1};
+        const float arriving[3] = {-n[0], -n[1], -n[2]};
+        map.store(power, s.pos, arriving, n.data());
+        stored.push_back(s);
+    }
+    map.balance(2);
+    map.precomputeIrradiance(40, 2);
+    ASSERT_EQ(map.precomputedCount(40), 2000);
+    int found = 0;
+    for (int q = 0; q < 800; ++q) {
+        // Near a patch, turned up to 15 degrees from its way: it agrees with that way alone.
+        const Patch& near = patches[rng() % patches.size()];
+        const int way = near.way;
+        float t1[3], t2[3];
+        tangents(ways[size_t(way)], t1, t2);
+        const float tilt = 0.26f * u(rng), turn = 6.2831853f * u(rng);
+        float normal[3], pos[3];
+        for (int k = 0; k < 3; ++k) {
+            normal[k] = std::cos(tilt) * ways[size_t(way)][size_t(k)] +
+                        std::sin(tilt) * (std::cos(turn) * t1[k] + std::sin(turn) * t2[k]);
+            pos[k] = near.centre[k] + 0.8f * u(rng) - 0.4f;
+        }
+        // The nearest of every fourth photon facing that way, strictly within the radius.
+        int best = -1;
+        float best2 = 0.0625f;
+        for (size_t i = 0; i < stored.size(); i += 4) {
+            if (stored[i].way != way) continue;
+            const float dx = stored[i].pos[0] - pos[0], dy = stored[i].pos[1] - pos[1],
+                        dz = stored[i].pos[2] - pos[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < best2) {
+                best2 = d2;
+                best = int(i);
+            }
+        }
+        float got[3] = {-1, -1, -1};
+        const bool has = map.precomputedIrradiance(got, pos, normal, 40);
+        if (best < 0) {
+            // Nothing facing it: none found, or black where no photon at all lies near.
+            if (has) ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+            continue;
+        }
+        ASSERT_TRUE(has) << q;
+        ++found;
+        float want[3];
+        map.irradianceEstimate(want, stored[size_t(best)].pos, ways[size_t(way)].data(), 40);
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k])) << q;
+    }
+    EXPECT_GT(found, 400);
+}
+
 TEST(PhotonMap, EstimatesPrecomputedAtPointsOfSurfacesWithoutPhotons) {
     // Photons on a floor (arriving downward); a sphere-like surface above it holds none, and
     // the points where photons met it carry estimates of their own: the floor's photons as seen
