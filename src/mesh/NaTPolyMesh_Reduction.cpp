@@ -129,8 +129,28 @@ bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forwar
 bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
     const int steps = static_cast<int>(record.offsets.size());
     if (n < 0 || n > steps) return false;
-    while (record.stepCount < n)
+    // A step reads two point tags, their vertex records and merged lists at indices scattered
+    // over the whole mesh, and the steps ahead are known: each level is fetched a few steps
+    // before the next one reads it, so that a long slide forward waits on memory less often.
+    constexpr int kTagAhead = 24, kRecordAhead = 12, kListAhead = 4;
+    const int pointCount = getPointCount();
+    auto tagOf = [&](const std::vector<int>& indices, int i) -> Point* {
+        if (i >= n || static_cast<size_t>(i) >= indices.size()) return nullptr;
+        const int p = indices[static_cast<size_t>(i)];
+        return p >= 0 && p < pointCount ? m_points[static_cast<size_t>(p)] : nullptr;
+    };
+    while (record.stepCount < n) {
+        const int i = record.stepCount;
+        for (const std::vector<int>* indices : {&record.movedPoints, &record.targetPoints}) {
+            if (const Point* t = tagOf(*indices, i + kTagAhead)) __builtin_prefetch(t);
+            if (const Point* t = tagOf(*indices, i + kRecordAhead))
+                if (t->addedData) __builtin_prefetch(t->addedData);
+            if (const Point* t = tagOf(*indices, i + kListAhead))
+                if (const VertRec* r = vrec(t); r && !r->mergedPoints.empty())
+                    __builtin_prefetch(r->mergedPoints.data() + r->mergedPoints.size() - 1);
+        }
         if (!stepReduction(record, true, false)) return false;
+    }
     while (record.stepCount > n)
         if (!stepReduction(record, false, false)) return false;
     return true;

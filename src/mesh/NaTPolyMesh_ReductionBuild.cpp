@@ -854,6 +854,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         dirty.clear();
         b->sums[static_cast<size_t>(K)].valid = false;
         b->sums[static_cast<size_t>(K)].at = b->next;
+        // A changed plane marks the sums of its corners' representatives, which lie anywhere:
+        // they are fetched for every triangle first, so that those misses overlap instead of
+        // waiting one after the other behind each plane's computation.
+        for (int t : kt)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(
+                    &b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
@@ -902,6 +909,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
         for (int r : dirty)
             for (int t : b->pointTriangles[static_cast<size_t>(r)]) __builtin_prefetch(&b->tris[t]);
+        // The lengths below read both end points of every side around the far ends.
+        for (int r : farReps)
+            for (int c : b->pointSides[static_cast<size_t>(r)]) {
+                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                if (!sc.hasRecord) continue;
+                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
+                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
+            }
         for (int r : farReps) {
             for (int c : b->pointSides[static_cast<size_t>(r)]) {
                 if (!b->sides[c].hasRecord) continue;
