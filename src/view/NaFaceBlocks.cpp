@@ -109,7 +109,6 @@ size_t NaFaceBlocks::frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
 void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
                          uint32_t blockTriangles) {
     const size_t n = indices.size() / 3;
-    const size_t vertexCount = vertices.size() / 3;
     blockTriangles = std::max<uint32_t>(blockTriangles, 1);
     // Cells of the cube map: about one block's worth of faces each on a sphere's worth of
     // normals, so that each block's normals stay within a cell.
@@ -170,25 +169,10 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
     m_triangleOrder.resize(n);
     for (size_t t = 0; t < n; ++t) m_triangleOrder[t] = keys[t].second;
 
-    // Vertices numbered in first use; any unused ones at the end.
-    m_newVertex.assign(vertexCount, UINT32_MAX);
-    m_vertexOrder.clear();
-    m_vertexOrder.reserve(vertexCount);
     m_sortedIndices.resize(n * 3);
     for (size_t t = 0; t < n; ++t)
-        for (int j = 0; j < 3; ++j) {
-            const uint32_t v = indices[size_t{m_triangleOrder[t]} * 3 + static_cast<size_t>(j)];
-            if (m_newVertex[v] == UINT32_MAX) {
-                m_newVertex[v] = static_cast<uint32_t>(m_vertexOrder.size());
-                m_vertexOrder.push_back(v);
-            }
-            m_sortedIndices[t * 3 + static_cast<size_t>(j)] = m_newVertex[v];
-        }
-    for (size_t v = 0; v < vertexCount; ++v)
-        if (m_newVertex[v] == UINT32_MAX) {
-            m_newVertex[v] = static_cast<uint32_t>(m_vertexOrder.size());
-            m_vertexOrder.push_back(static_cast<uint32_t>(v));
-        }
+        for (size_t j = 0; j < 3; ++j)
+            m_sortedIndices[t * 3 + j] = indices[size_t{m_triangleOrder[t]} * 3 + j];
 
     // Each cell's run cut into blocks of nearly equal size.
     m_blocks.clear();

@@ -9,10 +9,8 @@
 // out a whole block that faces away from it without handing the GL one of its vertices.
 //
 // The faces are sorted by the cell of a cube map their normal falls in, and within a cell keep
-// their own order; each cell's run is cut into blocks. Each block keeps the cone
-// holding its normals and the sphere holding its corners. Vertices are numbered again in the
-// order the sorted faces first use them, which keeps the vertices a block uses close together
-// for the GL's vertex reuse.
+// their own order; each cell's run is cut into blocks. Each block keeps the cone holding its
+// normals and the sphere holding its corners.
 //
 // Faces without a usable normal (no area, or a normal not known to point one way) go into blocks
 // that are never left out.
@@ -52,12 +50,9 @@ public:
     void build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
                uint32_t blockTriangles = 2048);
 
-    // Sorted position -> triangle of the input, and new vertex number -> input vertex number;
-    // newVertex is the inverse of the latter.
+    // Sorted position -> triangle of the input.
     const std::vector<uint32_t>& triangleOrder() const { return m_triangleOrder; }
-    const std::vector<uint32_t>& vertexOrder() const { return m_vertexOrder; }
-    const std::vector<uint32_t>& newVertex() const { return m_newVertex; }
-    // The triangles in sorted order with the new vertex numbers.
+    // The triangles in sorted order, three vertex numbers each as the input gave them.
     const std::vector<uint32_t>& sortedIndices() const { return m_sortedIndices; }
     const std::vector<Block>& blocks() const { return m_blocks; }
 
@@ -69,6 +64,6 @@ public:
                      std::vector<uint32_t>& counts) const;
 
 private:
-    std::vector<uint32_t> m_triangleOrder, m_vertexOrder, m_newVertex, m_sortedIndices;
+    std::vector<uint32_t> m_triangleOrder, m_sortedIndices;
     std::vector<Block> m_blocks;
 };

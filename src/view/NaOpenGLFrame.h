@@ -349,9 +349,8 @@ private:
         bool used = false;   // used since the last cleanup
         unsigned vertexBuffer = 0, normalBuffer = 0, indexBuffer = 0;  // 0: not uploaded
         float box[6] = {0, 0, 0, 0, 0, 0};  // least x, y, z, then greatest x, y, z of the vertices
-        // The triangles sorted into blocks, in a buffer of their own, for passes drawing the
-        // whole object with back faces culled; the vertex buffers then hold the vertices in the
-        // blocks' numbering, which indexBuffer uses too.
+        // The triangles sorted into blocks, in an index buffer of their own, for passes
+        // drawing the whole object with back faces culled.
         std::shared_ptr<const NaFaceBlocks> blocks;
         unsigned blockIndexBuffer = 0;
     };

@@ -7,7 +7,7 @@
 // Larger meshes also get their triangles sorted into blocks of like-facing neighbours
 // (NaFaceBlocks): a pass that draws the whole object with back faces culled leaves out the
 // blocks facing away, which the GL would otherwise transform and light only to cull every
-// triangle, and the sorted order lets the GL reuse more of the vertices it transformed.
+// triangle.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -113,16 +113,6 @@ bool depthDecidesPixels() {
 // Meshes from this many triangles on are drawn in blocks.
 constexpr size_t kBlocksFromTriangles = 512;
 
-// Three floats a vertex, in the blocks' vertex numbering.
-std::vector<float> permutedForBlocks(const std::vector<float>& xyz, const NaFaceBlocks& blocks) {
-    std::vector<float> out(xyz.size());
-    const std::vector<uint32_t>& order = blocks.vertexOrder();
-    if (xyz.size() != order.size() * 3) return {};
-    for (size_t v = 0; v < order.size(); ++v)
-        for (size_t k = 0; k < 3; ++k) out[v * 3 + k] = xyz[size_t{order[v]} * 3 + k];
-    return out;
-}
-
 using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLenum,
                                                      const void* const*, GLsizei);
 
@@ -207,20 +197,14 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
                 auto blocks = std::make_shared<NaFaceBlocks>();
                 blocks->build(a->vertices, a->indices,
                               static_cast<uint32_t>(std::clamp<size_t>(triangles / 256, 64, 2048)));
-                c.vertexBuffer =
-                    upload(f, GL_ARRAY_BUFFER, permutedForBlocks(a->vertices, *blocks));
-                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, permutedForBlocks(a->normals, *blocks));
-                std::vector<uint32_t> renumbered(a->indices.size());
-                for (size_t i = 0; i < renumbered.size(); ++i)
-                    renumbered[i] = blocks->newVertex()[a->indices[i]];
-                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, renumbered);
+                // The sorted triangles keep the object's vertex numbers, so the vertex buffers
+                // serve passes in the object's own order as well.
                 c.blockIndexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices());
                 c.blocks = std::move(blocks);
-            } else {
-                c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
-                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
-                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
             }
+            c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
+            c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
+            c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
         }
         entry = m_checkedArrays.emplace(a->version, c).first;
     }

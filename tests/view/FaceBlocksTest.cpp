@@ -98,24 +98,21 @@ void camera(double yaw, double pitch, double distance, bool perspective, double 
 
 }  // namespace
 
-TEST(FaceBlocks, SortedTrianglesAreTheInputsRenumbered) {
+TEST(FaceBlocks, SortedTrianglesAreTheInputs) {
     const Mesh m = torus(120, 60);
     NaFaceBlocks b;
     b.build(m.vertices, m.indices, 256);
     const size_t n = m.indices.size() / 3;
     ASSERT_EQ(b.triangleOrder().size(), n);
-    ASSERT_EQ(b.vertexOrder().size(), m.vertices.size() / 3);
+    ASSERT_EQ(b.sortedIndices().size(), m.indices.size());
     std::vector<bool> seen(n, false);
     for (size_t t = 0; t < n; ++t) {
         const uint32_t orig = b.triangleOrder()[t];
         ASSERT_LT(orig, n);
         EXPECT_FALSE(seen[orig]);
         seen[orig] = true;
-        for (int j = 0; j < 3; ++j) {
-            const uint32_t v = b.sortedIndices()[t * 3 + j];
-            EXPECT_EQ(b.vertexOrder()[v], m.indices[orig * 3 + j]) << "corner order kept";
-            EXPECT_EQ(b.newVertex()[b.vertexOrder()[v]], v);
-        }
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(b.sortedIndices()[t * 3 + j], m.indices[orig * 3 + j]) << "corner order kept";
     }
     // The blocks tile the sorted triangles.
     uint32_t next = 0;
