@@ -54,6 +54,7 @@ void BM_DisplayMeshCameraMoving(benchmark::State& state) {
         frame->drawNow();
     }
     state.counters["triangles"] = view.mesh.getTriangleCount();
+    state.counters["skipped"] = static_cast<double>(frame->skippedBackFacingTriangles()) / (step + 1);
     frame->release();
 }
 BENCHMARK(BM_DisplayMeshCameraMoving)

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,6 +22,8 @@
 class NaBmp;
 class NaOpenGLFrame_DrawObject;
 struct NaDrawArrays;
+class NaFaceBlocks;
+class QOpenGLFunctions;
 class NaOpenGLTexture;
 class NaOpenGLTextureBase;
 class QObject;
@@ -139,6 +142,9 @@ public:
     // Runs of faces drawn with the back faces of closed surfaces culled although the frame
     // draws back faces (all of them hidden from the view).
     int hiddenBackFaceCullCount() const { return m_hiddenBackFaceCulls; }
+    // Triangles of whole-object passes left out with blocks that wholly face away from a view
+    // culling back faces (see NaFaceBlocks).
+    long long skippedBackFacingTriangles() const { return m_skippedBackFacing; }
     bool isDrawingThreadRunning() const { return m_thread.joinable(); }
 
     // ---- projection, camera access and picking ----
@@ -300,6 +306,11 @@ private:
     // test and depth writes, the fronts on screen are the outward sides and the whole box of the
     // vertices lies beyond the near plane, so no ray of the view starts inside the surfaces.
     bool mayCullClosedSurface(int object, const NaDrawArrays& a, const float box[6]);
+    // Draws the blocks of triangles not wholly facing away from the view (the vertex buffers
+    // bound, back faces culled); false, having drawn nothing, when the projection gives no
+    // facing test.
+    bool drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                         unsigned blockIndexBuffer);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -338,6 +349,10 @@ private:
         bool used = false;   // used since the last cleanup
         unsigned vertexBuffer = 0, normalBuffer = 0, indexBuffer = 0;  // 0: not uploaded
         float box[6] = {0, 0, 0, 0, 0, 0};  // least x, y, z, then greatest x, y, z of the vertices
+        // The triangles sorted into blocks, in an index buffer of their own, for passes
+        // drawing the whole object with back faces culled.
+        std::shared_ptr<const NaFaceBlocks> blocks;
+        unsigned blockIndexBuffer = 0;
     };
     std::map<uint64_t, CheckedArrays> m_checkedArrays;
 
@@ -383,6 +398,11 @@ private:
     std::atomic<bool> m_quickUsesPickSlot{false};
     std::atomic<int> m_threadPasses{0};
     std::atomic<int> m_hiddenBackFaceCulls{0};
+    std::atomic<long long> m_skippedBackFacing{0};
+    // Scratch runs of the blocks drawn (drawing under the scene lock).
+    std::vector<uint32_t> m_runFirsts, m_runCounts;
+    std::vector<GLsizei> m_drawCounts;
+    std::vector<const void*> m_drawOffsets;
     std::atomic<int> m_elementsPerPresent{700};
     bool m_autoFit = true;
 

@@ -4,6 +4,10 @@
 // compiled from them measured no faster on Mesa, which expands the indices when it compiles.)
 // The arrays go into buffer objects once per arrays version: client arrays are copied to the GL
 // on every draw call, which on a software GL cost as much as drawing a large mesh.
+// Larger meshes also get their triangles sorted into blocks of like-facing neighbours
+// (NaFaceBlocks): a pass that draws the whole object with back faces culled leaves out the
+// blocks facing away, which the GL would otherwise transform and light only to cull every
+// triangle.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <QOpenGLFunctions>
 
 #include "document/NaOpenGLFrame_DrawObject.h"
+#include "view/NaFaceBlocks.h"
 #include "view/NaOpenGLFrame.h"
 
 namespace {
@@ -92,7 +97,63 @@ void drawRange(const NaDrawArrays& a, const uint32_t* indices, int first, int co
                        indices + begin);
 }
 
+// Whether the pass's pixels are the nearest fragments whatever order the faces come in (but
+// for faces at exactly the same depth): filled opaque faces with depth test and depth writes.
+bool depthDecidesPixels() {
+    GLint polygonMode[2] = {0, 0}, depthFunc = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL && depthWrites &&
+           glIsEnabled(GL_DEPTH_TEST) && (depthFunc == GL_LESS || depthFunc == GL_LEQUAL) &&
+           !glIsEnabled(GL_BLEND) && !glIsEnabled(GL_COLOR_LOGIC_OP);
+}
+
+// Meshes from this many triangles on are drawn in blocks.
+constexpr size_t kBlocksFromTriangles = 512;
+
+using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLenum,
+                                                     const void* const*, GLsizei);
+
 }  // namespace
+
+bool NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                                    unsigned blockIndexBuffer) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !f) return false;
+    auto multiDraw =
+        reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
+    GLdouble mv[16], pr[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    NaFaceBlocks::Facing facing;
+    if (!facing.setFromMatrices(mv, pr)) return false;
+    m_runFirsts.clear();
+    m_runCounts.clear();
+    const size_t drawn = blocks.frontRuns(facing, m_runFirsts, m_runCounts);
+    // Nothing left out: the object's own order, which keeps its neighbours together at least
+    // as well.
+    if (drawn == blocks.triangleOrder().size()) return false;
+    m_skippedBackFacing += static_cast<long long>(blocks.triangleOrder().size() - drawn);
+    m_drawCounts.resize(m_runFirsts.size());
+    m_drawOffsets.resize(m_runFirsts.size());
+    for (size_t r = 0; r < m_runFirsts.size(); ++r) {
+        m_drawCounts[r] = static_cast<GLsizei>(m_runCounts[r] * 3);
+        m_drawOffsets[r] =
+            reinterpret_cast<const void*>(size_t{m_runFirsts[r]} * 3 * sizeof(uint32_t));
+    }
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blockIndexBuffer);
+    if (multiDraw) {
+        if (!m_drawCounts.empty())
+            multiDraw(GL_TRIANGLES, m_drawCounts.data(), GL_UNSIGNED_INT, m_drawOffsets.data(),
+                      static_cast<GLsizei>(m_drawCounts.size()));
+    } else {
+        for (size_t r = 0; r < m_drawCounts.size(); ++r)
+            glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
+    }
+    return true;
+}
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries,
                                       size_t count, bool wire, bool selected, bool second) {
@@ -130,6 +191,17 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
                 }
         }
         if (c.valid && f) {
+            const size_t triangles = a->indices.size() / 3;
+            if (triangles >= kBlocksFromTriangles && a->indices.size() % 3 == 0 &&
+                triangles < UINT32_MAX && a->vertices.size() / 3 < UINT32_MAX) {
+                auto blocks = std::make_shared<NaFaceBlocks>();
+                blocks->build(a->vertices, a->indices,
+                              static_cast<uint32_t>(std::clamp<size_t>(triangles / 256, 64, 2048)));
+                // The sorted triangles keep the object's vertex numbers, so the vertex buffers
+                // serve passes in the object's own order as well.
+                c.blockIndexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices());
+                c.blocks = std::move(blocks);
+            }
             c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
             c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
             c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
@@ -143,9 +215,10 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     }
     const CheckedArrays& c = entry->second;
     // Buffers are used only when all of them are there (and the context is the one that made
-    // them: the frame's own).
-    const bool buffered = f && c.vertexBuffer && c.indexBuffer &&
-                          (a->normals.empty() || c.normalBuffer);
+    // them: the frame's own). Without them the client arrays are drawn, in the object's own
+    // numbering.
+    const bool buffered =
+        f && c.vertexBuffer && c.indexBuffer && (a->normals.empty() || c.normalBuffer);
     // Back faces are drawn, but those of a closed surface seen from outside are all hidden
     // behind its front faces: culling them changes no pixel, and the GL sets up half the
     // triangles.
@@ -171,7 +244,16 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     const uint32_t* indices =
         buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
                  : setPointers(*a, f, 0, 0, 0);
-    size_t i = 0;
+    // A pass over the whole object with back faces culled draws the blocks not facing away, in
+    // their own order, which the depth test makes no matter.
+    GLint frontFace = GL_CCW;
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    bool drawnInBlocks = false;
+    if (buffered && c.blocks && c.blockIndexBuffer && count == static_cast<size_t>(n) &&
+        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW &&
+        depthDecidesPixels() && entriesCoverObject(entries[0].first))
+        drawnInBlocks = drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer);
+    size_t i = drawnInBlocks ? count : 0;
     while (i < count) {
         size_t j = i + 1;
         while (j < count && entries[j].second == entries[j - 1].second + 1) ++j;
@@ -262,7 +344,8 @@ bool NaOpenGLFrame::mayCullClosedSurface(int object, const NaDrawArrays& a, cons
             eye[r] = mv[r] * p[0] + mv[4 + r] * p[1] + mv[8 + r] * p[2] + mv[12 + r];
         double clip[4];
         for (int r = 0; r < 4; ++r)
-            clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+            clip[r] =
+                pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
         if (!(clip[3] > 0) || !(clip[2] + clip[3] > 1e-4 * clip[3])) return false;
     }
     return true;
@@ -270,24 +353,28 @@ bool NaOpenGLFrame::mayCullClosedSurface(int object, const NaDrawArrays& a, cons
 
 namespace {
 
-void deleteBuffers(unsigned vertexBuffer, unsigned normalBuffer, unsigned indexBuffer) {
+void deleteBuffers(unsigned vertexBuffer, unsigned normalBuffer, unsigned indexBuffer,
+                   unsigned blockIndexBuffer) {
     QOpenGLFunctions* f = bufferFunctions();
     if (!f) return;
-    for (GLuint name : {vertexBuffer, normalBuffer, indexBuffer})
+    for (GLuint name : {vertexBuffer, normalBuffer, indexBuffer, blockIndexBuffer})
         if (name) f->glDeleteBuffers(1, &name);
 }
 
 }  // namespace
 
 void NaOpenGLFrame::deleteArrayBuffers() {
-    for (const auto& e : m_checkedArrays) deleteBuffers(e.second.vertexBuffer, e.second.normalBuffer, e.second.indexBuffer);
+    for (const auto& e : m_checkedArrays)
+        deleteBuffers(e.second.vertexBuffer, e.second.normalBuffer, e.second.indexBuffer,
+                      e.second.blockIndexBuffer);
     m_checkedArrays.clear();
 }
 
 void NaOpenGLFrame::forgetUnusedArrays() {
     for (auto it = m_checkedArrays.begin(); it != m_checkedArrays.end();) {
         if (!it->second.used) {
-            deleteBuffers(it->second.vertexBuffer, it->second.normalBuffer, it->second.indexBuffer);
+            deleteBuffers(it->second.vertexBuffer, it->second.normalBuffer, it->second.indexBuffer,
+                          it->second.blockIndexBuffer);
             it = m_checkedArrays.erase(it);
         } else {
             it->second.used = false;

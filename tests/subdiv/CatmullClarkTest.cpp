@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../../bench/ReferenceCatmullClark.h"
 #include "subdiv/SubdivFixtures.h"
 
 using namespace subdivtest;
@@ -234,4 +237,61 @@ TEST(CatmullClark, TextureCoordinatesOfMixedFacesThroughTwoSteps) {
         }
     for (size_t q = 0; q < f.size(); ++q)
         EXPECT_EQ(Na3DSubdivSurface::sf(f[q])->subMaterial, q < 12 ? 5 : q < 28 ? 6 : 7);
+}
+
+// A cage large enough for the step to bring its memory in on a helper thread and to number its
+// lists from both ends, through two steps, against the flat-array refinement: the same quads
+// corner for corner (edge vertices are numbered in another order: matched through the quads, one
+// to one) and the same points.
+TEST(CatmullClark, LargeCageThroughTwoStepsMatchesTheFlatRefinement) {
+    NaRefMesh ref = naRefSphereCage(40);
+    std::vector<Na3DPoint> points;
+    for (size_t i = 0; i < ref.p.size(); i += 3)
+        points.emplace_back(ref.p[i], ref.p[i + 1], ref.p[i + 2]);
+    std::vector<std::vector<int>> cageFaces;
+    for (int f = 0; f < ref.faceCount(); ++f)
+        cageFaces.emplace_back(ref.corner.begin() + ref.start[f],
+                               ref.corner.begin() + ref.start[f + 1]);
+    Na3DSubdivSurface s(7);
+    ASSERT_TRUE(s.setFaceData(points, cageFaces, {}, {}));
+    ASSERT_GE(s.halfEdgeCount(), 16384);
+
+    for (int level = 1; level <= 2; ++level) {
+        ref = naRefCatmullClark(ref);
+        s.subdivideOnce();
+        ASSERT_TRUE(valid(s)) << level;
+        std::vector<std::vector<int>> ids;
+        std::vector<NaSubdivTexArray> tex;
+        std::vector<int64_t> sub;
+        s.getFaceData(ids, tex, sub);
+        std::vector<Na3DPoint> pts;
+        s.getVertexPositions(pts);
+        ASSERT_EQ(pts.size(), static_cast<size_t>(ref.vertexCount())) << level;
+        ASSERT_EQ(ids.size(), static_cast<size_t>(ref.faceCount())) << level;
+
+        std::vector<int> refOf(pts.size(), -1);
+        std::vector<char> taken(pts.size(), 0);
+        for (size_t f = 0; f < ids.size(); ++f) {
+            ASSERT_EQ(ids[f].size(), 4u) << level << " face " << f;
+            for (size_t k = 0; k < 4; ++k) {
+                const int ours = ids[f][k];
+                const int theirs = ref.corner[static_cast<size_t>(ref.start[f]) + k];
+                int& m = refOf[static_cast<size_t>(ours)];
+                if (m < 0) {
+                    ASSERT_FALSE(taken[static_cast<size_t>(theirs)]) << level << " vertex " << ours;
+                    taken[static_cast<size_t>(theirs)] = 1;
+                    m = theirs;
+                }
+                ASSERT_EQ(m, theirs) << level << " face " << f << " corner " << k;
+            }
+        }
+        double worst = 0;
+        for (size_t v = 0; v < pts.size(); ++v) {
+            ASSERT_GE(refOf[v], 0) << level << " vertex " << v;
+            const double* q = &ref.p[3 * static_cast<size_t>(refOf[v])];
+            worst = std::max({worst, std::fabs(pts[v].x - q[0]), std::fabs(pts[v].y - q[1]),
+                              std::fabs(pts[v].z - q[2])});
+        }
+        EXPECT_LT(worst, 1e-12) << level;
+    }
 }

@@ -6,9 +6,18 @@
 //
 // The tables are scratch arrays (NaScratchArray.h): left unset where every entry is written
 // before it is read, and each released as soon as the step is done with it.
+//
+// On a large mesh much of the step's time went into the system clearing the fresh pages that
+// the new elements land in. A helper thread therefore brings the element pool's pages in while
+// this thread reads the old mesh into the tables; the results do not depend on it. (Making the
+// quads' empty texture arrays there too was tried: they then came from the helper's own heap
+// arena, and the memory they gave back later no longer served this thread's tables.)
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 #include "subdiv/kernel/NaScratchArray.h"
@@ -58,6 +67,87 @@ struct VSums {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
+// A walk of an element list that numbers each element through its scratch slot and records it
+// in a table, taken from both ends of the list at once: the two halves are independent chains of
+// loads. A list shorter than its count leaves a gap; finish then walks it again from the front
+// alone, as far as it goes.
+template <class E>
+class ListWalk {
+public:
+    ListWalk(E* first, E* last, NaScratchArray<E*>& table)
+        : m_front(first), m_back(last), m_hi(table.size()), m_table(table.data()) {}
+    bool done() const { return m_lo >= m_hi; }
+    void step() {
+        if (done()) return;
+        if (!m_front || !m_back) {
+            m_short = true;
+            m_hi = m_lo;
+            return;
+        }
+        setNumber(m_front->addedData, m_lo);
+        m_table[m_lo++] = m_front;
+        m_front = m_front->next;
+        if (m_lo < m_hi) {
+            setNumber(m_back->addedData, --m_hi);
+            m_table[m_hi] = m_back;
+            m_back = m_back->prev;
+        }
+    }
+    // The number of elements numbered.
+    size_t finish(E* first, NaScratchArray<E*>& table) {
+        if (!m_short) return table.size();
+        size_t n = 0;
+        for (E* e = first; e && n < table.size(); e = e->next, ++n) {
+            setNumber(e->addedData, n);
+            table[n] = e;
+        }
+        return n;
+    }
+
+private:
+    E* m_front;
+    E* m_back;
+    size_t m_lo = 0;
+    size_t m_hi;
+    E** m_table;
+    bool m_short = false;
+};
+
+// Below this many half-edges the memory a step needs is a few pages: a helper thread would cost
+// more than it saves.
+constexpr size_t kHelperMinHalfEdges = 16384;
+
+// Runs work on a helper thread when wanted, or not at all when the system has one processor or
+// refuses the thread; join waits for it. The work is a preparation only: what it leaves undone
+// the step does itself, so a failure in it is dropped.
+class NaStepHelper {
+public:
+    template <class Work>
+    NaStepHelper(bool wanted, Work work) {
+        if (!wanted || std::thread::hardware_concurrency() < 2) return;
+        try {
+            m_thread = std::thread([work]() mutable {
+                try {
+                    work();
+                } catch (...) {
+                    // Out of memory ahead of time: the step meets the shortage itself.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread: the step does without.
+        }
+    }
+    ~NaStepHelper() { join(); }
+    NaStepHelper(const NaStepHelper&) = delete;
+    NaStepHelper& operator=(const NaStepHelper&) = delete;
+    void join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 }  // namespace
 
 void Na3DSubdivSurface::subdivideOnce() {
@@ -72,51 +162,65 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const int channels = m_channelCount;
     const size_t ch = static_cast<size_t>(std::max(channels, 0));
 
+    // ---- Pages for the new elements, brought in beside the table work ------------------------
+    // Every corner becomes a quad, and (on a closed mesh) every two half-edges make one edge
+    // vertex. The old half-edges and faces are freed before the new elements are made, so the
+    // pool needs fresh pages only for what exceeds them. Until the join below the helper works
+    // on the pool's ready pages alone, which nothing in the table work touches.
+    const size_t inHalfEdges = static_cast<size_t>(std::max(halfEdgeCount(), 0));
+    const size_t inFaces = static_cast<size_t>(std::max(faceCount(), 0));
+    NaStepHelper helper(inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
+        const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
+        m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges) +
+                       NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces) +
+                       NaTagPool::pagesFor(sizeof(SFace), quadsOver));
+    });
+
     // ---- The old mesh as flat tables ----------------------------------------------------------
-    // One walk per list numbers the elements and reads what each holds itself while it is at
-    // hand. The half-edges' links are turned into numbers in a flat pass of their own once every
-    // list is numbered: there each lookup is independent of the one before and the lookups
-    // overlap, where a walk around each face would wait for one element after another.
+    // The lists are walked only to number their elements: each step of a walk waits for the
+    // load of the element before, so six walks go on at once (each list from both of its ends),
+    // and their waits overlap. What the elements hold is read afterwards in flat passes over the
+    // numbered elements, whose loads do not wait on one another; the half-edges' links likewise,
+    // where a walk around each face would wait for one element after another.
     // The counts bound the walks: the lists hold exactly that many elements.
     NaScratchArray<Vertex*> verts(static_cast<size_t>(std::max(vertexCount(), 0)));
-    NaScratchArray<P3> P(verts.size());
-    NaScratchArray<const HalfEdge*> outgoingPtr(verts.size());
-    NaScratchArray<unsigned char> cusp(verts.size());
-    size_t nv = 0;
-    for (Vertex* v = firstVertex(); v && nv < verts.size(); v = v->next, ++nv) {
-        setNumber(v->addedData, nv);
-        verts[nv] = v;
-        const Na3DPoint& p = pos(v);
-        P[nv] = {p.x, p.y, p.z};
-        outgoingPtr[nv] = v->halfEdge;
-        cusp[nv] = sv(v)->cusp;
-    }
-
-    // The walk itself only numbers: its next step waits on each element's load, so nothing else
-    // should hold it up.
     NaScratchArray<HalfEdge*> hes(static_cast<size_t>(std::max(halfEdgeCount(), 0)));
-    size_t nh = 0;
-    for (HalfEdge* h = firstHalfEdge(); h && nh < hes.size(); h = h->next, ++nh) {
-        setNumber(h->addedData, nh);
-        hes[nh] = h;
-    }
-
     const size_t faceCap = static_cast<size_t>(std::max(faceCount(), 0));
     NaScratchArray<Face*> faces(faceCap);
-    NaScratchArray<uint32_t> faceStart(faceCap);
-    NaScratchArray<int64_t> oldSub(faceCap);
+    ListWalk<Vertex> walkV(firstVertex(), lastVertex(), verts);
+    ListWalk<HalfEdge> walkH(firstHalfEdge(), lastHalfEdge(), hes);
+    ListWalk<Face> walkF(firstFace(), lastFace(), faces);
+    while (!walkV.done() || !walkH.done() || !walkF.done()) {
+        walkV.step();
+        walkH.step();
+        walkF.step();
+    }
+    const size_t nv = walkV.finish(firstVertex(), verts);
+    const size_t nh = walkH.finish(firstHalfEdge(), hes);
+    const size_t nf = walkF.finish(firstFace(), faces);
+
+    NaScratchArray<P3> P(nv);
+    NaScratchArray<const HalfEdge*> outgoingPtr(nv);
+    NaScratchArray<unsigned char> cusp(nv);
+    for (size_t i = 0; i < nv; ++i) {
+        const Vertex* v = verts[i];
+        const Na3DPoint& p = pos(v);
+        P[i] = {p.x, p.y, p.z};
+        outgoingPtr[i] = v->halfEdge;
+        cusp[i] = sv(v)->cusp;
+    }
+
+    NaScratchArray<uint32_t> faceStart(nf);
+    NaScratchArray<int64_t> oldSub(nf);
     std::vector<NaSubdivTexArray> oldTex;
-    oldTex.reserve(faceCap);
+    oldTex.reserve(nf);
     // What the new elements take from the old faces, so that the old half-edges and faces can
     // go before the new ones are made (the new ones then reuse their memory).
-    size_t nf = 0;
-    for (Face* f = firstFace(); f && nf < faceCap; f = f->next, ++nf) {
-        setNumber(f->addedData, nf);
-        faces[nf] = f;
-        faceStart[nf] = f->halfEdge ? number(f->halfEdge->addedData) : kNone;
-        SFace* sfc = sf(f);
+    for (size_t i = 0; i < nf; ++i) {
+        SFace* sfc = sf(faces[i]);
+        faceStart[i] = sfc->halfEdge ? number(sfc->halfEdge->addedData) : kNone;
         oldTex.push_back(std::move(sfc->texData));
-        oldSub[nf] = sfc->subMaterial;
+        oldSub[i] = sfc->subMaterial;
     }
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
@@ -296,6 +400,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
     // Freed blocks are handed out again last freed first: freeing from the back lets the new
     // elements take them in address order, instead of chasing pointers across the old mesh.
+    helper.join();
     forgetElements();
     for (size_t f = nf; f-- > 0;) delete faces[f];
     for (size_t i = nh; i-- > 0;) delete hes[i];

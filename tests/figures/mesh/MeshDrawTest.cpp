@@ -450,6 +450,78 @@ TEST(MeshDraw, HiddenBackFacesOfClosedSurfacesAreCulledWithoutChangingAPixel) {
                 }
 }
 
+namespace {
+
+// A waved open sheet of nu x nv squares across -1..1 in x and y, its faces turned to +z.
+Tris wavedSheet(int nu, int nv) {
+    auto at = [&](int i, int j) {
+        const double x = -1 + 2.0 * i / nu, y = -1 + 2.0 * j / nv;
+        return Na3DPoint(x, y, 0.15 * std::sin(3 * x) * std::cos(2 * y));
+    };
+    Tris out;
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            out.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            out.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return out;
+}
+
+}  // namespace
+
+// Whole-mesh passes that cull back faces leave out the blocks of faces turned away from the view
+// without changing a pixel against the faces drawn one batch after another; where back faces
+// are drawn (an open sheet, or a closed one seen from inside), nothing is left out.
+TEST(MeshDraw, BlocksFacingAwayAreLeftOutWithoutChangingAPixel) {
+    const Na3DPoint o(0, 0, 0);
+    struct Case {
+        const char* name;
+        Tris tris;
+        bool drawBackFaces;
+        Viewpoint view;
+        bool leavesOut;
+    };
+    const Tris torus = torusTris(96, 48, 1.0, 0.4, o, false);
+    const Tris sheet = wavedSheet(60, 40);
+    const std::vector<Case> cases = {
+        {"torus, parallel", torus, true, {"", false, {30, 20, 0}, {}, {}}, true},
+        {"torus, steep", torus, true, {"", false, {-60, 45, 10}, {}, {}}, true},
+        {"torus, perspective", torus, true, {"", true, {}, {2.2, 1.4, 0.9}, o}, true},
+        {"torus, eye in the tube", torus, true, {"", true, {}, {1, 0, 0}, {1, 1, 0}}, false},
+        {"torus culled, eye in the tube", torus, false, {"", true, {}, {1, 0, 0}, {1, 1, 0}}, true},
+        {"sheet culled, from the front", sheet, false, {"", true, {}, {0.3, -0.5, 2.5}, o}, false},
+        {"sheet culled, from behind", sheet, false, {"", true, {}, {0.3, -0.5, -2.5}, o}, true},
+        {"sheet, from the front", sheet, true, {"", true, {}, {0.3, -0.5, 2.5}, o}, false},
+        {"sheet, from behind", sheet, true, {"", true, {}, {0.3, -0.5, -2.5}, o}, false},
+        {"sheet, grazing", sheet, true, {"", true, {}, {2.5, 0.2, 0.05}, o}, false},
+    };
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (const Case& c : cases)
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
+            auto f = meshOf(c.tris, &m);
+            f->setSmoothDrawing(smooth);
+            Scene s;
+            s.frame->resize(320, 240);
+            s.frame->setDrawBackFaces(c.drawBackFaces);
+            look(*s.frame, c.view);
+            const long long before = s.frame->skippedBackFacingTriangles();
+            s.show(*f);
+            const long long skipped = s.frame->skippedBackFacingTriangles() - before;
+            if (c.leavesOut) {
+                EXPECT_GT(skipped, 0);
+            } else if (c.drawBackFaces) {
+                EXPECT_EQ(skipped, 0);
+            }
+            const NaBmp blocks = s.bmp;
+            f->m_changeInProgress = true;
+            s.show(*f);
+            f->m_changeInProgress = false;
+            EXPECT_TRUE(sameImage(blocks, s.bmp));
+        }
+}
+
 // The culling needs every face of the surface drawn: a view drawing part of it sees into it.
 TEST(MeshDraw, BackFacesOfAPartlyDrawnClosedSurfaceAreDrawn) {
     Na3DViewMaterial m(L"m");

@@ -1,0 +1,238 @@
+#include "view/NaFaceBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace face_blocks {
+
+double dot(const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void cross(const double* a, const double* b, double* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// The largest value of n · w over the unit normals n of the cone: |w| cos of the angle between
+// w and the axis less the half angle (the cone being narrower than a right angle).
+double coneMax(const NaFaceBlocks::Block& b, const double w[3]) {
+    double c[3];
+    cross(b.axis, w, c);
+    return dot(b.axis, w) * b.cosHalf + std::sqrt(dot(c, c)) * b.sinHalf;
+}
+
+}  // namespace face_blocks
+
+bool NaFaceBlocks::Facing::setFromMatrices(const double mv[16], const double pr[16]) {
+    valid = false;
+    // Rows x, y and w of projection times model view: the GL's window area of a face has the
+    // sign of the determinant of its corners' (x, y, w) while all w are positive (and so after
+    // clipping), which for corners a + (0, 0, 0, 1) is det(L) n · (a - eye) with L the first
+    // three columns and eye = -L⁻¹ t, t the last column.
+    double L[3][3], t[3];
+    const int rows[3] = {0, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+        const int r = rows[i];
+        for (int c = 0; c < 4; ++c) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += pr[k * 4 + r] * mv[c * 4 + k];
+            if (c < 3)
+                L[i][c] = s;
+            else
+                t[i] = s;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(L[i][c])) return false;
+    if (L[2][0] == 0 && L[2][1] == 0 && L[2][2] == 0) {
+        // Parallel: w is the same everywhere, and the window area has the sign of
+        // (row x × row y) · n.
+        face_blocks::cross(L[0], L[1], direction);
+        parallel = true;
+        valid = face_blocks::dot(direction, direction) > 0;
+        return valid;
+    }
+    double c01[3], c12[3], c20[3];
+    face_blocks::cross(L[1], L[2], c12);
+    face_blocks::cross(L[2], L[0], c20);
+    face_blocks::cross(L[0], L[1], c01);
+    const double det = face_blocks::dot(L[0], c12);
+    const double scale = std::sqrt(face_blocks::dot(L[0], L[0]) * face_blocks::dot(L[1], L[1]) *
+                                   face_blocks::dot(L[2], L[2]));
+    if (!(std::fabs(det) > 1e-12 * scale)) return false;
+    // L⁻¹ has the columns c12, c20, c01 over det.
+    for (int k = 0; k < 3; ++k) eye[k] = -(c12[k] * t[0] + c20[k] * t[1] + c01[k] * t[2]) / det;
+    if (!std::isfinite(eye[0]) || !std::isfinite(eye[1]) || !std::isfinite(eye[2])) return false;
+    sign = det > 0 ? 1 : -1;
+    parallel = false;
+    valid = true;
+    return true;
+}
+
+bool NaFaceBlocks::facesAway(const Block& b, const Facing& f) {
+    if (!b.cullable || !f.valid) return false;
+    if (f.parallel) {
+        const double d = std::sqrt(face_blocks::dot(f.direction, f.direction));
+        return face_blocks::coneMax(b, f.direction) < -kMargin * d;
+    }
+    // For a corner p within the sphere, n · (p - eye) is at most n · w + radius, w the centre
+    // seen from the eye; |p - eye| is at most |w| + radius.
+    double w[3];
+    for (int k = 0; k < 3; ++k) w[k] = f.sign * (b.centre[k] - f.eye[k]);
+    const double dist = std::sqrt(face_blocks::dot(w, w));
+    if (!(dist > b.radius)) return false;
+    return face_blocks::coneMax(b, w) + b.radius < -kMargin * (dist + b.radius);
+}
+
+size_t NaFaceBlocks::frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
+                               std::vector<uint32_t>& counts) const {
+    size_t drawn = 0;
+    const size_t start = firsts.size();
+    for (const Block& b : m_blocks) {
+        if (facesAway(b, f)) continue;
+        drawn += b.count;
+        if (firsts.size() > start && firsts.back() + counts.back() == b.first)
+            counts.back() += b.count;
+        else {
+            firsts.push_back(b.first);
+            counts.push_back(b.count);
+        }
+    }
+    return drawn;
+}
+
+void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
+                         uint32_t blockTriangles) {
+    const size_t n = indices.size() / 3;
+    blockTriangles = std::max<uint32_t>(blockTriangles, 1);
+    // Cells of the cube map: about one block's worth of faces each on a sphere's worth of
+    // normals, so that each block's normals stay within a cell.
+    const int K = std::clamp(
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / (6.0 * blockTriangles)))),
+        1, 32);
+    const uint32_t noNormal = static_cast<uint32_t>(6 * K * K);
+
+    auto corner = [&](size_t t, int j, double* p) {
+        const size_t v = indices[t * 3 + static_cast<size_t>(j)];
+        for (int k = 0; k < 3; ++k) p[k] = vertices[v * 3 + static_cast<size_t>(k)];
+    };
+    // The unit normal of triangle t, false for a face without a usable one: no area, or so thin
+    // that the GL's snapping of its corners may turn it over.
+    auto normalOf = [&](size_t t, double* nrm) {
+        double a[3], b[3], c[3], u[3], v[3], w[3];
+        corner(t, 0, a);
+        corner(t, 1, b);
+        corner(t, 2, c);
+        for (int k = 0; k < 3; ++k) {
+            u[k] = b[k] - a[k];
+            v[k] = c[k] - a[k];
+            w[k] = c[k] - b[k];
+        }
+        face_blocks::cross(u, v, nrm);
+        const double len = std::sqrt(face_blocks::dot(nrm, nrm));
+        const double longest =
+            std::max({face_blocks::dot(u, u), face_blocks::dot(v, v), face_blocks::dot(w, w)});
+        if (!(len > 0.02 * longest) || !std::isfinite(len)) return false;
+        for (int k = 0; k < 3; ++k) nrm[k] /= len;
+        return true;
+    };
+
+    // Sort keys: the cell (in an order where consecutive cells of a face are neighbours), then
+    // the triangle's own number: within a cell the faces keep the object's order, whose
+    // neighbours share vertices (a cell's faces of a strip-ordered grid come as short strips,
+    // which the GL's vertex reuse serves better than the long ones of the whole object).
+    std::vector<std::pair<uint64_t, uint32_t>> keys(n);
+    for (size_t t = 0; t < n; ++t) {
+        double nrm[3];
+        uint64_t cell = noNormal;
+        if (normalOf(t, nrm)) {
+            int axis = 0;
+            for (int k = 1; k < 3; ++k)
+                if (std::fabs(nrm[k]) > std::fabs(nrm[axis])) axis = k;
+            const double m = std::fabs(nrm[axis]);
+            const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+            const int i = std::clamp(static_cast<int>((nrm[a1] / m + 1) * 0.5 * K), 0, K - 1);
+            const int j = std::clamp(static_cast<int>((nrm[a2] / m + 1) * 0.5 * K), 0, K - 1);
+            const int face = axis * 2 + (nrm[axis] < 0 ? 1 : 0);
+            const int jj = (i % 2) ? K - 1 - j : j;
+            cell = static_cast<uint64_t>(face * K * K + i * K + jj);
+        }
+        keys[t] = {(cell << 32) | t, static_cast<uint32_t>(t)};
+    }
+    std::sort(keys.begin(), keys.end());
+
+    m_triangleOrder.resize(n);
+    for (size_t t = 0; t < n; ++t) m_triangleOrder[t] = keys[t].second;
+
+    m_sortedIndices.resize(n * 3);
+    for (size_t t = 0; t < n; ++t)
+        for (size_t j = 0; j < 3; ++j)
+            m_sortedIndices[t * 3 + j] = indices[size_t{m_triangleOrder[t]} * 3 + j];
+
+    // Each cell's run cut into blocks of nearly equal size.
+    m_blocks.clear();
+    for (size_t begin = 0; begin < n;) {
+        const uint64_t cell = keys[begin].first >> 32;
+        size_t end = begin + 1;
+        while (end < n && (keys[end].first >> 32) == cell) ++end;
+        const size_t parts = (end - begin + blockTriangles - 1) / blockTriangles;
+        for (size_t p = 0; p < parts; ++p) {
+            Block b;
+            b.first = static_cast<uint32_t>(begin + (end - begin) * p / parts);
+            b.count = static_cast<uint32_t>(begin + (end - begin) * (p + 1) / parts) - b.first;
+            b.cullable = cell != noNormal;
+            double sum[3] = {0, 0, 0}, blo[3], bhi[3];
+            for (int k = 0; k < 3; ++k) {
+                blo[k] = std::numeric_limits<double>::infinity();
+                bhi[k] = -blo[k];
+            }
+            for (uint32_t s = b.first; s < b.first + b.count; ++s) {
+                double nrm[3];
+                if (b.cullable && normalOf(m_triangleOrder[s], nrm))
+                    for (int k = 0; k < 3; ++k) sum[k] += nrm[k];
+                for (int j = 0; j < 3; ++j) {
+                    double p3[3];
+                    corner(m_triangleOrder[s], j, p3);
+                    for (int k = 0; k < 3; ++k) {
+                        blo[k] = std::min(blo[k], p3[k]);
+                        bhi[k] = std::max(bhi[k], p3[k]);
+                    }
+                }
+            }
+            for (int k = 0; k < 3; ++k) b.centre[k] = 0.5 * (blo[k] + bhi[k]);
+            double r2 = 0;
+            for (uint32_t s = b.first; s < b.first + b.count; ++s)
+                for (int j = 0; j < 3; ++j) {
+                    double p3[3], d[3];
+                    corner(m_triangleOrder[s], j, p3);
+                    for (int k = 0; k < 3; ++k) d[k] = p3[k] - b.centre[k];
+                    r2 = std::max(r2, face_blocks::dot(d, d));
+                }
+            // A little more than the farthest corner, for the rounding of the distances.
+            b.radius = std::sqrt(r2) * (1 + 1e-9) + 1e-12;
+            const double len = std::sqrt(face_blocks::dot(sum, sum));
+            if (b.cullable && len > 0) {
+                for (int k = 0; k < 3; ++k) b.axis[k] = sum[k] / len;
+                double cosHalf = 1;
+                for (uint32_t s = b.first; s < b.first + b.count; ++s) {
+                    double nrm[3];
+                    normalOf(m_triangleOrder[s], nrm);
+                    cosHalf = std::min(cosHalf, face_blocks::dot(b.axis, nrm));
+                }
+                // Rounded down a little, so that the cone surely holds every normal.
+                b.cosHalf = cosHalf - 1e-9;
+                b.sinHalf = std::sqrt(std::max(0.0, 1 - b.cosHalf * b.cosHalf));
+                b.cullable = b.cosHalf > 0.1;
+            } else {
+                b.cullable = false;
+            }
+            m_blocks.push_back(b);
+        }
+        begin = end;
+    }
+}

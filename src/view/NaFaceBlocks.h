@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The triangles of an indexed mesh regrouped, once, into blocks of a few thousand whose faces
+// point much the same way and lie close together, so that a view culling back faces can leave
+// out a whole block that faces away from it without handing the GL one of its vertices.
+//
+// The faces are sorted by the cell of a cube map their normal falls in, and within a cell keep
+// their own order; each cell's run is cut into blocks. Each block keeps the cone holding its
+// normals and the sphere holding its corners.
+//
+// Faces without a usable normal (no area, or a normal not known to point one way) go into blocks
+// that are never left out.
+class NaFaceBlocks {
+public:
+    // A view's facing test, as the GL decides which side of a face is on screen (see
+    // setFromMatrices): a face with unit normal n through the point p faces away when
+    // sign * n · (p - eye) < 0 in a perspective view, and when n · direction < 0 in a parallel
+    // view.
+    struct Facing {
+        bool valid = false;
+        bool parallel = false;
+        double eye[3] = {0, 0, 0};        // perspective: the centre of projection
+        double direction[3] = {0, 0, 0};  // parallel: n · direction > 0 for front faces
+        double sign = 1;
+        // From the GL's model-view and projection matrices (column-major); not valid for a
+        // projection that is neither a plain perspective nor a parallel one.
+        bool setFromMatrices(const double modelView[16], const double projection[16]);
+    };
+
+    struct Block {
+        uint32_t first = 0, count = 0;  // triangles first .. first + count - 1 of the sorted order
+        bool cullable = false;          // false: drawn whatever the view
+        double axis[3] = {0, 0, 0};     // the normal cone: unit axis and its half angle
+        double cosHalf = -1, sinHalf = 0;
+        double centre[3] = {0, 0, 0};  // the sphere around the block's corners
+        double radius = 0;
+    };
+
+    // Faces whose normal is further than this (as a cosine) from facing away are always drawn:
+    // the GL decides a face's side on window coordinates snapped to a fraction of a pixel, and a
+    // face nearly edge on may fall to either side there.
+    static constexpr double kMargin = 0.05;
+
+    // Sorts the triangles of `indices` (three vertex numbers each, into `vertices`, x, y, z
+    // each); about `blockTriangles` triangles a block. The indices must be in range.
+    void build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
+               uint32_t blockTriangles = 2048);
+
+    // Sorted position -> triangle of the input.
+    const std::vector<uint32_t>& triangleOrder() const { return m_triangleOrder; }
+    // The triangles in sorted order, three vertex numbers each as the input gave them.
+    const std::vector<uint32_t>& sortedIndices() const { return m_sortedIndices; }
+    const std::vector<Block>& blocks() const { return m_blocks; }
+
+    // Whether every face of the block faces away from the view by at least kMargin.
+    static bool facesAway(const Block& b, const Facing& f);
+    // Appends the runs of sorted triangles (first, count) of the blocks not facing away, joining
+    // neighbours; returns the number of triangles in them.
+    size_t frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
+                     std::vector<uint32_t>& counts) const;
+
+private:
+    std::vector<uint32_t> m_triangleOrder, m_sortedIndices;
+    std::vector<Block> m_blocks;
+};
