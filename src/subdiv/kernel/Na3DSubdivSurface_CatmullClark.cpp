@@ -69,8 +69,8 @@ constexpr uint32_t kNone = UINT32_MAX;
 
 // A walk of an element list that numbers each element through its scratch slot and records it
 // in a table, taken from both ends of the list at once: the two halves are independent chains of
-// loads. A list shorter than its count leaves a gap; finish then walks it again from the front
-// alone, as far as it goes.
+// loads. Where the list's length differs from its count, finish walks it again from the front
+// alone, as far as it goes and at most the count.
 template <class E>
 class ListWalk {
 public:
@@ -93,9 +93,14 @@ public:
             m_back = m_back->prev;
         }
     }
-    // The number of elements numbered.
+    // The number of elements numbered. The two halves make the whole list only where the front
+    // half's last element leads to the back half's first; a count that disagrees with the list
+    // lets the two walks cross over or stop short of each other, and the list is walked again
+    // from the front alone.
     size_t finish(E* first, NaScratchArray<E*>& table) {
-        if (!m_short) return table.size();
+        const bool joined =
+            m_lo == 0 || m_lo >= table.size() || m_table[m_lo - 1]->next == m_table[m_lo];
+        if (!m_short && joined) return table.size();
         size_t n = 0;
         for (E* e = first; e && n < table.size(); e = e->next, ++n) {
             setNumber(e->addedData, n);
