@@ -14,6 +14,25 @@
 
 namespace {
 
+// The nearest of every fourth stored photon that `faces` accepts, strictly nearer than
+// sqrt(best2): the set the precomputed estimates are made at, searched by brute force. -1 for none.
+template <class Stored, class Faces>
+int nearestOfEveryFourth(const std::vector<Stored>& stored, const float* pos, float best2,
+                         Faces&& faces) {
+    int best = -1;
+    for (size_t i = 0; i < stored.size(); i += 4) {
+        if (!faces(stored[i])) continue;
+        const float dx = stored[i].pos[0] - pos[0], dy = stored[i].pos[1] - pos[1],
+                    dz = stored[i].pos[2] - pos[2];
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < best2) {
+            best2 = d2;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
 // The estimate as its definition states it, by sorting all photons.
 void bruteEstimate(float* out, const std::vector<NaPhoton>& photons, const float* pos,
                    const float* normal, int count, float radius) {
@@ -371,18 +390,8 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
         const float* normal = floor ? up : under;
         // The brute-force answer: the nearest of every fourth photon on a surface facing the
         // same way, strictly within the search radius, and the estimate made there.
-        int best = -1;
-        float best2 = 0.25f;
-        for (size_t i = 0; i < stored.size(); i += 4) {
-            if (stored[i].normal != normal) continue;
-            const float dx = stored[i].pos[0] - pos[0], dy = stored[i].pos[1] - pos[1],
-                        dz = stored[i].pos[2] - pos[2];
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < best2) {
-                best2 = d2;
-                best = int(i);
-            }
-        }
+        const int best = nearestOfEveryFourth(stored, pos, 0.25f,
+                                              [&](const Stored& s) { return s.normal == normal; });
         float got[3] = {-1, -1, -1};
         const bool found = map.precomputedIrradiance(got, pos, normal, 40);
         ASSERT_EQ(found, best >= 0) << q;
@@ -477,23 +486,15 @@ TEST(PhotonMap, NearestFacingEstimateAmongSurfacesOfManyOrientations) {
             pos[k] = near.centre[k] + 0.8f * u(rng) - 0.4f;
         }
         // The nearest of every fourth photon facing that way, strictly within the radius.
-        int best = -1;
-        float best2 = 0.0625f;
-        for (size_t i = 0; i < stored.size(); i += 4) {
-            if (stored[i].way != way) continue;
-            const float dx = stored[i].pos[0] - pos[0], dy = stored[i].pos[1] - pos[1],
-                        dz = stored[i].pos[2] - pos[2];
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < best2) {
-                best2 = d2;
-                best = int(i);
-            }
-        }
+        const int best = nearestOfEveryFourth(stored, pos, 0.0625f,
+                                              [&](const Stored& s) { return s.way == way; });
         float got[3] = {-1, -1, -1};
         const bool has = map.precomputedIrradiance(got, pos, normal, 40);
         if (best < 0) {
             // Nothing facing it: none found, or black where no photon at all lies near.
-            if (has) ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+            if (has) {
+                ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+            }
             continue;
         }
         ASSERT_TRUE(has) << q;
