@@ -106,6 +106,15 @@ size_t NaFaceBlocks::frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
     return drawn;
 }
 
+std::vector<uint32_t> NaFaceBlocks::sortedIndices(const std::vector<uint32_t>& indices) const {
+    const size_t n = m_triangleOrder.size();
+    std::vector<uint32_t> sorted(n * 3);
+    for (size_t t = 0; t < n; ++t)
+        for (size_t j = 0; j < 3; ++j)
+            sorted[t * 3 + j] = indices[size_t{m_triangleOrder[t]} * 3 + j];
+    return sorted;
+}
+
 void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
                          uint32_t blockTriangles) {
     const size_t n = indices.size() / 3;
@@ -168,11 +177,6 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
 
     m_triangleOrder.resize(n);
     for (size_t t = 0; t < n; ++t) m_triangleOrder[t] = keys[t].second;
-
-    m_sortedIndices.resize(n * 3);
-    for (size_t t = 0; t < n; ++t)
-        for (size_t j = 0; j < 3; ++j)
-            m_sortedIndices[t * 3 + j] = indices[size_t{m_triangleOrder[t]} * 3 + j];
 
     // Each cell's run cut into blocks of nearly equal size.
     m_blocks.clear();

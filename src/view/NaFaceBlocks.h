@@ -52,8 +52,9 @@ public:
 
     // Sorted position -> triangle of the input.
     const std::vector<uint32_t>& triangleOrder() const { return m_triangleOrder; }
-    // The triangles in sorted order, three vertex numbers each as the input gave them.
-    const std::vector<uint32_t>& sortedIndices() const { return m_sortedIndices; }
+    // The triangles of `indices` (the ones built from) in sorted order, three vertex numbers each
+    // as the input gave them. Made on demand: the GL keeps its copy, and the view needs none.
+    std::vector<uint32_t> sortedIndices(const std::vector<uint32_t>& indices) const;
     const std::vector<Block>& blocks() const { return m_blocks; }
 
     // Whether every face of the block faces away from the view by at least kMargin.
@@ -64,6 +65,6 @@ public:
                      std::vector<uint32_t>& counts) const;
 
 private:
-    std::vector<uint32_t> m_triangleOrder, m_sortedIndices;
+    std::vector<uint32_t> m_triangleOrder;
     std::vector<Block> m_blocks;
 };

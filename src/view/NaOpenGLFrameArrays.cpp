@@ -199,7 +199,8 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
                               static_cast<uint32_t>(std::clamp<size_t>(triangles / 256, 64, 2048)));
                 // The sorted triangles keep the object's vertex numbers, so the vertex buffers
                 // serve passes in the object's own order as well.
-                c.blockIndexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices());
+                c.blockIndexBuffer =
+                    upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices(a->indices));
                 c.blocks = std::move(blocks);
             }
             c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);

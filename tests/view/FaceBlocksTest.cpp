@@ -104,7 +104,8 @@ TEST(FaceBlocks, SortedTrianglesAreTheInputs) {
     b.build(m.vertices, m.indices, 256);
     const size_t n = m.indices.size() / 3;
     ASSERT_EQ(b.triangleOrder().size(), n);
-    ASSERT_EQ(b.sortedIndices().size(), m.indices.size());
+    const std::vector<uint32_t> sorted = b.sortedIndices(m.indices);
+    ASSERT_EQ(sorted.size(), m.indices.size());
     std::vector<bool> seen(n, false);
     for (size_t t = 0; t < n; ++t) {
         const uint32_t orig = b.triangleOrder()[t];
@@ -112,7 +113,7 @@ TEST(FaceBlocks, SortedTrianglesAreTheInputs) {
         EXPECT_FALSE(seen[orig]);
         seen[orig] = true;
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(b.sortedIndices()[t * 3 + j], m.indices[orig * 3 + j]) << "corner order kept";
+            EXPECT_EQ(sorted[t * 3 + j], m.indices[orig * 3 + j]) << "corner order kept";
     }
     // The blocks tile the sorted triangles.
     uint32_t next = 0;
