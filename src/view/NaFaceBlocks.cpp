@@ -151,13 +151,15 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
         return true;
     };
 
-    // Sort keys: the cell (in an order where consecutive cells of a face are neighbours), then
-    // the triangle's own number: within a cell the faces keep the object's order, whose
+    // Sorted by cell (in an order where consecutive cells of a face are neighbours), counted
+    // out so that within a cell the faces keep the object's order, whose
     // neighbours share vertices (a cell's faces of a strip-ordered grid come as short strips,
     // which the GL's vertex reuse serves better than the long ones of the whole object).
-    std::vector<std::pair<uint64_t, uint32_t>> keys(n);
+    // Each face's unit normal is worked out once here and read again for its block's cone.
+    std::vector<double> normals(n * 3);
+    std::vector<uint32_t> cellOf(n);
     for (size_t t = 0; t < n; ++t) {
-        double nrm[3];
+        double* nrm = &normals[t * 3];
         uint64_t cell = noNormal;
         if (normalOf(t, nrm)) {
             int axis = 0;
@@ -171,19 +173,22 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
             const int jj = (i % 2) ? K - 1 - j : j;
             cell = static_cast<uint64_t>(face * K * K + i * K + jj);
         }
-        keys[t] = {(cell << 32) | t, static_cast<uint32_t>(t)};
+        cellOf[t] = static_cast<uint32_t>(cell);
     }
-    std::sort(keys.begin(), keys.end());
-
+    // cellStart[c] .. cellStart[c + 1]: the sorted positions of cell c's faces.
+    std::vector<size_t> cellStart(size_t{noNormal} + 2, 0);
+    for (size_t t = 0; t < n; ++t) ++cellStart[size_t{cellOf[t]} + 1];
+    for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
     m_triangleOrder.resize(n);
-    for (size_t t = 0; t < n; ++t) m_triangleOrder[t] = keys[t].second;
+    {
+        std::vector<size_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (size_t t = 0; t < n; ++t) m_triangleOrder[next[cellOf[t]]++] = static_cast<uint32_t>(t);
+    }
 
     // Each cell's run cut into blocks of nearly equal size.
     m_blocks.clear();
-    for (size_t begin = 0; begin < n;) {
-        const uint64_t cell = keys[begin].first >> 32;
-        size_t end = begin + 1;
-        while (end < n && (keys[end].first >> 32) == cell) ++end;
+    for (uint32_t cell = 0; cell <= noNormal; ++cell) {
+        const size_t begin = cellStart[cell], end = cellStart[size_t{cell} + 1];
         const size_t parts = (end - begin + blockTriangles - 1) / blockTriangles;
         for (size_t p = 0; p < parts; ++p) {
             Block b;
@@ -196,9 +201,9 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
                 bhi[k] = -blo[k];
             }
             for (uint32_t s = b.first; s < b.first + b.count; ++s) {
-                double nrm[3];
-                if (b.cullable && normalOf(m_triangleOrder[s], nrm))
-                    for (int k = 0; k < 3; ++k) sum[k] += nrm[k];
+                // A cullable block holds only faces with a usable normal.
+                if (b.cullable)
+                    for (int k = 0; k < 3; ++k) sum[k] += normals[size_t{m_triangleOrder[s]} * 3 + k];
                 for (int j = 0; j < 3; ++j) {
                     double p3[3];
                     corner(m_triangleOrder[s], j, p3);
@@ -223,11 +228,9 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
             if (b.cullable && len > 0) {
                 for (int k = 0; k < 3; ++k) b.axis[k] = sum[k] / len;
                 double cosHalf = 1;
-                for (uint32_t s = b.first; s < b.first + b.count; ++s) {
-                    double nrm[3];
-                    normalOf(m_triangleOrder[s], nrm);
-                    cosHalf = std::min(cosHalf, face_blocks::dot(b.axis, nrm));
-                }
+                for (uint32_t s = b.first; s < b.first + b.count; ++s)
+                    cosHalf = std::min(
+                        cosHalf, face_blocks::dot(b.axis, &normals[size_t{m_triangleOrder[s]} * 3]));
                 // Rounded down a little, so that the cone surely holds every normal.
                 b.cosHalf = cosHalf - 1e-9;
                 b.sinHalf = std::sqrt(std::max(0.0, 1 - b.cosHalf * b.cosHalf));
@@ -237,6 +240,5 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
             }
             m_blocks.push_back(b);
         }
-        begin = end;
     }
 }
