@@ -1,18 +1,16 @@
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 
 NaSubdivTexArray naCloneTexArray(const NaSubdivTexArray& a) {
-    NaSubdivTexArray out;
-    out.reserve(a.size());
-    for (const auto& t : a)
-        out.push_back(t ? std::make_unique<Na3DSubdivSurface_TexData>(t->texture, t->u, t->v)
-                        : nullptr);
+    NaSubdivTexArray out(a.size());
+    if (!a.hasData()) return out;
+    for (size_t c = 0; c < a.size(); ++c)
+        if (const auto& t = a[c])
+            out[c] = std::make_unique<Na3DSubdivSurface_TexData>(t->texture, t->u, t->v);
     return out;
 }
 
 bool naTexArrayHasData(const NaSubdivTexArray& a) {
-    for (const auto& t : a)
-        if (t) return true;
-    return false;
+    return a.hasData();
 }
 
 Na3DSubdivSurface::Na3DSubdivSurface(int channelCount)

@@ -6,27 +6,9 @@
 
 #include "mesh/NaTagPool.h"
 #include "subdiv/kernel/Na3DHalfEdgeStruct.h"
+#include "subdiv/kernel/NaSubdivTexArray.h"
 
 class Na3DSubdivSurface;
-
-// Texture coordinates of one face in one texture channel: the texture they belong to and one
-// (u, v) pair per corner of the face, in corner order. The texture is identified by a 64-bit
-// value (the texture record's address); the subdivision code only copies and compares it.
-class Na3DSubdivSurface_TexData {
-public:
-    Na3DSubdivSurface_TexData() = default;
-    Na3DSubdivSurface_TexData(int64_t tex, std::vector<float> us, std::vector<float> vs)
-        : texture(tex), u(std::move(us)), v(std::move(vs)) {}
-    virtual ~Na3DSubdivSurface_TexData() = default;
-
-    int64_t texture = 0;
-    std::vector<float> u;
-    std::vector<float> v;
-};
-
-// The texture data of one face: one entry per texture channel of its mesh, null where the face
-// has no coordinates in that channel; empty for a mesh without channels. The face owns it.
-using NaSubdivTexArray = std::vector<std::unique_ptr<Na3DSubdivSurface_TexData>>;
 
 // A deep copy.
 NaSubdivTexArray naCloneTexArray(const NaSubdivTexArray& a);
