@@ -9,10 +9,22 @@
 // clearing it first would be wasted work. Releasing a table as soon as the step is done with it
 // lets a later table of the step take its memory.
 //
-// The tables come from the ordinary heap on purpose. Taking them from the process's cache of
+// Large tables come from naScratchAllocate, which keeps the blocks a step gives back for the
+// next tables (see below); small ones from the ordinary heap.
+//
+// The tables do not come from the process's cache of large pages on purpose. Taking them from the process's cache of
 // large pages was tried: at the sizes of a 10k-face cage's third level they crowded the mesh's
 // own element pages out of that cache, and the repeated step and the code run after it then
 // faulted fresh memory in where they had found it in place before.
+// Blocks for the large tables. A step's tables are tens to hundreds of megabytes, and fresh
+// memory costs a trap into the system for every 4 KiB first written, which on a virtual machine
+// took longer than the step's own work in those tables. The system allocator gives such blocks
+// back to the system (or maps them afresh) from one step to the next, so the blocks given back
+// here are kept instead, up to a bound, and handed out again to any request they can hold
+// without wasting more than half of them. Thread-safe.
+void* naScratchAllocate(std::size_t bytes, std::size_t& capacity);
+void naScratchFree(void* p, std::size_t capacity) noexcept;
+
 template <class T>
 class NaScratchArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -30,7 +42,7 @@ public:
         release();
         if (count == 0) return;
         if (count > kMaxBytes / sizeof(T)) throw std::bad_alloc();
-        m_data = static_cast<T*>(::operator new(count * sizeof(T), kAlign));
+        m_data = static_cast<T*>(naScratchAllocate(count * sizeof(T), m_capacity));
         m_count = count;
     }
     // count entries, each set to value.
@@ -41,7 +53,7 @@ public:
     // Gives the memory back now; the table is then empty.
     void release() noexcept {
         if (!m_data) return;
-        ::operator delete(m_data, kAlign);
+        naScratchFree(m_data, m_capacity);
         m_data = nullptr;
         m_count = 0;
     }
@@ -55,8 +67,9 @@ public:
 
 private:
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 46;
-    static constexpr std::align_val_t kAlign{alignof(T) < 16 ? 16 : alignof(T)};
+    static_assert(alignof(T) <= 16, "blocks are aligned to 16");
 
     T* m_data = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_capacity = 0;  // bytes of the block
 };

@@ -1,0 +1,68 @@
+#include "subdiv/kernel/NaScratchArray.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Below this a block comes from the heap and goes straight back: the heap keeps such blocks
+// in place by itself.
+constexpr std::size_t kKeepMin = std::size_t{1} << 20;
+// At most this much is kept between steps: the tables of a third level of a 10k-face cage.
+constexpr std::size_t kKeepLimit = std::size_t{256} << 20;
+constexpr std::align_val_t kAlign{16};
+
+struct KeptBlocks {
+    std::mutex lock;
+    std::vector<std::pair<void*, std::size_t>> blocks;  // block, capacity
+    std::size_t bytes = 0;
+};
+
+KeptBlocks& kept() {
+    static KeptBlocks* k = new KeptBlocks;  // never destroyed: tables may go back late
+    return *k;
+}
+
+}  // namespace
+
+void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
+    if (bytes >= kKeepMin) {
+        KeptBlocks& k = kept();
+        std::lock_guard<std::mutex> guard(k.lock);
+        // The smallest kept block that holds the request, unless it is over twice the size.
+        std::size_t best = k.blocks.size();
+        for (std::size_t i = 0; i < k.blocks.size(); ++i) {
+            const std::size_t c = k.blocks[i].second;
+            if (c >= bytes && c / 2 <= bytes && (best == k.blocks.size() || c < k.blocks[best].second))
+                best = i;
+        }
+        if (best < k.blocks.size()) {
+            void* p = k.blocks[best].first;
+            capacity = k.blocks[best].second;
+            k.bytes -= capacity;
+            k.blocks[best] = k.blocks.back();
+            k.blocks.pop_back();
+            return p;
+        }
+    }
+    capacity = bytes;
+    return ::operator new(bytes, kAlign);
+}
+
+void naScratchFree(void* p, std::size_t capacity) noexcept {
+    if (!p) return;
+    if (capacity >= kKeepMin) {
+        KeptBlocks& k = kept();
+        std::lock_guard<std::mutex> guard(k.lock);
+        if (k.bytes + capacity <= kKeepLimit) {
+            try {
+                k.blocks.emplace_back(p, capacity);
+                k.bytes += capacity;
+                return;
+            } catch (...) {
+                // No room to note it: it goes back to the heap.
+            }
+        }
+    }
+    ::operator delete(p, kAlign);
+}
