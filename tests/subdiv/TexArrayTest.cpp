@@ -49,11 +49,14 @@ TEST(TexArray, BehavesAsAVectorBeforeAndAfterItsEntriesAreMade) {
              a.resize(2);
          },
          {4, 0}},
-        {"null appended while null", [](NaSubdivTexArray& a) { a.push_back(nullptr); },
+        {"null appended while null",
+         [](NaSubdivTexArray& a) { a.push_back(nullptr); },
          {0, 0, 0, 0}},
-        {"record appended behind the nulls", [](NaSubdivTexArray& a) { a.push_back(record(9)); },
+        {"record appended behind the nulls",
+         [](NaSubdivTexArray& a) { a.push_back(record(9)); },
          {0, 0, 0, 9}},
-        {"mutable iteration sets", [](NaSubdivTexArray& a) {
+        {"mutable iteration sets",
+         [](NaSubdivTexArray& a) {
              int64_t k = 1;
              for (auto& e : a) e = record(k++);
          },

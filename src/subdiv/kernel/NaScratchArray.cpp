@@ -33,7 +33,8 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
         std::size_t best = k.blocks.size();
         for (std::size_t i = 0; i < k.blocks.size(); ++i) {
             const std::size_t c = k.blocks[i].second;
-            if (c >= bytes && c / 2 <= bytes && (best == k.blocks.size() || c < k.blocks[best].second))
+            if (c >= bytes && c / 2 <= bytes &&
+                (best == k.blocks.size() || c < k.blocks[best].second))
                 best = i;
         }
         if (best < k.blocks.size()) {

@@ -10,18 +10,19 @@
 // lets a later table of the step take its memory.
 //
 // Large tables come from naScratchAllocate, which keeps the blocks a step gives back for the
-// next tables (see below); small ones from the ordinary heap.
+// next tables; small ones from the ordinary heap.
 //
-// The tables do not come from the process's cache of large pages on purpose. Taking them from the process's cache of
-// large pages was tried: at the sizes of a 10k-face cage's third level they crowded the mesh's
-// own element pages out of that cache, and the repeated step and the code run after it then
-// faulted fresh memory in where they had found it in place before.
-// Blocks for the large tables. A step's tables are tens to hundreds of megabytes, and fresh
-// memory costs a trap into the system for every 4 KiB first written, which on a virtual machine
-// took longer than the step's own work in those tables. The system allocator gives such blocks
-// back to the system (or maps them afresh) from one step to the next, so the blocks given back
-// here are kept instead, up to a bound, and handed out again to any request they can hold
-// without wasting more than half of them. Thread-safe.
+// They do not come from the process's cache of large pages on purpose: that was tried, and at
+// the sizes of a 10k-face cage's third level they crowded the mesh's own element pages out of
+// that cache, and the repeated step and the code run after it then faulted fresh memory in
+// where they had found it in place before.
+
+// Blocks for the large tables (1 MiB and up). A step's tables are tens to hundreds of megabytes,
+// and fresh memory costs a trap into the system for every 4 KiB first written, which on a
+// virtual machine took longer than the step's own work in those tables. The system allocator
+// gives such blocks back to the system (or maps them afresh) from one step to the next, so the
+// blocks given back here are kept instead, up to 256 MiB in all, and handed out again to any
+// request they can hold without wasting more than half of them. Thread-safe.
 void* naScratchAllocate(std::size_t bytes, std::size_t& capacity);
 void naScratchFree(void* p, std::size_t capacity) noexcept;
 
