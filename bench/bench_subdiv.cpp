@@ -203,6 +203,9 @@ void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
         benchmark::DoNotOptimize(copy->faceCount());
         state.PauseTiming();
         copy.reset();
+        // The peer refines once untimed first, so that it is timed on memory its own allocations
+        // have warmed; otherwise its time follows whatever memory our step left behind.
+        benchmark::DoNotOptimize(osdRefine(ref, level, verts));
         state.ResumeTiming();
         const Clock::time_point b = Clock::now();
         benchmark::DoNotOptimize(osdRefine(ref, level, verts));
