@@ -24,6 +24,7 @@
 
 #include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
+#include "platform/NaLargePages.h"
 
 namespace {
 
@@ -770,6 +771,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         record.removedPositions.reserve(collapsible);
         record.movedPoints.reserve(collapsible);
         record.targetPoints.reserve(collapsible);
+        // The positions are written one step after the other all through the loop: in 4 KiB
+        // pages that would be a trap into the system every 170 steps.
+        naAdviseLargePages(record.offsets.data(), collapsible * sizeof(Na3DPoint));
+        naAdviseLargePages(record.removedPositions.data(), collapsible * sizeof(Na3DPoint));
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
