@@ -24,6 +24,7 @@
 
 #include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
+#include "platform/NaLargePages.h"
 
 namespace {
 
@@ -276,6 +277,12 @@ public:
     // overflow is split in tiers: a large one is cut once into its cheapest eighth (a new tier
     // with its own bound) and the rest, and the heap is refilled from the cheapest tier only.
     // Every entry of a tier comes after every entry of the tiers above it and of the heap.
+    // While the candidates are many, the overflow is not kept at all: nine in ten entries would
+    // go there and nearly all of them go stale before a refill reaches them, so writing them and
+    // weeding them out again cost more than reading the live candidates off the side records
+    // once every tier is used up (those are exactly the overflow's entries that are not stale,
+    // and the heap's order does not depend on where the entries wait). Once the candidates fit
+    // in one tier, the overflow is kept as an array like the tiers.
     struct Entry {
         double squaredLength;
         float cost;
@@ -292,6 +299,7 @@ public:
     LargeVector<Entry> heap, overflow;
     std::vector<Tier> tiers;             // between the heap and the overflow, cheapest last
     Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
+    bool overflowOnSides = true;         // the overflow is read off the side records
     size_t liveCount = 0;
     uint32_t next = 1;
 
@@ -307,13 +315,12 @@ public:
     }
 
     // A first candidate with the given order number (the set-up numbers them itself).
-    Entry make(size_t sd, uint32_t order) {
+    void make(size_t sd, uint32_t order) {
         const int s = static_cast<int>(sd >> 1);
         Live& l = sides[sd >> 1].dir[sd & 1];
         l.squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
         l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
         l.order = order;
-        return Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order};
     }
     void siftUp(size_t i) {
         const Entry e = heap[i];
@@ -352,18 +359,42 @@ public:
                     tiers[i].entries.push_back(e);
                     return;
                 }
-            overflow.push_back(e);
+            if (!overflowOnSides) overflow.push_back(e);
             return;
         }
         heap.push_back(e);
         siftUp(heap.size() - 1);
     }
-    bool queued() const { return !heap.empty() || !overflow.empty() || !tiers.empty(); }
+    bool queued() const {
+        return !heap.empty() || !overflow.empty() || !tiers.empty() ||
+               (overflowOnSides && liveCount > 0);
+    }
+    // The live candidates of all side directions, in side order, into the overflow.
+    void collectLive() {
+        overflow.clear();
+        const size_t n = 2 * sides.size();
+        for (size_t sd = 0; sd < n; ++sd) {
+            const Live& l = sides[sd >> 1].dir[sd & 1];
+            if (l.order != 0)
+                overflow.push_back(
+                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
+        }
+    }
     // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
         while (!tiers.empty() && tiers.back().entries.empty()) tiers.pop_back();
-        if (overflow.size() >= 2 * liveCount + kHeapChunk) dropStale(overflow, 0);
+        if (overflowOnSides) {
+            if (!tiers.empty()) {
+                overflow.clear();
+            } else {
+                // The heap and every tier are used up: every live candidate is in the overflow.
+                collectLive();
+                if (overflow.size() <= kTierSplit) overflowOnSides = false;
+            }
+        } else if (overflow.size() >= 2 * liveCount + kHeapChunk) {
+            dropStale(overflow, 0);
+        }
         // Moves the cheapest n entries of v to its end and returns where they begin.
         auto cheapestLast = [](LargeVector<Entry>& v, size_t n) {
             const size_t m = v.size() - n;
@@ -392,6 +423,8 @@ public:
         heap.clear();
         heap.insert(heap.end(), top.begin() + static_cast<std::ptrdiff_t>(m), top.end());
         top.resize(m);
+        // What is left of an overflow read off the sides stays there for the next reading.
+        if (overflowOnSides) overflow.clear();
         dropStale(heap, 0);
         heapify();
     }
@@ -422,15 +455,9 @@ public:
     // their order, and every point counts as changed since (its costs are computed anew).
     uint32_t newOrder() {
         if (next == UINT32_MAX) {
-            overflow.insert(overflow.end(), heap.begin(), heap.end());
             heap.clear();
-            for (const Tier& t : tiers)
-                overflow.insert(overflow.end(), t.entries.begin(), t.entries.end());
             tiers.clear();
-            size_t kept = 0;
-            for (const Entry& e : overflow)
-                if (!stale(e)) overflow[kept++] = e;
-            overflow.resize(kept);
+            collectLive();
             std::sort(overflow.begin(), overflow.end(),
                       [](const Entry& a, const Entry& b) { return a.order < b.order; });
             next = 1;
@@ -441,6 +468,7 @@ public:
             bound = Entry{0.0, -HUGE_VALF, 0, 0};
             for (PointRec& p : pts) p.movedAt = next;
             for (Sum& q : sums) q.at = next;
+            if (overflowOnSides) overflow.clear();
         }
         return next++;
     }
@@ -718,15 +746,16 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     for (size_t k = 0; k < blocks; ++k) firstOfBlock[k + 1] += firstOfBlock[k];
     const size_t withRecord = firstOfBlock[blocks];
     if (2 * withRecord + 1 >= UINT32_MAX) throw std::bad_alloc();  // more than the order numbers
-    b->overflow.reserve(2 * static_cast<size_t>(nS));
-    b->overflow.resize(2 * withRecord);
+    // The first candidates are all in the overflow, which is read off the side records at the
+    // first refill.
+    b->overflow.reserve(2 * withRecord);
     NaParallelFor(blocks, 1, [&](size_t k) {
         const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
         size_t at = 2 * firstOfBlock[k];
         for (size_t s = k * kBlock; s < e; ++s) {
             if (!b->sides[s].hasRecord) continue;
-            b->overflow[at] = b->make(2 * s + 1, static_cast<uint32_t>(at + 1));
-            b->overflow[at + 1] = b->make(2 * s, static_cast<uint32_t>(at + 2));
+            b->make(2 * s + 1, static_cast<uint32_t>(at + 1));
+            b->make(2 * s, static_cast<uint32_t>(at + 2));
             at += 2;
         }
     });
@@ -742,6 +771,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         record.removedPositions.reserve(collapsible);
         record.movedPoints.reserve(collapsible);
         record.targetPoints.reserve(collapsible);
+        // The positions are written one step after the other all through the loop: in 4 KiB
+        // pages that would be a trap into the system every 170 steps.
+        naAdviseLargePages(record.offsets.data(), collapsible * sizeof(Na3DPoint));
+        naAdviseLargePages(record.removedPositions.data(), collapsible * sizeof(Na3DPoint));
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);

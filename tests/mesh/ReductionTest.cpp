@@ -326,7 +326,8 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // curvature everywhere. A faster build must give the same sequence: the tool's slider and
 // every reduced solid depend on it. (The sphere's and the torus's sequences were taken again
 // when the queue's order became strict: costs within 1e-7 of each other used to go by length
-// in an order that depended on the queue's shape.)
+// in an order that depended on the queue's shape.) The large torus has enough candidates that
+// the queue keeps its overflow on the side records and cuts it into tiers several times over.
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -338,6 +339,7 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         {"box", gridBox(10, 8, 6), 0xd3bedaa4410de40full, 0x6b32dc0dbd95e71cull},
         {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x8be45c22227f7bd9ull, 0x92d1615fde2c3771ull},
         {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
+        {"large torus", bumpyTorus(300, 120), 0xebc09aa450974f9cull, 0x5b7c5f5bfd46378full},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
