@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <utility>
@@ -692,8 +693,30 @@ void NaPhotonMap::balance(unsigned threads) {
     freeBlocks();
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
-    buildCellGrid(T);
-    buildSearchTree(T);
+    // The grid and the search tree read the photons and fill their own arrays: on several
+    // threads they are built side by side, each with the threads the other's serial steps
+    // leave idle.
+    if (T > 1 && m_count > 20000) {
+        std::exception_ptr failed;
+        std::thread grid([&] {
+            try {
+                buildCellGrid(T);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        try {
+            buildSearchTree(T);
+        } catch (...) {
+            grid.join();
+            throw;
+        }
+        grid.join();
+        if (failed) std::rethrow_exception(failed);
+    } else {
+        buildCellGrid(T);
+        buildSearchTree(T);
+    }
 }
 
 void NaPhotonMap::buildSearchTree(unsigned threads) {
@@ -1005,10 +1028,28 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
     // The points in the order of the photons' search tree, so that neighbouring estimates
     // follow each other.
-    std::vector<int> points;
-    for (const CellEntry& e : m_searchEntries)
-        if (m_nodes[size_t(e.node)].flags & flag) points.push_back(e.node);
-    if (points.empty()) return;
+    // Counted and gathered piece by piece on the threads, in the same order.
+    constexpr size_t kPiece = size_t(1) << 15;
+    const size_t pieces = (m_searchEntries.size() + kPiece - 1) / kPiece;
+    std::vector<size_t> firstOf(pieces + 1, 0);
+    auto flagged = [&](size_t i) {
+        return (m_nodes[size_t(m_searchEntries[i].node)].flags & flag) != 0;
+    };
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
+        size_t c = 0;
+        for (size_t i = piece * kPiece; i < last; ++i) c += flagged(i) ? 1 : 0;
+        firstOf[piece + 1] = c;
+    });
+    for (size_t p = 0; p < pieces; ++p) firstOf[p + 1] += firstOf[p];
+    if (firstOf[pieces] == 0) return;
+    std::vector<int> points(firstOf[pieces]);
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
+        size_t at = firstOf[piece];
+        for (size_t i = piece * kPiece; i < last; ++i)
+            if (flagged(i)) points[at++] = m_searchEntries[i].node;
+    });
     // The tree is built over the points' positions with their photons (the comparisons, and
     // so the order it leaves, are those of the estimates' own records), and the records then
     // laid out in its order.
@@ -1035,7 +1076,7 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
         for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(normal[k]);
         set.photonNormals[j] = packed;
     });
-    buildFacingSearch(set);
+    buildFacingSearch(set, threads);
     m_sets.push_back(std::move(set));
 }
 
@@ -1068,21 +1109,23 @@ void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) cons
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
-    buildFacingSearch(set);
+    buildFacingSearch(set, threads);
 }
 
-void NaPhotonMap::buildFacingSearch(IrradianceSet& set) {
+void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
     const size_t n = set.entries.size();
     set.made = std::make_unique<std::atomic<uint8_t>[]>(n);
     set.positions.resize(n);
     set.normals.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    inRunsOf256(n, threads, [&set](size_t i) {
         std::copy(set.entries[i].position, set.entries[i].position + 3, set.positions[i].p);
         std::copy(set.entries[i].normal, set.entries[i].normal + 3, set.normals[i].n);
-    }
-    for (SearchNode& node : set.tree)
+    });
+    inRunsOf256(set.tree.size(), threads, [&set](size_t i) {
+        SearchNode& node = set.tree[i];
         if (node.axis == kBucketAxis)
             node.split = std::bit_cast<float>(facingSummary(set.normals.data(), node.first, node.last));
+    });
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {

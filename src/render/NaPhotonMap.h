@@ -158,7 +158,7 @@ private:
         NaLargeVector<uint32_t> photonNormals;
         std::unique_ptr<std::atomic<uint8_t>[]> made;
     };
-    static void buildFacingSearch(IrradianceSet& set);
+    static void buildFacingSearch(IrradianceSet& set, unsigned threads);
     std::vector<IrradianceSet> m_sets;
     // Builds the tree of a set whose positions and normals are set; its estimates are yet to make.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
