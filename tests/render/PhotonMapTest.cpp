@@ -253,8 +253,10 @@ TEST(PhotonMap, KeptEstimatesMadeOnFirstUseAgreeAcrossThreads) {
     for (int t = 0; t < kThreads; ++t)
         pool.emplace_back([&, t] {
             // Each thread walks the queries from its own starting point.
-            for (size_t k = 0; k < queries.size(); ++k)
-                got[size_t(t)].push_back(ask(shared, queries[(k + size_t(t) * 397) % queries.size()]));
+            for (size_t k = 0; k < queries.size(); ++k) {
+                const size_t q = (k + size_t(t) * 397) % queries.size();
+                got[size_t(t)].push_back(ask(shared, queries[q]));
+            }
         });
     for (std::thread& t : pool) t.join();
     int found = 0;
