@@ -1018,7 +1018,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     irradiance[2] = sum[2] * k;
 }
 
-void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing) {
+void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing, bool makeNow) {
     m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
                                 [count](const IrradianceSet& s) {
                                     return s.count == count && !s.atPoints;
@@ -1077,6 +1077,11 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
         set.photonNormals[j] = packed;
     });
     buildFacingSearch(set, threads);
+    if (makeNow)
+        inRunsOf256(n, threads, [&set, this](size_t j) {
+            float e[3];
+            irradianceOfEntry(set, j, e);
+        });
     m_sets.push_back(std::move(set));
 }
 

@@ -66,8 +66,12 @@ public:
     // After balancing: takes every `spacing`-th photon (4 or 64) of those stored with a surface
     // normal as a point where the estimate of `count` photons is kept, and arranges those points
     // into a kd-tree of their own (on up to `threads` threads, 0: one per processor). Estimates
-    // for several counts can be kept side by side.
-    void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4);
+    // for several counts can be kept side by side. With `makeNow` the estimates are made here,
+    // on the threads in the order of that tree, where neighbours find their photons in the
+    // caches: for a set a render asks nearly all of (made one by one as asked for, in no
+    // order, each costs more).
+    void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4,
+                              bool makeNow = false);
     // After balancing: keeps the estimate of `count` photons at every `spacing`-th of the
     // given points (six floats each: a position and the unit normal of its surface), points on
     // surfaces that hold no photons of their own (glass, mirrors), where estimates are asked
