@@ -208,10 +208,11 @@ TEST(PhotonMap, StoringRunsLeaveNoPhantomsAndRescalingEndsThem) {
 }
 
 // The kept estimates are made by whichever thread first asks for one: eight threads asking at
-// once get, bit for bit, what one thread gets from a map built the same way.
+// once get, bit for bit, what one thread gets from a map built the same way with the estimates
+// made up front.
 TEST(PhotonMap, KeptEstimatesMadeOnFirstUseAgreeAcrossThreads) {
     const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
-    auto build = [&](NaPhotonMap& map) {
+    auto build = [&](NaPhotonMap& map, bool makeNow) {
         std::mt19937 rng(17);
         std::uniform_real_distribution<float> u(0, 3);
         map.setMaxDistance(0.3f);
@@ -221,8 +222,8 @@ TEST(PhotonMap, KeptEstimatesMadeOnFirstUseAgreeAcrossThreads) {
             map.store(power, pos, down, up);
         }
         map.balance(2);
-        map.precomputeIrradiance(50, 2, 4);
-        map.precomputeIrradiance(500, 2, 64);
+        map.precomputeIrradiance(50, 2, 4, makeNow);
+        map.precomputeIrradiance(500, 2, 64, makeNow);
         std::vector<float> points;
         for (int i = 0; i < 500; ++i) points.insert(points.end(), {u(rng), u(rng), 0, 0, 0, 1});
         map.precomputeIrradianceAt(points, 50, 2);
@@ -243,8 +244,8 @@ TEST(PhotonMap, KeptEstimatesMadeOnFirstUseAgreeAcrossThreads) {
         return a;
     };
     NaPhotonMap alone(0), shared(0);
-    build(alone);
-    build(shared);
+    build(alone, true);
+    build(shared, false);
     std::vector<Answer> want;
     for (const auto& q : queries) want.push_back(ask(alone, q));
     constexpr int kThreads = 8;
