@@ -16,8 +16,9 @@ constexpr SobolSeed kSeeds[NaQuasiRandom::kMaxDimensions] = {
     {3, 2, {1, 3, 3, 0}}, {4, 1, {1, 1, 3, 13}}, {4, 4, {1, 1, 5, 9}},
 };
 
-// Elements reserved by a thread at a time.
-constexpr uint64_t kRun = 32;
+// Elements reserved by a thread at a time: the photon threads draw a few elements of each
+// stream per photon, and the shared counter is the one write they make in common.
+constexpr uint64_t kRun = 256;
 // The period of a stream: after 2^30 - 1 draws it starts again.
 constexpr uint64_t kPeriod = (uint64_t(1) << NaQuasiRandom::kBits) - 1;
 

@@ -44,7 +44,9 @@ private:
     int dimensions_;
     // The next element not yet reserved, and a number that identifies this stream since its
     // last reset (the threads' reserved runs carry it, so a reset drops them).
-    std::atomic<uint64_t> next_{0};
-    std::atomic<uint64_t> generation_{0};
+    // The counter on a cache line of its own: every reservation writes it, while every draw
+    // reads the generation and the direction numbers.
+    alignas(64) std::atomic<uint64_t> next_{0};
+    alignas(64) std::atomic<uint64_t> generation_{0};
     uint32_t directionNumbers_[kBits + 1][kMaxDimensions] = {};
 };

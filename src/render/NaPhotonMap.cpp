@@ -5,21 +5,30 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <utility>
 
 #include "foundation/NaParallel.h"
+#include "platform/NaLargePages.h"
 
 namespace {
 
 constexpr float kInvPi = 0.318309886183791f;
 
-// Storing blocks: 2^15 photons each, up to 2^16 blocks.
-constexpr int kBlockBits = 15;
+// Storing blocks: 2^16 photons each (their records fill one 2 MiB page), up to 2^15 blocks.
+constexpr int kBlockBits = 16;
 constexpr uint64_t kBlockSize = uint64_t(1) << kBlockBits;
-constexpr uint64_t kMaxBlocks = uint64_t(1) << 16;
+constexpr uint64_t kMaxBlocks = uint64_t(1) << 15;
 constexpr uint64_t kMaxPhotons = kBlockSize * kMaxBlocks - 1;
+
+// The slots a storing thread takes at a time.
+constexpr uint64_t kSlotRun = 256;
+
+// Every map (and every rescaling of one) names its runs of slots anew.
+std::atomic<uint64_t> s_runOwners{1};
 
 // Node flags.
 constexpr uint8_t kStored = 1;            // the slot holds a photon
@@ -158,9 +167,11 @@ uint32_t searchNodesFor(uint32_t n) {
     return n <= kBucket ? 1 : 1 + searchNodesFor(n / 2) + searchNodesFor(n - n / 2);
 }
 
-template <class Entry, class SearchNode>
-void buildSearchRange(std::vector<Entry>& entries, std::vector<SearchNode>& nodes, uint32_t lo,
-                      uint32_t hi, uint32_t at, unsigned threads) {
+template <class Entries, class SearchNodes>
+void buildSearchRange(Entries& entries, SearchNodes& nodes, uint32_t lo, uint32_t hi, uint32_t at,
+                      unsigned threads) {
+    using Entry = typename Entries::value_type;
+    using SearchNode = typename SearchNodes::value_type;
     const uint32_t n = hi - lo;
     if (n <= kBucket) {
         nodes[at] = SearchNode{0.0f, kBucketAxis, lo, hi};
@@ -382,15 +393,39 @@ void searchNearestFacing(const SearchNode* nodes, const Position* positions,
 
 }  // namespace
 
+// A storing block: the records in large pages, the normals beside them. Empty slots have no
+// flags.
 struct NaPhotonMap::Block {
-    Node nodes[kBlockSize];
-    uint32_t normals[kBlockSize];
+    Node* nodes = nullptr;
+    uint32_t* normals = nullptr;
+
+    static constexpr size_t kNodeBytes = kBlockSize * sizeof(Node);
+
+    static Block* make() {
+        Block* b = new (std::nothrow) Block;
+        if (!b) return nullptr;
+        b->nodes = static_cast<Node*>(naAllocateLargePages(kNodeBytes));
+        b->normals = static_cast<uint32_t*>(std::calloc(kBlockSize, sizeof(uint32_t)));
+        if (!b->nodes || !b->normals) {
+            destroy(b);
+            return nullptr;
+        }
+        // Large pages come back from earlier use as they were left.
+        std::memset(static_cast<void*>(b->nodes), 0, kNodeBytes);
+        return b;
+    }
+    static void destroy(Block* b) {
+        if (!b) return;
+        naFreeLargePages(b->nodes, kNodeBytes);
+        std::free(b->normals);
+        delete b;
+    }
 };
 
 NaPhotonMap::NaPhotonMap(int capacity) : m_blocks(new std::atomic<Block*>[kMaxBlocks]) {
-    // The hint comes from a setting without an upper bound; blocks are made as photons arrive
-    // (zeroed by the system, so that an untouched block costs no memory).
+    // The hint comes from a setting without an upper bound; blocks are made as photons arrive.
     (void)capacity;
+    m_runOwner.store(s_runOwners.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
     for (uint64_t b = 0; b < kMaxBlocks; ++b) m_blocks[b].store(nullptr, std::memory_order_relaxed);
     m_nodes.resize(1);
     m_nodes[0] = Node{};
@@ -402,7 +437,7 @@ NaPhotonMap::~NaPhotonMap() {
 
 void NaPhotonMap::freeBlocks() {
     for (uint64_t b = 0; b < kMaxBlocks; ++b) {
-        std::free(m_blocks[b].load(std::memory_order_relaxed));
+        Block::destroy(m_blocks[b].load(std::memory_order_relaxed));
         m_blocks[b].store(nullptr, std::memory_order_relaxed);
     }
 }
@@ -412,12 +447,36 @@ NaPhotonMap::Block* NaPhotonMap::blockFor(uint64_t slot) {
     Block* block = entry.load(std::memory_order_acquire);
     if (block) return block;
     // The first thread to need the block makes it; a thread that loses the race frees its own.
-    // A block is plain data: zeroed memory is a block of empty slots.
-    Block* fresh = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    Block* fresh = Block::make();
     if (!fresh) return nullptr;
     if (entry.compare_exchange_strong(block, fresh, std::memory_order_acq_rel)) return fresh;
-    std::free(fresh);
+    Block::destroy(fresh);
     return block;
+}
+
+uint64_t NaPhotonMap::takeSlot() {
+    // A thread's runs, for the few maps it stores into (a photon pass fills two).
+    struct Run {
+        uint64_t owner = 0;
+        uint64_t next = 0, end = 0;
+    };
+    constexpr int kRuns = 4;
+    thread_local Run runs[kRuns];
+    thread_local int replace = 0;
+    const uint64_t owner = m_runOwner.load(std::memory_order_relaxed);
+    Run* run = nullptr;
+    for (Run& r : runs)
+        if (r.owner == owner) run = &r;
+    if (!run) {
+        run = &runs[replace];
+        replace = (replace + 1) % kRuns;
+        *run = Run{owner, 0, 0};
+    }
+    if (run->next == run->end) {
+        run->next = m_slots.fetch_add(kSlotRun, std::memory_order_relaxed);
+        run->end = run->next + kSlotRun;
+    }
+    return run->next++;
 }
 
 const NaPhotonMap::Node* NaPhotonMap::storedNode(uint64_t slot) const {
@@ -435,13 +494,10 @@ void NaPhotonMap::setMaxDistance(float r) {
 
 void NaPhotonMap::store(const float* power, const float* position, const float* direction,
                         const float* surfaceNormal) {
-    const uint64_t slot = m_slots.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t slot = takeSlot();
     Block* block = slot < kMaxPhotons ? blockFor(slot) : nullptr;
-    if (!block) {
-        // Out of memory (or of slots): the photon is dropped, the map stays whole.
-        m_dropped.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
+    // Out of memory (or of slots): the photon is dropped, the map stays whole.
+    if (!block) return;
     const uint64_t i = slot & (kBlockSize - 1);
     Node& p = block->nodes[i];
     for (int k = 0; k < 3; ++k) {
@@ -460,9 +516,18 @@ void NaPhotonMap::store(const float* power, const float* position, const float* 
 
 int NaPhotonMap::photonCount() const {
     if (m_balanced) return m_count;
+    // Before balancing the filled slots are counted: runs leave some empty.
     const uint64_t slots = std::min(m_slots.load(std::memory_order_acquire), kMaxPhotons);
-    const uint64_t dropped = m_dropped.load(std::memory_order_acquire);
-    return int(std::min<uint64_t>(slots - std::min(slots, dropped), uint64_t(INT32_MAX)));
+    uint64_t stored = 0;
+    for (uint64_t s = 0; s < slots; ++s) {
+        const Block* block = m_blocks[s >> kBlockBits].load(std::memory_order_acquire);
+        if (!block) {
+            s |= kBlockSize - 1;
+            continue;
+        }
+        if (block->nodes[s & (kBlockSize - 1)].flags & kStored) ++stored;
+    }
+    return int(std::min<uint64_t>(stored, uint64_t(INT32_MAX)));
 }
 
 void NaPhotonMap::scalePhotonPower(float factor) {
@@ -479,6 +544,9 @@ void NaPhotonMap::scalePhotonPower(float factor) {
             for (float& c : n.power) c *= factor;
     }
     m_firstUnscaled = slots;
+    // The slots left in the threads' runs lie before the next photons to scale: no thread
+    // fills them after this.
+    m_runOwner.store(s_runOwners.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void NaPhotonMap::getBounds(float* maxOut, float* minOut) const {
@@ -566,8 +634,11 @@ void NaPhotonMap::balance(unsigned threads) {
     }
     // Photons are numbered by int: those past the largest number are left out.
     const uint64_t keyEnd = std::min<uint64_t>(firstKey[blocks], uint64_t(INT32_MAX));
-    // Left uninitialised: every key is written once below, each page by the thread that fills it.
-    std::unique_ptr<Key[]> keys(new Key[size_t(keyEnd)]);
+    // Left uninitialised: every key is written once below.
+    NaLargePageAllocator<Key> keyMemory;
+    Key* keyArray = keyMemory.allocate(size_t(keyEnd));
+    auto freeKeys = [&](Key* k) { keyMemory.deallocate(k, size_t(keyEnd)); };
+    std::unique_ptr<Key[], decltype(freeKeys)> keys(keyArray, freeKeys);
     keys[0] = Key{};
     eachPiece(blocks, T, [&](size_t b) {
         Block* block = m_blocks[b].load(std::memory_order_acquire);
@@ -622,8 +693,30 @@ void NaPhotonMap::balance(unsigned threads) {
     freeBlocks();
     m_halfCount = m_count > 1 ? (m_count - 1) / 2 : 0;
     m_balanced = true;
-    buildCellGrid(T);
-    buildSearchTree(T);
+    // The grid and the search tree read the photons and fill their own arrays: on several
+    // threads they are built side by side, each with the threads the other's serial steps
+    // leave idle.
+    if (T > 1 && m_count > 20000) {
+        std::exception_ptr failed;
+        std::thread grid([&] {
+            try {
+                buildCellGrid(T);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        try {
+            buildSearchTree(T);
+        } catch (...) {
+            grid.join();
+            throw;
+        }
+        grid.join();
+        if (failed) std::rethrow_exception(failed);
+    } else {
+        buildCellGrid(T);
+        buildSearchTree(T);
+    }
 }
 
 void NaPhotonMap::buildSearchTree(unsigned threads) {
@@ -667,7 +760,7 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
     // The entries of a cell are its photons in the order of their nodes. Counted and placed on
     // several threads (each photon takes the next free place of its cell), then each cell's
     // entries are put back in node order.
-    std::vector<uint32_t> cellOf(size_t(m_count) + 1);
+    NaLargeVector<uint32_t> cellOf(size_t(m_count) + 1);
     m_cellStart.assign(total + 1, 0);
     const double inv = 1.0 / size;
     const size_t pieces = (size_t(m_count) + 16383) / 16384;
@@ -692,7 +785,7 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
     for (size_t c = 0; c < total; ++c) m_cellStart[c + 1] += m_cellStart[c];
     buildNearMask(threads);
     m_cellEntries.resize(size_t(m_count));
-    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    NaLargeVector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     eachPiece(pieces, threads, [&](size_t piece) {
         const auto [first, last] = photonsOf(piece);
         for (size_t i = first; i < last; ++i) {
@@ -724,14 +817,14 @@ void NaPhotonMap::buildNearMask(unsigned threads) {
     // pass on whichever thread is free.
     const int reach = int(std::ceil(double(m_maxDistance) / m_cellSize + 1e-3)) + 1;
     const size_t nx = size_t(m_cells[0]), ny = size_t(m_cells[1]), nz = size_t(m_cells[2]);
-    std::vector<uint8_t> a(nx * ny * nz), b(a.size());
+    NaLargeVector<uint8_t> a(nx * ny * nz), b(a.size());
     const unsigned T = threadCount(threads);
     constexpr size_t kCellsPerPiece = size_t(1) << 16;
     eachPiece((a.size() + kCellsPerPiece - 1) / kCellsPerPiece, T, [&](size_t piece) {
         const size_t first = piece * kCellsPerPiece, last = std::min(a.size(), first + kCellsPerPiece);
         for (size_t c = first; c < last; ++c) a[c] = m_cellStart[c + 1] > m_cellStart[c] ? 1 : 0;
     });
-    auto dilate = [reach, T](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t n,
+    auto dilate = [reach, T](const NaLargeVector<uint8_t>& in, NaLargeVector<uint8_t>& out, size_t n,
                              size_t stride, size_t lines, size_t lineStride, size_t inner,
                              size_t innerStride) {
         eachPiece(lines, T, [&](size_t l) {
@@ -925,7 +1018,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     irradiance[2] = sum[2] * k;
 }
 
-void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing) {
+void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing, bool makeNow) {
     m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
                                 [count](const IrradianceSet& s) {
                                     return s.count == count && !s.atPoints;
@@ -935,26 +1028,60 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing)
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
     // The points in the order of the photons' search tree, so that neighbouring estimates
     // follow each other.
-    std::vector<int> points;
-    for (const CellEntry& e : m_searchEntries)
-        if (m_nodes[size_t(e.node)].flags & flag) points.push_back(e.node);
-    if (points.empty()) return;
+    // Counted and gathered piece by piece on the threads, in the same order.
+    constexpr size_t kPiece = size_t(1) << 15;
+    const size_t pieces = (m_searchEntries.size() + kPiece - 1) / kPiece;
+    std::vector<size_t> firstOf(pieces + 1, 0);
+    auto flagged = [&](size_t i) {
+        return (m_nodes[size_t(m_searchEntries[i].node)].flags & flag) != 0;
+    };
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
+        size_t c = 0;
+        for (size_t i = piece * kPiece; i < last; ++i) c += flagged(i) ? 1 : 0;
+        firstOf[piece + 1] = c;
+    });
+    for (size_t p = 0; p < pieces; ++p) firstOf[p + 1] += firstOf[p];
+    if (firstOf[pieces] == 0) return;
+    std::vector<int> points(firstOf[pieces]);
+    eachPiece(pieces, threads, [&](size_t piece) {
+        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
+        size_t at = firstOf[piece];
+        for (size_t i = piece * kPiece; i < last; ++i)
+            if (flagged(i)) points[at++] = m_searchEntries[i].node;
+    });
+    // The tree is built over the points' positions with their photons (the comparisons, and
+    // so the order it leaves, are those of the estimates' own records), and the records then
+    // laid out in its order.
+    const size_t n = points.size();
+    NaLargeVector<CellEntry> at(n);
+    inRunsOf256(n, threads, [&](size_t j) {
+        const Node& p = m_nodes[size_t(points[j])];
+        std::copy(p.position, p.position + 3, at[j].position);
+        at[j].node = points[j];
+    });
     IrradianceSet set;
     set.count = count;
-    set.entries.assign(points.size(), IrradianceNode{});
-    inRunsOf256(points.size(), threads, [&](size_t j) {
-        const Node& p = m_nodes[size_t(points[j])];
-        float n[3];
-        unpackNormal(m_normals[size_t(points[j])], n);
+    set.tree.resize(searchNodesFor(uint32_t(n)));
+    buildSearchRange(at, set.tree, 0, uint32_t(n), 0, threadCount(threads));
+    set.entries.resize(n);
+    set.photonNormals.resize(n);
+    inRunsOf256(n, threads, [&](size_t j) {
+        const uint32_t packed = m_normals[size_t(at[j].node)];
+        float normal[3];
+        unpackNormal(packed, normal);
         IrradianceNode& it = set.entries[j];
-        std::copy(p.position, p.position + 3, it.position);
-        for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(n[k]);
-        irradianceEstimate(it.irradiance, p.position, n, count);
+        it = IrradianceNode{};
+        std::copy(at[j].position, at[j].position + 3, it.position);
+        for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(normal[k]);
+        set.photonNormals[j] = packed;
     });
-    set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
-    buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
-                     threadCount(threads));
-    buildFacingSearch(set);
+    buildFacingSearch(set, threads);
+    if (makeNow)
+        inRunsOf256(n, threads, [&set, this](size_t j) {
+            float e[3];
+            irradianceOfEntry(set, j, e);
+        });
     m_sets.push_back(std::move(set));
 }
 
@@ -984,29 +1111,26 @@ void NaPhotonMap::precomputeIrradianceAt(const std::vector<float>& points, int c
 }
 
 void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) const {
-    inRunsOf256(set.entries.size(), threads, [&](size_t j) {
-        IrradianceNode& it = set.entries[j];
-        const float n[3] = {unpackUnit(it.normal[0]), unpackUnit(it.normal[1]),
-                            unpackUnit(it.normal[2])};
-        irradianceEstimate(it.irradiance, it.position, n, set.count);
-    });
     set.tree.resize(searchNodesFor(uint32_t(set.entries.size())));
     buildSearchRange(set.entries, set.tree, 0, uint32_t(set.entries.size()), 0,
                      threadCount(threads));
-    buildFacingSearch(set);
+    buildFacingSearch(set, threads);
 }
 
-void NaPhotonMap::buildFacingSearch(IrradianceSet& set) {
+void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
     const size_t n = set.entries.size();
+    set.made = std::make_unique<std::atomic<uint8_t>[]>(n);
     set.positions.resize(n);
     set.normals.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    inRunsOf256(n, threads, [&set](size_t i) {
         std::copy(set.entries[i].position, set.entries[i].position + 3, set.positions[i].p);
         std::copy(set.entries[i].normal, set.entries[i].normal + 3, set.normals[i].n);
-    }
-    for (SearchNode& node : set.tree)
+    });
+    inRunsOf256(set.tree.size(), threads, [&set](size_t i) {
+        SearchNode& node = set.tree[i];
         if (node.axis == kBucketAxis)
             node.split = std::bit_cast<float>(facingSummary(set.normals.data(), node.first, node.last));
+    });
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
@@ -1031,7 +1155,31 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     searchNearestFacing(set->tree.data(), set->positions.data(), set->normals.data(), position, normal,
                         best2, best);
     if (best < 0) return false;
-    const IrradianceNode& p = set->entries[size_t(best)];
-    std::copy(p.irradiance, p.irradiance + 3, irradiance);
+    irradianceOfEntry(*set, size_t(best), irradiance);
     return true;
+}
+
+void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
+    constexpr uint8_t kNotMade = 0, kMaking = 1, kMade = 2;
+    std::atomic<uint8_t>& made = set.made[i];
+    IrradianceNode& entry = set.entries[i];
+    uint8_t state = made.load(std::memory_order_acquire);
+    if (state == kMade) {
+        std::copy(entry.irradiance, entry.irradiance + 3, irradiance);
+        return;
+    }
+    // The estimate as made at a photon (with the normal it was stored with) or at a given point
+    // (with the point's normal): a function of the map alone, whichever thread makes it.
+    float normal[3];
+    if (!set.photonNormals.empty()) {
+        unpackNormal(set.photonNormals[i], normal);
+    } else {
+        for (int k = 0; k < 3; ++k) normal[k] = unpackUnit(entry.normal[k]);
+    }
+    irradianceEstimate(irradiance, entry.position, normal, set.count);
+    if (state == kNotMade &&
+        made.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+        std::copy(irradiance, irradiance + 3, entry.irradiance);
+        made.store(kMade, std::memory_order_release);
+    }
 }

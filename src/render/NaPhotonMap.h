@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "render/NaLargePageAllocator.h"
+
 // One photon as callers see it: where it landed, its power (red, green, blue) and its direction
 // of travel when it landed; splitAxis (0 x, 1 y, 2 z) is set by balancing.
 struct NaPhoton {
@@ -20,7 +22,8 @@ struct NaPhoton {
 // nearest photons with a bounded max-heap of squared distances.
 //
 // Storage: while photons arrive, fixed-size blocks that storing threads fill without a lock
-// (each photon gets its slot from one atomic counter); balancing packs them into one contiguous
+// (each thread takes runs of slots from one atomic counter and fills them in turn, so that one
+// thread stores its photons in order); balancing packs them into one contiguous
 // array of 32-byte records in heap order, entry 0 a dummy so that photons are numbered from 1.
 // A record keeps the position and power as floats and the unit direction as three signed 16-bit
 // fractions (the facing test of an estimate sees it to within 3e-5). Every node with a child is
@@ -29,7 +32,9 @@ struct NaPhoton {
 // Estimates can be precomputed at a part of the photons (those stored with the normal of the
 // surface they met): an estimate asked for at a point with the same photon count is then the
 // precomputed one of the nearest such photon on a surface facing the same way, which costs one
-// nearest-neighbour search instead of a k-nearest one.
+// nearest-neighbour search instead of a k-nearest one. Each such estimate is made the first time
+// it is asked for and kept (a render asks for a part of them only), the same value whichever
+// thread makes it.
 class NaPhotonMap {
 public:
     // `capacity` is the number of photons expected; the map makes its storing blocks as photons
@@ -58,12 +63,16 @@ public:
     void irradianceEstimate(float* irradiance, const float* position, const float* normal,
                             int count) const;
 
-    // After balancing: computes the estimate of `count` photons at every `spacing`-th photon
-    // (4 or 64) of those stored with a surface normal (on up to `threads` threads, 0: one per
-    // processor) and arranges those points into a kd-tree of their own. Estimates for several
-    // counts can be kept side by side.
-    void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4);
-    // After balancing: computes the estimate of `count` photons at every `spacing`-th of the
+    // After balancing: takes every `spacing`-th photon (4 or 64) of those stored with a surface
+    // normal as a point where the estimate of `count` photons is kept, and arranges those points
+    // into a kd-tree of their own (on up to `threads` threads, 0: one per processor). Estimates
+    // for several counts can be kept side by side. With `makeNow` the estimates are made here,
+    // on the threads in the order of that tree, where neighbours find their photons in the
+    // caches: for a set a render asks nearly all of (made one by one as asked for, in no
+    // order, each costs more).
+    void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4,
+                              bool makeNow = false);
+    // After balancing: keeps the estimate of `count` photons at every `spacing`-th of the
     // given points (six floats each: a position and the unit normal of its surface), points on
     // surfaces that hold no photons of their own (glass, mirrors), where estimates are asked
     // for all the same. They are kept apart from the estimates at photons and found with
@@ -73,7 +82,8 @@ public:
     // The precomputed estimate for `count` photons nearest to the position among those on a
     // surface facing within about 25 degrees of the normal, no farther than the search radius
     // (those at photons, or with `atPoints` those at the given points). False (irradiance
-    // untouched) when there is none or nothing was precomputed for that count.
+    // untouched) when there is none or nothing was precomputed for that count. Any number of
+    // threads at once: the first to need an estimate makes it.
     bool precomputedIrradiance(float* irradiance, const float* position, const float* normal,
                                int count, bool atPoints = false) const;
     // The number of estimates precomputed for `count` photons (0 when none were).
@@ -111,11 +121,12 @@ public:
 private:
     struct Block;
     Block* blockFor(uint64_t slot);
+    uint64_t takeSlot();
     void freeBlocks();
     const Node* storedNode(uint64_t slot) const;
 
-    std::vector<Node> m_nodes;  // heap order after balancing; [0] a dummy
-    std::vector<uint32_t> m_normals;  // packed surface normals beside m_nodes until precomputed
+    NaLargeVector<Node> m_nodes;  // heap order after balancing; [0] a dummy
+    NaLargeVector<uint32_t> m_normals;  // packed surface normals beside m_nodes
     // The search trees of estimates and of precomputed estimates: points in buckets of at most
     // 8, split at the median of the longer side of their box, laid out depth first so that a
     // subtree is one run of memory.
@@ -135,18 +146,28 @@ private:
     struct PackedNormal {
         int16_t n[3];
     };
+    //
+    // An entry's estimate is made when first asked for: `made` tells, per entry, whether its
+    // irradiance is there (kMade), being written by another thread (kMaking; a thread that finds
+    // it so makes its own copy) or not yet made. The estimate at a photon is made with the normal
+    // the photon was stored with (`photonNormals`, packed as in m_normals), that at a given point
+    // with the entry's normal.
     struct IrradianceSet {
         int count = 0;
         bool atPoints = false;
-        std::vector<IrradianceNode> entries;
-        std::vector<SearchNode> tree;
-        std::vector<Position> positions;
-        std::vector<PackedNormal> normals;
+        mutable NaLargeVector<IrradianceNode> entries;  // estimates filled in as asked for
+        NaLargeVector<SearchNode> tree;
+        NaLargeVector<Position> positions;
+        NaLargeVector<PackedNormal> normals;
+        NaLargeVector<uint32_t> photonNormals;
+        std::unique_ptr<std::atomic<uint8_t>[]> made;
     };
-    static void buildFacingSearch(IrradianceSet& set);
+    static void buildFacingSearch(IrradianceSet& set, unsigned threads);
     std::vector<IrradianceSet> m_sets;
-    // Fills in the estimates of a set whose positions and normals are set, and builds its tree.
+    // Builds the tree of a set whose positions and normals are set; its estimates are yet to make.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
+    // The estimate of entry i of a set, made now if it was not yet.
+    void irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
     // would need too many), with the photons' positions and node numbers sorted by cell: a
     // search whose neighbourhood holds few photons scans them in place of walking the tree, and
@@ -155,8 +176,8 @@ private:
         float position[3];
         int32_t node;
     };
-    std::vector<CellEntry> m_cellEntries;
-    std::vector<uint32_t> m_cellStart;  // entries of cell c: [m_cellStart[c], m_cellStart[c + 1])
+    NaLargeVector<CellEntry> m_cellEntries;
+    NaLargeVector<uint32_t> m_cellStart;  // entries of cell c: [m_cellStart[c], m_cellStart[c + 1])
     int m_cells[3] = {0, 0, 0};
     double m_cellSize = 0;
     void buildCellGrid(unsigned threads = 1);
@@ -173,12 +194,12 @@ private:
     // Per cell: whether a photon lies in the cells a point of that cell can reach within the
     // radius; a point in an unmarked cell has no photon near without walking its cells. Built
     // on up to `threads` threads.
-    std::vector<uint8_t> m_nearMask;
+    NaLargeVector<uint8_t> m_nearMask;
     void buildNearMask(unsigned threads);
     bool noPhotonsNearCell(const float* position) const;
     // The photons' search tree.
-    std::vector<SearchNode> m_searchNodes;
-    std::vector<CellEntry> m_searchEntries;
+    NaLargeVector<SearchNode> m_searchNodes;
+    NaLargeVector<CellEntry> m_searchEntries;
     void buildSearchTree(unsigned threads);
     int m_count = 0;               // photons in m_nodes after balancing
     bool m_balanced = false;
@@ -188,9 +209,11 @@ private:
     float m_boundsMin[3] = {1e8f, 1e8f, 1e8f};
     float m_maxDistance = 0;
     float m_maxDistanceSquared = 0;
-    // Storing: slots handed out by one counter; the blocks they fall in are made by the first
-    // thread to need them.
+    // Storing: slots handed out by one counter in runs, a run to a thread; the blocks they fall
+    // in are made by the first thread to need them. A slot of a run that its thread never
+    // filled stays empty. `m_runOwner` names the runs of this map since its last rescaling: a
+    // thread's run of another name is not continued.
     std::atomic<uint64_t> m_slots{0};
-    std::atomic<uint64_t> m_dropped{0};
+    std::atomic<uint64_t> m_runOwner{0};
     std::unique_ptr<std::atomic<Block*>[]> m_blocks;
 };

@@ -358,9 +358,12 @@ void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>
     // The gather rays' estimates (gatherCount photons of the global map beyond the search
     // radius, up to ten times as many nearer) are made once, at a part of the photons, and
     // reused: the smoother estimate of ten times the photons at fewer of them, which keeps the
-    // precomputation's cost near that of the other.
+    // precomputation's cost near that of the other. Gather rays ask for nearly every estimate
+    // of gatherCount photons, which are made here; of the others, used near the gathering
+    // points and on mirrors and glass, a render asks for a quarter to a half, which are made as
+    // asked for.
     if (stopped()) return;
-    globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4);
+    globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4, true);
     if (stopped()) return;
     if (gatherCount <= INT_MAX / 10)
         globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
@@ -400,7 +403,7 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         // bundleCount photons of the caustic map, at a part of its photons and at the points.
         if (causticPhotonMap) {
             causticPhotonMap->balance(threads);
-            causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4);
+            causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4, true);
             causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
         }
         std::vector<float>().swap(m_surfacePoints);

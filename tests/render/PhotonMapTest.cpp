@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "render/NaPhotonMap.h"
 #include "render/NaRTLight.h"
@@ -153,6 +155,124 @@ TEST(PhotonMap, SevenVersusEightFacingRadiusAndScaling) {
     map.irradianceEstimate(e, at, up, 50);
     // Ten photons found (the one at the radius is not); the farthest at 0.35.
     EXPECT_NEAR(e[0], 8 * 0.5f / (3.14159265f * 0.35f * 0.35f), 1e-3);
+}
+
+// Storing threads take runs of slots and fill them in turn; slots a thread leaves empty are no
+// photons, and a rescaling ends every run so that what is stored after it is scaled only by
+// later rescalings.
+TEST(PhotonMap, StoringRunsLeaveNoPhantomsAndRescalingEndsThem) {
+    const float down[3] = {0, 0, -1};
+    {
+        // Four threads store into two maps in turn (as the photon pass fills the global and the
+        // caustic map), each photon's power naming it.
+        NaPhotonMap a(0), b(0);
+        constexpr int kThreads = 4, kEach = 3001;
+        std::vector<std::thread> pool;
+        for (int t = 0; t < kThreads; ++t)
+            pool.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    const float power[3] = {float(t * kEach + i), 1, 1};
+                    const float pos[3] = {float(i % 50), float(t), float(i / 50)};
+                    (i % 3 == 0 ? b : a).store(power, pos, down);
+                }
+            });
+        for (std::thread& t : pool) t.join();
+        const int inB = kThreads * ((kEach + 2) / 3), inA = kThreads * kEach - inB;
+        EXPECT_EQ(a.photonCount(), inA) << "before balancing";
+        EXPECT_EQ(b.photonCount(), inB) << "before balancing";
+        for (NaPhotonMap* map : {&a, &b}) {
+            map->balance(3);
+            std::vector<int> seen(kThreads * kEach, 0);
+            for (int i = 1; i <= map->photonCount(); ++i) ++seen[size_t(map->photon(i).power[0])];
+            for (int id = 0; id < kThreads * kEach; ++id)
+                ASSERT_EQ(seen[size_t(id)], (map == &b) == (id % kEach % 3 == 0) ? 1 : 0) << id;
+        }
+        EXPECT_EQ(a.photonCount(), inA);
+        EXPECT_EQ(b.photonCount(), inB);
+    }
+    {
+        // One thread: 100 photons, halved; 100 more, quartered (a rescaling takes those stored
+        // since the one before).
+        NaPhotonMap map(0);
+        const float one[3] = {1, 1, 1};
+        for (int i = 0; i < 200; ++i) {
+            if (i == 100) map.scalePhotonPower(0.5f);
+            const float pos[3] = {float(i), 0, 0};
+            map.store(one, pos, down);
+        }
+        map.scalePhotonPower(0.25f);
+        ASSERT_EQ(map.photonCount(), 200);
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_EQ(map.photon(i).power[0], i <= 100 ? 0.5f : 0.25f) << "stored " << i;
+    }
+}
+
+// The kept estimates are made by whichever thread first asks for one: eight threads asking at
+// once get, bit for bit, what one thread gets from a map built the same way with the estimates
+// made up front.
+TEST(PhotonMap, KeptEstimatesMadeOnFirstUseAgreeAcrossThreads) {
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    auto build = [&](NaPhotonMap& map, bool makeNow) {
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<float> u(0, 3);
+        map.setMaxDistance(0.3f);
+        for (int i = 0; i < 40000; ++i) {
+            const float power[3] = {float(i % 13), 1, 2};
+            const float pos[3] = {u(rng), u(rng), 0};
+            map.store(power, pos, down, up);
+        }
+        map.balance(2);
+        map.precomputeIrradiance(50, 2, 4, makeNow);
+        map.precomputeIrradiance(500, 2, 64, makeNow);
+        std::vector<float> points;
+        for (int i = 0; i < 500; ++i) points.insert(points.end(), {u(rng), u(rng), 0, 0, 0, 1});
+        map.precomputeIrradianceAt(points, 50, 2);
+    };
+    std::mt19937 pick(3);
+    std::uniform_real_distribution<float> v(-0.2f, 3.2f);
+    std::vector<std::array<float, 3>> queries(3000);
+    for (auto& q : queries) q = {v(pick), v(pick), 0};
+    struct Answer {
+        bool found[3];
+        float e[3][3];
+    };
+    auto ask = [&](const NaPhotonMap& map, const std::array<float, 3>& q) {
+        Answer a{};
+        a.found[0] = map.precomputedIrradiance(a.e[0], q.data(), up, 50);
+        a.found[1] = map.precomputedIrradiance(a.e[1], q.data(), up, 500);
+        a.found[2] = map.precomputedIrradiance(a.e[2], q.data(), up, 50, true);
+        return a;
+    };
+    NaPhotonMap alone(0), shared(0);
+    build(alone, true);
+    build(shared, false);
+    std::vector<Answer> want;
+    for (const auto& q : queries) want.push_back(ask(alone, q));
+    constexpr int kThreads = 8;
+    std::vector<std::vector<Answer>> got(kThreads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < kThreads; ++t)
+        pool.emplace_back([&, t] {
+            // Each thread walks the queries from its own starting point.
+            for (size_t k = 0; k < queries.size(); ++k) {
+                const size_t q = (k + size_t(t) * 397) % queries.size();
+                got[size_t(t)].push_back(ask(shared, queries[q]));
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    int found = 0;
+    for (int t = 0; t < kThreads; ++t)
+        for (size_t k = 0; k < queries.size(); ++k) {
+            const Answer& g = got[size_t(t)][k];
+            const Answer& w = want[(k + size_t(t) * 397) % queries.size()];
+            for (int s = 0; s < 3; ++s) {
+                ASSERT_EQ(g.found[s], w.found[s]) << t << " " << k << " set " << s;
+                if (!w.found[s]) continue;
+                ++found;
+                ASSERT_EQ(std::memcmp(g.e[s], w.e[s], sizeof g.e[s]), 0) << t << " " << k;
+            }
+        }
+    EXPECT_GT(found, kThreads * int(queries.size()));
 }
 
 TEST(PhotonBudget, BoundsAndWeightsPerLight) {
