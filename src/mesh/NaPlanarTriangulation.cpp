@@ -18,7 +18,7 @@
 #include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
 #include "mesh/NaSimplexKernel.h"
-#include "platform/NaLargePages.h"
+#include "platform/NaLargePageAllocator.h"
 
 using NaPlanar::cross;
 using Vertex = NaHalfEdgeStructBase_Vertex;
@@ -383,41 +383,13 @@ bool insertRemainingPoints(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoi
 
 namespace {
 
-// Storage for the big scratch arrays of one triangulation: blocks of 128 KiB and more come in
-// large pages from the process's cache of them (NaLargePages.h), so that a triangulation made
-// again finds its scratch memory in place instead of having the system clear fresh pages (a
-// trap for every 4 KiB), which costs more than the work done in them. Blocks below 2 MiB count
-// too: the general allocator maps them afresh for every call once they pass its own threshold,
-// and at 10^5 points most scratch arrays are of that size.
+// Storage for the big scratch arrays of one triangulation, in large pages so that a
+// triangulation made again finds its scratch memory in place. Blocks below 2 MiB count too: the
+// general allocator maps them afresh for every call once they pass its own threshold, and at
+// 10^5 points most scratch arrays are of that size.
 constexpr size_t kLargeScratch = size_t{128} << 10;
 template <typename T>
-struct LargePageAllocator {
-    using value_type = T;
-    LargePageAllocator() = default;
-    template <typename U>
-    LargePageAllocator(const LargePageAllocator<U>&) {}
-    T* allocate(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < kLargeScratch) return static_cast<T*>(::operator new(bytes));
-        void* p = naAllocateLargePages(bytes);
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) noexcept {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < kLargeScratch)
-            ::operator delete(p);
-        else
-            naFreeLargePages(p, bytes);
-    }
-    template <typename U>
-    bool operator==(const LargePageAllocator<U>&) const {
-        return true;
-    }
-};
-
-template <typename T>
-using BigVector = std::vector<T, LargePageAllocator<T>>;
+using BigVector = NaLargeVector<T, kLargeScratch>;
 
 // A vector of count elements set to value, in that storage.
 template <typename T>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/NaLargePageAllocator.h"
+#include "platform/NaLargePageAllocator.h"
 
 // One photon as callers see it: where it landed, its power (red, green, blue) and its direction
 // of travel when it landed; splitAxis (0 x, 1 y, 2 z) is set by balancing.
