@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "foundation/NaThreadRuns.h"
+
 namespace {
 
 // The published primitive polynomials and initial direction numbers of dimensions 1..6.
@@ -27,7 +29,7 @@ std::atomic<uint64_t> s_generations{1};
 
 // A thread's reserved runs, for the few streams it draws from.
 struct Run {
-    uint64_t generation = 0;
+    uint64_t key = 0;  // the stream's generation
     uint64_t next = 0;
     uint64_t end = 0;
     bool stateValid = false;  // state holds element next - 1
@@ -64,19 +66,10 @@ void NaQuasiRandom::reset() {
 
 void NaQuasiRandom::next(float* values) {
     constexpr float kScale = 1.0f / static_cast<float>(1u << kBits);
-    thread_local Run runs[kRunSlots];
-    thread_local int replace = 0;
-    const uint64_t generation = generation_.load(std::memory_order_acquire);
-    Run* run = nullptr;
-    for (Run& r : runs)
-        if (r.generation == generation) run = &r;
-    if (!run || run->next == run->end) {
-        if (!run) {
-            run = &runs[replace];
-            replace = (replace + 1) % kRunSlots;
-        }
+    thread_local NaThreadRuns<Run, kRunSlots> runs;
+    Run* run = &runs.runFor(generation_.load(std::memory_order_acquire));
+    if (run->next == run->end) {
         const uint64_t first = next_.fetch_add(kRun, std::memory_order_relaxed);
-        run->generation = generation;
         run->next = first;
         run->end = first + kRun;
         run->stateValid = false;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/NaParallel.h"
+#include "foundation/NaThreadRuns.h"
 #include "platform/NaLargePages.h"
 
 namespace {
@@ -457,21 +458,11 @@ NaPhotonMap::Block* NaPhotonMap::blockFor(uint64_t slot) {
 uint64_t NaPhotonMap::takeSlot() {
     // A thread's runs, for the few maps it stores into (a photon pass fills two).
     struct Run {
-        uint64_t owner = 0;
+        uint64_t key = 0;  // the map's run owner
         uint64_t next = 0, end = 0;
     };
-    constexpr int kRuns = 4;
-    thread_local Run runs[kRuns];
-    thread_local int replace = 0;
-    const uint64_t owner = m_runOwner.load(std::memory_order_relaxed);
-    Run* run = nullptr;
-    for (Run& r : runs)
-        if (r.owner == owner) run = &r;
-    if (!run) {
-        run = &runs[replace];
-        replace = (replace + 1) % kRuns;
-        *run = Run{owner, 0, 0};
-    }
+    thread_local NaThreadRuns<Run, 4> runs;
+    Run* run = &runs.runFor(m_runOwner.load(std::memory_order_relaxed));
     if (run->next == run->end) {
         run->next = m_slots.fetch_add(kSlotRun, std::memory_order_relaxed);
         run->end = run->next + kSlotRun;
