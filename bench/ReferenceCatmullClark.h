@@ -20,6 +20,23 @@ struct NaRefMesh {
     int faceCount() const { return static_cast<int>(start.size()) - 1; }
 };
 
+// The mesh's points as a modeller's point type (built from x, y, z), and its faces as corner
+// lists: the form the control meshes take them in.
+template <class Point>
+std::vector<Point> naRefPoints(const NaRefMesh& m) {
+    std::vector<Point> points;
+    points.reserve(m.p.size() / 3);
+    for (size_t i = 0; i < m.p.size(); i += 3) points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
+    return points;
+}
+inline std::vector<std::vector<int>> naRefFaceLists(const NaRefMesh& m) {
+    std::vector<std::vector<int>> faces;
+    faces.reserve(static_cast<size_t>(m.faceCount()));
+    for (int f = 0; f < m.faceCount(); ++f)
+        faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
+    return faces;
+}
+
 // One step of a closed mesh: vertices become old vertices, then edge points, then face points.
 inline NaRefMesh naRefCatmullClark(const NaRefMesh& m) {
     const int V = m.vertexCount(), F = m.faceCount();

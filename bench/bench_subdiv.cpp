@@ -20,12 +20,7 @@ namespace {
 // The control mesh of a sphere cage of n x n quads per cube side (n = 1: a cube).
 std::unique_ptr<NaSDivSurfFigure> cageOf(const NaRefMesh& m) {
     auto c = std::make_unique<NaSDivSurfFigure>(7);
-    std::vector<Na3DPoint> points;
-    for (size_t i = 0; i < m.p.size(); i += 3) points.emplace_back(m.p[i], m.p[i + 1], m.p[i + 2]);
-    std::vector<std::vector<int>> faces;
-    for (int f = 0; f < m.faceCount(); ++f)
-        faces.emplace_back(m.corner.begin() + m.start[f], m.corner.begin() + m.start[f + 1]);
-    c->setFaceData(points, faces, {}, {});
+    c->setFaceData(naRefPoints<Na3DPoint>(m), naRefFaceLists(m), {}, {});
     c->rebuildIndexTables();
     return c;
 }

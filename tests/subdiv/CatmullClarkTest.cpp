@@ -245,15 +245,8 @@ TEST(CatmullClark, TextureCoordinatesOfMixedFacesThroughTwoSteps) {
 // to one) and the same points.
 TEST(CatmullClark, LargeCageThroughTwoStepsMatchesTheFlatRefinement) {
     NaRefMesh ref = naRefSphereCage(40);
-    std::vector<Na3DPoint> points;
-    for (size_t i = 0; i < ref.p.size(); i += 3)
-        points.emplace_back(ref.p[i], ref.p[i + 1], ref.p[i + 2]);
-    std::vector<std::vector<int>> cageFaces;
-    for (int f = 0; f < ref.faceCount(); ++f)
-        cageFaces.emplace_back(ref.corner.begin() + ref.start[f],
-                               ref.corner.begin() + ref.start[f + 1]);
     Na3DSubdivSurface s(7);
-    ASSERT_TRUE(s.setFaceData(points, cageFaces, {}, {}));
+    ASSERT_TRUE(s.setFaceData(naRefPoints<Na3DPoint>(ref), naRefFaceLists(ref), {}, {}));
     ASSERT_GE(s.halfEdgeCount(), 16384);
 
     for (int level = 1; level <= 2; ++level) {

@@ -13,14 +13,7 @@
 TEST(ReferenceCatmullClark, DisplayGridsMatchTheFlatArrayRefinement) {
     const NaRefMesh cage = naRefSphereCage(3);
     NaSDivSurfFigure control(7);
-    std::vector<Na3DPoint> points;
-    for (size_t i = 0; i < cage.p.size(); i += 3)
-        points.emplace_back(cage.p[i], cage.p[i + 1], cage.p[i + 2]);
-    std::vector<std::vector<int>> faces;
-    for (int f = 0; f < cage.faceCount(); ++f)
-        faces.emplace_back(cage.corner.begin() + cage.start[f],
-                           cage.corner.begin() + cage.start[f + 1]);
-    ASSERT_TRUE(control.setFaceData(points, faces, {}, {}));
+    ASSERT_TRUE(control.setFaceData(naRefPoints<Na3DPoint>(cage), naRefFaceLists(cage), {}, {}));
     control.rebuildIndexTables();
 
     const int level = 3;
