@@ -56,6 +56,37 @@ void NaParallelFor(std::size_t n, std::size_t grain, std::size_t maxThreads, Bod
     if (failure) std::rethrow_exception(failure);
 }
 
+// Runs side() on a thread of its own while here() runs on the calling thread, and returns once
+// both have ended: the side thread is joined however here() ends. The first exception (here()'s,
+// else side()'s) is rethrown once both have ended. When the system refuses the thread, side()
+// runs first on the calling thread. The two must not depend on each other's progress.
+template <typename Side, typename Here>
+void NaRunBeside(Side&& side, Here&& here) {
+    std::exception_ptr sideFailure;
+    std::thread sideThread;
+    try {
+        sideThread = std::thread([&] {
+            try {
+                side();
+            } catch (...) {
+                sideFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        side();
+        here();
+        return;
+    }
+    try {
+        here();
+    } catch (...) {
+        sideThread.join();
+        throw;
+    }
+    sideThread.join();
+    if (sideFailure) std::rethrow_exception(sideFailure);
+}
+
 // As above with up to the processor count (at most 16) threads.
 template <typename Body>
 void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {

@@ -145,9 +145,7 @@ void balanceSegment(Item* items, int start, int end, int node, float* boxMax,
     };
     if (threads > 1 && n > 20000) {
         const unsigned half = threads / 2;
-        std::thread other(left, half);
-        right(threads - half);
-        other.join();
+        NaRunBeside([&] { left(half); }, [&] { right(threads - half); });
     } else {
         left(1);
         right(1);
@@ -221,11 +219,8 @@ void buildSearchRange(Entries& entries, SearchNodes& nodes, uint32_t lo, uint32_
     nodes[at] = SearchNode{entries[mid].position[axis], uint32_t(axis), right, 0};
     if (threads > 1 && n > 50000) {
         const unsigned half = threads / 2;
-        std::thread other([&, lo, mid, at, half] {
-            buildSearchRange(entries, nodes, lo, mid, at + 1, half);
-        });
-        buildSearchRange(entries, nodes, mid, hi, right, threads - half);
-        other.join();
+        NaRunBeside([&] { buildSearchRange(entries, nodes, lo, mid, at + 1, half); },
+                    [&] { buildSearchRange(entries, nodes, mid, hi, right, threads - half); });
     } else {
         buildSearchRange(entries, nodes, lo, mid, at + 1, 1);
         buildSearchRange(entries, nodes, mid, hi, right, 1);
@@ -688,22 +683,7 @@ void NaPhotonMap::balance(unsigned threads) {
     // threads they are built side by side, each with the threads the other's serial steps
     // leave idle.
     if (T > 1 && m_count > 20000) {
-        std::exception_ptr failed;
-        std::thread grid([&] {
-            try {
-                buildCellGrid(T);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-        try {
-            buildSearchTree(T);
-        } catch (...) {
-            grid.join();
-            throw;
-        }
-        grid.join();
-        if (failed) std::rethrow_exception(failed);
+        NaRunBeside([&] { buildCellGrid(T); }, [&] { buildSearchTree(T); });
     } else {
         buildCellGrid(T);
         buildSearchTree(T);

@@ -381,22 +381,8 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         if (!m_globalMapFinished && globalPhotonMap && causticPhotonMap && threads > 1) {
             // The caustic map is balanced beside the global one: the global map's first splits
             // leave most threads idle, which the smaller caustic map fills.
-            std::exception_ptr failed;
-            std::thread caustic([&] {
-                try {
-                    causticPhotonMap->balance(std::max(1u, threads / 4));
-                } catch (...) {
-                    failed = std::current_exception();
-                }
-            });
-            try {
-                finishGlobalPhotonMap(threads);
-            } catch (...) {
-                caustic.join();
-                throw;
-            }
-            caustic.join();
-            if (failed) std::rethrow_exception(failed);
+            NaRunBeside([&] { causticPhotonMap->balance(std::max(1u, threads / 4)); },
+                        [&] { finishGlobalPhotonMap(threads); });
         }
         finishGlobalPhotonMap(threads);
         mergeSurfacePoints();

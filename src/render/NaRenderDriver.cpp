@@ -18,6 +18,7 @@
 #include "figures/metaball/NaMetaballSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaParallel.h"
 #include "render/Na3DVRTLight.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/Na3DVRayTraceBackground.h"
@@ -1054,25 +1055,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                     // The global map is complete: it is balanced and its estimates are made
                     // while the caustic pass runs, whose threads leave the processors free
                     // that the balancing's first splits cannot use.
-                    std::exception_ptr failed;
-                    std::thread global([&] {
-                        const LiveThread live;
-                        try {
+                    NaRunBeside(
+                        [&] {
+                            const LiveThread live;
                             rt->finishGlobalPhotonMap(T, &m_abort);
-                        } catch (...) {
-                            failed = std::current_exception();
-                        }
-                    });
-                    // The finishing thread is joined however the pass ends: a thread still
-                    // joinable when it goes out of scope ends the program.
-                    try {
-                        photonPass(M, true);
-                    } catch (...) {
-                        global.join();
-                        throw;
-                    }
-                    global.join();
-                    if (failed) std::rethrow_exception(failed);
+                        },
+                        [&] { photonPass(M, true); });
                 } else if (M > 0) {
                     photonPass(M, true);
                 }
