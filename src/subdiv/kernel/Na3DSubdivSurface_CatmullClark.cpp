@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -66,6 +67,23 @@ struct VSums {
 };
 
 constexpr uint32_t kNone = UINT32_MAX;
+
+// The passes that read the old elements in table order ask for them this many entries ahead,
+// and for the elements they point to half as far ahead: the elements lie all over a large mesh,
+// and a load that waits for each in turn leaves the memory idle between them.
+constexpr size_t kAhead = 16;
+
+// Both cache lines an 80-byte element may span.
+template <class E>
+void prefetchElement(const E* e) {
+    __builtin_prefetch(e);
+    __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(E) - 1);
+}
+// The scratch slot of an element about to be read through a link (null: nothing).
+template <class E>
+void prefetchSlot(const E* e) {
+    if (e) __builtin_prefetch(&e->addedData);
+}
 
 // A walk of an element list that numbers each element through its scratch slot and records it
 // in a table, taken from both ends of the list at once: the two halves are independent chains of
@@ -208,6 +226,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<const HalfEdge*> outgoingPtr(nv);
     NaScratchArray<unsigned char> cusp(nv);
     for (size_t i = 0; i < nv; ++i) {
+        if (i + kAhead < nv) prefetchElement(verts[i + kAhead]);
         const Vertex* v = verts[i];
         const Na3DPoint& p = pos(v);
         P[i] = {p.x, p.y, p.z};
@@ -222,6 +241,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // What the new elements take from the old faces, so that the old half-edges and faces can
     // go before the new ones are made (the new ones then reuse their memory).
     for (size_t i = 0; i < nf; ++i) {
+        if (i + 2 * kAhead < nf) prefetchElement(faces[i + 2 * kAhead]);
+        if (i + kAhead < nf) prefetchSlot(faces[i + kAhead]->halfEdge);
         SFace* sfc = sf(faces[i]);
         faceStart[i] = sfc->halfEdge ? number(sfc->halfEdge->addedData) : kNone;
         oldTex.push_back(std::move(sfc->texData));
@@ -231,6 +252,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
     for (size_t i = 0; i < nh; ++i) {
+        if (i + 2 * kAhead < nh) prefetchElement(hes[i + 2 * kAhead]);
+        if (i + kAhead < nh) {
+            const HalfEdge* a = hes[i + kAhead];
+            prefetchSlot(a->origin);
+            prefetchSlot(a->twin);
+            prefetchSlot(a->nextInLoop);
+        }
         const HalfEdge* h = hes[i];
         org[i] = number(h->origin->addedData);
         crease[i] = se(h)->crease;
@@ -238,8 +266,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
     }
     NaScratchArray<uint32_t> outgoing(nv);
-    for (size_t i = 0; i < nv; ++i)
+    for (size_t i = 0; i < nv; ++i) {
+        if (i + kAhead < nv) prefetchSlot(outgoingPtr[i + kAhead]);
         outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
+    }
     outgoingPtr.release();
 
     // Per face: its half-edges in loop order from its own half-edge, each with its face and
@@ -314,11 +344,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<uint32_t> edgeOf;
     edgeOf.assign(nh, kNone);
     NaScratchArray<P3> edgePt(nh);
+    NaScratchArray<uint32_t> edgeFirst(nh);  // per edge, the first of its half-edges
     size_t ne = 0;
     for (size_t i = 0; i < nh; ++i) {
         if (edgeOf[i] != kNone) continue;
         const uint32_t e = static_cast<uint32_t>(ne);
         edgeOf[i] = e;
+        edgeFirst[e] = static_cast<uint32_t>(i);
         const uint32_t o = org[i], en = end[i], t = twin[i];
         if (t != kNone) edgeOf[t] = e;
         VSums& vo = vs[o];
@@ -414,10 +446,26 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // ---- New elements ------------------------------------------------------------------------
     // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads. Each element is
-    // made and appended in that order, and every link it has to an element made later is set in
-    // one closing pass over the halves in list order: a pass that jumps from quad to quad across
-    // the halves made long before would meet a cache miss at nearly every one of them.
+    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
+    // element's block is taken from the pool first, in that order, so that each element is then
+    // written once with all its links, those to elements later in the lists included: a pass that
+    // came back to set them would meet each element again after it had left the cache. The blocks
+    // lie in list order, which the next step's walks then read in memory order.
+    const size_t nvNew = ne + nf;
+    const size_t nhNew = 2 * nh + 2 * nc;
+    NaScratchArray<SVertex*> vAt(nvNew);
+    NaScratchArray<SHEdge*> hAt(nhNew);
+    NaScratchArray<SFace*> qAt(nc);
+    for (size_t i = 0; i < nvNew; ++i)
+        vAt[i] = static_cast<SVertex*>(m_pool.allocate(sizeof(SVertex)));
+    for (size_t i = 0; i < nhNew; ++i)
+        hAt[i] = static_cast<SHEdge*>(m_pool.allocate(sizeof(SHEdge)));
+    for (size_t i = 0; i < nc; ++i) qAt[i] = static_cast<SFace*>(m_pool.allocate(sizeof(SFace)));
+    // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B, from
+    // the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face vertex)
+    // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
+    SHEdge** const innerAt = hAt.data() + 2 * nh;
+
     for (size_t i = 0; i < nv; ++i) {
         Vertex* v = verts[i];
         const P3& p = newPos[i];
@@ -426,66 +474,106 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         q.y = p.y;
         q.z = p.z;
         v->addedData = nullptr;
-        v->halfEdge = nullptr;  // A of its old outgoing half-edge, set below
+        v->halfEdge = outgoing[i] != kNone ? hAt[2 * static_cast<size_t>(outgoing[i])] : nullptr;
         appendVertex(v);
     }
     newPos.release();
-    // Halves of every old half-edge, with the edge vertices.
-    NaScratchArray<HalfEdge*> halfA(nh), halfB(nh);
-    NaScratchArray<Vertex*> edgeVerts;
-    edgeVerts.assign(ne, nullptr);
+    outgoing.release();
+    for (size_t e = 0; e < ne; ++e) {
+        SVertex* ev = ::new (vAt[e]) SVertex;
+        const P3& p = edgePt[e];
+        ev->position.x = p.x;
+        ev->position.y = p.y;
+        ev->position.z = p.z;
+        ev->halfEdge = hAt[2 * static_cast<size_t>(edgeFirst[e]) + 1];
+        appendVertex(ev);
+    }
+    edgePt.release();
+    edgeFirst.release();
+    for (size_t f = 0; f < nf; ++f) {
+        SVertex* fv = ::new (vAt[ne + f]) SVertex;
+        const P3& p = facePt[f];
+        fv->position.x = p.x;
+        fv->position.y = p.y;
+        fv->position.z = p.z;
+        if (loopStart[f + 1] > loopStart[f]) fv->halfEdge = innerAt[2 * loopStart[f] + 1];
+        appendVertex(fv);
+    }
+    facePt.release();
+
+    // The halves: A(h) runs B(p) -> A(h) -> C(c) in the quad of corner c (h = loop[c], p the
+    // half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins
+    // cross over. A half-edge on no loop keeps only its origin and twin.
+    NaScratchArray<uint32_t> cornerOf;
+    cornerOf.assign(nh, kNone);
+    for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
     for (size_t i = 0; i < nh; ++i) {
-        const uint32_t e = edgeOf[i];
-        Vertex* ev = edgeVerts[e];
-        const bool made = !ev;
-        if (made) {
-            ev = newVertex();
-            const P3& p = edgePt[e];
-            pos(ev) = Na3DPoint(p.x, p.y, p.z);
-            edgeVerts[e] = ev;
-            appendVertex(ev);
-        }
-        HalfEdge* a = newHalfEdge();
-        se(a)->crease = crease[i];
+        SHEdge* a = ::new (hAt[2 * i]) SHEdge;
+        SHEdge* b = ::new (hAt[2 * i + 1]) SHEdge;
+        a->crease = crease[i];
+        b->crease = crease[i];
         a->origin = verts[org[i]];
-        HalfEdge* b = newHalfEdge();
-        se(b)->crease = crease[i];
-        b->origin = ev;
+        b->origin = vAt[edgeOf[i]];
+        const uint32_t t = twin[i];
+        if (t != kNone) {
+            a->twin = hAt[2 * static_cast<size_t>(t) + 1];
+            b->twin = hAt[2 * static_cast<size_t>(t)];
+        }
+        const uint32_t c = cornerOf[i];
+        if (c != kNone) {
+            const uint32_t f = heFace[i];
+            const uint32_t s = loopStart[f], e = loopStart[f + 1];
+            const uint32_t cp = c == s ? e - 1 : c - 1;
+            const uint32_t cq = c + 1 == e ? s : c + 1;
+            a->prevInLoop = hAt[2 * static_cast<size_t>(loop[cp]) + 1];
+            a->nextInLoop = innerAt[2 * static_cast<size_t>(c)];
+            a->face = qAt[c];
+            b->prevInLoop = innerAt[2 * static_cast<size_t>(c) + 1];
+            b->nextInLoop = hAt[2 * static_cast<size_t>(loop[cq])];
+            b->face = qAt[cq];
+        }
         appendHalfEdge(a);
         appendHalfEdge(b);
-        if (made) ev->halfEdge = b;
-        halfA[i] = a;
-        halfB[i] = b;
     }
-    for (size_t i = 0; i < nv; ++i)
-        if (outgoing[i] != kNone) verts[i]->halfEdge = halfA[outgoing[i]];
-    edgePt.release();
-    outgoing.release();
+    cornerOf.release();
     verts.release();
     org.release();
     crease.release();
+    twin.release();
+    heFace.release();
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
-    // edge vertex of h to the face vertex and D(c) back, then the quad of corner c, whose loop is
-    // B(p), A(h), C(c), D(c - 1) (p the half-edge before h). The links among C, D and the quads
-    // of one face are set while they are at hand.
-    NaScratchArray<HalfEdge*> inner(2 * nc);
-    NaScratchArray<Face*> quads(nc);
+    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        Vertex* fv = newVertex();
-        const P3& fp = facePt[f];
-        pos(fv) = Na3DPoint(fp.x, fp.y, fp.z);
-        appendVertex(fv);
+        SVertex* fv = vAt[ne + f];
         for (uint32_t k = 0; k < n; ++k) {
-            HalfEdge* c = newHalfEdge();
-            HalfEdge* d = newHalfEdge();
-            appendHalfEdge(c);
-            appendHalfEdge(d);
-            inner[2 * (s + k)] = c;
-            inner[2 * (s + k) + 1] = d;
+            const uint32_t kp = k == 0 ? n - 1 : k - 1;
+            const uint32_t kq = k + 1 == n ? 0 : k + 1;
+            const uint32_t h = loop[s + k];
+            const size_t c = s + k;
+            SHEdge* ci = ::new (innerAt[2 * c]) SHEdge;
+            SHEdge* di = ::new (innerAt[2 * c + 1]) SHEdge;
+            ci->origin = vAt[edgeOf[h]];
+            di->origin = fv;
+            ci->twin = di;
+            di->twin = ci;
+            ci->prevInLoop = hAt[2 * static_cast<size_t>(h)];
+            ci->nextInLoop = innerAt[2 * static_cast<size_t>(s + kp) + 1];
+            ci->face = qAt[c];
+            di->prevInLoop = innerAt[2 * static_cast<size_t>(s + kq)];
+            di->nextInLoop = hAt[2 * static_cast<size_t>(h) + 1];
+            di->face = qAt[s + kq];
+            appendHalfEdge(ci);
+            appendHalfEdge(di);
         }
-        if (n > 0) fv->halfEdge = inner[2 * s + 1];
+    }
+    edgeOf.release();
+    vAt.release();
+
+    // The quads, each with its own half-edge A(h) of its old corner.
+    for (size_t f = 0; f < nf; ++f) {
+        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
         NaSubdivTexArray& oldArr = oldTex[f];
         const bool hasTex = channels > 0 && !oldArr.empty();
         // A face without coordinates hands its (empty) array on to its first quad. A face with
@@ -498,12 +586,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t kp = k == 0 ? n - 1 : k - 1;
             const uint32_t h = loop[s + k], p = loop[s + kp];
-            SFace* q = sf(newFace());
-            appendFace(q);
-            quads[s + k] = q;
-            q->halfEdge = halfA[h];
+            SFace* q = ::new (qAt[s + k]) SFace;
+            q->halfEdge = hAt[2 * static_cast<size_t>(h)];
             q->cornerCount = 4;
             q->subMaterial = oldSub[f];
+            appendFace(q);
             if (channels > 0) {
                 if ((reuseArray || refillArray) && k == 0) {
                     if (reuseArray) q->texData = std::move(oldArr);
@@ -536,56 +623,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 t->u.assign({t->u[0], midU[hi + cc], faceU[fi + cc], midU[pi + cc]});
                 t->v.assign({t->v[0], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
             }
-            sf(quads[s])->texData = std::move(oldArr);
+            qAt[s]->texData = std::move(oldArr);
         }
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t kp = k == 0 ? n - 1 : k - 1;
-            const uint32_t kq = k + 1 == n ? 0 : k + 1;
-            const uint32_t h = loop[s + k];
-            HalfEdge* c = inner[2 * (s + k)];
-            HalfEdge* d = inner[2 * (s + k) + 1];
-            c->origin = edgeVerts[edgeOf[h]];
-            d->origin = fv;
-            c->twin = d;
-            d->twin = c;
-            c->prevInLoop = halfA[h];
-            c->nextInLoop = inner[2 * (s + kp) + 1];
-            c->face = quads[s + k];
-            d->prevInLoop = inner[2 * (s + kq)];
-            d->nextInLoop = halfB[h];
-            d->face = quads[s + kq];
-        }
-    }
-
-    // The halves' own links, in list order: A(h) runs B(p) -> A(h) -> C(c) in the quad of c,
-    // B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins cross over.
-    facePt.release();
-    edgeVerts.release();
-    edgeOf.release();
-    oldSub.release();
-    std::vector<NaSubdivTexArray>().swap(oldTex);
-    NaScratchArray<uint32_t> cornerOf;
-    cornerOf.assign(nh, kNone);
-    for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
-    for (size_t i = 0; i < nh; ++i) {
-        HalfEdge* a = halfA[i];
-        HalfEdge* b = halfB[i];
-        const uint32_t t = twin[i];
-        if (t != kNone) {
-            a->twin = halfB[t];
-            b->twin = halfA[t];
-        }
-        const uint32_t c = cornerOf[i];
-        if (c == kNone) continue;
-        const uint32_t f = heFace[i];
-        const uint32_t s = loopStart[f], e = loopStart[f + 1];
-        const uint32_t cp = c == s ? e - 1 : c - 1;
-        const uint32_t cq = c + 1 == e ? s : c + 1;
-        a->prevInLoop = halfB[loop[cp]];
-        a->nextInLoop = inner[2 * c];
-        a->face = quads[c];
-        b->prevInLoop = inner[2 * c + 1];
-        b->nextInLoop = halfA[loop[cq]];
-        b->face = quads[cq];
     }
 }
