@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/NaParallel.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 #include "subdiv/kernel/NaScratchArray.h"
 
@@ -83,6 +84,27 @@ void prefetchElement(const E* e) {
 template <class E>
 void prefetchSlot(const E* e) {
     if (e) __builtin_prefetch(&e->addedData);
+}
+
+// Above this many entries a pass that reads the old elements into flat tables is split among up
+// to kThreads threads. Each range reads the mesh and writes only its own entries of the tables, so
+// the tables come out the same however the work is split.
+constexpr size_t kParallelMin = size_t{1} << 16;
+constexpr size_t kThreads = 4;
+
+// body(lo, hi) over ranges that cover [0, n) once.
+template <class Body>
+void inRanges(size_t n, Body&& body) {
+    if (n < kParallelMin) {
+        body(size_t{0}, n);
+        return;
+    }
+    const size_t parts = 4 * kThreads;
+    const size_t per = (n + parts - 1) / parts;
+    NaParallelFor(parts, 1, kThreads, [&](size_t part) {
+        const size_t lo = part * per, hi = std::min(n, lo + per);
+        if (lo < hi) body(lo, hi);
+    });
 }
 
 // A walk of an element list that numbers each element through its scratch slot and records it
@@ -225,14 +247,16 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<P3> P(nv);
     NaScratchArray<const HalfEdge*> outgoingPtr(nv);
     NaScratchArray<unsigned char> cusp(nv);
-    for (size_t i = 0; i < nv; ++i) {
-        if (i + kAhead < nv) prefetchElement(verts[i + kAhead]);
-        const Vertex* v = verts[i];
-        const Na3DPoint& p = pos(v);
-        P[i] = {p.x, p.y, p.z};
-        outgoingPtr[i] = v->halfEdge;
-        cusp[i] = sv(v)->cusp;
-    }
+    inRanges(nv, [&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            if (i + kAhead < nv) prefetchElement(verts[i + kAhead]);
+            const Vertex* v = verts[i];
+            const Na3DPoint& p = pos(v);
+            P[i] = {p.x, p.y, p.z};
+            outgoingPtr[i] = v->halfEdge;
+            cusp[i] = sv(v)->cusp;
+        }
+    });
 
     NaScratchArray<uint32_t> faceStart(nf);
     NaScratchArray<int64_t> oldSub(nf);
@@ -251,25 +275,29 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
-    for (size_t i = 0; i < nh; ++i) {
-        if (i + 2 * kAhead < nh) prefetchElement(hes[i + 2 * kAhead]);
-        if (i + kAhead < nh) {
-            const HalfEdge* a = hes[i + kAhead];
-            prefetchSlot(a->origin);
-            prefetchSlot(a->twin);
-            prefetchSlot(a->nextInLoop);
+    inRanges(nh, [&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            if (i + 2 * kAhead < nh) prefetchElement(hes[i + 2 * kAhead]);
+            if (i + kAhead < nh) {
+                const HalfEdge* a = hes[i + kAhead];
+                prefetchSlot(a->origin);
+                prefetchSlot(a->twin);
+                prefetchSlot(a->nextInLoop);
+            }
+            const HalfEdge* h = hes[i];
+            org[i] = number(h->origin->addedData);
+            crease[i] = se(h)->crease;
+            twin[i] = h->twin ? number(h->twin->addedData) : kNone;
+            nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
         }
-        const HalfEdge* h = hes[i];
-        org[i] = number(h->origin->addedData);
-        crease[i] = se(h)->crease;
-        twin[i] = h->twin ? number(h->twin->addedData) : kNone;
-        nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
-    }
+    });
     NaScratchArray<uint32_t> outgoing(nv);
-    for (size_t i = 0; i < nv; ++i) {
-        if (i + kAhead < nv) prefetchSlot(outgoingPtr[i + kAhead]);
-        outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
-    }
+    inRanges(nv, [&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            if (i + kAhead < nv) prefetchSlot(outgoingPtr[i + kAhead]);
+            outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
+        }
+    });
     outgoingPtr.release();
 
     // Per face: its half-edges in loop order from its own half-edge, each with its face and
@@ -466,6 +494,21 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
     SHEdge** const innerAt = hAt.data() + 2 * nh;
 
+    // Each new element is written whole, list links included, by whichever thread has its range;
+    // every list is then handed over as one run. The old vertices keep their objects and are
+    // appended first, one by one.
+    auto chainV = [&](Vertex* v, size_t j) {
+        v->prev = j > 0 ? vAt[j - 1] : nullptr;
+        v->next = j + 1 < nvNew ? vAt[j + 1] : nullptr;
+    };
+    auto chainH = [&](HalfEdge* h, size_t j) {
+        h->prev = j > 0 ? hAt[j - 1] : nullptr;
+        h->next = j + 1 < nhNew ? hAt[j + 1] : nullptr;
+    };
+    auto chainF = [&](Face* q, size_t j) {
+        q->prev = j > 0 ? qAt[j - 1] : nullptr;
+        q->next = j + 1 < nc ? qAt[j + 1] : nullptr;
+    };
     for (size_t i = 0; i < nv; ++i) {
         Vertex* v = verts[i];
         const P3& p = newPos[i];
@@ -479,27 +522,32 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     newPos.release();
     outgoing.release();
-    for (size_t e = 0; e < ne; ++e) {
-        SVertex* ev = ::new (vAt[e]) SVertex;
-        const P3& p = edgePt[e];
-        ev->position.x = p.x;
-        ev->position.y = p.y;
-        ev->position.z = p.z;
-        ev->halfEdge = hAt[2 * static_cast<size_t>(edgeFirst[e]) + 1];
-        appendVertex(ev);
-    }
+    inRanges(ne, [&](size_t lo, size_t hi) {
+        for (size_t e = lo; e < hi; ++e) {
+            SVertex* ev = ::new (vAt[e]) SVertex;
+            const P3& p = edgePt[e];
+            ev->position.x = p.x;
+            ev->position.y = p.y;
+            ev->position.z = p.z;
+            ev->halfEdge = hAt[2 * static_cast<size_t>(edgeFirst[e]) + 1];
+            chainV(ev, e);
+        }
+    });
     edgePt.release();
     edgeFirst.release();
-    for (size_t f = 0; f < nf; ++f) {
-        SVertex* fv = ::new (vAt[ne + f]) SVertex;
-        const P3& p = facePt[f];
-        fv->position.x = p.x;
-        fv->position.y = p.y;
-        fv->position.z = p.z;
-        if (loopStart[f + 1] > loopStart[f]) fv->halfEdge = innerAt[2 * loopStart[f] + 1];
-        appendVertex(fv);
-    }
+    inRanges(nf, [&](size_t lo, size_t hi) {
+        for (size_t f = lo; f < hi; ++f) {
+            SVertex* fv = ::new (vAt[ne + f]) SVertex;
+            const P3& p = facePt[f];
+            fv->position.x = p.x;
+            fv->position.y = p.y;
+            fv->position.z = p.z;
+            if (loopStart[f + 1] > loopStart[f]) fv->halfEdge = innerAt[2 * loopStart[f] + 1];
+            chainV(fv, ne + f);
+        }
+    });
     facePt.release();
+    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
 
     // The halves: A(h) runs B(p) -> A(h) -> C(c) in the quad of corner c (h = loop[c], p the
     // half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins
@@ -507,34 +555,36 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<uint32_t> cornerOf;
     cornerOf.assign(nh, kNone);
     for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
-    for (size_t i = 0; i < nh; ++i) {
-        SHEdge* a = ::new (hAt[2 * i]) SHEdge;
-        SHEdge* b = ::new (hAt[2 * i + 1]) SHEdge;
-        a->crease = crease[i];
-        b->crease = crease[i];
-        a->origin = verts[org[i]];
-        b->origin = vAt[edgeOf[i]];
-        const uint32_t t = twin[i];
-        if (t != kNone) {
-            a->twin = hAt[2 * static_cast<size_t>(t) + 1];
-            b->twin = hAt[2 * static_cast<size_t>(t)];
+    inRanges(nh, [&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            SHEdge* a = ::new (hAt[2 * i]) SHEdge;
+            SHEdge* b = ::new (hAt[2 * i + 1]) SHEdge;
+            a->crease = crease[i];
+            b->crease = crease[i];
+            a->origin = verts[org[i]];
+            b->origin = vAt[edgeOf[i]];
+            const uint32_t t = twin[i];
+            if (t != kNone) {
+                a->twin = hAt[2 * static_cast<size_t>(t) + 1];
+                b->twin = hAt[2 * static_cast<size_t>(t)];
+            }
+            const uint32_t c = cornerOf[i];
+            if (c != kNone) {
+                const uint32_t f = heFace[i];
+                const uint32_t s = loopStart[f], e = loopStart[f + 1];
+                const uint32_t cp = c == s ? e - 1 : c - 1;
+                const uint32_t cq = c + 1 == e ? s : c + 1;
+                a->prevInLoop = hAt[2 * static_cast<size_t>(loop[cp]) + 1];
+                a->nextInLoop = innerAt[2 * static_cast<size_t>(c)];
+                a->face = qAt[c];
+                b->prevInLoop = innerAt[2 * static_cast<size_t>(c) + 1];
+                b->nextInLoop = hAt[2 * static_cast<size_t>(loop[cq])];
+                b->face = qAt[cq];
+            }
+            chainH(a, 2 * i);
+            chainH(b, 2 * i + 1);
         }
-        const uint32_t c = cornerOf[i];
-        if (c != kNone) {
-            const uint32_t f = heFace[i];
-            const uint32_t s = loopStart[f], e = loopStart[f + 1];
-            const uint32_t cp = c == s ? e - 1 : c - 1;
-            const uint32_t cq = c + 1 == e ? s : c + 1;
-            a->prevInLoop = hAt[2 * static_cast<size_t>(loop[cp]) + 1];
-            a->nextInLoop = innerAt[2 * static_cast<size_t>(c)];
-            a->face = qAt[c];
-            b->prevInLoop = innerAt[2 * static_cast<size_t>(c) + 1];
-            b->nextInLoop = hAt[2 * static_cast<size_t>(loop[cq])];
-            b->face = qAt[cq];
-        }
-        appendHalfEdge(a);
-        appendHalfEdge(b);
-    }
+    });
     cornerOf.release();
     verts.release();
     org.release();
@@ -544,86 +594,93 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
     // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
-    for (size_t f = 0; f < nf; ++f) {
-        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        SVertex* fv = vAt[ne + f];
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t kp = k == 0 ? n - 1 : k - 1;
-            const uint32_t kq = k + 1 == n ? 0 : k + 1;
-            const uint32_t h = loop[s + k];
-            const size_t c = s + k;
-            SHEdge* ci = ::new (innerAt[2 * c]) SHEdge;
-            SHEdge* di = ::new (innerAt[2 * c + 1]) SHEdge;
-            ci->origin = vAt[edgeOf[h]];
-            di->origin = fv;
-            ci->twin = di;
-            di->twin = ci;
-            ci->prevInLoop = hAt[2 * static_cast<size_t>(h)];
-            ci->nextInLoop = innerAt[2 * static_cast<size_t>(s + kp) + 1];
-            ci->face = qAt[c];
-            di->prevInLoop = innerAt[2 * static_cast<size_t>(s + kq)];
-            di->nextInLoop = hAt[2 * static_cast<size_t>(h) + 1];
-            di->face = qAt[s + kq];
-            appendHalfEdge(ci);
-            appendHalfEdge(di);
+    inRanges(nf, [&](size_t lo, size_t hi) {
+        for (size_t f = lo; f < hi; ++f) {
+            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+            SVertex* fv = vAt[ne + f];
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t kp = k == 0 ? n - 1 : k - 1;
+                const uint32_t kq = k + 1 == n ? 0 : k + 1;
+                const uint32_t h = loop[s + k];
+                const size_t c = s + k;
+                SHEdge* ci = ::new (innerAt[2 * c]) SHEdge;
+                SHEdge* di = ::new (innerAt[2 * c + 1]) SHEdge;
+                ci->origin = vAt[edgeOf[h]];
+                di->origin = fv;
+                ci->twin = di;
+                di->twin = ci;
+                ci->prevInLoop = hAt[2 * static_cast<size_t>(h)];
+                ci->nextInLoop = innerAt[2 * static_cast<size_t>(s + kp) + 1];
+                ci->face = qAt[c];
+                di->prevInLoop = innerAt[2 * static_cast<size_t>(s + kq)];
+                di->nextInLoop = hAt[2 * static_cast<size_t>(h) + 1];
+                di->face = qAt[s + kq];
+                chainH(ci, 2 * nh + 2 * c);
+                chainH(di, 2 * nh + 2 * c + 1);
+            }
         }
-    }
+    });
     edgeOf.release();
     vAt.release();
+    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
 
     // The quads, each with its own half-edge A(h) of its old corner.
-    for (size_t f = 0; f < nf; ++f) {
-        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        NaSubdivTexArray& oldArr = oldTex[f];
-        const bool hasTex = channels > 0 && !oldArr.empty();
-        // A face without coordinates hands its (empty) array on to its first quad. A face with
-        // coordinates does too, once its other quads have read them: the first quad's corner
-        // value is the face's own first one, and the other three replace the rest in place, so
-        // neither the array nor its channels' records are made again.
-        const bool withData = hasTex && naTexArrayHasData(oldArr);
-        const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
-        const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t kp = k == 0 ? n - 1 : k - 1;
-            const uint32_t h = loop[s + k], p = loop[s + kp];
-            SFace* q = ::new (qAt[s + k]) SFace;
-            q->halfEdge = hAt[2 * static_cast<size_t>(h)];
-            q->cornerCount = 4;
-            q->subMaterial = oldSub[f];
-            appendFace(q);
-            if (channels > 0) {
-                if ((reuseArray || refillArray) && k == 0) {
-                    if (reuseArray) q->texData = std::move(oldArr);
-                    continue;
-                }
-                q->texData.resize(ch);
-                if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
-                    const size_t fi = f * ch, hi = h * ch, pi = p * ch;
-                    for (int c = 0; c < channels; ++c) {
-                        const auto& t = oldArr[static_cast<size_t>(c)];
-                        if (!t) continue;
-                        const size_t cc = static_cast<size_t>(c);
-                        q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
-                            t->texture,
-                            std::vector<float>{t->u[k], midU[hi + cc], faceU[fi + cc],
-                                               midU[pi + cc]},
-                            std::vector<float>{t->v[k], midV[hi + cc], faceV[fi + cc],
-                                               midV[pi + cc]});
+    inRanges(nf, [&](size_t lo, size_t hi) {
+        for (size_t f = lo; f < hi; ++f) {
+            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+            NaSubdivTexArray& oldArr = oldTex[f];
+            const bool hasTex = channels > 0 && !oldArr.empty();
+            // A face without coordinates hands its (empty) array on to its first quad. A face
+            // with coordinates does too, once its other quads have read them: the first quad's
+            // corner value is the face's own first one, and the other three replace the rest in
+            // place, so neither the array nor its channels' records are made again.
+            const bool withData = hasTex && naTexArrayHasData(oldArr);
+            const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
+            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t kp = k == 0 ? n - 1 : k - 1;
+                const uint32_t h = loop[s + k], p = loop[s + kp];
+                SFace* q = ::new (qAt[s + k]) SFace;
+                q->halfEdge = hAt[2 * static_cast<size_t>(h)];
+                q->cornerCount = 4;
+                q->subMaterial = oldSub[f];
+                chainF(q, s + k);
+                if (channels > 0) {
+                    if ((reuseArray || refillArray) && k == 0) {
+                        if (reuseArray) q->texData = std::move(oldArr);
+                        continue;
+                    }
+                    q->texData.resize(ch);
+                    if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
+                        const size_t fi = f * ch, hi2 = h * ch, pi = p * ch;
+                        for (int c = 0; c < channels; ++c) {
+                            const auto& t = oldArr[static_cast<size_t>(c)];
+                            if (!t) continue;
+                            const size_t cc = static_cast<size_t>(c);
+                            q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
+                                t->texture,
+                                std::vector<float>{t->u[k], midU[hi2 + cc], faceU[fi + cc],
+                                                   midU[pi + cc]},
+                                std::vector<float>{t->v[k], midV[hi2 + cc], faceV[fi + cc],
+                                                   midV[pi + cc]});
+                        }
                     }
                 }
             }
-        }
-        if (refillArray) {
-            // Every side of a face with coordinates has its middle (set for each of its sides).
-            const uint32_t h = loop[s], p = loop[s + n - 1];
-            const size_t fi = f * ch, hi = h * ch, pi = p * ch;
-            for (size_t cc = 0; cc < ch; ++cc) {
-                const auto& t = oldArr[cc];
-                if (!t) continue;
-                t->u.assign({t->u[0], midU[hi + cc], faceU[fi + cc], midU[pi + cc]});
-                t->v.assign({t->v[0], midV[hi + cc], faceV[fi + cc], midV[pi + cc]});
+            if (refillArray) {
+                // Every side of a face with coordinates has its middle (set for each of its
+                // sides).
+                const uint32_t h = loop[s], p = loop[s + n - 1];
+                const size_t fi = f * ch, hi2 = h * ch, pi = p * ch;
+                for (size_t cc = 0; cc < ch; ++cc) {
+                    const auto& t = oldArr[cc];
+                    if (!t) continue;
+                    t->u.assign({t->u[0], midU[hi2 + cc], faceU[fi + cc], midU[pi + cc]});
+                    t->v.assign({t->v[0], midV[hi2 + cc], faceV[fi + cc], midV[pi + cc]});
+                }
+                qAt[s]->texData = std::move(oldArr);
             }
-            qAt[s]->texData = std::move(oldArr);
         }
-    }
+    });
+    if (nc > 0) appendFaceRun(qAt[0], qAt[nc - 1], static_cast<int>(nc));
 }
