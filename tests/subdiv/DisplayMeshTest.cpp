@@ -265,7 +265,8 @@ TEST(DisplayMesh, NormalsAndTriangles) {
 
 // The display mesh takes its first step in index form: it must equal the index form of a copy
 // stepped on the half-edge mesh, value for value and in every list order, on meshes with
-// borders, creases, a cusp, faces of three to five corners and texture coordinates.
+// borders, creases, a cusp, faces of three to five corners and texture coordinates, small and
+// large.
 TEST(DisplayMesh, SteppedIndexFormEqualsTheSteppedCopy) {
     auto withTexture = [](MeshData d, int channel) {
         auto s = std::make_unique<NaSDivSurfFigure>(7);
@@ -314,6 +315,18 @@ TEST(DisplayMesh, SteppedIndexFormEqualsTheSteppedCopy) {
         ASSERT_TRUE(c->setEdgeCreaseFlags(std::vector<bool>(chosen.size(), true), chosen));
         c->setCusp(true, 6);
         meshes.push_back(std::move(c));
+    }
+    {
+        // Large enough for the step to share its passes and the writing of the new elements
+        // among threads (over 65536 faces), with creases and a cusp.
+        auto g = withTexture(grid(260), 3);
+        std::vector<int> he, o, e;
+        g->getEdgeVertexIDs(he, o, e);
+        std::vector<int> chosen;
+        for (size_t i = 0; i < he.size(); i += 7) chosen.push_back(he[i]);
+        ASSERT_TRUE(g->setEdgeCreaseFlags(std::vector<bool>(chosen.size(), true), chosen));
+        g->setCusp(true, 1000);
+        meshes.push_back(std::move(g));
     }
     for (size_t i = 0; i < meshes.size(); ++i) {
         for (bool smooth : {true, false}) {
