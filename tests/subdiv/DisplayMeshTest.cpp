@@ -317,9 +317,9 @@ TEST(DisplayMesh, SteppedIndexFormEqualsTheSteppedCopy) {
         meshes.push_back(std::move(c));
     }
     {
-        // Large enough for the step to share its passes and the writing of the new elements
-        // among threads (over 65536 faces), with creases and a cusp.
-        auto g = withTexture(grid(260), 3);
+        // The smallest grid on which the step shares every pass and the writing of the new
+        // elements among threads (65536 faces), with creases and a cusp.
+        auto g = withTexture(grid(256), 3);
         std::vector<int> he, o, e;
         g->getEdgeVertexIDs(he, o, e);
         std::vector<int> chosen;
