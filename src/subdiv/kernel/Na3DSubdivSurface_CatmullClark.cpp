@@ -86,9 +86,9 @@ void prefetchSlot(const E* e) {
     if (e) __builtin_prefetch(&e->addedData);
 }
 
-// Above this many entries a pass that reads the old elements into flat tables is split among up
-// to kThreads threads. Each range reads the mesh and writes only its own entries of the tables, so
-// the tables come out the same however the work is split.
+// Above this many entries a pass over the elements (reading the old ones into flat tables, or
+// writing the new ones) is split among up to kThreads threads. Each range writes only its own
+// table entries and its own elements, so the mesh comes out the same however the work is split.
 constexpr size_t kParallelMin = size_t{1} << 16;
 constexpr size_t kThreads = 4;
 
@@ -333,12 +333,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Face centres and side middles in texture space, per element and channel.
     NaScratchArray<float> faceU, faceV, midU, midV;
     NaScratchArray<unsigned char> hasMid;
+    // The points themselves on several threads; the sums of every vertex in face order after.
+    inRanges(nf, [&](size_t lo, size_t hi) {
+        for (size_t f = lo; f < hi; ++f) {
+            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+            P3 sum;
+            for (uint32_t k = 0; k < n; ++k) sum += P[org[loop[s + k]]];
+            facePt[f] = sum * (1.0 / static_cast<double>(n));
+        }
+    });
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        P3 sum;
-        for (uint32_t k = 0; k < n; ++k) sum += P[org[loop[s + k]]];
-        const P3 fp = sum * (1.0 / static_cast<double>(n));
-        facePt[f] = fp;
+        const P3 fp = facePt[f];
         for (uint32_t k = 0; k < n; ++k) {
             VSums& v = vs[org[loop[s + k]]];
             v.faceSum += fp;
@@ -376,30 +382,40 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     size_t ne = 0;
     for (size_t i = 0; i < nh; ++i) {
         if (edgeOf[i] != kNone) continue;
-        const uint32_t e = static_cast<uint32_t>(ne);
+        const uint32_t e = static_cast<uint32_t>(ne++);
         edgeOf[i] = e;
         edgeFirst[e] = static_cast<uint32_t>(i);
+        if (twin[i] != kNone) edgeOf[twin[i]] = e;
+    }
+    // The points on several threads, then the sums of every vertex in edge order.
+    inRanges(ne, [&](size_t lo, size_t hi) {
+        for (size_t e = lo; e < hi; ++e) {
+            const uint32_t i = edgeFirst[e];
+            const uint32_t o = org[i], en = end[i], t = twin[i];
+            if (smooth && t != kNone && !crease[i])
+                edgePt[e] = (P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25;
+            else
+                edgePt[e] = (P[o] + P[en]) * 0.5;
+        }
+    });
+    for (size_t e = 0; e < ne; ++e) {
+        const uint32_t i = edgeFirst[e];
         const uint32_t o = org[i], en = end[i], t = twin[i];
-        if (t != kNone) edgeOf[t] = e;
         VSums& vo = vs[o];
         VSums& ve = vs[en];
         ++vo.edges;
         ++ve.edges;
         const P3 mid = (P[o] + P[en]) * 0.5;
         if (smooth && t != kNone && !crease[i]) {
-            edgePt[ne++] = (P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25;
             vo.midSum += mid;
             ve.midSum += mid;
-        } else {
-            edgePt[ne++] = mid;
-            if (smooth) {
-                if (vo.sharpCount < 2) vo.sharp[vo.sharpCount] = en;
-                ++vo.sharpCount;
-                vo.midSum += mid;
-                if (ve.sharpCount < 2) ve.sharp[ve.sharpCount] = o;
-                ++ve.sharpCount;
-                ve.midSum += mid;
-            }
+        } else if (smooth) {
+            if (vo.sharpCount < 2) vo.sharp[vo.sharpCount] = en;
+            ++vo.sharpCount;
+            vo.midSum += mid;
+            if (ve.sharpCount < 2) ve.sharp[ve.sharpCount] = o;
+            ++ve.sharpCount;
+            ve.midSum += mid;
         }
     }
     end.release();

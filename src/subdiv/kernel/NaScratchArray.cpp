@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/NaLargePages.h"
+
 namespace {
 
 // Below this a block comes from the heap and goes straight back: the heap keeps such blocks
@@ -47,7 +49,12 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
         }
     }
     capacity = bytes;
-    return ::operator new(bytes, kAlign);
+    void* p = ::operator new(bytes, kAlign);
+    // A block from the system is fresh memory, and every 4 KiB of it first written traps into
+    // the system; asked for in 2 MiB pages, a table of hundreds of megabytes (a fourth level)
+    // traps once per 2 MiB instead.
+    if (bytes >= kKeepMin) naAdviseLargePages(p, bytes);
+    return p;
 }
 
 void naScratchFree(void* p, std::size_t capacity) noexcept {
