@@ -12,6 +12,13 @@
 // this thread reads the old mesh into the tables; the results do not depend on it. (Making the
 // quads' empty texture arrays there too was tried: they then came from the helper's own heap
 // arena, and the memory they gave back later no longer served this thread's tables.)
+//
+// On a large mesh the passes that read the old elements, compute the face and edge points and
+// write the new elements are shared among up to four threads. Each thread writes only its own
+// table entries and elements; the sums that several elements feed (per vertex) are added on the
+// calling thread in the fixed face and edge order, so the mesh comes out the same on any number
+// of threads. (Writing the new elements straight into the old elements' blocks, instead of giving
+// them back to the pool and taking them again, was tried: it saved nothing measurable.)
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
