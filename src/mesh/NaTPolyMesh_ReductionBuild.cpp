@@ -380,6 +380,59 @@ public:
                     Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
         }
     }
+    // While the candidates are many, a refill that finds every tier used up reads only the
+    // cheapest of them off the side records, straight into a new tier: those up to a cost that
+    // about an eighth of them stay within, estimated from the candidates of every few hundredth
+    // side. Selecting that eighth out of millions of entries, as often as the tiers run out,
+    // cost more than the rest of the refills together. Every candidate left on the sides costs
+    // more than the limit, so it comes after the tier's last entry; the estimate only decides
+    // how large the tier is. Returns false, with every live candidate in the overflow, when the
+    // candidates are few or the limit would leave none of them out.
+    bool collectCheapest() {
+        const size_t nSides = sides.size();
+        if (liveCount <= 8 * kTierSplit) {
+            collectLive();
+            return false;
+        }
+        constexpr size_t kSampleSides = 8192;
+        const size_t stride = std::max<size_t>(1, nSides / kSampleSides);
+        std::vector<float> sample;
+        sample.reserve(2 * (nSides / stride + 1));
+        for (size_t s = 0; s < nSides; s += stride)
+            for (const Live& l : sides[s].dir)
+                if (l.order != 0 && l.cost == l.cost) sample.push_back(l.cost);
+        if (sample.size() < 64) {
+            collectLive();
+            return false;
+        }
+        const auto at = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 8);
+        std::nth_element(sample.begin(), at, sample.end());
+        const float limit = *at;
+        overflow.clear();
+        bool left = false;
+        for (size_t sd = 0; sd < 2 * nSides; ++sd) {
+            const Live& l = sides[sd >> 1].dir[sd & 1];
+            if (l.order == 0) continue;
+            if (l.cost <= limit)
+                overflow.push_back(
+                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
+            else
+                left = true;
+        }
+        if (!left) return false;
+        if (overflow.empty()) {  // only costs that compare with nothing were left out
+            collectLive();
+            return false;
+        }
+        Tier t{LargeVector<Entry>(), overflow.front()};
+        for (const Entry& e : overflow)
+            if (before(t.bound, e)) t.bound = e;
+        t.entries.reserve(overflow.size());
+        t.entries.insert(t.entries.end(), overflow.begin(), overflow.end());
+        overflow.clear();
+        tiers.push_back(std::move(t));
+        return true;
+    }
     // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
@@ -388,9 +441,9 @@ public:
             if (!tiers.empty()) {
                 overflow.clear();
             } else {
-                // The heap and every tier are used up: every live candidate is in the overflow.
-                collectLive();
-                if (overflow.size() <= kTierSplit) overflowOnSides = false;
+                // The heap and every tier are used up: every live candidate is in the overflow,
+                // or the cheapest of many in a new tier.
+                if (!collectCheapest() && overflow.size() <= kTierSplit) overflowOnSides = false;
             }
         } else if (overflow.size() >= 2 * liveCount + kHeapChunk) {
             dropStale(overflow, 0);
@@ -892,8 +945,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // waiting one after the other behind each plane's computation.
         for (int t : kt)
             for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(
-                    &b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
+                __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
