@@ -381,56 +381,63 @@ public:
         }
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
-    // cheapest of them off the side records, straight into a new tier: those up to a cost that
-    // about an eighth of them stay within, estimated from the candidates of every few hundredth
-    // side. Selecting that eighth out of millions of entries, as often as the tiers run out,
-    // cost more than the rest of the refills together. Every candidate left on the sides costs
-    // more than the limit, so it comes after the tier's last entry; the estimate only decides
-    // how large the tier is. Returns false, with every live candidate in the overflow, when the
-    // candidates are few or the limit would leave none of them out.
+    // cheapest of them off the side records, straight into new tiers: about an eighth of them,
+    // in tiers of a sixty-fourth each, split at costs estimated from the candidates of every few
+    // hundredth side. Selecting that eighth out of millions of entries as often as the tiers run
+    // out, and then cutting it again and again, cost more than the rest of the refills together.
+    // Each tier holds the candidates whose cost lies above the previous tier's limit and up to its
+    // own, so every entry of a tier comes after every entry of the cheaper ones and every
+    // candidate left on the sides after all of them; the estimate only decides how large the
+    // tiers are. Returns false, with every live candidate in the overflow, when the candidates
+    // are few or the limits would leave none of them out.
     bool collectCheapest() {
         const size_t nSides = sides.size();
         if (liveCount <= 8 * kTierSplit) {
             collectLive();
             return false;
         }
-        constexpr size_t kSampleSides = 8192;
+        constexpr size_t kSampleSides = 8192, kParts = 8;
         const size_t stride = std::max<size_t>(1, nSides / kSampleSides);
         std::vector<float> sample;
         sample.reserve(2 * (nSides / stride + 1));
         for (size_t s = 0; s < nSides; s += stride)
             for (const Live& l : sides[s].dir)
                 if (l.order != 0 && l.cost == l.cost) sample.push_back(l.cost);
-        if (sample.size() < 64) {
+        if (sample.size() < 8 * kParts) {
             collectLive();
             return false;
         }
-        const auto at = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 8);
-        std::nth_element(sample.begin(), at, sample.end());
-        const float limit = *at;
-        overflow.clear();
+        std::sort(sample.begin(), sample.end());
+        float limit[kParts];
+        for (size_t j = 0; j < kParts; ++j)
+            limit[j] = sample[(j + 1) * sample.size() / (8 * kParts)];
+        std::array<LargeVector<Entry>, kParts> parts;
+        for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
         bool left = false;
         for (size_t sd = 0; sd < 2 * nSides; ++sd) {
             const Live& l = sides[sd >> 1].dir[sd & 1];
             if (l.order == 0) continue;
-            if (l.cost <= limit)
-                overflow.push_back(
-                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
-            else
+            if (!(l.cost <= limit[kParts - 1])) {
                 left = true;
+                continue;
+            }
+            size_t j = 0;
+            while (l.cost > limit[j]) ++j;
+            parts[j].push_back(Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
         }
-        if (!left) return false;
-        if (overflow.empty()) {  // only costs that compare with nothing were left out
+        bool none = true;
+        for (const LargeVector<Entry>& p : parts) none = none && p.empty();
+        if (!left || none) {  // none: only costs that compare with nothing were left out
             collectLive();
             return false;
         }
-        Tier t{LargeVector<Entry>(), overflow.front()};
-        for (const Entry& e : overflow)
-            if (before(t.bound, e)) t.bound = e;
-        t.entries.reserve(overflow.size());
-        t.entries.insert(t.entries.end(), overflow.begin(), overflow.end());
-        overflow.clear();
-        tiers.push_back(std::move(t));
+        for (size_t j = kParts; j-- > 0;) {
+            if (parts[j].empty()) continue;
+            Entry last = parts[j].front();
+            for (const Entry& e : parts[j])
+                if (before(last, e)) last = e;
+            tiers.push_back(Tier{std::move(parts[j]), last});
+        }
         return true;
     }
     // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
