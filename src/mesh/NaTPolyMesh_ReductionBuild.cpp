@@ -380,6 +380,66 @@ public:
                     Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
         }
     }
+    // While the candidates are many, a refill that finds every tier used up reads only the
+    // cheapest of them off the side records, straight into new tiers: about an eighth of them,
+    // in tiers of a sixty-fourth each, split at costs estimated from the candidates of every few
+    // hundredth side. Selecting that eighth out of millions of entries as often as the tiers run
+    // out, and then cutting it again and again, cost more than the rest of the refills together.
+    // Each tier holds the candidates whose cost lies above the previous tier's limit and up to its
+    // own, so every entry of a tier comes after every entry of the cheaper ones and every
+    // candidate left on the sides after all of them; the estimate only decides how large the
+    // tiers are. Returns false, with every live candidate in the overflow, when the candidates
+    // are few or the limits would leave none of them out.
+    bool collectCheapest() {
+        const size_t nSides = sides.size();
+        if (liveCount <= 8 * kTierSplit) {
+            collectLive();
+            return false;
+        }
+        constexpr size_t kSampleSides = 8192, kParts = 8;
+        const size_t stride = std::max<size_t>(1, nSides / kSampleSides);
+        std::vector<float> sample;
+        sample.reserve(2 * (nSides / stride + 1));
+        for (size_t s = 0; s < nSides; s += stride)
+            for (const Live& l : sides[s].dir)
+                if (l.order != 0 && l.cost == l.cost) sample.push_back(l.cost);
+        if (sample.size() < 8 * kParts) {
+            collectLive();
+            return false;
+        }
+        std::sort(sample.begin(), sample.end());
+        float limit[kParts];
+        for (size_t j = 0; j < kParts; ++j)
+            limit[j] = sample[(j + 1) * sample.size() / (8 * kParts)];
+        std::array<LargeVector<Entry>, kParts> parts;
+        for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
+        bool left = false;
+        for (size_t sd = 0; sd < 2 * nSides; ++sd) {
+            const Live& l = sides[sd >> 1].dir[sd & 1];
+            if (l.order == 0) continue;
+            if (!(l.cost <= limit[kParts - 1])) {
+                left = true;
+                continue;
+            }
+            size_t j = 0;
+            while (l.cost > limit[j]) ++j;
+            parts[j].push_back(Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
+        }
+        bool none = true;
+        for (const LargeVector<Entry>& p : parts) none = none && p.empty();
+        if (!left || none) {  // none: only costs that compare with nothing were left out
+            collectLive();
+            return false;
+        }
+        for (size_t j = kParts; j-- > 0;) {
+            if (parts[j].empty()) continue;
+            Entry last = parts[j].front();
+            for (const Entry& e : parts[j])
+                if (before(last, e)) last = e;
+            tiers.push_back(Tier{std::move(parts[j]), last});
+        }
+        return true;
+    }
     // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
@@ -388,9 +448,9 @@ public:
             if (!tiers.empty()) {
                 overflow.clear();
             } else {
-                // The heap and every tier are used up: every live candidate is in the overflow.
-                collectLive();
-                if (overflow.size() <= kTierSplit) overflowOnSides = false;
+                // The heap and every tier are used up: every live candidate is in the overflow,
+                // or the cheapest of many in a new tier.
+                if (!collectCheapest() && overflow.size() <= kTierSplit) overflowOnSides = false;
             }
         } else if (overflow.size() >= 2 * liveCount + kHeapChunk) {
             dropStale(overflow, 0);
@@ -892,8 +952,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // waiting one after the other behind each plane's computation.
         for (int t : kt)
             for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(
-                    &b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
+                __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];

@@ -327,7 +327,9 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // every reduced solid depend on it. (The sphere's and the torus's sequences were taken again
 // when the queue's order became strict: costs within 1e-7 of each other used to go by length
 // in an order that depended on the queue's shape.) The large torus has enough candidates that
-// the queue keeps its overflow on the side records and cuts it into tiers several times over.
+// the queue keeps its overflow on the side records and cuts it into tiers several times over;
+// the very large one so many that the queue reads only the cheapest of them off the side
+// records, into tiers split at estimated costs.
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -340,6 +342,7 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x8be45c22227f7bd9ull, 0x92d1615fde2c3771ull},
         {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
         {"large torus", bumpyTorus(300, 120), 0xebc09aa450974f9cull, 0x5b7c5f5bfd46378full},
+        {"very large torus", bumpyTorus(600, 300, 2), 0x44cce42054617c76ull, 0xf648e26f71a6c15cull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
