@@ -1102,7 +1102,7 @@ void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) cons
 
 void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
     const size_t n = set.entries.size();
-    set.made = std::make_unique<std::atomic<uint8_t>[]>(n);
+    set.kept.assign(n, KeptEstimate{{0, 0, 0}, 0});
     set.points.resize(n);
     inRunsOf256(n, threads, [&set](size_t i) {
         const IrradianceNode& e = set.entries[i];
@@ -1149,16 +1149,19 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
-    constexpr uint8_t kNotMade = 0, kMaking = 1, kMade = 2;
-    std::atomic<uint8_t>& made = set.made[i];
-    IrradianceNode& entry = set.entries[i];
-    uint8_t state = made.load(std::memory_order_acquire);
+    constexpr uint32_t kNotMade = 0, kMaking = 1, kMade = 2;
+    KeptEstimate& kept = set.kept[i];
+    std::atomic_ref<uint32_t> made(kept.state);
+    uint32_t state = made.load(std::memory_order_acquire);
     if (state == kMade) {
-        std::copy(entry.irradiance, entry.irradiance + 3, irradiance);
+        irradiance[0] = kept.irradiance[0];
+        irradiance[1] = kept.irradiance[1];
+        irradiance[2] = kept.irradiance[2];
         return;
     }
     // The estimate as made at a photon (with the normal it was stored with) or at a given point
     // (with the point's normal): a function of the map alone, whichever thread makes it.
+    const IrradianceNode& entry = set.entries[i];
     float normal[3];
     if (!set.photonNormals.empty()) {
         unpackNormal(set.photonNormals[i], normal);
@@ -1168,7 +1171,7 @@ void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* i
     irradianceEstimate(irradiance, entry.position, normal, set.count);
     if (state == kNotMade &&
         made.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
-        std::copy(irradiance, irradiance + 3, entry.irradiance);
+        std::copy(irradiance, irradiance + 3, kept.irradiance);
         made.store(kMade, std::memory_order_release);
     }
 }
