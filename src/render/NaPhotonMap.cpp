@@ -285,61 +285,34 @@ void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const floa
     });
 }
 
-// The k nearest of the photons offered, strictly nearer than a bound: the first k are kept as
-// they come; from then on they form a max-heap on the squared distance whose root is the bound,
-// and a nearer photon takes the root's place. `bound` starts as the squared search radius and
-// ends as the k-th distance when k photons were found.
-struct NearestPhotons {
-    FoundPhoton* heap;
-    int k;
-    int size = 0;
-    float bound;
-
-    void offer(float d2, int node) {
-        if (!(d2 < bound)) return;
-        if (size < k) {
-            heap[size++] = FoundPhoton{d2, node};
-            if (size == k) {
-                std::make_heap(heap, heap + k, farther);
-                bound = heap[0].d2;
-            }
-            return;
-        }
-        // Sift the new photon down from the root, the larger child moving up.
-        int at = 0;
-        for (;;) {
-            int child = 2 * at + 1;
-            if (child >= k) break;
-            if (child + 1 < k && heap[child + 1].d2 > heap[child].d2) ++child;
-            if (!(heap[child].d2 > d2)) break;
-            heap[at] = heap[child];
-            at = child;
-        }
-        heap[at] = FoundPhoton{d2, node};
-        bound = heap[0].d2;
-    }
-    // The largest squared distance kept.
-    float largest() const {
-        if (size == k) return heap[0].d2;
-        float r2 = 0;
-        for (int i = 0; i < size; ++i) r2 = std::max(r2, heap[i].d2);
-        return r2;
-    }
-    static bool farther(const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; }
-};
-
 // The k nearest photons strictly within the search radius: a depth-first walk that enters the
 // nearer side first and the farther one only while its box is nearer than the k-th nearest photon
-// kept (the heap's root once k are found). Returns the number kept (at most k), the first entries
-// of `heap` (room for k), and their largest squared distance in `r2`.
+// kept. The photons found are collected in `buffer` (room for `room` > k): when it is full its k
+// nearest are selected and the rest dropped, and the k-th distance becomes the bound, so that a
+// photon costs a constant amount rather than a heap update. Returns the number kept (at most k),
+// the first entries of `buffer`, and their largest squared distance in `r2`.
 template <class Entry, class SearchNode>
 int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode* nodes,
-                         const Entry* entries, FoundPhoton* heap, float& r2) {
-    NearestPhotons nearest{heap, k, 0, bound};
-    walkEntriesNearer(nodes, entries, pos, nearest.bound,
-                      [&](const Entry& e, uint32_t, float d2) { nearest.offer(d2, e.node); });
-    r2 = nearest.largest();
-    return nearest.size;
+                         const Entry* entries, FoundPhoton* buffer, int64_t room, float& r2) {
+    const auto nearer = [](const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; };
+    int64_t size = 0;
+    walkEntriesNearer(nodes, entries, pos, bound, [&](const Entry& e, uint32_t, float d2) {
+        if (d2 < bound) {
+            buffer[size++] = FoundPhoton{d2, e.node};
+            if (size == room) {
+                std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+                bound = buffer[k - 1].d2;
+                size = k;
+            }
+        }
+    });
+    if (size > k) {
+        std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+        size = k;
+    }
+    r2 = 0;
+    for (int64_t i = 0; i < size; ++i) r2 = std::max(r2, buffer[i].d2);
+    return int(size);
 }
 
 // The signed 10-bit fraction k (of 511) of a packed normal.
@@ -945,6 +918,7 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     if (!m_balanced || m_count < 1 || count < 1) return;
     if (noPhotonsNearCell(position)) return;
+    const int* chosen = nullptr;
     int found = 0;
     float r2 = 0;
     // A neighbourhood of few photons is scanned: every photon strictly within the radius is a
@@ -954,39 +928,60 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     const size_t scanLimit = size_t(1024) + 4 * size_t(count);
     const bool gridded = cellsNear(position, spans, scanLimit);
     if (gridded && !m_cellStart.empty() && spans.photons == 0) return;
-    // The heap lives on the stack for the usual counts, in a list of the thread's own beyond;
-    // no search finds more than the map's photons.
-    const int k = std::min(count, m_count);
-    FoundPhoton stackHeap[kStackHeap];
-    FoundPhoton* heap = stackHeap;
-    if (k > kStackHeap) {
-        thread_local std::vector<FoundPhoton> big;
-        if (big.size() < size_t(k)) big.resize(size_t(k));
-        heap = big.data();
-    }
+    thread_local std::vector<std::pair<float, int>> candidates;
+    thread_local std::vector<int> picked;
     if (gridded && !m_cellStart.empty() && spans.photons <= scanLimit) {
-        NearestPhotons nearest{heap, k, 0, m_maxDistanceSquared};
+        candidates.clear();
         const float px = position[0], py = position[1], pz = position[2];
+        const float limit = m_maxDistanceSquared;
         for (int s = 0; s < spans.count; ++s)
             for (uint32_t i = spans.begin[s]; i < spans.end[s]; ++i) {
                 const CellEntry& e = m_cellEntries[i];
                 const float dx = e.position[0] - px;
                 const float dy = e.position[1] - py;
                 const float dz = e.position[2] - pz;
-                nearest.offer(dx * dx + dy * dy + dz * dz, e.node);
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 < limit) candidates.emplace_back(d2, e.node);
             }
-        found = nearest.size;
-        r2 = nearest.largest();
+        found = int(std::min<size_t>(candidates.size(), size_t(count)));
+        if (found < 8) return;
+        if (candidates.size() > size_t(count)) {
+            std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+                                 return a.first < b.first;
+                             });
+            r2 = candidates[size_t(count - 1)].first;
+        } else {
+            for (const auto& c : candidates) r2 = std::max(r2, c.first);
+        }
+        picked.resize(size_t(found));
+        for (int i = 0; i < found; ++i) picked[size_t(i)] = candidates[size_t(i)].second;
+        chosen = picked.data();
     } else {
+        // The search's buffer lives on the stack for the usual counts, in a list of the
+        // thread's own beyond.
+        // No search finds more than the map's photons: room for twice the count, or for all.
+        const int k = std::min(count, m_count);
+        const int64_t room = std::min<int64_t>(2 * int64_t(k), int64_t(m_count) + 1);
+        FoundPhoton stackBuffer[2 * kStackHeap];
+        FoundPhoton* buffer = stackBuffer;
+        if (room > 2 * kStackHeap) {
+            thread_local std::vector<FoundPhoton> big;
+            if (big.size() < size_t(room)) big.resize(size_t(room));
+            buffer = big.data();
+        }
         found = searchNearestPhotons(position, k, m_maxDistanceSquared, m_searchNodes.data(),
-                                     m_searchEntries.data(), heap, r2);
+                                     m_searchEntries.data(), buffer, room, r2);
+        if (found < 8) return;
+        picked.resize(size_t(found));
+        for (int i = 0; i < found; ++i) picked[size_t(i)] = buffer[i].node;
+        chosen = picked.data();
     }
-    if (found < 8) return;
     if (!(r2 > 0)) return;
     // The facing test on the packed directions: their scale does not change the sign.
     float sum[3] = {0, 0, 0};
     for (int i = 0; i < found; ++i) {
-        const Node& p = m_nodes[size_t(heap[i].node)];
+        const Node& p = m_nodes[size_t(chosen[i])];
         const float dot = float(p.direction[0]) * normal[0] + float(p.direction[1]) * normal[1] +
                           float(p.direction[2]) * normal[2];
         if (dot < 0) {
@@ -995,10 +990,10 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
             sum[2] += p.power[2];
         }
     }
-    const float scale = kInvPi / r2;
-    irradiance[0] = sum[0] * scale;
-    irradiance[1] = sum[1] * scale;
-    irradiance[2] = sum[2] * scale;
+    const float k = kInvPi / r2;
+    irradiance[0] = sum[0] * k;
+    irradiance[1] = sum[1] * k;
+    irradiance[2] = sum[2] * k;
 }
 
 void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing, bool makeNow) {
