@@ -315,16 +315,21 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
     return int(size);
 }
 
+// The signed 10-bit fraction k (of 511) of a packed normal.
+inline int normalPart(uint32_t packed, int k) {
+    return int(int32_t(packed << (22 - 10 * k)) >> 22);
+}
+
 // A bucket of precomputed estimates summarises the normals of its entries in the four bytes of its
 // node that a bucket leaves unused (its split): a direction m (three signed bytes, m = byte /
 // 127) and a spread s (one byte, s = byte / 127) such that every entry's normal n lies within s
 // of m. No entry can then face a query normal q more than m . q + s |q|; a bucket whose bound
 // falls short of the agreement is passed over without reading its entries.
-template <class Normal>
-uint32_t facingSummary(const Normal* normals, uint32_t first, uint32_t last) {
+template <class Point>
+uint32_t facingSummary(const Point* points, uint32_t first, uint32_t last) {
     double mean[3] = {0, 0, 0};
     for (uint32_t i = first; i < last; ++i)
-        for (int k = 0; k < 3; ++k) mean[k] += double(normals[i].n[k]) / 32767.0;
+        for (int k = 0; k < 3; ++k) mean[k] += double(normalPart(points[i].normal, k)) / 511.0;
     const double len = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
     int m[3] = {0, 0, 0};
     if (len > 1e-9)
@@ -334,7 +339,7 @@ uint32_t facingSummary(const Normal* normals, uint32_t first, uint32_t last) {
     for (uint32_t i = first; i < last; ++i) {
         double d2 = 0;
         for (int k = 0; k < 3; ++k) {
-            const double d = double(normals[i].n[k]) / 32767.0 - double(m[k]) / 127.0;
+            const double d = double(normalPart(points[i].normal, k)) / 511.0 - double(m[k]) / 127.0;
             d2 += d * d;
         }
         spread = std::max(spread, std::sqrt(d2));
@@ -358,27 +363,29 @@ bool facesAway(uint32_t summary, const double* q, double qLength) {
 }
 
 // The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
-// about 25 degrees of `normal`; `best` is its entry, or stays -1. The walk reads the compact
-// positions and normals kept beside the estimates, and skips buckets that face away.
-template <class SearchNode, class Position, class Normal>
-void searchNearestFacing(const SearchNode* nodes, const Position* positions,
-                         const Normal* normals, const float* pos, const float* normal,
-                         float& best2, int64_t& best) {
-    const float nx = normal[0] * (1.0f / 32767.0f), ny = normal[1] * (1.0f / 32767.0f),
-                nz = normal[2] * (1.0f / 32767.0f);
+// about 25 degrees of `normal`; `best` is its entry, or stays -1. The walk reads the 16-byte
+// points (position and packed normal) kept beside the estimates, and skips buckets that face
+// away.
+template <class SearchNode, class Point>
+void searchNearestFacing(const SearchNode* nodes, const Point* points, const float* pos,
+                         const float* normal, float& best2, int64_t& best) {
+    const float nx = normal[0] * (1.0f / 511.0f), ny = normal[1] * (1.0f / 511.0f),
+                nz = normal[2] * (1.0f / 511.0f);
     const double q[3] = {double(normal[0]), double(normal[1]), double(normal[2])};
     const double qLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
     walkBucketsNearer(nodes, pos, best2, [&](const SearchNode& leaf) {
         if (facesAway(std::bit_cast<uint32_t>(leaf.split), q, qLength)) return;
         for (uint32_t i = leaf.first; i < leaf.last; ++i) {
-            const float* p = positions[i].p;
-            const float dx = p[0] - pos[0];
-            const float dy = p[1] - pos[1];
-            const float dz = p[2] - pos[2];
+            const Point& e = points[i];
+            const float dx = e.p[0] - pos[0];
+            const float dy = e.p[1] - pos[1];
+            const float dz = e.p[2] - pos[2];
             const float d2 = dx * dx + dy * dy + dz * dz;
             if (d2 < best2) {
-                const int16_t* n = normals[i].n;
-                if (float(n[0]) * nx + float(n[1]) * ny + float(n[2]) * nz >= kNormalAgreement) {
+                const uint32_t n = e.normal;
+                if (float(normalPart(n, 0)) * nx + float(normalPart(n, 1)) * ny +
+                        float(normalPart(n, 2)) * nz >=
+                    kNormalAgreement) {
                     best2 = d2;
                     best = int64_t(i);
                 }
@@ -1090,17 +1097,20 @@ void NaPhotonMap::finishIrradianceSet(IrradianceSet& set, unsigned threads) cons
 
 void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
     const size_t n = set.entries.size();
-    set.made = std::make_unique<std::atomic<uint8_t>[]>(n);
-    set.positions.resize(n);
-    set.normals.resize(n);
+    set.kept.assign(n, KeptEstimate{{0, 0, 0}, 0});
+    set.points.resize(n);
     inRunsOf256(n, threads, [&set](size_t i) {
-        std::copy(set.entries[i].position, set.entries[i].position + 3, set.positions[i].p);
-        std::copy(set.entries[i].normal, set.entries[i].normal + 3, set.normals[i].n);
+        const IrradianceNode& e = set.entries[i];
+        FacingPoint& f = set.points[i];
+        std::copy(e.position, e.position + 3, f.p);
+        const float normal[3] = {unpackUnit(e.normal[0]), unpackUnit(e.normal[1]),
+                                 unpackUnit(e.normal[2])};
+        f.normal = packNormal(normal);
     });
     inRunsOf256(set.tree.size(), threads, [&set](size_t i) {
         SearchNode& node = set.tree[i];
         if (node.axis == kBucketAxis)
-            node.split = std::bit_cast<float>(facingSummary(set.normals.data(), node.first, node.last));
+            node.split = std::bit_cast<float>(facingSummary(set.points.data(), node.first, node.last));
     });
 }
 
@@ -1116,31 +1126,37 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     for (const IrradianceSet& s : m_sets)
         if (s.count == count && s.atPoints == atPoints) set = &s;
     if (!set || set->entries.empty()) return false;
-    if (nothingWithinRadius(position)) {
-        // No photon near: the estimate is black.
+    // No photon near: the estimate is black. An estimate kept at a photon within the radius
+    // tells that there is one, so for those the walk goes first and the grid is asked only when
+    // it finds none; a given point may lie near no photon at all.
+    auto black = [&] {
+        if (!nothingWithinRadius(position)) return false;
         irradiance[0] = irradiance[1] = irradiance[2] = 0;
         return true;
-    }
+    };
+    if (atPoints && black()) return true;
     float best2 = m_maxDistanceSquared;
     int64_t best = -1;
-    searchNearestFacing(set->tree.data(), set->positions.data(), set->normals.data(), position, normal,
-                        best2, best);
-    if (best < 0) return false;
+    searchNearestFacing(set->tree.data(), set->points.data(), position, normal, best2, best);
+    if (best < 0) return !atPoints && black();
     irradianceOfEntry(*set, size_t(best), irradiance);
     return true;
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
-    constexpr uint8_t kNotMade = 0, kMaking = 1, kMade = 2;
-    std::atomic<uint8_t>& made = set.made[i];
-    IrradianceNode& entry = set.entries[i];
-    uint8_t state = made.load(std::memory_order_acquire);
+    constexpr uint32_t kNotMade = 0, kMaking = 1, kMade = 2;
+    KeptEstimate& kept = set.kept[i];
+    std::atomic_ref<uint32_t> made(kept.state);
+    uint32_t state = made.load(std::memory_order_acquire);
     if (state == kMade) {
-        std::copy(entry.irradiance, entry.irradiance + 3, irradiance);
+        irradiance[0] = kept.irradiance[0];
+        irradiance[1] = kept.irradiance[1];
+        irradiance[2] = kept.irradiance[2];
         return;
     }
     // The estimate as made at a photon (with the normal it was stored with) or at a given point
     // (with the point's normal): a function of the map alone, whichever thread makes it.
+    const IrradianceNode& entry = set.entries[i];
     float normal[3];
     if (!set.photonNormals.empty()) {
         unpackNormal(set.photonNormals[i], normal);
@@ -1150,7 +1166,7 @@ void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* i
     irradianceEstimate(irradiance, entry.position, normal, set.count);
     if (state == kNotMade &&
         made.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
-        std::copy(irradiance, irradiance + 3, entry.irradiance);
+        std::copy(irradiance, irradiance + 3, kept.irradiance);
         made.store(kMade, std::memory_order_release);
     }
 }

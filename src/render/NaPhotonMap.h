@@ -137,30 +137,34 @@ private:
         uint32_t last;   // bucket: one past its last entry
     };
     // Precomputed estimates, in the order of their search tree, one set per photon count. The
-    // nearest-estimate walk reads only the positions and normals, kept compact beside the
-    // entries (a bucket of eight takes 96 + 48 bytes instead of 256); a bucket node's unused
-    // split holds a summary of its normals, so that buckets facing away are passed over.
-    struct Position {
+    // nearest-estimate walk reads only the positions and normals, kept side by side in 16-byte
+    // records beside the entries (a bucket of eight takes 128 bytes in one run instead of 256,
+    // or of two runs elsewhere); a bucket node's unused split holds a summary of its normals,
+    // so that buckets facing away are passed over.
+    struct FacingPoint {
         float p[3];
+        uint32_t normal;  // three signed 10-bit fractions of 511, as the map packs normals
     };
-    struct PackedNormal {
-        int16_t n[3];
+    static_assert(sizeof(FacingPoint) == 16, "facing points are 16 bytes");
+    struct KeptEstimate {
+        float irradiance[3];
+        uint32_t state;  // read and written atomically
     };
     //
-    // An entry's estimate is made when first asked for: `made` tells, per entry, whether its
-    // irradiance is there (kMade), being written by another thread (kMaking; a thread that finds
-    // it so makes its own copy) or not yet made. The estimate at a photon is made with the normal
+    // An entry's estimate is made when first asked for and kept in `kept`, beside its state
+    // (one 16-byte record, so that an estimate found costs one read): whether its irradiance is
+    // there (kMade), being written by another thread (kMaking; a thread that finds it so makes
+    // its own copy) or not yet made. The estimate at a photon is made with the normal
     // the photon was stored with (`photonNormals`, packed as in m_normals), that at a given point
     // with the entry's normal.
     struct IrradianceSet {
         int count = 0;
         bool atPoints = false;
-        mutable NaLargeVector<IrradianceNode> entries;  // estimates filled in as asked for
+        NaLargeVector<IrradianceNode> entries;  // where the estimates are made
         NaLargeVector<SearchNode> tree;
-        NaLargeVector<Position> positions;
-        NaLargeVector<PackedNormal> normals;
+        NaLargeVector<FacingPoint> points;
         NaLargeVector<uint32_t> photonNormals;
-        std::unique_ptr<std::atomic<uint8_t>[]> made;
+        mutable NaLargeVector<KeptEstimate> kept;  // filled in as asked for
     };
     static void buildFacingSearch(IrradianceSet& set, unsigned threads);
     std::vector<IrradianceSet> m_sets;
