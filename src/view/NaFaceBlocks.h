@@ -50,6 +50,12 @@ public:
     void build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
                uint32_t blockTriangles = 2048);
 
+    // Reorders the triangles within each block so that a triangle mostly finds its corners among
+    // the vertices of the last few drawn: the GL transforms a vertex once only while it is among
+    // the recent ones (about `recentVertices`). Blocks keep their triangles, so the same ones
+    // are left out for any view. `indices` are the ones built from.
+    void orderForVertexReuse(const std::vector<uint32_t>& indices, uint32_t recentVertices);
+
     // Sorted position -> triangle of the input.
     const std::vector<uint32_t>& triangleOrder() const { return m_triangleOrder; }
     // The triangles of `indices` (the ones built from) in sorted order, three vertex numbers each

@@ -113,6 +113,42 @@ bool depthDecidesPixels() {
 // Meshes from this many triangles on are drawn in blocks.
 constexpr size_t kBlocksFromTriangles = 512;
 
+// About how many of the last vertices the GL transformed it finds again without transforming
+// them anew.
+constexpr uint32_t kRecentVertices = 64;
+
+// The arrays with the vertices numbered in the order `sorted` (the triangles in blocks) first
+// names them; vertices no triangle names come last, in their own order.
+struct Renumbered {
+    std::vector<float> vertices, normals;
+    std::vector<uint32_t> indices, sortedIndices;
+};
+
+Renumbered renumbered(const NaDrawArrays& a, std::vector<uint32_t> sorted) {
+    const size_t vertexCount = a.vertices.size() / 3;
+    std::vector<uint32_t> newOf(vertexCount, UINT32_MAX);
+    uint32_t next = 0;
+    for (uint32_t& i : sorted) {
+        if (newOf[i] == UINT32_MAX) newOf[i] = next++;
+        i = newOf[i];
+    }
+    for (uint32_t& n : newOf)
+        if (n == UINT32_MAX) n = next++;
+    Renumbered r;
+    r.sortedIndices = std::move(sorted);
+    r.indices.resize(a.indices.size());
+    for (size_t i = 0; i < a.indices.size(); ++i) r.indices[i] = newOf[a.indices[i]];
+    auto permuted = [&](const std::vector<float>& in, std::vector<float>& out) {
+        if (in.empty()) return;
+        out.resize(in.size());
+        for (size_t v = 0; v < vertexCount; ++v)
+            for (size_t k = 0; k < 3; ++k) out[size_t{newOf[v]} * 3 + k] = in[v * 3 + k];
+    };
+    permuted(a.vertices, r.vertices);
+    permuted(a.normals, r.normals);
+    return r;
+}
+
 using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLenum,
                                                      const void* const*, GLsizei);
 
@@ -197,15 +233,23 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
                 auto blocks = std::make_shared<NaFaceBlocks>();
                 blocks->build(a->vertices, a->indices,
                               static_cast<uint32_t>(std::clamp<size_t>(triangles / 256, 64, 2048)));
-                // The sorted triangles keep the object's vertex numbers, so the vertex buffers
-                // serve passes in the object's own order as well.
-                c.blockIndexBuffer =
-                    upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices(a->indices));
+                blocks->orderForVertexReuse(a->indices, kRecentVertices);
                 c.blocks = std::move(blocks);
             }
-            c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
-            c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
-            c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
+            if (c.blocks) {
+                // The vertices renumbered in the order the sorted triangles first name them, so
+                // that the vertices of neighbouring triangles have nearby numbers: the GL
+                // finds the recent vertices again by their numbers. The same floats are drawn.
+                const Renumbered r = renumbered(*a, c.blocks->sortedIndices(a->indices));
+                c.blockIndexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, r.sortedIndices);
+                c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, r.vertices);
+                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, r.normals);
+                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, r.indices);
+            } else {
+                c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
+                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
+                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
+            }
         }
         entry = m_checkedArrays.emplace(a->version, c).first;
     }
