@@ -306,11 +306,11 @@ private:
     // test and depth writes, the fronts on screen are the outward sides and the whole box of the
     // vertices lies beyond the near plane, so no ray of the view starts inside the surfaces.
     bool mayCullClosedSurface(int object, const NaDrawArrays& a, const float box[6]);
-    // Draws the blocks of triangles not wholly facing away from the view (the vertex buffers
-    // bound, back faces culled); false, having drawn nothing, when the projection gives no
-    // facing test.
-    bool drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                         unsigned blockIndexBuffer);
+    // Draws the triangles in blocks (the vertex buffers bound): with `leaveOutFacingAway` (back
+    // faces culled) only the blocks not wholly facing away from the view, or all of them where
+    // the projection gives no facing test.
+    void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                         unsigned blockIndexBuffer, bool leaveOutFacingAway);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are

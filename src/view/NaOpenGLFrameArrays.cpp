@@ -154,23 +154,20 @@ using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLe
 
 }  // namespace
 
-bool NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                                    unsigned blockIndexBuffer) {
+void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                                    unsigned blockIndexBuffer, bool leaveOutFacingAway) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !f) return false;
     auto multiDraw =
         reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
     GLdouble mv[16], pr[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
     NaFaceBlocks::Facing facing;
-    if (!facing.setFromMatrices(mv, pr)) return false;
+    // Without a facing test no block faces away.
+    if (leaveOutFacingAway) facing.setFromMatrices(mv, pr);
     m_runFirsts.clear();
     m_runCounts.clear();
     const size_t drawn = blocks.frontRuns(facing, m_runFirsts, m_runCounts);
-    // Nothing left out: the object's own order, which keeps its neighbours together at least
-    // as well.
-    if (drawn == blocks.triangleOrder().size()) return false;
     m_skippedBackFacing += static_cast<long long>(blocks.triangleOrder().size() - drawn);
     m_drawCounts.resize(m_runFirsts.size());
     m_drawOffsets.resize(m_runFirsts.size());
@@ -188,7 +185,6 @@ bool NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
         for (size_t r = 0; r < m_drawCounts.size(); ++r)
             glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
     }
-    return true;
 }
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries,
@@ -289,15 +285,19 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     const uint32_t* indices =
         buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
                  : setPointers(*a, f, 0, 0, 0);
-    // A pass over the whole object with back faces culled draws the blocks not facing away, in
-    // their own order, which the depth test makes no matter.
+    // A pass over the whole object draws it in blocks, in their own order, which the depth test
+    // makes no matter: the triangles of a block come in the order that reuses their vertices
+    // best. With back faces culled the blocks facing away are left out.
     GLint frontFace = GL_CCW;
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     bool drawnInBlocks = false;
     if (buffered && c.blocks && c.blockIndexBuffer && count == static_cast<size_t>(n) &&
-        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW &&
-        depthDecidesPixels() && entriesCoverObject(entries[0].first))
-        drawnInBlocks = drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer);
+        depthDecidesPixels() &&
+        entriesCoverObject(entries[0].first)) {
+        drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer,
+                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW);
+        drawnInBlocks = true;
+    }
     size_t i = drawnInBlocks ? count : 0;
     while (i < count) {
         size_t j = i + 1;

@@ -205,7 +205,9 @@ TEST(FaceBlocks, ReorderingKeepsEachBlocksTrianglesAndReusesVertices) {
             distinct += static_cast<size_t>(std::unique(v.begin(), v.end()) - v.begin());
         }
         EXPECT_LE(transformed(fixture, after, 64), distinct * 5 / 4);
-        if (m) EXPECT_GT(transformed(fixture, before, 64), distinct * 2);
+        if (m) {
+            EXPECT_GT(transformed(fixture, before, 64), distinct * 2);
+        }
     }
 }
 
