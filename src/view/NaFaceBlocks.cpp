@@ -89,12 +89,55 @@ bool NaFaceBlocks::facesAway(const Block& b, const Facing& f) {
     return face_blocks::coneMax(b, w) + b.radius < -kMargin * (dist + b.radius);
 }
 
-size_t NaFaceBlocks::frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
-                               std::vector<uint32_t>& counts) const {
+bool NaFaceBlocks::Sides::setFromMatrices(const double mv[16], const double pr[16]) {
+    // Rows of projection times model view: a point is within the sides while
+    // -w <= x <= w and -w <= y <= w.
+    double row[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += pr[k * 4 + r] * mv[c * 4 + k];
+            row[r][c] = s;
+        }
+    valid = false;
+    for (int i = 0; i < 4; ++i) {
+        const int r = i / 2;
+        const double sign = (i % 2) ? -1 : 1;
+        for (int c = 0; c < 4; ++c) {
+            plane[i][c] = row[3][c] + sign * row[r][c];
+            if (!std::isfinite(plane[i][c])) return false;
+        }
+    }
+    valid = true;
+    return true;
+}
+
+bool NaFaceBlocks::outside(const Block& b, const Sides& s) {
+    if (!s.valid) return false;
+    for (const auto& p : s.plane) {
+        const double len = std::sqrt(face_blocks::dot(p, p));
+        if (!(len > 0)) continue;
+        const double at = face_blocks::dot(p, b.centre) + p[3];
+        // The GL transforms in single precision: a margin of a few of its roundings of the
+        // terms, and of the sphere's radius.
+        const double margin =
+            1e-5 * (std::fabs(p[3]) + len * std::sqrt(face_blocks::dot(b.centre, b.centre))) +
+            1e-5 * len * b.radius;
+        if (at < -len * b.radius - margin) return true;
+    }
+    return false;
+}
+
+size_t NaFaceBlocks::frontRuns(const Facing& f, const Sides& s, std::vector<uint32_t>& firsts,
+                               std::vector<uint32_t>& counts, size_t& outsideCount) const {
     size_t drawn = 0;
     const size_t start = firsts.size();
     for (const Block& b : m_blocks) {
         if (facesAway(b, f)) continue;
+        if (outside(b, s)) {
+            outsideCount += b.count;
+            continue;
+        }
         drawn += b.count;
         if (firsts.size() > start && firsts.back() + counts.back() == b.first)
             counts.back() += b.count;

@@ -165,10 +165,16 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
     NaFaceBlocks::Facing facing;
     // Without a facing test no block faces away.
     if (leaveOutFacingAway) facing.setFromMatrices(mv, pr);
+    // Blocks beyond a side of the view give no pixel (a view zoomed in on part of a large mesh).
+    NaFaceBlocks::Sides sides;
+    sides.setFromMatrices(mv, pr);
     m_runFirsts.clear();
     m_runCounts.clear();
-    const size_t drawn = blocks.frontRuns(facing, m_runFirsts, m_runCounts);
-    m_skippedBackFacing += static_cast<long long>(blocks.triangleOrder().size() - drawn);
+    size_t outsideCount = 0;
+    const size_t drawn = blocks.frontRuns(facing, sides, m_runFirsts, m_runCounts, outsideCount);
+    m_skippedOutsideView += static_cast<long long>(outsideCount);
+    m_skippedBackFacing +=
+        static_cast<long long>(blocks.triangleOrder().size() - drawn - outsideCount);
     m_drawCounts.resize(m_runFirsts.size());
     m_drawOffsets.resize(m_runFirsts.size());
     for (size_t r = 0; r < m_runFirsts.size(); ++r) {

@@ -288,3 +288,51 @@ TEST(FaceBlocks, FacingFromMatricesFindsTheEye) {
     NaFaceBlocks::Facing f;
     EXPECT_FALSE(f.setFromMatrices(mv, pr));
 }
+
+// Views close up (perspective, and parallel boxes smaller than the torus): every corner of a
+// block left out lies beyond one and the same side of the view, and some blocks are left out.
+TEST(FaceBlocks, BlocksOutsideTheSidesOfTheView) {
+    const Mesh m = torus(120, 60);
+    NaFaceBlocks b;
+    b.build(m.vertices, m.indices, 64);
+    size_t leftOut = 0;
+    for (bool perspective : {true, false})
+        for (double yaw = 0; yaw < 6.2; yaw += 0.7)
+            for (double distance : {1.6, 2.5}) {
+                double mv[16], pr[16];
+                camera(yaw, 0.3, distance, perspective, mv, pr);
+                if (!perspective) {
+                    // A box a fifth of the torus across, off the middle.
+                    pr[0] = pr[5] = 1 / 0.3;
+                    pr[12] = 0.5;
+                }
+                NaFaceBlocks::Sides sides;
+                ASSERT_TRUE(sides.setFromMatrices(mv, pr));
+                for (const auto& block : b.blocks()) {
+                    if (!NaFaceBlocks::outside(block, sides)) continue;
+                    ++leftOut;
+                    // Clip coordinates x, y, w of each corner; some side holds them all out.
+                    bool beyond[4] = {true, true, true, true};
+                    for (uint32_t s = block.first; s < block.first + block.count; ++s)
+                        for (int j = 0; j < 3; ++j) {
+                            const float* p = &m.vertices[m.indices[size_t{b.triangleOrder()[s]} * 3 + j] * 3];
+                            double clip[4];
+                            for (int r = 0; r < 4; ++r) {
+                                double eye[4];
+                                for (int e = 0; e < 4; ++e)
+                                    eye[e] = mv[e] * p[0] + mv[4 + e] * p[1] + mv[8 + e] * p[2] +
+                                             mv[12 + e];
+                                clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] +
+                                          pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+                            }
+                            beyond[0] = beyond[0] && clip[3] + clip[0] < 0;
+                            beyond[1] = beyond[1] && clip[3] - clip[0] < 0;
+                            beyond[2] = beyond[2] && clip[3] + clip[1] < 0;
+                            beyond[3] = beyond[3] && clip[3] - clip[1] < 0;
+                        }
+                    EXPECT_TRUE(beyond[0] || beyond[1] || beyond[2] || beyond[3])
+                        << "block at " << block.first;
+                }
+            }
+    EXPECT_GT(leftOut, 100u);
+}
