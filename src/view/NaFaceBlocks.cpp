@@ -89,12 +89,55 @@ bool NaFaceBlocks::facesAway(const Block& b, const Facing& f) {
     return face_blocks::coneMax(b, w) + b.radius < -kMargin * (dist + b.radius);
 }
 
-size_t NaFaceBlocks::frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
-                               std::vector<uint32_t>& counts) const {
+bool NaFaceBlocks::Sides::setFromMatrices(const double mv[16], const double pr[16]) {
+    // Rows of projection times model view: a point is within the sides while
+    // -w <= x <= w and -w <= y <= w.
+    double row[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += pr[k * 4 + r] * mv[c * 4 + k];
+            row[r][c] = s;
+        }
+    valid = false;
+    for (int i = 0; i < 4; ++i) {
+        const int r = i / 2;
+        const double sign = (i % 2) ? -1 : 1;
+        for (int c = 0; c < 4; ++c) {
+            plane[i][c] = row[3][c] + sign * row[r][c];
+            if (!std::isfinite(plane[i][c])) return false;
+        }
+    }
+    valid = true;
+    return true;
+}
+
+bool NaFaceBlocks::outside(const Block& b, const Sides& s) {
+    if (!s.valid) return false;
+    for (const auto& p : s.plane) {
+        const double len = std::sqrt(face_blocks::dot(p, p));
+        if (!(len > 0)) continue;
+        const double at = face_blocks::dot(p, b.centre) + p[3];
+        // The GL transforms in single precision: a margin of a few of its roundings of the
+        // terms, and of the sphere's radius.
+        const double margin =
+            1e-5 * (std::fabs(p[3]) + len * std::sqrt(face_blocks::dot(b.centre, b.centre))) +
+            1e-5 * len * b.radius;
+        if (at < -len * b.radius - margin) return true;
+    }
+    return false;
+}
+
+size_t NaFaceBlocks::frontRuns(const Facing& f, const Sides& s, std::vector<uint32_t>& firsts,
+                               std::vector<uint32_t>& counts, size_t& outsideCount) const {
     size_t drawn = 0;
     const size_t start = firsts.size();
     for (const Block& b : m_blocks) {
         if (facesAway(b, f)) continue;
+        if (outside(b, s)) {
+            outsideCount += b.count;
+            continue;
+        }
         drawn += b.count;
         if (firsts.size() > start && firsts.back() + counts.back() == b.first)
             counts.back() += b.count;
@@ -240,5 +283,99 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
             }
             m_blocks.push_back(b);
         }
+    }
+}
+
+void NaFaceBlocks::orderForVertexReuse(const std::vector<uint32_t>& indices,
+                                       uint32_t recentVertices) {
+    // Each block is walked fan by fan around a vertex, taking all of its triangles not yet
+    // placed, and the next vertex to fan around is the one of the last fan still among the
+    // recent ones after its own triangles and with most of them, or the most recent vertex
+    // with triangles left, or the next in the block's own order (the walk of Sander, Nehab and
+    // Barczak's "tipsify").
+    const uint32_t k = std::max<uint32_t>(recentVertices, 3);
+    uint32_t vertexCount = 0;
+    for (uint32_t v : indices) vertexCount = std::max(vertexCount, v + 1);
+    std::vector<uint32_t> localOf(vertexCount, UINT32_MAX);
+    std::vector<uint32_t> globalOf, live, adjacencyStart, adjacency, stamp, deadEnds, fanned;
+    std::vector<char> placed;
+    std::vector<uint32_t> order;
+    for (const Block& b : m_blocks) {
+        if (b.count < 2) continue;
+        const uint32_t* tri = &m_triangleOrder[b.first];
+        // The block's vertices, numbered in the order their triangles first name them.
+        globalOf.clear();
+        for (uint32_t t = 0; t < b.count; ++t)
+            for (size_t j = 0; j < 3; ++j) {
+                const uint32_t v = indices[size_t{tri[t]} * 3 + j];
+                if (localOf[v] == UINT32_MAX) {
+                    localOf[v] = static_cast<uint32_t>(globalOf.size());
+                    globalOf.push_back(v);
+                }
+            }
+        const size_t nv = globalOf.size();
+        auto local = [&](uint32_t t, size_t j) { return localOf[indices[size_t{tri[t]} * 3 + j]]; };
+        // Each vertex's triangles, in the block's order; a triangle naming a vertex twice is
+        // listed there once per corner and placed with the first.
+        live.assign(nv, 0);
+        for (uint32_t t = 0; t < b.count; ++t)
+            for (size_t j = 0; j < 3; ++j) ++live[local(t, j)];
+        adjacencyStart.assign(nv + 1, 0);
+        for (size_t v = 0; v < nv; ++v) adjacencyStart[v + 1] = adjacencyStart[v] + live[v];
+        adjacency.resize(adjacencyStart[nv]);
+        {
+            std::vector<uint32_t> next(adjacencyStart.begin(), adjacencyStart.end() - 1);
+            for (uint32_t t = 0; t < b.count; ++t)
+                for (size_t j = 0; j < 3; ++j) adjacency[next[local(t, j)]++] = t;
+        }
+        stamp.assign(nv, 0);
+        placed.assign(b.count, 0);
+        deadEnds.clear();
+        order.clear();
+        uint32_t time = k + 1;
+        size_t cursor = 0;
+        uint32_t fan = 0;
+        while (true) {
+            fanned.clear();
+            for (uint32_t a = adjacencyStart[fan]; a < adjacencyStart[size_t{fan} + 1]; ++a) {
+                const uint32_t t = adjacency[a];
+                if (placed[t]) continue;
+                placed[t] = 1;
+                order.push_back(tri[t]);
+                for (size_t j = 0; j < 3; ++j) {
+                    const uint32_t v = local(t, j);
+                    deadEnds.push_back(v);
+                    fanned.push_back(v);
+                    --live[v];
+                    if (time - stamp[v] > k) stamp[v] = time++;
+                }
+            }
+            // The next fan.
+            uint32_t best = UINT32_MAX;
+            int64_t bestPriority = -1;
+            for (uint32_t v : fanned) {
+                if (live[v] == 0) continue;
+                int64_t priority = 0;
+                if (int64_t{time} - stamp[v] + 2 * int64_t{live[v]} <= int64_t{k})
+                    priority = int64_t{time} - stamp[v];
+                if (priority > bestPriority) {
+                    bestPriority = priority;
+                    best = v;
+                }
+            }
+            while (best == UINT32_MAX && !deadEnds.empty()) {
+                const uint32_t v = deadEnds.back();
+                deadEnds.pop_back();
+                if (live[v] > 0) best = v;
+            }
+            while (best == UINT32_MAX && cursor < nv) {
+                if (live[cursor] > 0) best = static_cast<uint32_t>(cursor);
+                ++cursor;
+            }
+            if (best == UINT32_MAX) break;
+            fan = best;
+        }
+        std::copy(order.begin(), order.end(), m_triangleOrder.begin() + b.first);
+        for (uint32_t v : globalOf) localOf[v] = UINT32_MAX;
     }
 }

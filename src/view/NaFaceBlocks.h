@@ -31,6 +31,16 @@ public:
         bool setFromMatrices(const double modelView[16], const double projection[16]);
     };
 
+    // The four sides of a view's frustum (left, right, bottom, top) as planes n · p + d >= 0
+    // around what it shows; the near and far planes are left alone (depth clamping does not
+    // cut there).
+    struct Sides {
+        bool valid = false;
+        double plane[4][4] = {};
+        // From the GL's model-view and projection matrices (column-major).
+        bool setFromMatrices(const double modelView[16], const double projection[16]);
+    };
+
     struct Block {
         uint32_t first = 0, count = 0;  // triangles first .. first + count - 1 of the sorted order
         bool cullable = false;          // false: drawn whatever the view
@@ -50,6 +60,12 @@ public:
     void build(const std::vector<float>& vertices, const std::vector<uint32_t>& indices,
                uint32_t blockTriangles = 2048);
 
+    // Reorders the triangles within each block so that a triangle mostly finds its corners among
+    // the vertices of the last few drawn: the GL transforms a vertex once only while it is among
+    // the recent ones (about `recentVertices`). Blocks keep their triangles, so the same ones
+    // are left out for any view. `indices` are the ones built from.
+    void orderForVertexReuse(const std::vector<uint32_t>& indices, uint32_t recentVertices);
+
     // Sorted position -> triangle of the input.
     const std::vector<uint32_t>& triangleOrder() const { return m_triangleOrder; }
     // The triangles of `indices` (the ones built from) in sorted order, three vertex numbers each
@@ -59,10 +75,19 @@ public:
 
     // Whether every face of the block faces away from the view by at least kMargin.
     static bool facesAway(const Block& b, const Facing& f);
-    // Appends the runs of sorted triangles (first, count) of the blocks not facing away, joining
-    // neighbours; returns the number of triangles in them.
+    // Whether the block's sphere lies wholly beyond one side of the view, with a margin for the
+    // GL's single precision.
+    static bool outside(const Block& b, const Sides& s);
+    // Appends the runs of sorted triangles (first, count) of the blocks neither facing away nor
+    // outside the view's sides, joining neighbours; returns the number of triangles in them, and
+    // adds those of the blocks outside the view (and not facing away) to `outsideCount`.
+    size_t frontRuns(const Facing& f, const Sides& s, std::vector<uint32_t>& firsts,
+                     std::vector<uint32_t>& counts, size_t& outsideCount) const;
     size_t frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
-                     std::vector<uint32_t>& counts) const;
+                     std::vector<uint32_t>& counts) const {
+        size_t outsideCount = 0;
+        return frontRuns(f, Sides(), firsts, counts, outsideCount);
+    }
 
 private:
     std::vector<uint32_t> m_triangleOrder;

@@ -145,6 +145,9 @@ public:
     // Triangles of whole-object passes left out with blocks that wholly face away from a view
     // culling back faces (see NaFaceBlocks).
     long long skippedBackFacingTriangles() const { return m_skippedBackFacing; }
+    // Triangles of whole-object passes left out with blocks wholly beyond a side of the view
+    // (and not facing away).
+    long long skippedOutsideViewTriangles() const { return m_skippedOutsideView; }
     bool isDrawingThreadRunning() const { return m_thread.joinable(); }
 
     // ---- projection, camera access and picking ----
@@ -306,11 +309,11 @@ private:
     // test and depth writes, the fronts on screen are the outward sides and the whole box of the
     // vertices lies beyond the near plane, so no ray of the view starts inside the surfaces.
     bool mayCullClosedSurface(int object, const NaDrawArrays& a, const float box[6]);
-    // Draws the blocks of triangles not wholly facing away from the view (the vertex buffers
-    // bound, back faces culled); false, having drawn nothing, when the projection gives no
-    // facing test.
-    bool drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                         unsigned blockIndexBuffer);
+    // Draws the triangles in blocks (the vertex buffers bound), leaving out those wholly beyond a
+    // side of the view, and with `leaveOutFacingAway` (back faces culled) those wholly facing
+    // away from it where the projection gives a facing test.
+    void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                         unsigned blockIndexBuffer, bool leaveOutFacingAway);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -399,6 +402,7 @@ private:
     std::atomic<int> m_threadPasses{0};
     std::atomic<int> m_hiddenBackFaceCulls{0};
     std::atomic<long long> m_skippedBackFacing{0};
+    std::atomic<long long> m_skippedOutsideView{0};
     // Scratch runs of the blocks drawn (drawing under the scene lock).
     std::vector<uint32_t> m_runFirsts, m_runCounts;
     std::vector<GLsizei> m_drawCounts;

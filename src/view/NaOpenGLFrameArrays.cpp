@@ -113,29 +113,68 @@ bool depthDecidesPixels() {
 // Meshes from this many triangles on are drawn in blocks.
 constexpr size_t kBlocksFromTriangles = 512;
 
+// About how many of the last vertices the GL transformed it finds again without transforming
+// them anew.
+constexpr uint32_t kRecentVertices = 64;
+
+// The arrays with the vertices numbered in the order `sorted` (the triangles in blocks) first
+// names them; vertices no triangle names come last, in their own order.
+struct Renumbered {
+    std::vector<float> vertices, normals;
+    std::vector<uint32_t> indices, sortedIndices;
+};
+
+Renumbered renumbered(const NaDrawArrays& a, std::vector<uint32_t> sorted) {
+    const size_t vertexCount = a.vertices.size() / 3;
+    std::vector<uint32_t> newOf(vertexCount, UINT32_MAX);
+    uint32_t next = 0;
+    for (uint32_t& i : sorted) {
+        if (newOf[i] == UINT32_MAX) newOf[i] = next++;
+        i = newOf[i];
+    }
+    for (uint32_t& n : newOf)
+        if (n == UINT32_MAX) n = next++;
+    Renumbered r;
+    r.sortedIndices = std::move(sorted);
+    r.indices.resize(a.indices.size());
+    for (size_t i = 0; i < a.indices.size(); ++i) r.indices[i] = newOf[a.indices[i]];
+    auto permuted = [&](const std::vector<float>& in, std::vector<float>& out) {
+        if (in.empty()) return;
+        out.resize(in.size());
+        for (size_t v = 0; v < vertexCount; ++v)
+            for (size_t k = 0; k < 3; ++k) out[size_t{newOf[v]} * 3 + k] = in[v * 3 + k];
+    };
+    permuted(a.vertices, r.vertices);
+    permuted(a.normals, r.normals);
+    return r;
+}
+
 using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLenum,
                                                      const void* const*, GLsizei);
 
 }  // namespace
 
-bool NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                                    unsigned blockIndexBuffer) {
+void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
+                                    unsigned blockIndexBuffer, bool leaveOutFacingAway) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !f) return false;
     auto multiDraw =
         reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
     GLdouble mv[16], pr[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
     NaFaceBlocks::Facing facing;
-    if (!facing.setFromMatrices(mv, pr)) return false;
+    // Without a facing test no block faces away.
+    if (leaveOutFacingAway) facing.setFromMatrices(mv, pr);
+    // Blocks beyond a side of the view give no pixel (a view zoomed in on part of a large mesh).
+    NaFaceBlocks::Sides sides;
+    sides.setFromMatrices(mv, pr);
     m_runFirsts.clear();
     m_runCounts.clear();
-    const size_t drawn = blocks.frontRuns(facing, m_runFirsts, m_runCounts);
-    // Nothing left out: the object's own order, which keeps its neighbours together at least
-    // as well.
-    if (drawn == blocks.triangleOrder().size()) return false;
-    m_skippedBackFacing += static_cast<long long>(blocks.triangleOrder().size() - drawn);
+    size_t outsideCount = 0;
+    const size_t drawn = blocks.frontRuns(facing, sides, m_runFirsts, m_runCounts, outsideCount);
+    m_skippedOutsideView += static_cast<long long>(outsideCount);
+    m_skippedBackFacing +=
+        static_cast<long long>(blocks.triangleOrder().size() - drawn - outsideCount);
     m_drawCounts.resize(m_runFirsts.size());
     m_drawOffsets.resize(m_runFirsts.size());
     for (size_t r = 0; r < m_runFirsts.size(); ++r) {
@@ -152,7 +191,6 @@ bool NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
         for (size_t r = 0; r < m_drawCounts.size(); ++r)
             glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
     }
-    return true;
 }
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries,
@@ -197,15 +235,23 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
                 auto blocks = std::make_shared<NaFaceBlocks>();
                 blocks->build(a->vertices, a->indices,
                               static_cast<uint32_t>(std::clamp<size_t>(triangles / 256, 64, 2048)));
-                // The sorted triangles keep the object's vertex numbers, so the vertex buffers
-                // serve passes in the object's own order as well.
-                c.blockIndexBuffer =
-                    upload(f, GL_ELEMENT_ARRAY_BUFFER, blocks->sortedIndices(a->indices));
+                blocks->orderForVertexReuse(a->indices, kRecentVertices);
                 c.blocks = std::move(blocks);
             }
-            c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
-            c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
-            c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
+            if (c.blocks) {
+                // The vertices renumbered in the order the sorted triangles first name them, so
+                // that the vertices of neighbouring triangles have nearby numbers: the GL
+                // finds the recent vertices again by their numbers. The same floats are drawn.
+                const Renumbered r = renumbered(*a, c.blocks->sortedIndices(a->indices));
+                c.blockIndexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, r.sortedIndices);
+                c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, r.vertices);
+                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, r.normals);
+                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, r.indices);
+            } else {
+                c.vertexBuffer = upload(f, GL_ARRAY_BUFFER, a->vertices);
+                c.normalBuffer = upload(f, GL_ARRAY_BUFFER, a->normals);
+                c.indexBuffer = upload(f, GL_ELEMENT_ARRAY_BUFFER, a->indices);
+            }
         }
         entry = m_checkedArrays.emplace(a->version, c).first;
     }
@@ -245,15 +291,19 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
     const uint32_t* indices =
         buffered ? setPointers(*a, f, c.vertexBuffer, c.normalBuffer, c.indexBuffer)
                  : setPointers(*a, f, 0, 0, 0);
-    // A pass over the whole object with back faces culled draws the blocks not facing away, in
-    // their own order, which the depth test makes no matter.
+    // A pass over the whole object draws it in blocks, in their own order, which the depth test
+    // makes no matter: the triangles of a block come in the order that reuses their vertices
+    // best. With back faces culled the blocks facing away are left out.
     GLint frontFace = GL_CCW;
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     bool drawnInBlocks = false;
     if (buffered && c.blocks && c.blockIndexBuffer && count == static_cast<size_t>(n) &&
-        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW &&
-        depthDecidesPixels() && entriesCoverObject(entries[0].first))
-        drawnInBlocks = drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer);
+        depthDecidesPixels() &&
+        entriesCoverObject(entries[0].first)) {
+        drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer,
+                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW);
+        drawnInBlocks = true;
+    }
     size_t i = drawnInBlocks ? count : 0;
     while (i < count) {
         size_t j = i + 1;

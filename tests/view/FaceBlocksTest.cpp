@@ -3,6 +3,8 @@
 // front.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -125,6 +127,90 @@ TEST(FaceBlocks, SortedTrianglesAreTheInputs) {
     EXPECT_EQ(next, n);
 }
 
+namespace {
+
+// Vertices a GL keeping the last `recent` distinct vertices transforms for the triangles of
+// `order`.
+size_t transformed(const Mesh& m, const std::vector<uint32_t>& order, size_t recent) {
+    std::vector<uint32_t> last;  // most recent first
+    size_t misses = 0;
+    for (uint32_t t : order)
+        for (int j = 0; j < 3; ++j) {
+            const uint32_t v = m.indices[size_t{t} * 3 + j];
+            auto it = std::find(last.begin(), last.end(), v);
+            if (it != last.end()) {
+                last.erase(it);
+            } else {
+                ++misses;
+                if (last.size() == recent) last.pop_back();
+            }
+            last.insert(last.begin(), v);
+        }
+    return misses;
+}
+
+}  // namespace
+
+// Reordering for vertex reuse moves triangles only within their block (so the blocks, their
+// cones and spheres still describe them), keeps every triangle once, faces without area
+// included, and has a GL keeping the last 64 vertices transform each vertex of a block little more than
+// once, where a shuffled order has it transform most of them several times.
+TEST(FaceBlocks, ReorderingKeepsEachBlocksTrianglesAndReusesVertices) {
+    // A flat sheet of 64 x 32 squares (one cell of normals, so two blocks of 2048) in a
+    // shuffled order, and the torus with its faces without area.
+    Mesh sheet;
+    const int nu = 64, nv = 32;
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i)
+            sheet.vertices.insert(sheet.vertices.end(),
+                                  {static_cast<float>(i), static_cast<float>(j), 0.0f});
+    std::vector<std::array<uint32_t, 3>> tris;
+    auto at = [&](int i, int j) { return static_cast<uint32_t>(j * (nu + 1) + i); };
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            tris.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            tris.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    std::mt19937 rng(7);
+    std::shuffle(tris.begin(), tris.end(), rng);
+    for (const auto& t : tris) sheet.indices.insert(sheet.indices.end(), t.begin(), t.end());
+
+    for (const Mesh* m : std::initializer_list<const Mesh*>{&sheet, nullptr}) {
+        const Mesh fixture = m ? *m : torus(120, 60);
+        SCOPED_TRACE(m ? "shuffled sheet" : "torus");
+        NaFaceBlocks b;
+        b.build(fixture.vertices, fixture.indices, m ? 2048 : 256);
+        const std::vector<uint32_t> before = b.triangleOrder();
+        const auto blocksBefore = b.blocks();
+        b.orderForVertexReuse(fixture.indices, 64);
+        const std::vector<uint32_t>& after = b.triangleOrder();
+        ASSERT_EQ(after.size(), before.size());
+        ASSERT_EQ(b.blocks().size(), blocksBefore.size());
+        size_t distinct = 0;  // vertices of each block, summed over the blocks
+        for (size_t k = 0; k < b.blocks().size(); ++k) {
+            const auto& block = b.blocks()[k];
+            EXPECT_EQ(block.first, blocksBefore[k].first);
+            EXPECT_EQ(block.count, blocksBefore[k].count);
+            std::vector<uint32_t> was(before.begin() + block.first,
+                                      before.begin() + block.first + block.count);
+            std::vector<uint32_t> is(after.begin() + block.first,
+                                     after.begin() + block.first + block.count);
+            std::sort(was.begin(), was.end());
+            std::sort(is.begin(), is.end());
+            ASSERT_EQ(is, was) << "block at " << block.first;
+            std::vector<uint32_t> v;
+            for (uint32_t t : is)
+                for (int j = 0; j < 3; ++j) v.push_back(fixture.indices[size_t{t} * 3 + j]);
+            std::sort(v.begin(), v.end());
+            distinct += static_cast<size_t>(std::unique(v.begin(), v.end()) - v.begin());
+        }
+        EXPECT_LE(transformed(fixture, after, 64), distinct * 5 / 4);
+        if (m) {
+            EXPECT_GT(transformed(fixture, before, 64), distinct * 2);
+        }
+    }
+}
+
 // From many views, perspective (also from inside the hole and near the surface) and parallel: no
 // triangle of a block left out faces the view or lies within the margin of edge on; and the
 // blocks leave out a good part of the back faces.
@@ -201,4 +287,52 @@ TEST(FaceBlocks, FacingFromMatricesFindsTheEye) {
     mv[0] = mv[1] = mv[2] = 0;
     NaFaceBlocks::Facing f;
     EXPECT_FALSE(f.setFromMatrices(mv, pr));
+}
+
+// Views close up (perspective, and parallel boxes smaller than the torus): every corner of a
+// block left out lies beyond one and the same side of the view, and some blocks are left out.
+TEST(FaceBlocks, BlocksOutsideTheSidesOfTheView) {
+    const Mesh m = torus(120, 60);
+    NaFaceBlocks b;
+    b.build(m.vertices, m.indices, 64);
+    size_t leftOut = 0;
+    for (bool perspective : {true, false})
+        for (double yaw = 0; yaw < 6.2; yaw += 0.7)
+            for (double distance : {1.6, 2.5}) {
+                double mv[16], pr[16];
+                camera(yaw, 0.3, distance, perspective, mv, pr);
+                if (!perspective) {
+                    // A box a fifth of the torus across, off the middle.
+                    pr[0] = pr[5] = 1 / 0.3;
+                    pr[12] = 0.5;
+                }
+                NaFaceBlocks::Sides sides;
+                ASSERT_TRUE(sides.setFromMatrices(mv, pr));
+                for (const auto& block : b.blocks()) {
+                    if (!NaFaceBlocks::outside(block, sides)) continue;
+                    ++leftOut;
+                    // Clip coordinates x, y, w of each corner; some side holds them all out.
+                    bool beyond[4] = {true, true, true, true};
+                    for (uint32_t s = block.first; s < block.first + block.count; ++s)
+                        for (int j = 0; j < 3; ++j) {
+                            const float* p = &m.vertices[m.indices[size_t{b.triangleOrder()[s]} * 3 + j] * 3];
+                            double clip[4];
+                            for (int r = 0; r < 4; ++r) {
+                                double eye[4];
+                                for (int e = 0; e < 4; ++e)
+                                    eye[e] = mv[e] * p[0] + mv[4 + e] * p[1] + mv[8 + e] * p[2] +
+                                             mv[12 + e];
+                                clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] +
+                                          pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
+                            }
+                            beyond[0] = beyond[0] && clip[3] + clip[0] < 0;
+                            beyond[1] = beyond[1] && clip[3] - clip[0] < 0;
+                            beyond[2] = beyond[2] && clip[3] + clip[1] < 0;
+                            beyond[3] = beyond[3] && clip[3] - clip[1] < 0;
+                        }
+                    EXPECT_TRUE(beyond[0] || beyond[1] || beyond[2] || beyond[3])
+                        << "block at " << block.first;
+                }
+            }
+    EXPECT_GT(leftOut, 100u);
 }

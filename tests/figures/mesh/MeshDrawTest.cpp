@@ -522,6 +522,49 @@ TEST(MeshDraw, BlocksFacingAwayAreLeftOutWithoutChangingAPixel) {
         }
 }
 
+// A view close up on part of a mesh leaves out the blocks wholly beyond its sides, with or
+// without back faces drawn, and the pixels are those of the faces drawn one batch after another.
+TEST(MeshDraw, BlocksOutsideTheViewAreLeftOutWithoutChangingAPixel) {
+    const Na3DPoint o(0, 0, 0);
+    struct Case {
+        const char* name;
+        Tris tris;
+        Viewpoint view;
+    };
+    const std::vector<Case> cases = {
+        {"torus", torusTris(96, 48, 1.0, 0.4, o, false),
+         {"", true, {}, {1.3, -1.1, 0.6}, {1.1, 0.1, 0}}},
+        {"sheet", wavedSheet(60, 40), {"", true, {}, {0.4, 0.1, 0.7}, {0.5, 0.3, 0}}},
+    };
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (const Case& c : cases)
+        for (bool backFaces : {false, true})
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (backFaces ? ", back faces" : ", culled") +
+                             (smooth ? ", smooth" : ", flat"));
+                auto f = meshOf(c.tris, &m);
+                f->setSmoothDrawing(smooth);
+                Scene s;
+                s.frame->resize(320, 240);
+                s.frame->setDrawBackFaces(backFaces);
+                look(*s.frame, c.view);
+                const long long before = s.frame->skippedOutsideViewTriangles();
+                s.show(*f);
+                EXPECT_GT(s.frame->skippedOutsideViewTriangles() - before, 0);
+                const NaBmp blocks = s.bmp;
+                int shown = 0;
+                for (uint32_t y = 0; y < blocks.height; ++y)
+                    for (uint32_t x = 0; x < blocks.width; ++x)
+                        shown += pixelAt(blocks, x, y) != kClear;
+                EXPECT_GT(shown, 20000) << "the view is full of the mesh";
+                f->m_changeInProgress = true;
+                s.show(*f);
+                f->m_changeInProgress = false;
+                EXPECT_TRUE(sameImage(blocks, s.bmp));
+            }
+}
+
 // The culling needs every face of the surface drawn: a view drawing part of it sees into it.
 TEST(MeshDraw, BackFacesOfAPartlyDrawnClosedSurfaceAreDrawn) {
     Na3DViewMaterial m(L"m");
