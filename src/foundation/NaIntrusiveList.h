@@ -4,16 +4,23 @@
 // pointers, kept as first, last and a count by the structure that owns the elements. Nothing is
 // created or deleted here.
 
+// Appends n elements (n > 0) that the caller has already chained from runFirst to runLast
+// through their own links; the run's outer links are set here.
+template <typename E>
+void naListAppendRun(E*& first, E*& last, int& count, E* runFirst, E* runLast, int n) {
+    runFirst->prev = last;
+    runLast->next = nullptr;
+    if (last)
+        last->next = runFirst;
+    else
+        first = runFirst;
+    last = runLast;
+    count += n;
+}
+
 template <typename E>
 void naListAppend(E*& first, E*& last, int& count, E* e) {
-    e->prev = last;
-    e->next = nullptr;
-    if (last)
-        last->next = e;
-    else
-        first = e;
-    last = e;
-    ++count;
+    naListAppendRun(first, last, count, e, e, 1);
 }
 
 template <typename E>

@@ -145,29 +145,17 @@ protected:
     // through their prev and next links; first's prev and last's next are set here. For a
     // structure that writes many elements at once, possibly on several threads.
     void appendVertexRun(Vertex* first, Vertex* last, int count) {
-        appendRun(m_firstVertex, m_lastVertex, m_vertexCount, first, last, count);
+        naListAppendRun(m_firstVertex, m_lastVertex, m_vertexCount, first, last, count);
     }
     void appendHalfEdgeRun(HalfEdge* first, HalfEdge* last, int count) {
-        appendRun(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, first, last, count);
+        naListAppendRun(m_firstHalfEdge, m_lastHalfEdge, m_halfEdgeCount, first, last, count);
     }
     void appendFaceRun(Face* first, Face* last, int count) {
-        appendRun(m_firstFace, m_lastFace, m_faceCount, first, last, count);
+        naListAppendRun(m_firstFace, m_lastFace, m_faceCount, first, last, count);
     }
 
 private:
     void deleteAll();
-    template <typename E>
-    static void appendRun(E*& listFirst, E*& listLast, int& listCount, E* first, E* last,
-                          int count) {
-        first->prev = listLast;
-        last->next = nullptr;
-        if (listLast)
-            listLast->next = first;
-        else
-            listFirst = first;
-        listLast = last;
-        listCount += count;
-    }
 
     Vertex* m_firstVertex = nullptr;
     Vertex* m_lastVertex = nullptr;
