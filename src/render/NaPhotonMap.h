@@ -107,16 +107,13 @@ public:
     };
     static_assert(sizeof(Node) == 32, "photon records are 32 bytes");
 
-    // A precomputed estimate: where, the irradiance there, the unit surface normal (signed
-    // 16-bit fractions) and the split axis of its node.
+    // Where a precomputed estimate is made: the point and the unit surface normal there (signed
+    // 16-bit fractions). The estimate itself is kept apart, beside its state, and the split axes
+    // live in the search tree.
     struct IrradianceNode {
         float position[3];
-        float irradiance[3];
         int16_t normal[3];
-        uint8_t splitAxis;
-        uint8_t pad;
     };
-    static_assert(sizeof(IrradianceNode) == 32, "estimate records are 32 bytes");
 
 private:
     struct Block;
