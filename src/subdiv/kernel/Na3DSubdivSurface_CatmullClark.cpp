@@ -520,17 +520,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Each new element is written whole, list links included, by whichever thread has its range;
     // every list is then handed over as one run. The old vertices keep their objects and are
     // appended first, one by one.
-    auto chainV = [&](Vertex* v, size_t j) {
-        v->prev = j > 0 ? vAt[j - 1] : nullptr;
-        v->next = j + 1 < nvNew ? vAt[j + 1] : nullptr;
-    };
-    auto chainH = [&](HalfEdge* h, size_t j) {
-        h->prev = j > 0 ? hAt[j - 1] : nullptr;
-        h->next = j + 1 < nhNew ? hAt[j + 1] : nullptr;
-    };
-    auto chainF = [&](Face* q, size_t j) {
-        q->prev = j > 0 ? qAt[j - 1] : nullptr;
-        q->next = j + 1 < nc ? qAt[j + 1] : nullptr;
+    // Links element j of a list's run of n new elements, at[0..n), to its neighbours there.
+    auto chain = [](auto* e, const auto& at, size_t j, size_t n) {
+        e->prev = j > 0 ? at[j - 1] : nullptr;
+        e->next = j + 1 < n ? at[j + 1] : nullptr;
     };
     for (size_t i = 0; i < nv; ++i) {
         Vertex* v = verts[i];
@@ -553,7 +546,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             ev->position.y = p.y;
             ev->position.z = p.z;
             ev->halfEdge = hAt[2 * static_cast<size_t>(edgeFirst[e]) + 1];
-            chainV(ev, e);
+            chain(ev, vAt, e, nvNew);
         }
     });
     edgePt.release();
@@ -566,7 +559,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             fv->position.y = p.y;
             fv->position.z = p.z;
             if (loopStart[f + 1] > loopStart[f]) fv->halfEdge = innerAt[2 * loopStart[f] + 1];
-            chainV(fv, ne + f);
+            chain(fv, vAt, ne + f, nvNew);
         }
     });
     facePt.release();
@@ -604,8 +597,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 b->nextInLoop = hAt[2 * static_cast<size_t>(loop[cq])];
                 b->face = qAt[cq];
             }
-            chainH(a, 2 * i);
-            chainH(b, 2 * i + 1);
+            chain(a, hAt, 2 * i, nhNew);
+            chain(b, hAt, 2 * i + 1, nhNew);
         }
     });
     cornerOf.release();
@@ -638,8 +631,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 di->prevInLoop = innerAt[2 * static_cast<size_t>(s + kq)];
                 di->nextInLoop = hAt[2 * static_cast<size_t>(h) + 1];
                 di->face = qAt[s + kq];
-                chainH(ci, 2 * nh + 2 * c);
-                chainH(di, 2 * nh + 2 * c + 1);
+                chain(ci, hAt, 2 * nh + 2 * c, nhNew);
+                chain(di, hAt, 2 * nh + 2 * c + 1, nhNew);
             }
         }
     });
@@ -667,7 +660,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 q->halfEdge = hAt[2 * static_cast<size_t>(h)];
                 q->cornerCount = 4;
                 q->subMaterial = oldSub[f];
-                chainF(q, s + k);
+                chain(q, qAt, s + k, nc);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
                         if (reuseArray) q->texData = std::move(oldArr);
