@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <new>
 #include <thread>
 #include <utility>
@@ -360,6 +361,16 @@ bool facesAway(uint32_t summary, const double* q, double qLength) {
                       127.0;
     const double s = double(summary >> 24) / 127.0;
     return mq + (s + 1e-4) * qLength < double(kNormalAgreement);
+}
+
+// The cell of the facing grid a point falls in, clamped to the grid.
+template <class Set>
+void gridCellOf(const Set& set, const float* p, int* c) {
+    const double inv = 1.0 / set.gridCell;
+    for (int k = 0; k < 3; ++k) {
+        const double f = (double(p[k]) - double(set.gridOrigin[k])) * inv;
+        c[k] = f > 0 ? int(std::min(f, double(set.gridCells[k] - 1))) : 0;
+    }
 }
 
 // The nearest precomputed estimate strictly nearer than sqrt(best2) on a surface facing within
@@ -1112,6 +1123,131 @@ void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
         if (node.axis == kBucketAxis)
             node.split = std::bit_cast<float>(facingSummary(set.points.data(), node.first, node.last));
     });
+    buildFacingGrid(set);
+}
+
+void NaPhotonMap::buildFacingGrid(IrradianceSet& set) {
+    set.gridCell = 0;
+    set.gridStart.clear();
+    set.gridPoints.clear();
+    set.gridEntry.clear();
+    const size_t n = set.points.size();
+    if (n == 0 || n >= size_t(UINT32_MAX)) return;
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = double(set.points[0].p[k]);
+    for (size_t i = 1; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], double(set.points[i].p[k]));
+            hi[k] = std::max(hi[k], double(set.points[i].p[k]));
+        }
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return;
+    // The smallest cells (from a thousandth of the box's longest side up) that keep the grid
+    // within about eight cells per point: on surfaces, where the points lie, a cell then holds
+    // a few of them.
+    const double longest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    if (!(longest > 0)) return;
+    const double limit = double(std::min<size_t>(size_t(1) << 24, 8 * n + 4096));
+    auto cellsOf = [&](double s, int k) { return std::floor((hi[k] - lo[k]) / s) + 1.0; };
+    double size = longest / 1024.0;
+    for (int guard = 0; guard < 200; ++guard) {
+        if (cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit) break;
+        size *= 1.25;
+    }
+    if (!(cellsOf(size, 0) * cellsOf(size, 1) * cellsOf(size, 2) <= limit)) return;
+    for (int k = 0; k < 3; ++k) {
+        set.gridCells[k] = int(cellsOf(size, k));
+        set.gridOrigin[k] = float(lo[k]);
+    }
+    set.gridCell = size;
+    const size_t total = size_t(set.gridCells[0]) * size_t(set.gridCells[1]) * size_t(set.gridCells[2]);
+    NaLargeVector<uint32_t> cellOf(n);
+    set.gridStart.assign(total + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        int c[3];
+        gridCellOf(set, set.points[i].p, c);
+        const size_t cell =
+            (size_t(c[2]) * size_t(set.gridCells[1]) + size_t(c[1])) * size_t(set.gridCells[0]) +
+            size_t(c[0]);
+        cellOf[i] = uint32_t(cell);
+        ++set.gridStart[cell + 1];
+    }
+    for (size_t c = 0; c < total; ++c) set.gridStart[c + 1] += set.gridStart[c];
+    set.gridPoints.resize(n);
+    set.gridEntry.resize(n);
+    NaLargeVector<uint32_t> next(set.gridStart.begin(), set.gridStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t at = next[cellOf[i]]++;
+        set.gridPoints[at] = set.points[i];
+        set.gridEntry[at] = uint32_t(i);
+    }
+}
+
+void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
+                                const float* normal, float& best2, int64_t& best) {
+    if (set.gridCell > 0 && std::isfinite(position[0]) && std::isfinite(position[1]) &&
+        std::isfinite(position[2])) {
+        const float nx = normal[0] * (1.0f / 511.0f), ny = normal[1] * (1.0f / 511.0f),
+                    nz = normal[2] * (1.0f / 511.0f);
+        const float px = position[0], py = position[1], pz = position[2];
+        // The same distance and facing tests, in the same float arithmetic, as the tree walk's.
+        auto scan = [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                const FacingPoint& e = set.gridPoints[i];
+                const float dx = e.p[0] - px;
+                const float dy = e.p[1] - py;
+                const float dz = e.p[2] - pz;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 < best2) {
+                    const uint32_t m = e.normal;
+                    if (float(normalPart(m, 0)) * nx + float(normalPart(m, 1)) * ny +
+                            float(normalPart(m, 2)) * nz >=
+                        kNormalAgreement) {
+                        best2 = d2;
+                        best = int64_t(set.gridEntry[i]);
+                    }
+                }
+            }
+        };
+        int c[3];
+        gridCellOf(set, position, c);
+        const int* n = set.gridCells;
+        const size_t row = size_t(n[0]), plane = size_t(n[0]) * size_t(n[1]);
+        const size_t at = size_t(c[2]) * plane + size_t(c[1]) * row + size_t(c[0]);
+        // Whether every point outside the cells within `reach` of the point's cell (on each
+        // axis) lies no nearer than the best found: the distance to the faces of that block of
+        // cells on the sides where cells go on, less a margin for the rounding of the cell
+        // each point was put in, against the best squared distance with the tree walk's slack.
+        const double h = set.gridCell;
+        auto settled = [&](int reach) {
+            double gap = std::numeric_limits<double>::infinity();
+            for (int k = 0; k < 3; ++k) {
+                const double q = double(position[k]) - double(set.gridOrigin[k]);
+                if (c[k] - reach > 0) gap = std::min(gap, q - double(c[k] - reach) * h);
+                if (c[k] + reach + 1 < n[k]) gap = std::min(gap, double(c[k] + reach + 1) * h - q);
+            }
+            if (gap == std::numeric_limits<double>::infinity()) return true;
+            gap -= 1e-4 * h;
+            return gap > 0 && gap * gap * double(kBoxBoundSlack) >= double(best2);
+        };
+        scan(set.gridStart[at], set.gridStart[at + 1]);
+        if (settled(0)) return;
+        // The 26 neighbours, as runs of up to three cells along x.
+        const int x0 = std::max(0, c[0] - 1), x1 = std::min(n[0] - 1, c[0] + 1);
+        for (int z = std::max(0, c[2] - 1); z <= std::min(n[2] - 1, c[2] + 1); ++z)
+            for (int y = std::max(0, c[1] - 1); y <= std::min(n[1] - 1, c[1] + 1); ++y) {
+                const size_t base = size_t(z) * plane + size_t(y) * row;
+                if (z == c[2] && y == c[1]) {
+                    if (x0 < c[0]) scan(set.gridStart[base + size_t(x0)], set.gridStart[at]);
+                    if (x1 > c[0]) scan(set.gridStart[at + 1], set.gridStart[base + size_t(x1) + 1]);
+                } else {
+                    scan(set.gridStart[base + size_t(x0)], set.gridStart[base + size_t(x1) + 1]);
+                }
+            }
+        if (settled(1)) return;
+    }
+    // The tree walk looks only for points strictly nearer than the best found so far.
+    searchNearestFacing(set.tree.data(), set.points.data(), position, normal, best2, best);
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
@@ -1137,7 +1273,7 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
     if (atPoints && black()) return true;
     float best2 = m_maxDistanceSquared;
     int64_t best = -1;
-    searchNearestFacing(set->tree.data(), set->points.data(), position, normal, best2, best);
+    nearestFacing(*set, position, normal, best2, best);
     if (best < 0) return !atPoints && black();
     irradianceOfEntry(*set, size_t(best), irradiance);
     return true;

@@ -162,8 +162,24 @@ private:
         NaLargeVector<FacingPoint> points;
         NaLargeVector<uint32_t> photonNormals;
         mutable NaLargeVector<KeptEstimate> kept;  // filled in as asked for
+        // A uniform grid over the same points, cells of about the points' spacing: the nearest
+        // estimate is looked for in the point's cell and the 26 around it first, which reads
+        // a few independent runs of memory instead of a chain of tree nodes; only when those
+        // cannot settle it does the tree walk go on from what they found. Each cell lists its
+        // points (copies of `points`, with their entry numbers in `gridEntry`) in entry order.
+        float gridOrigin[3] = {0, 0, 0};
+        double gridCell = 0;  // 0: no grid
+        int gridCells[3] = {0, 0, 0};
+        NaLargeVector<uint32_t> gridStart;  // points of cell c: [gridStart[c], gridStart[c + 1])
+        NaLargeVector<FacingPoint> gridPoints;
+        NaLargeVector<uint32_t> gridEntry;
     };
     static void buildFacingSearch(IrradianceSet& set, unsigned threads);
+    static void buildFacingGrid(IrradianceSet& set);
+    // The nearest estimate of a set facing the normal, strictly nearer than sqrt(best2)
+    // (`best` its entry, or -1), through the grid and then, if needed, the tree.
+    static void nearestFacing(const IrradianceSet& set, const float* position,
+                              const float* normal, float& best2, int64_t& best);
     std::vector<IrradianceSet> m_sets;
     // Builds the tree of a set whose positions and normals are set; its estimates are yet to make.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;

@@ -689,3 +689,82 @@ TEST(PhotonMap, EstimatesPrecomputedAtPointsOfSurfacesWithoutPhotons) {
     // Without the flag the estimates at photons answer: the floor's set, facing up.
     ASSERT_TRUE(map.precomputedIrradiance(got, points[2].at, up, 40));
 }
+
+TEST(PhotonMap, NearestFacingEstimateWhateverTheSpreadOfThePoints) {
+    // The nearest kept estimate is looked for near the point first and farther only when that
+    // cannot settle it: the answer must be the brute-force one for points on one plane, on one
+    // line, sparse in a large box (the nearest many of their spacings away), and for a dense
+    // cluster with a few far photons; queried near photons and anywhere in and around their
+    // box. Kept photons face up and down in turn, so that the nearest one often faces away.
+    struct Case {
+        const char* name;
+        int photons;
+        float radius;
+        // Coordinate k of photon i, from a number in [0, 1).
+        float (*place)(int i, int k, float r);
+        float nearSpread;         // queries near a photon: up to this far on each axis
+        float boxLo, boxHi;       // the others: anywhere in this cube
+    };
+    const Case cases[] = {
+        {"plane", 6000, 0.4f, [](int, int k, float r) { return k == 2 ? 0.0f : 4 * r; }, 0.3f,
+         -0.6f, 4.6f},
+        {"line", 3000, 0.3f, [](int, int k, float r) { return k == 0 ? 5 * r : 0.0f; }, 0.2f,
+         -0.5f, 5.5f},
+        {"sparse", 60, 6.0f, [](int, int, float r) { return 10 * r; }, 3.0f, -2.0f, 12.0f},
+        {"cluster and far photons", 4000, 30.0f,
+         [](int i, int k, float r) {
+             return i % 500 == 8 ? ((i / 500 + k) % 2 ? 20.0f : -20.0f) + r : 0.1f * r;
+         },
+         0.5f, -22.0f, 22.0f},
+    };
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> u(0, 1);
+        NaPhotonMap map(0);
+        map.setMaxDistance(c.radius);
+        struct Stored {
+            float pos[3];
+            bool up;
+        };
+        std::vector<Stored> stored;
+        for (int i = 0; i < c.photons; ++i) {
+            Stored s{};
+            for (int k = 0; k < 3; ++k) s.pos[k] = c.place(i, k, u(rng));
+            s.up = (i / 4) % 2 == 0;
+            const float power[3] = {1.0f + float(i % 3), 1, 1};
+            map.store(power, s.pos, s.up ? down : up, s.up ? up : down);
+            stored.push_back(s);
+        }
+        map.balance(2);
+        map.precomputeIrradiance(40, 2);
+        ASSERT_EQ(map.precomputedCount(40), (c.photons + 3) / 4);
+        int found = 0;
+        for (int q = 0; q < 800; ++q) {
+            const bool facingUp = q % 2 == 0;
+            float pos[3];
+            if (q % 4 < 3) {
+                const Stored& s = stored[rng() % stored.size()];
+                for (int k = 0; k < 3; ++k) pos[k] = s.pos[k] + c.nearSpread * (2 * u(rng) - 1);
+            } else {
+                for (float& x : pos) x = c.boxLo + (c.boxHi - c.boxLo) * u(rng);
+            }
+            const int best = nearestOfEveryFourth(stored, pos, c.radius * c.radius,
+                                                  [&](const Stored& s) { return s.up == facingUp; });
+            float got[3] = {-1, -1, -1};
+            const bool has = map.precomputedIrradiance(got, pos, facingUp ? up : down, 40);
+            if (best < 0) {
+                if (has) ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+                continue;
+            }
+            ASSERT_TRUE(has) << q;
+            ++found;
+            float want[3];
+            map.irradianceEstimate(want, stored[size_t(best)].pos, facingUp ? up : down, 40);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k])) << q;
+        }
+        EXPECT_GT(found, 200);
+    }
+}
