@@ -1143,11 +1143,11 @@ void NaPhotonMap::buildFacingGrid(IrradianceSet& set) {
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return;
     // The smallest cells (from a thousandth of the box's longest side up) that keep the grid
-    // within about eight cells per point: on surfaces, where the points lie, a cell then holds
-    // a few of them.
+    // within about one cell per point: on surfaces, where the points lie, a cell then holds
+    // a few of them, and the cells' table stays small enough to be found in the caches.
     const double longest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     if (!(longest > 0)) return;
-    const double limit = double(std::min<size_t>(size_t(1) << 24, 8 * n + 4096));
+    const double limit = double(std::min<size_t>(size_t(1) << 24, n + 4096));
     auto cellsOf = [&](double s, int k) { return std::floor((hi[k] - lo[k]) / s) + 1.0; };
     double size = longest / 1024.0;
     for (int guard = 0; guard < 200; ++guard) {
@@ -1215,39 +1215,92 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
         const size_t row = size_t(n[0]), plane = size_t(n[0]) * size_t(n[1]);
         const size_t at = size_t(c[2]) * plane + size_t(c[1]) * row + size_t(c[0]);
         // Whether every point outside the cells within `reach` of the point's cell (on each
-        // axis) lies no nearer than the best found: the distance to the faces of that block of
-        // cells on the sides where cells go on, less a margin for the rounding of the cell
-        // each point was put in, against the best squared distance with the tree walk's slack.
+        // axis) lies no nearer than the best found. Such a point lies beyond a face of that
+        // block of cells on some axis (on a side where cells go on), and inside the grid's box
+        // on the others: its squared distance is at least the distance to that face squared
+        // plus the squared distances to the box on the other axes. Distances are taken a
+        // margin short for the rounding of the cell each point was put in, and compared with
+        // the tree walk's slack.
         const double h = set.gridCell;
+        const double margin = 1e-4 * h;
+        double q[3], out2[3];
+        for (int k = 0; k < 3; ++k) {
+            q[k] = double(position[k]) - double(set.gridOrigin[k]);
+            const double o = std::max({0.0, -q[k], q[k] - double(n[k]) * h}) - margin;
+            out2[k] = o > 0 ? o * o : 0.0;
+        }
+        const double bound2 = double(best2);
+        // A point farther from the box than the bound finds nothing in it.
+        if ((out2[0] + out2[1] + out2[2]) * double(kBoxBoundSlack) >= bound2) return;
         auto settled = [&](int reach) {
-            double gap = std::numeric_limits<double>::infinity();
+            double least = std::numeric_limits<double>::infinity();
             for (int k = 0; k < 3; ++k) {
-                const double q = double(position[k]) - double(set.gridOrigin[k]);
-                if (c[k] - reach > 0) gap = std::min(gap, q - double(c[k] - reach) * h);
-                if (c[k] + reach + 1 < n[k]) gap = std::min(gap, double(c[k] + reach + 1) * h - q);
+                double gap = std::numeric_limits<double>::infinity();
+                if (c[k] - reach > 0) gap = std::min(gap, q[k] - double(c[k] - reach) * h);
+                if (c[k] + reach + 1 < n[k]) gap = std::min(gap, double(c[k] + reach + 1) * h - q[k]);
+                if (gap == std::numeric_limits<double>::infinity()) continue;
+                gap -= margin;
+                const double g2 = gap > 0 ? gap * gap : 0.0;
+                least = std::min(least, g2 + out2[(k + 1) % 3] + out2[(k + 2) % 3]);
             }
-            if (gap == std::numeric_limits<double>::infinity()) return true;
-            gap -= 1e-4 * h;
-            return gap > 0 && gap * gap * double(kBoxBoundSlack) >= double(best2);
+            return least * double(kBoxBoundSlack) >= double(best2);
         };
         scan(set.gridStart[at], set.gridStart[at + 1]);
         if (settled(0)) return;
-        // The 26 neighbours, as runs of up to three cells along x.
-        const int x0 = std::max(0, c[0] - 1), x1 = std::min(n[0] - 1, c[0] + 1);
-        for (int z = std::max(0, c[2] - 1); z <= std::min(n[2] - 1, c[2] + 1); ++z)
-            for (int y = std::max(0, c[1] - 1); y <= std::min(n[1] - 1, c[1] + 1); ++y) {
-                const size_t base = size_t(z) * plane + size_t(y) * row;
-                if (z == c[2] && y == c[1]) {
-                    if (x0 < c[0]) scan(set.gridStart[base + size_t(x0)], set.gridStart[at]);
-                    if (x1 > c[0]) scan(set.gridStart[at + 1], set.gridStart[base + size_t(x1) + 1]);
-                } else {
-                    scan(set.gridStart[base + size_t(x0)], set.gridStart[base + size_t(x1) + 1]);
+        // The 26 neighbours, those across a face first, then along an edge, then at a
+        // corner, each only while its box (a margin larger) is nearer than the best found.
+        double below2[3], above2[3];
+        for (int k = 0; k < 3; ++k) {
+            const double b = q[k] - double(c[k]) * h - margin;
+            const double a = double(c[k] + 1) * h - q[k] - margin;
+            below2[k] = b > 0 ? b * b : 0.0;
+            above2[k] = a > 0 ? a * a : 0.0;
+        }
+        for (int sides = 1; sides <= 3; ++sides)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const int z = c[2] + dz;
+                if (z < 0 || z >= n[2]) continue;
+                const double fz = dz < 0 ? below2[2] : dz > 0 ? above2[2] : 0.0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int y = c[1] + dy;
+                    if (y < 0 || y >= n[1]) continue;
+                    const double fy = dy < 0 ? below2[1] : dy > 0 ? above2[1] : 0.0;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx != 0) + (dy != 0) + (dz != 0) != sides) continue;
+                        const int x = c[0] + dx;
+                        if (x < 0 || x >= n[0]) continue;
+                        const double fx = dx < 0 ? below2[0] : dx > 0 ? above2[0] : 0.0;
+                        if ((fx + fy + fz) * double(kBoxBoundSlack) >= double(best2)) continue;
+                        const size_t cell = size_t(z) * plane + size_t(y) * row + size_t(x);
+                        scan(set.gridStart[cell], set.gridStart[cell + 1]);
+                    }
                 }
             }
         if (settled(1)) return;
     }
     // The tree walk looks only for points strictly nearer than the best found so far.
     searchNearestFacing(set.tree.data(), set.points.data(), position, normal, best2, best);
+}
+
+void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atPoints,
+                                      int round) const {
+    const IrradianceSet* set = nullptr;
+    for (const IrradianceSet& s : m_sets)
+        if (s.count == count && s.atPoints == atPoints) set = &s;
+    if (!set || !(set->gridCell > 0) || !std::isfinite(position[0]) ||
+        !std::isfinite(position[1]) || !std::isfinite(position[2]))
+        return;
+    int c[3];
+    gridCellOf(*set, position, c);
+    const size_t at = (size_t(c[2]) * size_t(set->gridCells[1]) + size_t(c[1])) *
+                          size_t(set->gridCells[0]) +
+                      size_t(c[0]);
+    if (round == 0) {
+        __builtin_prefetch(&set->gridStart[at]);
+        return;
+    }
+    const uint32_t first = set->gridStart[at], last = set->gridStart[at + 1];
+    if (first < last) __builtin_prefetch(&set->gridPoints[first]);
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {

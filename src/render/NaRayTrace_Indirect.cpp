@@ -3,7 +3,9 @@
 // light or as the ambient term, and the material's emission.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "foundation/NaConstants.h"
 #include "foundation/NaQuasiRandom.h"
@@ -134,21 +136,30 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     T1.normalize();
     const Na3DPoint T2 = crossProduct(N, T1);
     const Na3DPoint o = hitPoint - rayDirection * 0.0005;
-    double sum[3] = {0, 0, 0}, distances = 0;
-    const double one = 1.0;
+    // The rays are traced together and their results added up in the order of their
+    // directions.
+    thread_local std::vector<Na3DPoint> directions, hits;
+    thread_local std::vector<double> colors;
+    thread_local std::vector<uint8_t> met;
+    directions.clear();
     forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
-                               [&](const Na3DPoint& d) {
-                                   double r, g, b;
-                                   Na3DPoint h;
-                                   if (traceGatherRay(r, g, b, h, o, d, 0, &one)) {
-                                       sum[0] += r;
-                                       sum[1] += g;
-                                       sum[2] += b;
-                                       distances += (h - hitPoint).length();
-                                   } else {
-                                       distances += missDistance;
-                                   }
-                               });
+                               [&](const Na3DPoint& d) { directions.push_back(d); });
+    const size_t rays = directions.size();
+    hits.resize(rays);
+    colors.resize(3 * rays);
+    met.resize(rays);
+    traceGatherRays(colors.data(), hits.data(), met.data(), o, directions.data(), rays);
+    double sum[3] = {0, 0, 0}, distances = 0;
+    for (size_t i = 0; i < rays; ++i) {
+        if (met[i]) {
+            sum[0] += colors[3 * i];
+            sum[1] += colors[3 * i + 1];
+            sum[2] += colors[3 * i + 2];
+            distances += (hits[i] - hitPoint).length();
+        } else {
+            distances += missDistance;
+        }
+    }
     const double k = inverseGatherDivisions2 * indirectPower;
     for (int c = 0; c < 3; ++c) E[c] = float(sum[c] * k);
     const double R = cacheRadiusFactor * distances;

@@ -549,18 +549,80 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
     }
 }
 
+namespace {
+
+// Where a gather ray met a surface, and what is there.
+struct GatherHit {
+    Na3DPoint q, ns, ng;
+    NaRTMaterial mat;
+};
+
+}  // namespace
+
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                                 const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                                 const double* weight) const {
     red = green = blue = 0;
     NaRTExtraData* extra = nullptr;
-    Na3DPoint q, ns, ng;
-    NaRTMaterial mat;
+    GatherHit at;
     // At depth 2 surfaces of opacity below 0.5 are passed over, whatever maxDepth is.
     const unsigned searchDepth = depth == 2 ? maxDepth : depth;
-    if (!findNearestHit(extra, q, ns, ng, mat, origin, direction, searchDepth)) return false;
+    if (!findNearestHit(extra, at.q, at.ns, at.ng, at.mat, origin, direction, searchDepth))
+        return false;
     delete extra;
-    hitPoint = q;
+    hitPoint = at.q;
+    return shadeGatherHit(red, green, blue, &at, origin, direction, depth, weight);
+}
+
+void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* hit,
+                                 const Na3DPoint& origin, const Na3DPoint* directions,
+                                 size_t count) const {
+    thread_local std::vector<GatherHit> hits;
+    hits.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        NaRTExtraData* extra = nullptr;
+        GatherHit& h = hits[i];
+        hit[i] = findNearestHit(extra, h.q, h.ns, h.ng, h.mat, origin, directions[i], 0) ? 1 : 0;
+        delete extra;
+        colors[3 * i] = colors[3 * i + 1] = colors[3 * i + 2] = 0;
+        if (hit[i]) hitPoints[i] = h.q;
+    }
+    // The estimates' look-ups of all the hits read memory far apart: it is asked for in two
+    // rounds (first the cells each look-up starts in, then what those cells list), so that
+    // the reads wait for memory side by side instead of one after another.
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < count; ++i) {
+            if (!hit[i]) continue;
+            const GatherHit& h = hits[i];
+            float fq[3];
+            toFloats(fq, h.q);
+            const double Z = std::max(1.0, 1.0 - h.mat.opacity + h.mat.reflectivity);
+            const bool atPoints =
+                (1.0 - h.mat.opacity) / Z + h.mat.reflectivity / Z >= 1.0 - 1e-6;
+            if (globalPhotonMap) {
+                globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
+                const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
+                if (kd <= 1 && gatherCount > 0 && gatherCount <= INT_MAX / 10)
+                    globalPhotonMap->prefetchPrecomputed(fq, 10 * gatherCount, atPoints, round);
+            }
+            if (causticPhotonMap)
+                causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
+        }
+    const double one = 1.0;
+    for (size_t i = 0; i < count; ++i)
+        if (hit[i])
+            shadeGatherHit(colors[3 * i], colors[3 * i + 1], colors[3 * i + 2], &hits[i], origin,
+                           directions[i], 0, &one);
+}
+
+bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const void* hitData,
+                                const Na3DPoint& origin, const Na3DPoint& direction,
+                                unsigned depth, const double* weight) const {
+    const GatherHit& at = *static_cast<const GatherHit*>(hitData);
+    const Na3DPoint q = at.q;
+    Na3DPoint ns = at.ns, ng = at.ng;
+    const NaRTMaterial& mat = at.mat;
+    red = green = blue = 0;
     const double c0 = dotProduct(ns, direction);
     const Na3DPoint s0 = ns;
     if (dotProduct(ng, direction) > 0.00005) {
