@@ -1130,7 +1130,6 @@ void NaPhotonMap::buildFacingGrid(IrradianceSet& set) {
     set.gridCell = 0;
     set.gridStart.clear();
     set.gridPoints.clear();
-    set.gridEntry.clear();
     const size_t n = set.points.size();
     if (n == 0 || n >= size_t(UINT32_MAX)) return;
     double lo[3], hi[3];
@@ -1174,12 +1173,10 @@ void NaPhotonMap::buildFacingGrid(IrradianceSet& set) {
     }
     for (size_t c = 0; c < total; ++c) set.gridStart[c + 1] += set.gridStart[c];
     set.gridPoints.resize(n);
-    set.gridEntry.resize(n);
     NaLargeVector<uint32_t> next(set.gridStart.begin(), set.gridStart.end() - 1);
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = next[cellOf[i]]++;
-        set.gridPoints[at] = set.points[i];
-        set.gridEntry[at] = uint32_t(i);
+        const FacingPoint& f = set.points[i];
+        set.gridPoints[next[cellOf[i]]++] = GridPoint{{f.p[0], f.p[1], f.p[2]}, f.normal, uint32_t(i)};
     }
 }
 
@@ -1193,7 +1190,7 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
         // The same distance and facing tests, in the same float arithmetic, as the tree walk's.
         auto scan = [&](uint32_t from, uint32_t to) {
             for (uint32_t i = from; i < to; ++i) {
-                const FacingPoint& e = set.gridPoints[i];
+                const GridPoint& e = set.gridPoints[i];
                 const float dx = e.p[0] - px;
                 const float dy = e.p[1] - py;
                 const float dz = e.p[2] - pz;
@@ -1204,7 +1201,7 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
                             float(normalPart(m, 2)) * nz >=
                         kNormalAgreement) {
                         best2 = d2;
-                        best = int64_t(set.gridEntry[i]);
+                        best = int64_t(e.entry);
                     }
                 }
             }

@@ -147,6 +147,14 @@ private:
         uint32_t normal;  // three signed 10-bit fractions of 511, as the map packs normals
     };
     static_assert(sizeof(FacingPoint) == 16, "facing points are 16 bytes");
+    // A point of the grid below: a facing point with the number of its entry beside it, so
+    // that the point found is told in the same read.
+    struct GridPoint {
+        float p[3];
+        uint32_t normal;
+        uint32_t entry;
+    };
+    static_assert(sizeof(GridPoint) == 20, "grid points are 20 bytes");
     struct KeptEstimate {
         float irradiance[3];
         uint32_t state;  // read and written atomically
@@ -170,13 +178,12 @@ private:
         // estimate is looked for in the point's cell and the 26 around it first, which reads
         // a few independent runs of memory instead of a chain of tree nodes; only when those
         // cannot settle it does the tree walk go on from what they found. Each cell lists its
-        // points (copies of `points`, with their entry numbers in `gridEntry`) in entry order.
+        // points (copies of `points` with their entry numbers) in entry order.
         float gridOrigin[3] = {0, 0, 0};
         double gridCell = 0;  // 0: no grid
         int gridCells[3] = {0, 0, 0};
         NaLargeVector<uint32_t> gridStart;  // points of cell c: [gridStart[c], gridStart[c + 1])
-        NaLargeVector<FacingPoint> gridPoints;
-        NaLargeVector<uint32_t> gridEntry;
+        NaLargeVector<GridPoint> gridPoints;
     };
     static void buildFacingSearch(IrradianceSet& set, unsigned threads);
     static void buildFacingGrid(IrradianceSet& set);
