@@ -897,6 +897,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // array: they are fetched while the collapse moves R's cluster.
         for (int v : b->pointSides[static_cast<size_t>(R)]) __builtin_prefetch(&b->sides[v]);
         for (int v : b->pointSides[static_cast<size_t>(K)]) __builtin_prefetch(&b->sides[v]);
+        // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
+        for (int t : b->pointTriangles[static_cast<size_t>(R)]) __builtin_prefetch(&b->tris[t]);
+        for (int t : b->pointTriangles[static_cast<size_t>(K)]) __builtin_prefetch(&b->tris[t]);
         b->collapse(record, R, K);
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
@@ -1054,13 +1057,16 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
             }
         }
-        // The likely next collapse starts with the sides of its ends, whose lists were fetched
-        // above: the sides follow while the re-evaluations below compute.
+        // The likely next collapse starts with the sides and triangles of its ends, whose lists
+        // were fetched above: they follow while the re-evaluations below compute.
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end})
+            for (int p : {a.start, a.end}) {
                 for (int v : b->pointSides[static_cast<size_t>(p)])
                     __builtin_prefetch(&b->sides[v]);
+                for (int t : b->pointTriangles[static_cast<size_t>(p)])
+                    __builtin_prefetch(&b->tris[t]);
+            }
         }
         for (int c : reevaluate) {
             if (b->sides[c].visited) continue;
