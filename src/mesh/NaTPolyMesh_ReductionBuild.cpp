@@ -893,7 +893,21 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
         const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
         if (K == R) continue;
+        // The collapse reads R's sides and the cleaning below K's, scattered over the side
+        // array: they are fetched while the collapse moves R's cluster.
+        for (int v : b->pointSides[static_cast<size_t>(R)]) __builtin_prefetch(&b->sides[v]);
+        for (int v : b->pointSides[static_cast<size_t>(K)]) __builtin_prefetch(&b->sides[v]);
+        // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
+        for (int t : b->pointTriangles[static_cast<size_t>(R)]) __builtin_prefetch(&b->tris[t]);
+        for (int t : b->pointTriangles[static_cast<size_t>(K)]) __builtin_prefetch(&b->tris[t]);
         b->collapse(record, R, K);
+        // The cleaning reads the triangles on both sides of each of K's sides, one level down.
+        for (int v : b->pointSides[static_cast<size_t>(K)]) {
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            if (!sv.hasRecord) continue;
+            if (sv.first >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.first)]);
+            if (sv.second >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.second)]);
+        }
 
         // Clean K's side list: only sides with both candidates, no vanishing sides, one side
         // per pair of positions where a collapsed triangle doubled it.
@@ -1041,6 +1055,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(b->pointTriangles[static_cast<size_t>(p)].data());
                 __builtin_prefetch(
                     &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
+            }
+        }
+        // The likely next collapse starts with the sides and triangles of its ends, whose lists
+        // were fetched above: they follow while the re-evaluations below compute.
+        if (ahead >= 0) {
+            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
+            for (int p : {a.start, a.end}) {
+                for (int v : b->pointSides[static_cast<size_t>(p)])
+                    __builtin_prefetch(&b->sides[v]);
+                for (int t : b->pointTriangles[static_cast<size_t>(p)])
+                    __builtin_prefetch(&b->tris[t]);
             }
         }
         for (int c : reevaluate) {
