@@ -69,10 +69,10 @@ void NaTagPool::deallocateUnlocked(void* block) noexcept {
     --m_live;
 }
 
-void* NaTagPool::newChunk(std::size_t pages) {
+void* NaTagPool::newChunk(std::size_t pages, bool* resident) {
     m_chunks.reserve(m_chunks.size() + 1);
     const std::size_t bytes = pages * kPageSize;
-    void* chunk = bytes >= kNaLargePage ? naAllocateLargePages(bytes) : nullptr;
+    void* chunk = bytes >= kNaLargePage ? naAllocateLargePages(bytes, resident) : nullptr;
     const bool large = chunk != nullptr;
     if (!large) chunk = ::operator new(bytes, std::align_val_t(kPageSize));
     m_chunks.push_back({chunk, pages, large});
@@ -112,9 +112,13 @@ void NaTagPool::reserve(std::size_t pages) {
     while (have < pages) {
         // Whole large chunks while the need lasts, then one of what is left.
         const std::size_t n = std::min(pages - have, kMaxChunkPages);
-        char* chunk = static_cast<char*>(newChunk(n));
-        // One write per page of the system brings the memory in here.
-        for (std::size_t offset = 0; offset < n * kPageSize; offset += 4096) chunk[offset] = 0;
+        bool resident = false;
+        char* chunk = static_cast<char*>(newChunk(n, &resident));
+        // One write per page of the system brings fresh memory in here. A kept block is in
+        // memory already: writing to it would only fetch every page's line into the cache and
+        // write it back again.
+        if (!resident)
+            for (std::size_t offset = 0; offset < n * kPageSize; offset += 4096) chunk[offset] = 0;
         m_ready.push_back({chunk, n, false});
         have += n;
     }

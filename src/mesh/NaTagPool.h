@@ -112,7 +112,9 @@ private:
         std::size_t pages;
         bool large;  // from naAllocateLargePages
     };
-    void* newChunk(std::size_t pages);
+    // With `resident` given, it is set to whether the chunk's pages are known to be in memory
+    // already (a large block the process kept from an earlier use).
+    void* newChunk(std::size_t pages, bool* resident = nullptr);
 
     SizeClass m_classes[kClasses];
     std::vector<Chunk> m_chunks;  // runs of pages, each aligned to the page size

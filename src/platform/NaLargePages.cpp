@@ -57,7 +57,8 @@ void naAdviseLargePages(const void* p, std::size_t bytes) noexcept {
 #endif
 }
 
-void* naAllocateLargePages(std::size_t bytes) noexcept {
+void* naAllocateLargePages(std::size_t bytes, bool* reused) noexcept {
+    if (reused) *reused = false;
 #if defined(__linux__)
     bytes = roundUp(bytes);
     {
@@ -69,6 +70,7 @@ void* naAllocateLargePages(std::size_t bytes) noexcept {
                 cache.blocks[i] = cache.blocks.back();
                 cache.blocks.pop_back();
                 cache.bytes -= bytes;
+                if (reused) *reused = true;
                 return p;
             }
     }

@@ -20,5 +20,7 @@ void naAdviseLargePages(const void* p, std::size_t bytes) noexcept;
 // above; null when the system gives none. Returned with naFreeLargePages and the same size.
 // Its contents are undefined: up to 256 MiB of returned blocks are kept in the process and
 // handed out again for requests of the same size (already in memory, not cleared). Thread-safe.
-void* naAllocateLargePages(std::size_t bytes) noexcept;
+// With `reused` given, it is set to whether the block is such a kept one, whose pages were
+// written before (a caller that brings fresh memory in ahead of use can leave it alone).
+void* naAllocateLargePages(std::size_t bytes, bool* reused = nullptr) noexcept;
 void naFreeLargePages(void* p, std::size_t bytes) noexcept;

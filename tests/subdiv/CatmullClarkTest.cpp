@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "../../bench/ReferenceCatmullClark.h"
 #include "subdiv/SubdivFixtures.h"
@@ -288,3 +293,69 @@ TEST(CatmullClark, LargeCageThroughTwoStepsMatchesTheFlatRefinement) {
         EXPECT_LT(worst, 1e-12) << level;
     }
 }
+
+#if defined(__linux__)
+// The step shares its passes among threads only as far as the processors the process may run on
+// allow: bound to one processor it runs every pass alone. Two steps of a large cage with creases
+// and cusps (every pass of the second one large enough to be shared) give the same mesh, bit for
+// bit and in the same list orders, either way.
+TEST(CatmullClark, OneProcessorAndSeveralGiveTheSameMesh) {
+    struct Stepped {
+        std::vector<Na3DPoint> points;
+        std::vector<std::vector<int>> ids;
+        std::vector<int64_t> sub;
+        std::vector<unsigned char> creases, cusps;
+    };
+    const auto stepTwice = [] {
+        const NaRefMesh ref = naRefSphereCage(40);
+        Na3DSubdivSurface s(7);
+        EXPECT_TRUE(s.setFaceData(naRefPoints<Na3DPoint>(ref), naRefFaceLists(ref), {}, {}));
+        int k = 0;
+        for (auto* h : halfEdges(s))
+            if (k++ % 11 == 0 && h->twin)
+                Na3DSubdivSurface::se(h)->crease = Na3DSubdivSurface::se(h->twin)->crease = 1;
+        k = 0;
+        for (auto* v : vertices(s))
+            if (k++ % 17 == 0) Na3DSubdivSurface::sv(v)->cusp = 1;
+        s.subdivideOnce();
+        s.subdivideOnce();
+        EXPECT_TRUE(valid(s));
+        Stepped out;
+        std::vector<NaSubdivTexArray> tex;
+        s.getFaceData(out.ids, tex, out.sub);
+        s.getVertexPositions(out.points);
+        for (auto* h : halfEdges(s)) out.creases.push_back(Na3DSubdivSurface::se(h)->crease);
+        for (auto* v : vertices(s)) out.cusps.push_back(Na3DSubdivSurface::sv(v)->cusp);
+        return out;
+    };
+
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    const Stepped several = stepTwice();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const Stepped alone = stepTwice();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+
+    ASSERT_GE(several.creases.size(), size_t{1} << 18);
+    EXPECT_EQ(alone.ids, several.ids);
+    EXPECT_EQ(alone.sub, several.sub);
+    EXPECT_EQ(alone.creases, several.creases);
+    EXPECT_EQ(alone.cusps, several.cusps);
+    ASSERT_EQ(alone.points.size(), several.points.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.points.size(); ++i) {
+        const Na3DPoint &a = alone.points[i], &b = several.points[i];
+        if (std::memcmp(&a.x, &b.x, sizeof(double)) || std::memcmp(&a.y, &b.y, sizeof(double)) ||
+            std::memcmp(&a.z, &b.z, sizeof(double)))
+            ++differ;
+    }
+    EXPECT_EQ(differ, 0u);
+}
+#endif

@@ -27,6 +27,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "foundation/NaParallel.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 #include "subdiv/kernel/NaScratchArray.h"
@@ -99,16 +103,30 @@ void prefetchSlot(const E* e) {
 constexpr size_t kParallelMin = size_t{1} << 16;
 constexpr size_t kThreads = 4;
 
-// body(lo, hi) over ranges that cover [0, n) once.
+// The threads a step may use: kThreads, or fewer where the process may run on fewer processors
+// (a process bound to one processor gains nothing from threads that only take turns with it,
+// and pays for starting them and for their interleaved memory traffic).
+size_t stepThreads() {
+    size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        cpus = static_cast<size_t>(std::max(CPU_COUNT(&set), 1));
+#endif
+    return std::min(cpus, kThreads);
+}
+
+// body(lo, hi) over ranges that cover [0, n) once, on up to `threads` threads.
 template <class Body>
-void inRanges(size_t n, Body&& body) {
-    if (n < kParallelMin) {
+void inRanges(size_t n, size_t threads, Body&& body) {
+    if (n < kParallelMin || threads < 2) {
         body(size_t{0}, n);
         return;
     }
-    const size_t parts = 4 * kThreads;
+    const size_t parts = 4 * threads;
     const size_t per = (n + parts - 1) / parts;
-    NaParallelFor(parts, 1, kThreads, [&](size_t part) {
+    NaParallelFor(parts, 1, threads, [&](size_t part) {
         const size_t lo = part * per, hi = std::min(n, lo + per);
         if (lo < hi) body(lo, hi);
     });
@@ -169,14 +187,14 @@ private:
 // more than it saves.
 constexpr size_t kHelperMinHalfEdges = 16384;
 
-// Runs work on a helper thread when wanted, or not at all when the system has one processor or
-// refuses the thread; join waits for it. The work is a preparation only: what it leaves undone
-// the step does itself, so a failure in it is dropped.
+// Runs work on a helper thread when wanted (the step has a processor to spare), or not at all
+// when the system refuses the thread; join waits for it. The work is a preparation only: what it
+// leaves undone the step does itself, so a failure in it is dropped.
 class NaStepHelper {
 public:
     template <class Work>
     NaStepHelper(bool wanted, Work work) {
-        if (!wanted || std::thread::hardware_concurrency() < 2) return;
+        if (!wanted) return;
         try {
             m_thread = std::thread([work]() mutable {
                 try {
@@ -221,12 +239,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // on the pool's ready pages alone, which nothing in the table work touches.
     const size_t inHalfEdges = static_cast<size_t>(std::max(halfEdgeCount(), 0));
     const size_t inFaces = static_cast<size_t>(std::max(faceCount(), 0));
-    NaStepHelper helper(inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
-        const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
-        m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges) +
-                       NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces) +
-                       NaTagPool::pagesFor(sizeof(SFace), quadsOver));
-    });
+    const size_t threads = stepThreads();
+    NaStepHelper helper(
+        threads > 1 && inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
+            const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
+            m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges) +
+                           NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces) +
+                           NaTagPool::pagesFor(sizeof(SFace), quadsOver));
+        });
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
     // The lists are walked only to number their elements: each step of a walk waits for the
@@ -254,7 +274,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<P3> P(nv);
     NaScratchArray<const HalfEdge*> outgoingPtr(nv);
     NaScratchArray<unsigned char> cusp(nv);
-    inRanges(nv, [&](size_t lo, size_t hi) {
+    inRanges(nv, threads, [&](size_t lo, size_t hi) {
         for (size_t i = lo; i < hi; ++i) {
             if (i + kAhead < nv) prefetchElement(verts[i + kAhead]);
             const Vertex* v = verts[i];
@@ -282,7 +302,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
-    inRanges(nh, [&](size_t lo, size_t hi) {
+    inRanges(nh, threads, [&](size_t lo, size_t hi) {
         for (size_t i = lo; i < hi; ++i) {
             if (i + 2 * kAhead < nh) prefetchElement(hes[i + 2 * kAhead]);
             if (i + kAhead < nh) {
@@ -299,7 +319,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     });
     NaScratchArray<uint32_t> outgoing(nv);
-    inRanges(nv, [&](size_t lo, size_t hi) {
+    inRanges(nv, threads, [&](size_t lo, size_t hi) {
         for (size_t i = lo; i < hi; ++i) {
             if (i + kAhead < nv) prefetchSlot(outgoingPtr[i + kAhead]);
             outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
@@ -341,7 +361,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<float> faceU, faceV, midU, midV;
     NaScratchArray<unsigned char> hasMid;
     // The points themselves on several threads; the sums of every vertex in face order after.
-    inRanges(nf, [&](size_t lo, size_t hi) {
+    inRanges(nf, threads, [&](size_t lo, size_t hi) {
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
             P3 sum;
@@ -395,7 +415,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         if (twin[i] != kNone) edgeOf[twin[i]] = e;
     }
     // The points on several threads, then the sums of every vertex in edge order.
-    inRanges(ne, [&](size_t lo, size_t hi) {
+    inRanges(ne, threads, [&](size_t lo, size_t hi) {
         for (size_t e = lo; e < hi; ++e) {
             const uint32_t i = edgeFirst[e];
             const uint32_t o = org[i], en = end[i], t = twin[i];
@@ -538,7 +558,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     newPos.release();
     outgoing.release();
-    inRanges(ne, [&](size_t lo, size_t hi) {
+    inRanges(ne, threads, [&](size_t lo, size_t hi) {
         for (size_t e = lo; e < hi; ++e) {
             SVertex* ev = ::new (vAt[e]) SVertex;
             const P3& p = edgePt[e];
@@ -551,7 +571,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     });
     edgePt.release();
     edgeFirst.release();
-    inRanges(nf, [&](size_t lo, size_t hi) {
+    inRanges(nf, threads, [&](size_t lo, size_t hi) {
         for (size_t f = lo; f < hi; ++f) {
             SVertex* fv = ::new (vAt[ne + f]) SVertex;
             const P3& p = facePt[f];
@@ -571,7 +591,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<uint32_t> cornerOf;
     cornerOf.assign(nh, kNone);
     for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
-    inRanges(nh, [&](size_t lo, size_t hi) {
+    inRanges(nh, threads, [&](size_t lo, size_t hi) {
         for (size_t i = lo; i < hi; ++i) {
             SHEdge* a = ::new (hAt[2 * i]) SHEdge;
             SHEdge* b = ::new (hAt[2 * i + 1]) SHEdge;
@@ -610,7 +630,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
     // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
-    inRanges(nf, [&](size_t lo, size_t hi) {
+    inRanges(nf, threads, [&](size_t lo, size_t hi) {
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
             SVertex* fv = vAt[ne + f];
@@ -641,7 +661,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
 
     // The quads, each with its own half-edge A(h) of its old corner.
-    inRanges(nf, [&](size_t lo, size_t hi) {
+    inRanges(nf, threads, [&](size_t lo, size_t hi) {
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
             NaSubdivTexArray& oldArr = oldTex[f];
