@@ -174,16 +174,6 @@ public:
     bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight) const;
-    // traceGatherRay (depth 0, weight 1) for `count` rays from one origin: the colours (three
-    // per ray) and hit points of the rays that meet something (`hit[i]` 1). The same results
-    // as one ray after another; all the rays are traced before the estimates at their hits
-    // are looked up, so that the memory those look-ups read is asked for in one go.
-    void traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* hit, const Na3DPoint& origin,
-                         const Na3DPoint* directions, size_t count) const;
-    // The part of traceGatherRay after its hit is found (`hit` describes it).
-    bool shadeGatherHit(double& red, double& green, double& blue, const void* hit,
-                        const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
-                        const double* weight) const;
 
     // ---- helpers of the passes (exposed for their callers and tests) ----
     bool clipToViewPlane(Na3DPoint* polygon, int& count) const;
@@ -299,6 +289,18 @@ private:
     bool walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const;
     bool clipSegment(Na3DPoint& start, Na3DPoint& vector) const;
     void buildScreenGrid();
+    // Where a gather ray met a surface, and what is there.
+    struct GatherHit;
+    // traceGatherRay (depth 0, weight 1) for `count` rays from one origin: the colours (three
+    // per ray) and hit points of the rays that meet something (`hit[i]` 1). The same results
+    // as one ray after another; all the rays are traced before the estimates at their hits
+    // are looked up, so that the memory those look-ups read is asked for in one go.
+    void traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* hit, const Na3DPoint& origin,
+                         const Na3DPoint* directions, size_t count) const;
+    // The part of traceGatherRay after its hit is found.
+    bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
+                        const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
+                        const double* weight) const;
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;

@@ -551,13 +551,19 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
 
 namespace {
 
-// Where a gather ray met a surface, and what is there.
-struct GatherHit {
+// Whether a surface transmits or mirrors every photon, so that it keeps none of its own and its
+// estimates are those precomputed at the points where photons met it.
+bool passesEveryPhoton(const NaRTMaterial& mat) {
+    const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
+    return (1.0 - mat.opacity) / Z + mat.reflectivity / Z >= 1.0 - 1e-6;
+}
+
+}  // namespace
+
+struct NaRayTrace::GatherHit {
     Na3DPoint q, ns, ng;
     NaRTMaterial mat;
 };
-
-}  // namespace
 
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                                 const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
@@ -571,7 +577,7 @@ bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPo
         return false;
     delete extra;
     hitPoint = at.q;
-    return shadeGatherHit(red, green, blue, &at, origin, direction, depth, weight);
+    return shadeGatherHit(red, green, blue, at, origin, direction, depth, weight);
 }
 
 void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* hit,
@@ -596,9 +602,7 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
             const GatherHit& h = hits[i];
             float fq[3];
             toFloats(fq, h.q);
-            const double Z = std::max(1.0, 1.0 - h.mat.opacity + h.mat.reflectivity);
-            const bool atPoints =
-                (1.0 - h.mat.opacity) / Z + h.mat.reflectivity / Z >= 1.0 - 1e-6;
+            const bool atPoints = passesEveryPhoton(h.mat);
             if (globalPhotonMap) {
                 globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
                 const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
@@ -611,14 +615,13 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
     const double one = 1.0;
     for (size_t i = 0; i < count; ++i)
         if (hit[i])
-            shadeGatherHit(colors[3 * i], colors[3 * i + 1], colors[3 * i + 2], &hits[i], origin,
+            shadeGatherHit(colors[3 * i], colors[3 * i + 1], colors[3 * i + 2], hits[i], origin,
                            directions[i], 0, &one);
 }
 
-bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const void* hitData,
+bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                                 const Na3DPoint& origin, const Na3DPoint& direction,
                                 unsigned depth, const double* weight) const {
-    const GatherHit& at = *static_cast<const GatherHit*>(hitData);
     const Na3DPoint q = at.q;
     Na3DPoint ns = at.ns, ng = at.ng;
     const NaRTMaterial& mat = at.mat;
@@ -642,8 +645,7 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     // estimates of both counts. Hits without such photons nearby are estimated here.
     // A surface that transmits or mirrors every photon holds none of its own: its estimates
     // were precomputed apart, at the points where photons met it.
-    const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
-    const bool atPoints = (1.0 - mat.opacity) / Z + mat.reflectivity / Z >= 1.0 - 1e-6;
+    const bool atPoints = passesEveryPhoton(mat);
     if (globalPhotonMap) {
         bool reused = false;
         if (kd > 1) {

@@ -755,7 +755,9 @@ TEST(PhotonMap, NearestFacingEstimateWhateverTheSpreadOfThePoints) {
             float got[3] = {-1, -1, -1};
             const bool has = map.precomputedIrradiance(got, pos, facingUp ? up : down, 40);
             if (best < 0) {
-                if (has) ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+                if (has) {
+                    ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
+                }
                 continue;
             }
             ASSERT_TRUE(has) << q;
