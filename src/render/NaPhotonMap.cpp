@@ -363,6 +363,25 @@ bool facesAway(uint32_t summary, const double* q, double qLength) {
     return mq + (s + 1e-4) * qLength < double(kNormalAgreement);
 }
 
+// Whether a kept point (position `p`, packed normal `packed`) lies strictly nearer than
+// sqrt(best2) to `pos` on a surface facing within about 25 degrees of the normal `n` (given in
+// fractions of 511); if so, best2 becomes its squared distance. The tree walk and the grid scan
+// both decide with this, so they agree to the last bit.
+inline bool nearerAndFacing(const float* p, uint32_t packed, const float* pos, const float* n,
+                            float& best2) {
+    const float dx = p[0] - pos[0];
+    const float dy = p[1] - pos[1];
+    const float dz = p[2] - pos[2];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (!(d2 < best2)) return false;
+    if (!(float(normalPart(packed, 0)) * n[0] + float(normalPart(packed, 1)) * n[1] +
+              float(normalPart(packed, 2)) * n[2] >=
+          kNormalAgreement))
+        return false;
+    best2 = d2;
+    return true;
+}
+
 // The cell of the facing grid a point falls in, clamped to the grid.
 template <class Set>
 void gridCellOf(const Set& set, const float* p, int* c) {
@@ -380,28 +399,14 @@ void gridCellOf(const Set& set, const float* p, int* c) {
 template <class SearchNode, class Point>
 void searchNearestFacing(const SearchNode* nodes, const Point* points, const float* pos,
                          const float* normal, float& best2, int64_t& best) {
-    const float nx = normal[0] * (1.0f / 511.0f), ny = normal[1] * (1.0f / 511.0f),
-                nz = normal[2] * (1.0f / 511.0f);
+    const float n[3] = {normal[0] * (1.0f / 511.0f), normal[1] * (1.0f / 511.0f),
+                        normal[2] * (1.0f / 511.0f)};
     const double q[3] = {double(normal[0]), double(normal[1]), double(normal[2])};
     const double qLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
     walkBucketsNearer(nodes, pos, best2, [&](const SearchNode& leaf) {
         if (facesAway(std::bit_cast<uint32_t>(leaf.split), q, qLength)) return;
-        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
-            const Point& e = points[i];
-            const float dx = e.p[0] - pos[0];
-            const float dy = e.p[1] - pos[1];
-            const float dz = e.p[2] - pos[2];
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < best2) {
-                const uint32_t n = e.normal;
-                if (float(normalPart(n, 0)) * nx + float(normalPart(n, 1)) * ny +
-                        float(normalPart(n, 2)) * nz >=
-                    kNormalAgreement) {
-                    best2 = d2;
-                    best = int64_t(i);
-                }
-            }
-        }
+        for (uint32_t i = leaf.first; i < leaf.last; ++i)
+            if (nearerAndFacing(points[i].p, points[i].normal, pos, n, best2)) best = int64_t(i);
     });
 }
 
@@ -1184,26 +1189,13 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
                                 const float* normal, float& best2, int64_t& best) {
     if (set.gridCell > 0 && std::isfinite(position[0]) && std::isfinite(position[1]) &&
         std::isfinite(position[2])) {
-        const float nx = normal[0] * (1.0f / 511.0f), ny = normal[1] * (1.0f / 511.0f),
-                    nz = normal[2] * (1.0f / 511.0f);
-        const float px = position[0], py = position[1], pz = position[2];
-        // The same distance and facing tests, in the same float arithmetic, as the tree walk's.
+        const float normal511[3] = {normal[0] * (1.0f / 511.0f), normal[1] * (1.0f / 511.0f),
+                                    normal[2] * (1.0f / 511.0f)};
         auto scan = [&](uint32_t from, uint32_t to) {
             for (uint32_t i = from; i < to; ++i) {
                 const GridPoint& e = set.gridPoints[i];
-                const float dx = e.p[0] - px;
-                const float dy = e.p[1] - py;
-                const float dz = e.p[2] - pz;
-                const float d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 < best2) {
-                    const uint32_t m = e.normal;
-                    if (float(normalPart(m, 0)) * nx + float(normalPart(m, 1)) * ny +
-                            float(normalPart(m, 2)) * nz >=
-                        kNormalAgreement) {
-                        best2 = d2;
-                        best = int64_t(e.entry);
-                    }
-                }
+                if (nearerAndFacing(e.p, e.normal, position, normal511, best2))
+                    best = int64_t(e.entry);
             }
         };
         int c[3];

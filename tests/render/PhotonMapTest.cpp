@@ -35,6 +35,28 @@ int nearestOfEveryFourth(const std::vector<Stored>& stored, const float* pos, fl
     return best;
 }
 
+// Checks the kept estimate looked up at `pos` facing `normal`: with `nearest` null (no kept
+// point near enough faces that way) none is found, or black where no photon lies near at all;
+// otherwise it is the estimate made at `nearest` for a surface facing `nearestNormal`. Returns
+// whether one was expected.
+bool expectKeptEstimate(const NaPhotonMap& map, const float* pos, const float* normal,
+                        const float* nearest, const float* nearestNormal, int query) {
+    float got[3] = {-1, -1, -1};
+    const bool has = map.precomputedIrradiance(got, pos, normal, 40);
+    if (!nearest) {
+        if (has) {
+            EXPECT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << query;
+        }
+        return false;
+    }
+    EXPECT_TRUE(has) << query;
+    float want[3];
+    map.irradianceEstimate(want, nearest, nearestNormal, 40);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k])) << query;
+    return true;
+}
+
 // The estimate as its definition states it, by sorting all photons.
 void bruteEstimate(float* out, const std::vector<NaPhoton>& photons, const float* pos,
                    const float* normal, int count, float radius) {
@@ -608,20 +630,10 @@ TEST(PhotonMap, NearestFacingEstimateAmongSurfacesOfManyOrientations) {
         // The nearest of every fourth photon facing that way, strictly within the radius.
         const int best = nearestOfEveryFourth(stored, pos, 0.0625f,
                                               [&](const Stored& s) { return s.way == way; });
-        float got[3] = {-1, -1, -1};
-        const bool has = map.precomputedIrradiance(got, pos, normal, 40);
-        if (best < 0) {
-            // Nothing facing it: none found, or black where no photon at all lies near.
-            if (has) {
-                ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
-            }
-            continue;
-        }
-        ASSERT_TRUE(has) << q;
-        ++found;
-        float want[3];
-        map.irradianceEstimate(want, stored[size_t(best)].pos, ways[size_t(way)].data(), 40);
-        for (int k = 0; k < 3; ++k) ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k])) << q;
+        if (expectKeptEstimate(map, pos, normal, best < 0 ? nullptr : stored[size_t(best)].pos,
+                               ways[size_t(way)].data(), q))
+            ++found;
+        if (HasFailure()) return;
     }
     EXPECT_GT(found, 400);
 }
@@ -752,20 +764,11 @@ TEST(PhotonMap, NearestFacingEstimateWhateverTheSpreadOfThePoints) {
             }
             const int best = nearestOfEveryFourth(stored, pos, c.radius * c.radius,
                                                   [&](const Stored& s) { return s.up == facingUp; });
-            float got[3] = {-1, -1, -1};
-            const bool has = map.precomputedIrradiance(got, pos, facingUp ? up : down, 40);
-            if (best < 0) {
-                if (has) {
-                    ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << q;
-                }
-                continue;
-            }
-            ASSERT_TRUE(has) << q;
-            ++found;
-            float want[3];
-            map.irradianceEstimate(want, stored[size_t(best)].pos, facingUp ? up : down, 40);
-            for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k])) << q;
+            const float* normal = facingUp ? up : down;
+            if (expectKeptEstimate(map, pos, normal, best < 0 ? nullptr : stored[size_t(best)].pos,
+                                   normal, q))
+                ++found;
+            if (HasFailure()) return;
         }
         EXPECT_GT(found, 200);
     }
