@@ -148,6 +148,9 @@ public:
     // Triangles of whole-object passes left out with blocks wholly beyond a side of the view
     // (and not facing away).
     long long skippedOutsideViewTriangles() const { return m_skippedOutsideView; }
+    // Triangles of whole-object passes left out with blocks whose box showed no pixel nearer
+    // than what the nearer blocks had drawn (an occlusion query).
+    long long skippedHiddenTriangles() const { return m_skippedHidden; }
     bool isDrawingThreadRunning() const { return m_thread.joinable(); }
 
     // ---- projection, camera access and picking ----
@@ -314,6 +317,14 @@ private:
     // away from it where the projection gives a facing test.
     void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
                          unsigned blockIndexBuffer, bool leaveOutFacingAway);
+    // Draws the runs m_runFirsts / m_runCounts of the bound block index buffer.
+    void drawBlockRuns(QOpenGLContext* context);
+    // With many blocks on view: draws the nearest of `front` (block numbers) first, then asks
+    // the GL with an occlusion query, for each other block, whether a box in front of all of it
+    // would show a pixel, and draws only those that would. False (nothing drawn) when the GL or
+    // its state does not allow it. Adds the triangles left out to m_skippedHidden.
+    bool drawFrontBlocksNearFirst(const NaFaceBlocks& blocks, const std::vector<uint32_t>& front,
+                                  const double mv[16], const double pr[16]);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -403,6 +414,11 @@ private:
     std::atomic<int> m_hiddenBackFaceCulls{0};
     std::atomic<long long> m_skippedBackFacing{0};
     std::atomic<long long> m_skippedOutsideView{0};
+    std::atomic<long long> m_skippedHidden{0};
+    // Occlusion queries of the block boxes, made once and reused (frame's context).
+    std::vector<unsigned> m_blockQueries;
+    std::vector<uint32_t> m_frontBlocks, m_queriedBlocks;
+    std::vector<std::pair<double, uint32_t>> m_blockDistances;
     // Scratch runs of the blocks drawn (drawing under the scene lock).
     std::vector<uint32_t> m_runFirsts, m_runCounts;
     std::vector<GLsizei> m_drawCounts;
