@@ -315,16 +315,22 @@ private:
     // Draws the triangles in blocks (the vertex buffers bound), leaving out those wholly beyond a
     // side of the view, and with `leaveOutFacingAway` (back faces culled) those wholly facing
     // away from it where the projection gives a facing test.
+    // `shown` (one flag a block, kept between passes) says which blocks were found on view by
+    // the last pass that asked (see drawFrontBlocksNearFirst).
     void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                         unsigned blockIndexBuffer, bool leaveOutFacingAway);
+                         unsigned blockIndexBuffer, bool leaveOutFacingAway,
+                         std::vector<uint8_t>& shown);
     // Draws the runs m_runFirsts / m_runCounts of the bound block index buffer.
     void drawBlockRuns(QOpenGLContext* context);
     // With many blocks on view: draws the nearest of `front` (block numbers) first, then asks
     // the GL with an occlusion query, for each other block, whether a box in front of all of it
     // would show a pixel, and draws only those that would. False (nothing drawn) when the GL or
-    // its state does not allow it. Adds the triangles left out to m_skippedHidden.
+    // its state does not allow it. Adds the triangles left out to m_skippedHidden. A block found
+    // on view is, while the camera moves a little, most likely on view again: such blocks are
+    // asked about again only every few passes, and drawn meanwhile.
     bool drawFrontBlocksNearFirst(const NaFaceBlocks& blocks, const std::vector<uint32_t>& front,
-                                  const double mv[16], const double pr[16]);
+                                  const double mv[16], const double pr[16],
+                                  std::vector<uint8_t>& shown);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -367,6 +373,7 @@ private:
         // drawing the whole object with back faces culled.
         std::shared_ptr<const NaFaceBlocks> blocks;
         unsigned blockIndexBuffer = 0;
+        std::vector<uint8_t> blockShown;  // see drawFrontBlocks
     };
     std::map<uint64_t, CheckedArrays> m_checkedArrays;
 
@@ -418,6 +425,7 @@ private:
     // Occlusion queries of the block boxes, made once and reused (frame's context).
     std::vector<unsigned> m_blockQueries;
     std::vector<uint32_t> m_frontBlocks, m_queriedBlocks;
+    uint32_t m_blockQueryRound = 0;
     std::vector<std::pair<double, uint32_t>> m_blockDistances;
     // Scratch runs of the blocks drawn (drawing under the scene lock).
     std::vector<uint32_t> m_runFirsts, m_runCounts;

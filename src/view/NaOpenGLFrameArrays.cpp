@@ -167,6 +167,8 @@ using DeleteQueriesFn = void(QOPENGLF_APIENTRYP)(GLsizei, const GLuint*);
 // From this many blocks on view, the nearest are drawn first and the others only where an
 // occlusion query finds part of them may show: fewer blocks do not pay for the queries.
 constexpr size_t kHiddenBlocksFrom = 64;
+// A block found on view by the last query is asked about again only every this many passes.
+constexpr uint32_t kShownAskEvery = 4;
 // The share of the triangles on view drawn first, nearest blocks first.
 constexpr double kNearShare = 1.0 / 3;
 // How far (window depth, 0 .. 1) a block's rectangle lies in front of its nearest corner: more
@@ -187,7 +189,8 @@ void appendRun(const NaFaceBlocks::Block& b, std::vector<uint32_t>& firsts,
 }  // namespace
 
 void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                                    unsigned blockIndexBuffer, bool leaveOutFacingAway) {
+                                    unsigned blockIndexBuffer, bool leaveOutFacingAway,
+                                    std::vector<uint8_t>& shown) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     GLdouble mv[16], pr[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
@@ -214,7 +217,7 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
     m_skippedOutsideView += static_cast<long long>(outsideCount);
     m_skippedBackFacing += static_cast<long long>(awayCount);
     if (m_frontBlocks.size() >= kHiddenBlocksFrom &&
-        drawFrontBlocksNearFirst(blocks, m_frontBlocks, mv, pr))
+        drawFrontBlocksNearFirst(blocks, m_frontBlocks, mv, pr, shown))
         return;
     m_runFirsts.clear();
     m_runCounts.clear();
@@ -244,7 +247,8 @@ void NaOpenGLFrame::drawBlockRuns(QOpenGLContext* context) {
 
 bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
                                              const std::vector<uint32_t>& front,
-                                             const double mv[16], const double pr[16]) {
+                                             const double mv[16], const double pr[16],
+                                             std::vector<uint8_t>& shown) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     const auto genQueries =
         reinterpret_cast<GenQueriesFn>(context->getProcAddress("glGenQueries"));
@@ -269,6 +273,8 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
     if (viewport[2] <= 0 || viewport[3] <= 0 || !(depthRange[1] > depthRange[0])) return false;
 
     const std::vector<NaFaceBlocks::Block>& all = blocks.blocks();
+    if (shown.size() != all.size()) shown.assign(all.size(), 0);
+    const uint32_t round = m_blockQueryRound++;
     // Nearest first, by the distance along the view of the nearest point of each block's sphere.
     m_blockDistances.clear();
     size_t frontTriangles = 0;
@@ -286,7 +292,10 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
         nearTriangles += all[m_blockDistances[nearCount++].second].count;
     // The near part in block order, which joins neighbouring blocks into runs.
     m_frontBlocks.clear();
-    for (size_t i = 0; i < nearCount; ++i) m_frontBlocks.push_back(m_blockDistances[i].second);
+    for (size_t i = 0; i < nearCount; ++i) {
+        m_frontBlocks.push_back(m_blockDistances[i].second);
+        shown[m_blockDistances[i].second] = 1;
+    }
     std::sort(m_frontBlocks.begin(), m_frontBlocks.end());
     m_runFirsts.clear();
     m_runCounts.clear();
@@ -311,6 +320,10 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
     for (size_t i = nearCount; i < m_blockDistances.size(); ++i) {
         const uint32_t k = m_blockDistances[i].second;
         const NaFaceBlocks::Block& b = all[k];
+        if (shown[k] && (k + round) % kShownAskEvery != 0) {
+            m_frontBlocks.push_back(k);
+            continue;
+        }
         // The corners of the block's box, widened a little for the rounding of the GL's
         // transforms, each projected.
         double pad = 0;
@@ -396,6 +409,7 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
         for (size_t i = 0; i < rects.size(); ++i) {
             GLuint samples = 1;
             queryResult(m_blockQueries[i], GL_QUERY_RESULT, &samples);
+            shown[m_queriedBlocks[i]] = samples ? 1 : 0;
             if (samples)
                 m_frontBlocks.push_back(m_queriedBlocks[i]);
             else
@@ -478,7 +492,7 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
         o->endArrayPass(this);
         return false;
     }
-    const CheckedArrays& c = entry->second;
+    CheckedArrays& c = entry->second;
     // Buffers are used only when all of them are there (and the context is the one that made
     // them: the frame's own). Without them the client arrays are drawn, in the object's own
     // numbering.
@@ -519,7 +533,8 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
         depthDecidesPixels() &&
         entriesCoverObject(entries[0].first)) {
         drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer,
-                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW);
+                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW,
+                        c.blockShown);
         drawnInBlocks = true;
     }
     size_t i = drawnInBlocks ? count : 0;

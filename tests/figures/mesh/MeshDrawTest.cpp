@@ -608,10 +608,11 @@ TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
             const long long before = s.frame->skippedHiddenTriangles();
             s.show(*f);
             const long long skipped = s.frame->skippedHiddenTriangles() - before;
-            if (c.leavesOut)
+            if (c.leavesOut) {
                 EXPECT_GT(skipped, 0);
-            else if (c.tris.size() == sheet.size())
+            } else if (c.tris.size() == sheet.size()) {
                 EXPECT_EQ(skipped, 0) << "nothing of a sheet seen from the front is hidden";
+            }
             const NaBmp blocks = s.bmp;
             f->m_changeInProgress = true;
             s.show(*f);
