@@ -27,6 +27,11 @@ double coneMax(const NaFaceBlocks::Block& b, const double w[3]) {
 
 }  // namespace face_blocks
 
+namespace {
+// Cells along each side of the grid over the object's box that splits faces of like normals.
+constexpr int kSpaceGrid = 4;
+}  // namespace
+
 bool NaFaceBlocks::Facing::setFromMatrices(const double mv[16], const double pr[16]) {
     valid = false;
     // Rows x, y and w of projection times model view: the GL's window area of a face has the
@@ -199,6 +204,37 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
     // neighbours share vertices (a cell's faces of a strip-ordered grid come as short strips,
     // which the GL's vertex reuse serves better than the long ones of the whole object).
     // Each face's unit normal is worked out once here and read again for its block's cone.
+    // Faces of one normal cell may lie far apart (the outer and inner sides of a ring share
+    // every normal): each normal cell is split further by the cell of a coarse grid over the
+    // object's box its face's first corner falls in, so that a block stays a compact patch
+    // whose sphere a view can test against what lies in front of it.
+    double boxLo[3], boxHi[3];
+    for (int k = 0; k < 3; ++k) {
+        boxLo[k] = std::numeric_limits<double>::infinity();
+        boxHi[k] = -boxLo[k];
+    }
+    for (uint32_t v : indices)
+        for (int k = 0; k < 3; ++k) {
+            const double c = vertices[size_t{v} * 3 + static_cast<size_t>(k)];
+            boxLo[k] = std::min(boxLo[k], c);
+            boxHi[k] = std::max(boxHi[k], c);
+        }
+    auto spaceCell = [&](size_t t) {
+        double p[3];
+        corner(t, 0, p);
+        uint32_t cell = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double extent = boxHi[k] - boxLo[k];
+            const int i = extent > 0 ? std::clamp(static_cast<int>((p[k] - boxLo[k]) / extent *
+                                                                   kSpaceGrid),
+                                                  0, kSpaceGrid - 1)
+                                     : 0;
+            cell = cell * kSpaceGrid + static_cast<uint32_t>(i);
+        }
+        return cell;
+    };
+    constexpr uint32_t kSpaceCells = kSpaceGrid * kSpaceGrid * kSpaceGrid;
+
     std::vector<double> normals(n * 3);
     std::vector<uint32_t> cellOf(n);
     for (size_t t = 0; t < n; ++t) {
@@ -216,10 +252,11 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
             const int jj = (i % 2) ? K - 1 - j : j;
             cell = static_cast<uint64_t>(face * K * K + i * K + jj);
         }
-        cellOf[t] = static_cast<uint32_t>(cell);
+        cellOf[t] = static_cast<uint32_t>(cell * kSpaceCells + spaceCell(t));
     }
     // cellStart[c] .. cellStart[c + 1]: the sorted positions of cell c's faces.
-    std::vector<size_t> cellStart(size_t{noNormal} + 2, 0);
+    const uint32_t cellCount = (noNormal + 1) * kSpaceCells;
+    std::vector<size_t> cellStart(size_t{cellCount} + 1, 0);
     for (size_t t = 0; t < n; ++t) ++cellStart[size_t{cellOf[t]} + 1];
     for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
     m_triangleOrder.resize(n);
@@ -230,14 +267,14 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
 
     // Each cell's run cut into blocks of nearly equal size.
     m_blocks.clear();
-    for (uint32_t cell = 0; cell <= noNormal; ++cell) {
+    for (uint32_t cell = 0; cell < cellCount; ++cell) {
         const size_t begin = cellStart[cell], end = cellStart[size_t{cell} + 1];
         const size_t parts = (end - begin + blockTriangles - 1) / blockTriangles;
         for (size_t p = 0; p < parts; ++p) {
             Block b;
             b.first = static_cast<uint32_t>(begin + (end - begin) * p / parts);
             b.count = static_cast<uint32_t>(begin + (end - begin) * (p + 1) / parts) - b.first;
-            b.cullable = cell != noNormal;
+            b.cullable = cell / kSpaceCells != noNormal;
             double sum[3] = {0, 0, 0}, blo[3], bhi[3];
             for (int k = 0; k < 3; ++k) {
                 blo[k] = std::numeric_limits<double>::infinity();
@@ -256,7 +293,11 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
                     }
                 }
             }
-            for (int k = 0; k < 3; ++k) b.centre[k] = 0.5 * (blo[k] + bhi[k]);
+            for (int k = 0; k < 3; ++k) {
+                b.centre[k] = 0.5 * (blo[k] + bhi[k]);
+                b.lo[k] = blo[k];
+                b.hi[k] = bhi[k];
+            }
             double r2 = 0;
             for (uint32_t s = b.first; s < b.first + b.count; ++s)
                 for (int j = 0; j < 3; ++j) {

@@ -48,6 +48,7 @@ public:
         double cosHalf = -1, sinHalf = 0;
         double centre[3] = {0, 0, 0};  // the sphere around the block's corners
         double radius = 0;
+        double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // the box round the block's corners
     };
 
     // Faces whose normal is further than this (as a cosine) from facing away are always drawn:

@@ -361,6 +361,7 @@ void NaOpenGLFrame::release() {
     m_boundTexture = nullptr;
     m_uploaded.clear();
     m_checkedArrays.clear();
+    m_blockQueries.clear();
     m_materialTextureCount = 0;
     // Without a context every lock operation is a no-op, so the lock taken above can go: a
     // window whose context is re-created (reparenting) initialises the frame again.

@@ -148,6 +148,9 @@ public:
     // Triangles of whole-object passes left out with blocks wholly beyond a side of the view
     // (and not facing away).
     long long skippedOutsideViewTriangles() const { return m_skippedOutsideView; }
+    // Triangles of whole-object passes left out with blocks whose box showed no pixel nearer
+    // than what the nearer blocks had drawn (an occlusion query).
+    long long skippedHiddenTriangles() const { return m_skippedHidden; }
     bool isDrawingThreadRunning() const { return m_thread.joinable(); }
 
     // ---- projection, camera access and picking ----
@@ -312,8 +315,22 @@ private:
     // Draws the triangles in blocks (the vertex buffers bound), leaving out those wholly beyond a
     // side of the view, and with `leaveOutFacingAway` (back faces culled) those wholly facing
     // away from it where the projection gives a facing test.
+    // `shown` (one flag a block, kept between passes) says which blocks were found on view by
+    // the last pass that asked (see drawFrontBlocksNearFirst).
     void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                         unsigned blockIndexBuffer, bool leaveOutFacingAway);
+                         unsigned blockIndexBuffer, bool leaveOutFacingAway,
+                         std::vector<uint8_t>& shown);
+    // Draws the runs m_runFirsts / m_runCounts of the bound block index buffer.
+    void drawBlockRuns(QOpenGLContext* context);
+    // With many blocks on view: draws the nearest of `front` (block numbers) first, then asks
+    // the GL with an occlusion query, for each other block, whether a box in front of all of it
+    // would show a pixel, and draws only those that would. False (nothing drawn) when the GL or
+    // its state does not allow it. Adds the triangles left out to m_skippedHidden. A block found
+    // on view is, while the camera moves a little, most likely on view again: such blocks are
+    // asked about again only every few passes, and drawn meanwhile.
+    bool drawFrontBlocksNearFirst(const NaFaceBlocks& blocks, const std::vector<uint32_t>& front,
+                                  const double mv[16], const double pr[16],
+                                  std::vector<uint8_t>& shown);
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -356,6 +373,7 @@ private:
         // drawing the whole object with back faces culled.
         std::shared_ptr<const NaFaceBlocks> blocks;
         unsigned blockIndexBuffer = 0;
+        std::vector<uint8_t> blockShown;  // see drawFrontBlocks
     };
     std::map<uint64_t, CheckedArrays> m_checkedArrays;
 
@@ -403,6 +421,12 @@ private:
     std::atomic<int> m_hiddenBackFaceCulls{0};
     std::atomic<long long> m_skippedBackFacing{0};
     std::atomic<long long> m_skippedOutsideView{0};
+    std::atomic<long long> m_skippedHidden{0};
+    // Occlusion queries of the block boxes, made once and reused (frame's context).
+    std::vector<unsigned> m_blockQueries;
+    std::vector<uint32_t> m_frontBlocks, m_queriedBlocks;
+    uint32_t m_blockQueryRound = 0;
+    std::vector<std::pair<double, uint32_t>> m_blockDistances;
     // Scratch runs of the blocks drawn (drawing under the scene lock).
     std::vector<uint32_t> m_runFirsts, m_runCounts;
     std::vector<GLsizei> m_drawCounts;

@@ -151,14 +151,47 @@ Renumbered renumbered(const NaDrawArrays& a, std::vector<uint32_t> sorted) {
 
 using MultiDrawElementsFn = void(QOPENGLF_APIENTRYP)(GLenum, const GLsizei*, GLenum,
                                                      const void* const*, GLsizei);
+using GenQueriesFn = void(QOPENGLF_APIENTRYP)(GLsizei, GLuint*);
+using BeginQueryFn = void(QOPENGLF_APIENTRYP)(GLenum, GLuint);
+using EndQueryFn = void(QOPENGLF_APIENTRYP)(GLenum);
+using GetQueryObjectuivFn = void(QOPENGLF_APIENTRYP)(GLuint, GLenum, GLuint*);
+using DeleteQueriesFn = void(QOPENGLF_APIENTRYP)(GLsizei, const GLuint*);
+
+#ifndef GL_SAMPLES_PASSED
+#define GL_SAMPLES_PASSED 0x8914
+#endif
+#ifndef GL_QUERY_RESULT
+#define GL_QUERY_RESULT 0x8866
+#endif
+
+// From this many blocks on view, the nearest are drawn first and the others only where an
+// occlusion query finds part of them may show: fewer blocks do not pay for the queries.
+constexpr size_t kHiddenBlocksFrom = 64;
+// A block found on view by the last query is asked about again only every this many passes.
+constexpr uint32_t kShownAskEvery = 4;
+// The share of the triangles on view drawn first, nearest blocks first.
+constexpr double kNearShare = 1.0 / 3;
+// How far (window depth, 0 .. 1) a block's rectangle lies in front of its nearest corner: more
+// than the GL's rounding of a fragment's depth and of the depth buffer's steps.
+constexpr double kHiddenDepthMargin = 1.0 / (1 << 16);
+
+// Appends the block's triangles to the runs, joining it to the last run where it follows it.
+void appendRun(const NaFaceBlocks::Block& b, std::vector<uint32_t>& firsts,
+               std::vector<uint32_t>& counts) {
+    if (!firsts.empty() && firsts.back() + counts.back() == b.first)
+        counts.back() += b.count;
+    else {
+        firsts.push_back(b.first);
+        counts.push_back(b.count);
+    }
+}
 
 }  // namespace
 
 void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
-                                    unsigned blockIndexBuffer, bool leaveOutFacingAway) {
+                                    unsigned blockIndexBuffer, bool leaveOutFacingAway,
+                                    std::vector<uint8_t>& shown) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    auto multiDraw =
-        reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
     GLdouble mv[16], pr[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
@@ -168,13 +201,33 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
     // Blocks beyond a side of the view give no pixel (a view zoomed in on part of a large mesh).
     NaFaceBlocks::Sides sides;
     sides.setFromMatrices(mv, pr);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blockIndexBuffer);
+    size_t outsideCount = 0, awayCount = 0;
+    m_frontBlocks.clear();
+    const std::vector<NaFaceBlocks::Block>& all = blocks.blocks();
+    for (uint32_t k = 0; k < all.size(); ++k) {
+        const NaFaceBlocks::Block& b = all[k];
+        if (NaFaceBlocks::facesAway(b, facing))
+            awayCount += b.count;
+        else if (NaFaceBlocks::outside(b, sides))
+            outsideCount += b.count;
+        else
+            m_frontBlocks.push_back(k);
+    }
+    m_skippedOutsideView += static_cast<long long>(outsideCount);
+    m_skippedBackFacing += static_cast<long long>(awayCount);
+    if (m_frontBlocks.size() >= kHiddenBlocksFrom &&
+        drawFrontBlocksNearFirst(blocks, m_frontBlocks, mv, pr, shown))
+        return;
     m_runFirsts.clear();
     m_runCounts.clear();
-    size_t outsideCount = 0;
-    const size_t drawn = blocks.frontRuns(facing, sides, m_runFirsts, m_runCounts, outsideCount);
-    m_skippedOutsideView += static_cast<long long>(outsideCount);
-    m_skippedBackFacing +=
-        static_cast<long long>(blocks.triangleOrder().size() - drawn - outsideCount);
+    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    drawBlockRuns(context);
+}
+
+void NaOpenGLFrame::drawBlockRuns(QOpenGLContext* context) {
+    auto multiDraw =
+        reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
     m_drawCounts.resize(m_runFirsts.size());
     m_drawOffsets.resize(m_runFirsts.size());
     for (size_t r = 0; r < m_runFirsts.size(); ++r) {
@@ -182,7 +235,6 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
         m_drawOffsets[r] =
             reinterpret_cast<const void*>(size_t{m_runFirsts[r]} * 3 * sizeof(uint32_t));
     }
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blockIndexBuffer);
     if (multiDraw) {
         if (!m_drawCounts.empty())
             multiDraw(GL_TRIANGLES, m_drawCounts.data(), GL_UNSIGNED_INT, m_drawOffsets.data(),
@@ -191,6 +243,186 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
         for (size_t r = 0; r < m_drawCounts.size(); ++r)
             glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
     }
+}
+
+bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
+                                             const std::vector<uint32_t>& front,
+                                             const double mv[16], const double pr[16],
+                                             std::vector<uint8_t>& shown) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const auto genQueries =
+        reinterpret_cast<GenQueriesFn>(context->getProcAddress("glGenQueries"));
+    const auto beginQuery =
+        reinterpret_cast<BeginQueryFn>(context->getProcAddress("glBeginQuery"));
+    const auto endQuery = reinterpret_cast<EndQueryFn>(context->getProcAddress("glEndQuery"));
+    const auto queryResult =
+        reinterpret_cast<GetQueryObjectuivFn>(context->getProcAddress("glGetQueryObjectuiv"));
+    if (!genQueries || !beginQuery || !endQuery || !queryResult) return false;
+    // A box's samples stand for the block's fragments only where nothing but the depth test
+    // decides which fragments are kept: no test that discards some of them, no clip plane, no
+    // offset of the faces' depth.
+    if (glIsEnabled(GL_ALPHA_TEST) || glIsEnabled(GL_STENCIL_TEST) ||
+        glIsEnabled(GL_POLYGON_STIPPLE) || glIsEnabled(GL_POLYGON_OFFSET_FILL))
+        return false;
+    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE5; ++plane)
+        if (glIsEnabled(plane)) return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble depthRange[2] = {0, 1};
+    glGetDoublev(GL_DEPTH_RANGE, depthRange);
+    if (viewport[2] <= 0 || viewport[3] <= 0 || !(depthRange[1] > depthRange[0])) return false;
+
+    const std::vector<NaFaceBlocks::Block>& all = blocks.blocks();
+    if (shown.size() != all.size()) shown.assign(all.size(), 0);
+    const uint32_t round = m_blockQueryRound++;
+    // Nearest first, by the distance along the view of the nearest point of each block's sphere.
+    m_blockDistances.clear();
+    size_t frontTriangles = 0;
+    for (uint32_t k : front) {
+        const NaFaceBlocks::Block& b = all[k];
+        const double z =
+            mv[2] * b.centre[0] + mv[6] * b.centre[1] + mv[10] * b.centre[2] + mv[14];
+        m_blockDistances.emplace_back(-z - b.radius, k);
+        frontTriangles += b.count;
+    }
+    std::sort(m_blockDistances.begin(), m_blockDistances.end());
+    size_t nearCount = 0, nearTriangles = 0;
+    while (nearCount < m_blockDistances.size() &&
+           static_cast<double>(nearTriangles) < kNearShare * static_cast<double>(frontTriangles))
+        nearTriangles += all[m_blockDistances[nearCount++].second].count;
+    // The near part in block order, which joins neighbouring blocks into runs.
+    m_frontBlocks.clear();
+    for (size_t i = 0; i < nearCount; ++i) {
+        m_frontBlocks.push_back(m_blockDistances[i].second);
+        shown[m_blockDistances[i].second] = 1;
+    }
+    std::sort(m_frontBlocks.begin(), m_frontBlocks.end());
+    m_runFirsts.clear();
+    m_runCounts.clear();
+    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    drawBlockRuns(context);
+
+    // The rest: each block gets a rectangle on the window round the corners of its box, widened
+    // by two pixels for the GL's snapping, at a depth in front of the box's nearest corner by a
+    // margin for the GL's rounding. Where no sample of the rectangle passes the depth test, the depth already
+    // drawn is at least the rectangle's everywhere the block could reach, and every fragment of
+    // the block, deeper by the margin, would fail. A box reaching the near plane (or the eye)
+    // or past the far plane has no such rectangle: its block is drawn.
+    const double pixelX = 2.0 / viewport[2], pixelY = 2.0 / viewport[3];
+    const double n = depthRange[0], f = depthRange[1];
+    struct Rect {
+        float x0, y0, x1, y1, z;
+    };
+    std::vector<Rect> rects;
+    rects.reserve(m_blockDistances.size() - nearCount);
+    m_queriedBlocks.clear();
+    m_frontBlocks.clear();  // blocks drawn without a query
+    for (size_t i = nearCount; i < m_blockDistances.size(); ++i) {
+        const uint32_t k = m_blockDistances[i].second;
+        const NaFaceBlocks::Block& b = all[k];
+        if (shown[k] && (k + round) % kShownAskEvery != 0) {
+            m_frontBlocks.push_back(k);
+            continue;
+        }
+        // The corners of the block's box, widened a little for the rounding of the GL's
+        // transforms, each projected.
+        double pad = 0;
+        for (int k = 0; k < 3; ++k)
+            pad = std::max({pad, b.hi[k] - b.lo[k], std::abs(b.lo[k]), std::abs(b.hi[k])});
+        pad *= 1e-5;
+        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+        bool ok = true;
+        for (int corner = 0; corner < 8 && ok; ++corner) {
+            const double p[3] = {(corner & 1) ? b.hi[0] + pad : b.lo[0] - pad,
+                                 (corner & 2) ? b.hi[1] + pad : b.lo[1] - pad,
+                                 (corner & 4) ? b.hi[2] + pad : b.lo[2] - pad};
+            double eye[4], clip[4];
+            for (int row = 0; row < 4; ++row)
+                eye[row] = mv[row] * p[0] + mv[4 + row] * p[1] + mv[8 + row] * p[2] + mv[12 + row];
+            for (int row = 0; row < 4; ++row)
+                clip[row] = pr[row] * eye[0] + pr[4 + row] * eye[1] + pr[8 + row] * eye[2] +
+                            pr[12 + row] * eye[3];
+            if (!(clip[3] > 0) || !(clip[2] > -clip[3] * (1 - 1e-6))) {
+                ok = false;
+                break;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const double v = clip[a] / clip[3];
+                lo[a] = std::min(lo[a], v);
+                hi[a] = std::max(hi[a], v);
+            }
+        }
+        // The window depth of the nearest corner, less the margin, back to the GL's -1 .. 1.
+        const double depth = n + (f - n) * (lo[2] + 1) / 2 - kHiddenDepthMargin;
+        if (!ok || !(depth > n + kHiddenDepthMargin) || !(hi[2] < 1)) {
+            m_frontBlocks.push_back(k);
+            continue;
+        }
+        const double z = 2 * (depth - n) / (f - n) - 1;
+        m_queriedBlocks.push_back(k);
+        rects.push_back({static_cast<float>(std::max(-1.0, lo[0] - 2 * pixelX)),
+                         static_cast<float>(std::max(-1.0, lo[1] - 2 * pixelY)),
+                         static_cast<float>(std::min(1.0, hi[0] + 2 * pixelX)),
+                         static_cast<float>(std::min(1.0, hi[1] + 2 * pixelY)),
+                         static_cast<float>(z)});
+    }
+    if (!rects.empty()) {
+        if (m_blockQueries.size() < rects.size()) {
+            const size_t had = m_blockQueries.size();
+            m_blockQueries.resize(rects.size());
+            genQueries(static_cast<GLsizei>(rects.size() - had), &m_blockQueries[had]);
+        }
+        // The rectangles write nothing; they are given in the GL's -1 .. 1 cube directly.
+        GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        GLint matrixMode = GL_MODELVIEW;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        const bool culling = glIsEnabled(GL_CULL_FACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        if (culling) glDisable(GL_CULL_FACE);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& q = rects[i];
+            beginQuery(GL_SAMPLES_PASSED, m_blockQueries[i]);
+            glBegin(GL_QUADS);
+            glVertex3f(q.x0, q.y0, q.z);
+            glVertex3f(q.x1, q.y0, q.z);
+            glVertex3f(q.x1, q.y1, q.z);
+            glVertex3f(q.x0, q.y1, q.z);
+            glEnd();
+            endQuery(GL_SAMPLES_PASSED);
+        }
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(matrixMode));
+        if (culling) glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        size_t hidden = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            GLuint samples = 1;
+            queryResult(m_blockQueries[i], GL_QUERY_RESULT, &samples);
+            shown[m_queriedBlocks[i]] = samples ? 1 : 0;
+            if (samples)
+                m_frontBlocks.push_back(m_queriedBlocks[i]);
+            else
+                hidden += all[m_queriedBlocks[i]].count;
+        }
+        m_skippedHidden += static_cast<long long>(hidden);
+    }
+    std::sort(m_frontBlocks.begin(), m_frontBlocks.end());
+    m_runFirsts.clear();
+    m_runCounts.clear();
+    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    drawBlockRuns(context);
+    return true;
 }
 
 bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureEntry* entries,
@@ -260,7 +492,7 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
         o->endArrayPass(this);
         return false;
     }
-    const CheckedArrays& c = entry->second;
+    CheckedArrays& c = entry->second;
     // Buffers are used only when all of them are there (and the context is the one that made
     // them: the frame's own). Without them the client arrays are drawn, in the object's own
     // numbering.
@@ -301,7 +533,8 @@ bool NaOpenGLFrame::drawRunFromArrays(NaOpenGLFrame_DrawObject* o, const FigureE
         depthDecidesPixels() &&
         entriesCoverObject(entries[0].first)) {
         drawFrontBlocks(*c.blocks, f, c.blockIndexBuffer,
-                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW);
+                        glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW,
+                        c.blockShown);
         drawnInBlocks = true;
     }
     size_t i = drawnInBlocks ? count : 0;
@@ -415,6 +648,13 @@ void deleteBuffers(unsigned vertexBuffer, unsigned normalBuffer, unsigned indexB
 }  // namespace
 
 void NaOpenGLFrame::deleteArrayBuffers() {
+    if (!m_blockQueries.empty()) {
+        if (QOpenGLContext* c = QOpenGLContext::currentContext()) {
+            if (auto del = reinterpret_cast<DeleteQueriesFn>(c->getProcAddress("glDeleteQueries")))
+                del(static_cast<GLsizei>(m_blockQueries.size()), m_blockQueries.data());
+        }
+        m_blockQueries.clear();
+    }
     for (const auto& e : m_checkedArrays)
         deleteBuffers(e.second.vertexBuffer, e.second.normalBuffer, e.second.indexBuffer,
                       e.second.blockIndexBuffer);

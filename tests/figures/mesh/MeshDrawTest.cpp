@@ -565,6 +565,62 @@ TEST(MeshDraw, BlocksOutsideTheViewAreLeftOutWithoutChangingAPixel) {
             }
 }
 
+// With many blocks on view the nearest are drawn first and the others only where a box in front
+// of them could still show: blocks hidden behind nearer parts of the same mesh are left out, and
+// the pixels are those of the faces drawn one batch after another. Blocks whose box reaches the
+// eye (an eye inside the tube) or the near plane are drawn without asking.
+TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
+    const Na3DPoint o(0, 0, 0);
+    struct Case {
+        const char* name;
+        Tris tris;
+        bool drawBackFaces;
+        Viewpoint view;
+        bool leavesOut;
+    };
+    const Tris torus = torusTris(192, 96, 1.0, 0.4, o, false);
+    const Tris sheet = wavedSheet(120, 80);
+    Tris sheets = sheet;
+    for (const Na3DTriangle& t : sheet)
+        sheets.emplace_back(t.getPoint0() - Na3DPoint(0, 0, 0.5),
+                            t.getPoint1() - Na3DPoint(0, 0, 0.5),
+                            t.getPoint2() - Na3DPoint(0, 0, 0.5));
+    const std::vector<Case> cases = {
+        {"torus, low slant", torus, false, {"", true, {}, {0.3, -3.0, 0.35}, o}, true},
+        {"torus, parallel", torus, true, {"", false, {30, 20, 0}, {}, {}}, true},
+        {"two sheets, from the front", sheets, true, {"", true, {}, {0.3, -0.5, 2.5}, o}, true},
+        {"two sheets, from behind", sheets, true, {"", true, {}, {0.3, -0.5, -2.5}, o}, true},
+        {"one sheet", sheet, true, {"", true, {}, {0.3, -0.5, 2.5}, o}, false},
+        {"torus, eye in the tube", torus, false, {"", true, {}, {1, 0, 0}, {1, 1, 0}}, false},
+        {"torus, eye in the hole", torus, false, {"", true, {}, {0, 0, 0.1}, {1, 0.3, 0}}, false},
+    };
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (const Case& c : cases)
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
+            auto f = meshOf(c.tris, &m);
+            f->setSmoothDrawing(smooth);
+            Scene s;
+            s.frame->resize(320, 240);
+            s.frame->setDrawBackFaces(c.drawBackFaces);
+            look(*s.frame, c.view);
+            const long long before = s.frame->skippedHiddenTriangles();
+            s.show(*f);
+            const long long skipped = s.frame->skippedHiddenTriangles() - before;
+            if (c.leavesOut) {
+                EXPECT_GT(skipped, 0);
+            } else if (c.tris.size() == sheet.size()) {
+                EXPECT_EQ(skipped, 0) << "nothing of a sheet seen from the front is hidden";
+            }
+            const NaBmp blocks = s.bmp;
+            f->m_changeInProgress = true;
+            s.show(*f);
+            f->m_changeInProgress = false;
+            EXPECT_TRUE(sameImage(blocks, s.bmp));
+        }
+}
+
 // The culling needs every face of the surface drawn: a view drawing part of it sees into it.
 TEST(MeshDraw, BackFacesOfAPartlyDrawnClosedSurfaceAreDrawn) {
     Na3DViewMaterial m(L"m");
