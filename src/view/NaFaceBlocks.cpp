@@ -133,25 +133,30 @@ bool NaFaceBlocks::outside(const Block& b, const Sides& s) {
     return false;
 }
 
-size_t NaFaceBlocks::frontRuns(const Facing& f, const Sides& s, std::vector<uint32_t>& firsts,
-                               std::vector<uint32_t>& counts, size_t& outsideCount) const {
+size_t NaFaceBlocks::frontBlocks(const Facing& f, const Sides& s, std::vector<uint32_t>& front,
+                                 size_t& outsideCount) const {
     size_t drawn = 0;
-    const size_t start = firsts.size();
-    for (const Block& b : m_blocks) {
+    for (uint32_t k = 0; k < m_blocks.size(); ++k) {
+        const Block& b = m_blocks[k];
         if (facesAway(b, f)) continue;
         if (outside(b, s)) {
             outsideCount += b.count;
             continue;
         }
         drawn += b.count;
-        if (firsts.size() > start && firsts.back() + counts.back() == b.first)
-            counts.back() += b.count;
-        else {
-            firsts.push_back(b.first);
-            counts.push_back(b.count);
-        }
+        front.push_back(k);
     }
     return drawn;
+}
+
+void NaFaceBlocks::appendRun(const Block& b, std::vector<uint32_t>& firsts,
+                             std::vector<uint32_t>& counts) {
+    if (!firsts.empty() && firsts.back() + counts.back() == b.first)
+        counts.back() += b.count;
+    else {
+        firsts.push_back(b.first);
+        counts.push_back(b.count);
+    }
 }
 
 std::vector<uint32_t> NaFaceBlocks::sortedIndices(const std::vector<uint32_t>& indices) const {
@@ -224,11 +229,10 @@ void NaFaceBlocks::build(const std::vector<float>& vertices, const std::vector<u
         corner(t, 0, p);
         uint32_t cell = 0;
         for (int k = 0; k < 3; ++k) {
-            const double extent = boxHi[k] - boxLo[k];
-            const int i = extent > 0 ? std::clamp(static_cast<int>((p[k] - boxLo[k]) / extent *
-                                                                   kSpaceGrid),
-                                                  0, kSpaceGrid - 1)
-                                     : 0;
+            // Compared before the conversion, so that a coordinate that is not a number, or a box
+            // without extent, lands in a cell at the side instead of an undefined one.
+            const double at = (p[k] - boxLo[k]) / (boxHi[k] - boxLo[k]) * kSpaceGrid;
+            const int i = at >= 1 ? (at < kSpaceGrid ? static_cast<int>(at) : kSpaceGrid - 1) : 0;
             cell = cell * kSpaceGrid + static_cast<uint32_t>(i);
         }
         return cell;

@@ -79,16 +79,15 @@ public:
     // Whether the block's sphere lies wholly beyond one side of the view, with a margin for the
     // GL's single precision.
     static bool outside(const Block& b, const Sides& s);
-    // Appends the runs of sorted triangles (first, count) of the blocks neither facing away nor
-    // outside the view's sides, joining neighbours; returns the number of triangles in them, and
-    // adds those of the blocks outside the view (and not facing away) to `outsideCount`.
-    size_t frontRuns(const Facing& f, const Sides& s, std::vector<uint32_t>& firsts,
-                     std::vector<uint32_t>& counts, size_t& outsideCount) const;
-    size_t frontRuns(const Facing& f, std::vector<uint32_t>& firsts,
-                     std::vector<uint32_t>& counts) const {
-        size_t outsideCount = 0;
-        return frontRuns(f, Sides(), firsts, counts, outsideCount);
-    }
+    // Appends the numbers of the blocks neither facing away nor outside the view's sides, in
+    // block order; returns the number of triangles in them, and adds those of the blocks outside
+    // the view (and not facing away) to `outsideCount`.
+    size_t frontBlocks(const Facing& f, const Sides& s, std::vector<uint32_t>& front,
+                       size_t& outsideCount) const;
+    // Appends block b's sorted triangles to the runs (first, count), joining it to the last run
+    // where it follows it.
+    static void appendRun(const Block& b, std::vector<uint32_t>& firsts,
+                          std::vector<uint32_t>& counts);
 
 private:
     std::vector<uint32_t> m_triangleOrder;

@@ -175,17 +175,6 @@ constexpr double kNearShare = 1.0 / 3;
 // than the GL's rounding of a fragment's depth and of the depth buffer's steps.
 constexpr double kHiddenDepthMargin = 1.0 / (1 << 16);
 
-// Appends the block's triangles to the runs, joining it to the last run where it follows it.
-void appendRun(const NaFaceBlocks::Block& b, std::vector<uint32_t>& firsts,
-               std::vector<uint32_t>& counts) {
-    if (!firsts.empty() && firsts.back() + counts.back() == b.first)
-        counts.back() += b.count;
-    else {
-        firsts.push_back(b.first);
-        counts.push_back(b.count);
-    }
-}
-
 }  // namespace
 
 void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
@@ -202,26 +191,19 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
     NaFaceBlocks::Sides sides;
     sides.setFromMatrices(mv, pr);
     f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blockIndexBuffer);
-    size_t outsideCount = 0, awayCount = 0;
+    size_t outsideCount = 0;
     m_frontBlocks.clear();
-    const std::vector<NaFaceBlocks::Block>& all = blocks.blocks();
-    for (uint32_t k = 0; k < all.size(); ++k) {
-        const NaFaceBlocks::Block& b = all[k];
-        if (NaFaceBlocks::facesAway(b, facing))
-            awayCount += b.count;
-        else if (NaFaceBlocks::outside(b, sides))
-            outsideCount += b.count;
-        else
-            m_frontBlocks.push_back(k);
-    }
+    const size_t drawn = blocks.frontBlocks(facing, sides, m_frontBlocks, outsideCount);
     m_skippedOutsideView += static_cast<long long>(outsideCount);
-    m_skippedBackFacing += static_cast<long long>(awayCount);
+    m_skippedBackFacing +=
+        static_cast<long long>(blocks.triangleOrder().size() - drawn - outsideCount);
     if (m_frontBlocks.size() >= kHiddenBlocksFrom &&
         drawFrontBlocksNearFirst(blocks, m_frontBlocks, mv, pr, shown))
         return;
     m_runFirsts.clear();
     m_runCounts.clear();
-    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    for (uint32_t k : m_frontBlocks)
+        NaFaceBlocks::appendRun(blocks.blocks()[k], m_runFirsts, m_runCounts);
     drawBlockRuns(context);
 }
 
@@ -290,7 +272,8 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
     while (nearCount < m_blockDistances.size() &&
            static_cast<double>(nearTriangles) < kNearShare * static_cast<double>(frontTriangles))
         nearTriangles += all[m_blockDistances[nearCount++].second].count;
-    // The near part in block order, which joins neighbouring blocks into runs.
+    // The near part in block order, which joins neighbouring blocks into runs. (`front` may be
+    // m_frontBlocks itself: it is not read again from here on.)
     m_frontBlocks.clear();
     for (size_t i = 0; i < nearCount; ++i) {
         m_frontBlocks.push_back(m_blockDistances[i].second);
@@ -299,15 +282,15 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
     std::sort(m_frontBlocks.begin(), m_frontBlocks.end());
     m_runFirsts.clear();
     m_runCounts.clear();
-    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    for (uint32_t k : m_frontBlocks) NaFaceBlocks::appendRun(all[k], m_runFirsts, m_runCounts);
     drawBlockRuns(context);
 
     // The rest: each block gets a rectangle on the window round the corners of its box, widened
     // by two pixels for the GL's snapping, at a depth in front of the box's nearest corner by a
-    // margin for the GL's rounding. Where no sample of the rectangle passes the depth test, the depth already
-    // drawn is at least the rectangle's everywhere the block could reach, and every fragment of
-    // the block, deeper by the margin, would fail. A box reaching the near plane (or the eye)
-    // or past the far plane has no such rectangle: its block is drawn.
+    // margin for the GL's rounding. Where no sample of the rectangle passes the depth test, the
+    // depth already drawn is at least the rectangle's everywhere the block could reach, and
+    // every fragment of the block, deeper by the margin, would fail. A box reaching the near
+    // plane (or the eye) or past the far plane has no such rectangle: its block is drawn.
     const double pixelX = 2.0 / viewport[2], pixelY = 2.0 / viewport[3];
     const double n = depthRange[0], f = depthRange[1];
     struct Rect {
@@ -420,7 +403,7 @@ bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,
     std::sort(m_frontBlocks.begin(), m_frontBlocks.end());
     m_runFirsts.clear();
     m_runCounts.clear();
-    for (uint32_t k : m_frontBlocks) appendRun(all[k], m_runFirsts, m_runCounts);
+    for (uint32_t k : m_frontBlocks) NaFaceBlocks::appendRun(all[k], m_runFirsts, m_runCounts);
     drawBlockRuns(context);
     return true;
 }

@@ -237,8 +237,10 @@ TEST(FaceBlocks, BlocksLeftOutFaceAwayFromTheView) {
                 ASSERT_LT(facing(m, b.triangleOrder()[s], f), -NaFaceBlocks::kMargin * 0.999)
                     << "view " << view;
         }
-        std::vector<uint32_t> firsts, counts;
-        EXPECT_EQ(b.frontRuns(f, firsts, counts) + left, m.indices.size() / 3);
+        std::vector<uint32_t> front;
+        size_t outside = 0;
+        EXPECT_EQ(b.frontBlocks(f, NaFaceBlocks::Sides(), front, outside) + left,
+                  m.indices.size() / 3);
         if (distance > 3) {
             EXPECT_GT(left, back / 4) << "view " << view;
         }
