@@ -240,6 +240,17 @@ bool sameImage(const NaBmp& a, const NaBmp& b) {
     return true;
 }
 
+// Whether the image last shown equals the mesh drawn again one batch after another (a figure
+// being changed is drawn without the frame's kept buffers and blocks); s.bmp holds the latter
+// afterwards.
+bool sameAsBatches(Scene& s, Na3DViewTPolyMesh& mesh) {
+    const NaBmp shown = s.bmp;
+    mesh.m_changeInProgress = true;
+    s.show(mesh);
+    mesh.m_changeInProgress = false;
+    return sameImage(shown, s.bmp);
+}
+
 Na3DPoint centroidOf(const NaTPolyMesh& s, int triangle) {
     const auto* t = s.getTriangleTag(triangle);
     return (*t->getCorner(0) + *t->getCorner(1) + *t->getCorner(2)) * (1.0 / 3);
@@ -260,10 +271,7 @@ TEST(MeshDraw, KeptBuffersFollowEditsAndUndo) {
         s.show(*f);
         const NaBmp before = s.bmp;
         // Without the buffers (a figure being changed draws in batches): the very same pixels.
-        f->m_changeInProgress = true;
-        s.show(*f);
-        f->m_changeInProgress = false;
-        EXPECT_TRUE(sameImage(s.bmp, before));
+        EXPECT_TRUE(sameAsBatches(s, *f));
 
         const Na3DPoint erased = centroidOf(*f->getSolid(), 0);
         ASSERT_FALSE(near(s.at(erased), kClear));
@@ -311,11 +319,7 @@ TEST(MeshDraw, BufferedFacesOfAFoldedSurfaceMatchTheBatches) {
         f->setSmoothDrawing(smooth);
         Scene s(1.2);
         s.show(*f);
-        const NaBmp buffered = s.bmp;
-        f->m_changeInProgress = true;
-        s.show(*f);
-        f->m_changeInProgress = false;
-        EXPECT_TRUE(sameImage(buffered, s.bmp));
+        EXPECT_TRUE(sameAsBatches(s, *f));
         // The folds show: the faces are not all of one colour.
         std::set<uint32_t> colours;
         for (int t = 0; t < f->getTriangleCount(); ++t)
@@ -437,16 +441,12 @@ TEST(MeshDraw, HiddenBackFacesOfClosedSurfacesAreCulledWithoutChangingAPixel) {
                     s.show(*f);
                     const bool culled = s.frame->hiddenBackFaceCullCount() > before;
                     EXPECT_EQ(culled, shape.closedOutward && views == &outside);
-                    const NaBmp arrays = s.bmp;
                     int shown = 0;
-                    for (uint32_t y = 0; y < arrays.height; ++y)
-                        for (uint32_t x = 0; x < arrays.width; ++x)
-                            shown += pixelAt(arrays, x, y) != kClear;
+                    for (uint32_t y = 0; y < s.bmp.height; ++y)
+                        for (uint32_t x = 0; x < s.bmp.width; ++x)
+                            shown += pixelAt(s.bmp, x, y) != kClear;
                     EXPECT_GT(shown, 1000) << "the view shows the surface";
-                    f->m_changeInProgress = true;
-                    s.show(*f);
-                    f->m_changeInProgress = false;
-                    EXPECT_TRUE(sameImage(arrays, s.bmp));
+                    EXPECT_TRUE(sameAsBatches(s, *f));
                 }
 }
 
@@ -514,11 +514,7 @@ TEST(MeshDraw, BlocksFacingAwayAreLeftOutWithoutChangingAPixel) {
             } else if (c.drawBackFaces) {
                 EXPECT_EQ(skipped, 0);
             }
-            const NaBmp blocks = s.bmp;
-            f->m_changeInProgress = true;
-            s.show(*f);
-            f->m_changeInProgress = false;
-            EXPECT_TRUE(sameImage(blocks, s.bmp));
+            EXPECT_TRUE(sameAsBatches(s, *f));
         }
 }
 
@@ -552,16 +548,12 @@ TEST(MeshDraw, BlocksOutsideTheViewAreLeftOutWithoutChangingAPixel) {
                 const long long before = s.frame->skippedOutsideViewTriangles();
                 s.show(*f);
                 EXPECT_GT(s.frame->skippedOutsideViewTriangles() - before, 0);
-                const NaBmp blocks = s.bmp;
                 int shown = 0;
-                for (uint32_t y = 0; y < blocks.height; ++y)
-                    for (uint32_t x = 0; x < blocks.width; ++x)
-                        shown += pixelAt(blocks, x, y) != kClear;
+                for (uint32_t y = 0; y < s.bmp.height; ++y)
+                    for (uint32_t x = 0; x < s.bmp.width; ++x)
+                        shown += pixelAt(s.bmp, x, y) != kClear;
                 EXPECT_GT(shown, 20000) << "the view is full of the mesh";
-                f->m_changeInProgress = true;
-                s.show(*f);
-                f->m_changeInProgress = false;
-                EXPECT_TRUE(sameImage(blocks, s.bmp));
+                EXPECT_TRUE(sameAsBatches(s, *f));
             }
 }
 
@@ -613,11 +605,7 @@ TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
             } else if (c.tris.size() == sheet.size()) {
                 EXPECT_EQ(skipped, 0) << "nothing of a sheet seen from the front is hidden";
             }
-            const NaBmp blocks = s.bmp;
-            f->m_changeInProgress = true;
-            s.show(*f);
-            f->m_changeInProgress = false;
-            EXPECT_TRUE(sameImage(blocks, s.bmp));
+            EXPECT_TRUE(sameAsBatches(s, *f));
         }
 }
 
