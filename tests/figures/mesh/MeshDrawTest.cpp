@@ -469,21 +469,51 @@ Tris wavedSheet(int nu, int nv) {
 
 }  // namespace
 
+namespace {
+
+// A view of a mesh in which a whole-mesh pass may leave out blocks, and whether it must.
+struct LeaveOutCase {
+    const char* name;
+    Tris tris;
+    bool drawBackFaces;
+    Viewpoint view;
+    bool leavesOut;
+};
+
+// Shows each case flat and smooth in a 320 x 240 view and expects the pixels of the faces drawn
+// one batch after another; check(case, triangles) is told how far the frame's `counter` of
+// triangles left out rose in the first drawing.
+template <class Check>
+void showLeavingOut(const std::vector<LeaveOutCase>& cases,
+                    long long (NaOpenGLFrame::*counter)() const, Check check) {
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (const LeaveOutCase& c : cases)
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
+            auto f = meshOf(c.tris, &m);
+            f->setSmoothDrawing(smooth);
+            Scene s;
+            s.frame->resize(320, 240);
+            s.frame->setDrawBackFaces(c.drawBackFaces);
+            look(*s.frame, c.view);
+            const long long before = ((*s.frame).*counter)();
+            s.show(*f);
+            check(c, ((*s.frame).*counter)() - before);
+            EXPECT_TRUE(sameAsBatches(s, *f));
+        }
+}
+
+}  // namespace
+
 // Whole-mesh passes that cull back faces leave out the blocks of faces turned away from the view
 // without changing a pixel against the faces drawn one batch after another; where back faces
 // are drawn (an open sheet, or a closed one seen from inside), nothing is left out.
 TEST(MeshDraw, BlocksFacingAwayAreLeftOutWithoutChangingAPixel) {
     const Na3DPoint o(0, 0, 0);
-    struct Case {
-        const char* name;
-        Tris tris;
-        bool drawBackFaces;
-        Viewpoint view;
-        bool leavesOut;
-    };
     const Tris torus = torusTris(96, 48, 1.0, 0.4, o, false);
     const Tris sheet = wavedSheet(60, 40);
-    const std::vector<Case> cases = {
+    const std::vector<LeaveOutCase> cases = {
         {"torus, parallel", torus, true, {"", false, {30, 20, 0}, {}, {}}, true},
         {"torus, steep", torus, true, {"", false, {-60, 45, 10}, {}, {}}, true},
         {"torus, perspective", torus, true, {"", true, {}, {2.2, 1.4, 0.9}, o}, true},
@@ -495,27 +525,14 @@ TEST(MeshDraw, BlocksFacingAwayAreLeftOutWithoutChangingAPixel) {
         {"sheet, from behind", sheet, true, {"", true, {}, {0.3, -0.5, -2.5}, o}, false},
         {"sheet, grazing", sheet, true, {"", true, {}, {2.5, 0.2, 0.05}, o}, false},
     };
-    Na3DViewMaterial m(L"m");
-    m.setBaseColor(0x00406080);
-    for (const Case& c : cases)
-        for (bool smooth : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
-            auto f = meshOf(c.tris, &m);
-            f->setSmoothDrawing(smooth);
-            Scene s;
-            s.frame->resize(320, 240);
-            s.frame->setDrawBackFaces(c.drawBackFaces);
-            look(*s.frame, c.view);
-            const long long before = s.frame->skippedBackFacingTriangles();
-            s.show(*f);
-            const long long skipped = s.frame->skippedBackFacingTriangles() - before;
-            if (c.leavesOut) {
-                EXPECT_GT(skipped, 0);
-            } else if (c.drawBackFaces) {
-                EXPECT_EQ(skipped, 0);
-            }
-            EXPECT_TRUE(sameAsBatches(s, *f));
-        }
+    showLeavingOut(cases, &NaOpenGLFrame::skippedBackFacingTriangles,
+                   [](const LeaveOutCase& c, long long skipped) {
+                       if (c.leavesOut) {
+                           EXPECT_GT(skipped, 0);
+                       } else if (c.drawBackFaces) {
+                           EXPECT_EQ(skipped, 0);
+                       }
+                   });
 }
 
 // A view close up on part of a mesh leaves out the blocks wholly beyond its sides, with or
@@ -563,13 +580,6 @@ TEST(MeshDraw, BlocksOutsideTheViewAreLeftOutWithoutChangingAPixel) {
 // eye (an eye inside the tube) or the near plane are drawn without asking.
 TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
     const Na3DPoint o(0, 0, 0);
-    struct Case {
-        const char* name;
-        Tris tris;
-        bool drawBackFaces;
-        Viewpoint view;
-        bool leavesOut;
-    };
     const Tris torus = torusTris(192, 96, 1.0, 0.4, o, false);
     const Tris sheet = wavedSheet(120, 80);
     Tris sheets = sheet;
@@ -577,7 +587,7 @@ TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
         sheets.emplace_back(t.getPoint0() - Na3DPoint(0, 0, 0.5),
                             t.getPoint1() - Na3DPoint(0, 0, 0.5),
                             t.getPoint2() - Na3DPoint(0, 0, 0.5));
-    const std::vector<Case> cases = {
+    const std::vector<LeaveOutCase> cases = {
         {"torus, low slant", torus, false, {"", true, {}, {0.3, -3.0, 0.35}, o}, true},
         {"torus, parallel", torus, true, {"", false, {30, 20, 0}, {}, {}}, true},
         {"two sheets, from the front", sheets, true, {"", true, {}, {0.3, -0.5, 2.5}, o}, true},
@@ -586,27 +596,15 @@ TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
         {"torus, eye in the tube", torus, false, {"", true, {}, {1, 0, 0}, {1, 1, 0}}, false},
         {"torus, eye in the hole", torus, false, {"", true, {}, {0, 0, 0.1}, {1, 0.3, 0}}, false},
     };
-    Na3DViewMaterial m(L"m");
-    m.setBaseColor(0x00406080);
-    for (const Case& c : cases)
-        for (bool smooth : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
-            auto f = meshOf(c.tris, &m);
-            f->setSmoothDrawing(smooth);
-            Scene s;
-            s.frame->resize(320, 240);
-            s.frame->setDrawBackFaces(c.drawBackFaces);
-            look(*s.frame, c.view);
-            const long long before = s.frame->skippedHiddenTriangles();
-            s.show(*f);
-            const long long skipped = s.frame->skippedHiddenTriangles() - before;
-            if (c.leavesOut) {
-                EXPECT_GT(skipped, 0);
-            } else if (c.tris.size() == sheet.size()) {
-                EXPECT_EQ(skipped, 0) << "nothing of a sheet seen from the front is hidden";
-            }
-            EXPECT_TRUE(sameAsBatches(s, *f));
-        }
+    showLeavingOut(cases, &NaOpenGLFrame::skippedHiddenTriangles,
+                   [&](const LeaveOutCase& c, long long skipped) {
+                       if (c.leavesOut) {
+                           EXPECT_GT(skipped, 0);
+                       } else if (c.tris.size() == sheet.size()) {
+                           EXPECT_EQ(skipped, 0)
+                               << "nothing of a sheet seen from the front is hidden";
+                       }
+                   });
 }
 
 // The culling needs every face of the surface drawn: a view drawing part of it sees into it.
