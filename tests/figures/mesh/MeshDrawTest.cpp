@@ -240,6 +240,14 @@ bool sameImage(const NaBmp& a, const NaBmp& b) {
     return true;
 }
 
+// The pixels of an image that show something other than the frame's background.
+int shownPixels(const NaBmp& image) {
+    int shown = 0;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) shown += pixelAt(image, x, y) != kClear;
+    return shown;
+}
+
 // Whether the image last shown equals the mesh drawn again one batch after another (a figure
 // being changed is drawn without the frame's kept buffers and blocks); s.bmp holds the latter
 // afterwards.
@@ -441,11 +449,7 @@ TEST(MeshDraw, HiddenBackFacesOfClosedSurfacesAreCulledWithoutChangingAPixel) {
                     s.show(*f);
                     const bool culled = s.frame->hiddenBackFaceCullCount() > before;
                     EXPECT_EQ(culled, shape.closedOutward && views == &outside);
-                    int shown = 0;
-                    for (uint32_t y = 0; y < s.bmp.height; ++y)
-                        for (uint32_t x = 0; x < s.bmp.width; ++x)
-                            shown += pixelAt(s.bmp, x, y) != kClear;
-                    EXPECT_GT(shown, 1000) << "the view shows the surface";
+                    EXPECT_GT(shownPixels(s.bmp), 1000) << "the view shows the surface";
                     EXPECT_TRUE(sameAsBatches(s, *f));
                 }
 }
@@ -565,11 +569,7 @@ TEST(MeshDraw, BlocksOutsideTheViewAreLeftOutWithoutChangingAPixel) {
                 const long long before = s.frame->skippedOutsideViewTriangles();
                 s.show(*f);
                 EXPECT_GT(s.frame->skippedOutsideViewTriangles() - before, 0);
-                int shown = 0;
-                for (uint32_t y = 0; y < s.bmp.height; ++y)
-                    for (uint32_t x = 0; x < s.bmp.width; ++x)
-                        shown += pixelAt(s.bmp, x, y) != kClear;
-                EXPECT_GT(shown, 20000) << "the view is full of the mesh";
+                EXPECT_GT(shownPixels(s.bmp), 20000) << "the view is full of the mesh";
                 EXPECT_TRUE(sameAsBatches(s, *f));
             }
 }
