@@ -41,6 +41,10 @@ constexpr uint8_t kEvery64th = 8;         // every sixty-fourth
 // Precomputed estimates are used on surfaces whose normals agree to within about 25 degrees.
 constexpr float kNormalAgreement = 0.9f;
 
+// The shells of cells around a point's cell that the nearest-estimate search reads in the
+// facing grid before it leaves the rest to the tree.
+constexpr int kFacingShells = 3;
+
 // Searches that want at most this many photons keep their buffer on the stack.
 constexpr int kStackHeap = 512;
 
@@ -1266,6 +1270,40 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
                 }
             }
         if (settled(1)) return;
+        // Where points lie far apart for their cells (a sparse set, or none facing the normal
+        // near the point), the shells of cells two and three away, each cell only while its box
+        // is nearer than the best found: a few reads of the cells' table where the tree walk
+        // would visit bucket after bucket across the search radius.
+        auto boxGap2 = [&](int k, int x) {
+            const double g =
+                std::max({0.0, double(x) * h - q[k], q[k] - double(x + 1) * h}) - margin;
+            return g > 0 ? g * g : 0.0;
+        };
+        for (int reach = 2; reach <= kFacingShells; ++reach) {
+            for (int dz = -reach; dz <= reach; ++dz) {
+                const int z = c[2] + dz;
+                if (z < 0 || z >= n[2]) continue;
+                const double fz = boxGap2(2, z);
+                if (fz * double(kBoxBoundSlack) >= double(best2)) continue;
+                for (int dy = -reach; dy <= reach; ++dy) {
+                    const int y = c[1] + dy;
+                    if (y < 0 || y >= n[1]) continue;
+                    const double fy = fz + boxGap2(1, y);
+                    if (fy * double(kBoxBoundSlack) >= double(best2)) continue;
+                    // Inside the shell's faces in z and y only its two cells at +-reach in x.
+                    const bool inner = std::abs(dz) < reach && std::abs(dy) < reach;
+                    for (int dx = -reach; dx <= reach; dx += inner ? 2 * reach : 1) {
+                        const int x = c[0] + dx;
+                        if (x < 0 || x >= n[0]) continue;
+                        if ((fy + boxGap2(0, x)) * double(kBoxBoundSlack) >= double(best2))
+                            continue;
+                        const size_t cell = size_t(z) * plane + size_t(y) * row + size_t(x);
+                        scan(set.gridStart[cell], set.gridStart[cell + 1]);
+                    }
+                }
+            }
+            if (settled(reach)) return;
+        }
     }
     // The tree walk looks only for points strictly nearer than the best found so far.
     searchNearestFacing(set.tree.data(), set.points.data(), position, normal, best2, best);
@@ -1279,17 +1317,31 @@ void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atP
     if (!set || !(set->gridCell > 0) || !std::isfinite(position[0]) ||
         !std::isfinite(position[1]) || !std::isfinite(position[2]))
         return;
+    // The cells the search reads first (the point's and the 26 around it), a row of three
+    // cells along x at a time: in round 0 their places in the cells' table, in round 1 their
+    // points, which lie side by side for the three cells of a row.
     int c[3];
     gridCellOf(*set, position, c);
-    const size_t at = (size_t(c[2]) * size_t(set->gridCells[1]) + size_t(c[1])) *
-                          size_t(set->gridCells[0]) +
-                      size_t(c[0]);
-    if (round == 0) {
-        __builtin_prefetch(&set->gridStart[at]);
-        return;
-    }
-    const uint32_t first = set->gridStart[at], last = set->gridStart[at + 1];
-    if (first < last) __builtin_prefetch(&set->gridPoints[first]);
+    const int* n = set->gridCells;
+    const size_t row = size_t(n[0]), plane = size_t(n[0]) * size_t(n[1]);
+    const size_t x0 = size_t(std::max(c[0] - 1, 0)), x1 = size_t(std::min(c[0] + 1, n[0] - 1));
+    // A row's points beyond this many cache lines are left to be read as they come.
+    constexpr size_t kLinesPerRow = 8;
+    for (int z = std::max(c[2] - 1, 0); z <= std::min(c[2] + 1, n[2] - 1); ++z)
+        for (int y = std::max(c[1] - 1, 0); y <= std::min(c[1] + 1, n[1] - 1); ++y) {
+            const size_t base = size_t(z) * plane + size_t(y) * row;
+            if (round == 0) {
+                __builtin_prefetch(&set->gridStart[base + x0]);
+                __builtin_prefetch(&set->gridStart[base + x1 + 1]);
+                continue;
+            }
+            const uint32_t first = set->gridStart[base + x0], last = set->gridStart[base + x1 + 1];
+            if (first >= last) continue;
+            const char* p = reinterpret_cast<const char*>(&set->gridPoints[first]);
+            const char* end = reinterpret_cast<const char*>(set->gridPoints.data() + last);
+            end = std::min(end, p + 64 * kLinesPerRow);
+            for (; p < end; p += 64) __builtin_prefetch(p);
+        }
 }
 
 int NaPhotonMap::precomputedCount(int count, bool atPoints) const {

@@ -593,30 +593,36 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
         colors[3 * i] = colors[3 * i + 1] = colors[3 * i + 2] = 0;
         if (hit[i]) hitPoints[i] = h.q;
     }
-    // The estimates' look-ups of all the hits read memory far apart: it is asked for in two
-    // rounds (first the cells each look-up starts in, then what those cells list), so that
-    // the reads wait for memory side by side instead of one after another.
-    for (int round = 0; round < 2; ++round)
-        for (size_t i = 0; i < count; ++i) {
-            if (!hit[i]) continue;
-            const GatherHit& h = hits[i];
-            float fq[3];
-            toFloats(fq, h.q);
-            const bool atPoints = passesEveryPhoton(h.mat);
-            if (globalPhotonMap) {
-                globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
-                const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
-                if (kd <= 1 && gatherCount > 0 && gatherCount <= INT_MAX / 10)
-                    globalPhotonMap->prefetchPrecomputed(fq, 10 * gatherCount, atPoints, round);
-            }
-            if (causticPhotonMap)
-                causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
+    // The estimates' look-ups read memory far apart, a few runs of it for each hit: it is
+    // asked for ahead of the shading, in two rounds (first the cells each look-up reads, a few
+    // hits ahead, then what those cells list, a few hits later), so that the reads of several
+    // hits wait for memory side by side while the hits before them are shaded. A short
+    // distance keeps what is asked for in the nearest caches until it is read.
+    auto prefetch = [&](size_t i, int round) {
+        if (!hit[i]) return;
+        const GatherHit& h = hits[i];
+        float fq[3];
+        toFloats(fq, h.q);
+        const bool atPoints = passesEveryPhoton(h.mat);
+        if (globalPhotonMap) {
+            globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
+            const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
+            if (kd <= 1 && gatherCount > 0 && gatherCount <= INT_MAX / 10)
+                globalPhotonMap->prefetchPrecomputed(fq, 10 * gatherCount, atPoints, round);
         }
+        if (causticPhotonMap) causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
+    };
+    constexpr size_t kAhead = 4;
     const double one = 1.0;
-    for (size_t i = 0; i < count; ++i)
-        if (hit[i])
-            shadeGatherHit(colors[3 * i], colors[3 * i + 1], colors[3 * i + 2], hits[i], origin,
-                           directions[i], 0, &one);
+    for (size_t i = 0; i < count + 2 * kAhead; ++i) {
+        if (i < count) prefetch(i, 0);
+        if (i >= kAhead && i - kAhead < count) prefetch(i - kAhead, 1);
+        if (i < 2 * kAhead) continue;
+        const size_t j = i - 2 * kAhead;
+        if (hit[j])
+            shadeGatherHit(colors[3 * j], colors[3 * j + 1], colors[3 * j + 2], hits[j], origin,
+                           directions[j], 0, &one);
+    }
 }
 
 bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
@@ -668,6 +674,7 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }
+    
     double color[3];
     for (int k = 0; k < 3; ++k) color[k] = double(mat.diffuseColor[k]) * E[k];
     const double w = weight ? *weight : 1.0;
