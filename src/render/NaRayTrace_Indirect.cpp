@@ -2,6 +2,7 @@
 // the irradiance cache of hemisphere gathers, or one level of distributed rays) as an extra
 // light or as the ambient term, and the material's emission.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -43,6 +44,34 @@ void forEachHemisphereDirection(unsigned m, double angleStep, const Na3DPoint& N
             const double phi = double(i - 1) * angleStep - double(u[1]) * angleStep;
             visit(T1 * (sinTheta * std::cos(phi)) + T2 * (sinTheta * std::sin(phi)) + N * cosTheta);
         }
+}
+
+// Puts the record numbers (distinct, non-negative) in ascending order, the order the records were
+// stored in: a point lies in the boxes of a couple of hundred records, which a bit per record
+// orders faster than a sort.
+void inStoringOrder(std::vector<int>& ids) {
+    if (ids.size() < 32) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    thread_local std::vector<uint64_t> bits;
+    size_t lo = SIZE_MAX, hi = 0;
+    for (int id : ids) {
+        const size_t w = size_t(id) >> 6;
+        if (w >= bits.size()) bits.resize(std::max(w + 1, 2 * bits.size()), 0);
+        bits[w] |= uint64_t(1) << (id & 63);
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+    }
+    size_t at = 0;
+    for (size_t w = lo; w <= hi; ++w) {
+        uint64_t b = bits[w];
+        bits[w] = 0;
+        while (b) {
+            ids[at++] = int((w << 6) | size_t(std::countr_zero(b)));
+            b &= b - 1;
+        }
+    }
 }
 
 }  // namespace
@@ -92,7 +121,7 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     if (cacheIndex && m_cacheCount.load(std::memory_order_acquire) > 0) {
         const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
         cacheIndex->query(p, found);
-        std::sort(found.begin(), found.end());
+        inStoringOrder(found);
     }
     // 2, 3. Interpolation of the records that agree with the point and its normal.
     if (int(found.size()) >= minCacheRecords) {
@@ -101,7 +130,13 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
         for (int index : found) {
             const NaIrradianceRecord& r = cacheRecords[size_t(index)];
             const Na3DPoint pos(r.position[0], r.position[1], r.position[2]);
-            const double dist = (pos - hitPoint).length() / r.radius;
+            // About half the records whose boxes hold the point lie farther than their radius:
+            // the squared distance tells most of them without the root and the division (with
+            // room to spare for their rounding; the others take the test itself).
+            const double d2 = (pos - hitPoint).squaredLength();
+            const double R = r.radius;
+            if (d2 > 1.0001 * (R * R)) continue;
+            const double dist = std::sqrt(d2) / R;
             if (dist > 1) continue;
             const double d = r.normal[0] * geometricNormal.x + r.normal[1] * geometricNormal.y +
                              r.normal[2] * geometricNormal.z;
