@@ -16,6 +16,16 @@
 
 namespace {
 
+// The bits set in a word, in a few arithmetic steps: the build does not assume the processor's
+// own count instruction, and the library's call for it costs more than this on every cell a
+// walk enters.
+inline int bitsSet(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
 NaPrivateHeap& gridHeap() {
     return NaPrivateHeap::gridHeap();
 }
@@ -907,7 +917,7 @@ void Na3DGridInt::setCell(RayContext* c) const {
             return;
         }
         const size_t k = m_occupiedBefore[i >> 6] +
-                         size_t(__builtin_popcountll(word & ((uint64_t(1) << (i & 63)) - 1)));
+                         size_t(bitsSet(word & ((uint64_t(1) << (i & 63)) - 1)));
         c->cursor = m_cellItems.data() + m_cellStart[k];
         c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
         // The cell's triangles are tested one after the other: ask for all of them at once.

@@ -389,7 +389,7 @@ inline bool nearerAndFacing(const float* p, uint32_t packed, const float* pos, c
 // The cell of the facing grid a point falls in, clamped to the grid.
 template <class Set>
 void gridCellOf(const Set& set, const float* p, int* c) {
-    const double inv = 1.0 / set.gridCell;
+    const double inv = set.gridInverse;
     for (int k = 0; k < 3; ++k) {
         const double f = (double(p[k]) - double(set.gridOrigin[k])) * inv;
         c[k] = f > 0 ? int(std::min(f, double(set.gridCells[k] - 1))) : 0;
@@ -1168,6 +1168,7 @@ void NaPhotonMap::buildFacingGrid(IrradianceSet& set) {
         set.gridOrigin[k] = float(lo[k]);
     }
     set.gridCell = size;
+    set.gridInverse = 1.0 / size;
     const size_t total = size_t(set.gridCells[0]) * size_t(set.gridCells[1]) * size_t(set.gridCells[2]);
     NaLargeVector<uint32_t> cellOf(n);
     set.gridStart.assign(total + 1, 0);

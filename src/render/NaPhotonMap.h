@@ -181,6 +181,7 @@ private:
         // points (copies of `points` with their entry numbers) in entry order.
         float gridOrigin[3] = {0, 0, 0};
         double gridCell = 0;  // 0: no grid
+        double gridInverse = 0;  // 1 / gridCell, taken once
         int gridCells[3] = {0, 0, 0};
         NaLargeVector<uint32_t> gridStart;  // points of cell c: [gridStart[c], gridStart[c + 1])
         NaLargeVector<GridPoint> gridPoints;
