@@ -1353,25 +1353,38 @@ int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
 
 bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
                                         const float* normal, int count, bool atPoints) const {
+    const KeptEstimateRef ref = findPrecomputed(position, normal, count, atPoints);
+    if (!ref.found) return false;
+    readPrecomputed(ref, irradiance);
+    return true;
+}
+
+NaPhotonMap::KeptEstimateRef NaPhotonMap::findPrecomputed(const float* position,
+                                                          const float* normal, int count,
+                                                          bool atPoints) const {
     const IrradianceSet* set = nullptr;
     for (const IrradianceSet& s : m_sets)
         if (s.count == count && s.atPoints == atPoints) set = &s;
-    if (!set || set->entries.empty()) return false;
+    if (!set || set->entries.empty()) return {};
     // No photon near: the estimate is black. An estimate kept at a photon within the radius
     // tells that there is one, so for those the walk goes first and the grid is asked only when
     // it finds none; a given point may lie near no photon at all.
-    auto black = [&] {
-        if (!nothingWithinRadius(position)) return false;
-        irradiance[0] = irradiance[1] = irradiance[2] = 0;
-        return true;
-    };
-    if (atPoints && black()) return true;
+    const KeptEstimateRef black{nullptr, -1, true};
+    if (atPoints && nothingWithinRadius(position)) return black;
     float best2 = m_maxDistanceSquared;
     int64_t best = -1;
     nearestFacing(*set, position, normal, best2, best);
-    if (best < 0) return !atPoints && black();
-    irradianceOfEntry(*set, size_t(best), irradiance);
-    return true;
+    if (best < 0) return !atPoints && nothingWithinRadius(position) ? black : KeptEstimateRef{};
+    __builtin_prefetch(&set->kept[size_t(best)]);
+    return {set, best, true};
+}
+
+void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance) const {
+    if (!ref.set) {
+        irradiance[0] = irradiance[1] = irradiance[2] = 0;
+        return;
+    }
+    irradianceOfEntry(*static_cast<const IrradianceSet*>(ref.set), size_t(ref.entry), irradiance);
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {

@@ -86,6 +86,18 @@ public:
     // threads at once: the first to need an estimate makes it.
     bool precomputedIrradiance(float* irradiance, const float* position, const float* normal,
                                int count, bool atPoints = false) const;
+    // precomputedIrradiance in two steps, for callers with many look-ups to make: the first
+    // finds the estimate (and asks for its memory without waiting for it), the second reads it.
+    // `found` false: precomputedIrradiance would give false; otherwise readPrecomputed gives
+    // what it would give.
+    struct KeptEstimateRef {
+        const void* set = nullptr;  // null (with `found`): black, no photon near
+        int64_t entry = -1;
+        bool found = false;
+    };
+    KeptEstimateRef findPrecomputed(const float* position, const float* normal, int count,
+                                    bool atPoints = false) const;
+    void readPrecomputed(const KeptEstimateRef& ref, float* irradiance) const;
     // Asks for the memory that precomputedIrradiance at this point will read first, without
     // waiting for it: in round 0 where its search starts, in round 1 (after round 0 for this
     // point) what is listed there. Changes nothing; for callers with many look-ups to make.

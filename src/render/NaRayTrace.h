@@ -297,10 +297,15 @@ private:
     // are looked up, so that the memory those look-ups read is asked for in one go.
     void traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* hit, const Na3DPoint& origin,
                          const Na3DPoint* directions, size_t count) const;
-    // The part of traceGatherRay after its hit is found.
+    // The kept estimates a gather hit's colour reads, as found (before they are read).
+    struct GatherLookUps;
+    void findGatherEstimates(GatherLookUps& found, const GatherHit& at, const Na3DPoint& origin,
+                             const Na3DPoint& direction) const;
+    // The part of traceGatherRay after its hit is found; `found`, when given, holds what
+    // findGatherEstimates found for the hit.
     bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
-                        const double* weight) const;
+                        const double* weight, const GatherLookUps* found = nullptr) const;
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;

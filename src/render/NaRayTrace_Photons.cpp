@@ -565,6 +565,37 @@ struct NaRayTrace::GatherHit {
     NaRTMaterial mat;
 };
 
+struct NaRayTrace::GatherLookUps {
+    // The global map's estimate of gatherCount photons, and nearer than the search radius that
+    // of ten times as many (looked for only when the first is found); the caustic map's.
+    NaPhotonMap::KeptEstimateRef global[2];
+    NaPhotonMap::KeptEstimateRef caustic;
+};
+
+void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
+                                     const Na3DPoint& origin, const Na3DPoint& direction) const {
+    found = GatherLookUps{};
+    // The point and the shading normal turned toward the ray, as shadeGatherHit takes them.
+    const Na3DPoint ns = dotProduct(at.ng, direction) > 0.00005 ? -at.ns : at.ns;
+    const double kd = (at.q - origin).squaredLength() * inversePhotonRadius2;
+    float fq[3], fn[3];
+    toFloats(fq, at.q);
+    toFloats(fn, ns);
+    const bool atPoints = passesEveryPhoton(at.mat);
+    if (globalPhotonMap) {
+        if (kd > 1) {
+            found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+        } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
+            found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+            if (found.global[0].found)
+                found.global[1] =
+                    globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
+        }
+    }
+    if (causticPhotonMap)
+        found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
+}
+
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                                 const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                                 const double* weight) const {
@@ -612,22 +643,31 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
         }
         if (causticPhotonMap) causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
     };
-    constexpr size_t kAhead = 4;
+    // The kept estimates are then found a couple of hits before they are read, so that the
+    // reads of the estimates found wait side by side as well.
+    constexpr size_t kAhead = 4, kFoundAhead = 2;
+    constexpr size_t kLast = 2 * kAhead + kFoundAhead;
+    thread_local std::vector<GatherLookUps> found;
+    found.resize(count);
     const double one = 1.0;
-    for (size_t i = 0; i < count + 2 * kAhead; ++i) {
+    for (size_t i = 0; i < count + kLast; ++i) {
         if (i < count) prefetch(i, 0);
         if (i >= kAhead && i - kAhead < count) prefetch(i - kAhead, 1);
-        if (i < 2 * kAhead) continue;
-        const size_t j = i - 2 * kAhead;
+        if (i >= 2 * kAhead && i - 2 * kAhead < count && hit[i - 2 * kAhead])
+            findGatherEstimates(found[i - 2 * kAhead], hits[i - 2 * kAhead], origin,
+                                directions[i - 2 * kAhead]);
+        if (i < kLast) continue;
+        const size_t j = i - kLast;
         if (hit[j])
             shadeGatherHit(colors[3 * j], colors[3 * j + 1], colors[3 * j + 2], hits[j], origin,
-                           directions[j], 0, &one);
+                           directions[j], 0, &one, &found[j]);
     }
 }
 
 bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                                 const Na3DPoint& origin, const Na3DPoint& direction,
-                                unsigned depth, const double* weight) const {
+                                unsigned depth, const double* weight,
+                                const GatherLookUps* found) const {
     const Na3DPoint q = at.q;
     Na3DPoint ns = at.ns, ng = at.ng;
     const NaRTMaterial& mat = at.mat;
@@ -651,15 +691,23 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     // estimates of both counts. Hits without such photons nearby are estimated here.
     // A surface that transmits or mirrors every photon holds none of its own: its estimates
     // were precomputed apart, at the points where photons met it.
-    const bool atPoints = passesEveryPhoton(mat);
+    GatherLookUps foundHere;
+    if (!found) {
+        findGatherEstimates(foundHere, at, origin, direction);
+        found = &foundHere;
+    }
     if (globalPhotonMap) {
         bool reused = false;
         if (kd > 1) {
-            reused = globalPhotonMap->precomputedIrradiance(E, fq, fn, n, atPoints);
+            if (found->global[0].found) {
+                globalPhotonMap->readPrecomputed(found->global[0], E);
+                reused = true;
+            }
         } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
             float few[3], many[3];
-            if (globalPhotonMap->precomputedIrradiance(few, fq, fn, gatherCount, atPoints) &&
-                globalPhotonMap->precomputedIrradiance(many, fq, fn, 10 * gatherCount, atPoints)) {
+            if (found->global[0].found && found->global[1].found) {
+                globalPhotonMap->readPrecomputed(found->global[0], few);
+                globalPhotonMap->readPrecomputed(found->global[1], many);
                 const float t = std::clamp(float(n - gatherCount) / float(9 * gatherCount), 0.0f,
                                            1.0f);
                 for (int k = 0; k < 3; ++k) E[k] = few[k] + t * (many[k] - few[k]);
@@ -670,11 +718,12 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     }
     if (causticPhotonMap) {
         float c[3];
-        if (!causticPhotonMap->precomputedIrradiance(c, fq, fn, bundleCount, atPoints))
+        if (found->caustic.found)
+            causticPhotonMap->readPrecomputed(found->caustic, c);
+        else
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }
-    
     double color[3];
     for (int k = 0; k < 3; ++k) color[k] = double(mat.diffuseColor[k]) * E[k];
     const double w = weight ? *weight : 1.0;
