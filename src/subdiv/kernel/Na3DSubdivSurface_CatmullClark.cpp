@@ -17,8 +17,8 @@
 // write the new elements are shared among up to four threads. Each thread writes only its own
 // table entries and elements; the sums that several elements feed (per vertex) are added on the
 // calling thread in the fixed face and edge order, so the mesh comes out the same on any number
-// of threads. (Writing the new elements straight into the old elements' blocks, instead of giving
-// them back to the pool and taking them again, was tried: it saved nothing measurable.)
+// of threads. The new elements are written straight into the old half-edges' and faces' blocks,
+// which never go back to the pool's free list; the rest are taken from the pool in runs.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
