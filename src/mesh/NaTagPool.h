@@ -54,6 +54,11 @@ public:
 #endif
         return allocateSlow(bytes);
     }
+    // n blocks of bytes (1 .. kMaxBlock) bytes, the same blocks in the same order as n calls of
+    // allocate would give, each handed to put(i, block) for i = 0 .. n - 1; taken without a call
+    // per block, a page's worth at a time, for a structure that makes millions of elements at once.
+    template <class Put>
+    void allocateMany(std::size_t bytes, std::size_t n, Put&& put);
     // Gives a block back to the pool that made it (whatever pool that is).
     static void deallocate(void* block) noexcept;
     // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
@@ -69,12 +74,20 @@ public:
     }
 
     // The pool whose page holds the block.
-    static NaTagPool* ownerOf(const void* block) noexcept { return pageOf(block)->owner; }
-    bool owns(const void* block) const noexcept { return ownerOf(block) == this; }
+    static NaTagPool* ownerOf(const void* block) noexcept {
+        return pageOf(block)->owner;
+    }
+    bool owns(const void* block) const noexcept {
+        return ownerOf(block) == this;
+    }
     // Bytes held in pages (used or free).
-    std::size_t reservedBytes() const noexcept { return m_reserved; }
+    std::size_t reservedBytes() const noexcept {
+        return m_reserved;
+    }
     // Blocks handed out and not given back since the last release.
-    std::size_t liveBlocks() const noexcept { return m_live; }
+    std::size_t liveBlocks() const noexcept {
+        return m_live;
+    }
 
     // The process-wide pool for blocks allocated outside any solid; locked.
     static NaTagPool& shared();
@@ -126,6 +139,41 @@ private:
     std::size_t m_live = 0;
     std::mutex* m_lock = nullptr;  // only the shared pool has one
 };
+
+template <class Put>
+void NaTagPool::allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
+    std::size_t i = 0;
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Under AddressSanitizer every block goes through allocate, which unpoisons it.)
+    if (!m_lock && bytes - 1 < kMaxBlock) {
+        const std::uint32_t c = static_cast<std::uint32_t>((bytes + 15) / 16 - 1);
+        SizeClass& sc = m_classes[c];
+        const std::size_t size = (c + 1) * 16;
+        for (; i < n && sc.free; ++i) {
+            FreeBlock* b = sc.free;
+            sc.free = b->next;
+            ++m_live;
+            put(i, static_cast<void*>(b));
+        }
+        while (i < n) {
+            if (!sc.bump || sc.bump + size > sc.end) {
+                char* page = newPage(c);
+                sc.bump = page + sizeof(PageHeader);
+                sc.end = page + kPageSize;
+            }
+            // The rest of the current page at once.
+            const std::size_t room = static_cast<std::size_t>(sc.end - sc.bump) / size;
+            const std::size_t k = room < n - i ? room : n - i;
+            char* b = sc.bump;
+            sc.bump += k * size;
+            m_live += k;
+            for (std::size_t j = 0; j < k; ++j, b += size) put(i + j, static_cast<void*>(b));
+            i += k;
+        }
+    }
+#endif
+    for (; i < n; ++i) put(i, allocate(bytes));
+}
 
 // Class-level allocation for the elements of a structure that keeps them in its own NaTagPool:
 // only Maker can make one (new (pool) T), and delete gives it back to the pool that made it.

@@ -1,5 +1,6 @@
 #include "platform/NaLargePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -8,6 +9,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -20,28 +22,102 @@ std::size_t roundUp(std::size_t bytes) {
 }
 
 #if defined(__linux__)
-// Blocks given back, kept (up to kCacheLimit bytes in all) for the next request of the same
-// size: a structure built again and again (a triangulation, a solid's scratch copy) then finds
-// its memory already in place instead of having the system clear fresh pages for it each time.
-constexpr std::size_t kCacheLimit = std::size_t{256} << 20;
+using Clock = std::chrono::steady_clock;
+
+// Blocks given back are kept for the next request of the same size: a structure built again and
+// again (a triangulation, a solid's scratch copy, a mesh subdivided, undone and subdivided again)
+// then finds its memory already in place instead of having the system clear fresh pages for it
+// each time. The limit is a share of the machine's memory, so that a mesh of a few hundred
+// megabytes is served on a large machine and a small one is not crowded; a block unused for a
+// while goes back to the system, so that memory once needed is not held for good.
+constexpr std::size_t kCacheFloor = std::size_t{256} << 20;
+constexpr std::size_t kCacheCap = std::size_t{2} << 30;
+// How often at most the calls look for idle blocks.
+constexpr Clock::duration kIdleCheckEvery = std::chrono::seconds(1);
+
+struct KeptBlock {
+    void* p;
+    std::size_t bytes;
+    Clock::time_point since;  // when it was given back
+};
 
 struct BlockCache {
     std::mutex lock;
-    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::vector<KeptBlock> blocks;  // in the order given back
     std::size_t bytes = 0;
+    std::size_t limit = 0;
+    Clock::time_point lastIdleCheck;
 };
+
+std::size_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(size)
+                                 : 0;
+}
 
 BlockCache& blockCache() {
     static BlockCache* cache = [] {  // never destroyed: blocks may come back late
         auto* c = new BlockCache;
-        c->blocks.reserve(kCacheLimit / kNaLargePage);
+        c->limit = std::clamp(physicalMemory() / 8, kCacheFloor, kCacheCap);
+        c->blocks.reserve(c->limit / kNaLargePage);
         return c;
     }();
     return *cache;
 }
+
+// Unmaps the kept blocks given back before `before`; the cache's lock is held.
+void releaseKeptBefore(BlockCache& cache, Clock::time_point before) {
+    std::size_t kept = 0;
+    for (const KeptBlock& b : cache.blocks) {
+        if (b.since < before) {
+            munmap(b.p, b.bytes);
+            cache.bytes -= b.bytes;
+        } else {
+            cache.blocks[kept++] = b;
+        }
+    }
+    cache.blocks.resize(kept);
+}
+
+// Gives back the blocks left idle too long, at most once every kIdleCheckEvery; the lock is held.
+void releaseIdle(BlockCache& cache, Clock::time_point now) {
+    if (cache.blocks.empty() || now - cache.lastIdleCheck < kIdleCheckEvery) return;
+    cache.lastIdleCheck = now;
+    releaseKeptBefore(cache, now - naLargePageIdleLimit);
+}
 #endif
 
 }  // namespace
+
+std::size_t naLargePageCacheLimit() noexcept {
+#if defined(__linux__)
+    return blockCache().limit;
+#else
+    return 0;
+#endif
+}
+
+std::size_t naLargePageCacheBytes() noexcept {
+#if defined(__linux__)
+    BlockCache& cache = blockCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.bytes;
+#else
+    return 0;
+#endif
+}
+
+void naReleaseIdleLargePages(std::chrono::steady_clock::duration idle) noexcept {
+#if defined(__linux__)
+    BlockCache& cache = blockCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    // A block given back at this very tick counts as idle for zero.
+    releaseKeptBefore(cache, idle.count() <= 0 ? Clock::time_point::max() : Clock::now() - idle);
+#else
+    (void)idle;
+#endif
+}
 
 void naAdviseLargePages(const void* p, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -49,8 +125,7 @@ void naAdviseLargePages(const void* p, std::size_t bytes) noexcept {
     const auto begin = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t first = (begin + kNaLargePage - 1) & ~(kNaLargePage - 1);
     const std::uintptr_t last = (begin + bytes) & ~(kNaLargePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
@@ -64,11 +139,12 @@ void* naAllocateLargePages(std::size_t bytes, bool* reused) noexcept {
     {
         BlockCache& cache = blockCache();
         std::lock_guard<std::mutex> guard(cache.lock);
+        releaseIdle(cache, Clock::now());
+        // The one given back last: the likeliest to be in the processor's caches still.
         for (std::size_t i = cache.blocks.size(); i-- > 0;)
-            if (cache.blocks[i].second == bytes) {
-                void* p = cache.blocks[i].first;
-                cache.blocks[i] = cache.blocks.back();
-                cache.blocks.pop_back();
+            if (cache.blocks[i].bytes == bytes) {
+                void* p = cache.blocks[i].p;
+                cache.blocks.erase(cache.blocks.begin() + static_cast<std::ptrdiff_t>(i));
                 cache.bytes -= bytes;
                 if (reused) *reused = true;
                 return p;
@@ -99,9 +175,11 @@ void naFreeLargePages(void* p, std::size_t bytes) noexcept {
     {
         BlockCache& cache = blockCache();
         std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.bytes + bytes <= kCacheLimit) {
+        const Clock::time_point now = Clock::now();
+        releaseIdle(cache, now);
+        if (cache.bytes + bytes <= cache.limit) {
             try {
-                cache.blocks.emplace_back(p, bytes);
+                cache.blocks.push_back({p, bytes, now});
                 cache.bytes += bytes;
                 return;
             } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 // Memory for large structures built at once: the tags of a big triangle solid, the arrays a
@@ -18,9 +19,21 @@ void naAdviseLargePages(const void* p, std::size_t bytes) noexcept;
 
 // A block of `bytes` bytes (rounded up to kNaLargePage) aligned to kNaLargePage, advised as
 // above; null when the system gives none. Returned with naFreeLargePages and the same size.
-// Its contents are undefined: up to 256 MiB of returned blocks are kept in the process and
-// handed out again for requests of the same size (already in memory, not cleared). Thread-safe.
+// Its contents are undefined: returned blocks are kept in the process (up to
+// naLargePageCacheLimit() bytes in all) and handed out again for requests of the same size
+// (already in memory, not cleared). Thread-safe.
 // With `reused` given, it is set to whether the block is such a kept one, whose pages were
 // written before (a caller that brings fresh memory in ahead of use can leave it alone).
 void* naAllocateLargePages(std::size_t bytes, bool* reused = nullptr) noexcept;
 void naFreeLargePages(void* p, std::size_t bytes) noexcept;
+
+// How much returned memory the process keeps at most: an eighth of the physical memory, at least
+// 256 MiB and at most 2 GiB. A kept block left unused for naLargePageIdleLimit goes back to the
+// system at the next call of this interface.
+std::size_t naLargePageCacheLimit() noexcept;
+constexpr std::chrono::seconds naLargePageIdleLimit{20};
+// The bytes kept now.
+std::size_t naLargePageCacheBytes() noexcept;
+// Gives back to the system every kept block that has been unused for at least `idle`
+// (everything with zero).
+void naReleaseIdleLargePages(std::chrono::steady_clock::duration idle) noexcept;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "mesh/NaTagPool.h"
@@ -46,4 +49,65 @@ TEST(TagPool, ReservedPagesServeTheirBlocksWithoutMoreMemory) {
     }
     EXPECT_EQ(pool.reservedBytes(), ready);
     for (void* b : blocks) EXPECT_TRUE(pool.owns(b));
+}
+
+// Taking many blocks at once gives what as many single takes would: the blocks given back
+// first (last given back first), then the current page's and further pages' blocks in address
+// order, a page's room never overrun; the live count follows.
+TEST(TagPool, ManyBlocksAtOnceAreTheBlocksOfSingleTakes) {
+    for (const std::size_t bytes : {16u, 80u, 72u, 256u}) {
+        SCOPED_TRACE(bytes);
+        NaTagPool single, many;
+        // The same history in both: some blocks taken, a few of them given back.
+        std::vector<void*> a, b;
+        for (int i = 0; i < 30; ++i) {
+            a.push_back(single.allocate(bytes));
+            b.push_back(many.allocate(bytes));
+        }
+        for (int i : {3, 17, 4, 29}) {
+            NaTagPool::deallocate(a[static_cast<std::size_t>(i)]);
+            NaTagPool::deallocate(b[static_cast<std::size_t>(i)]);
+        }
+        const std::size_t n = 5000;
+        std::vector<void*> one(n), all(n, nullptr);
+        for (std::size_t i = 0; i < n; ++i) one[i] = single.allocate(bytes);
+        many.allocateMany(bytes, n, [&](std::size_t i, void* p) {
+            ASSERT_LT(i, n);
+            EXPECT_EQ(all[i], nullptr);
+            all[i] = p;
+        });
+        // The same blocks, told apart by pool-independent names: a block taken before by its
+        // number, a new one by its page's order of first use and its place in the page.
+        auto names = [](const std::vector<void*>& before, const std::vector<void*>& blocks) {
+            std::vector<std::uintptr_t> pages;
+            std::vector<std::pair<long, long>> out;
+            for (void* p : blocks) {
+                const auto old = std::find(before.begin(), before.end(), p);
+                if (old != before.end()) {
+                    out.emplace_back(-1, old - before.begin());
+                    continue;
+                }
+                const auto at = reinterpret_cast<std::uintptr_t>(p);
+                const std::uintptr_t page = at & ~std::uintptr_t{NaTagPool::kPageSize - 1};
+                auto it = std::find(pages.begin(), pages.end(), page);
+                if (it == pages.end()) it = pages.insert(pages.end(), page);
+                out.emplace_back(it - pages.begin(), static_cast<long>(at - page));
+            }
+            return out;
+        };
+        EXPECT_EQ(names(b, all), names(a, one));
+        EXPECT_EQ(many.liveBlocks(), single.liveBlocks());
+        for (void* p : all) {
+            EXPECT_TRUE(many.owns(p));
+            std::memset(p, 0x7f, bytes);  // the whole block is the caller's
+        }
+        // Nothing handed out twice.
+        std::vector<void*> sorted(all);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        // Single takes go on where the many left off.
+        all.push_back(many.allocate(bytes));
+        one.push_back(single.allocate(bytes));
+        EXPECT_EQ(names(b, all).back(), names(a, one).back());
+    }
 }

@@ -17,8 +17,8 @@
 // write the new elements are shared among up to four threads. Each thread writes only its own
 // table entries and elements; the sums that several elements feed (per vertex) are added on the
 // calling thread in the fixed face and edge order, so the mesh comes out the same on any number
-// of threads. (Writing the new elements straight into the old elements' blocks, instead of giving
-// them back to the pool and taking them again, was tried: it saved nothing measurable.)
+// of threads. The new elements are written straight into the old half-edges' and faces' blocks,
+// which never go back to the pool's free list; the rest are taken from the pool in runs.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +26,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -506,32 +507,61 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     P.release();
 
     // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
-    // Freed blocks are handed out again last freed first: freeing from the back lets the new
-    // elements take them in address order, instead of chasing pointers across the old mesh.
+    // Their blocks serve the new elements (the three kinds have blocks of one size), in list
+    // order, half-edges first, without going back to the pool and being taken again, which would
+    // write a link into every one and read it back. Nothing in them needs undoing: a half-edge
+    // holds plain links and an old face's texture data has moved to oldTex. Every element is a
+    // block of some mesh's pool (only the mesh can make one); one of another mesh's pool goes
+    // back to it.
+    constexpr auto blockOf = [](size_t bytes) { return (bytes + 15) / 16; };
+    static_assert(blockOf(sizeof(SHEdge)) == blockOf(sizeof(SVertex)) &&
+                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SFace)),
+                  "one block size for every kind of element");
     helper.join();
     forgetElements();
-    for (size_t f = nf; f-- > 0;) delete faces[f];
-    for (size_t i = nh; i-- > 0;) delete hes[i];
+    NaScratchArray<void*> oldBlocks(nh + nf);
+    size_t nOld = 0;
+    for (size_t i = 0; i < nh; ++i) {
+        if (NaTagPool::ownerOf(hes[i]) == &m_pool)
+            oldBlocks[nOld++] = hes[i];
+        else
+            delete hes[i];
+    }
+    for (size_t f = 0; f < nf; ++f) {
+        if (NaTagPool::ownerOf(faces[f]) == &m_pool)
+            oldBlocks[nOld++] = faces[f];
+        else
+            delete faces[f];
+    }
     hes.release();
     faces.release();
 
     // ---- New elements ------------------------------------------------------------------------
     // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
     // halves of every old half-edge, then the inner ones of every corner), quads. Every new
-    // element's block is taken from the pool first, in that order, so that each element is then
-    // written once with all its links, those to elements later in the lists included: a pass that
-    // came back to set them would meet each element again after it had left the cache. The blocks
-    // lie in list order, which the next step's walks then read in memory order.
+    // element's block is taken first, in that order, so that each element is then written once
+    // with all its links, those to elements later in the lists included: a pass that came back to
+    // set them would meet each element again after it had left the cache. The blocks lie in list
+    // order, which the next step's walks then read in memory order.
     const size_t nvNew = ne + nf;
     const size_t nhNew = 2 * nh + 2 * nc;
     NaScratchArray<SVertex*> vAt(nvNew);
     NaScratchArray<SHEdge*> hAt(nhNew);
     NaScratchArray<SFace*> qAt(nc);
-    for (size_t i = 0; i < nvNew; ++i)
-        vAt[i] = static_cast<SVertex*>(m_pool.allocate(sizeof(SVertex)));
-    for (size_t i = 0; i < nhNew; ++i)
-        hAt[i] = static_cast<SHEdge*>(m_pool.allocate(sizeof(SHEdge)));
-    for (size_t i = 0; i < nc; ++i) qAt[i] = static_cast<SFace*>(m_pool.allocate(sizeof(SFace)));
+    size_t oldUsed = 0;
+    auto takeBlocks = [&](auto* at, size_t n) {
+        using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
+        const size_t k = std::min(n, nOld - oldUsed);
+        for (size_t i = 0; i < k; ++i) at[i] = static_cast<E*>(oldBlocks[oldUsed + i]);
+        oldUsed += k;
+        m_pool.allocateMany(sizeof(E), n - k,
+                            [at, k](size_t i, void* b) { at[k + i] = static_cast<E*>(b); });
+    };
+    takeBlocks(vAt.data(), nvNew);
+    takeBlocks(hAt.data(), nhNew);
+    takeBlocks(qAt.data(), nc);
+    // (None is left over: nh + nf <= nhNew + nvNew.)
+    oldBlocks.release();
     // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B, from
     // the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face vertex)
     // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
