@@ -35,6 +35,7 @@
 #include "app/NaFramePane.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
+#include "platform/NaLargePages.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "resources/NaCommandIds.h"
 #include "resources/NaFrameTables.h"
@@ -115,6 +116,9 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
     uiTimer_->setInterval(250);
     connect(uiTimer_, &QTimer::timeout, this, [this] {
         updateCommandUI();
+        // Memory a finished operation gave back is kept for the next one only for a while; it
+        // goes back to the system even when the user does nothing more.
+        naReleaseIdleLargePages(naLargePageIdleLimit);
         if (statusBar()->currentMessage().isEmpty())
             statusBar()->showMessage(GetMessageString(NaCmd::IdleMessage));
     });
