@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -1017,11 +1018,14 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
 }
 
 void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing, bool makeNow) {
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
-                                [count](const IrradianceSet& s) {
-                                    return s.count == count && !s.atPoints;
-                                }),
-                 m_sets.end());
+    {
+        std::lock_guard<std::mutex> guard(m_setsLock);
+        m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
+                                    [count](const IrradianceSet& s) {
+                                        return s.count == count && !s.atPoints;
+                                    }),
+                     m_sets.end());
+    }
     if (!m_balanced || m_normals.empty() || count < 1) return;
     const uint8_t flag = spacing >= 64 ? kEvery64th : kEvery4th;
     // The points in the order of the photons' search tree, so that neighbouring estimates
@@ -1080,16 +1084,20 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing,
             float e[3];
             irradianceOfEntry(set, j, e);
         });
+    std::lock_guard<std::mutex> guard(m_setsLock);
     m_sets.push_back(std::move(set));
 }
 
 void NaPhotonMap::precomputeIrradianceAt(const std::vector<float>& points, int count,
                                          unsigned threads, int spacing) {
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
-                                [count](const IrradianceSet& s) {
-                                    return s.count == count && s.atPoints;
-                                }),
-                 m_sets.end());
+    {
+        std::lock_guard<std::mutex> guard(m_setsLock);
+        m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(),
+                                    [count](const IrradianceSet& s) {
+                                        return s.count == count && s.atPoints;
+                                    }),
+                     m_sets.end());
+    }
     if (!m_balanced || count < 1 || m_count < 1) return;
     IrradianceSet set;
     set.count = count;
@@ -1105,6 +1113,7 @@ void NaPhotonMap::precomputeIrradianceAt(const std::vector<float>& points, int c
     }
     if (set.entries.empty()) return;
     finishIrradianceSet(set, threads);
+    std::lock_guard<std::mutex> guard(m_setsLock);
     m_sets.push_back(std::move(set));
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/NaLargePageAllocator.h"
@@ -63,6 +64,9 @@ public:
     void irradianceEstimate(float* irradiance, const float* position, const float* normal,
                             int count) const;
 
+    // The two precomputations below may run at once for sets of different counts (or one at
+    // photons and one at points): each builds its set apart and adds it under a lock.
+    //
     // After balancing: takes every `spacing`-th photon (4 or 64) of those stored with a surface
     // normal as a point where the estimate of `count` photons is kept, and arranges those points
     // into a kd-tree of their own (on up to `threads` threads, 0: one per processor). Estimates
@@ -205,6 +209,7 @@ private:
     static void nearestFacing(const IrradianceSet& set, const float* position,
                               const float* normal, float& best2, int64_t& best);
     std::vector<IrradianceSet> m_sets;
+    std::mutex m_setsLock;  // held while a precomputation removes or adds a set
     // Builds the tree of a set whose positions and normals are set; its estimates are yet to make.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
     // The estimate of entry i of a set, made now if it was not yet.

@@ -171,6 +171,10 @@ public:
     // photons only), so it may run beside the caustic pass. With `stop` set on the way, the
     // estimates not yet made are left out (for a render that is being stopped).
     void finishGlobalPhotonMap(unsigned threads = 0, const std::atomic<bool>* stop = nullptr);
+    // The caustic map's part of balancePhotonMaps, which then leaves it out: once the caustic
+    // pass is over (the first pass recorded every surface point its estimates are kept at), it
+    // may run beside finishGlobalPhotonMap, each on its own map. `stop` as there.
+    void finishCausticPhotonMap(unsigned threads = 0, const std::atomic<bool>* stop = nullptr);
     bool traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight) const;
@@ -342,4 +346,5 @@ private:
     // The caustic map once made: storing threads read it without the lock.
     std::atomic<NaPhotonMap*> m_causticMap{nullptr};
     bool m_globalMapFinished = false;
+    bool m_causticMapFinished = false;
 };

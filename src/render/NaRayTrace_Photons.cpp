@@ -363,17 +363,42 @@ void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>
     // points and on mirrors and glass, a render asks for a quarter to a half, which are made as
     // asked for.
     if (stopped()) return;
-    globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4, true);
+    auto makeNow = [&] { globalPhotonMap->precomputeIrradiance(gatherCount, threads, 4, true); };
+    // The sets whose estimates are made as asked for are only laid out: little work, and
+    // little of it shared among threads. On several threads it is done beside the estimates
+    // made now, on a few threads of its own.
+    auto layOut = [&](unsigned t) {
+        if (stopped()) return;
+        if (gatherCount <= INT_MAX / 10)
+            globalPhotonMap->precomputeIrradiance(10 * gatherCount, t, 64);
+        // The same at the points met on surfaces without photons, in the same proportion (only
+        // the first pass records them).
+        if (stopped()) return;
+        globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, t, 1);
+        if (stopped()) return;
+        if (gatherCount <= INT_MAX / 10)
+            globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, t, 16);
+    };
+    if (threads > 1) {
+        NaRunBeside([&] { layOut(std::max(1u, threads / 4)); }, makeNow);
+    } else {
+        makeNow();
+        layOut(threads);
+    }
+}
+
+void NaRayTrace::finishCausticPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
+    if (!globalIllumination || m_causticMapFinished || !causticPhotonMap) return;
+    m_causticMapFinished = true;
+    // The points are merged once, by whichever map comes first; they are only read after.
+    mergeSurfacePoints();
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    causticPhotonMap->balance(threads);
+    // bundleCount photons of the caustic map, at a part of its photons and at the points.
     if (stopped()) return;
-    if (gatherCount <= INT_MAX / 10)
-        globalPhotonMap->precomputeIrradiance(10 * gatherCount, threads, 64);
-    // The same at the points met on surfaces without photons, in the same proportion (only the
-    // first pass records them).
+    causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4, true);
     if (stopped()) return;
-    globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, gatherCount, threads, 1);
-    if (stopped()) return;
-    if (gatherCount <= INT_MAX / 10)
-        globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, threads, 16);
+    causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
 }
 
 void NaRayTrace::balancePhotonMaps(unsigned threads) {
@@ -386,12 +411,7 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         }
         finishGlobalPhotonMap(threads);
         mergeSurfacePoints();
-        // bundleCount photons of the caustic map, at a part of its photons and at the points.
-        if (causticPhotonMap) {
-            causticPhotonMap->balance(threads);
-            causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4, true);
-            causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
-        }
+        finishCausticPhotonMap(threads);
         std::vector<float>().swap(m_surfacePoints);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);

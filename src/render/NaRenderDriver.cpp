@@ -1060,7 +1060,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                             const LiveThread live;
                             rt->finishGlobalPhotonMap(T, &m_abort);
                         },
-                        [&] { photonPass(M, true); });
+                        [&] {
+                            photonPass(M, true);
+                            // The caustic map's own balancing and estimates follow its pass at
+                            // once, on the processors the global map's work leaves idle.
+                            if (!m_abort) rt->finishCausticPhotonMap(T, &m_abort);
+                        });
                 } else if (M > 0) {
                     photonPass(M, true);
                 }

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <numeric>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "NaRenderTestSupport.h"
 #include "figures/basic/NaLightFigure.h"
@@ -257,5 +260,91 @@ TEST(GlobalIllumination, PhotonPassForwardsAWorkersException) {
         const unsigned n = rt.preparePhotonMaps();
         EXPECT_THROW(rt.tracePhotonPass(n, false, threads), std::runtime_error) << threads;
         EXPECT_LT(light->emitted(), int(n) / 2) << threads;
+    }
+}
+
+// The caustic map may be finished as soon as the caustic pass ends, before or beside the global
+// map (the render driver does so on several threads): whichever comes first, both maps keep the
+// estimates of finishing them in turn, those at the points met on the mirror included. The paths
+// are fixed: photons fall from a lattice onto a floor, half of it a mirror that sends them
+// straight up to the ceiling, the rest black, where every photon is absorbed.
+TEST(GlobalIllumination, CausticMapFinishedFirstOrBesideKeepsTheEstimates) {
+    struct Maps {
+        int photons[2];
+        int kept[6];
+        std::vector<float> estimates;
+    };
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    auto run = [&](int order) {
+        natest::Scene s;
+        Na3DViewMaterial* mirror = s.material(0xFFFFFF);
+        mirror->m_reflectivity = 1.0;
+        Na3DViewMaterial* black = s.material(0);
+        s.quad(Na3DPoint(0, 0, 0), Na3DPoint(0.45, 0, 0), Na3DPoint(0.45, 1, 0),
+               Na3DPoint(0, 1, 0), mirror);
+        s.quad(Na3DPoint(0.45, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(1, 1, 0),
+               Na3DPoint(0.45, 1, 0), black);
+        s.quad(Na3DPoint(0, 0, 3), Na3DPoint(0, 1, 3), Na3DPoint(1, 1, 3), Na3DPoint(1, 0, 3),
+               black);
+        s.lights.push_back(new NumberedPhotonLight(Na3DPoint(0.05, 0.05, 2), false));
+        NaRayTrace& rt = s.build(natest::roomCamera(8, 8), [&](NaRayTrace& r) {
+            r.globalIllumination = true;
+            r.causticsOn = true;
+            r.causticPrecision = 2;
+            r.setPhotonCount(10000);
+        });
+        const unsigned n = rt.preparePhotonMaps();
+        rt.tracePhotonPass(n, false, 1, numberingHooks());
+        EXPECT_TRUE(rt.causticPhotonMap);
+        const unsigned m = rt.prepareCausticPass();
+        rt.tracePhotonPass(m, true, 1, numberingHooks());
+        if (order == 1) {
+            rt.finishCausticPhotonMap(3);
+            rt.finishGlobalPhotonMap(3);
+        } else if (order == 2) {
+            std::thread caustic([&] { rt.finishCausticPhotonMap(3); });
+            rt.finishGlobalPhotonMap(3);
+            caustic.join();
+        }
+        rt.balancePhotonMaps(order == 0 ? 1 : 3);
+        Maps out{};
+        const NaPhotonMap* maps[2] = {rt.globalPhotonMap.get(), rt.causticPhotonMap.get()};
+        const int counts[2] = {rt.gatherCount, rt.bundleCount};
+        for (int k = 0; k < 2; ++k) {
+            if (!maps[k]) continue;
+            out.photons[k] = maps[k]->photonCount();
+            out.kept[3 * k] = maps[k]->precomputedCount(counts[k]);
+            out.kept[3 * k + 1] = maps[k]->precomputedCount(counts[k], true);
+            out.kept[3 * k + 2] = maps[k]->precomputedCount(10 * counts[k], true);
+            for (int i = 0; i < 200; ++i) {
+                const float x = 0.05f + 0.004f * float(i), y = 0.05f + 0.8f * float(i % 7) / 7;
+                const float floor[3] = {x, y, 0}, ceiling[3] = {x, y, 3};
+                for (bool atPoints : {false, true}) {
+                    float e[6] = {-1, -1, -1, -1, -1, -1};
+                    maps[k]->precomputedIrradiance(e, floor, up, counts[k], atPoints);
+                    maps[k]->precomputedIrradiance(e + 3, ceiling, down, counts[k], atPoints);
+                    out.estimates.insert(out.estimates.end(), e, e + 6);
+                }
+            }
+        }
+        return out;
+    };
+    const Maps inTurn = run(0);
+    EXPECT_GT(inTurn.photons[0], 0);
+    EXPECT_GT(inTurn.photons[1], 0);
+    EXPECT_GT(inTurn.kept[0], 0);
+    EXPECT_GT(inTurn.kept[3], 0);
+    EXPECT_GT(inTurn.kept[4], 0) << "the caustic map keeps estimates at the mirror's points";
+    for (int order : {1, 2}) {
+        SCOPED_TRACE(order == 1 ? "caustic map first" : "beside");
+        const Maps other = run(order);
+        EXPECT_EQ(std::vector<int>(other.photons, other.photons + 2),
+                  std::vector<int>(inTurn.photons, inTurn.photons + 2));
+        EXPECT_EQ(std::vector<int>(other.kept, other.kept + 6),
+                  std::vector<int>(inTurn.kept, inTurn.kept + 6));
+        ASSERT_EQ(other.estimates.size(), inTurn.estimates.size());
+        EXPECT_EQ(std::memcmp(other.estimates.data(), inTurn.estimates.data(),
+                              other.estimates.size() * sizeof(float)),
+                  0);
     }
 }

@@ -773,3 +773,71 @@ TEST(PhotonMap, NearestFacingEstimateWhateverTheSpreadOfThePoints) {
         EXPECT_GT(found, 200);
     }
 }
+
+TEST(PhotonMap, SetsPrecomputedAtOnceAreThoseMadeOneAfterAnother) {
+    // The photon phase makes the estimates of one count while it lays out the sets of other
+    // counts (at photons and at points of surfaces without photons) on other threads: every set
+    // must come out whole and the same as when they are made one after another.
+    auto fill = [](NaPhotonMap& map) {
+        std::mt19937 rng(41);
+        std::uniform_real_distribution<float> u(0, 3);
+        const float up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+        map.setMaxDistance(0.3f);
+        for (int i = 0; i < 60000; ++i) {
+            const bool wall = i % 3 == 0;
+            const float pos[3] = {wall ? 0.0f : u(rng), u(rng), wall ? u(rng) : 0.0f};
+            const float power[3] = {float(i % 13), 1, 0.5f};
+            const float dir[3] = {wall ? -0.8f : 0.3f, 0.1f, wall ? 0.2f : -0.9f};
+            map.store(power, pos, dir, wall ? right : up);
+        }
+        map.balance(2);
+    };
+    std::vector<float> points;
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> u(0, 3);
+    for (int i = 0; i < 4000; ++i) {
+        const float p[6] = {u(rng), u(rng), 0.05f, 0, 0, 1};
+        points.insert(points.end(), p, p + 6);
+    }
+    struct Set {
+        int count;
+        bool atPoints;
+    };
+    const Set sets[] = {{50, false}, {500, false}, {50, true}, {500, true}};
+    auto make = [&](NaPhotonMap& map, size_t which) {
+        if (which == 0) map.precomputeIrradiance(50, 2, 4, true);
+        if (which == 1) map.precomputeIrradiance(500, 2, 64);
+        if (which == 2) map.precomputeIrradianceAt(points, 50, 2, 1);
+        if (which == 3) map.precomputeIrradianceAt(points, 500, 2, 16);
+    };
+    NaPhotonMap serial(0), together(0);
+    fill(serial);
+    fill(together);
+    for (size_t s = 0; s < std::size(sets); ++s) make(serial, s);
+    // Each round replaces the sets of the one before, while the others are being made.
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::thread> threads;
+        for (size_t s = 0; s < std::size(sets); ++s)
+            threads.emplace_back([&, s] { make(together, s); });
+        for (std::thread& t : threads) t.join();
+    }
+    const float up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+    for (const Set& set : sets) {
+        SCOPED_TRACE(testing::Message() << set.count << (set.atPoints ? " at points" : ""));
+        ASSERT_GT(serial.precomputedCount(set.count, set.atPoints), 0);
+        EXPECT_EQ(together.precomputedCount(set.count, set.atPoints),
+                  serial.precomputedCount(set.count, set.atPoints));
+        std::mt19937 pick(47);
+        for (int q = 0; q < 300; ++q) {
+            const float at[3] = {u(pick), u(pick), 0.05f * float(q % 3)};
+            for (const float* n : {up, right}) {
+                float a[3] = {-1, -1, -1}, b[3] = {-1, -1, -1};
+                const bool hasA = serial.precomputedIrradiance(a, at, n, set.count, set.atPoints);
+                const bool hasB =
+                    together.precomputedIrradiance(b, at, n, set.count, set.atPoints);
+                ASSERT_EQ(hasA, hasB) << q;
+                EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << q;
+            }
+        }
+    }
+}
