@@ -1393,7 +1393,7 @@ void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance)
         irradiance[0] = irradiance[1] = irradiance[2] = 0;
         return;
     }
-    irradianceOfEntry(*static_cast<const IrradianceSet*>(ref.set), size_t(ref.entry), irradiance);
+    irradianceOfEntry(*ref.set, size_t(ref.entry), irradiance);
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {

@@ -37,6 +37,8 @@ struct NaPhoton {
 // it is asked for and kept (a render asks for a part of them only), the same value whichever
 // thread makes it.
 class NaPhotonMap {
+    struct IrradianceSet;  // a set of kept estimates (below)
+
 public:
     // `capacity` is the number of photons expected; the map makes its storing blocks as photons
     // arrive (so an unused hint costs nothing) and has no limit below 2^31 photons.
@@ -95,7 +97,7 @@ public:
     // `found` false: precomputedIrradiance would give false; otherwise readPrecomputed gives
     // what it would give.
     struct KeptEstimateRef {
-        const void* set = nullptr;  // null (with `found`): black, no photon near
+        const IrradianceSet* set = nullptr;  // null (with `found`): black, no photon near
         int64_t entry = -1;
         bool found = false;
     };
