@@ -1321,9 +1321,7 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
 
 void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atPoints,
                                       int round) const {
-    const IrradianceSet* set = nullptr;
-    for (const IrradianceSet& s : m_sets)
-        if (s.count == count && s.atPoints == atPoints) set = &s;
+    const IrradianceSet* set = setOf(count, atPoints);
     if (!set || !(set->gridCell > 0) || !std::isfinite(position[0]) ||
         !std::isfinite(position[1]) || !std::isfinite(position[2]))
         return;
@@ -1354,10 +1352,16 @@ void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atP
         }
 }
 
-int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
+const NaPhotonMap::IrradianceSet* NaPhotonMap::setOf(int count, bool atPoints) const {
+    // A precomputation replaces the set of its count and kind: there is at most one.
     for (const IrradianceSet& s : m_sets)
-        if (s.count == count && s.atPoints == atPoints) return int(s.entries.size());
-    return 0;
+        if (s.count == count && s.atPoints == atPoints) return &s;
+    return nullptr;
+}
+
+int NaPhotonMap::precomputedCount(int count, bool atPoints) const {
+    const IrradianceSet* set = setOf(count, atPoints);
+    return set ? int(set->entries.size()) : 0;
 }
 
 bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position,
@@ -1371,9 +1375,7 @@ bool NaPhotonMap::precomputedIrradiance(float* irradiance, const float* position
 NaPhotonMap::KeptEstimateRef NaPhotonMap::findPrecomputed(const float* position,
                                                           const float* normal, int count,
                                                           bool atPoints) const {
-    const IrradianceSet* set = nullptr;
-    for (const IrradianceSet& s : m_sets)
-        if (s.count == count && s.atPoints == atPoints) set = &s;
+    const IrradianceSet* set = setOf(count, atPoints);
     if (!set || set->entries.empty()) return {};
     // No photon near: the estimate is black. An estimate kept at a photon within the radius
     // tells that there is one, so for those the walk goes first and the grid is asked only when

@@ -214,6 +214,8 @@ private:
     std::mutex m_setsLock;  // held while a precomputation removes or adds a set
     // Builds the tree of a set whose positions and normals are set; its estimates are yet to make.
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
+    // The set of kept estimates of `count` photons at photons or at points; null when none is made.
+    const IrradianceSet* setOf(int count, bool atPoints) const;
     // The estimate of entry i of a set, made now if it was not yet.
     void irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds

@@ -578,6 +578,13 @@ bool passesEveryPhoton(const NaRTMaterial& mat) {
     return (1.0 - mat.opacity) / Z + mat.reflectivity / Z >= 1.0 - 1e-6;
 }
 
+// Whether a gather hit at kd (its squared distance from the gathering point over the squared
+// search radius) blends the estimates of gatherCount and of ten times as many photons: nearer
+// than the radius, when ten times the count is still an int.
+bool blendsTenfold(double kd, int gatherCount) {
+    return kd <= 1 && gatherCount > 0 && gatherCount <= INT_MAX / 10;
+}
+
 }  // namespace
 
 struct NaRayTrace::GatherHit {
@@ -602,15 +609,10 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
     toFloats(fq, at.q);
     toFloats(fn, ns);
     const bool atPoints = passesEveryPhoton(at.mat);
-    if (globalPhotonMap) {
-        if (kd > 1) {
-            found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
-        } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
-            found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
-            if (found.global[0].found)
-                found.global[1] =
-                    globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
-        }
+    if (globalPhotonMap && (kd > 1 || blendsTenfold(kd, gatherCount))) {
+        found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+        if (kd <= 1 && found.global[0].found)
+            found.global[1] = globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
     }
     if (causticPhotonMap)
         found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
@@ -658,7 +660,7 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
         if (globalPhotonMap) {
             globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
             const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
-            if (kd <= 1 && gatherCount > 0 && gatherCount <= INT_MAX / 10)
+            if (blendsTenfold(kd, gatherCount))
                 globalPhotonMap->prefetchPrecomputed(fq, 10 * gatherCount, atPoints, round);
         }
         if (causticPhotonMap) causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
@@ -723,7 +725,7 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
                 globalPhotonMap->readPrecomputed(found->global[0], E);
                 reused = true;
             }
-        } else if (gatherCount > 0 && gatherCount <= INT_MAX / 10) {
+        } else if (blendsTenfold(kd, gatherCount)) {
             float few[3], many[3];
             if (found->global[0].found && found->global[1].found) {
                 globalPhotonMap->readPrecomputed(found->global[0], few);
