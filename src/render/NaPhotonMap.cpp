@@ -689,19 +689,44 @@ void NaPhotonMap::balance(unsigned threads) {
     std::copy(hi, hi + 3, m_boundsMax);
     std::copy(lo, lo + 3, m_boundsMin);
     m_count = int(keyEnd) - 1;
-    m_nodes.assign(size_t(m_count) + 1, Node{});
     const bool normals = withNormal > 0;
-    if (normals) m_normals.assign(size_t(m_count) + 1, 0u);
-    auto place = [this, normals](int node, const Key& key, int axis) {
-        const Block* block = m_blocks[key.slot >> kBlockBits].load(std::memory_order_relaxed);
-        const uint32_t i = key.slot & uint32_t(kBlockSize - 1);
-        Node& out = m_nodes[size_t(node)];
-        out = block->nodes[i];
-        out.splitAxis = axis >= 0 ? uint8_t(axis) : 0;
-        if (normals) m_normals[size_t(node)] = block->normals[i];
+    // The recursion only notes which slot (and split axis) each node takes: the photons are
+    // copied out of the storing blocks afterwards, in node order on all threads, with their
+    // reads asked for ahead, instead of one waiting read per node inside the selections.
+    NaLargeVector<uint32_t> slotOfNode(size_t(m_count) + 1);
+    NaLargeVector<uint8_t> axisOfNode(size_t(m_count) + 1);
+    auto place = [&slotOfNode, &axisOfNode](int node, const Key& key, int axis) {
+        slotOfNode[size_t(node)] = key.slot;
+        axisOfNode[size_t(node)] = axis >= 0 ? uint8_t(axis) : 0;
     };
     if (m_count == 1) place(1, keys[1], -1);
     if (m_count > 1) balanceSegment(keys.get(), 1, m_count, 1, hi, lo, T, place);
+    m_nodes.resize(size_t(m_count) + 1);
+    m_nodes[0] = Node{};
+    if (normals) {
+        m_normals.resize(size_t(m_count) + 1);
+        m_normals[0] = 0;
+    }
+    inRunsOf256(size_t(m_count), T, [&](size_t j) {
+        constexpr size_t kAhead = 8;
+        const size_t node = j + 1;
+        auto recordOf = [this](uint32_t slot) {
+            return &m_blocks[slot >> kBlockBits].load(std::memory_order_relaxed)
+                        ->nodes[slot & uint32_t(kBlockSize - 1)];
+        };
+        // The first nodes of a run of 256 ask for their own records as well.
+        if (j % 256 == 0)
+            for (size_t a = node; a < node + kAhead && a <= size_t(m_count); ++a)
+                __builtin_prefetch(recordOf(slotOfNode[a]));
+        if (node + kAhead <= size_t(m_count)) __builtin_prefetch(recordOf(slotOfNode[node + kAhead]));
+        const uint32_t slot = slotOfNode[node];
+        Node& out = m_nodes[node];
+        out = *recordOf(slot);
+        out.splitAxis = axisOfNode[node];
+        if (normals)
+            m_normals[node] = m_blocks[slot >> kBlockBits].load(std::memory_order_relaxed)
+                                  ->normals[slot & uint32_t(kBlockSize - 1)];
+    });
     keys.reset();
     // The blocks are no longer needed.
     freeBlocks();
