@@ -14,10 +14,12 @@ namespace {
 constexpr double kCellRange = double(1 << 19);
 
 size_t tableSlots(size_t expected) {
-    // A box meets at most 27 cells, neighbouring boxes share most of theirs, and the table
-    // stays at most half full: 32 slots per box, within bounds that keep an unused index small
-    // and a huge cache from reserving too much.
-    const size_t want = std::clamp<size_t>(expected, 64, size_t(1) << 17) * 32;
+    // A box meets at most 27 cells, but neighbouring boxes share most of theirs: a render's
+    // cache holds about one cell for every seven to ten boxes. The table starts at a slot for
+    // every fourth box expected and doubles when more cells come, so that the slots every
+    // look-up reads stay few enough to be found in the caches (a table sized for the worst case
+    // spreads them over tens of megabytes, and every look-up and insert waits on memory).
+    const size_t want = std::clamp<size_t>(expected, 64, size_t(1) << 17) / 4;
     size_t slots = 1024;
     while (slots < want) slots *= 2;
     return slots;
@@ -143,24 +145,64 @@ NaIrradianceCacheIndex::Run* NaIrradianceCacheIndex::newRun(const Run* from, uin
     return run;
 }
 
-bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, int id) {
+int NaIrradianceCacheIndex::cellsOfBox(const float* boxMax, const float* boxMin, int& level,
+                                       int64_t* lo, int64_t* hi) const {
     double width = 0;
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k])) return false;
-        if (boxMax[k] < boxMin[k]) return false;
-        width = std::max(width, double(boxMax[k]) - double(boxMin[k]));
-    }
+    for (int k = 0; k < 3; ++k) width = std::max(width, double(boxMax[k]) - double(boxMin[k]));
     // Cells of at least half the box's width: it meets at most 3 x 3 x 3 of them, and a query
     // in one of them passes over few boxes that do not hold its point.
-    int level = 0;
+    level = 0;
     while (level < kLevels && 2 * m_cellSize[level] < width) ++level;
-    int64_t lo[3], hi[3];
     int cells = 0;
     if (level < kLevels && cellOf(boxMin, level, lo) && cellOf(boxMax, level, hi)) {
         cells = int((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1));
         // Rounding can stretch a box over a fourth cell on an axis; more is not expected.
         if (cells > 64) cells = 0;
     }
+    return cells;
+}
+
+void NaIrradianceCacheIndex::prefetchInsert(const float* boxMax, const float* boxMin) const {
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k]) || boxMax[k] < boxMin[k])
+            return;
+    int level = 0;
+    int64_t lo[3], hi[3];
+    const int cells = cellsOfBox(boxMax, boxMin, level, lo, hi);
+    if (cells == 0) return;
+    // Only reads, as a query does: the table and the runs found may be replaced meanwhile,
+    // which costs the insert its head start and nothing else.
+    const Table* table = m_table.load(std::memory_order_acquire);
+    int64_t c[3];
+    for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2])
+        for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1])
+            for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
+                const uint64_t key = keyOf(level, c);
+                for (size_t s = slotOf(key, table->mask);; s = (s + 1) & table->mask) {
+                    const uint64_t k = table->keys[s].load(std::memory_order_acquire);
+                    if (k == 0) break;
+                    if (k == key) {
+                        const Run* run = table->runs[s].load(std::memory_order_acquire);
+                        if (run) {
+                            const uint32_t n = run->count.load(std::memory_order_acquire);
+                            __builtin_prefetch(run->entries() + std::min(n, run->capacity - 1), 1);
+                        } else {
+                            __builtin_prefetch(&table->runs[s], 1);
+                        }
+                        break;
+                    }
+                }
+            }
+}
+
+bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, int id) {
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k])) return false;
+        if (boxMax[k] < boxMin[k]) return false;
+    }
+    int level = 0;
+    int64_t lo[3], hi[3];
+    const int cells = cellsOfBox(boxMax, boxMin, level, lo, hi);
     // The table grows first: a failure leaves the box out altogether.
     if (cells > 0) reserveSlots(size_t(cells));
     Table* const table = m_newestTable;

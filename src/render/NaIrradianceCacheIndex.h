@@ -37,6 +37,12 @@ public:
     // std::bad_alloc (nothing entered) without memory.
     bool insert(const float* boxMax, const float* boxMin, int id);
 
+    // Asks for the memory an insert of this box would read and write (the table's slots of its
+    // cells and the ends of their runs), without waiting for it and changing nothing: a caller
+    // that serialises inserts calls it before taking its lock, so that the insert holding the
+    // lock finds that memory in the caches. Any thread, at any time.
+    void prefetchInsert(const float* boxMax, const float* boxMin) const;
+
     // Appends to `out` the identifiers of the boxes that contain `p` (min <= p <= max on every
     // axis), each once, in no particular order. Any number of threads, also during an insert.
     void query(const float* p, std::vector<int>& out) const;
@@ -87,6 +93,10 @@ private:
     void reserveSlots(size_t more);
 
     bool cellOf(const float* p, int level, int64_t* cell) const;
+    // The level an insert puts a box on and its cells there (lo..hi on each axis); the count of
+    // cells, 0 for a box that goes to the run every query reads (or is not finite).
+    int cellsOfBox(const float* boxMax, const float* boxMin, int& level, int64_t* lo,
+                   int64_t* hi) const;
     static uint64_t keyOf(int level, const int64_t* cell);
     static size_t slotOf(uint64_t key, size_t mask);
     // A run with room for `capacity` boxes holding the boxes of `from` (if any); kept until

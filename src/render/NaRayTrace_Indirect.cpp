@@ -110,6 +110,25 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     }
 }
 
+namespace {
+
+// Takes the lock, waiting for it a little while on the processor first (some tens of
+// microseconds): the irradiance cache's lock is held for a few microseconds at a time, far less
+// than a thread put to sleep on it takes to wake again.
+void lockSoon(std::unique_lock<std::mutex>& guard) {
+    for (int round = 0; round < 64; ++round) {
+        if (guard.try_lock()) return;
+        for (int i = 0; i < 32; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+    guard.lock();
+}
+
+}  // namespace
+
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                                   const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                                   const Na3DPoint& rayDirection) const {
@@ -201,7 +220,15 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     if (!(R > 0) || !std::isfinite(R)) return;
     // The count test, the append and the index entry are one step for the storing threads; a
     // record is complete before its index can be found.
-    std::lock_guard<std::mutex> guard(m_cacheLock);
+    const float fr = float(R);
+    const float at[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
+    const float hi[3] = {at[0] + fr, at[1] + fr, at[2] + fr};
+    const float lo[3] = {at[0] - fr, at[1] - fr, at[2] - fr};
+    // The memory the entry touches is asked for before the lock, so that the lock is held
+    // for the writes and not for the waits on memory.
+    if (cacheIndex) cacheIndex->prefetchInsert(hi, lo);
+    std::unique_lock<std::mutex> guard(m_cacheLock, std::defer_lock);
+    lockSoon(guard);
     const int count = m_cacheCount.load(std::memory_order_relaxed);
     // The room was reserved when the render started: an append never moves the records
     // other threads are reading.
@@ -213,9 +240,6 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     std::copy(E, E + 3, rec.irradiance);
     cacheRecords.push_back(rec);
     try {
-        const float fr = float(R);
-        const float hi[3] = {rec.position[0] + fr, rec.position[1] + fr, rec.position[2] + fr};
-        const float lo[3] = {rec.position[0] - fr, rec.position[1] - fr, rec.position[2] - fr};
         cacheIndex->insert(hi, lo, count);
     } catch (const std::bad_alloc&) {
         // Without memory the value is used for this hit only.
