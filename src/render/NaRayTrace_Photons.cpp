@@ -351,10 +351,16 @@ void NaRayTrace::mergeSurfacePoints() {
 void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
     if (!globalIllumination || m_globalMapFinished || !globalPhotonMap) return;
     m_globalMapFinished = true;
-    mergeSurfacePoints();
+    // The surface points are merged (on one thread) while the map is balanced: only the
+    // estimates at those points, made after the balancing, read them.
+    if (threads > 1) {
+        NaRunBeside([&] { mergeSurfacePoints(); }, [&] { globalPhotonMap->balance(threads); });
+    } else {
+        mergeSurfacePoints();
+        globalPhotonMap->balance(threads);
+    }
     // A render stopped meanwhile uses none of this: the steps left are skipped.
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    globalPhotonMap->balance(threads);
     // The gather rays' estimates (gatherCount photons of the global map beyond the search
     // radius, up to ten times as many nearer) are made once, at a part of the photons, and
     // reused: the smoother estimate of ten times the photons at fewer of them, which keeps the
