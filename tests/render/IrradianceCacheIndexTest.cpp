@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -200,6 +201,59 @@ TEST(IrradianceCacheIndex, ReadersQueryWhileBoxesArrive) {
         }
         for (std::thread& r : readers) r.join();
         EXPECT_FALSE(wrong.load()) << "expected " << expected;
+    }
+}
+
+// Render threads ask for an insert's memory before they take the cache's lock, while another
+// thread inserts: asking reads only, whatever the box (not finite, inverted, larger than every
+// level, a point), also while the table and the runs grow under it. The index then holds
+// exactly what one that was never asked holds.
+TEST(IrradianceCacheIndex, AskingForAnInsertsMemoryChangesNothing) {
+    const float regionHi[3] = {2, 2, 2}, regionLo[3] = {0, 0, 0};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Box> odd = {
+        {{nan, 1, 1}, {0, 0, 0}},        {{inf, 1, 1}, {0, 0, 0}},
+        {{1, 1, 1}, {-inf, 0, 0}},       {{0, 0, 0}, {1, 1, 1}},
+        {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}},
+        {{1, 1, 1}, {1, 1, 1}},          {{2.5f, 2.5f, 2.5f}, {1.5f, 1.5f, 1.5f}},
+    };
+    std::mt19937 rng(23);
+    const std::vector<Box> boxes = randomBoxes(rng, 4000);
+    NaIrradianceCacheIndex plain(regionHi, regionLo, 8), asked(regionHi, regionLo, 8);
+    for (const Box& b : odd) asked.prefetchInsert(b.hi, b.lo);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 3; ++t)
+        askers.emplace_back([&, t] {
+            std::mt19937 local(200 + unsigned(t));
+            const std::vector<Box> mine = randomBoxes(local, 500);
+            for (size_t i = 0; !done.load(std::memory_order_acquire); ++i) {
+                const Box& b = i % 8 == 0 ? odd[(i / 8) % odd.size()] : mine[i % mine.size()];
+                asked.prefetchInsert(b.hi, b.lo);
+            }
+        });
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_TRUE(plain.insert(boxes[i].hi, boxes[i].lo, int(i)));
+        ASSERT_TRUE(asked.insert(boxes[i].hi, boxes[i].lo, int(i)));
+    }
+    done.store(true, std::memory_order_release);
+    for (std::thread& a : askers) a.join();
+    const NaIrradianceCacheIndex::Usage u = plain.usage(), v = asked.usage();
+    EXPECT_EQ(v.tableSize, u.tableSize);
+    EXPECT_EQ(v.tableUsed, u.tableUsed);
+    EXPECT_EQ(v.sharedBoxes, u.sharedBoxes);
+    EXPECT_EQ(v.entries, u.entries);
+    EXPECT_EQ(v.entriesWritten, u.entriesWritten);
+    std::uniform_real_distribution<float> at(-1.0f, 3.0f);
+    std::vector<int> a, b;
+    for (int q = 0; q < 2000; ++q) {
+        const float p[3] = {at(rng), at(rng), at(rng)};
+        a.clear();
+        b.clear();
+        plain.query(p, a);
+        asked.query(p, b);
+        ASSERT_EQ(sorted(a), sorted(b)) << p[0] << ", " << p[1] << ", " << p[2];
     }
 }
 

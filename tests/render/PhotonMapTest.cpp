@@ -421,6 +421,48 @@ TEST(PhotonMap, BalancingOnSeveralThreadsBuildsTheSameTree) {
     }
 }
 
+// Balancing lays every stored photon out once, with its own position and power, as a kd-tree in
+// heap order: each photon lies on its ancestors' sides of their split planes (at most the split
+// on the left, at least on the right), on one thread and on several, also where many photons
+// share coordinates (a plane of them, and positions on a coarse lattice).
+TEST(PhotonMap, BalancingLaysEveryPhotonOutOnceOnItsSidesOfTheSplits) {
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> lattice(-40, 40);
+    const float down[3] = {0, 0, -1};
+    for (int n : {2, 3, 8, 1000, 30001})
+        for (unsigned threads : {1u, 8u}) {
+            NaPhotonMap map(n);
+            std::vector<std::array<float, 3>> stored;
+            for (int i = 0; i < n; ++i) {
+                const float power[3] = {float(i), 1, 2};
+                const float pos[3] = {0.05f * float(lattice(rng)), 0.05f * float(lattice(rng)),
+                                      i % 3 == 0 ? 0.0f : 0.05f * float(lattice(rng))};
+                map.store(power, pos, down);
+                stored.push_back({pos[0], pos[1], pos[2]});
+            }
+            map.balance(threads);
+            ASSERT_EQ(map.photonCount(), n);
+            std::vector<int> seen(size_t(n), 0);
+            for (int j = 1; j <= n; ++j) {
+                const NaPhoton p = map.photon(j);
+                const int id = int(p.power[0]);
+                ASSERT_TRUE(id >= 0 && id < n) << j;
+                ++seen[size_t(id)];
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(p.position[k], stored[size_t(id)][size_t(k)]);
+                for (int c = j; c > 1; c /= 2) {
+                    const NaPhoton parent = map.photon(c / 2);
+                    const int axis = parent.splitAxis;
+                    ASSERT_LT(axis, 3);
+                    if (c % 2 == 0)
+                        ASSERT_LE(p.position[axis], parent.position[axis]) << n << " node " << j;
+                    else
+                        ASSERT_GE(p.position[axis], parent.position[axis]) << n << " node " << j;
+                }
+            }
+            for (int id = 0; id < n; ++id) ASSERT_EQ(seen[size_t(id)], 1) << "photon " << id;
+        }
+}
+
 TEST(PhotonMap, ThreadCountChangesNeitherTreeNorGridNorEstimates) {
     // Photons on the floor and two walls of a room, their coordinates on a 1/64 lattice so that
     // many share a value on the split axis (ties are where a partition's order shows), some
