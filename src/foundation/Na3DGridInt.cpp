@@ -45,6 +45,8 @@ const double kGrazing = 1e-7;
 // The sine below which the test with sides rounded to single precision leaves the decision to
 // the part, per (L^2 / twice the area)^2 of the triangle (see insertTriangle).
 const double kRoundedSides = 4e-3;
+// Triangles of a grid up to this size are taken to stay in the nearest caches during walks.
+const size_t kCachedTriangleBytes = 16 * 1024;
 
 // Gives the vector exactly its size, in fresh memory advised for large pages. A walk reaches the
 // triangles and the tree nodes of a fine mesh all over tens of megabytes; in 4 KiB pages nearly
@@ -404,6 +406,7 @@ void Na3DGridInt::finishBlocks() {
         m_blockOccupied[b >> 6] |= uint64_t(1) << (b & 63);
     }
     if (m_triangles.capacity() != m_triangles.size()) fitInLargePages(m_triangles);
+    m_trianglesCached = m_triangles.size() * sizeof(Triangle) <= kCachedTriangleBytes;
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -920,11 +923,15 @@ void Na3DGridInt::setCell(RayContext* c) const {
                          size_t(bitsSet(word & ((uint64_t(1) << (i & 63)) - 1)));
         c->cursor = m_cellItems.data() + m_cellStart[k];
         c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
-        // The cell's triangles are tested one after the other: ask for all of them at once.
-        const Triangle* triangles = m_triangles.data();
-        for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
-            if ((*p & kTriangleItem) && c->tested[*p & 63] != (c->stamp | *p))
-                __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+        // The cell's triangles are tested one after the other: ask for all of them at once,
+        // unless they all stay in the nearest caches anyway (a room of a few dozen parts), where
+        // the asking costs more than it saves.
+        if (!m_trianglesCached) {
+            const Triangle* triangles = m_triangles.data();
+            for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
+                if ((*p & kTriangleItem) && c->tested[*p & 63] != (c->stamp | *p))
+                    __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+        }
     } else {
         c->item = m_cells[c->linear];
         c->cursor = c->cursorEnd = nullptr;

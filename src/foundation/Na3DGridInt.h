@@ -199,6 +199,7 @@ private:
     // The triangle tree (m_triangles in the order of its leaves); node 0 is the root.
     std::vector<TreeNode> m_tree;
     bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
+    bool m_trianglesCached = false;  // packed: the triangles few enough to need no prefetching
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
