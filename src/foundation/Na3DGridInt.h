@@ -173,9 +173,6 @@ private:
     bool step(RayContext* c) const;
     bool blockEmpty(const RayContext* c) const;
     bool leaveBlock(RayContext* c) const;
-    // crossing, when given, receives the segment parameter where the segment crosses the
-    // triangle's plane (0.5 when the segment runs too flat to it to tell).
-    static bool triangleMet(const RayContext* c, const Triangle& t, double* crossing = nullptr);
     static bool boxMet(const RayContext* c, const float* box);
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
     void push(RayContext* c, const TreeEntry* met, int count) const;
