@@ -28,7 +28,6 @@
 #include "foundation/Na3DGridInt.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
-#include "render/NaRTPartPool.h"
 
 #ifdef VELMORA_HAVE_EMBREE
 #include <embree3/rtcore.h>
@@ -36,10 +35,9 @@
 
 namespace {
 
-// The heap's bytes in use, with the ray tracer's part blocks mapped apart from it.
 size_t heapBytes() {
     const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd + NaRTPartPool::largePageBytes();
+    return mi.uordblks + mi.hblkhd;
 }
 
 // VmRSS or VmHWM of this process in bytes (0 when /proc is not there).

@@ -6,8 +6,6 @@
 #include <mutex>
 #include <new>
 
-#include "platform/NaLargePages.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #define NA_PART_POOL_PLAIN 1
 #elif defined(__has_feature)
@@ -29,9 +27,6 @@ void release(void* p) noexcept {
 size_t heldBytes() {
     return 0;
 }
-size_t largePageBytes() {
-    return 0;
-}
 
 #else
 
@@ -40,18 +35,10 @@ namespace {
 constexpr size_t kBlock = size_t(1) << 20;
 constexpr size_t kAlign = alignof(std::max_align_t);
 
-// A ray through a fine mesh reads the parts of the triangles it meets all over tens of
-// megabytes: in 4 KiB pages nearly each of those reads also misses the address cache. Once a
-// render needs more than one block, the further blocks are whole large pages (a small scene keeps
-// its one ordinary block).
-constexpr size_t kLargeBlock = kNaLargePage;
-
 struct Block {
     char* start;
     size_t used;
     size_t live;  // parts not yet released
-    size_t size;
-    bool large;  // from naAllocateLargePages
 };
 
 struct Pool {
@@ -74,24 +61,13 @@ void* allocate(size_t bytes) {
     if (bytes > kBlock) throw std::bad_alloc();
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
-    if (!p.current || p.current->used + bytes > p.current->size) {
-        Block block{nullptr, 0, 0, kBlock, false};
-        if (!p.blocks.empty()) {
-            block.start = static_cast<char*>(naAllocateLargePages(kLargeBlock));
-            if (block.start) {
-                block.size = kLargeBlock;
-                block.large = true;
-            }
-        }
-        if (!block.start) block.start = static_cast<char*>(std::malloc(kBlock));
-        if (!block.start) throw std::bad_alloc();
+    if (!p.current || p.current->used + bytes > kBlock) {
+        char* start = static_cast<char*>(std::malloc(kBlock));
+        if (!start) throw std::bad_alloc();
         try {
-            p.current = &p.blocks.emplace(uintptr_t(block.start), block).first->second;
+            p.current = &p.blocks.emplace(uintptr_t(start), Block{start, 0, 0}).first->second;
         } catch (...) {
-            if (block.large)
-                naFreeLargePages(block.start, block.size);
-            else
-                std::free(block.start);
+            std::free(start);
             throw;
         }
     }
@@ -111,28 +87,14 @@ void release(void* part) noexcept {
     Block& b = it->second;
     if (--b.live != 0) return;
     if (p.current == &b) p.current = nullptr;
-    if (b.large)
-        naFreeLargePages(b.start, b.size);
-    else
-        std::free(b.start);
+    std::free(b.start);
     p.blocks.erase(it);
 }
 
 size_t heldBytes() {
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
-    size_t bytes = 0;
-    for (const auto& entry : p.blocks) bytes += entry.second.size;
-    return bytes;
-}
-
-size_t largePageBytes() {
-    Pool& p = pool();
-    std::lock_guard<std::mutex> guard(p.lock);
-    size_t bytes = 0;
-    for (const auto& entry : p.blocks)
-        if (entry.second.large) bytes += entry.second.size;
-    return bytes;
+    return p.blocks.size() * kBlock;
 }
 
 #endif

@@ -16,8 +16,5 @@ void* allocate(size_t bytes);
 void release(void* p) noexcept;
 // Bytes held in blocks now (for measurements).
 size_t heldBytes();
-// The part of those in blocks of large pages, which are mapped apart from the heap (its
-// statistics do not count them).
-size_t largePageBytes();
 
 }  // namespace NaRTPartPool
