@@ -45,6 +45,8 @@ const double kGrazing = 1e-7;
 // The sine below which the test with sides rounded to single precision leaves the decision to
 // the part, per (L^2 / twice the area)^2 of the triangle (see insertTriangle).
 const double kRoundedSides = 4e-3;
+// Triangles of a grid up to this size are taken to stay in the nearest caches during walks.
+const size_t kCachedTriangleBytes = 16 * 1024;
 
 // Gives the vector exactly its size, in fresh memory advised for large pages. A walk reaches the
 // triangles and the tree nodes of a fine mesh all over tens of megabytes; in 4 KiB pages nearly
@@ -404,6 +406,7 @@ void Na3DGridInt::finishBlocks() {
         m_blockOccupied[b >> 6] |= uint64_t(1) << (b & 63);
     }
     if (m_triangles.capacity() != m_triangles.size()) fitInLargePages(m_triangles);
+    m_trianglesCached = m_triangles.size() * sizeof(Triangle) <= kCachedTriangleBytes;
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -634,6 +637,62 @@ int Na3DGridInt::buildNode(size_t first, size_t count, int depth) {
     return self;
 }
 
+namespace {
+
+// Where the segment passes through the triangle's plane, in the triangle's own weights: most
+// records whose box the segment crosses are ruled out here. Within the triangle's minSine of the
+// plane's direction the part decides.
+// Inlined into the walks' loops (a call costs a good part of the test itself); with kCrossing
+// the crossing's segment parameter is also given.
+template <bool kCrossing>
+__attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::RayContext* c,
+                                                           const Na3DGridInt::Triangle& T,
+                                                           [[maybe_unused]] double* crossing) {
+    const double* D = c->vector;
+    const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
+    const double e2[3] = {T.e2[0], T.e2[1], T.e2[2]};
+    const double nx = e1[1] * e2[2] - e1[2] * e2[1];
+    const double ny = e1[2] * e2[0] - e1[0] * e2[2];
+    const double nz = e1[0] * e2[1] - e1[1] * e2[0];
+    const double det = D[0] * nx + D[1] * ny + D[2] * nz;
+    const double n2 = nx * nx + ny * ny + nz * nz;
+    const double limit = double(T.minSine) * c->vectorLength;
+    if (!(det * det > limit * limit * n2)) {
+        if constexpr (kCrossing) *crossing = 0.5;
+        return true;
+    }
+    const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
+                 sz = c->origin[2] - T.base[2];
+    const double inv = 1.0 / det;
+    const double t = -(sx * nx + sy * ny + sz * nz) * inv;
+    if (t < -1e-6) {
+        // Behind the origin, unless only the rounding of the sides puts it there: the plane
+        // may have moved by about 1e-5 of the triangle's size along the segment.
+        const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
+                                      e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2))
+            return false;
+    }
+    if constexpr (kCrossing) {
+        // Beyond the segment's end counts as its end when only that rounding puts it there.
+        *crossing = t;
+        if (t > 1) {
+            const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
+                                          e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+            if ((t - 1) * c->vectorLength <= 1e-6 * c->vectorLength + 2e-4 * std::sqrt(side2))
+                *crossing = 1;
+        }
+    }
+    const double qx = sy * D[2] - sz * D[1];
+    const double qy = sz * D[0] - sx * D[2];
+    const double qz = sx * D[1] - sy * D[0];
+    const double u = -(e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
+    const double v = (e1[0] * qx + e1[1] * qy + e1[2] * qz) * inv;
+    return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
+}
+
+}  // namespace
+
 void Na3DGridInt::limitTriangles(RayContext* c, double s) {
     c->treeLimit = s;
 }
@@ -651,7 +710,7 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
             // Only crossings on the segment: the cells of a walk end with it, and a segment cut
             // short (by a clip plane) must not meet what lies beyond its end.
             double crossing;
-            if (!triangleMet(c, t, &crossing) || crossing > 1) continue;
+            if (!crossesTriangle<true>(c, t, &crossing) || crossing > 1) continue;
             // The caller looks up the object of a triangle that passes right away; most
             // triangles of a leaf fail the plane test, and their objects are not needed.
             if (const void* o = t.object) {
@@ -920,62 +979,19 @@ void Na3DGridInt::setCell(RayContext* c) const {
                          size_t(bitsSet(word & ((uint64_t(1) << (i & 63)) - 1)));
         c->cursor = m_cellItems.data() + m_cellStart[k];
         c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
-        // The cell's triangles are tested one after the other: ask for all of them at once.
-        const Triangle* triangles = m_triangles.data();
-        for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
-            if ((*p & kTriangleItem) && c->tested[*p & 63] != (c->stamp | *p))
-                __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+        // The cell's triangles are tested one after the other: ask for all of them at once,
+        // unless they all stay in the nearest caches anyway (a room of a few dozen parts), where
+        // the asking costs more than it saves.
+        if (!m_trianglesCached) {
+            const Triangle* triangles = m_triangles.data();
+            for (const uint32_t* p = c->cursor; p != c->cursorEnd; ++p)
+                if ((*p & kTriangleItem) && c->tested[*p & 63] != (c->stamp | *p))
+                    __builtin_prefetch(triangles + (*p & ~kTriangleItem));
+        }
     } else {
         c->item = m_cells[c->linear];
         c->cursor = c->cursorEnd = nullptr;
     }
-}
-
-// Where the segment passes through the triangle's plane, in the triangle's own weights: most
-// records whose box the segment crosses are ruled out here. Within the triangle's minSine of the
-// plane's direction the part decides.
-bool Na3DGridInt::triangleMet(const RayContext* c, const Triangle& T, double* crossing) {
-    const double* D = c->vector;
-    const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
-    const double e2[3] = {T.e2[0], T.e2[1], T.e2[2]};
-    const double nx = e1[1] * e2[2] - e1[2] * e2[1];
-    const double ny = e1[2] * e2[0] - e1[0] * e2[2];
-    const double nz = e1[0] * e2[1] - e1[1] * e2[0];
-    const double det = D[0] * nx + D[1] * ny + D[2] * nz;
-    const double n2 = nx * nx + ny * ny + nz * nz;
-    const double limit = double(T.minSine) * c->vectorLength;
-    if (!(det * det > limit * limit * n2)) {
-        if (crossing) *crossing = 0.5;
-        return true;
-    }
-    const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
-                 sz = c->origin[2] - T.base[2];
-    const double inv = 1.0 / det;
-    const double t = -(sx * nx + sy * ny + sz * nz) * inv;
-    if (t < -1e-6) {
-        // Behind the origin, unless only the rounding of the sides puts it there: the plane
-        // may have moved by about 1e-5 of the triangle's size along the segment.
-        const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
-                                      e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
-        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2))
-            return false;
-    }
-    if (crossing) {
-        // Beyond the segment's end counts as its end when only that rounding puts it there.
-        *crossing = t;
-        if (t > 1) {
-            const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
-                                          e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
-            if ((t - 1) * c->vectorLength <= 1e-6 * c->vectorLength + 2e-4 * std::sqrt(side2))
-                *crossing = 1;
-        }
-    }
-    const double qx = sy * D[2] - sz * D[1];
-    const double qy = sz * D[0] - sx * D[2];
-    const double qz = sx * D[1] - sy * D[0];
-    const double u = -(e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
-    const double v = (e1[0] * qx + e1[1] * qy + e1[2] * qz) * inv;
-    return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
 }
 
 bool Na3DGridInt::boxMet(const RayContext* c, const float* box) {
@@ -1106,7 +1122,7 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
                 slot = c->stamp | item;
                 if (item & kTriangleItem) {
                     const Triangle& t = triangles[item & ~kTriangleItem];
-                    if (!triangleMet(c, t)) continue;
+                    if (!crossesTriangle<false>(c, t, nullptr)) continue;
                     float box[6];
                     triangleBox(t, box);
                     if (!boxMet(c, box) || !remember(c, &t)) continue;
@@ -1124,7 +1140,8 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
                 c->item = c->item->next;
                 if (r->triangle >= 0) {
                     const Triangle& t = m_triangles[size_t(r->triangle)];
-                    if (!triangleMet(c, t) || !boxMet(c, r->box) || !remember(c, &t)) continue;
+                    if (!crossesTriangle<false>(c, t, nullptr) || !boxMet(c, r->box) || !remember(c, &t))
+                        continue;
                 } else if (!boxMet(c, r->box) || !remember(c, r)) {
                     continue;
                 }

@@ -173,9 +173,6 @@ private:
     bool step(RayContext* c) const;
     bool blockEmpty(const RayContext* c) const;
     bool leaveBlock(RayContext* c) const;
-    // crossing, when given, receives the segment parameter where the segment crosses the
-    // triangle's plane (0.5 when the segment runs too flat to it to tell).
-    static bool triangleMet(const RayContext* c, const Triangle& t, double* crossing = nullptr);
     static bool boxMet(const RayContext* c, const float* box);
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
     void push(RayContext* c, const TreeEntry* met, int count) const;
@@ -199,6 +196,7 @@ private:
     // The triangle tree (m_triangles in the order of its leaves); node 0 is the root.
     std::vector<TreeNode> m_tree;
     bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
+    bool m_trianglesCached = false;  // packed: the triangles few enough to need no prefetching
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
     std::vector<Record> m_recordArray;     // packed records, in insertion order
