@@ -98,6 +98,12 @@ char* NaTagPool::newPage(std::uint32_t sizeClass) {
     }
     char* page = m_nextPage;
     m_nextPage += kPageSize;
+    // The header is the first write to a page that has long left the processor's caches (a
+    // chunk kept from an earlier use); asking for the header line of a page some way ahead lets
+    // the misses of a run of new pages overlap instead of coming one after another.
+    constexpr std::size_t kAheadPages = 16;
+    if (static_cast<std::size_t>(m_chunkEnd - page) > kAheadPages * kPageSize)
+        __builtin_prefetch(page + kAheadPages * kPageSize, 1);
     PageHeader* h = reinterpret_cast<PageHeader*>(page);
     h->owner = this;
     h->sizeClass = sizeClass;
