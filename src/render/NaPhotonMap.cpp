@@ -1401,9 +1401,6 @@ NaPhotonMap::KeptEstimateRef NaPhotonMap::findPrecomputed(const float* position,
     // it finds none; a given point may lie near no photon at all.
     const KeptEstimateRef black{nullptr, -1, true};
     if (atPoints && nothingWithinRadius(position)) return black;
-    // Estimates kept at photons lie where photons lie: in a cell with no photon within reach
-    // the answer is black without a search.
-    if (!atPoints && noPhotonsNearCell(position)) return black;
     float best2 = m_maxDistanceSquared;
     int64_t best = -1;
     nearestFacing(*set, position, normal, best2, best);
