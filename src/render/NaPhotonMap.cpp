@@ -898,6 +898,22 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limi
         if (f[k] > c + 1) return c == m_cells[k] - 1 ? 0.0 : f[k] - double(c + 1);
         return 0.0;
     };
+    // The cells of a row that the radius reaches lie side by side, and so do their entries:
+    // a row's reach is read from the table at its two ends, not cell by cell. The squared gaps
+    // along x are the same for every row.
+    const int width = hi[0] - lo[0] + 1;
+    double gx2[8];
+    const bool tabled = width <= 8;
+    if (tabled)
+        for (int x = lo[0]; x <= hi[0]; ++x) {
+            const double gx = gap(0, x);
+            gx2[x - lo[0]] = gx * gx;
+        }
+    auto gapX2 = [&](int x) {
+        if (tabled) return gx2[x - lo[0]];
+        const double gx = gap(0, x);
+        return gx * gx;
+    };
     for (int z = lo[2]; z <= hi[2]; ++z) {
         const double gz = gap(2, z), gz2 = gz * gz;
         for (int y = lo[1]; y <= hi[1]; ++y) {
@@ -905,11 +921,13 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limi
             if (gzy2 >= reach2) continue;
             const size_t row = (size_t(z) * size_t(m_cells[1]) + size_t(y)) * size_t(m_cells[0]);
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                const double gx = gap(0, x);
-                if (gzy2 + gx * gx >= reach2) continue;
-                const uint32_t b = m_cellStart[row + size_t(x)], e = m_cellStart[row + size_t(x) + 1];
+                if (gzy2 + gapX2(x) >= reach2) continue;
+                int last = x;
+                while (last < hi[0] && gzy2 + gapX2(last + 1) < reach2) ++last;
+                const uint32_t b = m_cellStart[row + size_t(x)], e = m_cellStart[row + size_t(last) + 1];
+                x = last;
                 if (b == e) continue;
-                // Neighbouring cells of a row join one run.
+                // Neighbouring runs (with only empty cells between) join one.
                 if (spans.count > 0 && spans.end[spans.count - 1] == b) {
                     spans.end[spans.count - 1] = e;
                 } else {
@@ -973,7 +991,8 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     CellSpans spans;
     const size_t scanLimit = size_t(1024) + 4 * size_t(count);
     const bool gridded = cellsNear(position, spans, scanLimit);
-    if (gridded && !m_cellStart.empty() && spans.photons == 0) return;
+    // Fewer than 8 photons in the cells the radius reaches cannot give 8 within it.
+    if (gridded && !m_cellStart.empty() && spans.photons < 8) return;
     thread_local std::vector<std::pair<float, int>> candidates;
     thread_local std::vector<int> picked;
     if (gridded && !m_cellStart.empty() && spans.photons <= scanLimit) {

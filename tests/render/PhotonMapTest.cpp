@@ -883,3 +883,74 @@ TEST(PhotonMap, SetsPrecomputedAtOnceAreThoseMadeOneAfterAnother) {
         }
     }
 }
+
+TEST(PhotonMap, KeptEstimateOfALonePhotonAtTheEdgeOfTheRadius) {
+    // A clump of photons far from the others, across cells that hold none: looked up from just
+    // inside the search radius of its kept photon, the clump's estimate answers; from just
+    // outside none does (black, or none found and the estimate made on the spot is black), and
+    // from the empty cells farther on the answer is black.
+    const float r = 0.5f;
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    const float power[3] = {1, 2, 3};
+    NaPhotonMap map(0);
+    map.setMaxDistance(r);
+    // The clump's kept photon (the first stored with a normal is kept) at (10, 10, 0), its
+    // other photons a little toward -x, so that from +x the kept one is the nearest.
+    const float lone[3] = {10, 10, 0};
+    map.store(power, lone, down, up);
+    for (int i = 1; i < 12; ++i) {
+        const float p[3] = {10.0f - 1e-3f * float(i), 10, 0};
+        map.store(power, p, down, up);
+    }
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(0, 4);
+    for (int i = 0; i < 2000; ++i) {
+        const float p[3] = {u(rng), u(rng), 0};
+        map.store(power, p, down, up);
+    }
+    map.balance(2);
+    map.precomputeIrradiance(8, 2);
+    float atLone[3];
+    map.irradianceEstimate(atLone, lone, up, 8);
+    ASSERT_GT(atLone[0], 0.0f);
+    const float diagonal = 0.70710678f;
+    struct Case {
+        float dx, dy, d;  // direction in the floor's plane and distance from the kept photon
+        bool kept;        // whether the clump's estimate answers
+        bool black;       // whether the answer is black without an estimate made on the spot
+    };
+    const Case cases[] = {
+        {1, 0, 0.999f * r, true, false},
+        {1, 0, 1.001f * r, false, false},
+        {0, 1, 0.999f * r, true, false},
+        {0, 1, 1.001f * r, false, false},
+        {0, -1, 0.999f * r, true, false},
+        {diagonal, diagonal, 0.999f * r, true, false},
+        {diagonal, diagonal, 1.001f * r, false, false},
+        {1, 0, 1.6f * r, false, false},
+        {1, 0, 2.5f * r, false, true},
+        {0, 1, 4.0f * r, false, true},
+        {-diagonal, diagonal, 3.0f * r, false, true},
+    };
+    for (const Case& c : cases) {
+        const float at[3] = {lone[0] + c.dx * c.d, lone[1] + c.dy * c.d, 0};
+        const NaPhotonMap::KeptEstimateRef ref = map.findPrecomputed(at, up, 8);
+        float got[3] = {-1, -1, -1};
+        const bool has = map.precomputedIrradiance(got, at, up, 8);
+        EXPECT_EQ(has, ref.found) << c.dx << " " << c.dy << " " << c.d;
+        if (c.kept) {
+            ASSERT_TRUE(has) << c.dx << " " << c.dy << " " << c.d;
+            EXPECT_NE(ref.set, nullptr);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], atLone[k]) << c.d;
+            continue;
+        }
+        if (c.black) EXPECT_TRUE(has) << c.dx << " " << c.dy << " " << c.d;
+        if (has) {
+            EXPECT_EQ(ref.set, nullptr) << c.dx << " " << c.dy << " " << c.d;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], 0.0f) << c.d;
+        }
+        float exact[3];
+        map.irradianceEstimate(exact, at, up, 8);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(exact[k], 0.0f) << c.d;
+    }
+}
