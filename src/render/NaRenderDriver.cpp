@@ -1177,7 +1177,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 std::lock_guard<std::mutex> lock(m_stepsMutex);
                 m_passSteps.push_back(step);
             }
-            const int rows = std::max(1, bandHeight / step);
+            // The last step traces every pixel and makes most of the irradiance cache's new
+            // values, so its bands cost far more than the earlier steps' and unevenly: with more
+            // than one thread they are a quarter of the height, so that no thread is left with
+            // a costly band while the others have nothing to do.
+            const int rows = step == 1 && T > 1 ? std::max(1, bandHeight / 4)
+                                                : std::max(1, bandHeight / step);
             for (int y = R.y0; y <= R.y1; y += rows * step) {
                 Render::LineJob* job = R.makeJob(y, step, psx, psy, pass == 0, rows, pass);
                 if (T == 1) {
