@@ -25,6 +25,14 @@ size_t tableSlots(size_t expected) {
     return slots;
 }
 
+// Whether the index can hold the box: finite corners, the maximum nowhere below the minimum.
+bool usableBox(const float* boxMax, const float* boxMin) {
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k]) || boxMax[k] < boxMin[k])
+            return false;
+    return true;
+}
+
 }  // namespace
 
 NaIrradianceCacheIndex::NaIrradianceCacheIndex(const float* boxMax, const float* boxMin,
@@ -163,9 +171,7 @@ int NaIrradianceCacheIndex::cellsOfBox(const float* boxMax, const float* boxMin,
 }
 
 void NaIrradianceCacheIndex::prefetchInsert(const float* boxMax, const float* boxMin) const {
-    for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k]) || boxMax[k] < boxMin[k])
-            return;
+    if (!usableBox(boxMax, boxMin)) return;
     int level = 0;
     int64_t lo[3], hi[3];
     const int cells = cellsOfBox(boxMax, boxMin, level, lo, hi);
@@ -196,10 +202,7 @@ void NaIrradianceCacheIndex::prefetchInsert(const float* boxMax, const float* bo
 }
 
 bool NaIrradianceCacheIndex::insert(const float* boxMax, const float* boxMin, int id) {
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(boxMax[k]) || !std::isfinite(boxMin[k])) return false;
-        if (boxMax[k] < boxMin[k]) return false;
-    }
+    if (!usableBox(boxMax, boxMin)) return false;
     int level = 0;
     int64_t lo[3], hi[3];
     const int cells = cellsOfBox(boxMax, boxMin, level, lo, hi);
