@@ -47,12 +47,7 @@ void* NaTagPool::allocateUnlocked(std::size_t bytes) {
         ++m_live;
         return b;
     }
-    if (!sc.bump || sc.bump + size > sc.end) {
-        char* page = newPage(c);
-        sc.bump = page + sizeof(PageHeader);
-        sc.end = page + kPageSize;
-        NA_POOL_POISON(sc.bump, sc.end - sc.bump);
-    }
+    if (!sc.bump || sc.bump + size > sc.end) startPage(c);
     void* b = sc.bump;
     sc.bump += size;
     NA_POOL_UNPOISON(b, size);
@@ -80,7 +75,7 @@ void* NaTagPool::newChunk(std::size_t pages, bool* resident) {
     return chunk;
 }
 
-char* NaTagPool::newPage(std::uint32_t sizeClass) {
+void NaTagPool::startPage(std::uint32_t sizeClass) {
     if (m_nextPage == m_chunkEnd) {
         Chunk chunk{};
         if (!m_ready.empty()) {
@@ -108,7 +103,10 @@ char* NaTagPool::newPage(std::uint32_t sizeClass) {
     h->owner = this;
     h->sizeClass = sizeClass;
     h->reserved = 0;
-    return page;
+    SizeClass& sc = m_classes[sizeClass];
+    sc.bump = page + sizeof(PageHeader);
+    sc.end = page + kPageSize;
+    NA_POOL_POISON(sc.bump, sc.end - sc.bump);
 }
 
 void NaTagPool::reserve(std::size_t pages) {

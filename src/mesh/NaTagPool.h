@@ -74,20 +74,12 @@ public:
     }
 
     // The pool whose page holds the block.
-    static NaTagPool* ownerOf(const void* block) noexcept {
-        return pageOf(block)->owner;
-    }
-    bool owns(const void* block) const noexcept {
-        return ownerOf(block) == this;
-    }
+    static NaTagPool* ownerOf(const void* block) noexcept { return pageOf(block)->owner; }
+    bool owns(const void* block) const noexcept { return ownerOf(block) == this; }
     // Bytes held in pages (used or free).
-    std::size_t reservedBytes() const noexcept {
-        return m_reserved;
-    }
+    std::size_t reservedBytes() const noexcept { return m_reserved; }
     // Blocks handed out and not given back since the last release.
-    std::size_t liveBlocks() const noexcept {
-        return m_live;
-    }
+    std::size_t liveBlocks() const noexcept { return m_live; }
 
     // The process-wide pool for blocks allocated outside any solid; locked.
     static NaTagPool& shared();
@@ -118,7 +110,8 @@ private:
     void* allocateSlow(std::size_t bytes);
     void* allocateUnlocked(std::size_t bytes);
     void deallocateUnlocked(void* block) noexcept;
-    char* newPage(std::uint32_t sizeClass);
+    // Takes a fresh page for the size class and hands out its blocks from now on.
+    void startPage(std::uint32_t sizeClass);
 
     struct Chunk {
         void* memory;
@@ -156,11 +149,7 @@ void NaTagPool::allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
             put(i, static_cast<void*>(b));
         }
         while (i < n) {
-            if (!sc.bump || sc.bump + size > sc.end) {
-                char* page = newPage(c);
-                sc.bump = page + sizeof(PageHeader);
-                sc.end = page + kPageSize;
-            }
+            if (!sc.bump || sc.bump + size > sc.end) startPage(c);
             // The rest of the current page at once.
             const std::size_t room = static_cast<std::size_t>(sc.end - sc.bump) / size;
             const std::size_t k = room < n - i ? room : n - i;
