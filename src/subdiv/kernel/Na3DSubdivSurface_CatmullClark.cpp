@@ -184,6 +184,36 @@ private:
     bool m_short = false;
 };
 
+// The old faces' texture arrays, moved out of them for the step; in a scratch block rather than
+// a vector, whose storage (megabytes at a third level) the heap would hand back to the system at
+// the end of every step and clear afresh for the next. Those moved in are destroyed with it.
+class OldTexArrays {
+    struct alignas(NaSubdivTexArray) Cell {
+        unsigned char bytes[sizeof(NaSubdivTexArray)];
+    };
+
+public:
+    explicit OldTexArrays(size_t capacity) : m_cells(capacity) {}
+    ~OldTexArrays() {
+        for (size_t i = 0; i < m_count; ++i) (*this)[i].~NaSubdivTexArray();
+    }
+    OldTexArrays(const OldTexArrays&) = delete;
+    OldTexArrays& operator=(const OldTexArrays&) = delete;
+
+    // At most the capacity given.
+    void push_back(NaSubdivTexArray&& a) noexcept {
+        ::new (static_cast<void*>(&m_cells[m_count])) NaSubdivTexArray(std::move(a));
+        ++m_count;
+    }
+    NaSubdivTexArray& operator[](size_t i) {
+        return *std::launder(reinterpret_cast<NaSubdivTexArray*>(&m_cells[i]));
+    }
+
+private:
+    NaScratchArray<Cell> m_cells;
+    size_t m_count = 0;
+};
+
 // Below this many half-edges the memory a step needs is a few pages: a helper thread would cost
 // more than it saves.
 constexpr size_t kHelperMinHalfEdges = 16384;
@@ -288,8 +318,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     NaScratchArray<uint32_t> faceStart(nf);
     NaScratchArray<int64_t> oldSub(nf);
-    std::vector<NaSubdivTexArray> oldTex;
-    oldTex.reserve(nf);
+    OldTexArrays oldTex(nf);
     // What the new elements take from the old faces, so that the old half-edges and faces can
     // go before the new ones are made (the new ones then reuse their memory).
     for (size_t i = 0; i < nf; ++i) {

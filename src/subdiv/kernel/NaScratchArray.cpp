@@ -8,8 +8,11 @@
 namespace {
 
 // Below this a block comes from the heap and goes straight back: the heap keeps such blocks
-// in place by itself.
-constexpr std::size_t kKeepMin = std::size_t{1} << 20;
+// in place by itself. Larger ones do not stay in place there: the heap gives the free memory at
+// its top back to the system once it exceeds a threshold (128 KiB, raised up to 64 MiB as the
+// heap sees larger blocks), so tables of a few hundred kilobytes freed at the top came back as
+// fresh pages in every step, a trap into the system for every 4 KiB.
+constexpr std::size_t kKeepMin = std::size_t{64} << 10;
 // At most this much is kept between steps: the tables of a third level of a 10k-face cage.
 constexpr std::size_t kKeepLimit = std::size_t{256} << 20;
 constexpr std::align_val_t kAlign{16};
