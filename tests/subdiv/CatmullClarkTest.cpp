@@ -5,6 +5,7 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/resource.h>
 #endif
 
 #include "../../bench/ReferenceCatmullClark.h"
@@ -357,5 +358,51 @@ TEST(CatmullClark, OneProcessorAndSeveralGiveTheSameMesh) {
             ++differ;
     }
     EXPECT_EQ(differ, 0u);
+}
+#endif
+
+#if defined(__linux__)
+// The step's tables are hundreds of kilobytes to hundreds of megabytes. Memory the process has
+// given back to the system comes back as fresh pages, each first write a trap into the system
+// that on a virtual machine costs more than the step's work in the page; so a step repeated on
+// meshes of one size finds all its memory already in place. (The heap hands the free memory at
+// its top back after each step once it exceeds its threshold; tables of a few hundred kilobytes
+// taken from there came back fresh in every step.) On one processor: threads started for a
+// step bring their own stacks in.
+TEST(CatmullClark, RepeatedStepsBringNoFreshMemoryIn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const NaRefMesh ref = naRefSphereCage(16);
+    const std::vector<Na3DPoint> points = naRefPoints<Na3DPoint>(ref);
+    const std::vector<std::vector<int>> faces = naRefFaceLists(ref);
+    const auto faults = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_minflt + r.ru_majflt;
+    };
+    long worst = 0;
+    for (int round = 0; round < 6; ++round) {
+        Na3DSubdivSurface s(7);
+        ASSERT_TRUE(s.setFaceData(points, faces, {}, {}));
+        s.subdivideOnce();
+        s.subdivideOnce();
+        const long before = faults();
+        s.subdivideOnce();
+        const long taken = faults() - before;
+        ASSERT_GE(s.halfEdgeCount(), 1 << 18);
+        // The first rounds bring the memory in.
+        if (round >= 3) worst = std::max(worst, taken);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    // The step writes tables over thousands of pages of 4 KiB.
+    EXPECT_LE(worst, 32);
 }
 #endif
