@@ -9,15 +9,15 @@
 // clearing it first would be wasted work. Releasing a table as soon as the step is done with it
 // lets a later table of the step take its memory.
 //
-// Large tables come from naScratchAllocate, which keeps the blocks a step gives back for the
-// next tables; small ones from the ordinary heap.
+// Tables from 64 KiB up come from naScratchAllocate, which keeps the blocks a step gives back for
+// the next tables; smaller ones from the ordinary heap.
 //
 // They do not come from the process's cache of large pages on purpose: that was tried, and at
 // the sizes of a 10k-face cage's third level they crowded the mesh's own element pages out of
 // that cache, and the repeated step and the code run after it then faulted fresh memory in
 // where they had found it in place before.
 
-// Blocks for the large tables (1 MiB and up). A step's tables are tens to hundreds of megabytes,
+// Blocks for the tables of 64 KiB and up. A step's tables are tens to hundreds of megabytes,
 // and fresh memory costs a trap into the system for every 4 KiB first written, which on a
 // virtual machine took longer than the step's own work in those tables. The system allocator
 // gives such blocks back to the system (or maps them afresh) from one step to the next, so the
