@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 #include "ReferenceCatmullClark.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
@@ -186,15 +190,29 @@ void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
     const std::unique_ptr<NaSDivSurfFigure> cage = cageOf(ref);
     double ours = 0, peer = 0;
     long long runs = 0;
+    // Pages the process faulted in during our steps (every thread's): fresh memory, which on a
+    // virtual machine costs more than the step's own work in the page.
+    const auto faults = [] {
+#if defined(__linux__)
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return static_cast<double>(r.ru_minflt + r.ru_majflt);
+#else
+        return 0.0;
+#endif
+    };
+    double ourFaults = 0;
     std::vector<NaOsdVertex> verts;
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = std::make_unique<NaSDivSurfFigure>(7);
         copy->copyFrom(*cage);
         state.ResumeTiming();
+        const double f0 = faults();
         const Clock::time_point a = Clock::now();
         for (int l = 0; l < level; ++l) copy->subdivideOnce();
         ours += std::chrono::duration<double>(Clock::now() - a).count();
+        ourFaults += faults() - f0;
         benchmark::DoNotOptimize(copy->faceCount());
         state.PauseTiming();
         copy.reset();
@@ -211,6 +229,7 @@ void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
     state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(runs);
     state.counters["peer_ms"] = 1e3 * peer / static_cast<double>(runs);
     state.counters["ours/peer"] = ours / peer;
+    state.counters["ours_faults"] = ourFaults / static_cast<double>(runs);
 }
 BENCHMARK(BM_SubdivStepsAgainstOpenSubdiv)
     ->Args({1, 3})
