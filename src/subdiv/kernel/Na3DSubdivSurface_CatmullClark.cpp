@@ -550,14 +550,28 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     forgetElements();
     NaScratchArray<void*> oldBlocks(nh + nf);
     size_t nOld = 0;
+    // The blocks of one pool page have one owner, named in the page's header: the header is read
+    // once for a run of blocks in one page (the elements lie in list order, a dozen to a page)
+    // instead of once per block, a line of memory long out of the cache each time.
+    uintptr_t lastPage = 0;
+    bool lastOwned = false;
+    auto ours = [&](const void* block) {
+        const uintptr_t page =
+            reinterpret_cast<uintptr_t>(block) & ~static_cast<uintptr_t>(NaTagPool::kPageSize - 1);
+        if (page != lastPage) {
+            lastPage = page;
+            lastOwned = NaTagPool::ownerOf(block) == &m_pool;
+        }
+        return lastOwned;
+    };
     for (size_t i = 0; i < nh; ++i) {
-        if (NaTagPool::ownerOf(hes[i]) == &m_pool)
+        if (ours(hes[i]))
             oldBlocks[nOld++] = hes[i];
         else
             delete hes[i];
     }
     for (size_t f = 0; f < nf; ++f) {
-        if (NaTagPool::ownerOf(faces[f]) == &m_pool)
+        if (ours(faces[f]))
             oldBlocks[nOld++] = faces[f];
         else
             delete faces[f];
