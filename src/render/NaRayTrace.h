@@ -313,6 +313,15 @@ private:
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;
+    // Storing a new cache value. One thread at a time holds the storing turn
+    // (m_cacheStoring); a thread that finds it held leaves its value on m_cacheLeft and goes
+    // on, and the holder stores what was left before it gives the turn back.
+    struct LeftCacheRecord;
+    void addCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
+                        const float* boxMin) const;
+    void storeCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
+                          const float* boxMin) const;
+    void endCacheStoringTurn() const;
     void distributeIndirect(double* color, const Na3DPoint& hitPoint,
                             const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection) const;
     bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
@@ -340,7 +349,8 @@ private:
     std::mutex m_surfacePointLock;  // a thread takes it once, to add its list
     std::vector<std::unique_ptr<SurfacePointList>> m_surfacePointLists;
     std::vector<float> m_surfacePoints;  // six floats a point: position, normal
-    mutable std::mutex m_cacheLock;
+    mutable std::atomic<bool> m_cacheStoring{false};
+    mutable std::atomic<LeftCacheRecord*> m_cacheLeft{nullptr};
     mutable std::atomic<int> m_cacheCount{0};
     std::mutex m_causticLock;
     // The caustic map once made: storing threads read it without the lock.

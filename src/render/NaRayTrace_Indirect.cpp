@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/NaConstants.h"
@@ -110,24 +112,86 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     }
 }
 
-namespace {
+struct NaRayTrace::LeftCacheRecord {
+    NaIrradianceRecord record;
+    float boxMax[3], boxMin[3];
+    LeftCacheRecord* next;
+};
 
-// Takes the lock, waiting for it a little while on the processor first (some tens of
-// microseconds): the irradiance cache's lock is held for a few microseconds at a time, far less
-// than a thread put to sleep on it takes to wake again.
-void lockSoon(std::unique_lock<std::mutex>& guard) {
-    for (int round = 0; round < 64; ++round) {
-        if (guard.try_lock()) return;
-        for (int i = 0; i < 32; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
+void NaRayTrace::storeCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
+                                  const float* boxMin) const {
+    // The count test, the append and the index entry are one step for the holder of the
+    // storing turn; a record is complete before its index can be found.
+    const int count = m_cacheCount.load(std::memory_order_relaxed);
+    // The room was reserved when the render started: an append never moves the records
+    // other threads are reading.
+    if (size_t(count) >= std::min<size_t>(cacheSize, cacheRecords.capacity())) return;
+    cacheRecords.push_back(record);
+    try {
+        cacheIndex->insert(boxMax, boxMin, count);
+    } catch (const std::bad_alloc&) {
+        // Without memory the value is used for this hit only.
+        cacheRecords.pop_back();
+        return;
     }
-    guard.lock();
+    m_cacheCount.store(count + 1, std::memory_order_release);
 }
 
-}  // namespace
+void NaRayTrace::endCacheStoringTurn() const {
+    // The values left meanwhile are stored in the order they were left; once the turn is
+    // given back, values left in the meantime would find it held and be stranded, so the
+    // turn is taken again for them unless another thread took it (and will store them). The
+    // turn, the list and these checks are sequentially consistent: a thread that leaves a
+    // value and then finds the turn held comes before the holder's look at the list.
+    for (;;) {
+        LeftCacheRecord* left = m_cacheLeft.exchange(nullptr, std::memory_order_acq_rel);
+        LeftCacheRecord* inOrder = nullptr;
+        while (left) {
+            LeftCacheRecord* next = left->next;
+            left->next = inOrder;
+            inOrder = left;
+            left = next;
+        }
+        while (inOrder) {
+            std::unique_ptr<LeftCacheRecord> r(inOrder);
+            inOrder = r->next;
+            storeCacheRecord(r->record, r->boxMax, r->boxMin);
+        }
+        m_cacheStoring.store(false, std::memory_order_seq_cst);
+        if (!m_cacheLeft.load(std::memory_order_seq_cst)) return;
+        if (m_cacheStoring.exchange(true, std::memory_order_seq_cst)) return;
+    }
+}
+
+void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
+                                const float* boxMin) const {
+    // The memory the entry touches is asked for first, so that the turn is held for the
+    // writes and not for the waits on memory.
+    if (cacheIndex) cacheIndex->prefetchInsert(boxMax, boxMin);
+    if (!m_cacheStoring.exchange(true, std::memory_order_seq_cst)) {
+        storeCacheRecord(record, boxMax, boxMin);
+        endCacheStoringTurn();
+        return;
+    }
+    // Another thread is storing (a few microseconds, unless it was put off the processor):
+    // the value is left to it rather than waited for.
+    auto* left = new (std::nothrow) LeftCacheRecord{record, {}, {}, nullptr};
+    if (!left) {
+        // Without memory to leave it, the value waits for the turn.
+        while (m_cacheStoring.exchange(true, std::memory_order_seq_cst)) std::this_thread::yield();
+        storeCacheRecord(record, boxMax, boxMin);
+        endCacheStoringTurn();
+        return;
+    }
+    std::copy(boxMax, boxMax + 3, left->boxMax);
+    std::copy(boxMin, boxMin + 3, left->boxMin);
+    left->next = m_cacheLeft.load(std::memory_order_relaxed);
+    while (!m_cacheLeft.compare_exchange_weak(left->next, left, std::memory_order_seq_cst,
+                                              std::memory_order_relaxed)) {
+    }
+    // The holder may have given the turn back before the value was left.
+    if (!m_cacheStoring.exchange(true, std::memory_order_seq_cst)) endCacheStoringTurn();
+}
 
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                                   const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
@@ -218,35 +282,16 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     for (int c = 0; c < 3; ++c) E[c] = float(sum[c] * k);
     const double R = cacheRadiusFactor * distances;
     if (!(R > 0) || !std::isfinite(R)) return;
-    // The count test, the append and the index entry are one step for the storing threads; a
-    // record is complete before its index can be found.
     const float fr = float(R);
     const float at[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
     const float hi[3] = {at[0] + fr, at[1] + fr, at[2] + fr};
     const float lo[3] = {at[0] - fr, at[1] - fr, at[2] - fr};
-    // The memory the entry touches is asked for before the lock, so that the lock is held
-    // for the writes and not for the waits on memory.
-    if (cacheIndex) cacheIndex->prefetchInsert(hi, lo);
-    std::unique_lock<std::mutex> guard(m_cacheLock, std::defer_lock);
-    lockSoon(guard);
-    const int count = m_cacheCount.load(std::memory_order_relaxed);
-    // The room was reserved when the render started: an append never moves the records
-    // other threads are reading.
-    if (size_t(count) >= std::min<size_t>(cacheSize, cacheRecords.capacity())) return;
     NaIrradianceRecord rec;
     rec.radius = float(R);
     toFloats(rec.normal, shadingNormal);
     toFloats(rec.position, hitPoint);
     std::copy(E, E + 3, rec.irradiance);
-    cacheRecords.push_back(rec);
-    try {
-        cacheIndex->insert(hi, lo, count);
-    } catch (const std::bad_alloc&) {
-        // Without memory the value is used for this hit only.
-        cacheRecords.pop_back();
-        return;
-    }
-    m_cacheCount.store(count + 1, std::memory_order_release);
+    addCacheRecord(rec, hi, lo);
 }
 
 void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPoint& hitPoint,

@@ -402,9 +402,19 @@ void NaRayTrace::finishCausticPhotonMap(unsigned threads, const std::atomic<bool
     causticPhotonMap->balance(threads);
     // bundleCount photons of the caustic map, at a part of its photons and at the points.
     if (stopped()) return;
-    causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4, true);
-    if (stopped()) return;
-    causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, threads, 1);
+    auto atPhotons = [&] { causticPhotonMap->precomputeIrradiance(bundleCount, threads, 4, true); };
+    // The set at the points is only laid out (its estimates are made as asked for), mostly on
+    // one thread: on several threads beside the estimates made now, which use the rest.
+    auto atPoints = [&](unsigned t) {
+        if (stopped()) return;
+        causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, t, 1);
+    };
+    if (threads > 1) {
+        NaRunBeside([&] { atPoints(std::max(1u, threads / 4)); }, atPhotons);
+    } else {
+        atPhotons();
+        atPoints(threads);
+    }
 }
 
 void NaRayTrace::balancePhotonMaps(unsigned threads) {

@@ -1,6 +1,7 @@
 #include "render/NaRenderDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -185,6 +186,20 @@ struct NaRenderDriver::Render {
     std::condition_variable orderChanged;
     int unitRows = 1;
     std::vector<std::vector<int>> pending;
+    // cost[q][u]: the seconds step q's finished jobs took, shared out among the units they fill.
+    std::vector<std::vector<double>> cost;
+
+    // With several threads the jobs are handed out from one list (under orderLock): the
+    // earlier steps' in the order made; the last step's, once the first of them is asked for,
+    // in the order of what the earlier steps cost on their rows, dearest first. The costly rows
+    // then start early and cheap ones end the render, instead of one thread still tracing the
+    // dearest band while the others have nothing left. A job whose rows an earlier step has not
+    // yet filled is passed over for the next one ready, while there is one.
+    struct LineJob;
+    std::vector<LineJob*> queued;
+    size_t nextQueued = 0;
+    size_t lastStepBegin = 0;
+    bool lastStepOrdered = false;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -446,6 +461,8 @@ struct NaRenderDriver::Render {
 
     // A band of a progressive step's rows: y, y + sy, ... (rows of them, cut at y1). pass is
     // the step's place in the render; the job fills rows of the units unitFrom..unitTo - 1.
+    // A job covers the columns xFrom, xFrom + sx, ... up to xTo (both of them on the step's
+    // columns); xTo below xFrom: every column, x0 to x1.
     struct LineJob {
         Render* context;  // null: stop
         int y, sx, sy, psx, psy;
@@ -453,13 +470,16 @@ struct NaRenderDriver::Render {
         int rows = 1;
         int pass = 0;
         int unitFrom = 0, unitTo = 0;
+        int xFrom = 0, xTo = -1;
     };
 
     // A job of pass number `pass` (step `step`, the previous pass's steps previousX and
     // previousY) for the band from row y, counted among its pass's pending jobs.
     LineJob* makeJob(int y, int step, int previousX, int previousY, bool first, int rows,
-                     int pass) {
+                     int pass, int xFrom = 0, int xTo = -1) {
         auto* job = new LineJob{this, y, step, step, previousX, previousY, first, rows, pass};
+        job->xFrom = xFrom;
+        job->xTo = xTo;
         // The image rows its points fill: a plain pixel's block lies below its point, a corner
         // sample's block above it.
         const int last = y + std::min(rows - 1, (y1 - y) / step) * step;
@@ -472,6 +492,7 @@ struct NaRenderDriver::Render {
         std::lock_guard<std::mutex> lock(orderLock);
         if (int(pending.size()) <= pass)
             pending.resize(size_t(pass) + 1, std::vector<int>(size_t((y1 - y0) / unitRows + 1)));
+        if (int(cost.size()) <= pass) cost.resize(pending.size(), std::vector<double>(pending[0].size()));
         for (int u = job->unitFrom; u < job->unitTo; ++u) ++pending[size_t(pass)][size_t(u)];
         return job;
     }
@@ -485,10 +506,14 @@ struct NaRenderDriver::Render {
             return true;
         });
     }
-    void finishJob(const LineJob& job) {
+    void finishJob(const LineJob& job, double seconds) {
         {
             std::lock_guard<std::mutex> lock(orderLock);
-            for (int u = job.unitFrom; u < job.unitTo; ++u) --pending[size_t(job.pass)][size_t(u)];
+            const double share = seconds / std::max(1, job.unitTo - job.unitFrom);
+            for (int u = job.unitFrom; u < job.unitTo; ++u) {
+                --pending[size_t(job.pass)][size_t(u)];
+                cost[size_t(job.pass)][size_t(u)] += share;
+            }
         }
         orderChanged.notify_all();
     }
@@ -497,11 +522,76 @@ struct NaRenderDriver::Render {
         int y;
     };
 
-    void renderLineWorker(NaMTJobQueue<LineJob*>& queue) {
+    // Whether the earlier steps have filled the job's rows; under orderLock.
+    bool readyLocked(const LineJob& job) const {
+        for (int q = 0; q < job.pass; ++q)
+            for (int u = job.unitFrom; u < job.unitTo; ++u)
+                if (pending[size_t(q)][size_t(u)] > 0) return false;
+        return true;
+    }
+    // The cost expected of the last step's job from what the earlier steps took on its rows:
+    // the step before's where it has finished them, else the one before that, scaled by the
+    // ratio of the two steps over the rows both have finished. Under orderLock.
+    std::vector<double> expectedUnitCosts() const {
+        const size_t units = pending.empty() ? 0 : pending[0].size();
+        std::vector<double> expected(units, 0.0);
+        const size_t last = queued.empty() ? 0 : size_t(queued.back()->pass);
+        if (last < 1) return expected;
+        const size_t a = last - 1;
+        const bool hasB = last >= 2;
+        const size_t b = hasB ? last - 2 : a;
+        double sumA = 0, sumB = 0;
+        for (size_t u = 0; u < units; ++u)
+            if (hasB && pending[a][u] == 0 && pending[b][u] == 0) {
+                sumA += cost[a][u];
+                sumB += cost[b][u];
+            }
+        const double ratio = sumB > 0 ? sumA / sumB : 1.0;
+        for (size_t u = 0; u < units; ++u) {
+            if (pending[a][u] == 0)
+                expected[u] = cost[a][u];
+            else if (hasB && pending[b][u] == 0)
+                expected[u] = cost[b][u] * ratio;
+        }
+        return expected;
+    }
+    // The next job to render, null when none is left.
+    LineJob* takeJob() {
+        std::lock_guard<std::mutex> lock(orderLock);
+        if (nextQueued < lastStepBegin) return queued[nextQueued++];
+        if (nextQueued >= queued.size()) return nullptr;
+        if (!lastStepOrdered) {
+            lastStepOrdered = true;
+            const std::vector<double> expected = expectedUnitCosts();
+            auto costOf = [&expected](const LineJob* job) {
+                double c = 0;
+                for (int u = job->unitFrom; u < job->unitTo; ++u) c += expected[size_t(u)];
+                return c;
+            };
+            std::stable_sort(queued.begin() + std::ptrdiff_t(nextQueued), queued.end(),
+                             [&costOf](const LineJob* x, const LineJob* y) {
+                                 return costOf(x) > costOf(y);
+                             });
+        }
+        // The jobs from nextQueued on are not handed out yet (those handed out are moved
+        // in front of it); the first ready one goes, else the first.
+        size_t pick = nextQueued;
+        for (size_t i = nextQueued; i < queued.size(); ++i)
+            if (readyLocked(*queued[i])) {
+                pick = i;
+                break;
+            }
+        LineJob* job = queued[pick];
+        std::rotate(queued.begin() + std::ptrdiff_t(nextQueued), queued.begin() + std::ptrdiff_t(pick),
+                    queued.begin() + std::ptrdiff_t(pick) + 1);
+        ++nextQueued;
+        return job;
+    }
+
+    void renderLineWorker() {
         const LiveThread live;
-        for (;;) {
-            std::unique_ptr<LineJob> job(queue.pop());
-            if (!job->context) return;
+        while (LineJob* next = takeJob()) {
+            std::unique_ptr<LineJob> job(next);
             renderLine(*job);
         }
     }
@@ -514,10 +604,20 @@ struct NaRenderDriver::Render {
         struct JobEnd {
             Render& r;
             const LineJob& job;
-            ~JobEnd() { r.finishJob(job); }
+            std::chrono::steady_clock::time_point start{};
+            bool started = false;
+            ~JobEnd() {
+                const double seconds =
+                    started ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                  .count()
+                            : 0.0;
+                r.finishJob(job, seconds);
+            }
         } end{*this, job};
         if (aborted()) return;
         waitForEarlierPasses(job);
+        end.start = std::chrono::steady_clock::now();
+        end.started = true;
         if (aborted()) return;
         const int sx = job.sx, sy = job.sy, psx = job.psx;
         int rowY[kMaxBandRows];
@@ -537,11 +637,13 @@ struct NaRenderDriver::Render {
             ++rows;
         }
         int done = 0;
+        const bool allColumns = job.xTo < job.xFrom;
+        const int xBegin = allColumns ? x0 : job.xFrom, xLast = allColumns ? x1 : job.xTo;
         // (x - x0) mod psx, carried along the band (the steps never exceed the previous ones).
-        int column = 0;
+        int column = (xBegin - x0) % psx;
         // The first column not finished in all rows.
-        int x = x0;
-        for (; x <= x1; x += sx) {
+        int x = xBegin;
+        for (; x <= xLast; x += sx) {
             const bool colDone = !job.first && column == 0;
             column += sx;
             while (column >= psx) column -= psx;
@@ -559,21 +661,22 @@ struct NaRenderDriver::Render {
         // The coarse preview of early steps: each plain pixel's block in its colour, for the
         // columns finished (a block of a point not traced in this step lies inside a block of
         // an earlier step, all of its colour, so that filling it changes nothing).
-        if (!antialias && sx > 1) fillBlocks(rowY, rowPixels, rows, sx, sy, std::min(x, x1 + 1));
-        if (x <= x1 || rows == 0) return;
+        if (!antialias && sx > 1)
+            fillBlocks(rowY, rowPixels, rows, sx, sy, xBegin, std::min(x, x1 + 1));
+        if (x <= xLast || rows == 0) return;
         gate();
         driver.m_currentRow.store(rowY[rows - 1] + sy, std::memory_order_relaxed);
     }
 
-    // The blocks of the points in rows rowY and columns x0, x0 + sx, ... below xEnd, each in
-    // its point's colour: along the row first, then the row copied down the block.
+    // The blocks of the points in rows rowY and columns xBegin, xBegin + sx, ... below xEnd,
+    // each in its point's colour: along the row first, then the row copied down the block.
     void fillBlocks(const int* rowY, uint8_t* const* rowPixels, int rows, int sx, int sy,
-                    int xEnd) {
-        if (xEnd <= x0) return;
+                    int xBegin, int xEnd) {
+        if (xEnd <= xBegin) return;
         const size_t rowBytes = driver.m_image.rowBytes;
         for (int k = 0; k < rows; ++k) {
             uint8_t* row = rowPixels[k];
-            for (int x = x0; x < xEnd; x += sx) {
+            for (int x = xBegin; x < xEnd; x += sx) {
                 const uint8_t* p = row + 3u * x;
                 const int xe = std::min(x + sx, xEnd);
                 for (uint8_t* q = row + 3u * (x + 1); q < row + 3u * xe; q += 3) {
@@ -583,9 +686,10 @@ struct NaRenderDriver::Render {
                 }
             }
             const int ye = std::min(rowY[k] + sy, y1 + 1);
-            const size_t bytes = 3u * size_t(xEnd - x0);
+            const size_t bytes = 3u * size_t(xEnd - xBegin);
             for (int y = rowY[k] + 1; y < ye; ++y)
-                std::memcpy(row - size_t(y - rowY[k]) * rowBytes + 3u * x0, row + 3u * x0, bytes);
+                std::memcpy(row - size_t(y - rowY[k]) * rowBytes + 3u * xBegin, row + 3u * xBegin,
+                            bytes);
         }
     }
 
@@ -1183,13 +1287,24 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             // a costly band while the others have nothing to do.
             const int rows = step == 1 && T > 1 ? std::max(1, bandHeight / 4)
                                                 : std::max(1, bandHeight / step);
+            // Even so, a band of that step where the cache gains many values can cost several
+            // times the mean, and the last bands taken end the render while the other threads
+            // wait: with more than one thread they are cut across into pieces of at least 32
+            // columns, at most 8 to a band.
+            const int width = R.x1 - R.x0 + 1;
+            const int pieces = step == 1 && T > 1 ? std::clamp(width / 32, 1, 8) : 1;
             for (int y = R.y0; y <= R.y1; y += rows * step) {
-                Render::LineJob* job = R.makeJob(y, step, psx, psy, pass == 0, rows, pass);
-                if (T == 1) {
-                    R.renderLine(*job);
-                    delete job;
-                } else {
-                    jobs.push_back(job);
+                for (int piece = 0; piece < pieces; ++piece) {
+                    const int xFrom = pieces > 1 ? R.x0 + piece * width / pieces : 0;
+                    const int xTo = pieces > 1 ? R.x0 + (piece + 1) * width / pieces - 1 : -1;
+                    Render::LineJob* job =
+                        R.makeJob(y, step, psx, psy, pass == 0, rows, pass, xFrom, xTo);
+                    if (T == 1) {
+                        R.renderLine(*job);
+                        delete job;
+                    } else {
+                        jobs.push_back(job);
+                    }
                 }
             }
             passGate();
@@ -1198,14 +1313,16 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             step = std::max(1, step / 2);
         }
         if (T > 1) {
-            NaMTJobQueue<Render::LineJob*> queue(unsigned(jobs.size()) + T);
-            for (Render::LineJob* job : jobs) queue.push(job);
-            for (unsigned k = 0; k < T; ++k)
-                queue.push(new Render::LineJob{nullptr, 0, 1, 1, 1, 1, true});
+            R.queued = std::move(jobs);
+            R.lastStepBegin = R.queued.size();
+            while (R.lastStepBegin > 0 &&
+                   R.queued[R.lastStepBegin - 1]->pass == R.queued.back()->pass)
+                --R.lastStepBegin;
             std::vector<std::thread> pool;
-            for (unsigned k = 0; k < T; ++k)
-                pool.emplace_back([&R, &queue] { R.renderLineWorker(queue); });
+            for (unsigned k = 0; k < T; ++k) pool.emplace_back([&R] { R.renderLineWorker(); });
             for (std::thread& t : pool) t.join();
+            // Jobs never handed out (a thread the system refused) are let go.
+            for (size_t i = R.nextQueued; i < R.queued.size(); ++i) delete R.queued[i];
         }
     }
 

@@ -2,17 +2,20 @@
 // room rendered with and without indirect light on one and on several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numeric>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "NaRenderTestSupport.h"
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/NaQuasiRandom.h"
+#include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTLight.h"
 
@@ -191,6 +194,50 @@ TEST(GlobalIllumination, SeveralThreadsShareTheCache) {
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(mean(images[1], c), mean(images[0], c), 0.1 * mean(images[0], c) + 1e-3);
     EXPECT_GT(records[1], 0);
+}
+
+// Eight threads make cache values at once: a thread that finds another storing leaves its
+// value to that one. Every value must come out stored once, under its own number, found by the
+// index at its own position, and no more of them than the cache holds, also when the cache
+// fills up while values are still being left.
+TEST(GlobalIllumination, CacheValuesLeftByBusyThreadsAreStoredOnceAndFound) {
+    const int W = 48, H = 36;
+    const natest::PinholeCamera cam = natest::roomCamera(W, H);
+    for (unsigned cacheSize : {40u, 5000u}) {
+        SCOPED_TRACE(testing::Message() << "cache of " << cacheSize);
+        NaQuasiRandom::resetAllForTesting();
+        natest::Scene s;
+        natest::cornellRoom(s, 4, 2);
+        NaRayTrace& rt = s.build(cam, [cacheSize](NaRayTrace& r) {
+            r.globalIllumination = true;
+            r.setPhotonCount(20000);
+            r.gatherDivisions = 4;
+            r.setIrradianceCacheSize(cacheSize);
+        });
+        natest::photonPass(rt, 8);
+        natest::render(rt, W, H, 8);
+        const int n = rt.cacheRecordCount();
+        ASSERT_GT(n, 10);
+        ASSERT_LE(n, int(cacheSize));
+        std::vector<int> found;
+        for (int i = 0; i < n; ++i) {
+            const NaIrradianceRecord& r = rt.cacheRecord(i);
+            found.clear();
+            rt.cacheIndex->query(r.position, found);
+            EXPECT_EQ(std::count(found.begin(), found.end(), i), 1) << "record " << i;
+            for (int id : found) ASSERT_LT(id, n);
+        }
+        // A value stored twice would be two records alike in every byte.
+        std::vector<int> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        auto bytes = [&rt](int i) {
+            const NaIrradianceRecord& r = rt.cacheRecord(i);
+            return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+        };
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return bytes(a) < bytes(b); });
+        for (size_t k = 1; k < order.size(); ++k)
+            EXPECT_NE(bytes(order[k - 1]), bytes(order[k])) << order[k - 1] << ", " << order[k];
+    }
 }
 
 // Photons met on mirrors leave points where the map's estimates are precomputed. The photon
