@@ -407,6 +407,31 @@ void Na3DGridInt::finishBlocks() {
     }
     if (m_triangles.capacity() != m_triangles.size()) fitInLargePages(m_triangles);
     m_trianglesCached = m_triangles.size() * sizeof(Triangle) <= kCachedTriangleBytes;
+    finishFew();
+}
+
+// The list of every listed part for metParts, when the parts are few.
+void Na3DGridInt::finishFew() {
+    m_few.clear();
+    for (auto& v : m_fewLo) v.clear();
+    for (auto& v : m_fewHi) v.clear();
+    if (!m_tree.empty() || m_cellItems.empty()) return;
+    std::vector<uint32_t> items(m_cellItems);
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    if (items.size() > size_t(kFewParts)) return;
+    m_few = items;
+    for (uint32_t item : m_few) {
+        float box[6];
+        if (item & kTriangleItem)
+            triangleBox(m_triangles[item & ~kTriangleItem], box);
+        else
+            std::copy(m_recordArray[item].box, m_recordArray[item].box + 6, box);
+        for (int a = 0; a < 3; ++a) {
+            m_fewHi[a].push_back(double(box[a]));
+            m_fewLo[a].push_back(double(box[a + 3]));
+        }
+    }
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -869,8 +894,10 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
     return true;
 }
 
-bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
-                           const Na3DPoint& vector) const {
+// The part of startRay that the walk and metParts share: whether the segment meets the grid,
+// where it enters and leaves it, and what the record tests take from the segment.
+bool Na3DGridInt::startSegment(RayContext& context, const Na3DPoint& origin,
+                               const Na3DPoint& vector, double& tNear, double& tFar) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
@@ -898,12 +925,34 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
             sign[a] = 0;
         }
     }
-    double tNear = std::max({enter[0], enter[1], enter[2]});
-    double tFar = std::min({exit[0], exit[1], exit[2]});
+    tNear = std::max({enter[0], enter[1], enter[2]});
+    tFar = std::min({exit[0], exit[1], exit[2]});
     if (!(tFar >= tNear) || tFar < -double(kParallel) || tNear > 1.0 - double(kParallel))
         return false;
     tFar = std::min(tFar, 1.0);
     tNear = std::max(tNear, 0.0);
+
+    RayContext* c = &context;
+    c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+    for (int a = 0; a < 3; ++a) {
+        c->origin[a] = O[a];
+        c->vector[a] = D[a];
+        c->sign[a] = sign[a];
+        // Record test in normalised coordinates.
+        c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
+        c->invVecN[a] = sign[a] == 0 ? 0.0 : 1.0 / (D[a] * double(m_invExtent[a]));
+        c->enterSide[a] = sign[a] >= 0 ? a + 3 : a;
+    }
+    return true;
+}
+
+bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
+                           const Na3DPoint& vector) const {
+    double tNear = 0, tFar = 0;
+    if (!startSegment(context, origin, vector, tNear, tFar)) return false;
+    const double* O = context.origin;
+    const double* D = context.vector;
+    const int* sign = context.sign;
 
     RayContext* c = &context;
     c->stamp += uint64_t(1) << 32;
@@ -915,11 +964,7 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->reported.clear();
     if (!c->reportedSet.empty()) c->reportedSet.clear();
     c->tFar = tFar;
-    c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
     for (int a = 0; a < 3; ++a) {
-        c->origin[a] = O[a];
-        c->vector[a] = D[a];
-        c->sign[a] = sign[a];
         const double cs = double(m_cellSize[a]);
         // The first cell is the one holding the entry point. Entering on a boundary toward
         // falling coordinates starts in the cell above it, which the walk leaves at once.
@@ -937,10 +982,6 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
             c->next[a] = (boundary - O[a]) * c->invVector[a];
             c->delta[a] = cs * std::fabs(c->invVector[a]);
         }
-        // Record test in normalised coordinates.
-        c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
-        c->invVecN[a] = sign[a] == 0 ? 0.0 : 1.0 / (D[a] * double(m_invExtent[a]));
-        c->enterSide[a] = sign[a] >= 0 ? a + 3 : a;
     }
     c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
     setCell(c);
@@ -1183,4 +1224,55 @@ bool Na3DGridInt::cellBox(double* maxOut, double* minOut, const RayContext* c) c
 
 void Na3DGridInt::endRay(RayContext* context) const {
     if (context) gridHeap().destroy(context);
+}
+
+int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector,
+                          int* ids) const {
+    double tNear = 0, tFar = 0;
+    if (!startSegment(context, origin, vector, tNear, tFar)) return -1;
+    const RayContext* c = &context;
+    const size_t n = m_few.size();
+    // boxMet on every box at once: the parameters where the segment enters and leaves each box,
+    // axis by axis as boxEntered takes them.
+    double tIn[kFewParts], tOut[kFewParts];
+    bool inside[kFewParts];
+    for (size_t i = 0; i < n; ++i) {
+        tIn[i] = -1e300;
+        tOut[i] = 1e300;
+        inside[i] = true;
+    }
+    for (int a = 0; a < 3; ++a) {
+        const double* lo = m_fewLo[a].data();
+        const double* hi = m_fewHi[a].data();
+        const double o = c->originN[a];
+        if (c->sign[a] == 0) {
+            for (size_t i = 0; i < n; ++i)
+                inside[i] = inside[i] && !(o < lo[i] - 1e-6 || o > hi[i] + 1e-6);
+            continue;
+        }
+        const double inv = c->invVecN[a];
+        const double* in = c->sign[a] > 0 ? lo : hi;
+        const double* out = c->sign[a] > 0 ? hi : lo;
+        for (size_t i = 0; i < n; ++i) {
+            const double t0 = (in[i] - o) * inv;
+            const double t1 = (out[i] - o) * inv;
+            tIn[i] = std::max(tIn[i], t0);
+            tOut[i] = std::min(tOut[i], t1);
+        }
+    }
+    int count = 0;
+    const Triangle* triangles = m_triangles.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (!(inside[i] && tOut[i] >= tIn[i] && tOut[i] > double(kParallel) && tIn[i] < 1.00005))
+            continue;
+        const uint32_t item = m_few[i];
+        if (item & kTriangleItem) {
+            const Triangle& t = triangles[item & ~kTriangleItem];
+            if (!crossesTriangle<false>(c, t, nullptr)) continue;
+            ids[count++] = t.id;
+        } else {
+            ids[count++] = m_recordArray[item].id;
+        }
+    }
+    return count;
 }
