@@ -432,6 +432,11 @@ void Na3DGridInt::finishFew() {
             m_fewLo[a].push_back(double(box[a + 3]));
         }
     }
+    // Room for the pair a walk reads past an odd last box.
+    for (int a = 0; a < 3; ++a) {
+        m_fewHi[a].push_back(0);
+        m_fewLo[a].push_back(0);
+    }
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -1232,46 +1237,52 @@ int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na
     if (!startSegment(context, origin, vector, tNear, tFar)) return -1;
     const RayContext* c = &context;
     const size_t n = m_few.size();
-    // boxMet on every box at once: the parameters where the segment enters and leaves each box,
-    // axis by axis as boxEntered takes them.
-    double tIn[kFewParts], tOut[kFewParts];
-    bool inside[kFewParts];
-    for (size_t i = 0; i < n; ++i) {
-        tIn[i] = -1e300;
-        tOut[i] = 1e300;
-        inside[i] = true;
-    }
+    // boxMet on two boxes at a time, with the same operations in the same precision (so the
+    // same answers): per axis the parameters where the segment enters and leaves each box.
+    const double* bound[3][2];
+    __m128d origin2[3], inverse2[3];
     for (int a = 0; a < 3; ++a) {
-        const double* lo = m_fewLo[a].data();
-        const double* hi = m_fewHi[a].data();
-        const double o = c->originN[a];
-        if (c->sign[a] == 0) {
-            for (size_t i = 0; i < n; ++i)
-                inside[i] = inside[i] && !(o < lo[i] - 1e-6 || o > hi[i] + 1e-6);
-            continue;
-        }
-        const double inv = c->invVecN[a];
-        const double* in = c->sign[a] > 0 ? lo : hi;
-        const double* out = c->sign[a] > 0 ? hi : lo;
-        for (size_t i = 0; i < n; ++i) {
-            const double t0 = (in[i] - o) * inv;
-            const double t1 = (out[i] - o) * inv;
-            tIn[i] = std::max(tIn[i], t0);
-            tOut[i] = std::min(tOut[i], t1);
-        }
+        const bool falling = c->sign[a] < 0;
+        bound[a][0] = falling ? m_fewHi[a].data() : m_fewLo[a].data();
+        bound[a][1] = falling ? m_fewLo[a].data() : m_fewHi[a].data();
+        origin2[a] = _mm_set1_pd(c->originN[a]);
+        inverse2[a] = _mm_set1_pd(c->invVecN[a]);
     }
+    const __m128d margin = _mm_set1_pd(1e-6), parallel = _mm_set1_pd(double(kParallel)),
+                  ending = _mm_set1_pd(1.00005);
     int count = 0;
     const Triangle* triangles = m_triangles.data();
-    for (size_t i = 0; i < n; ++i) {
-        if (!(inside[i] && tOut[i] >= tIn[i] && tOut[i] > double(kParallel) && tIn[i] < 1.00005))
-            continue;
-        const uint32_t item = m_few[i];
-        if (item & kTriangleItem) {
-            const Triangle& t = triangles[item & ~kTriangleItem];
-            if (!crossesTriangle<false>(c, t, nullptr)) continue;
-            ids[count++] = t.id;
-        } else {
-            ids[count++] = m_recordArray[item].id;
+    for (size_t i = 0; i < n; i += 2) {
+        __m128d tIn = _mm_set1_pd(-1e300), tOut = _mm_set1_pd(1e300);
+        __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (int a = 0; a < 3; ++a) {
+            const __m128d in = _mm_loadu_pd(bound[a][0] + i);
+            const __m128d out = _mm_loadu_pd(bound[a][1] + i);
+            if (c->sign[a] == 0) {
+                // (in and out are the lowest and highest bounds here)
+                inside = _mm_and_pd(inside, _mm_cmpge_pd(origin2[a], _mm_sub_pd(in, margin)));
+                inside = _mm_and_pd(inside, _mm_cmple_pd(origin2[a], _mm_add_pd(out, margin)));
+                continue;
+            }
+            const __m128d t0 = _mm_mul_pd(_mm_sub_pd(in, origin2[a]), inverse2[a]);
+            const __m128d t1 = _mm_mul_pd(_mm_sub_pd(out, origin2[a]), inverse2[a]);
+            tIn = _mm_max_pd(t0, tIn);
+            tOut = _mm_min_pd(t1, tOut);
+        }
+        __m128d met = _mm_and_pd(inside, _mm_cmpge_pd(tOut, tIn));
+        met = _mm_and_pd(met, _mm_cmpgt_pd(tOut, parallel));
+        met = _mm_and_pd(met, _mm_cmplt_pd(tIn, ending));
+        int bits = _mm_movemask_pd(met);
+        if (i + 1 >= n) bits &= 1;
+        for (; bits; bits &= bits - 1) {
+            const uint32_t item = m_few[i + size_t(__builtin_ctz(unsigned(bits)))];
+            if (item & kTriangleItem) {
+                const Triangle& t = triangles[item & ~kTriangleItem];
+                if (!crossesTriangle<false>(c, t, nullptr)) continue;
+                ids[count++] = t.id;
+            } else {
+                ids[count++] = m_recordArray[item].id;
+            }
         }
     }
     return count;
