@@ -432,10 +432,10 @@ void Na3DGridInt::finishFew() {
             m_fewLo[a].push_back(double(box[a + 3]));
         }
     }
-    // Room for the pair a walk reads past an odd last box.
+    // Room for the pair metParts reads past an odd last box: a box no segment meets.
     for (int a = 0; a < 3; ++a) {
-        m_fewHi[a].push_back(0);
-        m_fewLo[a].push_back(0);
+        m_fewHi[a].push_back(-1e300);
+        m_fewLo[a].push_back(1e300);
     }
 }
 
