@@ -901,8 +901,11 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
 
 // The part of startRay that the walk and metParts share: whether the segment meets the grid,
 // where it enters and leaves it, and what the record tests take from the segment.
-bool Na3DGridInt::startSegment(RayContext& context, const Na3DPoint& origin,
-                               const Na3DPoint& vector, double& tNear, double& tFar) const {
+// (Inlined: startRay runs once per ray of a fine mesh, where a call and the reloads after it
+// show.)
+__attribute__((always_inline)) inline bool Na3DGridInt::startSegment(
+    RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector, double& tNear,
+    double& tFar) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
