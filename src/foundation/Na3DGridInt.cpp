@@ -407,6 +407,36 @@ void Na3DGridInt::finishBlocks() {
     }
     if (m_triangles.capacity() != m_triangles.size()) fitInLargePages(m_triangles);
     m_trianglesCached = m_triangles.size() * sizeof(Triangle) <= kCachedTriangleBytes;
+    finishFew();
+}
+
+// The list of every listed part for metParts, when the parts are few.
+void Na3DGridInt::finishFew() {
+    m_few.clear();
+    for (auto& v : m_fewLo) v.clear();
+    for (auto& v : m_fewHi) v.clear();
+    if (!m_tree.empty() || m_cellItems.empty()) return;
+    std::vector<uint32_t> items(m_cellItems);
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    if (items.size() > size_t(kFewParts)) return;
+    m_few = items;
+    for (uint32_t item : m_few) {
+        float box[6];
+        if (item & kTriangleItem)
+            triangleBox(m_triangles[item & ~kTriangleItem], box);
+        else
+            std::copy(m_recordArray[item].box, m_recordArray[item].box + 6, box);
+        for (int a = 0; a < 3; ++a) {
+            m_fewHi[a].push_back(double(box[a]));
+            m_fewLo[a].push_back(double(box[a + 3]));
+        }
+    }
+    // Room for the pair metParts reads past an odd last box: a box no segment meets.
+    for (int a = 0; a < 3; ++a) {
+        m_fewHi[a].push_back(-1e300);
+        m_fewLo[a].push_back(1e300);
+    }
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -869,8 +899,13 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
     return true;
 }
 
-bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
-                           const Na3DPoint& vector) const {
+// The part of startRay that the walk and metParts share: whether the segment meets the grid,
+// where it enters and leaves it, and what the record tests take from the segment.
+// (Inlined: startRay runs once per ray of a fine mesh, where a call and the reloads after it
+// show.)
+__attribute__((always_inline)) inline bool Na3DGridInt::startSegment(
+    RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector, double& tNear,
+    double& tFar) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
@@ -898,12 +933,34 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
             sign[a] = 0;
         }
     }
-    double tNear = std::max({enter[0], enter[1], enter[2]});
-    double tFar = std::min({exit[0], exit[1], exit[2]});
+    tNear = std::max({enter[0], enter[1], enter[2]});
+    tFar = std::min({exit[0], exit[1], exit[2]});
     if (!(tFar >= tNear) || tFar < -double(kParallel) || tNear > 1.0 - double(kParallel))
         return false;
     tFar = std::min(tFar, 1.0);
     tNear = std::max(tNear, 0.0);
+
+    RayContext* c = &context;
+    c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+    for (int a = 0; a < 3; ++a) {
+        c->origin[a] = O[a];
+        c->vector[a] = D[a];
+        c->sign[a] = sign[a];
+        // Record test in normalised coordinates.
+        c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
+        c->invVecN[a] = sign[a] == 0 ? 0.0 : 1.0 / (D[a] * double(m_invExtent[a]));
+        c->enterSide[a] = sign[a] >= 0 ? a + 3 : a;
+    }
+    return true;
+}
+
+bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
+                           const Na3DPoint& vector) const {
+    double tNear = 0, tFar = 0;
+    if (!startSegment(context, origin, vector, tNear, tFar)) return false;
+    const double* O = context.origin;
+    const double* D = context.vector;
+    const int* sign = context.sign;
 
     RayContext* c = &context;
     c->stamp += uint64_t(1) << 32;
@@ -915,11 +972,7 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->reported.clear();
     if (!c->reportedSet.empty()) c->reportedSet.clear();
     c->tFar = tFar;
-    c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
     for (int a = 0; a < 3; ++a) {
-        c->origin[a] = O[a];
-        c->vector[a] = D[a];
-        c->sign[a] = sign[a];
         const double cs = double(m_cellSize[a]);
         // The first cell is the one holding the entry point. Entering on a boundary toward
         // falling coordinates starts in the cell above it, which the walk leaves at once.
@@ -937,10 +990,6 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
             c->next[a] = (boundary - O[a]) * c->invVector[a];
             c->delta[a] = cs * std::fabs(c->invVector[a]);
         }
-        // Record test in normalised coordinates.
-        c->originN[a] = (O[a] - double(m_min[a])) * double(m_invExtent[a]);
-        c->invVecN[a] = sign[a] == 0 ? 0.0 : 1.0 / (D[a] * double(m_invExtent[a]));
-        c->enterSide[a] = sign[a] >= 0 ? a + 3 : a;
     }
     c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
     setCell(c);
@@ -1183,4 +1232,61 @@ bool Na3DGridInt::cellBox(double* maxOut, double* minOut, const RayContext* c) c
 
 void Na3DGridInt::endRay(RayContext* context) const {
     if (context) gridHeap().destroy(context);
+}
+
+int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector,
+                          int* ids) const {
+    double tNear = 0, tFar = 0;
+    if (!startSegment(context, origin, vector, tNear, tFar)) return -1;
+    const RayContext* c = &context;
+    const size_t n = m_few.size();
+    // boxMet on two boxes at a time, with the same operations in the same precision (so the
+    // same answers): per axis the parameters where the segment enters and leaves each box.
+    const double* bound[3][2];
+    __m128d origin2[3], inverse2[3];
+    for (int a = 0; a < 3; ++a) {
+        const bool falling = c->sign[a] < 0;
+        bound[a][0] = falling ? m_fewHi[a].data() : m_fewLo[a].data();
+        bound[a][1] = falling ? m_fewLo[a].data() : m_fewHi[a].data();
+        origin2[a] = _mm_set1_pd(c->originN[a]);
+        inverse2[a] = _mm_set1_pd(c->invVecN[a]);
+    }
+    const __m128d margin = _mm_set1_pd(1e-6), parallel = _mm_set1_pd(double(kParallel)),
+                  ending = _mm_set1_pd(1.00005);
+    int count = 0;
+    const Triangle* triangles = m_triangles.data();
+    for (size_t i = 0; i < n; i += 2) {
+        __m128d tIn = _mm_set1_pd(-1e300), tOut = _mm_set1_pd(1e300);
+        __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (int a = 0; a < 3; ++a) {
+            const __m128d in = _mm_loadu_pd(bound[a][0] + i);
+            const __m128d out = _mm_loadu_pd(bound[a][1] + i);
+            if (c->sign[a] == 0) {
+                // (in and out are the lowest and highest bounds here)
+                inside = _mm_and_pd(inside, _mm_cmpge_pd(origin2[a], _mm_sub_pd(in, margin)));
+                inside = _mm_and_pd(inside, _mm_cmple_pd(origin2[a], _mm_add_pd(out, margin)));
+                continue;
+            }
+            const __m128d t0 = _mm_mul_pd(_mm_sub_pd(in, origin2[a]), inverse2[a]);
+            const __m128d t1 = _mm_mul_pd(_mm_sub_pd(out, origin2[a]), inverse2[a]);
+            tIn = _mm_max_pd(t0, tIn);
+            tOut = _mm_min_pd(t1, tOut);
+        }
+        __m128d met = _mm_and_pd(inside, _mm_cmpge_pd(tOut, tIn));
+        met = _mm_and_pd(met, _mm_cmpgt_pd(tOut, parallel));
+        met = _mm_and_pd(met, _mm_cmplt_pd(tIn, ending));
+        int bits = _mm_movemask_pd(met);
+        if (i + 1 >= n) bits &= 1;
+        for (; bits; bits &= bits - 1) {
+            const uint32_t item = m_few[i + size_t(__builtin_ctz(unsigned(bits)))];
+            if (item & kTriangleItem) {
+                const Triangle& t = triangles[item & ~kTriangleItem];
+                if (!crossesTriangle<false>(c, t, nullptr)) continue;
+                ids[count++] = t.id;
+            } else {
+                ids[count++] = m_recordArray[item].id;
+            }
+        }
+    }
+    return count;
 }

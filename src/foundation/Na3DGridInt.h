@@ -153,6 +153,18 @@ public:
     // Frees the context; null is ignored.
     void endRay(RayContext* context) const;
 
+    // A packed grid without a triangle tree whose cells list at most kFewParts parts in all: a
+    // caller may test every part a walk could report instead of walking the cells (for a room
+    // of a few dozen parts, setting up and stepping through the cells costs more than the tests).
+    static constexpr int kFewParts = 64;
+    bool fewParts() const { return !m_few.empty(); }
+    // On such a grid: the identifiers of every part listed in a cell whose test (the one nextId
+    // applies) the segment passes, in no particular order; ids holds kFewParts. -1, with no
+    // walk, when startRay would return false. The context is the caller's, as for startRay; no
+    // walk follows in it.
+    int metParts(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector,
+                 int* ids) const;
+
     int countX() const { return m_n[0]; }
     int countY() const { return m_n[1]; }
     int countZ() const { return m_n[2]; }
@@ -185,6 +197,9 @@ private:
     // The triangle's normalised box, widened by NaEpsilon, from its stored corners.
     void triangleBox(const Triangle& t, float* box) const;
     void setCell(RayContext* c) const;
+    bool startSegment(RayContext& c, const Na3DPoint& origin, const Na3DPoint& vector,
+                      double& tNear, double& tFar) const;
+    void finishFew();
 
     std::deque<Record> m_records;
     std::vector<Triangle> m_triangles;
@@ -214,6 +229,11 @@ private:
     static constexpr int kBlockShift = 3;
     std::vector<uint64_t> m_blockOccupied;
     int m_blocks[2] = {1, 1};  // blocks along x, and x times y
+    // fewParts(): every listed part once, as its packed item, and its normalised box (as the
+    // walk tests it) per axis as lowest and highest bound, in double precision.
+    std::vector<uint32_t> m_few;
+    std::vector<double> m_fewLo[3];
+    std::vector<double> m_fewHi[3];
     int m_n[3];
     int m_layer;  // nx * ny
     int m_last[3];

@@ -258,11 +258,54 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     // 2. The clip plane.
     if (!clipSegment(start, vector)) return nullptr;
 
-    // 3, 4. The walk, stopping once the best hit lies before the cell entered.
     const NaRTObject* best = nullptr;
     double bestT = std::numeric_limits<double>::infinity();
     NaRTMaterial scratch;
     const bool lastDepth = depth >= maxDepth;
+    // 3. A scene of few parts: every part the segment meets is tested, and the nearest hit is
+    // the walk's (a part's hit lies in the cells it is listed in, so the walk's order only
+    // decides when it stops). Only two hits at the same distance need the walk's order.
+    if (grid && grid->fewParts() && !clipPlaneOn) {
+        NaRayTraceScratch::Scoped<Na3DGridInt::RayContext> context(NaRayTraceScratch::walks());
+        int met[Na3DGridInt::kFewParts];
+        const int count = grid->metParts(*context, start, vector, met);
+        if (count < 0) return nullptr;
+        bool tied = false;
+        for (int i = 0; i < count; ++i) {
+            const NaRTObject* p = parts[size_t(met[i])];
+            double t = 0;
+            Na3DPoint sn, gn;
+            NaRTExtraData* x = nullptr;
+            if (!p->intersect(t, sn, gn, scratch, x, start, direction)) continue;
+            if (lastDepth && scratch.opacity < 0.5) {
+                delete x;
+                continue;
+            }
+            if (t < bestT) {
+                delete extra;
+                extra = x;
+                best = p;
+                bestT = t;
+                tied = false;
+                shadingNormal = sn;
+                geometricNormal = gn;
+                material = scratch;
+            } else {
+                tied = tied || t == bestT;
+                delete x;
+            }
+        }
+        if (!tied) {
+            if (best) hitPoint = start + direction * bestT;
+            return best;
+        }
+        delete extra;
+        extra = nullptr;
+        best = nullptr;
+        bestT = std::numeric_limits<double>::infinity();
+    }
+
+    // 4. The walk, stopping once the best hit lies before the cell entered.
     // Segment parameter per unit of the direction, for the tree's limit.
     const double perT = direction.length() / vector.length();
     walkGrid(start, vector, [&](const NaRTObject* p, bool newCell,

@@ -209,8 +209,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         crossings->push_back(Crossing{p, sn, gn, t});
         lastT = t;
     };
-    const bool met = walkGrid(start, segment, [&](const NaRTObject* p, bool,
-                                                  Na3DGridInt::RayContext*) {
+    auto visit = [&](const NaRTObject* p, bool, Na3DGridInt::RayContext*) {
         if (!p->castsShadows()) return true;
         Na3DPoint sn, gn;
         double n = 1.0;
@@ -238,7 +237,20 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
             }
         }
         return true;
-    });
+    };
+    // A scene of few parts: a segment that meets at most one part needs no walk (the order the
+    // walk would report several in matters to the transmission; one alone is simply visited).
+    int few[Na3DGridInt::kFewParts];
+    int fewCount = -2;
+    if (grid && grid->fewParts()) {
+        NaRayTraceScratch::Scoped<Na3DGridInt::RayContext> context(NaRayTraceScratch::walks());
+        fewCount = grid->metParts(*context, start, segment, few);
+    }
+    bool met = fewCount != -1;
+    if (fewCount == 1)
+        visit(parts[size_t(few[0])], true, nullptr);
+    else if (fewCount != 0 && fewCount != -1)
+        met = walkGrid(start, segment, visit);
     if (!met) return true;
     if (blocked) return false;
 

@@ -697,3 +697,111 @@ TEST(Na3DGridIntTest, TriangleTreeFindsTrianglesAtTheirCorners) {
         }
     }
 }
+
+// A grid of few parts hands out every part a walk of the segment would report, without the
+// walk: for segments from anywhere, parallel to faces, starting inside parts or ending short of
+// them, and nothing (-1) where the walk would not start. Where the segment runs through the
+// grid from side to side and the parts lie inside it (the ray tracer's nearest-hit segments),
+// exactly the walk's parts. Odd and even counts (the boxes are tested two at a time), grids
+// filled by lists and for packing, triangles and boxes, parts outside the grid; a grid of more
+// parts, or with a triangle tree, offers no such list.
+TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
+    struct Case {
+        int parts;
+        bool bulk;
+    };
+    // (72 parts list 64 of them, 73 list 65)
+    const Case cases[] = {{1, false}, {2, true}, {23, true}, {24, false}, {72, true}, {73, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.parts << " parts, bulk " << k.bulk);
+        std::mt19937 rng(unsigned(91 + k.parts));
+        std::uniform_real_distribution<double> unit(0.0, 1.0), far(-4.0, 14.0);
+        Na3DGridInt g(10, 8, 6, 0, 0, 0, 6, 5, 4);
+        if (k.bulk) g.fillForPacking();
+        int listed = 0;
+        std::vector<Na3DPoint> corners;  // of the boxes
+        for (int i = 0; i < k.parts; ++i) {
+            // Every ninth part lies wholly outside the grid, the others inside.
+            const Na3DPoint c(0.1 + unit(rng) * 7.4, 0.1 + unit(rng) * 4.9,
+                              1.7 + unit(rng) * 2.6 + (i % 9 == 8 ? 20 : 0));
+            if (i % 2 == 0) {
+                const double v[9] = {c.x, c.y, c.z, c.x + 2.1, c.y + 0.3, c.z + 0.2,
+                                     c.x + 0.2, c.y + 1.9, c.z - 1.6};
+                const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
+                const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
+                const Na3DPoint n = crossProduct(e1, e2);
+                const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+                ASSERT_TRUE(g.insertTriangle(v, plane, i));
+            } else {
+                const float s = float(0.1 + unit(rng) * 1.5);
+                g.insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),
+                            float(c.y), float(c.z), i);
+                corners.push_back(Na3DPoint(float(c.x), float(c.y), float(c.z)));
+                corners.push_back(Na3DPoint(float(c.x) + s, float(c.y) + s, float(c.z) + s));
+            }
+            listed += i % 9 == 8 ? 0 : 1;
+        }
+        g.pack();
+        ASSERT_EQ(g.fewParts(), listed <= Na3DGridInt::kFewParts);
+        if (!g.fewParts()) continue;
+        auto outside = [](const Na3DPoint& p) {
+            return p.x < 0 || p.x > 10 || p.y < 0 || p.y > 8 || p.z < 0 || p.z > 6;
+        };
+        Na3DGridInt::RayContext context;
+        int met[Na3DGridInt::kFewParts];
+        int reported = 0, missed = 0, across = 0;
+        for (int r = 0; r < 3000; ++r) {
+            Na3DPoint o(far(rng), far(rng), far(rng)), d(far(rng) - 5, far(rng) - 5, far(rng) - 5);
+            switch (r % 7) {
+            case 1: d.x = 0; break;        // parallel to a face
+            case 2: d.y = d.z = 0; break;  // along an axis
+            case 3: o = Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6); break;  // inside
+            case 4: d = d * 0.05; break;   // short
+            case 5:  // from outside through the grid and out
+                o = Na3DPoint(-2, unit(rng) * 8, unit(rng) * 6);
+                d = (Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6) - o) * 3.0;
+                break;
+            case 6:  // along an axis on the sides of a box, which the test must not lose
+                if (!corners.empty()) {
+                    const Na3DPoint& q = corners[size_t(r / 7) % corners.size()];
+                    o = Na3DPoint(-2, q.y, q.z);
+                    d = Na3DPoint(20, 0, 0);
+                }
+                break;
+            default: break;
+            }
+            bool started = false;
+            const std::multiset<int> expected = ids(walk(g, o, d, &started));
+            const int count = g.metParts(context, o, d, met);
+            ASSERT_EQ(count >= 0, started) << "segment " << r;
+            if (!started) {
+                EXPECT_EQ(count, -1) << "segment " << r;
+                ++missed;
+                continue;
+            }
+            const std::multiset<int> got(met, met + count);
+            EXPECT_EQ(std::set<int>(got.begin(), got.end()).size(), got.size()) << "segment " << r;
+            for (int id : expected) EXPECT_EQ(got.count(id), 1u) << "segment " << r << ": " << id;
+            if (outside(o) && outside(o + d)) {
+                EXPECT_EQ(got, expected) << "segment " << r;
+                ++across;
+            }
+            reported += count;
+        }
+        // The segments meet parts often, cross the grid often and miss it now and then.
+        EXPECT_GT(reported, 5 * k.parts);
+        EXPECT_GT(across, 300);
+        EXPECT_GT(missed, 10);
+    }
+    // A grid whose triangles go into its tree walks them there.
+    Na3DGridInt tree(10, 10, 10, 0, 0, 0, 4, 4, 4);
+    tree.fillForPacking();
+    tree.treeForTriangles();
+    const double v[9] = {1, 1, 1, 5, 1, 2, 1, 5, 3};
+    const Na3DPoint n = crossProduct(Na3DPoint(v[0] - v[6], v[1] - v[7], v[2] - v[8]),
+                                     Na3DPoint(v[3] - v[6], v[4] - v[7], v[5] - v[8]));
+    const double p[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+    ASSERT_TRUE(tree.insertTriangle(v, p, 0));
+    tree.pack();
+    EXPECT_FALSE(tree.fewParts());
+}

@@ -2,6 +2,7 @@
 // search over every part, and the clip plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -89,9 +90,16 @@ TEST(Acceleration, PrimaryHitsAgreeWithEveryPart) {
     EXPECT_GT(hits, 1000);
 }
 
+// A scene of many parts walks the grid; one of a few dozen tests every part the ray meets.
 TEST(Acceleration, NearestHitsAgreeWithEveryPart) {
+    struct Case {
+        int triangles, spheres;
+        unsigned seed;
+    };
+    for (const Case& k : {Case{600, 40, 12}, Case{30, 7, 14}}) {
+    SCOPED_TRACE(testing::Message() << k.triangles << " triangles");
     natest::Scene s;
-    randomScene(s, 600, 40, 12);
+    randomScene(s, k.triangles, k.spheres, k.seed);
     natest::PinholeCamera cam;
     cam.eye = Na3DPoint(0, 0, 20);
     NaRayTrace& rt = s.build(cam);
@@ -123,7 +131,49 @@ TEST(Acceleration, NearestHitsAgreeWithEveryPart) {
         }
         ++hits;
     }
-    EXPECT_GT(hits, 500);
+    EXPECT_GT(hits, k.triangles > 100 ? 500 : 100);
+    }
+}
+
+// Two parts at the same distance: the one the grid walk meets first is the hit, in a scene of
+// a few parts as in one of many (coincident triangles of two materials; the many-part scene has
+// small triangles far below).
+TEST(Acceleration, TiesGoToTheSamePartWithFewOrManyParts) {
+    auto winners = [](int farTriangles) {
+        natest::Scene s;
+        auto* first = s.material(0xFF0000, 0xFF0000);
+        auto* second = s.material(0x00FF00, 0x00FF00);
+        const Na3DPoint a(-2, -2, 0), b(2, -2, 0), c(0, 2, 0);
+        s.triangle(a, b, c, first);
+        s.triangle(a, b, c, second);
+        for (int i = 0; i < farTriangles; ++i) {
+            const Na3DPoint q(-3 + 0.1 * i, 0, -40);
+            s.triangle(q, q + Na3DPoint(0.05, 0, 0), q + Na3DPoint(0, 0.05, 0), first);
+        }
+        natest::PinholeCamera cam;
+        cam.eye = Na3DPoint(0, 0, 20);
+        NaRayTrace& rt = s.build(cam);
+        std::vector<int> found;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(-1, 1);
+        for (int i = 0; i < 200; ++i) {
+            const Na3DPoint o(u(rng), u(rng), 5);
+            const Na3DPoint d = Na3DPoint(u(rng) * 0.1, u(rng) * 0.1, -1).normalized();
+            NaRTExtraData* extra = nullptr;
+            Na3DPoint hit, sn, gn;
+            NaRTMaterial m;
+            const NaRTObject* p = rt.findNearestHit(extra, hit, sn, gn, m, o, d, 0);
+            delete extra;
+            int index = -1;
+            for (int k = 0; k < rt.partCount(); ++k)
+                if (rt.part(k) == p) index = k;
+            found.push_back(index);
+        }
+        return found;
+    };
+    const std::vector<int> few = winners(0), many = winners(100);
+    EXPECT_EQ(few, many);
+    EXPECT_GT(std::count_if(few.begin(), few.end(), [](int k) { return k >= 0; }), 100);
 }
 
 TEST(Acceleration, ViewPlaneWindowAndClipPlane) {
