@@ -418,40 +418,6 @@ inline bool nearerAndFacing(const float* p, uint32_t packed, const float* pos, c
     return true;
 }
 
-// nearerAndFacing over the points [first, last) in their order, calling found(i) for each point
-// that becomes the best. Four points at a time, their squared distances (the same operations as
-// nearerAndFacing's, so the same bits) are first compared with the bound as it stood before the
-// four: a point not below that is not below the bound as it stands when its turn comes either,
-// and only the others take the full test.
-template <class Point, class Found>
-inline void scanNearerAndFacing(const Point* points, uint32_t first, uint32_t last,
-                                const float* pos, const float* n, float& best2, Found&& found) {
-    uint32_t i = first;
-#if defined(__SSE2__)
-    static_assert(offsetof(Point, p) == 0 && sizeof(Point) % 4 == 0 && sizeof(Point) >= 16,
-                  "a point starts with its position, in a record of whole floats");
-    constexpr size_t kStride = sizeof(Point) / 4;
-    const __m128 px = _mm_set1_ps(pos[0]), py = _mm_set1_ps(pos[1]), pz = _mm_set1_ps(pos[2]);
-    for (; i + 4 <= last; i += 4) {
-        const float* e = reinterpret_cast<const float*>(points + i);
-        __m128 x = _mm_loadu_ps(e), y = _mm_loadu_ps(e + kStride),
-               z = _mm_loadu_ps(e + 2 * kStride), w = _mm_loadu_ps(e + 3 * kStride);
-        _MM_TRANSPOSE4_PS(x, y, z, w);
-        const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
-        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
-                                     _mm_mul_ps(dz, dz));
-        unsigned nearer = unsigned(_mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(best2))));
-        while (nearer != 0) {
-            const uint32_t j = i + uint32_t(std::countr_zero(nearer));
-            nearer &= nearer - 1;
-            if (nearerAndFacing(points[j].p, points[j].normal, pos, n, best2)) found(j);
-        }
-    }
-#endif
-    for (; i < last; ++i)
-        if (nearerAndFacing(points[i].p, points[i].normal, pos, n, best2)) found(i);
-}
-
 // The cell of the facing grid a point falls in, clamped to the grid.
 template <class Set>
 void gridCellOf(const Set& set, const float* p, int* c) {
@@ -475,8 +441,8 @@ void searchNearestFacing(const SearchNode* nodes, const Point* points, const flo
     const double qLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
     walkBucketsNearer(nodes, pos, best2, [&](const SearchNode& leaf) {
         if (facesAway(std::bit_cast<uint32_t>(leaf.split), q, qLength)) return;
-        scanNearerAndFacing(points, leaf.first, leaf.last, pos, n, best2,
-                            [&best](uint32_t i) { best = int64_t(i); });
+        for (uint32_t i = leaf.first; i < leaf.last; ++i)
+            if (nearerAndFacing(points[i].p, points[i].normal, pos, n, best2)) best = int64_t(i);
     });
 }
 
@@ -1315,10 +1281,12 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
         std::isfinite(position[2])) {
         const float normal511[3] = {normal[0] * (1.0f / 511.0f), normal[1] * (1.0f / 511.0f),
                                     normal[2] * (1.0f / 511.0f)};
-        const GridPoint* points = set.gridPoints.data();
         auto scan = [&](uint32_t from, uint32_t to) {
-            scanNearerAndFacing(points, from, to, position, normal511, best2,
-                                [&best, points](uint32_t i) { best = int64_t(points[i].entry); });
+            for (uint32_t i = from; i < to; ++i) {
+                const GridPoint& e = set.gridPoints[i];
+                if (nearerAndFacing(e.p, e.normal, position, normal511, best2))
+                    best = int64_t(e.entry);
+            }
         };
         int c[3];
         gridCellOf(set, position, c);
