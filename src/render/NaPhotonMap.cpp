@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,10 @@
 #include "foundation/NaParallel.h"
 #include "foundation/NaThreadRuns.h"
 #include "platform/NaLargePages.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -276,19 +281,41 @@ void walkBucketsNearer(const SearchNode* nodes, const float* pos, const float& b
     }
 }
 
-// The same walk, visiting the entries of each bucket as visit(entry, index, squared distance).
-template <class Entry, class SearchNode, class Visit>
-void walkEntriesNearer(const SearchNode* nodes, const Entry* entries, const float* pos,
-                       const float& bound, Visit&& visit) {
-    walkBucketsNearer(nodes, pos, bound, [&](const SearchNode& leaf) {
-        for (uint32_t i = leaf.first; i < leaf.last; ++i) {
-            const Entry& e = entries[i];
-            const float dx = e.position[0] - pos[0];
-            const float dy = e.position[1] - pos[1];
-            const float dz = e.position[2] - pos[2];
-            visit(e, i, dx * dx + dy * dy + dz * dz);
-        }
-    });
+// Calls visit(squared distance, node) for the entries [first, last) in their order. The squared
+// distance is ((dx dx + dy dy) + dz dz) with d = entry - pos in floats, also where four entries
+// are taken at a time in vector registers: the same operations in the same order give the same
+// bits, so a look-up finds the same photons either way.
+template <class Entry, class Visit>
+inline void visitSquaredDistances(const Entry* entries, uint32_t first, uint32_t last,
+                                  const float* pos, Visit&& visit) {
+    uint32_t i = first;
+#if defined(__SSE2__)
+    static_assert(sizeof(Entry) == 16 && offsetof(Entry, position) == 0 &&
+                      offsetof(Entry, node) == 12 && sizeof(Entry::node) == 4,
+                  "an entry is three floats and a 32-bit node");
+    const __m128 px = _mm_set1_ps(pos[0]), py = _mm_set1_ps(pos[1]), pz = _mm_set1_ps(pos[2]);
+    for (; i + 4 <= last; i += 4) {
+        const float* e = reinterpret_cast<const float*>(entries + i);
+        __m128 x = _mm_loadu_ps(e), y = _mm_loadu_ps(e + 4), z = _mm_loadu_ps(e + 8),
+               w = _mm_loadu_ps(e + 12);
+        _MM_TRANSPOSE4_PS(x, y, z, w);  // w: the nodes' bits, only moved
+        const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
+        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                     _mm_mul_ps(dz, dz));
+        alignas(16) float d[4];
+        alignas(16) int32_t node[4];
+        _mm_store_ps(d, d2);
+        _mm_store_si128(reinterpret_cast<__m128i*>(node), _mm_castps_si128(w));
+        for (int j = 0; j < 4; ++j) visit(d[j], node[j]);
+    }
+#endif
+    for (; i < last; ++i) {
+        const Entry& e = entries[i];
+        const float dx = e.position[0] - pos[0];
+        const float dy = e.position[1] - pos[1];
+        const float dz = e.position[2] - pos[2];
+        visit(dx * dx + dy * dy + dz * dz, int32_t(e.node));
+    }
 }
 
 // The k nearest photons strictly within the search radius: a depth-first walk that enters the
@@ -302,15 +329,19 @@ int searchNearestPhotons(const float* pos, int k, float bound, const SearchNode*
                          const Entry* entries, FoundPhoton* buffer, int64_t room, float& r2) {
     const auto nearer = [](const FoundPhoton& a, const FoundPhoton& b) { return a.d2 < b.d2; };
     int64_t size = 0;
-    walkEntriesNearer(nodes, entries, pos, bound, [&](const Entry& e, uint32_t, float d2) {
-        if (d2 < bound) {
-            buffer[size++] = FoundPhoton{d2, e.node};
-            if (size == room) {
-                std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
-                bound = buffer[k - 1].d2;
-                size = k;
-            }
+    // Every photon is written at the end of the buffer (there is always room for one) and
+    // kept there only when it is within the bound: no branch on the distance.
+    const auto keepWithin = [&](float d2, int32_t node) {
+        buffer[size] = FoundPhoton{d2, node};
+        size += d2 < bound ? 1 : 0;
+        if (size == room) {
+            std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
+            bound = buffer[k - 1].d2;
+            size = k;
         }
+    };
+    walkBucketsNearer(nodes, pos, bound, [&](const SearchNode& leaf) {
+        visitSquaredDistances(entries, leaf.first, leaf.last, pos, keepWithin);
     });
     if (size > k) {
         std::nth_element(buffer, buffer + (k - 1), buffer + size, nearer);
@@ -996,28 +1027,29 @@ void NaPhotonMap::irradianceEstimate(float* irradiance, const float* position, c
     thread_local std::vector<std::pair<float, int>> candidates;
     thread_local std::vector<int> picked;
     if (gridded && !m_cellStart.empty() && spans.photons <= scanLimit) {
-        candidates.clear();
-        const float px = position[0], py = position[1], pz = position[2];
+        // Every photon scanned is written at the end of the candidates and kept there only
+        // when it is within the radius: no branch on the distance. The list only grows, so
+        // that its first `kept` entries are this search's.
+        if (candidates.size() < spans.photons) candidates.resize(spans.photons);
+        std::pair<float, int>* out = candidates.data();
+        size_t kept = 0;
         const float limit = m_maxDistanceSquared;
         for (int s = 0; s < spans.count; ++s)
-            for (uint32_t i = spans.begin[s]; i < spans.end[s]; ++i) {
-                const CellEntry& e = m_cellEntries[i];
-                const float dx = e.position[0] - px;
-                const float dy = e.position[1] - py;
-                const float dz = e.position[2] - pz;
-                const float d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 < limit) candidates.emplace_back(d2, e.node);
-            }
-        found = int(std::min<size_t>(candidates.size(), size_t(count)));
+            visitSquaredDistances(m_cellEntries.data(), spans.begin[s], spans.end[s], position,
+                                  [out, &kept, limit](float d2, int32_t node) {
+                                      out[kept] = std::pair<float, int>(d2, node);
+                                      kept += d2 < limit ? 1 : 0;
+                                  });
+        found = int(std::min<size_t>(kept, size_t(count)));
         if (found < 8) return;
-        if (candidates.size() > size_t(count)) {
-            std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end(),
+        if (kept > size_t(count)) {
+            std::nth_element(out, out + (count - 1), out + kept,
                              [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
                                  return a.first < b.first;
                              });
-            r2 = candidates[size_t(count - 1)].first;
+            r2 = out[count - 1].first;
         } else {
-            for (const auto& c : candidates) r2 = std::max(r2, c.first);
+            for (size_t i = 0; i < kept; ++i) r2 = std::max(r2, out[i].first);
         }
         picked.resize(size_t(found));
         for (int i = 0; i < found; ++i) picked[size_t(i)] = candidates[size_t(i)].second;

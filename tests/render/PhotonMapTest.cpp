@@ -954,3 +954,72 @@ TEST(PhotonMap, KeptEstimateOfALonePhotonAtTheEdgeOfTheRadius) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(exact[k], 0.0f) << c.d;
     }
 }
+
+TEST(PhotonMap, NearestFacingPointInACrowdedCell) {
+    // Kept points clumped into one cell of the facing grid (two far points stretch the grid's
+    // cells), some facing away: the point found must be the nearest facing one wherever it
+    // stands in the cell's list, for every count of points in the cell, as the best changes
+    // within a run of points looked at together and in the points left after such runs.
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> u(0, 2), v(-0.012f, 0.012f);
+    const float down[3] = {0, 0, -1}, up[3] = {0, 0, 1};
+    NaPhotonMap map(0);
+    map.setMaxDistance(0.4f);
+    for (int i = 0; i < 3000; ++i) {
+        const float pos[3] = {u(rng), u(rng), 0};
+        const float power[3] = {float(i + 1), 1, 1};
+        map.store(power, pos, down, up);
+    }
+    map.balance(1);
+    constexpr int kCount = 8;
+    for (int n = 1; n <= 13; ++n) {
+        std::vector<std::array<float, 6>> clump;
+        for (int i = 0; i < n; ++i) {
+            const float* normal = i % 3 == 1 ? down : up;
+            clump.push_back({1.03f + v(rng), 1.03f + v(rng), 0.1f + 0.003f * float(i), normal[0],
+                             normal[1], normal[2]});
+        }
+        std::vector<float> flat = {-50, 1, 0.1f, 0, 0, 1};
+        for (const auto& p : clump) flat.insert(flat.end(), p.begin(), p.end());
+        flat.insert(flat.end(), {50, 1, 0.1f, 0, 0, 1});
+        map.precomputeIrradianceAt(flat, kCount, 1);
+        ASSERT_EQ(map.precomputedCount(kCount, true), n + 2);
+        // The estimates of the facing points differ, so that the value tells the point.
+        std::vector<std::array<float, 3>> values;
+        for (const auto& p : clump) {
+            std::array<float, 3> e;
+            map.irradianceEstimate(e.data(), p.data(), p.data() + 3, kCount);
+            values.push_back(e);
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < i; ++j)
+                if (clump[size_t(i)][5] > 0 && clump[size_t(j)][5] > 0) {
+                    ASSERT_NE(values[size_t(i)], values[size_t(j)]) << n << ": " << i << ", " << j;
+                }
+        for (int q = 0; q < 40; ++q) {
+            const float at[3] = {1.03f + v(rng), 1.03f + v(rng), 0.1f + 0.002f * float(q % 20)};
+            int want = -1;
+            float best2 = 0;
+            for (int i = 0; i < n; ++i) {
+                if (clump[size_t(i)][5] < 0) continue;
+                const float dx = clump[size_t(i)][0] - at[0], dy = clump[size_t(i)][1] - at[1],
+                            dz = clump[size_t(i)][2] - at[2];
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (want < 0 || d2 < best2) {
+                    want = i;
+                    best2 = d2;
+                }
+            }
+            float got[3] = {-1, -1, -1};
+            const bool found = map.precomputedIrradiance(got, at, up, kCount, true);
+            ASSERT_EQ(found, want >= 0) << n << " points, query " << q;
+            if (want < 0) continue;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(got[k], values[size_t(want)][size_t(k)]) << n << " points, query " << q;
+        }
+        // Facing down, only the points facing down answer, or none when the clump has none.
+        float got[3];
+        const float at[3] = {1.03f, 1.03f, 0.1f};
+        EXPECT_EQ(map.precomputedIrradiance(got, at, down, kCount, true), n >= 2) << n;
+    }
+}
