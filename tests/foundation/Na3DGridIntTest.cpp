@@ -73,6 +73,15 @@ bool segmentMeetsBox(const Na3DPoint& o, const Na3DPoint& d, const float* b, flo
     return tIn <= tOut;
 }
 
+// The plane n.p + d = 0 of the triangle v (three corners), n the unnormalised cross product of
+// its edges from the third corner, as the ray tracer hands triangles to the grid.
+std::array<double, 4> planeOf(const double* v) {
+    const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
+    const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
+    const Na3DPoint n = crossProduct(e1, e2);
+    return {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
+}
+
 }  // namespace
 
 TEST(Na3DGridIntTest, SingleCellGrid) {
@@ -291,12 +300,9 @@ TEST(Na3DGridIntTest, PackedWalkPassesEmptyBlocksAsTheCellWalkDoes) {
         if (i % 4 == 0) {
             const double v[9] = {c.x, c.y, c.z, c.x + 1.5, c.y + 0.2, c.z + 0.4,
                                  c.x + 0.3, c.y + 1.2, c.z - 0.5};
-            const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
-            const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
-            const Na3DPoint n = crossProduct(e1, e2);
-            const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
-            ASSERT_TRUE(cellWalk.insertTriangle(v, plane, i));
-            ASSERT_TRUE(packed.insertTriangle(v, plane, i));
+            const std::array<double, 4> plane = planeOf(v);
+            ASSERT_TRUE(cellWalk.insertTriangle(v, plane.data(), i));
+            ASSERT_TRUE(packed.insertTriangle(v, plane.data(), i));
         } else {
             const float s = float(unit(rng) * 0.8);
             for (Na3DGridInt* g : {&cellWalk, &packed})
@@ -349,12 +355,9 @@ TEST(Na3DGridIntTest, GridFilledForPackingWalksAsTheCellListsDo) {
         if (i % 3 != 0) {
             const double v[9] = {c.x, c.y, c.z, c.x + 1.1, c.y + 0.3, c.z + 0.2,
                                  c.x + 0.2, c.y + 0.9, c.z - 0.6};
-            const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
-            const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
-            const Na3DPoint n = crossProduct(e1, e2);
-            const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
-            ASSERT_TRUE(lists.insertTriangle(v, plane, i));
-            ASSERT_TRUE(bulk.insertTriangle(v, plane, i));
+            const std::array<double, 4> plane = planeOf(v);
+            ASSERT_TRUE(lists.insertTriangle(v, plane.data(), i));
+            ASSERT_TRUE(bulk.insertTriangle(v, plane.data(), i));
         } else {
             const float s = float(0.2 + unit(rng) * 0.6);
             for (Na3DGridInt* g : {&lists, &bulk})
@@ -476,12 +479,9 @@ TEST(Na3DGridIntTest, TriangleTreeReportsWhatTheCellsReport) {
     std::vector<bool> sliver(corners.size(), false);
     auto triangle = [&](const double* v, int id) {
         std::copy(v, v + 9, corners[size_t(id)].begin());
-        const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
-        const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
-        const Na3DPoint n = crossProduct(e1, e2);
-        const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
-        const bool listed = cells.insertTriangle(v, plane, id);
-        EXPECT_EQ(tree.insertTriangle(v, plane, id), listed);
+        const std::array<double, 4> plane = planeOf(v);
+        const bool listed = cells.insertTriangle(v, plane.data(), id);
+        EXPECT_EQ(tree.insertTriangle(v, plane.data(), id), listed);
     };
     const Na3DPoint clusters[2] = {Na3DPoint(6, 5, 4), Na3DPoint(31, 22, 14)};
     int id = 0;
@@ -727,11 +727,8 @@ TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
             if (i % 2 == 0) {
                 const double v[9] = {c.x, c.y, c.z, c.x + 2.1, c.y + 0.3, c.z + 0.2,
                                      c.x + 0.2, c.y + 1.9, c.z - 1.6};
-                const Na3DPoint e1(v[0] - v[6], v[1] - v[7], v[2] - v[8]);
-                const Na3DPoint e2(v[3] - v[6], v[4] - v[7], v[5] - v[8]);
-                const Na3DPoint n = crossProduct(e1, e2);
-                const double plane[4] = {n.x, n.y, n.z, -(n.x * v[0] + n.y * v[1] + n.z * v[2])};
-                ASSERT_TRUE(g.insertTriangle(v, plane, i));
+                const std::array<double, 4> plane = planeOf(v);
+                ASSERT_TRUE(g.insertTriangle(v, plane.data(), i));
             } else {
                 const float s = float(0.1 + unit(rng) * 1.5);
                 g.insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),

@@ -26,6 +26,20 @@ const Na3DPoint& P(NaHalfEdgeStructBase_Vertex* v) {
     return Na3DHalfEdgeStruct::pos(v);
 }
 
+#if defined(__linux__)
+// The set holding only the first processor of `all`, for running a step on one processor.
+cpu_set_t firstProcessorOf(const cpu_set_t& all) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    return one;
+}
+#endif
+
 }  // namespace
 
 // One step of the unit cube: counts, the moved corner and an edge point.
@@ -333,13 +347,7 @@ TEST(CatmullClark, OneProcessorAndSeveralGiveTheSameMesh) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
     const Stepped several = stepTwice();
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
+    const cpu_set_t one = firstProcessorOf(all);
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
     const Stepped alone = stepTwice();
     ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
@@ -372,13 +380,7 @@ TEST(CatmullClark, OneProcessorAndSeveralGiveTheSameMesh) {
 TEST(CatmullClark, RepeatedStepsBringNoFreshMemoryIn) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
+    const cpu_set_t one = firstProcessorOf(all);
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
     const NaRefMesh ref = naRefSphereCage(16);
     const std::vector<Na3DPoint> points = naRefPoints<Na3DPoint>(ref);
