@@ -700,8 +700,7 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
         // may have moved by about 1e-5 of the triangle's size along the segment.
         const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
                                       e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
-        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2))
-            return false;
+        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2)) return false;
     }
     if constexpr (kCrossing) {
         // Beyond the segment's end counts as its end when only that rounding puts it there.
@@ -903,9 +902,11 @@ bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
 // where it enters and leaves it, and what the record tests take from the segment.
 // (Inlined: startRay runs once per ray of a fine mesh, where a call and the reloads after it
 // show.)
-__attribute__((always_inline)) inline bool Na3DGridInt::startSegment(
-    RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector, double& tNear,
-    double& tFar) const {
+__attribute__((always_inline)) inline bool Na3DGridInt::startSegment(RayContext& context,
+                                                                     const Na3DPoint& origin,
+                                                                     const Na3DPoint& vector,
+                                                                     double& tNear,
+                                                                     double& tFar) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
     for (int a = 0; a < 3; ++a)
@@ -1189,7 +1190,8 @@ bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
                 c->item = c->item->next;
                 if (r->triangle >= 0) {
                     const Triangle& t = m_triangles[size_t(r->triangle)];
-                    if (!crossesTriangle<false>(c, t, nullptr) || !boxMet(c, r->box) || !remember(c, &t))
+                    if (!crossesTriangle<false>(c, t, nullptr) || !boxMet(c, r->box) ||
+                        !remember(c, &t))
                         continue;
                 } else if (!boxMet(c, r->box) || !remember(c, r)) {
                     continue;

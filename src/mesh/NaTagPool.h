@@ -74,12 +74,20 @@ public:
     }
 
     // The pool whose page holds the block.
-    static NaTagPool* ownerOf(const void* block) noexcept { return pageOf(block)->owner; }
-    bool owns(const void* block) const noexcept { return ownerOf(block) == this; }
+    static NaTagPool* ownerOf(const void* block) noexcept {
+        return pageOf(block)->owner;
+    }
+    bool owns(const void* block) const noexcept {
+        return ownerOf(block) == this;
+    }
     // Bytes held in pages (used or free).
-    std::size_t reservedBytes() const noexcept { return m_reserved; }
+    std::size_t reservedBytes() const noexcept {
+        return m_reserved;
+    }
     // Blocks handed out and not given back since the last release.
-    std::size_t liveBlocks() const noexcept { return m_live; }
+    std::size_t liveBlocks() const noexcept {
+        return m_live;
+    }
 
     // The process-wide pool for blocks allocated outside any solid; locked.
     static NaTagPool& shared();

@@ -300,8 +300,8 @@ inline void visitSquaredDistances(const Entry* entries, uint32_t first, uint32_t
                w = _mm_loadu_ps(e + 12);
         _MM_TRANSPOSE4_PS(x, y, z, w);  // w: the nodes' bits, only moved
         const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
-        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
-                                     _mm_mul_ps(dz, dz));
+        const __m128 d2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         alignas(16) float d[4];
         alignas(16) int32_t node[4];
         _mm_store_ps(d, d2);
@@ -742,20 +742,23 @@ void NaPhotonMap::balance(unsigned threads) {
         constexpr size_t kAhead = 8;
         const size_t node = j + 1;
         auto recordOf = [this](uint32_t slot) {
-            return &m_blocks[slot >> kBlockBits].load(std::memory_order_relaxed)
+            return &m_blocks[slot >> kBlockBits]
+                        .load(std::memory_order_relaxed)
                         ->nodes[slot & uint32_t(kBlockSize - 1)];
         };
         // The first nodes of a run of 256 ask for their own records as well.
         if (j % 256 == 0)
             for (size_t a = node; a < node + kAhead && a <= size_t(m_count); ++a)
                 __builtin_prefetch(recordOf(slotOfNode[a]));
-        if (node + kAhead <= size_t(m_count)) __builtin_prefetch(recordOf(slotOfNode[node + kAhead]));
+        if (node + kAhead <= size_t(m_count))
+            __builtin_prefetch(recordOf(slotOfNode[node + kAhead]));
         const uint32_t slot = slotOfNode[node];
         Node& out = m_nodes[node];
         out = *recordOf(slot);
         out.splitAxis = axisOfNode[node];
         if (normals)
-            m_normals[node] = m_blocks[slot >> kBlockBits].load(std::memory_order_relaxed)
+            m_normals[node] = m_blocks[slot >> kBlockBits]
+                                  .load(std::memory_order_relaxed)
                                   ->normals[slot & uint32_t(kBlockSize - 1)];
     });
     keys.reset();
@@ -955,7 +958,8 @@ bool NaPhotonMap::cellsNear(const float* position, CellSpans& spans, size_t limi
                 if (gzy2 + gapX2(x) >= reach2) continue;
                 int last = x;
                 while (last < hi[0] && gzy2 + gapX2(last + 1) < reach2) ++last;
-                const uint32_t b = m_cellStart[row + size_t(x)], e = m_cellStart[row + size_t(last) + 1];
+                const uint32_t b = m_cellStart[row + size_t(x)],
+                               e = m_cellStart[row + size_t(last) + 1];
                 x = last;
                 if (b == e) continue;
                 // Neighbouring runs (with only empty cells between) join one.

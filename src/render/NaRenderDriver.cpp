@@ -475,8 +475,8 @@ struct NaRenderDriver::Render {
 
     // A job of pass number `pass` (step `step`, the previous pass's steps previousX and
     // previousY) for the band from row y, counted among its pass's pending jobs.
-    LineJob* makeJob(int y, int step, int previousX, int previousY, bool first, int rows,
-                     int pass, int xFrom = 0, int xTo = -1) {
+    LineJob* makeJob(int y, int step, int previousX, int previousY, bool first, int rows, int pass,
+                     int xFrom = 0, int xTo = -1) {
         auto* job = new LineJob{this, y, step, step, previousX, previousY, first, rows, pass};
         job->xFrom = xFrom;
         job->xTo = xTo;
@@ -492,7 +492,8 @@ struct NaRenderDriver::Render {
         std::lock_guard<std::mutex> lock(orderLock);
         if (int(pending.size()) <= pass)
             pending.resize(size_t(pass) + 1, std::vector<int>(size_t((y1 - y0) / unitRows + 1)));
-        if (int(cost.size()) <= pass) cost.resize(pending.size(), std::vector<double>(pending[0].size()));
+        if (int(cost.size()) <= pass)
+            cost.resize(pending.size(), std::vector<double>(pending[0].size()));
         for (int u = job->unitFrom; u < job->unitTo; ++u) ++pending[size_t(pass)][size_t(u)];
         return job;
     }
@@ -568,10 +569,9 @@ struct NaRenderDriver::Render {
                 for (int u = job->unitFrom; u < job->unitTo; ++u) c += expected[size_t(u)];
                 return c;
             };
-            std::stable_sort(queued.begin() + std::ptrdiff_t(nextQueued), queued.end(),
-                             [&costOf](const LineJob* x, const LineJob* y) {
-                                 return costOf(x) > costOf(y);
-                             });
+            std::stable_sort(
+                queued.begin() + std::ptrdiff_t(nextQueued), queued.end(),
+                [&costOf](const LineJob* x, const LineJob* y) { return costOf(x) > costOf(y); });
         }
         // The jobs from nextQueued on are not handed out yet (those handed out are moved
         // in front of it); the first ready one goes, else the first.
@@ -582,7 +582,8 @@ struct NaRenderDriver::Render {
                 break;
             }
         LineJob* job = queued[pick];
-        std::rotate(queued.begin() + std::ptrdiff_t(nextQueued), queued.begin() + std::ptrdiff_t(pick),
+        std::rotate(queued.begin() + std::ptrdiff_t(nextQueued),
+                    queued.begin() + std::ptrdiff_t(pick),
                     queued.begin() + std::ptrdiff_t(pick) + 1);
         ++nextQueued;
         return job;
@@ -608,9 +609,10 @@ struct NaRenderDriver::Render {
             bool started = false;
             ~JobEnd() {
                 const double seconds =
-                    started ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                                  .count()
-                            : 0.0;
+                    started
+                        ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                              .count()
+                        : 0.0;
                 r.finishJob(job, seconds);
             }
         } end{*this, job};
@@ -1285,8 +1287,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             // values, so its bands cost far more than the earlier steps' and unevenly: with more
             // than one thread they are a quarter of the height, so that no thread is left with
             // a costly band while the others have nothing to do.
-            const int rows = step == 1 && T > 1 ? std::max(1, bandHeight / 4)
-                                                : std::max(1, bandHeight / step);
+            const int rows =
+                step == 1 && T > 1 ? std::max(1, bandHeight / 4) : std::max(1, bandHeight / step);
             // Even so, a band of that step where the cache gains many values can cost several
             // times the mean, and the last bands taken end the render while the other threads
             // wait: with more than one thread they are cut across into pieces of at least 32

@@ -725,14 +725,14 @@ TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
             const Na3DPoint c(0.1 + unit(rng) * 7.4, 0.1 + unit(rng) * 4.9,
                               1.7 + unit(rng) * 2.6 + (i % 9 == 8 ? 20 : 0));
             if (i % 2 == 0) {
-                const double v[9] = {c.x, c.y, c.z, c.x + 2.1, c.y + 0.3, c.z + 0.2,
-                                     c.x + 0.2, c.y + 1.9, c.z - 1.6};
+                const double v[9] = {c.x,       c.y,       c.z,       c.x + 2.1, c.y + 0.3,
+                                     c.z + 0.2, c.x + 0.2, c.y + 1.9, c.z - 1.6};
                 const std::array<double, 4> plane = planeOf(v);
                 ASSERT_TRUE(g.insertTriangle(v, plane.data(), i));
             } else {
                 const float s = float(0.1 + unit(rng) * 1.5);
-                g.insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x),
-                            float(c.y), float(c.z), i);
+                g.insertBox(float(c.x) + s, float(c.y) + s, float(c.z) + s, float(c.x), float(c.y),
+                            float(c.z), i);
                 corners.push_back(Na3DPoint(float(c.x), float(c.y), float(c.z)));
                 corners.push_back(Na3DPoint(float(c.x) + s, float(c.y) + s, float(c.z) + s));
             }
@@ -750,22 +750,31 @@ TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
         for (int r = 0; r < 3000; ++r) {
             Na3DPoint o(far(rng), far(rng), far(rng)), d(far(rng) - 5, far(rng) - 5, far(rng) - 5);
             switch (r % 7) {
-            case 1: d.x = 0; break;        // parallel to a face
-            case 2: d.y = d.z = 0; break;  // along an axis
-            case 3: o = Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6); break;  // inside
-            case 4: d = d * 0.05; break;   // short
-            case 5:  // from outside through the grid and out
-                o = Na3DPoint(-2, unit(rng) * 8, unit(rng) * 6);
-                d = (Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6) - o) * 3.0;
-                break;
-            case 6:  // along an axis on the sides of a box, which the test must not lose
-                if (!corners.empty()) {
-                    const Na3DPoint& q = corners[size_t(r / 7) % corners.size()];
-                    o = Na3DPoint(-2, q.y, q.z);
-                    d = Na3DPoint(20, 0, 0);
-                }
-                break;
-            default: break;
+                case 1:
+                    d.x = 0;
+                    break;  // parallel to a face
+                case 2:
+                    d.y = d.z = 0;
+                    break;  // along an axis
+                case 3:
+                    o = Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6);
+                    break;  // inside
+                case 4:
+                    d = d * 0.05;
+                    break;  // short
+                case 5:     // from outside through the grid and out
+                    o = Na3DPoint(-2, unit(rng) * 8, unit(rng) * 6);
+                    d = (Na3DPoint(unit(rng) * 10, unit(rng) * 8, unit(rng) * 6) - o) * 3.0;
+                    break;
+                case 6:  // along an axis on the sides of a box, which the test must not lose
+                    if (!corners.empty()) {
+                        const Na3DPoint& q = corners[size_t(r / 7) % corners.size()];
+                        o = Na3DPoint(-2, q.y, q.z);
+                        d = Na3DPoint(20, 0, 0);
+                    }
+                    break;
+                default:
+                    break;
             }
             bool started = false;
             const std::multiset<int> expected = ids(walk(g, o, d, &started));

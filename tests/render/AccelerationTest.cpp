@@ -97,41 +97,41 @@ TEST(Acceleration, NearestHitsAgreeWithEveryPart) {
         unsigned seed;
     };
     for (const Case& k : {Case{600, 40, 12}, Case{30, 7, 14}}) {
-    SCOPED_TRACE(testing::Message() << k.triangles << " triangles");
-    natest::Scene s;
-    randomScene(s, k.triangles, k.spheres, k.seed);
-    natest::PinholeCamera cam;
-    cam.eye = Na3DPoint(0, 0, 20);
-    NaRayTrace& rt = s.build(cam);
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<double> u(-1, 1);
-    int hits = 0;
-    for (int i = 0; i < 4000; ++i) {
-        // Origins inside and outside the scene box, in every direction.
-        const Na3DPoint o(u(rng) * 8, u(rng) * 8, u(rng) * 8);
-        Na3DPoint d(u(rng), u(rng), u(rng));
-        if (i % 10 == 0) d = Na3DPoint(0, 0, i % 20 == 0 ? 1 : -1);  // along an axis
-        if (d.length() < 0.05) continue;
-        d.normalize();
-        NaRTExtraData* extra = nullptr;
-        Na3DPoint hit, sn, gn;
-        NaRTMaterial m;
-        const NaRTObject* p = rt.findNearestHit(extra, hit, sn, gn, m, o, d, 0);
-        delete extra;
-        double best, second;
-        const NaRTObject* want = bruteNearest(rt, o, d, best, second);
-        if (!want) {
-            EXPECT_EQ(p, nullptr) << i;
-            continue;
+        SCOPED_TRACE(testing::Message() << k.triangles << " triangles");
+        natest::Scene s;
+        randomScene(s, k.triangles, k.spheres, k.seed);
+        natest::PinholeCamera cam;
+        cam.eye = Na3DPoint(0, 0, 20);
+        NaRayTrace& rt = s.build(cam);
+        std::mt19937 rng(13);
+        std::uniform_real_distribution<double> u(-1, 1);
+        int hits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            // Origins inside and outside the scene box, in every direction.
+            const Na3DPoint o(u(rng) * 8, u(rng) * 8, u(rng) * 8);
+            Na3DPoint d(u(rng), u(rng), u(rng));
+            if (i % 10 == 0) d = Na3DPoint(0, 0, i % 20 == 0 ? 1 : -1);  // along an axis
+            if (d.length() < 0.05) continue;
+            d.normalize();
+            NaRTExtraData* extra = nullptr;
+            Na3DPoint hit, sn, gn;
+            NaRTMaterial m;
+            const NaRTObject* p = rt.findNearestHit(extra, hit, sn, gn, m, o, d, 0);
+            delete extra;
+            double best, second;
+            const NaRTObject* want = bruteNearest(rt, o, d, best, second);
+            if (!want) {
+                EXPECT_EQ(p, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(p, nullptr) << i;
+            EXPECT_NEAR((hit - o).length(), best, 1e-9) << i;
+            if (second - best > 1e-9) {
+                EXPECT_EQ(p, want) << i;
+            }
+            ++hits;
         }
-        ASSERT_NE(p, nullptr) << i;
-        EXPECT_NEAR((hit - o).length(), best, 1e-9) << i;
-        if (second - best > 1e-9) {
-            EXPECT_EQ(p, want) << i;
-        }
-        ++hits;
-    }
-    EXPECT_GT(hits, k.triangles > 100 ? 500 : 100);
+        EXPECT_GT(hits, k.triangles > 100 ? 500 : 100);
     }
 }
 

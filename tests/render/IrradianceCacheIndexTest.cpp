@@ -213,10 +213,13 @@ TEST(IrradianceCacheIndex, AskingForAnInsertsMemoryChangesNothing) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Box> odd = {
-        {{nan, 1, 1}, {0, 0, 0}},        {{inf, 1, 1}, {0, 0, 0}},
-        {{1, 1, 1}, {-inf, 0, 0}},       {{0, 0, 0}, {1, 1, 1}},
+        {{nan, 1, 1}, {0, 0, 0}},
+        {{inf, 1, 1}, {0, 0, 0}},
+        {{1, 1, 1}, {-inf, 0, 0}},
+        {{0, 0, 0}, {1, 1, 1}},
         {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}},
-        {{1, 1, 1}, {1, 1, 1}},          {{2.5f, 2.5f, 2.5f}, {1.5f, 1.5f, 1.5f}},
+        {{1, 1, 1}, {1, 1, 1}},
+        {{2.5f, 2.5f, 2.5f}, {1.5f, 1.5f, 1.5f}},
     };
     std::mt19937 rng(23);
     const std::vector<Box> boxes = randomBoxes(rng, 4000);
