@@ -101,6 +101,18 @@ void surfaceNormalFacing(float* out, const Na3DPoint& ng, const Na3DPoint& e) {
     toFloats(out, n);
 }
 
+// Runs here() on all threads and, beside it, side(t) on a quarter of them (at least one); on
+// one thread the two in turn. For a map's estimates made now beside the sets only laid out.
+template <class Here, class Side>
+void runWithQuarterBeside(unsigned threads, Here&& here, Side&& side) {
+    if (threads > 1) {
+        NaRunBeside([&] { side(std::max(1u, threads / 4)); }, here);
+    } else {
+        here();
+        side(threads);
+    }
+}
+
 }  // namespace
 
 unsigned NaRayTrace::preparePhotonMaps() {
@@ -385,12 +397,7 @@ void NaRayTrace::finishGlobalPhotonMap(unsigned threads, const std::atomic<bool>
         if (gatherCount <= INT_MAX / 10)
             globalPhotonMap->precomputeIrradianceAt(m_surfacePoints, 10 * gatherCount, t, 16);
     };
-    if (threads > 1) {
-        NaRunBeside([&] { layOut(std::max(1u, threads / 4)); }, makeNow);
-    } else {
-        makeNow();
-        layOut(threads);
-    }
+    runWithQuarterBeside(threads, makeNow, layOut);
 }
 
 void NaRayTrace::finishCausticPhotonMap(unsigned threads, const std::atomic<bool>* stop) {
@@ -409,12 +416,7 @@ void NaRayTrace::finishCausticPhotonMap(unsigned threads, const std::atomic<bool
         if (stopped()) return;
         causticPhotonMap->precomputeIrradianceAt(m_surfacePoints, bundleCount, t, 1);
     };
-    if (threads > 1) {
-        NaRunBeside([&] { atPoints(std::max(1u, threads / 4)); }, atPhotons);
-    } else {
-        atPhotons();
-        atPoints(threads);
-    }
+    runWithQuarterBeside(threads, atPhotons, atPoints);
 }
 
 void NaRayTrace::balancePhotonMaps(unsigned threads) {

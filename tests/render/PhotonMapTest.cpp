@@ -944,7 +944,9 @@ TEST(PhotonMap, KeptEstimateOfALonePhotonAtTheEdgeOfTheRadius) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], atLone[k]) << c.d;
             continue;
         }
-        if (c.black) EXPECT_TRUE(has) << c.dx << " " << c.dy << " " << c.d;
+        if (c.black) {
+            EXPECT_TRUE(has) << c.dx << " " << c.dy << " " << c.d;
+        }
         if (has) {
             EXPECT_EQ(ref.set, nullptr) << c.dx << " " << c.dy << " " << c.d;
             for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], 0.0f) << c.d;
