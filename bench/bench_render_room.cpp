@@ -13,10 +13,11 @@
 // meet the same load on a shared machine; its counters are the medians of the wall times and of
 // the ratios. BM_GIRoomThreadScaling times the render with photons on one and on all
 // threads in turn (the photon phase -- emission, tracing, balancing and the precomputation --
-// and the whole render). Our pictures are written to $VELMORA_ARTIFACTS/render (or
-// $TMPDIR/render) with their statistics as counters; with VELMORA_ROOM_REFERENCE naming an
-// earlier picture of the photon render, the mean absolute difference per region is reported
-// too.
+// the pixels that follow it and the whole render), with the processors the render on all
+// threads kept busy, which tells the load of a shared machine from the render's own scaling.
+// Our pictures are written to $VELMORA_ARTIFACTS/render (or $TMPDIR/render) with their
+// statistics as counters; with VELMORA_ROOM_REFERENCE naming an earlier picture of the photon
+// render, the mean absolute difference per region is reported too.
 //
 // Settings: the render settings' defaults except those the peer's command line fixes (image
 // size, threads, trace depth 8, no anti-aliasing, no editing light). The peer's scene file has
@@ -183,20 +184,24 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 struct RenderTimes {
     double photons = 0;
     double total = 0;
-    double photonsCpu = 0;  // processor time of the process during the photon phase
+    double photonsCpu = 0;  // processor time of the render's threads during the photon phase
+    double totalCpu = 0;    // and during the whole render
 };
 
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+// The processor time of the process but for the calling thread's, which only watches the render
+// (waking every 200 microseconds, it takes about 2 % of a processor).
+double renderThreadsSeconds() {
+    timespec process{}, self{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &self);
+    return double(process.tv_sec - self.tv_sec) + 1e-9 * double(process.tv_nsec - self.tv_nsec);
 }
 
 RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
                        bool photonPhaseOnly = false) {
     RenderTimes t;
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = processSeconds();
+    const double c0 = renderThreadsSeconds();
     driver.start(&RoomDocument::get().doc, view, {0, 0, kSide, kSide});
     bool seen = false;
     while (driver.isBusy()) {
@@ -204,13 +209,14 @@ RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
         if (running) seen = true;
         if (seen && !running && t.photons == 0) {
             t.photons = seconds(t0, std::chrono::steady_clock::now());
-            t.photonsCpu = processSeconds() - c0;
+            t.photonsCpu = renderThreadsSeconds() - c0;
             if (photonPhaseOnly) driver.requestStop();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     driver.wait();
     t.total = seconds(t0, std::chrono::steady_clock::now());
+    t.totalCpu = renderThreadsSeconds() - c0;
     if (seen && t.photons == 0) t.photons = t.total;
     return t;
 }
@@ -490,6 +496,7 @@ void BM_GIRoomThreadScaling(benchmark::State& state) {
     allDriver.setImageSize(kSide, kSide);
     const NaRenderViewSetup view = roomView();
     std::vector<double> photonOne, photonAll, totalOne, totalAll, photonRatio, totalRatio;
+    std::vector<double> pixelRatio, cpuRatio, busy;
     for (auto _ : state) {
         const RenderTimes a = renderRoom(oneDriver, view);
         const RenderTimes b = renderRoom(allDriver, view);
@@ -499,6 +506,9 @@ void BM_GIRoomThreadScaling(benchmark::State& state) {
         totalAll.push_back(b.total);
         photonRatio.push_back(a.photons / b.photons);
         totalRatio.push_back(a.total / b.total);
+        pixelRatio.push_back((a.total - a.photons) / (b.total - b.photons));
+        cpuRatio.push_back(b.totalCpu / a.totalCpu);
+        busy.push_back(b.totalCpu / b.total);
         state.SetIterationTime(a.total + b.total);
     }
     state.counters["photon_phase_1t_s"] = median(photonOne);
@@ -507,6 +517,14 @@ void BM_GIRoomThreadScaling(benchmark::State& state) {
     state.counters["total_nt_s"] = median(totalAll);
     state.counters["photon_phase_speedup"] = median(photonRatio);
     state.counters["total_speedup"] = median(totalRatio);
+    // What follows the photon phase: the progressive steps that trace the pixels.
+    state.counters["pixel_phase_speedup"] = median(pixelRatio);
+    // The speed-up is bounded by the processors the render on all threads had: its processor
+    // time over its wall time is that number on average (the threads' waits and the one-thread
+    // parts of a render lower it a little, other programs on a shared machine a lot), and its
+    // processor time over the one-thread render's shows work that the threads add.
+    state.counters["total_cpu_nt/1t"] = median(cpuRatio);
+    state.counters["nt_busy_processors"] = median(busy);
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_GIRoomThreadScaling)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
