@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -92,4 +93,67 @@ template <typename Body>
 void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {
     const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
     NaParallelFor(n, grain, std::min<std::size_t>(hw, 16), std::forward<Body>(body));
+}
+
+// Runs a tree of tasks, starting from `root`, on the calling thread and up to maxThreads - 1
+// helper threads (0: the processor count; at most 64 in all): run(task, spawn) does one task and
+// hands each task it splits off to spawn(task), to be taken by whichever thread is free next
+// (the last handed out first), so that threads that get less of the processors take fewer
+// tasks. Returns once every task has run. The order of the tasks is not defined beyond a task
+// running after the one that handed it out: each must only touch what it owns. The first
+// exception thrown by run is rethrown on the calling thread once every thread has ended (the
+// tasks not yet begun are skipped). When the system refuses a helper thread, the threads
+// already started and the calling thread do the work.
+template <typename Task, typename Run>
+void NaParallelTasks(Task root, std::size_t maxThreads, Run&& run) {
+    const std::size_t hw =
+        maxThreads != 0 ? maxThreads : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(hw, 64);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Task> waiting;
+    waiting.push_back(std::move(root));
+    std::size_t unfinished = 1;  // tasks handed out and not yet ended
+    std::exception_ptr failure;
+    auto spawn = [&](Task task) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            waiting.push_back(std::move(task));
+            ++unfinished;
+        }
+        changed.notify_one();
+    };
+    auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return !waiting.empty() || unfinished == 0; });
+            if (waiting.empty()) return;
+            Task task = std::move(waiting.back());
+            waiting.pop_back();
+            const bool skip = failure != nullptr;
+            guard.unlock();
+            if (!skip) {
+                try {
+                    run(task, spawn);
+                } catch (...) {
+                    std::lock_guard<std::mutex> failed(lock);
+                    if (!failure) failure = std::current_exception();
+                }
+            }
+            guard.lock();
+            if (--unfinished == 0) changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    if (threads > 1) {
+        helpers.reserve(threads - 1);
+        try {
+            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Out of threads: those already running and this one share the tasks.
+        }
+    }
+    work();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -51,6 +51,9 @@ constexpr float kNormalAgreement = 0.9f;
 // facing grid before it leaves the rest to the tree.
 constexpr int kFacingShells = 3;
 
+// The state of a kept estimate whose irradiance is there.
+constexpr uint32_t kEstimateMade = 2;
+
 // Searches that want at most this many photons keep their buffer on the stack.
 constexpr int kStackHeap = 512;
 
@@ -89,6 +92,16 @@ unsigned threadCount(unsigned threads) {
     return std::min(threads, 256u);
 }
 
+// Light work (a copy, a count, a pass over flags) is shared among threads by runs of this many
+// items at least: a thread's start and end cost more than a smaller share, and far more while
+// the machine has more threads to run than processors.
+constexpr size_t kLightShare = 65536;
+
+// The threads for `items` items of light work: one per kLightShare items, at least one.
+unsigned lightThreads(size_t items, unsigned threads) {
+    return unsigned(std::clamp<size_t>(items / kLightShare, 1, threadCount(threads)));
+}
+
 // job(j) for every j below count, on up to threadCount(threads) threads that each take the next
 // run of 256 in turn: the results do not depend on the split. An exception thrown by a job
 // reaches the caller.
@@ -113,54 +126,82 @@ int splitAxisOf(const float* boxMax, const float* boxMin) {
     return 2;
 }
 
-// Arranges items[start..end] (1-based, inclusive) into a left-balanced kd-tree in heap order:
-// item at output node i, its subtrees at 2i and 2i + 1. `place(node, item, axis)` writes one
-// output node. The two halves of a large segment are balanced on two threads while `threads`
-// allows.
-template <class Item, class Place>
-void balanceSegment(Item* items, int start, int end, int node, float* boxMax,
-                    float* boxMin, unsigned threads, const Place& place) {
-    const int n = end - start + 1;
+// A segment items[start..end] (1-based, inclusive) of the items being arranged into a
+// left-balanced kd-tree in heap order, to become the subtree at output node `node` (the item at
+// node i, its subtrees at 2i and 2i + 1), with the box its items lie in.
+struct BalanceSegment {
+    int start, end, node;
+    float boxMax[3], boxMin[3];
+};
+
+// Segments of more items than this are tasks of their own when balancing on several threads.
+constexpr int kBalanceTask = 16384;
+
+// Splits a segment of at least two items at its median on the longer side of its box: the
+// median goes to the segment's node, a side of one item to its child node at once, and a side
+// of more to `side` (left first). `place(node, item, axis)` writes one output node.
+template <class Item, class Place, class Side>
+void splitSegment(Item* items, const BalanceSegment& s, const Place& place, Side&& side) {
+    const int n = s.end - s.start + 1;
     int m = 1;
     while (4 * m <= n) m += m;
-    const int median = 3 * m <= n ? 2 * m + start - 1 : end - m + 1;
-    const int axis = splitAxisOf(boxMax, boxMin);
-    std::nth_element(items + start, items + median, items + end + 1,
-                     [axis](const Item& a, const Item& b) {
-                         return a.position[axis] < b.position[axis];
-                     });
-    place(node, items[size_t(median)], axis);
+    const int median = 3 * m <= n ? 2 * m + s.start - 1 : s.end - m + 1;
+    const int axis = splitAxisOf(s.boxMax, s.boxMin);
+    std::nth_element(
+        items + s.start, items + median, items + s.end + 1,
+        [axis](const Item& a, const Item& b) { return a.position[axis] < b.position[axis]; });
+    place(s.node, items[size_t(median)], axis);
     const float split = items[size_t(median)].position[axis];
-
-    auto left = [&, axis, split](unsigned t) {
-        if (median <= start) return;
-        if (start < median - 1) {
-            float hi[3] = {boxMax[0], boxMax[1], boxMax[2]};
-            float lo[3] = {boxMin[0], boxMin[1], boxMin[2]};
-            hi[axis] = split;
-            balanceSegment(items, start, median - 1, 2 * node, hi, lo, t, place);
+    if (median > s.start) {
+        if (s.start < median - 1) {
+            BalanceSegment left = s;
+            left.end = median - 1;
+            left.node = 2 * s.node;
+            left.boxMax[axis] = split;
+            side(left);
         } else {
-            place(2 * node, items[size_t(start)], -1);
+            place(2 * s.node, items[size_t(s.start)], -1);
         }
-    };
-    auto right = [&, axis, split](unsigned t) {
-        if (median >= end) return;
-        if (median + 1 < end) {
-            float hi[3] = {boxMax[0], boxMax[1], boxMax[2]};
-            float lo[3] = {boxMin[0], boxMin[1], boxMin[2]};
-            lo[axis] = split;
-            balanceSegment(items, median + 1, end, 2 * node + 1, hi, lo, t, place);
-        } else {
-            place(2 * node + 1, items[size_t(end)], -1);
-        }
-    };
-    if (threads > 1 && n > 20000) {
-        const unsigned half = threads / 2;
-        NaRunBeside([&] { left(half); }, [&] { right(threads - half); });
-    } else {
-        left(1);
-        right(1);
     }
+    if (median < s.end) {
+        if (median + 1 < s.end) {
+            BalanceSegment right = s;
+            right.start = median + 1;
+            right.node = 2 * s.node + 1;
+            right.boxMin[axis] = split;
+            side(right);
+        } else {
+            place(2 * s.node + 1, items[size_t(s.end)], -1);
+        }
+    }
+}
+
+template <class Item, class Place>
+void balanceSegment(Item* items, const BalanceSegment& s, const Place& place) {
+    splitSegment(items, s, place,
+                 [&](const BalanceSegment& side) { balanceSegment(items, side, place); });
+}
+
+// Arranges a segment of at least two items into its subtree, on up to `threads` threads: large
+// segments are tasks that any free thread takes. Every segment is split as on one thread (its
+// items are those its ancestors' splits left it, in the same order), so the tree does not
+// depend on the threads.
+template <class Item, class Place>
+void balanceSegment(Item* items, const BalanceSegment& s, unsigned threads, const Place& place) {
+    const size_t tasks = size_t(s.end - s.start + 1) / kBalanceTask;
+    if (threads <= 1 || tasks < 2) {
+        balanceSegment(items, s, place);
+        return;
+    }
+    NaParallelTasks(s, std::min<size_t>(threads, tasks),
+                    [&](const BalanceSegment& task, auto&& spawn) {
+                        splitSegment(items, task, place, [&](const BalanceSegment& side) {
+                            if (side.end - side.start + 1 > kBalanceTask)
+                                spawn(side);
+                            else
+                                balanceSegment(items, side, place);
+                        });
+                    });
 }
 
 // One photon found by a search: its squared distance and node.
@@ -177,65 +218,73 @@ uint32_t searchNodesFor(uint32_t n) {
     return n <= kBucket ? 1 : 1 + searchNodesFor(n / 2) + searchNodesFor(n - n / 2);
 }
 
-template <class Entries, class SearchNodes>
-void buildSearchRange(Entries& entries, SearchNodes& nodes, uint32_t lo, uint32_t hi, uint32_t at,
-                      unsigned threads) {
+// Ranges of more entries than this are tasks of their own when a search tree is built on
+// several threads.
+constexpr uint32_t kSearchTask = 16384;
+
+// A run of entries [lo, hi) of a search tree being built, whose node is nodes[at].
+struct SearchRange {
+    uint32_t lo, hi, at;
+};
+
+// Makes the node of a range: a bucket, or a split at the median of the longer side of the
+// range's box, whose two halves go to `half` (left first).
+template <class Entries, class SearchNodes, class Half>
+void splitSearchRange(Entries& entries, SearchNodes& nodes, const SearchRange& r, Half&& half) {
     using Entry = typename Entries::value_type;
     using SearchNode = typename SearchNodes::value_type;
-    const uint32_t n = hi - lo;
+    const uint32_t n = r.hi - r.lo;
     if (n <= kBucket) {
-        nodes[at] = SearchNode{0.0f, kBucketAxis, lo, hi};
+        nodes[r.at] = SearchNode{0.0f, kBucketAxis, r.lo, r.hi};
         return;
     }
-    float mn[3] = {entries[lo].position[0], entries[lo].position[1], entries[lo].position[2]};
+    float mn[3] = {entries[r.lo].position[0], entries[r.lo].position[1], entries[r.lo].position[2]};
     float mx[3] = {mn[0], mn[1], mn[2]};
-    auto boxOf = [&entries](uint32_t from, uint32_t to, float* boxMin, float* boxMax) {
-        for (uint32_t i = from; i < to; ++i)
-            for (int k = 0; k < 3; ++k) {
-                boxMin[k] = std::min(boxMin[k], entries[i].position[k]);
-                boxMax[k] = std::max(boxMax[k], entries[i].position[k]);
-            }
-    };
-    if (threads > 1 && n > 50000) {
-        // The box of a large run in pieces on the threads, each piece starting from the
-        // run's first point as the whole run does: the same box.
-        struct Box {
-            float mn[3], mx[3];
-        };
-        std::vector<Box> boxes(threads);
-        eachPiece(threads, threads, [&](size_t t) {
-            Box& b = boxes[t];
-            std::copy(mn, mn + 3, b.mn);
-            std::copy(mx, mx + 3, b.mx);
-            boxOf(lo + 1 + uint32_t(uint64_t(n - 1) * t / threads),
-                  lo + 1 + uint32_t(uint64_t(n - 1) * (t + 1) / threads), b.mn, b.mx);
-        });
-        for (const Box& b : boxes)
-            for (int k = 0; k < 3; ++k) {
-                mn[k] = std::min(mn[k], b.mn[k]);
-                mx[k] = std::max(mx[k], b.mx[k]);
-            }
-    } else {
-        boxOf(lo + 1, hi, mn, mx);
-    }
+    for (uint32_t i = r.lo + 1; i < r.hi; ++i)
+        for (int k = 0; k < 3; ++k) {
+            mn[k] = std::min(mn[k], entries[i].position[k]);
+            mx[k] = std::max(mx[k], entries[i].position[k]);
+        }
     int axis = 0;
     for (int k = 1; k < 3; ++k)
         if (mx[k] - mn[k] > mx[axis] - mn[axis]) axis = k;
-    const uint32_t mid = lo + n / 2;
-    std::nth_element(entries.begin() + lo, entries.begin() + mid, entries.begin() + hi,
-                     [axis](const Entry& a, const Entry& b) {
-                         return a.position[axis] < b.position[axis];
-                     });
-    const uint32_t right = at + 1 + searchNodesFor(n / 2);
-    nodes[at] = SearchNode{entries[mid].position[axis], uint32_t(axis), right, 0};
-    if (threads > 1 && n > 50000) {
-        const unsigned half = threads / 2;
-        NaRunBeside([&] { buildSearchRange(entries, nodes, lo, mid, at + 1, half); },
-                    [&] { buildSearchRange(entries, nodes, mid, hi, right, threads - half); });
-    } else {
-        buildSearchRange(entries, nodes, lo, mid, at + 1, 1);
-        buildSearchRange(entries, nodes, mid, hi, right, 1);
+    const uint32_t mid = r.lo + n / 2;
+    std::nth_element(
+        entries.begin() + r.lo, entries.begin() + mid, entries.begin() + r.hi,
+        [axis](const Entry& a, const Entry& b) { return a.position[axis] < b.position[axis]; });
+    const uint32_t right = r.at + 1 + searchNodesFor(n / 2);
+    nodes[r.at] = SearchNode{entries[mid].position[axis], uint32_t(axis), right, 0};
+    half(SearchRange{r.lo, mid, r.at + 1});
+    half(SearchRange{mid, r.hi, right});
+}
+
+template <class Entries, class SearchNodes>
+void buildSearchRange(Entries& entries, SearchNodes& nodes, const SearchRange& r) {
+    splitSearchRange(entries, nodes, r,
+                     [&](const SearchRange& half) { buildSearchRange(entries, nodes, half); });
+}
+
+// Builds the search tree of entries [lo, hi) at nodes[at] on up to `threads` threads: large
+// ranges are tasks that any free thread takes. Every range is split as on one thread, so the
+// tree does not depend on the threads.
+template <class Entries, class SearchNodes>
+void buildSearchRange(Entries& entries, SearchNodes& nodes, uint32_t lo, uint32_t hi, uint32_t at,
+                      unsigned threads) {
+    const SearchRange all{lo, hi, at};
+    const size_t tasks = (hi - lo) / kSearchTask;
+    if (threads <= 1 || tasks < 2) {
+        buildSearchRange(entries, nodes, all);
+        return;
     }
+    NaParallelTasks(all, std::min<size_t>(threads, tasks),
+                    [&](const SearchRange& task, auto&& spawn) {
+                        splitSearchRange(entries, nodes, task, [&](const SearchRange& half) {
+                            if (half.hi - half.lo > kSearchTask)
+                                spawn(half);
+                            else
+                                buildSearchRange(entries, nodes, half);
+                        });
+                    });
 }
 
 // The squared distance from the query to the box of a subtree, built up axis by axis as the walk
@@ -660,7 +709,7 @@ void NaPhotonMap::balance(unsigned threads) {
     auto slotsIn = [slots](size_t b) {
         return std::min<uint64_t>(kBlockSize, slots - uint64_t(b) * kBlockSize);
     };
-    eachPiece(blocks, T, [&](size_t b) {
+    eachPiece(blocks, lightThreads(size_t(slots), T), [&](size_t b) {
         const Block* block = m_blocks[b].load(std::memory_order_acquire);
         if (!block) return;
         Tally& t = tally[b];
@@ -685,7 +734,7 @@ void NaPhotonMap::balance(unsigned threads) {
     auto freeKeys = [&](Key* k) { keyMemory.deallocate(k, size_t(keyEnd)); };
     std::unique_ptr<Key[], decltype(freeKeys)> keys(keyArray, freeKeys);
     keys[0] = Key{};
-    eachPiece(blocks, T, [&](size_t b) {
+    eachPiece(blocks, lightThreads(size_t(slots), T), [&](size_t b) {
         Block* block = m_blocks[b].load(std::memory_order_acquire);
         if (!block) return;
         Tally& t = tally[b];
@@ -731,14 +780,22 @@ void NaPhotonMap::balance(unsigned threads) {
         axisOfNode[size_t(node)] = axis >= 0 ? uint8_t(axis) : 0;
     };
     if (m_count == 1) place(1, keys[1], -1);
-    if (m_count > 1) balanceSegment(keys.get(), 1, m_count, 1, hi, lo, T, place);
+    if (m_count > 1)
+        balanceSegment(keys.get(),
+                       BalanceSegment{1, m_count, 1, {hi[0], hi[1], hi[2]}, {lo[0], lo[1], lo[2]}},
+                       T, place);
     m_nodes.resize(size_t(m_count) + 1);
     m_nodes[0] = Node{};
     if (normals) {
         m_normals.resize(size_t(m_count) + 1);
         m_normals[0] = 0;
     }
-    inRunsOf256(size_t(m_count), T, [&](size_t j) {
+    // The search tree's entries (each photon's position and node, in node order) are written
+    // in the same pass.
+    m_searchNodes.clear();
+    m_searchEntries.clear();
+    m_searchEntries.resize(size_t(m_count));
+    inRunsOf256(size_t(m_count), lightThreads(size_t(m_count), T), [&](size_t j) {
         constexpr size_t kAhead = 8;
         const size_t node = j + 1;
         auto recordOf = [this](uint32_t slot) {
@@ -756,6 +813,9 @@ void NaPhotonMap::balance(unsigned threads) {
         Node& out = m_nodes[node];
         out = *recordOf(slot);
         out.splitAxis = axisOfNode[node];
+        CellEntry& entry = m_searchEntries[j];
+        std::copy(out.position, out.position + 3, entry.position);
+        entry.node = int32_t(node);
         if (normals)
             m_normals[node] = m_blocks[slot >> kBlockBits]
                                   .load(std::memory_order_relaxed)
@@ -779,14 +839,7 @@ void NaPhotonMap::balance(unsigned threads) {
 
 void NaPhotonMap::buildSearchTree(unsigned threads) {
     m_searchNodes.clear();
-    m_searchEntries.clear();
     if (m_count < 1) return;
-    m_searchEntries.resize(size_t(m_count));
-    inRunsOf256(size_t(m_count), threads, [this](size_t j) {
-        CellEntry& e = m_searchEntries[j];
-        std::copy(m_nodes[j + 1].position, m_nodes[j + 1].position + 3, e.position);
-        e.node = int32_t(j + 1);
-    });
     m_searchNodes.resize(searchNodesFor(uint32_t(m_count)));
     buildSearchRange(m_searchEntries, m_searchNodes, 0, uint32_t(m_count), 0, threads);
 }
@@ -822,11 +875,12 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
     m_cellStart.assign(total + 1, 0);
     const double inv = 1.0 / size;
     const size_t pieces = (size_t(m_count) + 16383) / 16384;
+    const unsigned fill = lightThreads(size_t(m_count), threads);
     auto photonsOf = [this, pieces](size_t piece) {
         const size_t n = size_t(m_count);
         return std::pair<size_t, size_t>(1 + piece * n / pieces, 1 + (piece + 1) * n / pieces);
     };
-    eachPiece(pieces, threads, [&](size_t piece) {
+    eachPiece(pieces, fill, [&](size_t piece) {
         const auto [first, last] = photonsOf(piece);
         for (size_t i = first; i < last; ++i) {
             const float* p = m_nodes[i].position;
@@ -844,7 +898,7 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
     buildNearMask(threads);
     m_cellEntries.resize(size_t(m_count));
     NaLargeVector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
-    eachPiece(pieces, threads, [&](size_t piece) {
+    eachPiece(pieces, fill, [&](size_t piece) {
         const auto [first, last] = photonsOf(piece);
         for (size_t i = first; i < last; ++i) {
             const uint32_t at =
@@ -855,9 +909,9 @@ void NaPhotonMap::buildCellGrid(unsigned threads) {
         }
     });
     // Filled by one thread, every cell already lists its photons in node order.
-    if (threadCount(threads) > 1 && pieces > 1) {
+    if (fill > 1 && pieces > 1) {
         const size_t cellPieces = (total + 4095) / 4096;
-        eachPiece(cellPieces, threads, [&](size_t piece) {
+        eachPiece(cellPieces, fill, [&](size_t piece) {
             const size_t c0 = piece * 4096, c1 = std::min(total, c0 + 4096);
             for (size_t c = c0; c < c1; ++c)
                 if (m_cellStart[c + 1] - m_cellStart[c] > 1)
@@ -876,7 +930,7 @@ void NaPhotonMap::buildNearMask(unsigned threads) {
     const int reach = int(std::ceil(double(m_maxDistance) / m_cellSize + 1e-3)) + 1;
     const size_t nx = size_t(m_cells[0]), ny = size_t(m_cells[1]), nz = size_t(m_cells[2]);
     NaLargeVector<uint8_t> a(nx * ny * nz), b(a.size());
-    const unsigned T = threadCount(threads);
+    const unsigned T = lightThreads(a.size(), threads);
     constexpr size_t kCellsPerPiece = size_t(1) << 16;
     eachPiece((a.size() + kCellsPerPiece - 1) / kCellsPerPiece, T, [&](size_t piece) {
         const size_t first = piece * kCellsPerPiece, last = std::min(a.size(), first + kCellsPerPiece);
@@ -1117,7 +1171,8 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing,
     auto flagged = [&](size_t i) {
         return (m_nodes[size_t(m_searchEntries[i].node)].flags & flag) != 0;
     };
-    eachPiece(pieces, threads, [&](size_t piece) {
+    const unsigned selecting = lightThreads(m_searchEntries.size(), threads);
+    eachPiece(pieces, selecting, [&](size_t piece) {
         const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
         size_t c = 0;
         for (size_t i = piece * kPiece; i < last; ++i) c += flagged(i) ? 1 : 0;
@@ -1125,45 +1180,70 @@ void NaPhotonMap::precomputeIrradiance(int count, unsigned threads, int spacing,
     });
     for (size_t p = 0; p < pieces; ++p) firstOf[p + 1] += firstOf[p];
     if (firstOf[pieces] == 0) return;
-    std::vector<int> points(firstOf[pieces]);
-    eachPiece(pieces, threads, [&](size_t piece) {
-        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
-        size_t at = firstOf[piece];
-        for (size_t i = piece * kPiece; i < last; ++i)
-            if (flagged(i)) points[at++] = m_searchEntries[i].node;
-    });
-    // The tree is built over the points' positions with their photons (the comparisons, and
-    // so the order it leaves, are those of the estimates' own records), and the records then
-    // laid out in its order.
-    const size_t n = points.size();
+    // The tree is built over the points' positions (the comparisons, and so the order it
+    // leaves, are those of the estimates' own records), each with its place in `points`, and
+    // the records then laid out in its order.
+    const size_t n = firstOf[pieces];
+    std::vector<int> points(n);
     NaLargeVector<CellEntry> at(n);
-    inRunsOf256(n, threads, [&](size_t j) {
-        const Node& p = m_nodes[size_t(points[j])];
-        std::copy(p.position, p.position + 3, at[j].position);
-        at[j].node = points[j];
+    eachPiece(pieces, selecting, [&](size_t piece) {
+        const size_t last = std::min(m_searchEntries.size(), (piece + 1) * kPiece);
+        size_t j = firstOf[piece];
+        for (size_t i = piece * kPiece; i < last; ++i)
+            if (flagged(i)) {
+                const CellEntry& e = m_searchEntries[i];
+                points[j] = e.node;
+                std::copy(e.position, e.position + 3, at[j].position);
+                at[j].node = int32_t(j);
+                ++j;
+            }
     });
     IrradianceSet set;
     set.count = count;
-    set.tree.resize(searchNodesFor(uint32_t(n)));
-    buildSearchRange(at, set.tree, 0, uint32_t(n), 0, threadCount(threads));
-    set.entries.resize(n);
-    set.photonNormals.resize(n);
-    inRunsOf256(n, threads, [&](size_t j) {
-        const uint32_t packed = m_normals[size_t(at[j].node)];
-        float normal[3];
-        unpackNormal(packed, normal);
-        IrradianceNode& it = set.entries[j];
-        it = IrradianceNode{};
-        std::copy(at[j].position, at[j].position + 3, it.position);
-        for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(normal[k]);
-        set.photonNormals[j] = packed;
-    });
-    buildFacingSearch(set, threads);
-    if (makeNow)
-        inRunsOf256(n, threads, [&set, this](size_t j) {
-            float e[3];
-            irradianceOfEntry(set, j, e);
+    auto layOut = [&](unsigned t) {
+        set.tree.resize(searchNodesFor(uint32_t(n)));
+        buildSearchRange(at, set.tree, 0, uint32_t(n), 0, threadCount(t));
+        set.entries.resize(n);
+        set.photonNormals.resize(n);
+        inRunsOf256(n, lightThreads(n, t), [&](size_t j) {
+            const uint32_t packed = m_normals[size_t(points[size_t(at[j].node)])];
+            float normal[3];
+            unpackNormal(packed, normal);
+            IrradianceNode& it = set.entries[j];
+            it = IrradianceNode{};
+            std::copy(at[j].position, at[j].position + 3, it.position);
+            for (int k = 0; k < 3; ++k) it.normal[k] = packUnit(normal[k]);
+            set.photonNormals[j] = packed;
         });
+        buildFacingSearch(set, t);
+    };
+    if (!makeNow) {
+        layOut(threads);
+    } else {
+        // An estimate depends only on its photon (its position and the normal it was stored
+        // with), not on where the tree puts it: they are made in the order of the photons'
+        // search tree, where neighbours find their photons in the caches as well, beside the
+        // layout, and then moved to their places in it.
+        NaLargeVector<KeptEstimate> made(n);
+        auto makeEstimates = [&](unsigned t) {
+            inRunsOf256(n, t, [&](size_t i) {
+                const size_t node = size_t(points[i]);
+                float normal[3];
+                unpackNormal(m_normals[node], normal);
+                KeptEstimate& e = made[i];
+                irradianceEstimate(e.irradiance, m_nodes[node].position, normal, count);
+                e.state = kEstimateMade;
+            });
+        };
+        if (threadCount(threads) > 1) {
+            NaRunBeside([&] { layOut(threads); }, [&] { makeEstimates(threads); });
+        } else {
+            layOut(1);
+            makeEstimates(1);
+        }
+        inRunsOf256(n, lightThreads(n, threads),
+                    [&](size_t j) { set.kept[j] = made[size_t(at[j].node)]; });
+    }
     std::lock_guard<std::mutex> guard(m_setsLock);
     m_sets.push_back(std::move(set));
 }
@@ -1208,7 +1288,7 @@ void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
     const size_t n = set.entries.size();
     set.kept.assign(n, KeptEstimate{{0, 0, 0}, 0});
     set.points.resize(n);
-    inRunsOf256(n, threads, [&set](size_t i) {
+    inRunsOf256(n, lightThreads(n, threads), [&set](size_t i) {
         const IrradianceNode& e = set.entries[i];
         FacingPoint& f = set.points[i];
         std::copy(e.position, e.position + 3, f.p);
@@ -1216,7 +1296,7 @@ void NaPhotonMap::buildFacingSearch(IrradianceSet& set, unsigned threads) {
                                  unpackUnit(e.normal[2])};
         f.normal = packNormal(normal);
     });
-    inRunsOf256(set.tree.size(), threads, [&set](size_t i) {
+    inRunsOf256(set.tree.size(), lightThreads(n, threads), [&set](size_t i) {
         SearchNode& node = set.tree[i];
         if (node.axis == kBucketAxis)
             node.split = std::bit_cast<float>(facingSummary(set.points.data(), node.first, node.last));
@@ -1479,7 +1559,7 @@ void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance)
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
-    constexpr uint32_t kNotMade = 0, kMaking = 1, kMade = 2;
+    constexpr uint32_t kNotMade = 0, kMaking = 1, kMade = kEstimateMade;
     KeptEstimate& kept = set.kept[i];
     std::atomic_ref<uint32_t> made(kept.state);
     uint32_t state = made.load(std::memory_order_acquire);

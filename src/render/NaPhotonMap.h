@@ -73,9 +73,9 @@ public:
     // normal as a point where the estimate of `count` photons is kept, and arranges those points
     // into a kd-tree of their own (on up to `threads` threads, 0: one per processor). Estimates
     // for several counts can be kept side by side. With `makeNow` the estimates are made here,
-    // on the threads in the order of that tree, where neighbours find their photons in the
-    // caches: for a set a render asks nearly all of (made one by one as asked for, in no
-    // order, each costs more).
+    // on the threads while the tree is laid out, in the order of the photons' search tree,
+    // where neighbours find their photons in the caches: for a set a render asks nearly all of
+    // (made one by one as asked for, in no order, each costs more).
     void precomputeIrradiance(int count, unsigned threads = 0, int spacing = 4,
                               bool makeNow = false);
     // After balancing: keeps the estimate of `count` photons at every `spacing`-th of the
@@ -247,7 +247,8 @@ private:
     NaLargeVector<uint8_t> m_nearMask;
     void buildNearMask(unsigned threads);
     bool noPhotonsNearCell(const float* position) const;
-    // The photons' search tree.
+    // The photons' search tree. Balancing writes its entries (in node order) as it lays the
+    // photons out; the tree is then built over them.
     NaLargeVector<SearchNode> m_searchNodes;
     NaLargeVector<CellEntry> m_searchEntries;
     void buildSearchTree(unsigned threads);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace naparalleltest {
@@ -35,6 +37,76 @@ TEST(NaParallel, ForwardsTheFirstExceptionAndStopsTakingWork) {
     // The default overload forwards too.
     EXPECT_THROW(NaParallelFor(10, 1, [](std::size_t) { throw std::logic_error("any"); }),
                  std::logic_error);
+}
+
+// A range [first, last) split into halves until a task holds at most `leaf` items.
+struct Range {
+    std::size_t first, last;
+};
+
+// Every item of a task tree is visited exactly once, and the call returns only after the last
+// task has run: also when a task hands out its halves only after a pause, so that the other
+// threads find nothing waiting while it still runs, and when the halves are uneven.
+TEST(NaParallel, TaskTreesRunEveryTaskOnceBeforeReturning) {
+    struct Case {
+        std::size_t n, leaf, threads;
+        bool pause, uneven;
+    };
+    const Case cases[] = {{1, 1, 4, false, false},   {1000, 1, 8, false, false},
+                          {5000, 7, 3, false, true}, {64, 1, 8, true, false},
+                          {300, 4, 0, true, true},   {2000, 16, 1, false, true}};
+    for (const Case& c : cases) {
+        std::vector<std::atomic<int>> visits(c.n);
+        NaParallelTasks(Range{0, c.n}, c.threads, [&](const Range& r, auto&& spawn) {
+            if (r.last - r.first <= c.leaf) {
+                for (std::size_t i = r.first; i < r.last; ++i) visits[i].fetch_add(1);
+                return;
+            }
+            if (c.pause) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const std::size_t mid =
+                c.uneven ? r.first + 1 + (r.last - r.first) / 5 : r.first + (r.last - r.first) / 2;
+            spawn(Range{r.first, mid});
+            spawn(Range{mid, r.last});
+        });
+        for (std::size_t i = 0; i < c.n; ++i)
+            ASSERT_EQ(visits[i].load(), 1)
+                << "n " << c.n << " threads " << c.threads << " item " << i;
+    }
+}
+
+// On one thread every task runs on the calling thread; a failing task reaches the caller as its
+// own exception once every thread has ended, and the tasks waiting then are skipped.
+TEST(NaParallel, TaskTreesStayOnTheCallerAloneAndForwardTheFirstException) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    NaParallelTasks(Range{0, 256}, 1, [&](const Range& r, auto&& spawn) {
+        if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+        if (r.last - r.first < 2) return;
+        spawn(Range{r.first, (r.first + r.last) / 2});
+        spawn(Range{(r.first + r.last) / 2, r.last});
+    });
+    EXPECT_EQ(elsewhere.load(), 0);
+
+    // The root hands out its leaves, then fails: on one thread none of them runs after it; on
+    // several, those already taken may.
+    for (std::size_t threads : {1u, 4u}) {
+        std::atomic<int> leaves{0};
+        EXPECT_THROW(NaParallelTasks(Range{0, 100}, threads,
+                                     [&](const Range& r, auto&& spawn) {
+                                         if (r.last - r.first == 1) {
+                                             leaves.fetch_add(1);
+                                             return;
+                                         }
+                                         for (std::size_t i = r.first; i < r.last; ++i)
+                                             spawn(Range{i, i + 1});
+                                         throw std::runtime_error("root");
+                                     }),
+                     std::runtime_error)
+            << threads;
+        if (threads == 1) {
+            EXPECT_EQ(leaves.load(), 0);
+        }
+    }
 }
 
 }  // namespace naparalleltest

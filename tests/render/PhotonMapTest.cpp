@@ -534,6 +534,75 @@ TEST(PhotonMap, ThreadCountChangesNeitherTreeNorGridNorEstimates) {
     }
 }
 
+TEST(PhotonMap, LargeMapsWithEstimatesMadeNowAgreeAcrossThreadCounts) {
+    // Enough photons that the light passes (laying the photons out, filling the grid's cells,
+    // picking the points of the estimates) are shared among threads, and that the balancing and
+    // the search trees split into many tasks; coordinates on a 1/4096 lattice, so that ties on
+    // the split axes are common. On eight threads the estimates of one count are made up front,
+    // beside the layout of their set, and moved to their places in it; on one they are made as
+    // asked for: every photon, every kept estimate and the entry it is kept at must agree bit
+    // for bit.
+    auto build = [](NaPhotonMap& map, std::vector<float>& points, unsigned threads) {
+        std::mt19937 r(31);
+        std::uniform_int_distribution<int> lattice(0, 4 * 4096);
+        const float up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+        map.setMaxDistance(0.1f);
+        for (int i = 0; i < 300000; ++i) {
+            const bool wall = i % 3 == 1;
+            float pos[3] = {float(lattice(r)) / 4096, float(lattice(r)) / 4096,
+                            float(lattice(r)) / 4096};
+            if (wall)
+                pos[0] = 0;
+            else
+                pos[2] = 0;
+            const float power[3] = {float(i % 101), float(i % 7), 1};
+            const float dir[3] = {wall ? -0.9f : 0.1f, 0.2f, wall ? 0.1f : -0.9f};
+            map.store(power, pos, dir, i % 5 == 0 ? nullptr : wall ? right : up);
+            if (i % 11 == 0) points.insert(points.end(), {pos[0] + 0.01f, pos[1], 0.02f, 0, 0, 1});
+        }
+        map.balance(threads);
+        map.precomputeIrradiance(50, threads, 4, threads > 1);
+        map.precomputeIrradiance(500, threads, 64);
+        map.precomputeIrradianceAt(points, 50, threads, 1);
+    };
+    std::vector<float> pointsOne, pointsMany;
+    NaPhotonMap one(0), many(0);
+    build(one, pointsOne, 1);
+    build(many, pointsMany, 8);
+    ASSERT_EQ(many.photonCount(), one.photonCount());
+    for (int i = 1; i <= one.photonCount(); ++i) {
+        const NaPhoton a = one.photon(i), b = many.photon(i);
+        ASSERT_EQ(std::memcmp(a.position, b.position, sizeof a.position), 0) << i;
+        ASSERT_EQ(std::memcmp(a.power, b.power, sizeof a.power), 0) << i;
+        ASSERT_EQ(a.splitAxis, b.splitAxis) << i;
+    }
+    std::mt19937 pick(37);
+    std::uniform_real_distribution<float> u(-0.1f, 4.1f);
+    const float up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+    int found = 0;
+    for (int q = 0; q < 4000; ++q) {
+        const float at[3] = {q % 2 ? 0.01f : u(pick), u(pick), q % 2 ? u(pick) : 0.01f};
+        for (const float* n : {up, right})
+            for (int count : {50, 500})
+                for (bool atPoints : {false, true}) {
+                    if (atPoints && count == 500) continue;
+                    const NaPhotonMap::KeptEstimateRef a =
+                        one.findPrecomputed(at, n, count, atPoints);
+                    const NaPhotonMap::KeptEstimateRef b =
+                        many.findPrecomputed(at, n, count, atPoints);
+                    ASSERT_EQ(a.found, b.found) << q;
+                    ASSERT_EQ(a.entry, b.entry) << q;
+                    if (!a.found) continue;
+                    ++found;
+                    float ea[3], eb[3];
+                    one.readPrecomputed(a, ea);
+                    many.readPrecomputed(b, eb);
+                    ASSERT_EQ(std::memcmp(ea, eb, sizeof ea), 0) << q << " count " << count;
+                }
+    }
+    EXPECT_GT(found, 4000);
+}
+
 TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     // Photons on the floor (normal up) and under a shelf 0.3 above it (normal down), stored
     // with their surface normals: every fourth of them carries the estimate made at it.
