@@ -820,6 +820,29 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
     return nextTriangle(c, id, object);
 }
 
+// Asks for the memory of a leaf's triangles, a line each. All four lines a leaf may have:
+// most leaves have four, and a loop over the count would be mispredicted at every leaf.
+__attribute__((always_inline)) inline void Na3DGridInt::prefetchLeaf(int32_t child) const {
+    const uint32_t code = ~uint32_t(child);
+    const char* memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
+    __builtin_prefetch(memory);
+    __builtin_prefetch(memory + 64);
+    __builtin_prefetch(memory + 128);
+    __builtin_prefetch(memory + 192);
+}
+
+// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
+__attribute__((always_inline)) inline void Na3DGridInt::push(RayContext* c, const TreeEntry* met,
+                                                          int count) const {
+    for (int k = 0; k < count; ++k) {
+        if (met[k].child < 0)
+            prefetchLeaf(met[k].child);
+        else
+            __builtin_prefetch(&m_tree[size_t(met[k].child)]);  // a node is one line
+        c->treeStack[c->treeTop++] = met[k];
+    }
+}
+
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) const {
     switch (c->treeWalk) {
         case 0:
@@ -967,24 +990,6 @@ int Na3DGridInt::metDouble(const RayContext* c, const TreeNode& node, TreeEntry*
         met[j] = {tIn[k], node.child[k]};
     }
     return count;
-}
-
-// Asks for the memory of a leaf's triangles (a line each).
-void Na3DGridInt::prefetchLeaf(int32_t child) const {
-    const uint32_t code = ~uint32_t(child);
-    const char* memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
-    for (uint32_t line = 0; line <= (code & 3); ++line) __builtin_prefetch(memory + 64 * line);
-}
-
-// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
-void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
-    for (int k = 0; k < count; ++k) {
-        if (met[k].child < 0)
-            prefetchLeaf(met[k].child);
-        else
-            __builtin_prefetch(&m_tree[size_t(met[k].child)]);  // a node is one line
-        c->treeStack[c->treeTop++] = met[k];
-    }
 }
 
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
