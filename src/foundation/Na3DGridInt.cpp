@@ -789,6 +789,20 @@ __attribute__((always_inline)) inline int metSingle(const TreeSegment& s,
     return _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
 }
 
+// For a mask of exactly two children, which pair (0, 1), (0, 2), (1, 2), (0, 3), (1, 3) or
+// (2, 3) it is; -1 for any other mask.
+inline int pairOf(int mask) {
+    switch (mask) {
+        case 3: return 0;
+        case 5: return 1;
+        case 6: return 2;
+        case 9: return 3;
+        case 10: return 4;
+        case 12: return 5;
+        default: return -1;
+    }
+}
+
 // The children of a mask of metSingle in the order to visit them, nearest last.
 int sortMet(int mask, __m128 enter, const Na3DGridInt::TreeNode& node,
             Na3DGridInt::TreeEntry* met) {
@@ -932,6 +946,30 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
                     e = only(std::integral_constant<int, 2>());
                 } else if (mask == 8) {
                     e = only(std::integral_constant<int, 3>());
+                } else if (const int two = pairOf(mask); two >= 0) {
+                    // Two children (the next most common case), ordered as sortMet orders
+                    // them, again by a branch.
+                    auto pair = [&](auto i, auto j) {
+                        constexpr int kI = decltype(i)::value, kJ = decltype(j)::value;
+                        const TreeEntry first = only(i), second = only(j);
+                        if (first.enter < second.enter) {
+                            push(c, &second, 1);
+                            e = first;
+                        } else {
+                            push(c, &first, 1);
+                            e = second;
+                        }
+                        static_assert(kI < kJ, "children in their order");
+                    };
+                    using std::integral_constant;
+                    switch (two) {
+                        case 0: pair(integral_constant<int, 0>(), integral_constant<int, 1>()); break;
+                        case 1: pair(integral_constant<int, 0>(), integral_constant<int, 2>()); break;
+                        case 2: pair(integral_constant<int, 1>(), integral_constant<int, 2>()); break;
+                        case 3: pair(integral_constant<int, 0>(), integral_constant<int, 3>()); break;
+                        case 4: pair(integral_constant<int, 1>(), integral_constant<int, 3>()); break;
+                        default: pair(integral_constant<int, 2>(), integral_constant<int, 3>()); break;
+                    }
                 } else {
                     const int count = sortMet(mask, enter, node, met);
                     push(c, met, count - 1);
