@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #include <emmintrin.h>
@@ -720,10 +721,112 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
     return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
 }
 
+// What the test of a node's boxes in single precision takes from the segment, the same for
+// every node of one call.
+struct TreeSegment {
+    __m128 origin, inverse;  // x, y, z and 0
+    __m128 slack[3];
+    __m128 limit;
+};
+
+// The children of the node that the segment enters before the limit, as a mask, from the
+// test of their four boxes at once in single precision (see RayContext::treeWalk); bit a of
+// kSigns is set when the segment rises along axis a. The test is boxMet's on each child box
+// widened by the slack (a child's box holds its triangles' boxes, so no triangle the segment
+// meets is passed over).
+template <int kSigns>
+__attribute__((always_inline)) inline int metSingle(const TreeSegment& s,
+                                                    const Na3DGridInt::TreeNode& node,
+                                                    __m128& enter) {
+    // A child's bound base + q step is met at (base - origin) / v + q (step / v), each axis in
+    // a lane; the fourth lane (the next field, masked off) is not used.
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(node.base), s.origin), s.inverse);
+    const __m128 dt = _mm_mul_ps(_mm_and_ps(_mm_loadu_ps(node.step), keep), s.inverse);
+    // The bounds' steps: lo of x, y, z, then hi of x, y, z, four children each.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node.lo[0][0]));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&node.hi[1][0]));
+    const __m128i w0 = _mm_unpacklo_epi8(first, zero), w1 = _mm_unpackhi_epi8(first, zero),
+                  w2 = _mm_unpacklo_epi8(last, zero);
+    const __m128 lo[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(w0, zero)),
+                          _mm_cvtepi32_ps(_mm_unpackhi_epi16(w0, zero)),
+                          _mm_cvtepi32_ps(_mm_unpacklo_epi16(w1, zero))};
+    const __m128 hi[3] = {_mm_cvtepi32_ps(_mm_unpackhi_epi16(w1, zero)),
+                          _mm_cvtepi32_ps(_mm_unpacklo_epi16(w2, zero)),
+                          _mm_cvtepi32_ps(_mm_unpackhi_epi16(w2, zero))};
+    // Per axis, in this order (written out so that every value stays in a register), where
+    // the segment enters and leaves each box; the latest entry and the first exit. (The
+    // processor's max and min give their second operand when either is not a number, so the
+    // first axis's values are taken as they are, as a max with minus infinity would give them.)
+    __m128 leave;
+    auto axis = [&](auto a) {
+        constexpr int kAxis = decltype(a)::value;
+        constexpr int kLane = kAxis * 0x55;
+        const __m128 t0a = _mm_shuffle_ps(t0, t0, kLane), dta = _mm_shuffle_ps(dt, dt, kLane);
+        const bool rising = (kSigns >> kAxis) & 1;
+        const __m128 in = rising ? lo[kAxis] : hi[kAxis], out = rising ? hi[kAxis] : lo[kAxis];
+        const __m128 tIn = _mm_sub_ps(_mm_add_ps(t0a, _mm_mul_ps(in, dta)), s.slack[kAxis]);
+        const __m128 tOut = _mm_add_ps(_mm_add_ps(t0a, _mm_mul_ps(out, dta)), s.slack[kAxis]);
+        if constexpr (kAxis == 0) {
+            enter = tIn;
+            leave = tOut;
+        } else {
+            enter = _mm_max_ps(enter, tIn);
+            leave = _mm_min_ps(leave, tOut);
+        }
+    };
+    axis(std::integral_constant<int, 0>());
+    axis(std::integral_constant<int, 1>());
+    axis(std::integral_constant<int, 2>());
+    __m128 ok = _mm_cmpge_ps(leave, enter);
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(leave, _mm_set1_ps(kParallel * 0.999f)));
+    ok = _mm_and_ps(ok, _mm_cmplt_ps(enter, _mm_set1_ps(1.00006f)));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(enter, s.limit));
+    // Child 0 is no child.
+    const __m128i none =
+        _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(node.child)), zero);
+    return _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
+}
+
+// For a mask of exactly two children, which pair (0, 1), (0, 2), (1, 2), (0, 3), (1, 3) or
+// (2, 3) it is; -1 for any other mask.
+inline int pairOf(int mask) {
+    switch (mask) {
+        case 3: return 0;
+        case 5: return 1;
+        case 6: return 2;
+        case 9: return 3;
+        case 10: return 4;
+        case 12: return 5;
+        default: return -1;
+    }
+}
+
+// The children of a mask of metSingle in the order to visit them, nearest last.
+int sortMet(int mask, __m128 enter, const Na3DGridInt::TreeNode& node,
+            Na3DGridInt::TreeEntry* met) {
+    alignas(16) float enters[4];
+    _mm_store_ps(enters, enter);
+    int count = 0;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(unsigned(mask));
+        // Insertion by falling entry, so that the nearest is pushed last.
+        int j = count++;
+        while (j > 0 && met[j - 1].enter < double(enters[k])) {
+            met[j] = met[j - 1];
+            --j;
+        }
+        met[j] = {double(enters[k]), node.child[k]};
+    }
+    return count;
+}
+
 }  // namespace
 
 void Na3DGridInt::limitTriangles(RayContext* c, double s) {
     c->treeLimit = s;
+    c->treeLimitSingle = s > 1e30 ? std::numeric_limits<float>::infinity() : float(s) + 1e-6f;
 }
 
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
@@ -731,8 +834,62 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
     return nextTriangle(c, id, object);
 }
 
+// Asks for the memory of a leaf's triangles, a line each. All four lines a leaf may have:
+// most leaves have four, and a loop over the count would be mispredicted at every leaf.
+__attribute__((always_inline)) inline void Na3DGridInt::prefetchLeaf(int32_t child) const {
+    const uint32_t code = ~uint32_t(child);
+    const char* memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
+    __builtin_prefetch(memory);
+    __builtin_prefetch(memory + 64);
+    __builtin_prefetch(memory + 128);
+    __builtin_prefetch(memory + 192);
+}
+
+// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
+__attribute__((always_inline)) inline void Na3DGridInt::push(RayContext* c, const TreeEntry* met,
+                                                          int count) const {
+    for (int k = 0; k < count; ++k) {
+        if (met[k].child < 0)
+            prefetchLeaf(met[k].child);
+        else
+            __builtin_prefetch(&m_tree[size_t(met[k].child)]);  // a node is one line
+        c->treeStack[c->treeTop++] = met[k];
+    }
+}
+
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) const {
+    switch (c->treeWalk) {
+        case 0:
+            return walkTree<0>(c, id, object);
+        case 1:
+            return walkTree<1>(c, id, object);
+        case 2:
+            return walkTree<2>(c, id, object);
+        case 3:
+            return walkTree<3>(c, id, object);
+        case 4:
+            return walkTree<4>(c, id, object);
+        case 5:
+            return walkTree<5>(c, id, object);
+        case 6:
+            return walkTree<6>(c, id, object);
+        case 7:
+            return walkTree<7>(c, id, object);
+        default:
+            return walkTree<kTreeWalkDouble>(c, id, object);
+    }
+}
+
+template <int kWalk>
+bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
     const Triangle* triangles = m_triangles.data();
+    TreeSegment segment;
+    if constexpr (kWalk != kTreeWalkDouble) {
+        segment.origin = _mm_setr_ps(c->treeOrigin[0], c->treeOrigin[1], c->treeOrigin[2], 0);
+        segment.inverse = _mm_setr_ps(c->treeInverse[0], c->treeInverse[1], c->treeInverse[2], 0);
+        for (int a = 0; a < 3; ++a) segment.slack[a] = _mm_set1_ps(c->treeSlack[a]);
+        segment.limit = _mm_set1_ps(c->treeLimitSingle);
+    }
     for (;;) {
         while (c->leafAt != c->leafEnd) {
             const Triangle& t = triangles[c->leafAt++];
@@ -755,136 +912,122 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) cons
             return true;
         }
         if (c->treeTop == 0) return false;
-        const TreeEntry e = c->treeStack[--c->treeTop];
-        if (e.enter > c->treeLimit) continue;
-        if (e.child < 0) {
-            const uint32_t code = ~uint32_t(e.child);
-            c->leafAt = code >> 2;
-            c->leafEnd = c->leafAt + (code & 3) + 1;
-            continue;
-        }
-        // The children the segment enters before the limit, nearest last on the stack. The
-        // test is boxMet's on each child box (a child's box holds its triangles' boxes, so no
-        // triangle the segment meets is passed over).
-        const TreeNode& node = m_tree[size_t(e.child)];
-        if (c->treeSingle) {
-            // A child's bound base + q step is met at (base - origin) / v + q (step / v).
-            const __m128i zero = _mm_setzero_si128();
-            auto offsets = [&](const uint8_t* q) {
-                int32_t bytes;
-                std::memcpy(&bytes, q, 4);
-                const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
-                return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
-            };
-            __m128 enter = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-            __m128 leave = _mm_set1_ps(std::numeric_limits<float>::infinity());
-            for (int a = 0; a < 3; ++a) {
-                const uint8_t* in = c->sign[a] > 0 ? node.lo[a] : node.hi[a];
-                const uint8_t* out = c->sign[a] > 0 ? node.hi[a] : node.lo[a];
-                const __m128 t0 = _mm_set1_ps((node.base[a] - c->treeOrigin[a]) * c->treeInverse[a]);
-                const __m128 dt = _mm_set1_ps(node.step[a] * c->treeInverse[a]);
-                const __m128 slack = _mm_set1_ps(c->treeSlack[a]);
-                enter = _mm_max_ps(enter,
-                                   _mm_sub_ps(_mm_add_ps(t0, _mm_mul_ps(offsets(in), dt)), slack));
-                leave = _mm_min_ps(leave,
-                                   _mm_add_ps(_mm_add_ps(t0, _mm_mul_ps(offsets(out), dt)), slack));
+        // Down from the entry on top of the stack: the nearest child a node's test leaves goes
+        // next without a round through the stack, the others go on it.
+        TreeEntry e = c->treeStack[--c->treeTop];
+        for (;;) {
+            if (e.enter > c->treeLimit) break;
+            if (e.child < 0) {
+                const uint32_t code = ~uint32_t(e.child);
+                c->leafAt = code >> 2;
+                c->leafEnd = c->leafAt + (code & 3) + 1;
+                break;
             }
-            const float limit = c->treeLimit > 1e30 ? std::numeric_limits<float>::infinity()
-                                                    : float(c->treeLimit) + 1e-6f;
-            __m128 ok = _mm_cmpge_ps(leave, enter);
-            ok = _mm_and_ps(ok, _mm_cmpgt_ps(leave, _mm_set1_ps(kParallel * 0.999f)));
-            ok = _mm_and_ps(ok, _mm_cmplt_ps(enter, _mm_set1_ps(1.00006f)));
-            ok = _mm_and_ps(ok, _mm_cmple_ps(enter, _mm_set1_ps(limit)));
-            // Child 0 is no child.
-            const __m128i none = _mm_cmpeq_epi32(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(node.child)), zero);
-            int mask = _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
-            if (mask == 0) continue;
-            alignas(16) float enters[4];
-            _mm_store_ps(enters, enter);
+            const TreeNode& node = m_tree[size_t(e.child)];
             TreeEntry met[4];
-            int count = 0;
-            for (; mask; mask &= mask - 1) {
-                const int k = __builtin_ctz(unsigned(mask));
-                int j = count++;
-                while (j > 0 && met[j - 1].enter < double(enters[k])) {
-                    met[j] = met[j - 1];
-                    --j;
+            if constexpr (kWalk != kTreeWalkDouble) {
+                __m128 enter;
+                const int mask = metSingle<kWalk>(segment, node, enter);
+                // Mostly one child is met: which one is told by branches (which the processor
+                // predicts, reading on into the child meanwhile) rather than by its number
+                // worked out from the mask (which it would wait for).
+                auto only = [&](auto k) {
+                    constexpr int kChild = decltype(k)::value;
+                    constexpr int kLane = kChild * 0x55;
+                    return TreeEntry{double(_mm_cvtss_f32(_mm_shuffle_ps(enter, enter, kLane))),
+                                     node.child[kChild]};
+                };
+                if (mask == 0) break;
+                if (mask == 1) {
+                    e = only(std::integral_constant<int, 0>());
+                } else if (mask == 2) {
+                    e = only(std::integral_constant<int, 1>());
+                } else if (mask == 4) {
+                    e = only(std::integral_constant<int, 2>());
+                } else if (mask == 8) {
+                    e = only(std::integral_constant<int, 3>());
+                } else if (const int two = pairOf(mask); two >= 0) {
+                    // Two children (the next most common case), ordered as sortMet orders
+                    // them, again by a branch.
+                    auto pair = [&](auto i, auto j) {
+                        constexpr int kI = decltype(i)::value, kJ = decltype(j)::value;
+                        const TreeEntry first = only(i), second = only(j);
+                        if (first.enter < second.enter) {
+                            push(c, &second, 1);
+                            e = first;
+                        } else {
+                            push(c, &first, 1);
+                            e = second;
+                        }
+                        static_assert(kI < kJ, "children in their order");
+                    };
+                    using std::integral_constant;
+                    switch (two) {
+                        case 0: pair(integral_constant<int, 0>(), integral_constant<int, 1>()); break;
+                        case 1: pair(integral_constant<int, 0>(), integral_constant<int, 2>()); break;
+                        case 2: pair(integral_constant<int, 1>(), integral_constant<int, 2>()); break;
+                        case 3: pair(integral_constant<int, 0>(), integral_constant<int, 3>()); break;
+                        case 4: pair(integral_constant<int, 1>(), integral_constant<int, 3>()); break;
+                        default: pair(integral_constant<int, 2>(), integral_constant<int, 3>()); break;
+                    }
+                } else {
+                    const int count = sortMet(mask, enter, node, met);
+                    push(c, met, count - 1);
+                    e = met[count - 1];
                 }
-                met[j] = {double(enters[k]), node.child[k]};
+            } else {
+                const int count = metDouble(c, node, met);
+                if (count == 0) break;
+                push(c, met, count - 1);
+                e = met[count - 1];
             }
-            push(c, met, count);
-            continue;
+            if (e.child < 0) prefetchLeaf(e.child);
         }
-        double tIn[4], tOut[4];
-        for (int k = 0; k < 4; ++k) {
-            tIn[k] = -1e300;
-            tOut[k] = 1e300;
-        }
-        bool outside[4] = {false, false, false, false};
-        for (int a = 0; a < 3; ++a) {
-            double lo[4], hi[4];
-            for (int k = 0; k < 4; ++k) {
-                lo[k] = childBound(node, a, node.lo[a][k]);
-                hi[k] = childBound(node, a, node.hi[a][k]);
-            }
-            if (c->sign[a] == 0) {
-                for (int k = 0; k < 4; ++k)
-                    outside[k] = outside[k] || c->originN[a] < lo[k] - 1e-6 ||
-                                 c->originN[a] > hi[k] + 1e-6;
-                continue;
-            }
-            const double* in = c->sign[a] > 0 ? lo : hi;
-            const double* out = c->sign[a] > 0 ? hi : lo;
-            const double o = c->originN[a], inv = c->invVecN[a];
-            for (int k = 0; k < 4; ++k) {
-                tIn[k] = std::max(tIn[k], (in[k] - o) * inv);
-                tOut[k] = std::min(tOut[k], (out[k] - o) * inv);
-            }
-        }
-        TreeEntry met[4];
-        int count = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (node.child[k] == 0 || outside[k] || !(tOut[k] >= tIn[k]) || !(tOut[k] > double(kParallel)) ||
-                !(tIn[k] < 1.00005) || tIn[k] > c->treeLimit)
-                continue;
-            // Insertion by falling entry, so that the nearest is pushed last.
-            int j = count++;
-            while (j > 0 && met[j - 1].enter < tIn[k]) {
-                met[j] = met[j - 1];
-                --j;
-            }
-            met[j] = {tIn[k], node.child[k]};
-        }
-        push(c, met, count);
     }
 }
 
-// Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
-void Na3DGridInt::push(RayContext* c, const TreeEntry* met, int count) const {
-    for (int k = 0; k < count; ++k) {
-        const char* memory;
-        if (met[k].child < 0) {
-            // A line a triangle.
-            const uint32_t code = ~uint32_t(met[k].child);
-            memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
-            for (uint32_t line = 2; line <= (code & 3); ++line)
-                __builtin_prefetch(memory + 64 * line);
-            if ((code & 3) == 0) {
-                __builtin_prefetch(memory);
-                c->treeStack[c->treeTop++] = met[k];
-                continue;
-            }
-        } else {
-            // A node is one line.
-            __builtin_prefetch(&m_tree[size_t(met[k].child)]);
-            c->treeStack[c->treeTop++] = met[k];
+// The same in double precision on the exact bounds, for any segment.
+int Na3DGridInt::metDouble(const RayContext* c, const TreeNode& node, TreeEntry* met) {
+    double tIn[4], tOut[4];
+    for (int k = 0; k < 4; ++k) {
+        tIn[k] = -1e300;
+        tOut[k] = 1e300;
+    }
+    bool outside[4] = {false, false, false, false};
+    for (int a = 0; a < 3; ++a) {
+        double lo[4], hi[4];
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = childBound(node, a, node.lo[a][k]);
+            hi[k] = childBound(node, a, node.hi[a][k]);
+        }
+        if (c->sign[a] == 0) {
+            for (int k = 0; k < 4; ++k)
+                outside[k] =
+                    outside[k] || c->originN[a] < lo[k] - 1e-6 || c->originN[a] > hi[k] + 1e-6;
             continue;
         }
-        __builtin_prefetch(memory);
-        __builtin_prefetch(memory + 64);
-        c->treeStack[c->treeTop++] = met[k];
+        const double* in = c->sign[a] > 0 ? lo : hi;
+        const double* out = c->sign[a] > 0 ? hi : lo;
+        const double o = c->originN[a], inv = c->invVecN[a];
+        for (int k = 0; k < 4; ++k) {
+            tIn[k] = std::max(tIn[k], (in[k] - o) * inv);
+            tOut[k] = std::min(tOut[k], (out[k] - o) * inv);
+        }
     }
+    int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (node.child[k] == 0 || outside[k] || !(tOut[k] >= tIn[k]) ||
+            !(tOut[k] > double(kParallel)) || !(tIn[k] < 1.00005) || tIn[k] > c->treeLimit)
+            continue;
+        // Insertion by falling entry, so that the nearest is pushed last.
+        int j = count++;
+        while (j > 0 && met[j - 1].enter < tIn[k]) {
+            met[j] = met[j - 1];
+            --j;
+        }
+        met[j] = {tIn[k], node.child[k]};
+    }
+    return count;
 }
 
 bool Na3DGridInt::startRay(RayContext*& context, const Na3DPoint& origin,
@@ -973,34 +1116,38 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     c->reported.clear();
     if (!c->reportedSet.empty()) c->reportedSet.clear();
     c->tFar = tFar;
-    for (int a = 0; a < 3; ++a) {
-        const double cs = double(m_cellSize[a]);
-        // The first cell is the one holding the entry point. Entering on a boundary toward
-        // falling coordinates starts in the cell above it, which the walk leaves at once.
-        const double at = sign[a] == 0 ? O[a] : O[a] + D[a] * tNear;
-        const double pos = std::clamp((at - double(m_min[a])) / cs, -1.0, double(m_n[a]));
-        const int k = std::clamp(int(std::floor(pos)), 0, m_last[a]);
-        c->index[a] = k;
-        if (sign[a] == 0) {
-            c->invVector[a] = 0;
-            c->next[a] = std::numeric_limits<double>::infinity();
-            c->delta[a] = 0;
-        } else {
-            c->invVector[a] = 1.0 / D[a];
-            const double boundary = double(m_min[a]) + double(sign[a] > 0 ? k + 1 : k) * cs;
-            c->next[a] = (boundary - O[a]) * c->invVector[a];
-            c->delta[a] = cs * std::fabs(c->invVector[a]);
+    // A grid whose parts are all in its tree lists nothing in its cells: nextId ends at once,
+    // and the walk through the cells needs no start.
+    if (cellsListParts()) {
+        for (int a = 0; a < 3; ++a) {
+            const double cs = double(m_cellSize[a]);
+            // The first cell is the one holding the entry point. Entering on a boundary toward
+            // falling coordinates starts in the cell above it, which the walk leaves at once.
+            const double at = sign[a] == 0 ? O[a] : O[a] + D[a] * tNear;
+            const double pos = std::clamp((at - double(m_min[a])) / cs, -1.0, double(m_n[a]));
+            const int k = std::clamp(int(std::floor(pos)), 0, m_last[a]);
+            c->index[a] = k;
+            if (sign[a] == 0) {
+                c->invVector[a] = 0;
+                c->next[a] = std::numeric_limits<double>::infinity();
+                c->delta[a] = 0;
+            } else {
+                c->invVector[a] = 1.0 / D[a];
+                const double boundary = double(m_min[a]) + double(sign[a] > 0 ? k + 1 : k) * cs;
+                c->next[a] = (boundary - O[a]) * c->invVector[a];
+                c->delta[a] = cs * std::fabs(c->invVector[a]);
+            }
         }
+        c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
+        setCell(c);
     }
-    c->linear = c->index[0] + c->index[1] * m_n[0] + c->index[2] * m_layer;
-    setCell(c);
     c->newCell = true;
     c->leafAt = c->leafEnd = 0;
     c->treeTop = 0;
-    c->treeLimit = std::numeric_limits<double>::infinity();
+    limitTriangles(c, std::numeric_limits<double>::infinity());
     if (m_tree.empty()) return true;
     c->treeStack[c->treeTop++] = {-1e300, 0};
-    c->treeSingle = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
+    bool single = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
     for (int a = 0; a < 3; ++a) {
         c->treeOrigin[a] = float(c->originN[a]);
         c->treeInverse[a] = float(c->invVecN[a]);
@@ -1011,8 +1158,10 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
         c->treeSlack[a] = float(4e-7 * (6 + std::fabs(c->originN[a])) * std::fabs(c->invVecN[a]));
         if (!std::isfinite(c->treeSlack[a]) || !std::isfinite(c->treeInverse[a]) ||
             std::fabs(c->originN[a]) > 1e6)
-            c->treeSingle = false;
+            single = false;
     }
+    c->treeWalk = single ? (sign[0] > 0 ? 1 : 0) | (sign[1] > 0 ? 2 : 0) | (sign[2] > 0 ? 4 : 0)
+                         : kTreeWalkDouble;
     return true;
 }
 
@@ -1159,6 +1308,11 @@ bool Na3DGridInt::remember(RayContext* c, const void* r) {
 }
 
 bool Na3DGridInt::nextId(RayContext* c, int& id, bool& newCell) const {
+    if (!cellsListParts()) {
+        // (as a walk through empty cells ends)
+        newCell = true;
+        return false;
+    }
     newCell = c->newCell;
     c->newCell = false;
     for (;;) {

@@ -188,6 +188,11 @@ private:
     static bool boxMet(const RayContext* c, const float* box);
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
     void push(RayContext* c, const TreeEntry* met, int count) const;
+    void prefetchLeaf(int32_t child) const;
+    static constexpr int kTreeWalkDouble = 8;
+    template <int kWalk>
+    bool walkTree(RayContext* c, int& id, const void*& object) const;
+    static int metDouble(const RayContext* c, const TreeNode& node, TreeEntry* met);
     void buildTree();
     int buildNode(size_t first, size_t count, int depth);
     size_t sahSplit(size_t first, size_t count, int axis, double lo, double hi);
@@ -279,8 +284,10 @@ struct Na3DGridInt::RayContext {
     // A segment that moves along every axis tests the four boxes of a node at once in single
     // precision, each axis's parameters widened by treeSlack (more than that precision can
     // lose on boxes inside the grid), so that it never passes over a box the test in double
-    // precision would enter.
-    bool treeSingle = false;
+    // precision would enter. treeWalk is then the pattern of the axes it rises along (bit a
+    // for axis a), the test of each pattern knowing which bounds the segment enters through;
+    // kTreeWalkDouble for the test in double precision.
+    int treeWalk = 0;
     float treeOrigin[3];
     float treeInverse[3];
     float treeSlack[3];
@@ -288,4 +295,5 @@ struct Na3DGridInt::RayContext {
     uint32_t leafAt = 0;
     uint32_t leafEnd = 0;
     double treeLimit = 0;
+    float treeLimitSingle = 0;  // the limit as the test in single precision takes it
 };

@@ -31,6 +31,9 @@ void NaRTTPolyMeshPart::cornerNormals(Na3DPoint* n) const {
 }
 
 const NaOpenGLTexture* NaRTTPolyMeshPart::channel(int c, double (*uv)[2]) const {
+    // Every hit asks for all the channels, and most meshes have coordinates in none or one of
+    // them: a channel without a list is answered before the triangle's record is looked for.
+    if (!mesh()->getTexList(c)) return nullptr;
     const NaTriangleTexCoords* rec = mesh()->getTexCoords(triangleIndex, c);
     if (!rec || !rec->texture) return nullptr;
     for (int k = 0; k < 3; ++k) {

@@ -239,15 +239,15 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     // a parallel axis is relative to the scene's size.
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    const double margin = 0.00005 * std::max(1e-300, std::sqrt(sceneDiagonal2));
     double exitT = std::numeric_limits<double>::infinity();
     for (int a = 0; a < 3; ++a) {
         if (d[a] > 0) {
             exitT = std::min(exitT, (sceneMax[a] - o[a]) / d[a]);
         } else if (d[a] < 0) {
             exitT = std::min(exitT, (sceneMin[a] - o[a]) / d[a]);
-        } else if (o[a] < sceneMin[a] - margin || o[a] > sceneMax[a] + margin) {
-            return nullptr;
+        } else {
+            const double margin = 0.00005 * std::max(1e-300, std::sqrt(sceneDiagonal2));
+            if (o[a] < sceneMin[a] - margin || o[a] > sceneMax[a] + margin) return nullptr;
         }
     }
     if (!std::isfinite(exitT)) return nullptr;
@@ -306,8 +306,10 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     }
 
     // 4. The walk, stopping once the best hit lies before the cell entered.
-    // Segment parameter per unit of the direction, for the tree's limit.
-    const double perT = direction.length() / vector.length();
+    // Segment parameter per unit of the direction, for the tree's limit (worked out at the
+    // first hit: most rays of a fine mesh find their hit on the first triangle reported, and
+    // a ray that finds none needs no limit).
+    double perT = 0;
     walkGrid(start, vector, [&](const NaRTObject* p, bool newCell,
                                 Na3DGridInt::RayContext* context) {
         if (best && newCell) {
@@ -335,6 +337,7 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
             material = scratch;
             // Triangles of the tree beyond the hit are not needed. A part's hit lies within
             // its triangle's box, which reaches well past the margin kept here.
+            if (perT == 0) perT = direction.length() / vector.length();
             Na3DGridInt::limitTriangles(context, bestT * perT * (1 + 1e-9) + 1e-12);
         } else {
             delete x;

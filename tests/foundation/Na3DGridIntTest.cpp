@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -810,4 +812,80 @@ TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
     ASSERT_TRUE(tree.insertTriangle(v, p, 0));
     tree.pack();
     EXPECT_FALSE(tree.fewParts());
+}
+
+// The tree reports the triangles a segment passes through nearest leaf first (a leaf's up to
+// four triangles in the order it keeps them): small triangles strung along the segment, across
+// it, far enough apart that no two boxes overlap along it, inserted in a shuffled order, so that
+// every leaf holds a run of at most four neighbours and none is reported after one three places
+// beyond it. Every direction of rise and fall along the axes (each a test
+// of its own kind), and segments along one axis (the test in double precision). A grid whose
+// parts are all in its tree ends a walk through its cells at once.
+TEST(Na3DGridIntTest, TriangleTreeReportsNearestFirst) {
+    const Na3DPoint directions[] = {
+        Na3DPoint(1, 1, 1),    Na3DPoint(-1, 1, 1),  Na3DPoint(1, -1, 1),  Na3DPoint(-1, -1, 1),
+        Na3DPoint(1, 1, -1),   Na3DPoint(-1, 1, -1), Na3DPoint(1, -1, -1), Na3DPoint(-1, -1, -1),
+        Na3DPoint(0.8, 1, -0.6), Na3DPoint(1, 0, 0),  Na3DPoint(0, -1, 0),  Na3DPoint(0, 0, 1)};
+    std::mt19937 rng(23);
+    const int n = 150;
+    for (const Na3DPoint& dir : directions) {
+        const Na3DPoint centre(5, 5, 5);
+        const Na3DPoint d = dir * (8 / dir.length());
+        const Na3DPoint o = centre - d * 0.5;
+        // Two directions across the segment.
+        const Na3DPoint any = std::fabs(dir.x) < 0.5 ? Na3DPoint(1, 0, 0) : Na3DPoint(0, 1, 0);
+        const Na3DPoint u = crossProduct(d, any).normalized();
+        const Na3DPoint w = crossProduct(d, u).normalized();
+        // Boxes of half-width r per axis span at most 2r along any axis the segment moves on.
+        const double spacing = 0.9 / n, r = 0.2 * spacing * 8 / std::sqrt(3.0);
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        Na3DGridInt tree(10, 10, 10, 0, 0, 0, 6, 6, 6);
+        tree.fillForPacking();
+        tree.treeForTriangles();
+        for (int i : order) {
+            const Na3DPoint c = o + d * (0.05 + spacing * i);
+            const Na3DPoint p[3] = {c + u * r, c + w * r, c - (u + w) * (0.5 * r)};
+            const double v[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z,
+                                 p[2].x, p[2].y, p[2].z};
+            ASSERT_TRUE(tree.insertTriangle(v, planeOf(v).data(), i));
+        }
+        tree.pack();
+        ASSERT_FALSE(tree.cellsListParts());
+        // The whole string, and pieces of it that end between two triangles (where the walk
+        // meets one or two children of a node as often as all of them).
+        std::uniform_int_distribution<int> at(0, n);
+        for (int k = 0; k < 40; ++k) {
+            int first = 0, end = n;
+            if (k > 0) {
+                first = at(rng), end = at(rng);
+                if (first > end) std::swap(first, end);
+            }
+            const Na3DPoint from = o + d * (0.05 + spacing * (first - 0.5));
+            const Na3DPoint to = o + d * (0.05 + spacing * (end - 0.5));
+            Na3DGridInt::RayContext* c = nullptr;
+            ASSERT_TRUE(tree.startRay(c, from, to - from));
+            std::vector<int> got;
+            int id = -1;
+            while (tree.nextTriangle(c, id)) got.push_back(id);
+            bool fresh = false;
+            EXPECT_FALSE(tree.nextId(c, id, fresh));
+            EXPECT_TRUE(fresh);
+            tree.endRay(c);
+            const std::string where = "direction " + std::to_string(dir.x) + " " +
+                                      std::to_string(dir.y) + " " + std::to_string(dir.z) +
+                                      ", triangles " + std::to_string(first) + ".." +
+                                      std::to_string(end);
+            ASSERT_EQ(std::set<int>(got.begin(), got.end()).size(), got.size()) << where;
+            ASSERT_EQ(got.size(), size_t(end - first)) << where;
+            int farthest = -1;
+            for (int i : got) {
+                EXPECT_GE(i, first) << where;
+                EXPECT_LT(i, end) << where;
+                EXPECT_GE(i, farthest - 3) << where;
+                farthest = std::max(farthest, i);
+            }
+        }
+    }
 }
