@@ -606,8 +606,29 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                   "one block size for every kind of element");
     helper.join();
     forgetElements();
-    NaScratchArray<void*> oldBlocks(nh + nf);
+
+    // ---- New elements ------------------------------------------------------------------------
+    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
+    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
+    // element's block is taken first, in that order, so that each element is then written once
+    // with all its links, those to elements later in the lists included: a pass that came back to
+    // set them would meet each element again after it had left the cache. The blocks lie in list
+    // order, which the next step's walks then read in memory order.
+    const size_t nvNew = ne + nf;
+    const size_t nhNew = 2 * nh + 2 * nc;
+    NaScratchArray<SVertex*> vAt(nvNew);
+    NaScratchArray<SHEdge*> hAt(nhNew);
+    NaScratchArray<SFace*> qAt(nc);
+    // The old blocks go to the new vertices first and then to the half-edges, straight into their
+    // tables (none is left over: nh + nf <= nvNew + nhNew).
     size_t nOld = 0;
+    const auto takeOld = [&](void* block) {
+        if (nOld < nvNew)
+            vAt[nOld] = static_cast<SVertex*>(block);
+        else
+            hAt[nOld - nvNew] = static_cast<SHEdge*>(block);
+        ++nOld;
+    };
     // The blocks of one pool page have one owner, named in the page's header: the header is read
     // once for a run of blocks in one page (the elements lie in list order, a dozen to a page)
     // instead of once per block, a line of memory long out of the cache each time.
@@ -622,47 +643,39 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
         return lastOwned;
     };
+    // (The header of a page some way on is asked for ahead of its turn.)
+    const auto pageAhead = [](const void* block) {
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) &
+                                          ~static_cast<uintptr_t>(NaTagPool::kPageSize - 1)));
+    };
     for (size_t i = 0; i < nh; ++i) {
+        if (i + 4 * kAhead < nh) pageAhead(hes[i + 4 * kAhead]);
         if (ours(hes[i]))
-            oldBlocks[nOld++] = hes[i];
+            takeOld(hes[i]);
         else
             delete hes[i];
     }
     for (size_t f = 0; f < nf; ++f) {
+        if (f + 4 * kAhead < nf) pageAhead(faces[f + 4 * kAhead]);
         if (ours(faces[f]))
-            oldBlocks[nOld++] = faces[f];
+            takeOld(faces[f]);
         else
             delete faces[f];
     }
     hes.release();
     faces.release();
-
-    // ---- New elements ------------------------------------------------------------------------
-    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
-    // element's block is taken first, in that order, so that each element is then written once
-    // with all its links, those to elements later in the lists included: a pass that came back to
-    // set them would meet each element again after it had left the cache. The blocks lie in list
-    // order, which the next step's walks then read in memory order.
-    const size_t nvNew = ne + nf;
-    const size_t nhNew = 2 * nh + 2 * nc;
-    NaScratchArray<SVertex*> vAt(nvNew);
-    NaScratchArray<SHEdge*> hAt(nhNew);
-    NaScratchArray<SFace*> qAt(nc);
-    size_t oldUsed = 0;
-    auto takeBlocks = [&](auto* at, size_t n) {
+    // The rest from the pool.
+    const auto takeFresh = [&](auto* at, size_t from, size_t n) {
         using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
-        const size_t k = std::min(n, nOld - oldUsed);
-        for (size_t i = 0; i < k; ++i) at[i] = static_cast<E*>(oldBlocks[oldUsed + i]);
-        oldUsed += k;
-        m_pool.allocateMany(sizeof(E), n - k,
-                            [at, k](size_t i, void* b) { at[k + i] = static_cast<E*>(b); });
+        if (from < n)
+            m_pool.allocateMany(sizeof(E), n - from, [at, from](size_t i, void* b) {
+                at[from + i] = static_cast<E*>(b);
+            });
     };
-    takeBlocks(vAt.data(), nvNew);
-    takeBlocks(hAt.data(), nhNew);
-    takeBlocks(qAt.data(), nc);
-    // (None is left over: nh + nf <= nhNew + nvNew.)
-    oldBlocks.release();
+    takeFresh(vAt.data(), std::min(nOld, nvNew), nvNew);
+    takeFresh(hAt.data(), nOld > nvNew ? nOld - nvNew : 0, nhNew);
+    takeFresh(qAt.data(), 0, nc);
     // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B, from
     // the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face vertex)
     // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
