@@ -9,6 +9,7 @@
 #endif
 
 #include "../../bench/ReferenceCatmullClark.h"
+#include "mesh/NaTagPool.h"
 #include "subdiv/SubdivFixtures.h"
 
 using namespace subdivtest;
@@ -306,6 +307,58 @@ TEST(CatmullClark, LargeCageThroughTwoStepsMatchesTheFlatRefinement) {
                               std::fabs(pts[v].z - q[2])});
         }
         EXPECT_LT(worst, 1e-12) << level;
+    }
+}
+
+// The step writes its new elements into the old half-edges' and faces' blocks where they belong
+// to the mesh's own pool; elements made by another mesh (which a mesh may hold) go back to theirs.
+// A mesh whose every third half-edge and every other face were made by another mesh, stepped
+// twice, comes out as the same mesh stepped from its own elements alone, every new element made
+// by its own pool.
+TEST(CatmullClark, ElementsOfAnotherMeshGoBackToItsPool) {
+    struct Borrowing : Na3DSubdivSurface {
+        Na3DSubdivSurface* lender = nullptr;
+        int halfEdgesMade = 0, facesMade = 0;
+        Borrowing() : Na3DSubdivSurface(0) {}
+        HalfEdge* newHalfEdge() override {
+            return halfEdgesMade++ % 3 == 0 ? lender->newHalfEdge()
+                                            : Na3DSubdivSurface::newHalfEdge();
+        }
+        Face* newFace() override {
+            return facesMade++ % 2 == 0 ? lender->newFace() : Na3DSubdivSurface::newFace();
+        }
+    };
+    const NaRefMesh ref = naRefSphereCage(12);
+    Na3DSubdivSurface lender(0), own(0);
+    auto mixed = std::make_unique<Borrowing>();
+    mixed->lender = &lender;
+    ASSERT_TRUE(own.setFaceData(naRefPoints<Na3DPoint>(ref), naRefFaceLists(ref), {}, {}));
+    ASSERT_TRUE(mixed->setFaceData(naRefPoints<Na3DPoint>(ref), naRefFaceLists(ref), {}, {}));
+    const NaTagPool* pool = NaTagPool::ownerOf(mixed->firstVertex());
+    int borrowed = 0;
+    for (auto* h : halfEdges(*mixed)) borrowed += NaTagPool::ownerOf(h) != pool;
+    for (auto* f : faces(*mixed)) borrowed += NaTagPool::ownerOf(f) != pool;
+    ASSERT_GT(borrowed, 0);
+
+    for (int level = 1; level <= 2; ++level) {
+        own.subdivideOnce();
+        mixed->subdivideOnce();
+        ASSERT_TRUE(valid(*mixed)) << level;
+        std::vector<std::vector<int>> ownIds, mixedIds;
+        std::vector<NaSubdivTexArray> tex;
+        std::vector<int64_t> sub;
+        own.getFaceData(ownIds, tex, sub);
+        mixed->getFaceData(mixedIds, tex, sub);
+        EXPECT_EQ(mixedIds, ownIds) << level;
+        std::vector<Na3DPoint> ownPts, mixedPts;
+        own.getVertexPositions(ownPts);
+        mixed->getVertexPositions(mixedPts);
+        ASSERT_EQ(mixedPts.size(), ownPts.size()) << level;
+        for (size_t v = 0; v < ownPts.size(); ++v)
+            ASSERT_TRUE(near(mixedPts[v], ownPts[v], 0.0)) << level << " vertex " << v;
+        for (auto* v : vertices(*mixed)) ASSERT_EQ(NaTagPool::ownerOf(v), pool) << level;
+        for (auto* h : halfEdges(*mixed)) ASSERT_EQ(NaTagPool::ownerOf(h), pool) << level;
+        for (auto* f : faces(*mixed)) ASSERT_EQ(NaTagPool::ownerOf(f), pool) << level;
     }
 }
 

@@ -214,6 +214,46 @@ private:
     size_t m_count = 0;
 };
 
+// Each makes a new element in its block with all its values at once. The values are read
+// (from the tables, through pointers the compiler cannot tell apart from the element's links)
+// before the first store into the block, so the element is written once, not cleared and then
+// written again.
+Na3DSubdivSurface_HEdge* makeHalfEdge(void* block, HalfEdge* prevInLoop, HalfEdge* nextInLoop,
+                                      HalfEdge* twin, Vertex* origin, Face* face, HalfEdge* prev,
+                                      HalfEdge* next, unsigned char crease) {
+    auto* h = ::new (block) Na3DSubdivSurface_HEdge;
+    h->prevInLoop = prevInLoop;
+    h->nextInLoop = nextInLoop;
+    h->twin = twin;
+    h->origin = origin;
+    h->face = face;
+    h->prev = prev;
+    h->next = next;
+    h->crease = crease;
+    return h;
+}
+Na3DSubdivSurface_Vertex* makeVertex(void* block, double x, double y, double z, HalfEdge* halfEdge,
+                                     Vertex* prev, Vertex* next) {
+    auto* v = ::new (block) Na3DSubdivSurface_Vertex;
+    v->position.x = x;
+    v->position.y = y;
+    v->position.z = z;
+    v->halfEdge = halfEdge;
+    v->prev = prev;
+    v->next = next;
+    return v;
+}
+Na3DSubdivSurface_Face* makeQuad(void* block, HalfEdge* halfEdge, Face* prev, Face* next,
+                                 int64_t subMaterial) {
+    auto* q = ::new (block) Na3DSubdivSurface_Face;
+    q->halfEdge = halfEdge;
+    q->prev = prev;
+    q->next = next;
+    q->cornerCount = 4;
+    q->subMaterial = subMaterial;
+    return q;
+}
+
 // Below this many half-edges the memory a step needs is a few pages: a helper thread would cost
 // more than it saves.
 constexpr size_t kHelperMinHalfEdges = 16384;
@@ -306,13 +346,20 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<const HalfEdge*> outgoingPtr(nv);
     NaScratchArray<unsigned char> cusp(nv);
     inRanges(nv, threads, [&](size_t lo, size_t hi) {
+        Vertex* const* const vt = verts.data();
+        P3* const pt = P.data();
+        const HalfEdge** const out = outgoingPtr.data();
+        unsigned char* const cuspT = cusp.data();
         for (size_t i = lo; i < hi; ++i) {
-            if (i + kAhead < nv) prefetchElement(verts[i + kAhead]);
-            const Vertex* v = verts[i];
+            if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
+            const Vertex* v = vt[i];
             const Na3DPoint& p = pos(v);
-            P[i] = {p.x, p.y, p.z};
-            outgoingPtr[i] = v->halfEdge;
-            cusp[i] = sv(v)->cusp;
+            const P3 q{p.x, p.y, p.z};
+            const HalfEdge* const h = v->halfEdge;
+            const unsigned char c = sv(v)->cusp;
+            pt[i] = q;
+            out[i] = h;
+            cuspT[i] = c;
         }
     });
 
@@ -332,20 +379,31 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
+    // (Through local pointers: a byte stored may be any object for the compiler, which would read
+    // the tables' own pointers again after every one.)
     inRanges(nh, threads, [&](size_t lo, size_t hi) {
+        HalfEdge* const* const he = hes.data();
+        uint32_t* const orgT = org.data();
+        uint32_t* const twinT = twin.data();
+        uint32_t* const nextT = nextIn.data();
+        unsigned char* const creaseT = crease.data();
         for (size_t i = lo; i < hi; ++i) {
-            if (i + 2 * kAhead < nh) prefetchElement(hes[i + 2 * kAhead]);
+            if (i + 2 * kAhead < nh) prefetchElement(he[i + 2 * kAhead]);
             if (i + kAhead < nh) {
-                const HalfEdge* a = hes[i + kAhead];
+                const HalfEdge* a = he[i + kAhead];
                 prefetchSlot(a->origin);
                 prefetchSlot(a->twin);
                 prefetchSlot(a->nextInLoop);
             }
-            const HalfEdge* h = hes[i];
-            org[i] = number(h->origin->addedData);
-            crease[i] = se(h)->crease;
-            twin[i] = h->twin ? number(h->twin->addedData) : kNone;
-            nextIn[i] = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
+            const HalfEdge* h = he[i];
+            const uint32_t o = number(h->origin->addedData);
+            const unsigned char cr = se(h)->crease;
+            const uint32_t t = h->twin ? number(h->twin->addedData) : kNone;
+            const uint32_t nx = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
+            orgT[i] = o;
+            twinT[i] = t;
+            nextT[i] = nx;
+            creaseT[i] = cr;
         }
     });
     NaScratchArray<uint32_t> outgoing(nv);
@@ -548,8 +606,29 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                   "one block size for every kind of element");
     helper.join();
     forgetElements();
-    NaScratchArray<void*> oldBlocks(nh + nf);
+
+    // ---- New elements ------------------------------------------------------------------------
+    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
+    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
+    // element's block is taken first, in that order, so that each element is then written once
+    // with all its links, those to elements later in the lists included: a pass that came back to
+    // set them would meet each element again after it had left the cache. The blocks lie in list
+    // order, which the next step's walks then read in memory order.
+    const size_t nvNew = ne + nf;
+    const size_t nhNew = 2 * nh + 2 * nc;
+    NaScratchArray<SVertex*> vAt(nvNew);
+    NaScratchArray<SHEdge*> hAt(nhNew);
+    NaScratchArray<SFace*> qAt(nc);
+    // The old blocks go to the new vertices first and then to the half-edges, straight into their
+    // tables (none is left over: nh + nf <= nvNew + nhNew).
     size_t nOld = 0;
+    const auto takeOld = [&](void* block) {
+        if (nOld < nvNew)
+            vAt[nOld] = static_cast<SVertex*>(block);
+        else
+            hAt[nOld - nvNew] = static_cast<SHEdge*>(block);
+        ++nOld;
+    };
     // The blocks of one pool page have one owner, named in the page's header: the header is read
     // once for a run of blocks in one page (the elements lie in list order, a dozen to a page)
     // instead of once per block, a line of memory long out of the cache each time.
@@ -564,95 +643,99 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
         return lastOwned;
     };
+    // (The header of a page some way on is asked for ahead of its turn.)
+    const auto pageAhead = [](const void* block) {
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) &
+                                          ~static_cast<uintptr_t>(NaTagPool::kPageSize - 1)));
+    };
     for (size_t i = 0; i < nh; ++i) {
+        if (i + 4 * kAhead < nh) pageAhead(hes[i + 4 * kAhead]);
         if (ours(hes[i]))
-            oldBlocks[nOld++] = hes[i];
+            takeOld(hes[i]);
         else
             delete hes[i];
     }
     for (size_t f = 0; f < nf; ++f) {
+        if (f + 4 * kAhead < nf) pageAhead(faces[f + 4 * kAhead]);
         if (ours(faces[f]))
-            oldBlocks[nOld++] = faces[f];
+            takeOld(faces[f]);
         else
             delete faces[f];
     }
     hes.release();
     faces.release();
-
-    // ---- New elements ------------------------------------------------------------------------
-    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
-    // element's block is taken first, in that order, so that each element is then written once
-    // with all its links, those to elements later in the lists included: a pass that came back to
-    // set them would meet each element again after it had left the cache. The blocks lie in list
-    // order, which the next step's walks then read in memory order.
-    const size_t nvNew = ne + nf;
-    const size_t nhNew = 2 * nh + 2 * nc;
-    NaScratchArray<SVertex*> vAt(nvNew);
-    NaScratchArray<SHEdge*> hAt(nhNew);
-    NaScratchArray<SFace*> qAt(nc);
-    size_t oldUsed = 0;
-    auto takeBlocks = [&](auto* at, size_t n) {
+    // The rest from the pool.
+    const auto takeFresh = [&](auto* at, size_t from, size_t n) {
         using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
-        const size_t k = std::min(n, nOld - oldUsed);
-        for (size_t i = 0; i < k; ++i) at[i] = static_cast<E*>(oldBlocks[oldUsed + i]);
-        oldUsed += k;
-        m_pool.allocateMany(sizeof(E), n - k,
-                            [at, k](size_t i, void* b) { at[k + i] = static_cast<E*>(b); });
+        if (from < n)
+            m_pool.allocateMany(sizeof(E), n - from, [at, from](size_t i, void* b) {
+                at[from + i] = static_cast<E*>(b);
+            });
     };
-    takeBlocks(vAt.data(), nvNew);
-    takeBlocks(hAt.data(), nhNew);
-    takeBlocks(qAt.data(), nc);
-    // (None is left over: nh + nf <= nhNew + nvNew.)
-    oldBlocks.release();
+    takeFresh(vAt.data(), std::min(nOld, nvNew), nvNew);
+    takeFresh(hAt.data(), nOld > nvNew ? nOld - nvNew : 0, nhNew);
+    takeFresh(qAt.data(), 0, nc);
     // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B, from
     // the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face vertex)
     // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
     SHEdge** const innerAt = hAt.data() + 2 * nh;
 
     // Each new element is written whole, list links included, by whichever thread has its range;
-    // every list is then handed over as one run. The old vertices keep their objects and are
-    // appended first, one by one.
-    // Links element j of a list's run of n new elements, at[0..n), to its neighbours there.
-    auto chain = [](auto* e, const auto& at, size_t j, size_t n) {
-        e->prev = j > 0 ? at[j - 1] : nullptr;
-        e->next = j + 1 < n ? at[j + 1] : nullptr;
-    };
-    for (size_t i = 0; i < nv; ++i) {
-        Vertex* v = verts[i];
-        const P3& p = newPos[i];
-        Na3DPoint& q = pos(v);
-        q.x = p.x;
-        q.y = p.y;
-        q.z = p.z;
-        v->addedData = nullptr;
-        v->halfEdge = outgoing[i] != kNone ? hAt[2 * static_cast<size_t>(outgoing[i])] : nullptr;
-        appendVertex(v);
+    // every list is then handed over as one run. The old vertices keep their objects and go
+    // first, as a run of their own.
+    {
+        Vertex* const* const vt = verts.data();
+        SHEdge* const* const H = hAt.data();
+        const P3* const pt = newPos.data();
+        const uint32_t* const out = outgoing.data();
+        for (size_t i = 0; i < nv; ++i) {
+            Vertex* const v = vt[i];
+            const P3 p = pt[i];
+            HalfEdge* const h = out[i] != kNone ? H[2 * static_cast<size_t>(out[i])] : nullptr;
+            Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
+            Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
+            Na3DPoint& q = pos(v);
+            q.x = p.x;
+            q.y = p.y;
+            q.z = p.z;
+            v->addedData = nullptr;
+            v->halfEdge = h;
+            v->prev = before;
+            v->next = after;
+        }
+        if (nv > 0) appendVertexRun(vt[0], vt[nv - 1], static_cast<int>(nv));
     }
     newPos.release();
     outgoing.release();
+    // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
+    // own pointers apart from the links stored into the elements, and would read them again after
+    // every store.)
     inRanges(ne, threads, [&](size_t lo, size_t hi) {
+        SVertex* const* const V = vAt.data();
+        SHEdge* const* const H = hAt.data();
+        const P3* const pt = edgePt.data();
+        const uint32_t* const first = edgeFirst.data();
         for (size_t e = lo; e < hi; ++e) {
-            SVertex* ev = ::new (vAt[e]) SVertex;
-            const P3& p = edgePt[e];
-            ev->position.x = p.x;
-            ev->position.y = p.y;
-            ev->position.z = p.z;
-            ev->halfEdge = hAt[2 * static_cast<size_t>(edgeFirst[e]) + 1];
-            chain(ev, vAt, e, nvNew);
+            const P3 p = pt[e];
+            makeVertex(V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
+                       e > 0 ? V[e - 1] : nullptr, e + 1 < nvNew ? V[e + 1] : nullptr);
         }
     });
     edgePt.release();
     edgeFirst.release();
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
+        SVertex* const* const V = vAt.data();
+        SHEdge* const* const inner = innerAt;
+        const P3* const pt = facePt.data();
+        const uint32_t* const start = loopStart.data();
         for (size_t f = lo; f < hi; ++f) {
-            SVertex* fv = ::new (vAt[ne + f]) SVertex;
-            const P3& p = facePt[f];
-            fv->position.x = p.x;
-            fv->position.y = p.y;
-            fv->position.z = p.z;
-            if (loopStart[f + 1] > loopStart[f]) fv->halfEdge = innerAt[2 * loopStart[f] + 1];
-            chain(fv, vAt, ne + f, nvNew);
+            const P3 p = pt[f];
+            const size_t j = ne + f;
+            makeVertex(
+                V[j], p.x, p.y, p.z,
+                start[f + 1] > start[f] ? inner[2 * static_cast<size_t>(start[f]) + 1] : nullptr,
+                j > 0 ? V[j - 1] : nullptr, j + 1 < nvNew ? V[j + 1] : nullptr);
         }
     });
     facePt.release();
@@ -665,33 +748,51 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     cornerOf.assign(nh, kNone);
     for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
     inRanges(nh, threads, [&](size_t lo, size_t hi) {
+        SHEdge* const* const H = hAt.data();
+        SHEdge* const* const inner = innerAt;
+        SVertex* const* const V = vAt.data();
+        SFace* const* const Q = qAt.data();
+        Vertex* const* const oldV = verts.data();
+        const uint32_t* const orgT = org.data();
+        const uint32_t* const edgeT = edgeOf.data();
+        const uint32_t* const twinT = twin.data();
+        const uint32_t* const cornerT = cornerOf.data();
+        const uint32_t* const faceT = heFace.data();
+        const uint32_t* const start = loopStart.data();
+        const uint32_t* const loopT = loop.data();
+        const unsigned char* const creaseT = crease.data();
         for (size_t i = lo; i < hi; ++i) {
-            SHEdge* a = ::new (hAt[2 * i]) SHEdge;
-            SHEdge* b = ::new (hAt[2 * i + 1]) SHEdge;
-            a->crease = crease[i];
-            b->crease = crease[i];
-            a->origin = verts[org[i]];
-            b->origin = vAt[edgeOf[i]];
-            const uint32_t t = twin[i];
+            const size_t j = 2 * i;
+            HalfEdge *aTwin = nullptr, *bTwin = nullptr;
+            const uint32_t t = twinT[i];
             if (t != kNone) {
-                a->twin = hAt[2 * static_cast<size_t>(t) + 1];
-                b->twin = hAt[2 * static_cast<size_t>(t)];
+                aTwin = H[2 * static_cast<size_t>(t) + 1];
+                bTwin = H[2 * static_cast<size_t>(t)];
             }
-            const uint32_t c = cornerOf[i];
+            HalfEdge *aPrev = nullptr, *aNext = nullptr, *bPrev = nullptr, *bNext = nullptr;
+            Face *aFace = nullptr, *bFace = nullptr;
+            const uint32_t c = cornerT[i];
             if (c != kNone) {
-                const uint32_t f = heFace[i];
-                const uint32_t s = loopStart[f], e = loopStart[f + 1];
+                const uint32_t f = faceT[i];
+                const uint32_t s = start[f], e = start[f + 1];
                 const uint32_t cp = c == s ? e - 1 : c - 1;
                 const uint32_t cq = c + 1 == e ? s : c + 1;
-                a->prevInLoop = hAt[2 * static_cast<size_t>(loop[cp]) + 1];
-                a->nextInLoop = innerAt[2 * static_cast<size_t>(c)];
-                a->face = qAt[c];
-                b->prevInLoop = innerAt[2 * static_cast<size_t>(c) + 1];
-                b->nextInLoop = hAt[2 * static_cast<size_t>(loop[cq])];
-                b->face = qAt[cq];
+                aPrev = H[2 * static_cast<size_t>(loopT[cp]) + 1];
+                aNext = inner[2 * static_cast<size_t>(c)];
+                aFace = Q[c];
+                bPrev = inner[2 * static_cast<size_t>(c) + 1];
+                bNext = H[2 * static_cast<size_t>(loopT[cq])];
+                bFace = Q[cq];
             }
-            chain(a, hAt, 2 * i, nhNew);
-            chain(b, hAt, 2 * i + 1, nhNew);
+            SHEdge* const a = H[j];
+            SHEdge* const b = H[j + 1];
+            SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
+            SHEdge* const after = j + 2 < nhNew ? H[j + 2] : nullptr;
+            Vertex* const aOrigin = oldV[orgT[i]];
+            Vertex* const bOrigin = V[edgeT[i]];
+            const unsigned char cr = creaseT[i];
+            makeHalfEdge(a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
+            makeHalfEdge(b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
         }
     });
     cornerOf.release();
@@ -704,28 +805,35 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
     // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
+        SHEdge* const* const H = hAt.data();
+        SHEdge* const* const inner = innerAt;
+        SVertex* const* const V = vAt.data();
+        SFace* const* const Q = qAt.data();
+        const uint32_t* const edgeT = edgeOf.data();
+        const uint32_t* const start = loopStart.data();
+        const uint32_t* const loopT = loop.data();
         for (size_t f = lo; f < hi; ++f) {
-            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-            SVertex* fv = vAt[ne + f];
+            const uint32_t s = start[f], n = start[f + 1] - s;
+            SVertex* const fv = V[ne + f];
             for (uint32_t k = 0; k < n; ++k) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t kq = k + 1 == n ? 0 : k + 1;
-                const uint32_t h = loop[s + k];
+                const uint32_t h = loopT[s + k];
                 const size_t c = s + k;
-                SHEdge* ci = ::new (innerAt[2 * c]) SHEdge;
-                SHEdge* di = ::new (innerAt[2 * c + 1]) SHEdge;
-                ci->origin = vAt[edgeOf[h]];
-                di->origin = fv;
-                ci->twin = di;
-                di->twin = ci;
-                ci->prevInLoop = hAt[2 * static_cast<size_t>(h)];
-                ci->nextInLoop = innerAt[2 * static_cast<size_t>(s + kp) + 1];
-                ci->face = qAt[c];
-                di->prevInLoop = innerAt[2 * static_cast<size_t>(s + kq)];
-                di->nextInLoop = hAt[2 * static_cast<size_t>(h) + 1];
-                di->face = qAt[s + kq];
-                chain(ci, hAt, 2 * nh + 2 * c, nhNew);
-                chain(di, hAt, 2 * nh + 2 * c + 1, nhNew);
+                const size_t j = 2 * nh + 2 * c;  // C(c) in the half-edge list; D(c) after it
+                SHEdge* const ci = inner[2 * c];
+                SHEdge* const di = inner[2 * c + 1];
+                SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
+                SHEdge* const after = j + 2 < nhNew ? H[j + 2] : nullptr;
+                Vertex* const cOrigin = V[edgeT[h]];
+                HalfEdge* const cPrev = H[2 * static_cast<size_t>(h)];
+                HalfEdge* const cNext = inner[2 * static_cast<size_t>(s + kp) + 1];
+                HalfEdge* const dPrev = inner[2 * static_cast<size_t>(s + kq)];
+                HalfEdge* const dNext = H[2 * static_cast<size_t>(h) + 1];
+                Face* const cFace = Q[c];
+                Face* const dFace = Q[s + kq];
+                makeHalfEdge(ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
+                makeHalfEdge(di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
             }
         }
     });
@@ -735,8 +843,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // The quads, each with its own half-edge A(h) of its old corner.
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
+        SHEdge* const* const H = hAt.data();
+        SFace* const* const Q = qAt.data();
+        const uint32_t* const start = loopStart.data();
+        const uint32_t* const loopT = loop.data();
         for (size_t f = lo; f < hi; ++f) {
-            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+            const uint32_t s = start[f], n = start[f + 1] - s;
             NaSubdivTexArray& oldArr = oldTex[f];
             const bool hasTex = channels > 0 && !oldArr.empty();
             // A face without coordinates hands its (empty) array on to its first quad. A face
@@ -748,12 +860,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
             for (uint32_t k = 0; k < n; ++k) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
-                const uint32_t h = loop[s + k], p = loop[s + kp];
-                SFace* q = ::new (qAt[s + k]) SFace;
-                q->halfEdge = hAt[2 * static_cast<size_t>(h)];
-                q->cornerCount = 4;
-                q->subMaterial = oldSub[f];
-                chain(q, qAt, s + k, nc);
+                const uint32_t h = loopT[s + k], p = loopT[s + kp];
+                const size_t c = s + k;
+                SFace* const q =
+                    makeQuad(Q[c], H[2 * static_cast<size_t>(h)], c > 0 ? Q[c - 1] : nullptr,
+                             c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
                         if (reuseArray) q->texData = std::move(oldArr);
