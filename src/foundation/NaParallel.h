@@ -11,6 +11,24 @@
 #include <utility>
 #include <vector>
 
+// Runs work() on the calling thread and on threads - 1 helper threads, and returns once all have
+// ended. When the system refuses a helper thread, those already started and the calling thread
+// share the work. work() must not throw.
+template <typename Work>
+void NaRunOnThreads(std::size_t threads, const Work& work) {
+    std::vector<std::thread> helpers;
+    if (threads > 1) {
+        helpers.reserve(threads - 1);
+        try {
+            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Out of threads: those already running and this one share the rest.
+        }
+    }
+    work();
+    for (std::thread& h : helpers) h.join();
+}
+
 // Runs body(i) for every i in [0, n) on the calling thread and, when there is enough work, on
 // helper threads (up to maxThreads in all; 0 means the processor count): items are taken in runs
 // of grain. The order of the calls is not defined; body must only touch what item i owns (or
@@ -45,15 +63,7 @@ void NaParallelFor(std::size_t n, std::size_t grain, std::size_t maxThreads, Bod
             next = n;
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    try {
-        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Out of threads: those already running and this one share the rest.
-    }
-    work();
-    for (std::thread& h : helpers) h.join();
+    NaRunOnThreads(threads, work);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -144,16 +154,6 @@ void NaParallelTasks(Task root, std::size_t maxThreads, Run&& run) {
             if (--unfinished == 0) changed.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
-    if (threads > 1) {
-        helpers.reserve(threads - 1);
-        try {
-            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Out of threads: those already running and this one share the tasks.
-        }
-    }
-    work();
-    for (std::thread& h : helpers) h.join();
+    NaRunOnThreads(threads, work);
     if (failure) std::rethrow_exception(failure);
 }
