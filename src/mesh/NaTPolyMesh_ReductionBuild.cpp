@@ -382,6 +382,12 @@ public:
     }
     void push(const Entry& e) {
         if (before(bound, e)) {
+            // Most new costs are higher than the old ones and lie beyond every tier: the dearest
+            // tier's bound (the first) settles those at once.
+            if (tiers.empty() || before(tiers.front().bound, e)) {
+                if (!overflowOnSides) overflow.push_back(e);
+                return;
+            }
             for (size_t i = tiers.size(); i-- > 0;)
                 if (!before(tiers[i].bound, e)) {
                     tiers[i].entries.push_back(e);
