@@ -21,6 +21,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
@@ -242,9 +245,34 @@ public:
         Sum& rec = sums[static_cast<size_t>(r)];
         double* q = rec.q;
         if (!rec.valid) {
+            // Summed anew after nearly every collapse for the points around it, over lists that
+            // grow as points merge: two values per instruction, each added in the same order as
+            // one at a time, so the sums are the same to the last bit.
+#if defined(__SSE2__)
+            // Two floats of the plane record, widened to doubles.
+            auto pair = [](const float* f) {
+                return _mm_cvtps_pd(
+                    _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
+            };
+            __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
+            for (int t : pointTriangles[static_cast<size_t>(r)]) {
+                const float* f = tris[t].q;
+                q01 = _mm_add_pd(q01, pair(f));
+                q23 = _mm_add_pd(q23, pair(f + 2));
+                q45 = _mm_add_pd(q45, pair(f + 4));
+                q67 = _mm_add_pd(q67, pair(f + 6));
+                q89 = _mm_add_pd(q89, pair(f + 8));
+            }
+            _mm_storeu_pd(q, q01);
+            _mm_storeu_pd(q + 2, q23);
+            _mm_storeu_pd(q + 4, q45);
+            _mm_storeu_pd(q + 6, q67);
+            _mm_storeu_pd(q + 8, q89);
+#else
             for (int i = 0; i < 10; ++i) q[i] = 0.0;
             for (int t : pointTriangles[static_cast<size_t>(r)])
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
+#endif
             rec.valid = true;
         }
         return q;
@@ -354,6 +382,12 @@ public:
     }
     void push(const Entry& e) {
         if (before(bound, e)) {
+            // Most new costs are higher than the old ones and lie beyond every tier: the dearest
+            // tier's bound (the first) settles those at once.
+            if (tiers.empty() || before(tiers.front().bound, e)) {
+                if (!overflowOnSides) overflow.push_back(e);
+                return;
+            }
             for (size_t i = tiers.size(); i-- > 0;)
                 if (!before(tiers[i].bound, e)) {
                     tiers[i].entries.push_back(e);
