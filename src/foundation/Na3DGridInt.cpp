@@ -793,13 +793,20 @@ __attribute__((always_inline)) inline int metSingle(const TreeSegment& s,
 // (2, 3) it is; -1 for any other mask.
 inline int pairOf(int mask) {
     switch (mask) {
-        case 3: return 0;
-        case 5: return 1;
-        case 6: return 2;
-        case 9: return 3;
-        case 10: return 4;
-        case 12: return 5;
-        default: return -1;
+        case 3:
+            return 0;
+        case 5:
+            return 1;
+        case 6:
+            return 2;
+        case 9:
+            return 3;
+        case 10:
+            return 4;
+        case 12:
+            return 5;
+        default:
+            return -1;
     }
 }
 
@@ -847,7 +854,7 @@ __attribute__((always_inline)) inline void Na3DGridInt::prefetchLeaf(int32_t chi
 
 // Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
 __attribute__((always_inline)) inline void Na3DGridInt::push(RayContext* c, const TreeEntry* met,
-                                                          int count) const {
+                                                             int count) const {
     for (int k = 0; k < count; ++k) {
         if (met[k].child < 0)
             prefetchLeaf(met[k].child);
@@ -963,12 +970,24 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
                     };
                     using std::integral_constant;
                     switch (two) {
-                        case 0: pair(integral_constant<int, 0>(), integral_constant<int, 1>()); break;
-                        case 1: pair(integral_constant<int, 0>(), integral_constant<int, 2>()); break;
-                        case 2: pair(integral_constant<int, 1>(), integral_constant<int, 2>()); break;
-                        case 3: pair(integral_constant<int, 0>(), integral_constant<int, 3>()); break;
-                        case 4: pair(integral_constant<int, 1>(), integral_constant<int, 3>()); break;
-                        default: pair(integral_constant<int, 2>(), integral_constant<int, 3>()); break;
+                        case 0:
+                            pair(integral_constant<int, 0>(), integral_constant<int, 1>());
+                            break;
+                        case 1:
+                            pair(integral_constant<int, 0>(), integral_constant<int, 2>());
+                            break;
+                        case 2:
+                            pair(integral_constant<int, 1>(), integral_constant<int, 2>());
+                            break;
+                        case 3:
+                            pair(integral_constant<int, 0>(), integral_constant<int, 3>());
+                            break;
+                        case 4:
+                            pair(integral_constant<int, 1>(), integral_constant<int, 3>());
+                            break;
+                        default:
+                            pair(integral_constant<int, 2>(), integral_constant<int, 3>());
+                            break;
                     }
                 } else {
                     const int count = sortMet(mask, enter, node, met);

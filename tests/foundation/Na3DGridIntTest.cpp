@@ -823,9 +823,9 @@ TEST(Na3DGridIntTest, FewPartsMeetWhatTheWalkReports) {
 // parts are all in its tree ends a walk through its cells at once.
 TEST(Na3DGridIntTest, TriangleTreeReportsNearestFirst) {
     const Na3DPoint directions[] = {
-        Na3DPoint(1, 1, 1),    Na3DPoint(-1, 1, 1),  Na3DPoint(1, -1, 1),  Na3DPoint(-1, -1, 1),
-        Na3DPoint(1, 1, -1),   Na3DPoint(-1, 1, -1), Na3DPoint(1, -1, -1), Na3DPoint(-1, -1, -1),
-        Na3DPoint(0.8, 1, -0.6), Na3DPoint(1, 0, 0),  Na3DPoint(0, -1, 0),  Na3DPoint(0, 0, 1)};
+        Na3DPoint(1, 1, 1),      Na3DPoint(-1, 1, 1),  Na3DPoint(1, -1, 1),  Na3DPoint(-1, -1, 1),
+        Na3DPoint(1, 1, -1),     Na3DPoint(-1, 1, -1), Na3DPoint(1, -1, -1), Na3DPoint(-1, -1, -1),
+        Na3DPoint(0.8, 1, -0.6), Na3DPoint(1, 0, 0),   Na3DPoint(0, -1, 0),  Na3DPoint(0, 0, 1)};
     std::mt19937 rng(23);
     const int n = 150;
     for (const Na3DPoint& dir : directions) {
@@ -847,8 +847,8 @@ TEST(Na3DGridIntTest, TriangleTreeReportsNearestFirst) {
         for (int i : order) {
             const Na3DPoint c = o + d * (0.05 + spacing * i);
             const Na3DPoint p[3] = {c + u * r, c + w * r, c - (u + w) * (0.5 * r)};
-            const double v[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z,
-                                 p[2].x, p[2].y, p[2].z};
+            const double v[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y,
+                                 p[1].z, p[2].x, p[2].y, p[2].z};
             ASSERT_TRUE(tree.insertTriangle(v, planeOf(v).data(), i));
         }
         tree.pack();
