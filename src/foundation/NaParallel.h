@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/NaVectorState.h"
+
 // Runs work() on the calling thread and on threads - 1 helper threads, and returns once all have
 // ended. When the system refuses a helper thread, those already started and the calling thread
 // share the work. work() must not throw.
@@ -20,11 +22,16 @@ void NaRunOnThreads(std::size_t threads, const Work& work) {
     if (threads > 1) {
         helpers.reserve(threads - 1);
         try {
-            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+            for (std::size_t t = 1; t < threads; ++t)
+                helpers.emplace_back([&work] {
+                    NaClearUpperVectorState();
+                    work();
+                });
         } catch (const std::system_error&) {
             // Out of threads: those already running and this one share the rest.
         }
     }
+    NaClearUpperVectorState();
     work();
     for (std::thread& h : helpers) h.join();
 }
@@ -77,6 +84,7 @@ void NaRunBeside(Side&& side, Here&& here) {
     std::thread sideThread;
     try {
         sideThread = std::thread([&] {
+            NaClearUpperVectorState();
             try {
                 side();
             } catch (...) {

@@ -20,6 +20,7 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaVectorState.h"
 #include "render/Na3DVRTLight.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/Na3DVRayTraceBackground.h"
@@ -909,6 +910,8 @@ int NaRenderDriver::liveThreadCount() {
 void NaRenderDriver::threadMain(CTalvixDoc* document, NaRenderViewSetup setup, NaRenderRect rect,
                                 bool notify) {
     const LiveThread live;
+    // Every thread of the render is started from this one and starts with its vector state.
+    NaClearUpperVectorState();
     if (notify && m_listener) m_listener->renderStarted();
     m_rendering = true;
     {
@@ -1321,7 +1324,11 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                    R.queued[R.lastStepBegin - 1]->pass == R.queued.back()->pass)
                 --R.lastStepBegin;
             std::vector<std::thread> pool;
-            for (unsigned k = 0; k < T; ++k) pool.emplace_back([&R] { R.renderLineWorker(); });
+            for (unsigned k = 0; k < T; ++k)
+                pool.emplace_back([&R] {
+                    NaClearUpperVectorState();
+                    R.renderLineWorker();
+                });
             for (std::thread& t : pool) t.join();
             // Jobs never handed out (a thread the system refused) are let go.
             for (size_t i = R.nextQueued; i < R.queued.size(); ++i) delete R.queued[i];
@@ -1334,7 +1341,10 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         NaMTJobQueue<Render::AAJob*> queue(unsigned(std::max(1, R.y1 - R.y0)));
         std::vector<std::thread> pool;
         for (unsigned k = 0; k < T; ++k)
-            pool.emplace_back([&R, &queue] { R.antialiasLineWorker(queue); });
+            pool.emplace_back([&R, &queue] {
+                NaClearUpperVectorState();
+                R.antialiasLineWorker(queue);
+            });
         for (int y : rows) queue.push(new Render::AAJob{&R, y});
         for (unsigned k = 0; k < T; ++k) queue.push(new Render::AAJob{nullptr, 0});
         for (std::thread& t : pool) t.join();

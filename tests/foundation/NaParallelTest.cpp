@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NaVectorState.h"
+
 namespace naparalleltest {
 
 // Every item is visited exactly once whatever the split of work among threads.
@@ -108,5 +110,52 @@ TEST(NaParallel, TaskTreesStayOnTheCallerAloneAndForwardTheFirstException) {
         }
     }
 }
+
+#if defined(__x86_64__)
+// Whether the processor reports which register states are in use (XGETBV with ECX = 1).
+bool upperStateReadable() {
+    if (!__builtin_cpu_supports("avx")) return false;
+    unsigned eax, ebx, ecx, edx;
+    __asm__ volatile("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(0xD), "c"(1));
+    return (eax & 4) != 0;
+}
+// Whether the upper halves of the 256-bit registers hold anything in this thread.
+bool upperStateInUse() {
+    unsigned eax, edx;
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(1));
+    return (eax & 4) != 0;
+}
+
+// A caller whose upper register halves are live (as a library's AVX code can leave them) must
+// not hand them to the threads it starts: they would slow every vector instruction there.
+TEST(NaParallel, ThreadsStartWithoutTheCallersUpperVectorState) {
+    if (!upperStateReadable()) GTEST_SKIP() << "the processor does not report its register state";
+    std::atomic<int> dirty{0}, runs{0};
+    const auto check = [&] {
+        dirty += upperStateInUse() ? 1 : 0;
+        ++runs;
+    };
+    const auto makeDirty = [] {
+        const float one = 1.0f;
+        __asm__ volatile("vbroadcastss %0, %%ymm15" : : "m"(one) : "xmm15");
+        return upperStateInUse();
+    };
+    ASSERT_TRUE(makeDirty());
+    NaParallelFor(64, 1, 4, [&](std::size_t) { check(); });
+    ASSERT_TRUE(makeDirty());
+    NaParallelTasks(0, 4, [&](int depth, auto&& spawn) {
+        if (depth < 3) {
+            spawn(depth + 1);
+            spawn(depth + 1);
+        }
+        check();
+    });
+    ASSERT_TRUE(makeDirty());
+    NaRunBeside(check, [] {});
+    NaClearUpperVectorState();
+    EXPECT_FALSE(upperStateInUse());
+    EXPECT_EQ(dirty.load(), 0) << "of " << runs.load() << " runs";
+}
+#endif
 
 }  // namespace naparalleltest

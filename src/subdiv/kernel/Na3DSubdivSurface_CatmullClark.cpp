@@ -33,6 +33,7 @@
 #endif
 
 #include "foundation/NaParallel.h"
+#include "foundation/NaVectorState.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 #include "subdiv/kernel/NaScratchArray.h"
 
@@ -268,6 +269,7 @@ public:
         if (!wanted) return;
         try {
             m_thread = std::thread([work]() mutable {
+                NaClearUpperVectorState();
                 try {
                     work();
                 } catch (...) {
