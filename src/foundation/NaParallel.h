@@ -96,6 +96,7 @@ void NaRunBeside(Side&& side, Here&& here) {
         here();
         return;
     }
+    NaClearUpperVectorState();
     try {
         here();
     } catch (...) {
