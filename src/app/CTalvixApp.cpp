@@ -1,6 +1,7 @@
 #include "app/CTalvixApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include "app/NaPathUtils.h"
 #include "app/NaSettingsFile.h"
 #include "app/NaSettingsOwner.h"
+#include "foundation/NaVectorState.h"
 #include "resources/NaCommandIds.h"
 #include "resources/NaStrings.h"
 
@@ -79,10 +81,26 @@ void removeStaleDump() {
     QFile::remove(QString::fromStdWString(getExeFolder()) + QStringLiteral("/na_dump.txt"));
 }
 
+// Clears the upper halves of the 256-bit vector registers before the window thread handles any
+// event. A library's AVX code can leave them live (writing the first PNG picture of a process
+// does), and until something clears them every 128-bit vector instruction of this thread waits on
+// them: a command's numeric work run here took 1.8 times as long.
+class UpperVectorStateFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        NaClearUpperVectorState();
+        return false;
+    }
+};
+
 }  // namespace
 
 CTalvixApp::CTalvixApp() {
     g_app = this;
+    if (QCoreApplication* core = QCoreApplication::instance()) {
+        vectorStateFilter_ = std::make_unique<UpperVectorStateFilter>();
+        core->installEventFilter(vectorStateFilter_.get());
+    }
     settings_.resetToDefaults(processorCount());
     registerCommands();
 }

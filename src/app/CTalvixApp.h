@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -149,4 +150,5 @@ private:
     QString lastSettingsWrite_;
     NaCommandMap commands_;
     NaRecentFiles recentFiles_;
+    std::unique_ptr<QObject> vectorStateFilter_;  // on the application object while this lives
 };

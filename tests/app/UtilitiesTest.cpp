@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/CTalvixApp.h"
 #include "app/Na3DViewFileDialog.h"
 #include "app/NaDlgExpandButton.h"
 #include "app/NaFramePane.h"
+#include "support/NaUpperVectorState.h"
 #include "app/NaPathUtils.h"
 #include "app/NaPluginCommands.h"
 
@@ -89,3 +91,35 @@ TEST(ExpandButton, ArrowFollowsTheState) {
     EXPECT_EQ(b.arrowType(), Qt::DownArrow);
     EXPECT_EQ(b.focusPolicy(), Qt::NoFocus);
 }
+
+#if defined(__x86_64__)
+namespace {
+// Records whether the upper register halves were live when it handled a user event.
+class UpperStateProbe : public QObject {
+public:
+    int handled = 0, dirty = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++handled;
+        dirty += upperStateInUse() ? 1 : 0;
+        return true;
+    }
+};
+}  // namespace
+
+// Live upper halves left by a library on the window thread must not slow the commands the
+// window thread runs next: every event, sent or posted, is handled with them cleared.
+TEST(AppEvents, WindowThreadHandlesEventsWithoutLiveUpperVectorHalves) {
+    if (!upperStateReadable()) GTEST_SKIP() << "the processor does not report its register state";
+    CTalvixApp app;
+    UpperStateProbe probe;
+    ASSERT_TRUE(makeUpperStateDirty());
+    QEvent sent(QEvent::User);
+    QCoreApplication::sendEvent(&probe, &sent);
+    ASSERT_TRUE(makeUpperStateDirty());
+    QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&probe, QEvent::User);
+    EXPECT_EQ(probe.handled, 2);
+    EXPECT_EQ(probe.dirty, 0);
+}
+#endif

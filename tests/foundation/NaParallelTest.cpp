@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/NaVectorState.h"
+#include "support/NaUpperVectorState.h"
 
 namespace naparalleltest {
 
@@ -112,20 +113,6 @@ TEST(NaParallel, TaskTreesStayOnTheCallerAloneAndForwardTheFirstException) {
 }
 
 #if defined(__x86_64__)
-// Whether the processor reports which register states are in use (XGETBV with ECX = 1).
-bool upperStateReadable() {
-    if (!__builtin_cpu_supports("avx")) return false;
-    unsigned eax, ebx, ecx, edx;
-    __asm__ volatile("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(0xD), "c"(1));
-    return (eax & 4) != 0;
-}
-// Whether the upper halves of the 256-bit registers hold anything in this thread.
-bool upperStateInUse() {
-    unsigned eax, edx;
-    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(1));
-    return (eax & 4) != 0;
-}
-
 // A caller whose upper register halves are live (as a library's AVX code can leave them) must
 // not hand them to the threads it starts: they would slow every vector instruction there.
 TEST(NaParallel, ThreadsStartWithoutTheCallersUpperVectorState) {
@@ -135,14 +122,9 @@ TEST(NaParallel, ThreadsStartWithoutTheCallersUpperVectorState) {
         dirty += upperStateInUse() ? 1 : 0;
         ++runs;
     };
-    const auto makeDirty = [] {
-        const float one = 1.0f;
-        __asm__ volatile("vbroadcastss %0, %%ymm15" : : "m"(one) : "xmm15");
-        return upperStateInUse();
-    };
-    ASSERT_TRUE(makeDirty());
+    ASSERT_TRUE(makeUpperStateDirty());
     NaParallelFor(64, 1, 4, [&](std::size_t) { check(); });
-    ASSERT_TRUE(makeDirty());
+    ASSERT_TRUE(makeUpperStateDirty());
     NaParallelTasks(0, 4, [&](int depth, auto&& spawn) {
         if (depth < 3) {
             spawn(depth + 1);
@@ -150,7 +132,7 @@ TEST(NaParallel, ThreadsStartWithoutTheCallersUpperVectorState) {
         }
         check();
     });
-    ASSERT_TRUE(makeDirty());
+    ASSERT_TRUE(makeUpperStateDirty());
     NaRunBeside(check, [] {});
     NaClearUpperVectorState();
     EXPECT_FALSE(upperStateInUse());
