@@ -117,7 +117,8 @@ Na3DGridInt::~Na3DGridInt() {
 
 size_t Na3DGridInt::memoryBytes() const {
     size_t bytes = sizeof(*this) + m_triangles.capacity() * sizeof(Triangle) +
-                   m_tree.capacity() * sizeof(TreeNode);
+                   m_tree.capacity() * sizeof(TreeNode) +
+                   m_nodeTriangles.capacity() * sizeof(NodeTriangles);
     if (m_packed)
         return bytes + m_recordArray.capacity() * sizeof(Record) +
                (m_cellStart.capacity() + m_cellItems.capacity()) * sizeof(uint32_t) +
@@ -192,7 +193,10 @@ bool Na3DGridInt::insertBox(float maxX, float maxY, float maxZ, float minX, floa
     return true;
 }
 
-void Na3DGridInt::triangleBox(const Triangle& t, float* box) const {
+// (Inlined: the tree's walk takes the box of every triangle that passes the plane test, on
+// nearly every ray.)
+__attribute__((always_inline)) inline void Na3DGridInt::triangleBox(const Triangle& t,
+                                                                    float* box) const {
     for (int a = 0; a < 3; ++a) {
         const double p0 = t.base[a] + double(t.e1[a]), p1 = t.base[a] + double(t.e2[a]),
                      p2 = t.base[a];
@@ -463,12 +467,32 @@ void Na3DGridInt::rangeBox(size_t first, size_t count, float* box) const {
 // a walk reaches it: every triangle still gets its own test.
 void Na3DGridInt::buildTree() {
     m_tree.clear();
+    m_nodeTriangles.clear();
     if (m_triangles.empty()) return;
     if (m_triangles.size() >= (size_t(1) << 29))
         throw std::length_error("Na3DGridInt: too many triangles for the tree");
     m_tree.reserve(m_triangles.size() / 3 + 1);
     buildNode(0, m_triangles.size(), 0);
     fitInLargePages(m_tree);
+    // A node's leaves hold one range of triangles between them (the triangles are in the order
+    // of the leaves), though not in the order of its children.
+    m_nodeTriangles.assign(m_tree.size(), NodeTriangles{0, 0});
+    for (size_t k = 0; k < m_tree.size(); ++k) {
+        const TreeNode& node = m_tree[k];
+        uint32_t first = std::numeric_limits<uint32_t>::max(), count = 0;
+        bool leaves = true;
+        for (int32_t child : node.child) {
+            if (child == 0) continue;
+            if (child > 0) {
+                leaves = false;
+                break;
+            }
+            const uint32_t code = ~uint32_t(child);
+            first = std::min(first, code >> 2);
+            count += (code & 3) + 1;
+        }
+        if (leaves && count > 0) m_nodeTriangles[k] = {first, count};
+    }
     // Every node's box lies within the root's.
     const TreeNode& root = m_tree[0];
     m_treeInside = true;
@@ -852,6 +876,15 @@ __attribute__((always_inline)) inline void Na3DGridInt::prefetchLeaf(int32_t chi
     __builtin_prefetch(memory + 192);
 }
 
+// Asks for the triangles of a node whose children are all leaves (nothing for other nodes),
+// into the second-level cache: up to sixteen lines, of which the walk tests one or two leaves,
+// would otherwise push the nodes above out of the first.
+__attribute__((always_inline)) inline void Na3DGridInt::prefetchNode(int32_t child) const {
+    const NodeTriangles range = m_nodeTriangles[size_t(child)];
+    const Triangle* t = m_triangles.data() + range.first;
+    for (uint32_t k = 0; k < range.count; ++k) __builtin_prefetch(t + k, 0, 2);
+}
+
 // Puts the children met (nearest last) on the stack, asking for their memory meanwhile.
 __attribute__((always_inline)) inline void Na3DGridInt::push(RayContext* c, const TreeEntry* met,
                                                              int count) const {
@@ -931,6 +964,15 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
                 break;
             }
             const TreeNode& node = m_tree[size_t(e.child)];
+            {
+                // Every child node's line at once, before the test tells which are met: a ray
+                // that comes back to a child from the stack (random and shadow rays often do)
+                // then finds it in the cache. Unconditionally (a leaf asks for the root's line,
+                // which is there anyway): a branch per child costs more than the asking.
+                const TreeNode* tree = m_tree.data();
+                for (int k = 0; k < 4; ++k)
+                    __builtin_prefetch(tree + std::max(node.child[k], int32_t(0)));
+            }
             TreeEntry met[4];
             if constexpr (kWalk != kTreeWalkDouble) {
                 __m128 enter;
@@ -1000,7 +1042,10 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
                 push(c, met, count - 1);
                 e = met[count - 1];
             }
-            if (e.child < 0) prefetchLeaf(e.child);
+            if (e.child < 0)
+                prefetchLeaf(e.child);
+            else
+                prefetchNode(e.child);
         }
     }
 }
@@ -1217,8 +1262,10 @@ bool Na3DGridInt::boxMet(const RayContext* c, const float* box) {
     return boxEntered(c, box, tIn);
 }
 
-// boxMet, with the segment parameter where the segment enters the box.
-bool Na3DGridInt::boxEntered(const RayContext* c, const float* box, double& tIn) {
+// boxMet, with the segment parameter where the segment enters the box (inlined for the same
+// reason as triangleBox).
+__attribute__((always_inline)) inline bool Na3DGridInt::boxEntered(const RayContext* c,
+                                                                   const float* box, double& tIn) {
     tIn = -1e300;
     double tOut = 1e300;
     for (int a = 0; a < 3; ++a) {

@@ -189,6 +189,7 @@ private:
     static bool boxEntered(const RayContext* c, const float* box, double& tIn);
     void push(RayContext* c, const TreeEntry* met, int count) const;
     void prefetchLeaf(int32_t child) const;
+    void prefetchNode(int32_t child) const;
     static constexpr int kTreeWalkDouble = 8;
     template <int kWalk>
     bool walkTree(RayContext* c, int& id, const void*& object) const;
@@ -215,6 +216,14 @@ private:
     bool m_useTree = false;
     // The triangle tree (m_triangles in the order of its leaves); node 0 is the root.
     std::vector<TreeNode> m_tree;
+    // Per node of the tree whose children are all leaves, its triangles (first and count, which
+    // are next to each other); count 0 for other nodes. A walk that goes down to such a node asks
+    // for its triangles while the node itself is still on its way, rather than after.
+    struct NodeTriangles {
+        uint32_t first;
+        uint32_t count;
+    };
+    std::vector<NodeTriangles> m_nodeTriangles;
     bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
     bool m_trianglesCached = false;  // packed: the triangles few enough to need no prefetching
     size_t m_recordTotal = 0;
