@@ -224,6 +224,10 @@ public:
     LargeVector<SmallList> pointSides, pointTriangles;
     LargeVector<SumMark> sumMarks;
     LargeVector<Sum> sums;
+    // Per triangle, the order number taken when its plane record was last made from its
+    // corners: while no corner has moved since, the plane is the same and is not made again.
+    // Half of the triangles around a kept point are its own, whose corners did not move.
+    LargeVector<uint32_t> planeAt;
 
     Na3DPoint pos(int i) const {
         const PointRec& p = pts[static_cast<size_t>(i)];
@@ -566,25 +570,29 @@ public:
         if (!heap.empty()) siftDown(0);
     }
     // The next order number. Should they run out, the live candidates are numbered again in
-    // their order, and every point counts as changed since (its costs are computed anew).
+    // their order, and every point counts as changed since (its costs and planes are computed
+    // anew).
     uint32_t newOrder() {
-        if (next == UINT32_MAX) {
-            heap.clear();
-            tiers.clear();
-            collectLive();
-            std::sort(overflow.begin(), overflow.end(),
-                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-            next = 1;
-            for (Entry& e : overflow) {
-                e.order = next++;
-                sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
-            }
-            bound = Entry{0.0, -HUGE_VALF, 0, 0};
-            for (PointRec& p : pts) p.movedAt = next;
-            for (SumMark& m : sumMarks) m.at = next;
-            if (overflowOnSides) overflow.clear();
-        }
+        if (next == UINT32_MAX) renumber();
         return next++;
+    }
+    // Apart from newOrder, which stays small enough to be inlined where it is called.
+    __attribute__((noinline)) void renumber() {
+        heap.clear();
+        tiers.clear();
+        collectLive();
+        std::sort(overflow.begin(), overflow.end(),
+                  [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        next = 1;
+        for (Entry& e : overflow) {
+            e.order = next++;
+            sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
+        }
+        bound = Entry{0.0, -HUGE_VALF, 0, 0};
+        for (PointRec& p : pts) p.movedAt = next;
+        for (SumMark& m : sumMarks) m.at = next;
+        std::fill(planeAt.begin(), planeAt.end(), 0u);
+        if (overflowOnSides) overflow.clear();
     }
     void remove(size_t sd) {
         if (sides[sd >> 1].dir[sd & 1].order == 0) return;
@@ -740,6 +748,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
     });
     b->tris.resize(static_cast<size_t>(nT));
+    b->planeAt.resize(static_cast<size_t>(nT));
     forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
         for (size_t j = a; j < e; ++j) {
             const int i = static_cast<int>(j);
@@ -751,6 +760,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 r.side[k] = s;
                 r.corner[k] = sr.first == i ? sr.start : sr.end;
             }
+            b->planeAt[j] = 0;
             for (float& q : r.q) q = 0.0f;
             if (selected[j]) planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
         }
@@ -962,8 +972,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (int v : b->pointSides[static_cast<size_t>(R)]) __builtin_prefetch(&b->sides[v]);
         for (int v : b->pointSides[static_cast<size_t>(K)]) __builtin_prefetch(&b->sides[v]);
         // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (int t : b->pointTriangles[static_cast<size_t>(R)]) __builtin_prefetch(&b->tris[t]);
-        for (int t : b->pointTriangles[static_cast<size_t>(K)]) __builtin_prefetch(&b->tris[t]);
+        for (int t : b->pointTriangles[static_cast<size_t>(R)]) {
+            __builtin_prefetch(&b->tris[t]);
+            __builtin_prefetch(&b->planeAt[t]);
+        }
+        for (int t : b->pointTriangles[static_cast<size_t>(K)]) {
+            __builtin_prefetch(&b->tris[t]);
+            __builtin_prefetch(&b->planeAt[t]);
+        }
         b->collapse(record, R, K);
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
@@ -1023,6 +1039,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
         dirty.clear();
+        // The order number of the planes made now: after those of the points just moved, and
+        // before those of every later move.
+        const uint32_t planeStamp = b->newOrder();
         b->sumMarks[static_cast<size_t>(K)] = ReductionBuild::SumMark{b->next, 0};
         // A changed plane marks the sums of its corners' representatives, which lie anywhere:
         // they are fetched for every triangle first, so that those misses overlap instead of
@@ -1034,6 +1053,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
+            uint32_t& at = b->planeAt[static_cast<size_t>(t)];
+            if (std::max({b->pts[tr.corner[0]].movedAt, b->pts[tr.corner[1]].movedAt,
+                          b->pts[tr.corner[2]].movedAt}) <= at) {
+                kt[kept++] = t;
+                continue;
+            }
+            at = planeStamp;
             float q[10];
             planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
