@@ -190,13 +190,18 @@ public:
     struct Cluster {
         bool collapsible;
     };
-    // The summed plane quadrics of a representative's triangle list, whether they are current
-    // and the order number current when they last changed.
-    // The marks first: the re-evaluations read them for far more sums than they read sums.
-    // Aligned so that a record spans two cache lines, never three.
-    struct alignas(32) Sum {
+    // Whether the summed plane quadrics of a representative's triangle list are current, and the
+    // order number current when they last changed: apart from the sums, in an array small
+    // enough to stay mostly in the cache. The re-evaluations around a collapse read the marks
+    // of some twenty representatives, and most find their candidates unchanged without reading
+    // the sums at all.
+    struct SumMark {
         uint32_t at;
-        bool valid;
+        uint32_t valid;
+    };
+    // The summed plane quadrics themselves. Aligned so that a record spans two cache lines,
+    // never three.
+    struct alignas(16) Sum {
         double q[10];
     };
     // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
@@ -217,14 +222,33 @@ public:
     LargeVector<SideRec> sides;
     LargeVector<TriRec> tris;
     LargeVector<SmallList> pointSides, pointTriangles;
+    LargeVector<SumMark> sumMarks;
     LargeVector<Sum> sums;
+    // Per triangle, the order number taken when its plane record was last made from its
+    // corners: while no corner has moved since, the plane is the same and is not made again.
+    // Half of the triangles around a kept point are its own, whose corners did not move.
+    LargeVector<uint32_t> planeAt;
 
     Na3DPoint pos(int i) const {
         const PointRec& p = pts[static_cast<size_t>(i)];
         return Na3DPoint(p.x, p.y, p.z);
     }
 
-    double sideLength(int s) const { return (pos(sides[s].end) - pos(sides[s].start)).length(); }
+    // Whether side s is shorter than a length, given as its squaredLimit: the same answer as
+    // comparing the side's length, without the square root. A collapse tests some eighty sides.
+    bool shorterThan(int s, double limit) const {
+        return (pos(sides[s].end) - pos(sides[s].start)).squaredLength() < limit;
+    }
+    // The least squared length whose square root is not below `length`. The square root is
+    // correctly rounded and never decreases, so sqrt(q) < length exactly when q is below it.
+    static double squaredLimit(double length) {
+        double q = length * length;
+        while (std::sqrt(q) >= length) q = std::nextafter(q, 0.0);
+        while (std::sqrt(q) < length) q = std::nextafter(q, HUGE_VAL);
+        return q;
+    }
+    const double shortSide = squaredLimit(NaEpsilon);
+    const double vanishingSide = squaredLimit(1e-6);
     Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
     // Na3DTriangle::getArea's value, without building the triangle.
     double area(int t) const {
@@ -242,9 +266,9 @@ public:
 
     // The summed plane quadrics of a representative's triangles, made when they are not current.
     const double* sum(int r) {
-        Sum& rec = sums[static_cast<size_t>(r)];
-        double* q = rec.q;
-        if (!rec.valid) {
+        SumMark& mark = sumMarks[static_cast<size_t>(r)];
+        double* q = sums[static_cast<size_t>(r)].q;
+        if (!mark.valid) {
             // Summed anew after nearly every collapse for the points around it, over lists that
             // grow as points merge: two values per instruction, each added in the same order as
             // one at a time, so the sums are the same to the last bit.
@@ -273,7 +297,7 @@ public:
             for (int t : pointTriangles[static_cast<size_t>(r)])
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
 #endif
-            rec.valid = true;
+            mark.valid = 1;
         }
         return q;
     }
@@ -546,25 +570,29 @@ public:
         if (!heap.empty()) siftDown(0);
     }
     // The next order number. Should they run out, the live candidates are numbered again in
-    // their order, and every point counts as changed since (its costs are computed anew).
+    // their order, and every point counts as changed since (its costs and planes are computed
+    // anew).
     uint32_t newOrder() {
-        if (next == UINT32_MAX) {
-            heap.clear();
-            tiers.clear();
-            collectLive();
-            std::sort(overflow.begin(), overflow.end(),
-                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-            next = 1;
-            for (Entry& e : overflow) {
-                e.order = next++;
-                sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
-            }
-            bound = Entry{0.0, -HUGE_VALF, 0, 0};
-            for (PointRec& p : pts) p.movedAt = next;
-            for (Sum& q : sums) q.at = next;
-            if (overflowOnSides) overflow.clear();
-        }
+        if (next == UINT32_MAX) renumber();
         return next++;
+    }
+    // Apart from newOrder, which stays small enough to be inlined where it is called.
+    __attribute__((noinline)) void renumber() {
+        heap.clear();
+        tiers.clear();
+        collectLive();
+        std::sort(overflow.begin(), overflow.end(),
+                  [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        next = 1;
+        for (Entry& e : overflow) {
+            e.order = next++;
+            sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
+        }
+        bound = Entry{0.0, -HUGE_VALF, 0, 0};
+        for (PointRec& p : pts) p.movedAt = next;
+        for (SumMark& m : sumMarks) m.at = next;
+        std::fill(planeAt.begin(), planeAt.end(), 0u);
+        if (overflowOnSides) overflow.clear();
     }
     void remove(size_t sd) {
         if (sides[sd >> 1].dir[sd & 1].order == 0) return;
@@ -575,19 +603,27 @@ public:
         remove(2 * size_t(s));
         remove(2 * size_t(s) + 1);
     }
-    // A re-evaluated candidate counts as made anew, except that one whose cost and length come
-    // out exactly as they were keeps its place (only its order among exact ties could change,
-    // and more than half of the re-evaluations around a collapse change nothing). When neither
-    // end has moved and the removed end's summed quadric has not changed since the candidate
-    // was made, the values cannot differ and are not computed.
+    // The representative of the point a side direction removes.
+    int removedRep(size_t sd) const {
+        const SideRec& side = sides[sd >> 1];
+        return pts[(sd & 1) != 0 ? side.start : side.end].rep;
+    }
+    // Whether a candidate is present and may have other values than it was made with. When neither
+    // end has moved and the removed end's summed quadric has not changed since the candidate was
+    // made, the values cannot differ and need not be computed.
+    bool mayHaveChanged(size_t sd) const {
+        const SideRec& side = sides[sd >> 1];
+        const uint32_t order = side.dir[sd & 1].order;
+        return order != 0 && (pts[side.start].movedAt > order || pts[side.end].movedAt > order ||
+                              sumMarks[static_cast<size_t>(removedRep(sd))].at > order);
+    }
+    // A re-evaluated candidate that may have changed counts as made anew, except that one whose
+    // cost and length come out exactly as they were keeps its place (only its order among exact
+    // ties could change, and more than half of the re-evaluations around a collapse change
+    // nothing).
     void reevaluate(size_t sd) {
         const int s = static_cast<int>(sd >> 1);
-        const SideRec& side = sides[static_cast<size_t>(s)];
         Live& l = sides[sd >> 1].dir[sd & 1];
-        const int removed = (sd & 1) != 0 ? side.start : side.end;
-        if (pts[side.start].movedAt <= l.order && pts[side.end].movedAt <= l.order &&
-            sums[static_cast<size_t>(pts[removed].rep)].at <= l.order)
-            return;
         const double squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
         if (c == l.cost && squaredLength == l.squaredLength) return;
@@ -643,7 +679,7 @@ public:
         SmallList& ks = pointSides[static_cast<size_t>(K)];
         ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
         for (int s : pointSides[static_cast<size_t>(R)])
-            if (sides[s].hasRecord && bothPresent(s) && sideLength(s) >= NaEpsilon) ks.push_back(s);
+            if (sides[s].hasRecord && bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
         SmallList& kt = pointTriangles[static_cast<size_t>(K)];
         kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
         for (int t : pointTriangles[static_cast<size_t>(R)])
@@ -712,6 +748,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
     });
     b->tris.resize(static_cast<size_t>(nT));
+    b->planeAt.resize(static_cast<size_t>(nT));
     forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
         for (size_t j = a; j < e; ++j) {
             const int i = static_cast<int>(j);
@@ -723,6 +760,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 r.side[k] = s;
                 r.corner[k] = sr.first == i ? sr.start : sr.end;
             }
+            b->planeAt[j] = 0;
             for (float& q : r.q) q = 0.0f;
             if (selected[j]) planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
         }
@@ -742,6 +780,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
     makeLists(b->pointSides);
     makeLists(b->pointTriangles);
+    b->sumMarks.resize(static_cast<size_t>(nP));
     b->sums.resize(static_cast<size_t>(nP));
     const auto& sides = b->sides;
     const auto& tris = b->tris;
@@ -760,7 +799,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         std::vector<int> fan, around;
         for (int i = static_cast<int>(a); i < static_cast<int>(e); ++i) {
-            b->sums[static_cast<size_t>(i)] = ReductionBuild::Sum{};
+            b->sumMarks[static_cast<size_t>(i)] = ReductionBuild::SumMark{0, 0};
             const int s0 = incident[static_cast<size_t>(i)];
             if (s0 < 0) continue;  // no triangles: not collapsible
             int c0 = -1;
@@ -873,6 +912,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
     std::vector<int> cleaned, reevaluate, farReps, dirty;
+    std::vector<size_t> changed;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
@@ -911,7 +951,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
         }
         b->removeBoth(S);
-        if (b->sideLength(S) < NaEpsilon) continue;
+        if (b->shorterThan(S, b->shortSide)) continue;
 
         // The sides that the collapse folds onto others lose their candidates.
         for (int t : {b->sides[S].first, b->sides[S].second}) {
@@ -932,8 +972,14 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         for (int v : b->pointSides[static_cast<size_t>(R)]) __builtin_prefetch(&b->sides[v]);
         for (int v : b->pointSides[static_cast<size_t>(K)]) __builtin_prefetch(&b->sides[v]);
         // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (int t : b->pointTriangles[static_cast<size_t>(R)]) __builtin_prefetch(&b->tris[t]);
-        for (int t : b->pointTriangles[static_cast<size_t>(K)]) __builtin_prefetch(&b->tris[t]);
+        for (int t : b->pointTriangles[static_cast<size_t>(R)]) {
+            __builtin_prefetch(&b->tris[t]);
+            __builtin_prefetch(&b->planeAt[t]);
+        }
+        for (int t : b->pointTriangles[static_cast<size_t>(K)]) {
+            __builtin_prefetch(&b->tris[t]);
+            __builtin_prefetch(&b->planeAt[t]);
+        }
         b->collapse(record, R, K);
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
@@ -948,7 +994,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         cleaned.clear();
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
             if (!b->sides[v].hasRecord || !b->bothPresent(v)) continue;
-            if (b->sideLength(v) < 1e-6) {
+            if (b->shorterThan(v, b->vanishingSide)) {
                 b->removeBoth(v);
                 continue;
             }
@@ -993,27 +1039,36 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
         size_t kept = 0;
         dirty.clear();
-        b->sums[static_cast<size_t>(K)].valid = false;
-        b->sums[static_cast<size_t>(K)].at = b->next;
+        // The order number of the planes made now: after those of the points just moved, and
+        // before those of every later move.
+        const uint32_t planeStamp = b->newOrder();
+        b->sumMarks[static_cast<size_t>(K)] = ReductionBuild::SumMark{b->next, 0};
         // A changed plane marks the sums of its corners' representatives, which lie anywhere:
         // they are fetched for every triangle first, so that those misses overlap instead of
         // waiting one after the other behind each plane's computation.
         for (int t : kt)
             for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(&b->sums[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
+                __builtin_prefetch(
+                    &b->sumMarks[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
         for (int t : kt) {
             if (!b->pairwiseDifferent(t)) continue;
             ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
+            uint32_t& at = b->planeAt[static_cast<size_t>(t)];
+            if (std::max({b->pts[tr.corner[0]].movedAt, b->pts[tr.corner[1]].movedAt,
+                          b->pts[tr.corner[2]].movedAt}) <= at) {
+                kt[kept++] = t;
+                continue;
+            }
+            at = planeStamp;
             float q[10];
             planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
                 std::memcpy(tr.q, q, sizeof q);
                 for (int k = 0; k < 3; ++k) {
                     const int rep = b->pts[tr.corner[k]].rep;
-                    ReductionBuild::Sum& r = b->sums[static_cast<size_t>(rep)];
+                    ReductionBuild::SumMark& r = b->sumMarks[static_cast<size_t>(rep)];
                     if (r.valid) dirty.push_back(rep);
-                    r.valid = false;
-                    r.at = b->next;
+                    r = ReductionBuild::SumMark{b->next, 0};
                 }
             }
             kt[kept++] = t;
@@ -1031,7 +1086,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         farReps.clear();
         const Na3DPoint moved = b->pos(R);
         for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            if (b->sideLength(v) < NaEpsilon) {
+            if (b->shorterThan(v, b->shortSide)) {
                 b->removeBoth(v);
                 continue;
             }
@@ -1062,7 +1117,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 if (!b->sides[c].hasRecord) continue;
                 if (c == S) {
                     b->sides[c].visited = 1;
-                } else if (b->sideLength(c) < NaEpsilon) {
+                } else if (b->shorterThan(c, b->shortSide)) {
                     b->removeBoth(c);
                 } else {
                     b->sides[c].visited = 0;
@@ -1070,18 +1125,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 }
             }
         }
-        for (int c : reevaluate) {
-            __builtin_prefetch(&b->pts[b->sides[c].start]);
-            __builtin_prefetch(&b->pts[b->sides[c].end]);
-        }
-        // Each re-evaluation reads the mark of its removed end's sum, one more level down.
+        // Whether a candidate may have changed reads the mark of its removed end's sum, one more
+        // level down (the end points were read above).
         for (int c : reevaluate)
-            for (int e : {b->sides[c].start, b->sides[c].end}) {
-                const char* sum =
-                    reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->pts[e].rep)]);
-                __builtin_prefetch(sum);
-                __builtin_prefetch(sum + 64);
-            }
+            for (int e : {b->sides[c].start, b->sides[c].end})
+                __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
@@ -1102,12 +1150,24 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     __builtin_prefetch(&b->tris[t]);
             }
         }
+        // The candidates that may have changed first, and the sums their costs read fetched:
+        // a re-evaluation changes nothing that decides whether another one may have changed.
+        // (Should the order numbers run out and be renumbered meanwhile, a candidate found
+        // unchanged before would come out with the values it has, and keep them.)
+        changed.clear();
         for (int c : reevaluate) {
             if (b->sides[c].visited) continue;
             b->sides[c].visited = 1;
-            if (b->present(2 * size_t(c) + 1)) b->reevaluate(2 * size_t(c) + 1);
-            if (b->present(2 * size_t(c))) b->reevaluate(2 * size_t(c));
+            for (size_t sd : {2 * size_t(c) + 1, 2 * size_t(c)}) {
+                if (!b->mayHaveChanged(sd)) continue;
+                changed.push_back(sd);
+                const char* sum =
+                    reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->removedRep(sd))]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
         }
+        for (size_t sd : changed) b->reevaluate(sd);
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).

@@ -372,3 +372,42 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         b.mesh.setReductionStep(b.record, 0);
     }
 }
+
+// A side shorter than NaEpsilon is taken off the queue without a collapse; one exactly that long
+// is collapsed like any other. On the top face of a box every collapse inside the face costs
+// exactly 0 and the shortest side of cost 0 goes first, so a side of about NaEpsilon pulled into
+// that face is the first collapse unless it counts as too short, and then never one at all.
+TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
+    struct Case {
+        double length;
+        bool collapsedFirst;
+    };
+    const Case cases[] = {
+        {NaEpsilon, true},
+        {std::nextafter(NaEpsilon, 0.0), false},
+        {NaEpsilon / 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        // The top face's grid point (2, 1) moved next to (1, 1); shifted by -1 in x so that the
+        // two points lie at x = 0 and x = length exactly.
+        const Na3DPoint p(0, 1, 4), q(c.length, 1, 4);
+        Tris tris;
+        for (const Na3DTriangle& t : gridBox(4, 4, 4)) {
+            auto at = [&](const Na3DPoint& v) {
+                return v == Na3DPoint(2, 1, 4) ? q : v - Na3DPoint(1, 0, 0);
+            };
+            tris.emplace_back(at(t.getPoint0()), at(t.getPoint1()), at(t.getPoint2()));
+        }
+        Built b(tris);
+        ASSERT_GT(b.steps(), 0);
+        auto isPQ = [&](int i) {
+            const Na3DPoint m = *b.mesh.getPoint(b.record.movedPoints[i]);
+            const Na3DPoint k = *b.mesh.getPoint(b.record.targetPoints[i]);
+            return (m == p && k == q) || (m == q && k == p);
+        };
+        EXPECT_EQ(isPQ(0), c.collapsedFirst);
+        if (!c.collapsedFirst)
+            for (int i = 0; i < b.steps(); ++i) ASSERT_FALSE(isPQ(i)) << "step " << i;
+    }
+}
