@@ -65,7 +65,8 @@ public:
     // caller that is about to write every block anyway: the header shares its line of memory
     // with the page's first block, and written there in the same pass it costs no second trip
     // to memory. Until the caller has given every block that starts a page (startsPage) to
-    // markPage, nothing may free, look up the owner of, or check the memory of these blocks.
+    // markPage, nothing may free or look up the owner of these blocks. (Only the caller's blocks
+    // lie in such pages: the pool marks the page that its later takes go on with.)
     template <class Put>
     void allocateManyUnmarked(std::size_t bytes, std::size_t n, Put&& put) {
         allocateRun(bytes, n, put, false);
@@ -74,7 +75,7 @@ public:
     static bool startsPage(const void* block) noexcept {
         return (reinterpret_cast<std::uintptr_t>(block) & (kPageSize - 1)) == sizeof(PageHeader);
     }
-    // Writes the header of the page that a block of bytes bytes of this pool starts (again, for
+    // Writes the header of the page that holds a block of bytes bytes of this pool (again, for
     // a page that has one).
     void markPage(void* block, std::size_t bytes) noexcept {
         PageHeader* h = pageOf(block);
@@ -193,6 +194,9 @@ void NaTagPool::allocateRun(std::size_t bytes, std::size_t n, Put& put, bool mar
             for (std::size_t j = 0; j < k; ++j, b += size) put(i + j, static_cast<void*>(b));
             i += k;
         }
+        // The page that later takes go on with is marked here: its other blocks are not the
+        // caller's to mark.
+        if (!mark && sc.end) markPage(sc.end - 1, bytes);
     }
 #endif
     for (; i < n; ++i) put(i, allocate(bytes));

@@ -145,6 +145,10 @@ TEST(TagPool, UnmarkedBlocksBelongToThePoolOnceTheirPagesAreMarked) {
         ASSERT_EQ(all.size(), n);
         EXPECT_EQ(all[0], b[2]);  // the block given back first
         EXPECT_EQ(unmarked.liveBlocks(), marked.liveBlocks());
+        // A later take, from the rest of the last page, is the pool's before any marking.
+        void* later = unmarked.allocate(bytes);
+        EXPECT_TRUE(unmarked.owns(later));
+        NaTagPool::deallocate(later);
         // The same places in their pages, the same page breaks.
         std::size_t starts = 0;
         for (std::size_t i = 0; i < n; ++i) {
