@@ -99,6 +99,17 @@ void prefetchSlot(const E* e) {
     if (e) __builtin_prefetch(&e->addedData);
 }
 
+// The passes that write new elements ask for their blocks this many elements ahead, as blocks
+// about to be written: a block's lines are fetched from memory before they are written (most of
+// them long out of the cache, from an earlier step), and the fetches of a run of blocks then
+// overlap instead of holding up each write in turn.
+constexpr size_t kWriteAhead = 32;
+template <class E>
+void prefetchForWrite(const E* e) {
+    __builtin_prefetch(e, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(E) - 1, 1);
+}
+
 // Above this many entries a pass over the elements (reading the old ones into flat tables, or
 // writing the new ones) is split among up to kThreads threads. Each range writes only its own
 // table entries and its own elements, so the mesh comes out the same however the work is split.
@@ -734,6 +745,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const P3* const pt = edgePt.data();
         const uint32_t* const first = edgeFirst.data();
         for (size_t e = lo; e < hi; ++e) {
+            if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
             const P3 p = pt[e];
             makeVertex(m_pool, V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
                        e > 0 ? V[e - 1] : nullptr, e + 1 < nvNew ? V[e + 1] : nullptr);
@@ -749,6 +761,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (size_t f = lo; f < hi; ++f) {
             const P3 p = pt[f];
             const size_t j = ne + f;
+            if (j + kWriteAhead < nvNew) prefetchForWrite(V[j + kWriteAhead]);
             makeVertex(
                 m_pool, V[j], p.x, p.y, p.z,
                 start[f + 1] > start[f] ? inner[2 * static_cast<size_t>(start[f]) + 1] : nullptr,
@@ -780,6 +793,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const unsigned char* const creaseT = crease.data();
         for (size_t i = lo; i < hi; ++i) {
             const size_t j = 2 * i;
+            if (j + kWriteAhead + 1 < nhNew) {
+                prefetchForWrite(H[j + kWriteAhead]);
+                prefetchForWrite(H[j + kWriteAhead + 1]);
+            }
             HalfEdge *aTwin = nullptr, *bTwin = nullptr;
             const uint32_t t = twinT[i];
             if (t != kNone) {
@@ -838,6 +855,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 const uint32_t h = loopT[s + k];
                 const size_t c = s + k;
                 const size_t j = 2 * nh + 2 * c;  // C(c) in the half-edge list; D(c) after it
+                if (j + kWriteAhead + 1 < nhNew) {
+                    prefetchForWrite(H[j + kWriteAhead]);
+                    prefetchForWrite(H[j + kWriteAhead + 1]);
+                }
                 SHEdge* const ci = inner[2 * c];
                 SHEdge* const di = inner[2 * c + 1];
                 SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
@@ -879,6 +900,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t h = loopT[s + k], p = loopT[s + kp];
                 const size_t c = s + k;
+                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
                 SFace* const q = makeQuad(m_pool, Q[c], H[2 * static_cast<size_t>(h)],
                                           c > 0 ? Q[c - 1] : nullptr,
                                           c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
