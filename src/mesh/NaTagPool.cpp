@@ -75,7 +75,7 @@ void* NaTagPool::newChunk(std::size_t pages, bool* resident) {
     return chunk;
 }
 
-void NaTagPool::startPage(std::uint32_t sizeClass) {
+void NaTagPool::startPage(std::uint32_t sizeClass, bool mark) {
     if (m_nextPage == m_chunkEnd) {
         Chunk chunk{};
         if (!m_ready.empty()) {
@@ -93,6 +93,11 @@ void NaTagPool::startPage(std::uint32_t sizeClass) {
     }
     char* page = m_nextPage;
     m_nextPage += kPageSize;
+    SizeClass& sc = m_classes[sizeClass];
+    sc.bump = page + sizeof(PageHeader);
+    sc.end = page + kPageSize;
+    NA_POOL_POISON(sc.bump, sc.end - sc.bump);
+    if (!mark) return;
     // The header is the first write to a page that has long left the processor's caches (a
     // chunk kept from an earlier use); asking for the header line of a page some way ahead lets
     // the misses of a run of new pages overlap instead of coming one after another.
@@ -103,10 +108,6 @@ void NaTagPool::startPage(std::uint32_t sizeClass) {
     h->owner = this;
     h->sizeClass = sizeClass;
     h->reserved = 0;
-    SizeClass& sc = m_classes[sizeClass];
-    sc.bump = page + sizeof(PageHeader);
-    sc.end = page + kPageSize;
-    NA_POOL_POISON(sc.bump, sc.end - sc.bump);
 }
 
 void NaTagPool::reserve(std::size_t pages) {

@@ -58,7 +58,31 @@ public:
     // allocate would give, each handed to put(i, block) for i = 0 .. n - 1; taken without a call
     // per block, a page's worth at a time, for a structure that makes millions of elements at once.
     template <class Put>
-    void allocateMany(std::size_t bytes, std::size_t n, Put&& put);
+    void allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
+        allocateRun(bytes, n, put, true);
+    }
+    // As allocateMany, but the pages begun for them are left without their headers, for a
+    // caller that is about to write every block anyway: the header shares its line of memory
+    // with the page's first block, and written there in the same pass it costs no second trip
+    // to memory. Until the caller has given every block that starts a page (startsPage) to
+    // markPage, nothing may free or look up the owner of these blocks. (Only the caller's blocks
+    // lie in such pages: the pool marks the page that its later takes go on with.)
+    template <class Put>
+    void allocateManyUnmarked(std::size_t bytes, std::size_t n, Put&& put) {
+        allocateRun(bytes, n, put, false);
+    }
+    // Whether the block is the first of its page.
+    static bool startsPage(const void* block) noexcept {
+        return (reinterpret_cast<std::uintptr_t>(block) & (kPageSize - 1)) == sizeof(PageHeader);
+    }
+    // Writes the header of the page that holds a block of bytes bytes of this pool (again, for
+    // a page that has one).
+    void markPage(void* block, std::size_t bytes) noexcept {
+        PageHeader* h = pageOf(block);
+        h->owner = this;
+        h->sizeClass = static_cast<std::uint32_t>((bytes + 15) / 16 - 1);
+        h->reserved = 0;
+    }
     // Gives a block back to the pool that made it (whatever pool that is).
     static void deallocate(void* block) noexcept;
     // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
@@ -118,8 +142,11 @@ private:
     void* allocateSlow(std::size_t bytes);
     void* allocateUnlocked(std::size_t bytes);
     void deallocateUnlocked(void* block) noexcept;
-    // Takes a fresh page for the size class and hands out its blocks from now on.
-    void startPage(std::uint32_t sizeClass);
+    // Takes a fresh page for the size class and hands out its blocks from now on; with mark
+    // false its header is left to the caller.
+    void startPage(std::uint32_t sizeClass, bool mark = true);
+    template <class Put>
+    void allocateRun(std::size_t bytes, std::size_t n, Put& put, bool mark);
 
     struct Chunk {
         void* memory;
@@ -142,7 +169,7 @@ private:
 };
 
 template <class Put>
-void NaTagPool::allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
+void NaTagPool::allocateRun(std::size_t bytes, std::size_t n, Put& put, bool mark) {
     std::size_t i = 0;
 #if !defined(__SANITIZE_ADDRESS__)
     // (Under AddressSanitizer every block goes through allocate, which unpoisons it.)
@@ -157,7 +184,7 @@ void NaTagPool::allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
             put(i, static_cast<void*>(b));
         }
         while (i < n) {
-            if (!sc.bump || sc.bump + size > sc.end) startPage(c);
+            if (!sc.bump || sc.bump + size > sc.end) startPage(c, mark);
             // The rest of the current page at once.
             const std::size_t room = static_cast<std::size_t>(sc.end - sc.bump) / size;
             const std::size_t k = room < n - i ? room : n - i;
@@ -167,6 +194,9 @@ void NaTagPool::allocateMany(std::size_t bytes, std::size_t n, Put&& put) {
             for (std::size_t j = 0; j < k; ++j, b += size) put(i + j, static_cast<void*>(b));
             i += k;
         }
+        // The page that later takes go on with is marked here: its other blocks are not the
+        // caller's to mark.
+        if (!mark && sc.end) markPage(sc.end - 1, bytes);
     }
 #endif
     for (; i < n; ++i) put(i, allocate(bytes));

@@ -111,3 +111,73 @@ TEST(TagPool, ManyBlocksAtOnceAreTheBlocksOfSingleTakes) {
         EXPECT_EQ(names(b, all).back(), names(a, one).back());
     }
 }
+
+// Blocks taken without their pages' headers are the blocks allocateMany gives; once the first
+// block of every page begun for them is marked, each belongs to the pool and goes back to the
+// free list of its size like any other. The pool's pages are dirtied first, so that a page left
+// unmarked, or marked with another size, cannot pass for a marked one.
+TEST(TagPool, UnmarkedBlocksBelongToThePoolOnceTheirPagesAreMarked) {
+    for (const std::size_t bytes : {16u, 80u, 72u, 256u}) {
+        SCOPED_TRACE(bytes);
+        NaTagPool marked, unmarked;
+        // The same history in both: the current page part used, a block given back.
+        std::vector<void*> a, b;
+        for (int i = 0; i < 7; ++i) {
+            a.push_back(marked.allocate(bytes));
+            b.push_back(unmarked.allocate(bytes));
+        }
+        NaTagPool::deallocate(a[2]);
+        NaTagPool::deallocate(b[2]);
+        // Chunks come back from the heap with what they held before; make that garbage.
+        {
+            NaTagPool dirty;
+            std::vector<void*> blocks;
+            dirty.allocateMany(48, 4000, [&](std::size_t, void* p) { blocks.push_back(p); });
+            for (void* p : blocks) std::memset(static_cast<char*>(p) - 16, 0x5a, 64);
+        }
+        const std::size_t n = 3000;
+        std::vector<void*> one, all;
+        marked.allocateMany(bytes, n, [&](std::size_t, void* p) { one.push_back(p); });
+        unmarked.allocateManyUnmarked(bytes, n, [&](std::size_t i, void* p) {
+            ASSERT_EQ(i, all.size());
+            all.push_back(p);
+        });
+        ASSERT_EQ(all.size(), n);
+        EXPECT_EQ(all[0], b[2]);  // the block given back first
+        EXPECT_EQ(unmarked.liveBlocks(), marked.liveBlocks());
+        // A later take, from the rest of the last page, is the pool's before any marking.
+        void* later = unmarked.allocate(bytes);
+        EXPECT_TRUE(unmarked.owns(later));
+        NaTagPool::deallocate(later);
+        // The same places in their pages, the same page breaks.
+        std::size_t starts = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto at = [](void* p) {
+                return reinterpret_cast<std::uintptr_t>(p) & (NaTagPool::kPageSize - 1);
+            };
+            ASSERT_EQ(at(all[i]), at(one[i])) << i;
+            ASSERT_EQ(NaTagPool::startsPage(all[i]), NaTagPool::startsPage(one[i])) << i;
+            if (NaTagPool::startsPage(all[i])) {
+                ++starts;
+                unmarked.markPage(all[i], bytes);
+            }
+        }
+        // Every page begun for them has its first block among them (the step marks pages
+        // through the blocks it writes).
+        std::vector<std::uintptr_t> fresh;
+        const auto pageOf = [](void* p) {
+            return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{NaTagPool::kPageSize - 1};
+        };
+        for (void* p : all)
+            if (std::none_of(b.begin(), b.end(), [&](void* q) { return pageOf(q) == pageOf(p); }))
+                fresh.push_back(pageOf(p));
+        std::sort(fresh.begin(), fresh.end());
+        fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+        EXPECT_EQ(starts, fresh.size());
+        for (void* p : all) ASSERT_TRUE(unmarked.owns(p));
+        // Given back, each goes to the free list of its size: the next takes are the same blocks.
+        for (void* p : all) NaTagPool::deallocate(p);
+        EXPECT_EQ(unmarked.liveBlocks(), b.size() - 1);
+        for (std::size_t i = n; i-- > 0;) ASSERT_EQ(unmarked.allocate(bytes), all[i]) << i;
+    }
+}

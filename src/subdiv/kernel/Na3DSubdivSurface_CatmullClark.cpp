@@ -99,6 +99,17 @@ void prefetchSlot(const E* e) {
     if (e) __builtin_prefetch(&e->addedData);
 }
 
+// The passes that write new elements ask for their blocks this many elements ahead, as blocks
+// about to be written: a block's lines are fetched from memory before they are written (most of
+// them long out of the cache, from an earlier step), and the fetches of a run of blocks then
+// overlap instead of holding up each write in turn.
+constexpr size_t kWriteAhead = 32;
+template <class E>
+void prefetchForWrite(const E* e) {
+    __builtin_prefetch(e, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(E) - 1, 1);
+}
+
 // Above this many entries a pass over the elements (reading the old ones into flat tables, or
 // writing the new ones) is split among up to kThreads threads. Each range writes only its own
 // table entries and its own elements, so the mesh comes out the same however the work is split.
@@ -215,13 +226,23 @@ private:
     size_t m_count = 0;
 };
 
+// The fresh pages of the new elements get their headers where their first elements are
+// written (NaTagPool::allocateManyUnmarked); a block the old mesh had is marked again, to the
+// same values.
+template <class E>
+void markPageOf(NaTagPool& pool, void* block) {
+    if (NaTagPool::startsPage(block)) pool.markPage(block, sizeof(E));
+}
+
 // Each makes a new element in its block with all its values at once. The values are read
 // (from the tables, through pointers the compiler cannot tell apart from the element's links)
 // before the first store into the block, so the element is written once, not cleared and then
 // written again.
-Na3DSubdivSurface_HEdge* makeHalfEdge(void* block, HalfEdge* prevInLoop, HalfEdge* nextInLoop,
-                                      HalfEdge* twin, Vertex* origin, Face* face, HalfEdge* prev,
-                                      HalfEdge* next, unsigned char crease) {
+Na3DSubdivSurface_HEdge* makeHalfEdge(NaTagPool& pool, void* block, HalfEdge* prevInLoop,
+                                      HalfEdge* nextInLoop, HalfEdge* twin, Vertex* origin,
+                                      Face* face, HalfEdge* prev, HalfEdge* next,
+                                      unsigned char crease) {
+    markPageOf<Na3DSubdivSurface_HEdge>(pool, block);
     auto* h = ::new (block) Na3DSubdivSurface_HEdge;
     h->prevInLoop = prevInLoop;
     h->nextInLoop = nextInLoop;
@@ -233,8 +254,9 @@ Na3DSubdivSurface_HEdge* makeHalfEdge(void* block, HalfEdge* prevInLoop, HalfEdg
     h->crease = crease;
     return h;
 }
-Na3DSubdivSurface_Vertex* makeVertex(void* block, double x, double y, double z, HalfEdge* halfEdge,
-                                     Vertex* prev, Vertex* next) {
+Na3DSubdivSurface_Vertex* makeVertex(NaTagPool& pool, void* block, double x, double y, double z,
+                                     HalfEdge* halfEdge, Vertex* prev, Vertex* next) {
+    markPageOf<Na3DSubdivSurface_Vertex>(pool, block);
     auto* v = ::new (block) Na3DSubdivSurface_Vertex;
     v->position.x = x;
     v->position.y = y;
@@ -244,8 +266,9 @@ Na3DSubdivSurface_Vertex* makeVertex(void* block, double x, double y, double z, 
     v->next = next;
     return v;
 }
-Na3DSubdivSurface_Face* makeQuad(void* block, HalfEdge* halfEdge, Face* prev, Face* next,
-                                 int64_t subMaterial) {
+Na3DSubdivSurface_Face* makeQuad(NaTagPool& pool, void* block, HalfEdge* halfEdge, Face* prev,
+                                 Face* next, int64_t subMaterial) {
+    markPageOf<Na3DSubdivSurface_Face>(pool, block);
     auto* q = ::new (block) Na3DSubdivSurface_Face;
     q->halfEdge = halfEdge;
     q->prev = prev;
@@ -345,22 +368,18 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const size_t nf = walkF.finish(firstFace(), faces);
 
     NaScratchArray<P3> P(nv);
-    NaScratchArray<const HalfEdge*> outgoingPtr(nv);
     NaScratchArray<unsigned char> cusp(nv);
     inRanges(nv, threads, [&](size_t lo, size_t hi) {
         Vertex* const* const vt = verts.data();
         P3* const pt = P.data();
-        const HalfEdge** const out = outgoingPtr.data();
         unsigned char* const cuspT = cusp.data();
         for (size_t i = lo; i < hi; ++i) {
             if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
             const Vertex* v = vt[i];
             const Na3DPoint& p = pos(v);
             const P3 q{p.x, p.y, p.z};
-            const HalfEdge* const h = v->halfEdge;
             const unsigned char c = sv(v)->cusp;
             pt[i] = q;
-            out[i] = h;
             cuspT[i] = c;
         }
     });
@@ -381,6 +400,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
+    // Each vertex's own half-edge by number, found as the half-edge whose origin names it (the
+    // origin's link lies in the line of its slot, which the pass reads anyway); none for a
+    // vertex without one.
+    NaScratchArray<uint32_t> outgoing;
+    outgoing.assign(nv, kNone);
     // (Through local pointers: a byte stored may be any object for the compiler, which would read
     // the tables' own pointers again after every one.)
     inRanges(nh, threads, [&](size_t lo, size_t hi) {
@@ -389,6 +413,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         uint32_t* const twinT = twin.data();
         uint32_t* const nextT = nextIn.data();
         unsigned char* const creaseT = crease.data();
+        uint32_t* const out = outgoing.data();
         for (size_t i = lo; i < hi; ++i) {
             if (i + 2 * kAhead < nh) prefetchElement(he[i + 2 * kAhead]);
             if (i + kAhead < nh) {
@@ -398,7 +423,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 prefetchSlot(a->nextInLoop);
             }
             const HalfEdge* h = he[i];
-            const uint32_t o = number(h->origin->addedData);
+            const Vertex* const origin = h->origin;
+            const uint32_t o = number(origin->addedData);
+            if (origin->halfEdge == h && o < nv) out[o] = static_cast<uint32_t>(i);
             const unsigned char cr = se(h)->crease;
             const uint32_t t = h->twin ? number(h->twin->addedData) : kNone;
             const uint32_t nx = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
@@ -408,14 +435,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             creaseT[i] = cr;
         }
     });
-    NaScratchArray<uint32_t> outgoing(nv);
-    inRanges(nv, threads, [&](size_t lo, size_t hi) {
-        for (size_t i = lo; i < hi; ++i) {
-            if (i + kAhead < nv) prefetchSlot(outgoingPtr[i + kAhead]);
-            outgoing[i] = outgoingPtr[i] ? number(outgoingPtr[i]->addedData) : kNone;
-        }
-    });
-    outgoingPtr.release();
 
     // Per face: its half-edges in loop order from its own half-edge, each with its face and
     // end. Every half-edge lies on exactly one loop, so the loops fill `loop` and set every
@@ -667,11 +686,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
     hes.release();
     faces.release();
-    // The rest from the pool.
+    // The rest from the pool; the pages begun for them are marked as their elements are made.
     const auto takeFresh = [&](auto* at, size_t from, size_t n) {
         using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
         if (from < n)
-            m_pool.allocateMany(sizeof(E), n - from, [at, from](size_t i, void* b) {
+            m_pool.allocateManyUnmarked(sizeof(E), n - from, [at, from](size_t i, void* b) {
                 at[from + i] = static_cast<E*>(b);
             });
     };
@@ -692,6 +711,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const P3* const pt = newPos.data();
         const uint32_t* const out = outgoing.data();
         for (size_t i = 0; i < nv; ++i) {
+            // (The old vertices were read long ago and have left the cache; each is asked for
+            // ahead of its turn, as one about to be written.)
+            if (i + kAhead < nv) {
+                const char* const a = reinterpret_cast<const char*>(vt[i + kAhead]);
+                __builtin_prefetch(a, 1);
+                __builtin_prefetch(a + sizeof(SVertex) - 1, 1);
+            }
             Vertex* const v = vt[i];
             const P3 p = pt[i];
             HalfEdge* const h = out[i] != kNone ? H[2 * static_cast<size_t>(out[i])] : nullptr;
@@ -719,8 +745,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const P3* const pt = edgePt.data();
         const uint32_t* const first = edgeFirst.data();
         for (size_t e = lo; e < hi; ++e) {
+            if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
             const P3 p = pt[e];
-            makeVertex(V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
+            makeVertex(m_pool, V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
                        e > 0 ? V[e - 1] : nullptr, e + 1 < nvNew ? V[e + 1] : nullptr);
         }
     });
@@ -734,8 +761,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (size_t f = lo; f < hi; ++f) {
             const P3 p = pt[f];
             const size_t j = ne + f;
+            if (j + kWriteAhead < nvNew) prefetchForWrite(V[j + kWriteAhead]);
             makeVertex(
-                V[j], p.x, p.y, p.z,
+                m_pool, V[j], p.x, p.y, p.z,
                 start[f + 1] > start[f] ? inner[2 * static_cast<size_t>(start[f]) + 1] : nullptr,
                 j > 0 ? V[j - 1] : nullptr, j + 1 < nvNew ? V[j + 1] : nullptr);
         }
@@ -765,6 +793,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const unsigned char* const creaseT = crease.data();
         for (size_t i = lo; i < hi; ++i) {
             const size_t j = 2 * i;
+            if (j + kWriteAhead + 1 < nhNew) {
+                prefetchForWrite(H[j + kWriteAhead]);
+                prefetchForWrite(H[j + kWriteAhead + 1]);
+            }
             HalfEdge *aTwin = nullptr, *bTwin = nullptr;
             const uint32_t t = twinT[i];
             if (t != kNone) {
@@ -793,8 +825,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             Vertex* const aOrigin = oldV[orgT[i]];
             Vertex* const bOrigin = V[edgeT[i]];
             const unsigned char cr = creaseT[i];
-            makeHalfEdge(a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
-            makeHalfEdge(b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
+            makeHalfEdge(m_pool, a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
+            makeHalfEdge(m_pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
         }
     });
     cornerOf.release();
@@ -823,6 +855,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 const uint32_t h = loopT[s + k];
                 const size_t c = s + k;
                 const size_t j = 2 * nh + 2 * c;  // C(c) in the half-edge list; D(c) after it
+                if (j + kWriteAhead + 1 < nhNew) {
+                    prefetchForWrite(H[j + kWriteAhead]);
+                    prefetchForWrite(H[j + kWriteAhead + 1]);
+                }
                 SHEdge* const ci = inner[2 * c];
                 SHEdge* const di = inner[2 * c + 1];
                 SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
@@ -834,8 +870,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 HalfEdge* const dNext = H[2 * static_cast<size_t>(h) + 1];
                 Face* const cFace = Q[c];
                 Face* const dFace = Q[s + kq];
-                makeHalfEdge(ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
-                makeHalfEdge(di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
+                makeHalfEdge(m_pool, ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
+                makeHalfEdge(m_pool, di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
             }
         }
     });
@@ -864,9 +900,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t h = loopT[s + k], p = loopT[s + kp];
                 const size_t c = s + k;
-                SFace* const q =
-                    makeQuad(Q[c], H[2 * static_cast<size_t>(h)], c > 0 ? Q[c - 1] : nullptr,
-                             c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
+                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
+                SFace* const q = makeQuad(m_pool, Q[c], H[2 * static_cast<size_t>(h)],
+                                          c > 0 ? Q[c - 1] : nullptr,
+                                          c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
                         if (reuseArray) q->texData = std::move(oldArr);
