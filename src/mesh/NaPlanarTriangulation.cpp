@@ -554,7 +554,7 @@ private:
     int last_ = 0;
     BigVector<uint32_t> curve_;  // each point's position along the Hilbert curve
     int visit_ = 0;
-    unsigned turn_ = 0;
+    unsigned turn_ = 0;  // the walk's first side, 0 to 2
 };
 
 // The Hilbert curve read four levels at a time. Below any level the curve is the standard one
@@ -661,13 +661,15 @@ int Triangulator::locate(int start, const Na2DPoint& p) {
             t = T.nb[k];  // p may lie on the line of that side: tested there
             continue;
         }
-        const unsigned off = ++turn_ % 3;
+        // Sides from a first one that turns from step to step, counted mod 3 by table.
+        static constexpr unsigned kMod3[5] = {0, 1, 2, 0, 1};
+        turn_ = kMod3[turn_ + 1];
         int next = -1;
         bool onLine = false;
         for (unsigned j = 0; j < 3; ++j) {
-            const unsigned i = (j + off) % 3;
+            const unsigned i = kMod3[j + turn_];
             if (i == entered) continue;
-            const int s = orient2DSign(P[T.v[(i + 1) % 3]], P[T.v[(i + 2) % 3]], p);
+            const int s = orient2DSign(P[T.v[kMod3[i + 1]]], P[T.v[kMod3[i + 2]]], p);
             if (s < 0) {
                 next = T.nb[i];
                 entered = static_cast<unsigned>(T.ns[i]);
@@ -761,10 +763,10 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
     tris_ = largeVector<Tri>(2 * static_cast<size_t>(n) + 16, Tri{});
     startAt_ = largeVector<int>(static_cast<size_t>(n) + 1, -1);
     // The first triangle and the three outside it, linked by their shared edges.
-    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
     used_ = 4;
     for (int t = 0; t < 4; ++t)
         for (int j = 0; j < 3; ++j) {
