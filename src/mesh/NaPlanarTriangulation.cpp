@@ -1592,19 +1592,21 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
             default: return p.x - p.y;
         }
     };
+    // The scores of each point are worked out once, and those of the extremes kept.
+    double extScore[8][8];
     size_t used = 0;
     for (size_t i = 0; i < np; ++i) {
         if (!byNumber[i]) continue;
         ++used;
         const Na2DPoint& p = points[i];
+        double sp[8];
+        for (int d = 0; d < 8; ++d) sp[d] = score(p, d);
         for (int d = 0; d < 8; ++d) {
-            if (!ext[d]) {
+            const double* se = extScore[d];
+            if (!ext[d] || sp[d] > se[d] || (sp[d] == se[d] && sp[(d + 2) % 8] > se[(d + 2) % 8])) {
                 ext[d] = &p;
-                continue;
+                std::copy(sp, sp + 8, extScore[d]);
             }
-            const double a = score(p, d), b = score(*ext[d], d);
-            if (a > b || (a == b && score(p, (d + 2) % 8) > score(*ext[d], (d + 2) % 8)))
-                ext[d] = &p;
         }
     }
     if (used < 3) return true;
@@ -1624,9 +1626,34 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
         double x, y;
         Vertex* v;
     };
+    // A rectangle whose corners lie strictly inside the octagon lies inside it (the strict
+    // inside is convex), so the points in it need no test: from the box of the diagonal
+    // extremes, shrunk towards its centre until its corners pass.
+    bool inner = false;
+    double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+    if (filter) {
+        const double x0 = std::max(q[3].x, q[5].x), x1 = std::min(q[1].x, q[7].x);
+        const double y0 = std::max(q[5].y, q[7].y), y1 = std::min(q[1].y, q[3].y);
+        const double cx = 0.5 * (x0 + x1), cy = 0.5 * (y0 + y1);
+        for (double f : {1.0, 0.9, 0.7, 0.5}) {
+            xlo = cx - f * (cx - x0);
+            xhi = cx + f * (x1 - cx);
+            ylo = cy - f * (cy - y0);
+            yhi = cy + f * (y1 - cy);
+            if (!(xlo < xhi && ylo < yhi)) break;
+            if (strictlyInside(Na2DPoint(xlo, ylo)) && strictlyInside(Na2DPoint(xhi, ylo)) &&
+                strictlyInside(Na2DPoint(xlo, yhi)) && strictlyInside(Na2DPoint(xhi, yhi))) {
+                inner = true;
+                break;
+            }
+        }
+    }
+    auto inRectangle = [&](const Na2DPoint& c) {
+        return inner && c.x >= xlo && c.x <= xhi && c.y >= ylo && c.y <= yhi;
+    };
     std::vector<Placed> placed;
     for (size_t i = 0; i < np; ++i)
-        if (byNumber[i] && !(filter && strictlyInside(points[i])))
+        if (byNumber[i] && !(filter && (inRectangle(points[i]) || strictlyInside(points[i]))))
             placed.push_back({points[i].x, points[i].y, byNumber[i]});
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
