@@ -443,8 +443,10 @@ void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
         }
         return;
     }
+    // 32-bit counts (the callers sort fewer than 2^32 keys) keep the counters half as large in
+    // the cache while the keys stream through.
     for (int shift : shifts) {
-        BigVector<size_t> count = largeVector<size_t>((1 << 16) + 1, 0);
+        BigVector<uint32_t> count = largeVector<uint32_t>((1 << 16) + 1, 0);
         for (uint64_t k : keys) ++count[((k >> shift) & 0xFFFF) + 1];
         for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
         for (uint64_t k : keys) tmp[count[(k >> shift) & 0xFFFF]++] = k;
@@ -503,15 +505,18 @@ public:
     // tris: three input indices per finite triangle, counter-clockwise; sides: for side j
     // (opposite corner j) of each, the position (triangle * 3 + side) of that side in the
     // neighbouring triangle, -1 on the hull. The layout the simplex kernel gives.
-    bool run(std::vector<int>& tris, std::vector<int>& sides);
+    bool run(BigVector<int>& tris, BigVector<int>& sides);
 
 private:
     // Side j lies opposite corner j; the neighbour across it is nb[j], in which the same side
     // is side ns[j].
+    // The visit stamp of the conflict search lives in the triangle: it is read with the
+    // triangle's corners, and the record fills 32 bytes, never two cache lines.
     struct Tri {
         int v[3];
         int nb[3];
         int8_t ns[3];
+        int stamp;
     };
     bool ghost(const Tri& t) const { return t.v[0] == inf_ || t.v[1] == inf_ || t.v[2] == inf_; }
     // +1 when p conflicts with triangle t, -1 when not, 0 on an exact tie.
@@ -529,7 +534,6 @@ private:
         if (!free_.empty()) return free_.pop();
         if (used_ == tris_.size()) {
             tris_.resize(2 * used_ + 16);
-            stamp_.resize(2 * used_ + 16, 0);
         }
         return static_cast<int>(used_++);
     }
@@ -539,7 +543,6 @@ private:
     const std::vector<Na2DPoint>& P;
     const int inf_;
     BigVector<Tri> tris_;  // the first used_ are made (live or in free_)
-    BigVector<int> stamp_;
     size_t used_ = 0;
     ScratchStack<int> free_, cavity_, stack_, fan_;
     BigVector<int> startAt_;  // per vertex: the new triangle whose outer edge starts there
@@ -551,24 +554,48 @@ private:
     int last_ = 0;
     BigVector<uint32_t> curve_;  // each point's position along the Hilbert curve
     int visit_ = 0;
-    unsigned turn_ = 0;
+    unsigned turn_ = 0;  // the walk's first side, 0 to 2
 };
 
-// Position of (x, y) along a Hilbert curve through a 2^16 x 2^16 grid.
-inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
-    constexpr uint32_t n = 1u << 16;
-    uint32_t d = 0;
-    for (uint32_t s = n / 2; s > 0; s /= 2) {
-        const uint32_t rx = (x & s) ? 1 : 0;
-        const uint32_t ry = (y & s) ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
+// The Hilbert curve read four levels at a time. Below any level the curve is the standard one
+// with its coordinates swapped, complemented (both at once), both or neither: one of four
+// orientations. For an orientation and four bits of x and of y (most significant first), an
+// entry holds the curve's eight bits over those levels and the orientation below them.
+struct HilbertTable {
+    uint16_t entry[4][256];
+    constexpr HilbertTable() : entry{} {
+        for (unsigned state = 0; state < 4; ++state)
+            for (unsigned xy = 0; xy < 256; ++xy) {
+                unsigned swapped = state & 1, complemented = state >> 1, digits = 0;
+                for (int level = 3; level >= 0; --level) {
+                    unsigned rx = (xy >> (4 + level)) & 1, ry = (xy >> level) & 1;
+                    if (swapped) {
+                        const unsigned t = rx;
+                        rx = ry;
+                        ry = t;
+                    }
+                    rx ^= complemented;
+                    ry ^= complemented;
+                    digits = (digits << 2) | ((3 * rx) ^ ry);
+                    if (ry == 0) {
+                        complemented ^= rx;
+                        swapped ^= 1;
+                    }
+                }
+                entry[state][xy] = static_cast<uint16_t>(digits << 2 | complemented << 1 | swapped);
             }
-            std::swap(x, y);
-        }
+    }
+};
+constexpr HilbertTable kHilbert;
+
+// Position of (x, y) along a Hilbert curve through a 2^16 x 2^16 grid (x, y below 2^16).
+inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
+    uint32_t d = 0;
+    unsigned state = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const unsigned e = kHilbert.entry[state][((x >> shift) & 15) << 4 | ((y >> shift) & 15)];
+        d = d << 8 | e >> 2;
+        state = e & 3;
     }
     return d;
 }
@@ -621,6 +648,9 @@ BigVector<int> Triangulator::insertionOrder() {
 // (always in conflict with p); -1 on an exact tie.
 int Triangulator::locate(int start, const Na2DPoint& p) {
     int t = start;
+    // The side the walk came in by: p lies strictly on its inner side (the exact test just said
+    // so from the other triangle), so it is not tested again.
+    unsigned entered = 3;
     for (size_t steps = 0; steps < 4 * used_ + 16; ++steps) {
         const Tri& T = tris_[static_cast<size_t>(t)];
         if (ghost(T)) {
@@ -628,17 +658,21 @@ int Triangulator::locate(int start, const Na2DPoint& p) {
             if (steps > 0) return -1;
             int k = 0;  // a start outside the hull: on to the finite triangle beside it
             while (T.v[k] != inf_) ++k;
-            t = T.nb[k];
+            t = T.nb[k];  // p may lie on the line of that side: tested there
             continue;
         }
-        const unsigned off = ++turn_ % 3;
+        // Sides from a first one that turns from step to step, counted mod 3 by table.
+        static constexpr unsigned kMod3[5] = {0, 1, 2, 0, 1};
+        turn_ = kMod3[turn_ + 1];
         int next = -1;
         bool onLine = false;
         for (unsigned j = 0; j < 3; ++j) {
-            const unsigned i = (j + off) % 3;
-            const int s = orient2DSign(P[T.v[(i + 1) % 3]], P[T.v[(i + 2) % 3]], p);
+            const unsigned i = kMod3[j + turn_];
+            if (i == entered) continue;
+            const int s = orient2DSign(P[T.v[kMod3[i + 1]]], P[T.v[kMod3[i + 2]]], p);
             if (s < 0) {
                 next = T.nb[i];
+                entered = static_cast<unsigned>(T.ns[i]);
                 break;
             }
             if (s == 0) onLine = true;
@@ -659,18 +693,19 @@ bool Triangulator::insert(int v) {
     border_.clear();
     stack_.clear();
     stack_.push(first);
-    stamp_[static_cast<size_t>(first)] = visit_;
+    tris_[static_cast<size_t>(first)].stamp = visit_;
     while (!stack_.empty()) {
         const int t = stack_.pop();
         cavity_.push(t);
         const Tri& T = tris_[static_cast<size_t>(t)];
         for (int j = 0; j < 3; ++j) {
             const int u = T.nb[j];
-            if (stamp_[static_cast<size_t>(u)] == visit_) continue;
-            const int c = conflict(tris_[static_cast<size_t>(u)], p);
+            Tri& U = tris_[static_cast<size_t>(u)];
+            if (U.stamp == visit_) continue;
+            const int c = conflict(U, p);
             if (c == 0) return false;
             if (c > 0) {
-                stamp_[static_cast<size_t>(u)] = visit_;
+                U.stamp = visit_;
                 stack_.push(u);
             } else {
                 border_.push({u, T.ns[j], T.v[(j + 1) % 3], T.v[(j + 2) % 3]});
@@ -691,7 +726,7 @@ bool Triangulator::insert(int v) {
         Tri& U = tris_[static_cast<size_t>(e.tri)];
         U.nb[e.side] = t;
         U.ns[e.side] = 0;
-        stamp_[static_cast<size_t>(t)] = 0;
+        N.stamp = 0;
         startAt_[static_cast<size_t>(e.a)] = t;
         fan_.push(t);
     }
@@ -713,7 +748,7 @@ bool Triangulator::insert(int v) {
     return true;
 }
 
-bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
+bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
     const int n = inf_;
     if (n < 4 || n >= (1 << 27)) return false;
     for (const Na2DPoint& q : P)
@@ -726,13 +761,12 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     // A triangulation of n points with the outside triangles has 2n - 4 triangles; the new
     // fan of an insertion is made after its conflict region is freed.
     tris_ = largeVector<Tri>(2 * static_cast<size_t>(n) + 16, Tri{});
-    stamp_ = largeVector<int>(2 * static_cast<size_t>(n) + 16, 0);
     startAt_ = largeVector<int>(static_cast<size_t>(n) + 1, -1);
     // The first triangle and the three outside it, linked by their shared edges.
-    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}};
-    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}};
+    tris_[0] = {{A, B, C}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[1] = {{B, A, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[2] = {{C, B, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
+    tris_[3] = {{A, C, inf_}, {-1, -1, -1}, {0, 0, 0}, 0};
     used_ = 4;
     for (int t = 0; t < 4; ++t)
         for (int j = 0; j < 3; ++j) {
@@ -757,14 +791,13 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
     const double close = std::max(2 * NaEpsilon, E * 1e-7);
     const double close2 = close * close;
     tris_.resize(used_);
-    // The stamps are done with: they become the output number of each triangle (-1: none).
-    BigVector<int>& number = stamp_;
-    number.resize(used_);
+    // The output number of each triangle (-1: none).
+    BigVector<int> number = largeVector<int>(used_, 0);
     int count = 0;
     // Mark the free slots.
-    for (int f : free_) stamp_[static_cast<size_t>(f)] = -1;
+    for (int f : free_) number[static_cast<size_t>(f)] = -1;
     for (size_t t = 0; t < tris_.size(); ++t) {
-        if (stamp_[t] == -1) continue;
+        if (number[t] == -1) continue;
         const Tri& T = tris_[t];
         if (ghost(T)) {
             number[t] = -1;
@@ -806,20 +839,18 @@ bool Triangulator::run(std::vector<int>& tris, std::vector<int>& sides) {
         for (size_t i = 0; i < out.size(); ++i)
             number[static_cast<size_t>(out[i] & 0xFFFFFFFFu)] = static_cast<int>(i);
     }
-    reserveLarge(tris, tris.size() + 3 * static_cast<size_t>(count));
-    reserveLarge(sides, sides.size() + 3 * static_cast<size_t>(count));
+    // Written in place: the tables are millions of entries at the sizes where this matters.
+    tris.resize(3 * static_cast<size_t>(count));
+    sides.resize(3 * static_cast<size_t>(count));
+    int* tp = tris.data();
+    int* sp = sides.data();
     for (uint64_t key : out) {
         const size_t t = static_cast<size_t>(key & 0xFFFFFFFFu);
         const Tri& T = tris_[t];
-        for (int j = 0; j < 3; ++j) tris.push_back(T.v[j]);
         for (int j = 0; j < 3; ++j) {
-            const int u = T.nb[j];
-            const int m = number[static_cast<size_t>(u)];
-            if (m < 0) {
-                sides.push_back(-1);
-                continue;
-            }
-            sides.push_back(3 * m + T.ns[j]);
+            *tp++ = T.v[j];
+            const int m = number[static_cast<size_t>(T.nb[j])];
+            *sp++ = m < 0 ? -1 : 3 * m + T.ns[j];
         }
     }
     return true;
@@ -1012,7 +1043,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
                                 unsigned seed, int value,
                                 std::vector<Vertex*>* byNumber = nullptr) {
     const int n = static_cast<int>(points.size());
-    std::vector<int> tris, sides;
+    BigVector<int> tris, sides;
     // Points in general position (nearly every input) have one Delaunay triangulation, which the
     // exact incremental triangulation reaches directly; the quantised kernel and the exact flips
     // after it serve the rest, so that ties are decided as they always were.
@@ -1033,8 +1064,6 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             });
         exact = exactdt::Triangulator(points).run(tris, sides);
         if (!exact) {
-            tris.clear();
-            sides.clear();
             NaSimplexKernel kernel;
             NaPlanar::Random15 rng(seed);
             const double theta = 0.1 + rng() * 0.2 / 32767 * 3.14159265358979;
@@ -1044,7 +1073,10 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
                 rotated[2 * i] = points[i].x * cs - points[i].y * sn;
                 rotated[2 * i + 1] = points[i].x * sn + points[i].y * cs;
             }
-            if (!kernel.run(tris, 2, rotated.data(), n, &sides)) return false;
+            std::vector<int> kernelTris, kernelSides;
+            if (!kernel.run(kernelTris, 2, rotated.data(), n, &kernelSides)) return false;
+            tris.assign(kernelTris.begin(), kernelTris.end());
+            sides.assign(kernelSides.begin(), kernelSides.end());
         }
     }
 
@@ -1560,19 +1592,21 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
             default: return p.x - p.y;
         }
     };
+    // The scores of each point are worked out once, and those of the extremes kept.
+    double extScore[8][8];
     size_t used = 0;
     for (size_t i = 0; i < np; ++i) {
         if (!byNumber[i]) continue;
         ++used;
         const Na2DPoint& p = points[i];
+        double sp[8];
+        for (int d = 0; d < 8; ++d) sp[d] = score(p, d);
         for (int d = 0; d < 8; ++d) {
-            if (!ext[d]) {
+            const double* se = extScore[d];
+            if (!ext[d] || sp[d] > se[d] || (sp[d] == se[d] && sp[(d + 2) % 8] > se[(d + 2) % 8])) {
                 ext[d] = &p;
-                continue;
+                std::copy(sp, sp + 8, extScore[d]);
             }
-            const double a = score(p, d), b = score(*ext[d], d);
-            if (a > b || (a == b && score(p, (d + 2) % 8) > score(*ext[d], (d + 2) % 8)))
-                ext[d] = &p;
         }
     }
     if (used < 3) return true;
@@ -1592,9 +1626,34 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
         double x, y;
         Vertex* v;
     };
+    // A rectangle whose corners lie strictly inside the octagon lies inside it (the strict
+    // inside is convex), so the points in it need no test: from the box of the diagonal
+    // extremes, shrunk towards its centre until its corners pass.
+    bool inner = false;
+    double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+    if (filter) {
+        const double x0 = std::max(q[3].x, q[5].x), x1 = std::min(q[1].x, q[7].x);
+        const double y0 = std::max(q[5].y, q[7].y), y1 = std::min(q[1].y, q[3].y);
+        const double cx = 0.5 * (x0 + x1), cy = 0.5 * (y0 + y1);
+        for (double f : {1.0, 0.9, 0.7, 0.5}) {
+            xlo = cx - f * (cx - x0);
+            xhi = cx + f * (x1 - cx);
+            ylo = cy - f * (cy - y0);
+            yhi = cy + f * (y1 - cy);
+            if (!(xlo < xhi && ylo < yhi)) break;
+            if (strictlyInside(Na2DPoint(xlo, ylo)) && strictlyInside(Na2DPoint(xhi, ylo)) &&
+                strictlyInside(Na2DPoint(xlo, yhi)) && strictlyInside(Na2DPoint(xhi, yhi))) {
+                inner = true;
+                break;
+            }
+        }
+    }
+    auto inRectangle = [&](const Na2DPoint& c) {
+        return inner && c.x >= xlo && c.x <= xhi && c.y >= ylo && c.y <= yhi;
+    };
     std::vector<Placed> placed;
     for (size_t i = 0; i < np; ++i)
-        if (byNumber[i] && !(filter && strictlyInside(points[i])))
+        if (byNumber[i] && !(filter && (inRectangle(points[i]) || strictlyInside(points[i]))))
             placed.push_back({points[i].x, points[i].y, byNumber[i]});
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
