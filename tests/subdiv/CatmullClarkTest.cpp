@@ -260,6 +260,61 @@ TEST(CatmullClark, TextureCoordinatesOfMixedFacesThroughTwoSteps) {
         EXPECT_EQ(Na3DSubdivSurface::sf(f[q])->subMaterial, q < 12 ? 5 : q < 28 ? 6 : 7);
 }
 
+// A face count larger than the face list makes the step number the faces again from the front
+// alone (the walks from both ends run past each other and meet some faces twice); every face
+// still hands its texture coordinates and sub-material on, as with the right count.
+TEST(CatmullClark, FaceCountAboveTheListKeepsTextureCoordinates) {
+    struct Miscounted : Na3DSubdivSurface {
+        Miscounted() : Na3DSubdivSurface(2) {}
+        void countFacesOver(int extra) {
+            Face* f = lastFace();
+            unlinkFace(f);
+            appendFaceRun(f, f, 1 + extra);
+        }
+    };
+    const MeshData d = grid(3);
+    const auto makeTex = [&d] {
+        std::vector<NaSubdivTexArray> tex(d.faces.size());
+        for (size_t f = 0; f < tex.size(); ++f) {
+            tex[f].resize(2);
+            const float a = static_cast<float>(f);
+            tex[f][f % 2] = std::make_unique<Na3DSubdivSurface_TexData>(
+                static_cast<int64_t>(f), std::vector<float>{a, a + 1, a + 2, a + 3},
+                std::vector<float>{a, a * 2, a * 3, a * 4});
+        }
+        return tex;
+    };
+    const auto texOf = [](const Na3DSubdivSurface& s) {
+        std::vector<std::vector<float>> out;
+        for (auto* q = s.firstFace(); q; q = q->next) {
+            const auto* sq = Na3DSubdivSurface::sf(q);
+            out.push_back({static_cast<float>(sq->subMaterial)});
+            for (const auto& t : sq->texData) {
+                out.back().push_back(t ? static_cast<float>(t->texture) : -1.0f);
+                if (t) out.back().insert(out.back().end(), t->u.begin(), t->u.end());
+                if (t) out.back().insert(out.back().end(), t->v.begin(), t->v.end());
+            }
+        }
+        return out;
+    };
+    std::vector<int64_t> sub(d.faces.size());
+    for (size_t f = 0; f < sub.size(); ++f) sub[f] = static_cast<int64_t>(f + 1);
+    Na3DSubdivSurface right(2);
+    ASSERT_TRUE(right.setFaceData(d.points, d.faces, makeTex(), sub));
+    right.subdivideOnce();
+    const auto want = texOf(right);
+    ASSERT_EQ(want.size(), 4 * d.faces.size());
+    for (int extra : {1, 2, 5, 9}) {
+        Miscounted s;
+        ASSERT_TRUE(s.setFaceData(d.points, d.faces, makeTex(), sub));
+        s.countFacesOver(extra);
+        ASSERT_EQ(s.faceCount(), static_cast<int>(d.faces.size()) + extra);
+        s.subdivideOnce();
+        EXPECT_TRUE(valid(s)) << extra;
+        EXPECT_EQ(texOf(s), want) << extra;
+    }
+}
+
 // A cage large enough for the step to bring its memory in on a helper thread and to number its
 // lists from both ends, through two steps, against the flat-array refinement: the same quads
 // corner for corner (edge vertices are numbered in another order: matched through the quads, one

@@ -153,9 +153,15 @@ template <class E>
 class ListWalk {
 public:
     ListWalk(E* first, E* last, NaScratchArray<E*>& table)
-        : m_front(first), m_back(last), m_hi(table.size()), m_table(table.data()) {}
+        : m_front(first),
+          m_back(last),
+          m_hi(table.size()),
+          m_backFrom(table.size()),
+          m_table(table.data()) {}
     bool done() const { return m_lo >= m_hi; }
-    void step() {
+    // visit(e, i) reads what it wants of element e, numbered i, while the walk has it at hand.
+    template <class Visit>
+    void step(Visit&& visit) {
         if (done()) return;
         if (!m_front || !m_back) {
             m_short = true;
@@ -163,22 +169,27 @@ public:
             return;
         }
         setNumber(m_front->addedData, m_lo);
+        visit(m_front, m_lo);
         m_table[m_lo++] = m_front;
         m_front = m_front->next;
         if (m_lo < m_hi) {
             setNumber(m_back->addedData, --m_hi);
+            m_backFrom = m_hi;
+            visit(m_back, m_hi);
             m_table[m_hi] = m_back;
             m_back = m_back->prev;
         }
+    }
+    void step() {
+        step([](const E*, size_t) {});
     }
     // The number of elements numbered. The two halves make the whole list only where the front
     // half's last element leads to the back half's first; a count that disagrees with the list
     // lets the two walks cross over or stop short of each other, and the list is walked again
     // from the front alone.
     size_t finish(E* first, NaScratchArray<E*>& table) {
-        const bool joined =
-            m_lo == 0 || m_lo >= table.size() || m_table[m_lo - 1]->next == m_table[m_lo];
-        if (!m_short && joined) return table.size();
+        if (met(table)) return table.size();
+        m_whole = false;
         size_t n = 0;
         for (E* e = first; e && n < table.size(); e = e->next, ++n) {
             setNumber(e->addedData, n);
@@ -186,12 +197,29 @@ public:
         }
         return n;
     }
+    // Whether the two halves make the whole list (once done).
+    bool met(const NaScratchArray<E*>& table) const {
+        const bool joined =
+            m_lo == 0 || m_lo >= table.size() || m_table[m_lo - 1]->next == m_table[m_lo];
+        return !m_short && joined;
+    }
+    // f(e, i) for every element the walk visited (before finish).
+    template <class F>
+    void forEachVisited(const NaScratchArray<E*>& table, F&& f) const {
+        for (size_t i = 0; i < m_lo; ++i) f(m_table[i], i);
+        for (size_t i = m_backFrom; i < table.size(); ++i) f(m_table[i], i);
+    }
+    // Whether the walk from both ends met (after finish): what the visits read then stands for
+    // every element numbered; otherwise the list was numbered again without them.
+    bool whole() const { return m_whole; }
 
 private:
+    bool m_whole = true;
     E* m_front;
     E* m_back;
     size_t m_lo = 0;
     size_t m_hi;
+    size_t m_backFrom;  // the back half visited so far: [m_backFrom, size)
     E** m_table;
     bool m_short = false;
 };
@@ -217,6 +245,18 @@ public:
         ::new (static_cast<void*>(&m_cells[m_count])) NaSubdivTexArray(std::move(a));
         ++m_count;
     }
+    // Cells filled out of order: each cell below the count given to setCount is filled once,
+    // and none is counted (nor destroyed) until then; takeBack empties one again.
+    void putAt(size_t i, NaSubdivTexArray&& a) noexcept {
+        ::new (static_cast<void*>(&m_cells[i])) NaSubdivTexArray(std::move(a));
+    }
+    NaSubdivTexArray takeBack(size_t i) noexcept {
+        NaSubdivTexArray& a = (*this)[i];
+        NaSubdivTexArray out(std::move(a));
+        a.~NaSubdivTexArray();
+        return out;
+    }
+    void setCount(size_t n) noexcept { m_count = n; }
     NaSubdivTexArray& operator[](size_t i) {
         return *std::launder(reinterpret_cast<NaSubdivTexArray*>(&m_cells[i]));
     }
@@ -358,45 +398,93 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     ListWalk<Vertex> walkV(firstVertex(), lastVertex(), verts);
     ListWalk<HalfEdge> walkH(firstHalfEdge(), lastHalfEdge(), hes);
     ListWalk<Face> walkF(firstFace(), lastFace(), faces);
-    while (!walkV.done() || !walkH.done() || !walkF.done()) {
-        walkV.step();
-        walkH.step();
-        walkF.step();
-    }
-    const size_t nv = walkV.finish(firstVertex(), verts);
-    const size_t nh = walkH.finish(firstHalfEdge(), hes);
-    const size_t nf = walkF.finish(firstFace(), faces);
-
-    NaScratchArray<P3> P(nv);
-    NaScratchArray<unsigned char> cusp(nv);
-    inRanges(nv, threads, [&](size_t lo, size_t hi) {
-        Vertex* const* const vt = verts.data();
+    // A vertex's position and cusp flag, and what the new elements take from a face (its
+    // sub-material and texture arrays, so that the old faces can go before the new elements are
+    // made and reuse their memory), are taken while the walks have them at hand: a pass of their
+    // own would fetch every element from memory a second time.
+    NaScratchArray<P3> P(verts.size());
+    NaScratchArray<unsigned char> cusp(verts.size());
+    NaScratchArray<HalfEdge*> faceHe(faceCap);
+    NaScratchArray<int64_t> oldSub(faceCap);
+    OldTexArrays oldTex(faceCap);
+    {
         P3* const pt = P.data();
         unsigned char* const cuspT = cusp.data();
-        for (size_t i = lo; i < hi; ++i) {
-            if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
-            const Vertex* v = vt[i];
+        const auto readVertex = [pt, cuspT](const Vertex* v, size_t i) {
             const Na3DPoint& p = pos(v);
             const P3 q{p.x, p.y, p.z};
             const unsigned char c = sv(v)->cusp;
             pt[i] = q;
             cuspT[i] = c;
+        };
+        HalfEdge** const heT = faceHe.data();
+        int64_t* const subT = oldSub.data();
+        const auto readFace = [heT, subT, &oldTex](Face* f, size_t i) {
+            SFace* const sfc = sf(f);
+            heT[i] = sfc->halfEdge;
+            subT[i] = sfc->subMaterial;
+            oldTex.putAt(i, std::move(sfc->texData));
+        };
+        while (!walkV.done() || !walkH.done() || !walkF.done()) {
+            walkV.step(readVertex);
+            walkH.step();
+            walkF.step(readFace);
         }
-    });
+    }
+    // A face list that disagrees with its count is read again below in its own order; the
+    // arrays taken go back to their faces first. (Walks that crossed visited some faces twice,
+    // and only the first visit found the face's own array: the other took an empty one, which is
+    // dropped.)
+    const bool facesRead = walkF.met(faces);
+    if (facesRead) {
+        oldTex.setCount(faces.size());
+    } else {
+        walkF.forEachVisited(faces, [&oldTex](Face* f, size_t i) {
+            NaSubdivTexArray a = oldTex.takeBack(i);
+            if (!a.empty()) sf(f)->texData = std::move(a);
+        });
+    }
+    const size_t nv = walkV.finish(firstVertex(), verts);
+    const size_t nh = walkH.finish(firstHalfEdge(), hes);
+    const size_t nf = walkF.finish(firstFace(), faces);
+
+    if (!walkV.whole()) {
+        inRanges(nv, threads, [&](size_t lo, size_t hi) {
+            Vertex* const* const vt = verts.data();
+            P3* const pt = P.data();
+            unsigned char* const cuspT = cusp.data();
+            for (size_t i = lo; i < hi; ++i) {
+                if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
+                const Vertex* v = vt[i];
+                const Na3DPoint& p = pos(v);
+                const P3 q{p.x, p.y, p.z};
+                const unsigned char c = sv(v)->cusp;
+                pt[i] = q;
+                cuspT[i] = c;
+            }
+        });
+    }
 
     NaScratchArray<uint32_t> faceStart(nf);
-    NaScratchArray<int64_t> oldSub(nf);
-    OldTexArrays oldTex(nf);
-    // What the new elements take from the old faces, so that the old half-edges and faces can
-    // go before the new ones are made (the new ones then reuse their memory).
-    for (size_t i = 0; i < nf; ++i) {
-        if (i + 2 * kAhead < nf) prefetchElement(faces[i + 2 * kAhead]);
-        if (i + kAhead < nf) prefetchSlot(faces[i + kAhead]->halfEdge);
-        SFace* sfc = sf(faces[i]);
-        faceStart[i] = sfc->halfEdge ? number(sfc->halfEdge->addedData) : kNone;
-        oldTex.push_back(std::move(sfc->texData));
-        oldSub[i] = sfc->subMaterial;
+    if (facesRead) {
+        HalfEdge* const* const heT = faceHe.data();
+        uint32_t* const startT = faceStart.data();
+        for (size_t i = 0; i < nf; ++i) {
+            if (i + kAhead < nf) prefetchSlot(heT[i + kAhead]);
+            const HalfEdge* const h = heT[i];
+            startT[i] = h ? number(h->addedData) : kNone;
+        }
+    } else {
+        for (size_t i = 0; i < nf; ++i) {
+            if (i + 2 * kAhead < nf) prefetchElement(faces[i + 2 * kAhead]);
+            if (i + kAhead < nf) prefetchSlot(faces[i + kAhead]->halfEdge);
+            SFace* sfc = sf(faces[i]);
+            faceStart[i] = sfc->halfEdge ? number(sfc->halfEdge->addedData) : kNone;
+            oldTex.push_back(std::move(sfc->texData));
+            oldSub[i] = sfc->subMaterial;
+        }
     }
+    faceHe.release();
 
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
