@@ -407,16 +407,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<HalfEdge*> faceHe(faceCap);
     NaScratchArray<int64_t> oldSub(faceCap);
     OldTexArrays oldTex(faceCap);
+    const auto readVertex = [pt = P.data(), cuspT = cusp.data()](const Vertex* v, size_t i) {
+        const Na3DPoint& p = pos(v);
+        const P3 q{p.x, p.y, p.z};
+        const unsigned char c = sv(v)->cusp;
+        pt[i] = q;
+        cuspT[i] = c;
+    };
     {
-        P3* const pt = P.data();
-        unsigned char* const cuspT = cusp.data();
-        const auto readVertex = [pt, cuspT](const Vertex* v, size_t i) {
-            const Na3DPoint& p = pos(v);
-            const P3 q{p.x, p.y, p.z};
-            const unsigned char c = sv(v)->cusp;
-            pt[i] = q;
-            cuspT[i] = c;
-        };
         HalfEdge** const heT = faceHe.data();
         int64_t* const subT = oldSub.data();
         const auto readFace = [heT, subT, &oldTex](Face* f, size_t i) {
@@ -451,16 +449,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     if (!walkV.whole()) {
         inRanges(nv, threads, [&](size_t lo, size_t hi) {
             Vertex* const* const vt = verts.data();
-            P3* const pt = P.data();
-            unsigned char* const cuspT = cusp.data();
             for (size_t i = lo; i < hi; ++i) {
                 if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
-                const Vertex* v = vt[i];
-                const Na3DPoint& p = pos(v);
-                const P3 q{p.x, p.y, p.z};
-                const unsigned char c = sv(v)->cusp;
-                pt[i] = q;
-                cuspT[i] = c;
+                readVertex(vt[i], i);
             }
         });
     }
