@@ -487,9 +487,8 @@ void Na3DGridInt::buildTree() {
                 leaves = false;
                 break;
             }
-            const uint32_t code = ~uint32_t(child);
-            first = std::min(first, code >> 2);
-            count += (code & 3) + 1;
+            first = std::min(first, leafFirst(child));
+            count += leafCount(child);
         }
         if (leaves && count > 0) m_nodeTriangles[k] = {first, count};
     }
@@ -683,7 +682,7 @@ int Na3DGridInt::buildNode(size_t first, size_t count, int depth) {
     for (int k = 0; k < n; ++k) {
         rangeBox(parts[k].first, parts[k].count, boxes[k]);
         children[k] = parts[k].count <= kLeaf
-                          ? ~int32_t((uint32_t(parts[k].first) << 2) | uint32_t(parts[k].count - 1))
+                          ? leafCode(parts[k].first, parts[k].count)
                           : buildNode(parts[k].first, parts[k].count, depth + 1);
     }
     TreeNode& node = m_tree[size_t(self)];
@@ -868,8 +867,7 @@ bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
 // Asks for the memory of a leaf's triangles, a line each. All four lines a leaf may have:
 // most leaves have four, and a loop over the count would be mispredicted at every leaf.
 __attribute__((always_inline)) inline void Na3DGridInt::prefetchLeaf(int32_t child) const {
-    const uint32_t code = ~uint32_t(child);
-    const char* memory = reinterpret_cast<const char*>(m_triangles.data() + (code >> 2));
+    const char* memory = reinterpret_cast<const char*>(m_triangles.data() + leafFirst(child));
     __builtin_prefetch(memory);
     __builtin_prefetch(memory + 64);
     __builtin_prefetch(memory + 128);
@@ -958,9 +956,8 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
         for (;;) {
             if (e.enter > c->treeLimit) break;
             if (e.child < 0) {
-                const uint32_t code = ~uint32_t(e.child);
-                c->leafAt = code >> 2;
-                c->leafEnd = c->leafAt + (code & 3) + 1;
+                c->leafAt = leafFirst(e.child);
+                c->leafEnd = c->leafAt + leafCount(e.child);
                 break;
             }
             const TreeNode& node = m_tree[size_t(e.child)];

@@ -71,6 +71,12 @@ public:
         uint8_t hi[3][4];
         int32_t child[4];
     };
+    // A leaf's child code and back.
+    static int32_t leafCode(size_t first, size_t count) {
+        return ~int32_t((uint32_t(first) << 2) | uint32_t(count - 1));
+    }
+    static uint32_t leafFirst(int32_t child) { return ~uint32_t(child) >> 2; }
+    static uint32_t leafCount(int32_t child) { return (~uint32_t(child) & 3) + 1; }
     // A child's bound on one axis in normalised coordinates (the walk in double precision and
     // the rounding of the boxes both take it from here).
     static double childBound(const TreeNode& node, int axis, uint8_t offset) {

@@ -51,8 +51,8 @@ constexpr float kNormalAgreement = 0.9f;
 // facing grid before it leaves the rest to the tree.
 constexpr int kFacingShells = 3;
 
-// The state of a kept estimate whose irradiance is there.
-constexpr uint32_t kEstimateMade = 2;
+// The states of a kept estimate: not made, being made by one thread, its irradiance there.
+constexpr uint32_t kEstimateNotMade = 0, kEstimateMaking = 1, kEstimateMade = 2;
 
 // Searches that want at most this many photons keep their buffer on the stack.
 constexpr int kStackHeap = 512;
@@ -1559,11 +1559,10 @@ void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance)
 }
 
 void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
-    constexpr uint32_t kNotMade = 0, kMaking = 1, kMade = kEstimateMade;
     KeptEstimate& kept = set.kept[i];
     std::atomic_ref<uint32_t> made(kept.state);
     uint32_t state = made.load(std::memory_order_acquire);
-    if (state == kMade) {
+    if (state == kEstimateMade) {
         irradiance[0] = kept.irradiance[0];
         irradiance[1] = kept.irradiance[1];
         irradiance[2] = kept.irradiance[2];
@@ -1579,9 +1578,9 @@ void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* i
         for (int k = 0; k < 3; ++k) normal[k] = unpackUnit(entry.normal[k]);
     }
     irradianceEstimate(irradiance, entry.position, normal, set.count);
-    if (state == kNotMade &&
-        made.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
+    if (state == kEstimateNotMade &&
+        made.compare_exchange_strong(state, kEstimateMaking, std::memory_order_acquire)) {
         std::copy(irradiance, irradiance + 3, kept.irradiance);
-        made.store(kMade, std::memory_order_release);
+        made.store(kEstimateMade, std::memory_order_release);
     }
 }
