@@ -36,6 +36,7 @@
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
 #include "platform/NaLargePages.h"
+#include "subdiv/kernel/NaScratchArray.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "resources/NaCommandIds.h"
 #include "resources/NaFrameTables.h"
@@ -119,6 +120,7 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
         // Memory a finished operation gave back is kept for the next one only for a while; it
         // goes back to the system even when the user does nothing more.
         naReleaseIdleLargePages(naLargePageIdleLimit);
+        naReleaseIdleScratch(naLargePageIdleLimit);
         if (statusBar()->currentMessage().isEmpty())
             statusBar()->showMessage(GetMessageString(NaCmd::IdleMessage));
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -49,4 +50,38 @@ TEST(ScratchBlocks, KeptBlocksServeOnlyRequestsTheyHold) {
     EXPECT_EQ(again, kept);
     EXPECT_EQ(cap, size);
     naScratchFree(again, cap);
+}
+
+// Blocks a large step gave back are kept only while they may serve the next step: the idle
+// release gives back those unused for the time asked and keeps the newer ones, and a block taken
+// out again is no longer the cache's to give back.
+TEST(ScratchBlocks, IdleReleaseGivesBackOnlyBlocksUnusedThatLong) {
+    constexpr size_t kMb = size_t{1} << 20;
+    naReleaseIdleScratch(std::chrono::seconds(0));
+    ASSERT_EQ(naScratchKeptBytes(), 0u);
+
+    size_t capA = 0, capB = 0;
+    void* a = naScratchAllocate(3 * kMb + 16, capA);
+    void* b = naScratchAllocate(5 * kMb + 16, capB);
+    naScratchFree(a, capA);
+    naScratchFree(b, capB);
+    EXPECT_EQ(naScratchKeptBytes(), capA + capB);
+
+    // Nothing has been idle for an hour.
+    naReleaseIdleScratch(std::chrono::hours(1));
+    EXPECT_EQ(naScratchKeptBytes(), capA + capB);
+
+    // A kept block in use again is the table's, whatever the release does meanwhile.
+    size_t cap = 0;
+    void* again = naScratchAllocate(5 * kMb + 16, cap);
+    EXPECT_EQ(again, b);
+    EXPECT_EQ(naScratchKeptBytes(), capA);
+    naReleaseIdleScratch(std::chrono::seconds(0));
+    EXPECT_EQ(naScratchKeptBytes(), 0u);
+    std::memset(again, 0x5a, cap);
+    naScratchFree(again, cap);
+    EXPECT_EQ(naScratchKeptBytes(), cap);
+
+    naReleaseIdleScratch(std::chrono::seconds(0));
+    EXPECT_EQ(naScratchKeptBytes(), 0u);
 }

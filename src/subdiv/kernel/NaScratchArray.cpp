@@ -17,9 +17,17 @@ constexpr std::size_t kKeepMin = std::size_t{64} << 10;
 constexpr std::size_t kKeepLimit = std::size_t{256} << 20;
 constexpr std::align_val_t kAlign{16};
 
+using Clock = std::chrono::steady_clock;
+
+struct KeptBlock {
+    void* p;
+    std::size_t capacity;
+    Clock::time_point since;  // when it was given back
+};
+
 struct KeptBlocks {
     std::mutex lock;
-    std::vector<std::pair<void*, std::size_t>> blocks;  // block, capacity
+    std::vector<KeptBlock> blocks;
     std::size_t bytes = 0;
 };
 
@@ -37,14 +45,14 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
         // The smallest kept block that holds the request, unless it is over twice the size.
         std::size_t best = k.blocks.size();
         for (std::size_t i = 0; i < k.blocks.size(); ++i) {
-            const std::size_t c = k.blocks[i].second;
+            const std::size_t c = k.blocks[i].capacity;
             if (c >= bytes && c / 2 <= bytes &&
-                (best == k.blocks.size() || c < k.blocks[best].second))
+                (best == k.blocks.size() || c < k.blocks[best].capacity))
                 best = i;
         }
         if (best < k.blocks.size()) {
-            void* p = k.blocks[best].first;
-            capacity = k.blocks[best].second;
+            void* p = k.blocks[best].p;
+            capacity = k.blocks[best].capacity;
             k.bytes -= capacity;
             k.blocks[best] = k.blocks.back();
             k.blocks.pop_back();
@@ -67,7 +75,7 @@ void naScratchFree(void* p, std::size_t capacity) noexcept {
         std::lock_guard<std::mutex> guard(k.lock);
         if (k.bytes + capacity <= kKeepLimit) {
             try {
-                k.blocks.emplace_back(p, capacity);
+                k.blocks.push_back({p, capacity, Clock::now()});
                 k.bytes += capacity;
                 return;
             } catch (...) {
@@ -76,4 +84,28 @@ void naScratchFree(void* p, std::size_t capacity) noexcept {
         }
     }
     ::operator delete(p, kAlign);
+}
+
+std::size_t naScratchKeptBytes() noexcept {
+    KeptBlocks& k = kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    return k.bytes;
+}
+
+void naReleaseIdleScratch(std::chrono::steady_clock::duration idle) noexcept {
+    KeptBlocks& k = kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    // A block given back at this very tick counts as idle for zero.
+    const Clock::time_point before =
+        idle.count() <= 0 ? Clock::time_point::max() : Clock::now() - idle;
+    std::size_t left = 0;
+    for (const KeptBlock& b : k.blocks) {
+        if (b.since < before) {
+            ::operator delete(b.p, kAlign);
+            k.bytes -= b.capacity;
+        } else {
+            k.blocks[left++] = b;
+        }
+    }
+    k.blocks.resize(left);
 }

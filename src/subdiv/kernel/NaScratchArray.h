@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -25,6 +26,11 @@
 // request they can hold without wasting more than half of them. Thread-safe.
 void* naScratchAllocate(std::size_t bytes, std::size_t& capacity);
 void naScratchFree(void* p, std::size_t capacity) noexcept;
+// The bytes of the blocks kept now.
+std::size_t naScratchKeptBytes() noexcept;
+// Gives back to the system every kept block unused for at least `idle` (everything with zero):
+// the tables of one large step should not stay with the process for the rest of its run.
+void naReleaseIdleScratch(std::chrono::steady_clock::duration idle) noexcept;
 
 template <class T>
 class NaScratchArray {
