@@ -28,6 +28,7 @@
 #include "foundation/Na3DGridInt.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
+#include "render/NaRTPartPool.h"
 
 #ifdef VELMORA_HAVE_EMBREE
 #include <embree3/rtcore.h>
@@ -35,9 +36,11 @@
 
 namespace {
 
+// The heap's bytes in use, with the blocks of the parts' pool (which come in large pages
+// straight from the system, beside the heap).
 size_t heapBytes() {
     const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
+    return mi.uordblks + mi.hblkhd + NaRTPartPool::heldBytes();
 }
 
 // VmRSS or VmHWM of this process in bytes (0 when /proc is not there).

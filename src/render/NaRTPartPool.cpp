@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/NaLargePages.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define NA_PART_POOL_PLAIN 1
 #elif defined(__has_feature)
@@ -32,13 +34,17 @@ size_t heldBytes() {
 
 namespace {
 
-constexpr size_t kBlock = size_t(1) << 20;
+// One large page a block: a ray's hit test reads its part from anywhere among a fine mesh's
+// tens of megabytes of parts, and in 4 KiB pages nearly every such read also misses the
+// address cache.
+constexpr size_t kBlock = kNaLargePage;
 constexpr size_t kAlign = alignof(std::max_align_t);
 
 struct Block {
     char* start;
     size_t used;
     size_t live;  // parts not yet released
+    bool large;   // from naAllocateLargePages (else from the heap)
 };
 
 struct Pool {
@@ -53,6 +59,13 @@ Pool& pool() {
     return *p;
 }
 
+void freeBlock(char* start, bool large) {
+    if (large)
+        naFreeLargePages(start, kBlock);
+    else
+        std::free(start);
+}
+
 }  // namespace
 
 void* allocate(size_t bytes) {
@@ -62,12 +75,15 @@ void* allocate(size_t bytes) {
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!p.current || p.current->used + bytes > kBlock) {
-        char* start = static_cast<char*>(std::malloc(kBlock));
+        char* start = static_cast<char*>(naAllocateLargePages(kBlock));
+        const bool large = start != nullptr;
+        if (!large) start = static_cast<char*>(std::malloc(kBlock));
         if (!start) throw std::bad_alloc();
         try {
-            p.current = &p.blocks.emplace(uintptr_t(start), Block{start, 0, 0}).first->second;
+            p.current =
+                &p.blocks.emplace(uintptr_t(start), Block{start, 0, 0, large}).first->second;
         } catch (...) {
-            std::free(start);
+            freeBlock(start, large);
             throw;
         }
     }
@@ -87,7 +103,7 @@ void release(void* part) noexcept {
     Block& b = it->second;
     if (--b.live != 0) return;
     if (p.current == &b) p.current = nullptr;
-    std::free(b.start);
+    freeBlock(b.start, b.large);
     p.blocks.erase(it);
 }
 

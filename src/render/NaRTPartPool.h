@@ -4,9 +4,10 @@
 
 // Storage for the parts a render makes by the million (the triangles of meshes and surfaces):
 // carved one after the other from large blocks instead of one heap block each, which would cost
-// a block header and the rounding of every part. A block goes back to the heap when the last
-// part in it is released; a released part's room is not reused before that (parts are made
-// together before a render and deleted together after it). Thread-safe.
+// a block header and the rounding of every part. The blocks are 2 MiB pages where the system
+// gives them (naAllocateLargePages), else heap blocks of that size. A block goes back when the
+// last part in it is released; a released part's room is not reused before that (parts are
+// made together before a render and deleted together after it). Thread-safe.
 //
 // Under AddressSanitizer the parts take ordinary heap blocks, so that a use after delete is
 // still caught.

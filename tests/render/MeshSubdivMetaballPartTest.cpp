@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "figures/mesh/MeshTestUtil.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
@@ -249,4 +250,49 @@ TEST(MeshPart, PartsOfAFineMeshShareBlocksAndGiveThemBack) {
     for (NaRTObject* p : parts) delete p;
     EXPECT_EQ(NaRTPartPool::heldBytes(), heldBefore);
     Na3DVRTMaterial::detachAll({&material});
+}
+
+// The pool's blocks over several blocks' worth of parts: a block stays while any part in it
+// lives (its neighbours' deletion and new parts made meanwhile leave a live part's bytes alone),
+// and every block goes back once its last part is gone, also when made again from blocks
+// given back before.
+TEST(PartPool, BlocksLiveAsLongAsTheirPartsAcrossManyBlocks) {
+    constexpr size_t kBytes = 48;      // a mesh triangle's part
+    constexpr size_t kCount = 150000;  // about seven megabytes: several blocks
+    auto fill = [](void* p, size_t tag) {
+        auto* words = static_cast<size_t*>(p);
+        for (size_t k = 0; k < kBytes / sizeof(size_t); ++k) words[k] = tag * 31 + k;
+    };
+    auto intact = [](const void* p, size_t tag) {
+        const auto* words = static_cast<const size_t*>(p);
+        for (size_t k = 0; k < kBytes / sizeof(size_t); ++k)
+            if (words[k] != tag * 31 + k) return false;
+        return true;
+    };
+    const size_t heldBefore = NaRTPartPool::heldBytes();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<void*> parts(kCount);
+        for (size_t i = 0; i < kCount; ++i) {
+            parts[i] = NaRTPartPool::allocate(kBytes);
+            fill(parts[i], i);
+        }
+        // Every other part goes; then as many again are made.
+        for (size_t i = 0; i < kCount; i += 2) {
+            NaRTPartPool::release(parts[i]);
+            parts[i] = nullptr;
+        }
+        std::vector<void*> more(kCount / 2);
+        for (size_t i = 0; i < more.size(); ++i) {
+            more[i] = NaRTPartPool::allocate(kBytes);
+            fill(more[i], kCount + i);
+        }
+        size_t damaged = 0;
+        for (size_t i = 1; i < kCount; i += 2) damaged += intact(parts[i], i) ? 0 : 1;
+        for (size_t i = 0; i < more.size(); ++i) damaged += intact(more[i], kCount + i) ? 0 : 1;
+        EXPECT_EQ(damaged, 0u) << "round " << round;
+        // From the last part made to the first, so that the current block goes too.
+        for (size_t i = more.size(); i-- > 0;) NaRTPartPool::release(more[i]);
+        for (size_t i = kCount; i-- > 0;) NaRTPartPool::release(parts[i]);
+        EXPECT_EQ(NaRTPartPool::heldBytes(), heldBefore) << "round " << round;
+    }
 }
