@@ -36,9 +36,10 @@ void Na2DHalfEdgeStruct::clear() {
 }
 
 void Na2DHalfEdgeStruct::reserve(size_t vertices, size_t halfEdges, size_t faces) {
-    m_memory->reserve(NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Vertex), vertices) +
-                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_HalfEdge), halfEdges) +
-                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Face), faces));
+    constexpr NaTagPool::Fit fit = Na2DHalfEdgeStruct_Vertex::kFit;
+    m_memory->reserve(NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Vertex), vertices, fit) +
+                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_HalfEdge), halfEdges, fit) +
+                      NaTagPool::pagesFor(sizeof(Na2DHalfEdgeStruct_Face), faces, fit));
 }
 
 // ---------------------------------------------------------------------------------------------

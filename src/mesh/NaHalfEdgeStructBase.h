@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/NaIntrusiveList.h"
@@ -22,14 +25,54 @@ public:
     virtual ~NaHalfEdgeStructBase_AddedData() = default;
 };
 
+// An element's scratch slot, used as the record pointer it holds (or a plain number an algorithm
+// keeps there instead): assigned from a pointer, read as one, cast to the record's own type.
+//
+// It is held in 7 bytes rather than 8 (the address space of a process ends below 2^56) and put
+// last in the element: the byte it leaves free at the element's end takes the first small field
+// of a derived element, which then fills the 72 bytes of a block of its pool instead of spilling
+// into 80 (the subdivision surface's crease and cusp flags).
+class NaHalfEdgeStructBase_Slot {
+public:
+    using Pointer = NaHalfEdgeStructBase_AddedData*;
+
+    // (As two overlapping 4-byte halves, which stay in registers: a 7-byte copy through a
+    // local goes through the stack and stalls the load that reads it back.)
+    Pointer get() const noexcept {
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, m_bytes, 4);
+        std::memcpy(&hi, m_bytes + 3, 4);
+        const std::uint64_t v = std::uint64_t{hi} << 24 | lo;
+        return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(v));
+    }
+    operator Pointer() const noexcept { return get(); }
+    template <class Record>
+    explicit operator Record*() const noexcept {
+        return static_cast<Record*>(get());
+    }
+    NaHalfEdgeStructBase_Slot& operator=(Pointer p) noexcept {
+        const auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        assert(v >> 56 == 0);
+        const auto lo = static_cast<std::uint32_t>(v);
+        const auto hi = static_cast<std::uint32_t>(v >> 24);
+        std::memcpy(m_bytes, &lo, 4);
+        std::memcpy(m_bytes + 3, &hi, 4);
+        return *this;
+    }
+
+private:
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the low bytes come first");
+    unsigned char m_bytes[7] = {};
+};
+
 class NaHalfEdgeStructBase_Vertex {
 public:
     virtual ~NaHalfEdgeStructBase_Vertex() = default;
 
     NaHalfEdgeStructBase_HalfEdge* halfEdge = nullptr;  // one half-edge starting here, or null
-    NaHalfEdgeStructBase_AddedData* addedData = nullptr;
-    NaHalfEdgeStructBase_Vertex* prev = nullptr;  // vertex list
+    NaHalfEdgeStructBase_Vertex* prev = nullptr;        // vertex list
     NaHalfEdgeStructBase_Vertex* next = nullptr;
+    NaHalfEdgeStructBase_Slot addedData;  // last: see NaHalfEdgeStructBase_Slot
 };
 
 class NaHalfEdgeStructBase_Face {
@@ -37,9 +80,9 @@ public:
     virtual ~NaHalfEdgeStructBase_Face() = default;
 
     NaHalfEdgeStructBase_HalfEdge* halfEdge = nullptr;  // start of every walk around the face
-    NaHalfEdgeStructBase_AddedData* addedData = nullptr;
-    NaHalfEdgeStructBase_Face* prev = nullptr;  // face list
+    NaHalfEdgeStructBase_Face* prev = nullptr;          // face list
     NaHalfEdgeStructBase_Face* next = nullptr;
+    NaHalfEdgeStructBase_Slot addedData;  // last: see NaHalfEdgeStructBase_Slot
 };
 
 class NaHalfEdgeStructBase_HalfEdge {
@@ -51,9 +94,9 @@ public:
     NaHalfEdgeStructBase_HalfEdge* twin = nullptr;  // null on a border
     NaHalfEdgeStructBase_Vertex* origin = nullptr;  // it ends at nextInLoop's origin
     NaHalfEdgeStructBase_Face* face = nullptr;
-    NaHalfEdgeStructBase_AddedData* addedData = nullptr;
     NaHalfEdgeStructBase_HalfEdge* prev = nullptr;  // half-edge list
     NaHalfEdgeStructBase_HalfEdge* next = nullptr;
+    NaHalfEdgeStructBase_Slot addedData;  // last: see NaHalfEdgeStructBase_Slot
 };
 
 class NaHalfEdgeStructBase {

@@ -16,12 +16,12 @@
 #define NA_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-void* NaTagPool::allocateSlow(std::size_t bytes) {
+void* NaTagPool::allocateSlow(std::size_t bytes, Fit fit) {
     if (m_lock) {
         std::lock_guard<std::mutex> guard(*m_lock);
-        return allocateUnlocked(bytes);
+        return allocateUnlocked(bytes, fit);
     }
-    return allocateUnlocked(bytes);
+    return allocateUnlocked(bytes, fit);
 }
 
 void NaTagPool::deallocate(void* block) noexcept {
@@ -35,11 +35,11 @@ void NaTagPool::deallocate(void* block) noexcept {
     owner->deallocateUnlocked(block);
 }
 
-void* NaTagPool::allocateUnlocked(std::size_t bytes) {
+void* NaTagPool::allocateUnlocked(std::size_t bytes, Fit fit) {
     if (bytes == 0 || bytes > kMaxBlock) throw std::bad_alloc();
-    const std::uint32_t c = static_cast<std::uint32_t>((bytes + 15) / 16 - 1);
+    const std::uint32_t c = classOf(bytes, fit);
     SizeClass& sc = m_classes[c];
-    const std::size_t size = (c + 1) * 16;
+    const std::size_t size = blockSize(c);
     if (sc.free) {
         FreeBlock* b = sc.free;
         NA_POOL_UNPOISON(b, size);
@@ -47,7 +47,7 @@ void* NaTagPool::allocateUnlocked(std::size_t bytes) {
         ++m_live;
         return b;
     }
-    if (!sc.bump || sc.bump + size > sc.end) startPage(c);
+    if (!sc.bump || sc.bump + size > pageEnd(sc.bump)) startPage(c);
     void* b = sc.bump;
     sc.bump += size;
     NA_POOL_UNPOISON(b, size);
@@ -60,7 +60,7 @@ void NaTagPool::deallocateUnlocked(void* block) noexcept {
     FreeBlock* b = static_cast<FreeBlock*>(block);
     b->next = m_classes[c].free;
     m_classes[c].free = b;
-    NA_POOL_POISON(b, (c + 1) * 16);
+    NA_POOL_POISON(b, blockSize(c));
     --m_live;
 }
 
@@ -95,8 +95,7 @@ void NaTagPool::startPage(std::uint32_t sizeClass, bool mark) {
     m_nextPage += kPageSize;
     SizeClass& sc = m_classes[sizeClass];
     sc.bump = page + sizeof(PageHeader);
-    sc.end = page + kPageSize;
-    NA_POOL_POISON(sc.bump, sc.end - sc.bump);
+    NA_POOL_POISON(sc.bump, kPageSize - sizeof(PageHeader));
     if (!mark) return;
     // The header is the first write to a page that has long left the processor's caches (a
     // chunk kept from an earlier use); asking for the header line of a page some way ahead lets

@@ -181,3 +181,64 @@ TEST(TagPool, UnmarkedBlocksBelongToThePoolOnceTheirPagesAreMarked) {
         for (std::size_t i = n; i-- > 0;) ASSERT_EQ(unmarked.allocate(bytes), all[i]) << i;
     }
 }
+
+// Packed blocks of 72 to 184 bytes come in 8-byte steps: a 72-byte element takes 72 bytes, 14
+// to a page, where the default fit gives it 80 bytes, 12 to a page; outside that range they are
+// the default blocks. Each block size is a class of its own (a block given back is taken again
+// only for its own class: one taken for a larger class would be overrun), alignment follows the
+// block size, and pagesFor counts the pages the blocks fill.
+TEST(TagPool, PackedBlocksTakeEightByteSteps) {
+    using Fit = NaTagPool::Fit;
+    struct Case {
+        std::size_t bytes;
+        Fit fit;
+        std::size_t stride;
+        std::size_t align;
+    };
+    const std::vector<Case> cases = {
+        {72, Fit::Packed, 72, 8},    {72, Fit::Aligned16, 80, 16}, {65, Fit::Packed, 72, 8},
+        {80, Fit::Packed, 80, 16},   {184, Fit::Packed, 184, 8},   {177, Fit::Packed, 184, 8},
+        {185, Fit::Packed, 192, 16}, {200, Fit::Packed, 208, 16},  {40, Fit::Packed, 48, 16},
+        {8, Fit::Packed, 16, 16},    {256, Fit::Packed, 256, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.fit == Fit::Packed ? " packed" : ""));
+        NaTagPool pool;
+        const std::size_t perPage = (NaTagPool::kPageSize - 16) / c.stride;
+        const std::size_t n = 3 * perPage + 1;
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < n; ++i) blocks.push_back(pool.allocate(c.bytes, c.fit));
+        std::vector<std::uintptr_t> pages;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(blocks[i]);
+            EXPECT_EQ(at % c.align, 0u) << i;
+            const std::uintptr_t page = at & ~std::uintptr_t{NaTagPool::kPageSize - 1};
+            if (pages.empty() || pages.back() != page) pages.push_back(page);
+            EXPECT_EQ(at - page, 16 + (i % perPage) * c.stride) << i;
+        }
+        EXPECT_EQ(pages.size(), NaTagPool::pagesFor(c.bytes, n, c.fit));
+        // Given back, a block serves its own class again, not the other fit of its size.
+        NaTagPool::deallocate(blocks[5]);
+        const Fit other = c.fit == Fit::Packed ? Fit::Aligned16 : Fit::Packed;
+        if (NaTagPool::classOf(c.bytes, other) != NaTagPool::classOf(c.bytes, c.fit)) {
+            EXPECT_NE(pool.allocate(c.bytes, other), blocks[5]);
+        }
+        EXPECT_EQ(pool.allocate(c.bytes, c.fit), blocks[5]);
+    }
+}
+
+// Packed blocks taken without their pages' headers: once the pages are marked with the packed
+// fit, every block goes back to the packed class and is taken again from there.
+TEST(TagPool, UnmarkedPackedBlocksReturnToTheirClass) {
+    using Fit = NaTagPool::Fit;
+    NaTagPool pool;
+    std::vector<void*> all;
+    pool.allocateManyUnmarked(
+        72, 1000, [&](std::size_t, void* p) { all.push_back(p); }, Fit::Packed);
+    for (void* p : all)
+        if (NaTagPool::startsPage(p)) pool.markPage(p, 72, Fit::Packed);
+    for (void* p : all) ASSERT_TRUE(pool.owns(p));
+    for (void* p : all) NaTagPool::deallocate(p);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+    for (std::size_t i = all.size(); i-- > 0;) ASSERT_EQ(pool.allocate(72, Fit::Packed), all[i]);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "subdiv/SubdivFixtures.h"
 
 using namespace subdivtest;
@@ -100,4 +102,56 @@ TEST(ControlMesh, FaceDataRoundTrip) {
     subs.clear();
     t.getFaceData(ids, out, subs);
     for (const auto& a : out) EXPECT_TRUE(a.empty());
+}
+
+// A vertex's cusp flag and a half-edge's crease flag share their last 8 bytes with the
+// element's scratch slot. Filling and clearing the slot, with a record or with any number a step
+// keeps there, changes neither flag nor the position, and the flags change nothing in the slot.
+TEST(ControlMesh, ScratchSlotsLeaveCreaseAndCuspAlone) {
+    struct Record : NaHalfEdgeStructBase_AddedData {};
+    Record record;
+    const std::vector<NaHalfEdgeStructBase_AddedData*> values = {
+        &record,
+        nullptr,
+        reinterpret_cast<NaHalfEdgeStructBase_AddedData*>(std::uintptr_t{1}),
+        reinterpret_cast<NaHalfEdgeStructBase_AddedData*>(std::uintptr_t{0xffffffff}),
+        reinterpret_cast<NaHalfEdgeStructBase_AddedData*>(std::uintptr_t{0x00ab'cdef'0123'4567}),
+        reinterpret_cast<NaHalfEdgeStructBase_AddedData*>(std::uintptr_t{0x00ff'ffff'ffff'ffff}),
+    };
+    Na3DSubdivSurface s(0);
+    Na3DSubdivSurface_Vertex* v = Na3DSubdivSurface::sv(s.newVertex());
+    Na3DSubdivSurface_HEdge* h = Na3DSubdivSurface::se(s.newHalfEdge());
+    Na3DSubdivSurface_Face* f = Na3DSubdivSurface::sf(s.newFace());
+    v->position = Na3DPoint(1.5, -2.5, 3.25);
+    f->cornerCount = 5;
+    for (const unsigned char flag : {1, 0, 0xff}) {
+        for (NaHalfEdgeStructBase_AddedData* value : values) {
+            SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(value));
+            v->cusp = flag;
+            h->crease = flag;
+            v->addedData = value;
+            h->addedData = value;
+            f->addedData = value;
+            EXPECT_EQ(v->cusp, flag);
+            EXPECT_EQ(h->crease, flag);
+            EXPECT_EQ(v->addedData.get(), value);
+            EXPECT_EQ(h->addedData.get(), value);
+            EXPECT_EQ(f->addedData.get(), value);
+            EXPECT_EQ(f->cornerCount, 5);
+            EXPECT_EQ(v->position.x, 1.5);
+            // The flags written over a filled slot leave it as it was.
+            v->cusp = static_cast<unsigned char>(~flag);
+            h->crease = static_cast<unsigned char>(~flag);
+            EXPECT_EQ(v->addedData.get(), value);
+            EXPECT_EQ(h->addedData.get(), value);
+        }
+    }
+    h->addedData = &record;
+    EXPECT_EQ(static_cast<Record*>(h->addedData), &record);
+    v->addedData = nullptr;
+    h->addedData = nullptr;
+    f->addedData = nullptr;
+    delete v;
+    delete h;
+    delete f;
 }

@@ -9,6 +9,10 @@
 // A vertex of a half-edge mesh in space.
 class Na3DHalfEdgeStruct_Vertex : public NaHalfEdgeStructBase_Vertex {
 public:
+    // The subdivision surface's cusp flag (a cusp keeps its position through every step). It is
+    // declared here, ahead of the position, to fill the byte the base vertex leaves free: after
+    // the position it would make the surface's vertex 80 bytes instead of 72.
+    unsigned char cusp = 0;
     Na3DPoint position;
 };
 

@@ -15,19 +15,17 @@ NaSubdivTexArray naCloneTexArray(const NaSubdivTexArray& a);
 // Whether any channel holds data.
 bool naTexArrayHasData(const NaSubdivTexArray& a);
 
-// A control vertex: a cusp keeps its position through every subdivision step.
+// A control vertex: a cusp (the flag `cusp`, held by the base where it takes no room of its
+// own) keeps its position through every subdivision step.
 class Na3DSubdivSurface_Vertex : public Na3DHalfEdgeStruct_Vertex,
-                                 public NaTagPooled<Na3DSubdivSurface> {
-public:
-    unsigned char cusp = 0;
-};
+                                 public NaTagPooled<Na3DSubdivSurface> {};
 
 // A half-edge of the control mesh. Both half-edges of an edge carry the same crease flag, and a
 // half-edge without a twin never carries it (the editable mesh clears it when it re-indexes).
 class Na3DSubdivSurface_HEdge : public NaHalfEdgeStructBase_HalfEdge,
                                 public NaTagPooled<Na3DSubdivSurface> {
 public:
-    unsigned char crease = 0;
+    unsigned char crease = 0;  // in the byte the base leaves free at its end
 };
 
 // A control face: its corner count (the length of its loop and of every per-corner array), its
@@ -40,3 +38,8 @@ public:
     int cornerCount = 0;
     int64_t subMaterial = 0;
 };
+
+// A step makes millions of these: each fills a 72-byte block of the pool, 14 to a page.
+static_assert(sizeof(Na3DSubdivSurface_Vertex) <= 72 && sizeof(Na3DSubdivSurface_HEdge) <= 72 &&
+                  sizeof(Na3DSubdivSurface_Face) <= 72,
+              "the elements fit their pool's 72-byte blocks");

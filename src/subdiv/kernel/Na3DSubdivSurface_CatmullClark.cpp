@@ -46,7 +46,7 @@ using Slot = NaHalfEdgeStructBase_AddedData;
 
 // The step numbers the old elements through their scratch slots: the slot holds the number
 // itself, not a record.
-void setNumber(Slot*& slot, size_t i) {
+void setNumber(NaHalfEdgeStructBase_Slot& slot, size_t i) {
     slot = reinterpret_cast<Slot*>(static_cast<uintptr_t>(i));
 }
 uint32_t number(const Slot* slot) {
@@ -87,7 +87,7 @@ constexpr uint32_t kNone = UINT32_MAX;
 // and a load that waits for each in turn leaves the memory idle between them.
 constexpr size_t kAhead = 16;
 
-// Both cache lines an 80-byte element may span.
+// Both cache lines a 72-byte element may span.
 template <class E>
 void prefetchElement(const E* e) {
     __builtin_prefetch(e);
@@ -271,7 +271,7 @@ private:
 // same values.
 template <class E>
 void markPageOf(NaTagPool& pool, void* block) {
-    if (NaTagPool::startsPage(block)) pool.markPage(block, sizeof(E));
+    if (NaTagPool::startsPage(block)) pool.markPage(block, sizeof(E), E::kFit);
 }
 
 // Each makes a new element in its block with all its values at once. The values are read
@@ -379,9 +379,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaStepHelper helper(
         threads > 1 && inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
             const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
-            m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges) +
-                           NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces) +
-                           NaTagPool::pagesFor(sizeof(SFace), quadsOver));
+            constexpr NaTagPool::Fit fit = SHEdge::kFit;
+            m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges, fit) +
+                           NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces, fit) +
+                           NaTagPool::pagesFor(sizeof(SFace), quadsOver, fit));
         });
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
@@ -480,7 +481,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
     NaScratchArray<unsigned char> crease(nh);
     // Each vertex's own half-edge by number, found as the half-edge whose origin names it (the
-    // origin's link lies in the line of its slot, which the pass reads anyway); none for a
+    // origin's link lies a few bytes from its slot, which the pass reads anyway); none for a
     // vertex without one.
     NaScratchArray<uint32_t> outgoing;
     outgoing.assign(nv, kNone);
@@ -700,8 +701,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // holds plain links and an old face's texture data has moved to oldTex. Every element is a
     // block of some mesh's pool (only the mesh can make one); one of another mesh's pool goes
     // back to it.
-    constexpr auto blockOf = [](size_t bytes) { return (bytes + 15) / 16; };
-    static_assert(blockOf(sizeof(SHEdge)) == blockOf(sizeof(SVertex)) &&
+    constexpr auto blockOf = [](size_t bytes) { return NaTagPool::classOf(bytes, SHEdge::kFit); };
+    static_assert(SHEdge::kFit == SVertex::kFit && SHEdge::kFit == SFace::kFit &&
+                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SVertex)) &&
                       blockOf(sizeof(SHEdge)) == blockOf(sizeof(SFace)),
                   "one block size for every kind of element");
     helper.join();
@@ -730,7 +732,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         ++nOld;
     };
     // The blocks of one pool page have one owner, named in the page's header: the header is read
-    // once for a run of blocks in one page (the elements lie in list order, a dozen to a page)
+    // once for a run of blocks in one page (the elements lie in list order, 14 to a page)
     // instead of once per block, a line of memory long out of the cache each time.
     uintptr_t lastPage = 0;
     bool lastOwned = false;
@@ -769,9 +771,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     const auto takeFresh = [&](auto* at, size_t from, size_t n) {
         using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
         if (from < n)
-            m_pool.allocateManyUnmarked(sizeof(E), n - from, [at, from](size_t i, void* b) {
-                at[from + i] = static_cast<E*>(b);
-            });
+            m_pool.allocateManyUnmarked(
+                sizeof(E), n - from,
+                [at, from](size_t i, void* b) { at[from + i] = static_cast<E*>(b); }, E::kFit);
     };
     takeFresh(vAt.data(), std::min(nOld, nvNew), nvNew);
     takeFresh(hAt.data(), nOld > nvNew ? nOld - nvNew : 0, nhNew);
