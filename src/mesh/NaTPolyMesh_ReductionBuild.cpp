@@ -307,11 +307,35 @@ public:
         const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
         const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
         const double* q = sum(r);
+#if defined(__SSE2__)
+        // Some thirty costs after every collapse. The four bracketed sums of the formula below,
+        // two at a time: each lane takes the same products and additions in the same order, so
+        // the value is the same to the last bit.
+        const __m128d xy = _mm_loadu_pd(&p.x);  // PointRec keeps x and y side by side
+        const __m128d yx = _mm_shuffle_pd(xy, xy, 1);
+        const __m128d xx = _mm_unpacklo_pd(xy, xy), yy = _mm_unpackhi_pd(xy, xy);
+        const __m128d zz = _mm_set1_pd(p.z);
+        auto two = [q](int lo, int hi) { return _mm_set_pd(q[hi], q[lo]); };
+        // (y bb + x ab + z bc + bd, x aa + y ab + z ac + ad)
+        const __m128d ab = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(yx, two(4, 0)), _mm_mul_pd(xy, _mm_set1_pd(q[1]))),
+                       _mm_mul_pd(zz, two(5, 2))),
+            two(6, 3));
+        // (y bc + x ac + z cc + cd, y bd + x ad + z cd + dd)
+        const __m128d cd = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yy, _mm_loadu_pd(q + 5)),
+                                                            _mm_mul_pd(xx, _mm_loadu_pd(q + 2))),
+                                                 _mm_mul_pd(zz, _mm_loadu_pd(q + 7))),
+                                      _mm_loadu_pd(q + 8));
+        const __m128d t = _mm_mul_pd(yx, ab);  // (y A, x B)
+        const double sum01 = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+        return (sum01 + p.z * _mm_cvtsd_f64(cd)) + _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
+#else
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
         const double x = p.x, y = p.y, z = p.z;
         return y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
                z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
+#endif
     }
 
     // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by the order
@@ -603,19 +627,30 @@ public:
         remove(2 * size_t(s));
         remove(2 * size_t(s) + 1);
     }
-    // The representative of the point a side direction removes.
-    int removedRep(size_t sd) const {
-        const SideRec& side = sides[sd >> 1];
-        return pts[(sd & 1) != 0 ? side.start : side.end].rep;
-    }
-    // Whether a candidate is present and may have other values than it was made with. When neither
-    // end has moved and the removed end's summed quadric has not changed since the candidate was
-    // made, the values cannot differ and need not be computed.
-    bool mayHaveChanged(size_t sd) const {
-        const SideRec& side = sides[sd >> 1];
-        const uint32_t order = side.dir[sd & 1].order;
-        return order != 0 && (pts[side.start].movedAt > order || pts[side.end].movedAt > order ||
-                              sumMarks[static_cast<size_t>(removedRep(sd))].at > order);
+    // The candidates of side c that are present and may have other values than they were made
+    // with, keep end first, onto `changed`, with the sums their costs will read fetched. When
+    // neither end has moved and the removed end's summed quadric has not changed since a
+    // candidate was made, its values cannot differ and need not be computed. Some fifty sides
+    // are asked after every collapse: the two candidates share the reads of the end points, and a
+    // side whose candidates are both gone (folded or collapsed away, still on its neighbours'
+    // lists) stops at its own record.
+    void changedOf(int c, std::vector<size_t>& changed) const {
+        const SideRec& side = sides[static_cast<size_t>(c)];
+        const uint32_t keepEnd = side.dir[1].order, keepStart = side.dir[0].order;
+        if ((keepEnd | keepStart) == 0) return;
+        const PointRec& ps = pts[static_cast<size_t>(side.start)];
+        const PointRec& pe = pts[static_cast<size_t>(side.end)];
+        const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
+        auto add = [&](uint32_t order, int removed, size_t sd) {
+            if (order == 0) return;
+            if (moved <= order && sumMarks[static_cast<size_t>(removed)].at <= order) return;
+            changed.push_back(sd);
+            const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(removed)]);
+            __builtin_prefetch(sum);
+            __builtin_prefetch(sum + 64);
+        };
+        add(keepEnd, ps.rep, 2 * size_t(c) + 1);
+        add(keepStart, pe.rep, 2 * size_t(c));
     }
     // A re-evaluated candidate that may have changed counts as made anew, except that one whose
     // cost and length come out exactly as they were keeps its place (only its order among exact
@@ -631,6 +666,11 @@ public:
         l.cost = c;
         l.order = newOrder();
         push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
+    }
+    // The candidates found changed after a collapse, in their order: one call, in which each
+    // re-evaluation is inlined, instead of some thirty.
+    void reevaluateAll(const std::vector<size_t>& changed) {
+        for (size_t sd : changed) reevaluate(sd);
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
@@ -1156,18 +1196,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // unchanged before would come out with the values it has, and keep them.)
         changed.clear();
         for (int c : reevaluate) {
-            if (b->sides[c].visited) continue;
-            b->sides[c].visited = 1;
-            for (size_t sd : {2 * size_t(c) + 1, 2 * size_t(c)}) {
-                if (!b->mayHaveChanged(sd)) continue;
-                changed.push_back(sd);
-                const char* sum =
-                    reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->removedRep(sd))]);
-                __builtin_prefetch(sum);
-                __builtin_prefetch(sum + 64);
-            }
+            ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+            if (sc.visited) continue;
+            sc.visited = 1;
+            b->changedOf(c, changed);
         }
-        for (size_t sd : changed) b->reevaluate(sd);
+        b->reevaluateAll(changed);
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
