@@ -627,30 +627,41 @@ public:
         remove(2 * size_t(s));
         remove(2 * size_t(s) + 1);
     }
-    // The candidates of side c that are present and may have other values than they were made
-    // with, keep end first, onto `changed`, with the sums their costs will read fetched. When
-    // neither end has moved and the removed end's summed quadric has not changed since a
-    // candidate was made, its values cannot differ and need not be computed. Some fifty sides
-    // are asked after every collapse: the two candidates share the reads of the end points, and a
-    // side whose candidates are both gone (folded or collapsed away, still on its neighbours'
-    // lists) stops at its own record.
-    void changedOf(int c, std::vector<size_t>& changed) const {
-        const SideRec& side = sides[static_cast<size_t>(c)];
-        const uint32_t keepEnd = side.dir[1].order, keepStart = side.dir[0].order;
-        if ((keepEnd | keepStart) == 0) return;
-        const PointRec& ps = pts[static_cast<size_t>(side.start)];
-        const PointRec& pe = pts[static_cast<size_t>(side.end)];
-        const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
-        auto add = [&](uint32_t order, int removed, size_t sd) {
-            if (order == 0) return;
-            if (moved <= order && sumMarks[static_cast<size_t>(removed)].at <= order) return;
-            changed.push_back(sd);
-            const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(removed)]);
-            __builtin_prefetch(sum);
-            __builtin_prefetch(sum + 64);
-        };
-        add(keepEnd, ps.rep, 2 * size_t(c) + 1);
-        add(keepStart, pe.rep, 2 * size_t(c));
+    // The candidates around a collapse that are present and may have other values than they
+    // were made with, in the order of the sides (each side once, the first time it is listed;
+    // keep end first), into `out`, with the sums their costs will read fetched. When neither
+    // end has moved and the removed end's summed quadric has not changed since a candidate was
+    // made, its values cannot differ and need not be computed. Some fifty sides are asked after
+    // every collapse: the two candidates share the reads of the end points, and a side whose
+    // candidates are both gone (folded or collapsed away, still on its neighbours' lists) stops
+    // at its own record. Returns how many were found.
+    size_t findChanged(const std::vector<int>& listed, size_t* out) {
+        size_t n = 0;
+        for (int c : listed) {
+            SideRec& side = sides[static_cast<size_t>(c)];
+            if (side.visited) continue;
+            side.visited = 1;
+            const uint32_t keepEnd = side.dir[1].order, keepStart = side.dir[0].order;
+            if ((keepEnd | keepStart) == 0) continue;
+            const PointRec& ps = pts[static_cast<size_t>(side.start)];
+            const PointRec& pe = pts[static_cast<size_t>(side.end)];
+            const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
+            if (keepEnd != 0 &&
+                (moved > keepEnd || sumMarks[static_cast<size_t>(ps.rep)].at > keepEnd)) {
+                out[n++] = 2 * size_t(c) + 1;
+                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(ps.rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
+            if (keepStart != 0 &&
+                (moved > keepStart || sumMarks[static_cast<size_t>(pe.rep)].at > keepStart)) {
+                out[n++] = 2 * size_t(c);
+                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(pe.rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
+        }
+        return n;
     }
     // A re-evaluated candidate that may have changed counts as made anew, except that one whose
     // cost and length come out exactly as they were keeps its place (only its order among exact
@@ -669,8 +680,8 @@ public:
     }
     // The candidates found changed after a collapse, in their order: one call, in which each
     // re-evaluation is inlined, instead of some thirty.
-    void reevaluateAll(const std::vector<size_t>& changed) {
-        for (size_t sd : changed) reevaluate(sd);
+    void reevaluateAll(const size_t* changed, size_t n) {
+        for (size_t i = 0; i < n; ++i) reevaluate(changed[i]);
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
@@ -1162,14 +1173,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 } else {
                     b->sides[c].visited = 0;
                     reevaluate.push_back(c);
+                    // Whether a candidate may have changed reads the mark of its removed end's
+                    // sum, one more level down from the end points just read.
+                    for (int e : {b->sides[c].start, b->sides[c].end})
+                        __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
                 }
             }
         }
-        // Whether a candidate may have changed reads the mark of its removed end's sum, one more
-        // level down (the end points were read above).
-        for (int c : reevaluate)
-            for (int e : {b->sides[c].start, b->sides[c].end})
-                __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
@@ -1194,14 +1204,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // a re-evaluation changes nothing that decides whether another one may have changed.
         // (Should the order numbers run out and be renumbered meanwhile, a candidate found
         // unchanged before would come out with the values it has, and keep them.)
-        changed.clear();
-        for (int c : reevaluate) {
-            ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
-            if (sc.visited) continue;
-            sc.visited = 1;
-            b->changedOf(c, changed);
-        }
-        b->reevaluateAll(changed);
+        if (changed.size() < 2 * reevaluate.size()) changed.resize(2 * reevaluate.size());
+        const size_t nChanged = b->findChanged(reevaluate, changed.data());
+        b->reevaluateAll(changed.data(), nChanged);
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
