@@ -1163,22 +1163,30 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
             }
+        // A side without candidates (never had any, or lost them: folded, collapsed, too short)
+        // changes nothing wherever it is listed, and every later walk of the list would skip it
+        // again: it leaves the far end's list here, the others keep their order.
         for (int r : farReps) {
-            for (int c : b->pointSides[static_cast<size_t>(r)]) {
-                if (!b->sides[c].hasRecord) continue;
-                if (c == S) {
-                    b->sides[c].visited = 1;
-                } else if (b->shorterThan(c, b->shortSide)) {
+            SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            int* const at = list.data();
+            size_t kept = 0;
+            for (size_t i = 0, n = list.size(); i < n; ++i) {
+                const int c = at[i];
+                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                if (!sc.hasRecord || (sc.dir[0].order | sc.dir[1].order) == 0) continue;
+                if (b->shorterThan(c, b->shortSide)) {
                     b->removeBoth(c);
-                } else {
-                    b->sides[c].visited = 0;
-                    reevaluate.push_back(c);
-                    // Whether a candidate may have changed reads the mark of its removed end's
-                    // sum, one more level down from the end points just read.
-                    for (int e : {b->sides[c].start, b->sides[c].end})
-                        __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
+                    continue;
                 }
+                at[kept++] = c;
+                b->sides[c].visited = 0;
+                reevaluate.push_back(c);
+                // Whether a candidate may have changed reads the mark of its removed end's sum,
+                // one more level down from the end points just read.
+                for (int e : {sc.start, sc.end})
+                    __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
             }
+            list.resize(kept);
         }
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
