@@ -415,9 +415,18 @@ public:
             const size_t first = i * kArity + 1;
             if (first >= n) break;
             size_t best = first;
-            const size_t end = std::min(first + kArity, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (before(heap[c], heap[best])) best = c;
+            if (first + kArity <= n) {
+                // All four children: the same comparisons in the same order as the loop below,
+                // without its counting and bounds.
+                static_assert(kArity == 4);
+                const Entry* h = heap.data();
+                if (before(h[first + 1], h[best])) best = first + 1;
+                if (before(h[first + 2], h[best])) best = first + 2;
+                if (before(h[first + 3], h[best])) best = first + 3;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (before(heap[c], heap[best])) best = c;
+            }
             if (!before(heap[best], e)) break;
             heap[i] = heap[best];
             i = best;
