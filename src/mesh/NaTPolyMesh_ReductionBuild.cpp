@@ -46,8 +46,22 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
     n.normalize();
     const double a = n.x, b = n.y, c = n.z;
     const double d = -(a * c0.x + b * c0.y + c * c0.z);
+#if defined(__SSE2__)
+    // Made again for every triangle whose corner moved: the products two at a time, each the
+    // same product, and each pair rounded to floats in one instruction.
+    auto store = [&q](int i, __m128d pair) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(q + i), _mm_cvtpd_ps(pair));
+    };
+    const __m128d cd = _mm_set_pd(d, c);
+    store(0, _mm_mul_pd(_mm_set1_pd(a), _mm_set_pd(b, a)));    // a a, a b
+    store(2, _mm_mul_pd(_mm_set1_pd(a), cd));                  // a c, a d
+    store(4, _mm_mul_pd(_mm_set1_pd(b), _mm_set_pd(c, b)));    // b b, b c
+    store(6, _mm_mul_pd(_mm_set_pd(c, b), _mm_set_pd(c, d)));  // b d, c c
+    store(8, _mm_mul_pd(_mm_set1_pd(d), cd));                  // c d, d d
+#else
     const double v[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
     for (int i = 0; i < 10; ++i) q[i] = static_cast<float>(v[i]);
+#endif
 }
 
 // The allocator of the build's large arrays: hundreds of megabytes read at random, where
