@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,8 @@ public:
         int rep;
         uint32_t movedAt;
     };
+    static_assert(offsetof(PointRec, y) == offsetof(PointRec, x) + sizeof(double),
+                  "cost() loads x and y as one pair");
     struct Cluster {
         bool collapsible;
     };
