@@ -480,12 +480,16 @@ public:
     // The live candidates of all side directions, in side order, into the overflow.
     void collectLive() {
         overflow.clear();
-        const size_t n = 2 * sides.size();
-        for (size_t sd = 0; sd < n; ++sd) {
-            const Live& l = sides[sd >> 1].dir[sd & 1];
-            if (l.order != 0)
-                overflow.push_back(
-                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
+        // Side by side: late in the reduction most sides have no candidates left, and one test
+        // passes over both of theirs.
+        const size_t n = sides.size();
+        for (size_t s = 0; s < n; ++s) {
+            const Live* l = sides[s].dir;
+            if ((l[0].order | l[1].order) == 0) continue;
+            for (uint32_t k = 0; k < 2; ++k)
+                if (l[k].order != 0)
+                    overflow.push_back(Entry{l[k].squaredLength, l[k].cost,
+                                             static_cast<uint32_t>(2 * s + k), l[k].order});
         }
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
@@ -522,16 +526,21 @@ public:
         std::array<LargeVector<Entry>, kParts> parts;
         for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
         bool left = false;
-        for (size_t sd = 0; sd < 2 * nSides; ++sd) {
-            const Live& l = sides[sd >> 1].dir[sd & 1];
-            if (l.order == 0) continue;
-            if (!(l.cost <= limit[kParts - 1])) {
-                left = true;
-                continue;
+        for (size_t s = 0; s < nSides; ++s) {
+            const Live* ls = sides[s].dir;
+            if ((ls[0].order | ls[1].order) == 0) continue;  // as in collectLive
+            for (uint32_t k = 0; k < 2; ++k) {
+                const Live& l = ls[k];
+                if (l.order == 0) continue;
+                if (!(l.cost <= limit[kParts - 1])) {
+                    left = true;
+                    continue;
+                }
+                size_t j = 0;
+                while (l.cost > limit[j]) ++j;
+                parts[j].push_back(
+                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(2 * s + k), l.order});
             }
-            size_t j = 0;
-            while (l.cost > limit[j]) ++j;
-            parts[j].push_back(Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
         }
         bool none = true;
         for (const LargeVector<Entry>& p : parts) none = none && p.empty();
