@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,22 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
     n.normalize();
     const double a = n.x, b = n.y, c = n.z;
     const double d = -(a * c0.x + b * c0.y + c * c0.z);
+#if defined(__SSE2__)
+    // Made again for every triangle whose corner moved: the products two at a time, each the
+    // same product, and each pair rounded to floats in one instruction.
+    auto store = [&q](int i, __m128d pair) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(q + i), _mm_cvtpd_ps(pair));
+    };
+    const __m128d cd = _mm_set_pd(d, c);
+    store(0, _mm_mul_pd(_mm_set1_pd(a), _mm_set_pd(b, a)));    // a a, a b
+    store(2, _mm_mul_pd(_mm_set1_pd(a), cd));                  // a c, a d
+    store(4, _mm_mul_pd(_mm_set1_pd(b), _mm_set_pd(c, b)));    // b b, b c
+    store(6, _mm_mul_pd(_mm_set_pd(c, b), _mm_set_pd(c, d)));  // b d, c c
+    store(8, _mm_mul_pd(_mm_set1_pd(d), cd));                  // c d, d d
+#else
     const double v[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
     for (int i = 0; i < 10; ++i) q[i] = static_cast<float>(v[i]);
+#endif
 }
 
 // The allocator of the build's large arrays: hundreds of megabytes read at random, where
@@ -187,6 +202,8 @@ public:
         int rep;
         uint32_t movedAt;
     };
+    static_assert(offsetof(PointRec, y) == offsetof(PointRec, x) + sizeof(double),
+                  "cost() loads x and y as one pair");
     struct Cluster {
         bool collapsible;
     };
@@ -307,11 +324,35 @@ public:
         const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
         const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
         const double* q = sum(r);
+#if defined(__SSE2__)
+        // Some thirty costs after every collapse. The four bracketed sums of the formula below,
+        // two at a time: each lane takes the same products and additions in the same order, so
+        // the value is the same to the last bit.
+        const __m128d xy = _mm_loadu_pd(&p.x);  // PointRec keeps x and y side by side
+        const __m128d yx = _mm_shuffle_pd(xy, xy, 1);
+        const __m128d xx = _mm_unpacklo_pd(xy, xy), yy = _mm_unpackhi_pd(xy, xy);
+        const __m128d zz = _mm_set1_pd(p.z);
+        auto two = [q](int lo, int hi) { return _mm_set_pd(q[hi], q[lo]); };
+        // (y bb + x ab + z bc + bd, x aa + y ab + z ac + ad)
+        const __m128d ab = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(yx, two(4, 0)), _mm_mul_pd(xy, _mm_set1_pd(q[1]))),
+                       _mm_mul_pd(zz, two(5, 2))),
+            two(6, 3));
+        // (y bc + x ac + z cc + cd, y bd + x ad + z cd + dd)
+        const __m128d cd = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yy, _mm_loadu_pd(q + 5)),
+                                                            _mm_mul_pd(xx, _mm_loadu_pd(q + 2))),
+                                                 _mm_mul_pd(zz, _mm_loadu_pd(q + 7))),
+                                      _mm_loadu_pd(q + 8));
+        const __m128d t = _mm_mul_pd(yx, ab);  // (y A, x B)
+        const double sum01 = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+        return (sum01 + p.z * _mm_cvtsd_f64(cd)) + _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
+#else
         const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
                      cc = q[7], cd = q[8], dd = q[9];
         const double x = p.x, y = p.y, z = p.z;
         return y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
                z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
+#endif
     }
 
     // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by the order
@@ -391,9 +432,18 @@ public:
             const size_t first = i * kArity + 1;
             if (first >= n) break;
             size_t best = first;
-            const size_t end = std::min(first + kArity, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (before(heap[c], heap[best])) best = c;
+            if (first + kArity <= n) {
+                // All four children: the same comparisons in the same order as the loop below,
+                // without its counting and bounds.
+                static_assert(kArity == 4);
+                const Entry* h = heap.data();
+                if (before(h[first + 1], h[best])) best = first + 1;
+                if (before(h[first + 2], h[best])) best = first + 2;
+                if (before(h[first + 3], h[best])) best = first + 3;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (before(heap[c], heap[best])) best = c;
+            }
             if (!before(heap[best], e)) break;
             heap[i] = heap[best];
             i = best;
@@ -430,12 +480,16 @@ public:
     // The live candidates of all side directions, in side order, into the overflow.
     void collectLive() {
         overflow.clear();
-        const size_t n = 2 * sides.size();
-        for (size_t sd = 0; sd < n; ++sd) {
-            const Live& l = sides[sd >> 1].dir[sd & 1];
-            if (l.order != 0)
-                overflow.push_back(
-                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
+        // Side by side: late in the reduction most sides have no candidates left, and one test
+        // passes over both of theirs.
+        const size_t n = sides.size();
+        for (size_t s = 0; s < n; ++s) {
+            const Live* l = sides[s].dir;
+            if ((l[0].order | l[1].order) == 0) continue;
+            for (uint32_t k = 0; k < 2; ++k)
+                if (l[k].order != 0)
+                    overflow.push_back(Entry{l[k].squaredLength, l[k].cost,
+                                             static_cast<uint32_t>(2 * s + k), l[k].order});
         }
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
@@ -472,16 +526,21 @@ public:
         std::array<LargeVector<Entry>, kParts> parts;
         for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
         bool left = false;
-        for (size_t sd = 0; sd < 2 * nSides; ++sd) {
-            const Live& l = sides[sd >> 1].dir[sd & 1];
-            if (l.order == 0) continue;
-            if (!(l.cost <= limit[kParts - 1])) {
-                left = true;
-                continue;
+        for (size_t s = 0; s < nSides; ++s) {
+            const Live* ls = sides[s].dir;
+            if ((ls[0].order | ls[1].order) == 0) continue;  // as in collectLive
+            for (uint32_t k = 0; k < 2; ++k) {
+                const Live& l = ls[k];
+                if (l.order == 0) continue;
+                if (!(l.cost <= limit[kParts - 1])) {
+                    left = true;
+                    continue;
+                }
+                size_t j = 0;
+                while (l.cost > limit[j]) ++j;
+                parts[j].push_back(
+                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(2 * s + k), l.order});
             }
-            size_t j = 0;
-            while (l.cost > limit[j]) ++j;
-            parts[j].push_back(Entry{l.squaredLength, l.cost, static_cast<uint32_t>(sd), l.order});
         }
         bool none = true;
         for (const LargeVector<Entry>& p : parts) none = none && p.empty();
@@ -603,19 +662,41 @@ public:
         remove(2 * size_t(s));
         remove(2 * size_t(s) + 1);
     }
-    // The representative of the point a side direction removes.
-    int removedRep(size_t sd) const {
-        const SideRec& side = sides[sd >> 1];
-        return pts[(sd & 1) != 0 ? side.start : side.end].rep;
-    }
-    // Whether a candidate is present and may have other values than it was made with. When neither
-    // end has moved and the removed end's summed quadric has not changed since the candidate was
-    // made, the values cannot differ and need not be computed.
-    bool mayHaveChanged(size_t sd) const {
-        const SideRec& side = sides[sd >> 1];
-        const uint32_t order = side.dir[sd & 1].order;
-        return order != 0 && (pts[side.start].movedAt > order || pts[side.end].movedAt > order ||
-                              sumMarks[static_cast<size_t>(removedRep(sd))].at > order);
+    // The candidates around a collapse that are present and may have other values than they
+    // were made with, in the order of the sides (each side once, the first time it is listed;
+    // keep end first), into `out`, with the sums their costs will read fetched. When neither
+    // end has moved and the removed end's summed quadric has not changed since a candidate was
+    // made, its values cannot differ and need not be computed. Some fifty sides are asked after
+    // every collapse: the two candidates share the reads of the end points, and a side whose
+    // candidates are both gone (folded or collapsed away, still on its neighbours' lists) stops
+    // at its own record. Returns how many were found.
+    size_t findChanged(const std::vector<int>& listed, size_t* out) {
+        size_t n = 0;
+        for (int c : listed) {
+            SideRec& side = sides[static_cast<size_t>(c)];
+            if (side.visited) continue;
+            side.visited = 1;
+            const uint32_t keepEnd = side.dir[1].order, keepStart = side.dir[0].order;
+            if ((keepEnd | keepStart) == 0) continue;
+            const PointRec& ps = pts[static_cast<size_t>(side.start)];
+            const PointRec& pe = pts[static_cast<size_t>(side.end)];
+            const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
+            if (keepEnd != 0 &&
+                (moved > keepEnd || sumMarks[static_cast<size_t>(ps.rep)].at > keepEnd)) {
+                out[n++] = 2 * size_t(c) + 1;
+                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(ps.rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
+            if (keepStart != 0 &&
+                (moved > keepStart || sumMarks[static_cast<size_t>(pe.rep)].at > keepStart)) {
+                out[n++] = 2 * size_t(c);
+                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(pe.rep)]);
+                __builtin_prefetch(sum);
+                __builtin_prefetch(sum + 64);
+            }
+        }
+        return n;
     }
     // A re-evaluated candidate that may have changed counts as made anew, except that one whose
     // cost and length come out exactly as they were keeps its place (only its order among exact
@@ -631,6 +712,11 @@ public:
         l.cost = c;
         l.order = newOrder();
         push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
+    }
+    // The candidates found changed after a collapse, in their order: one call, in which each
+    // re-evaluation is inlined, instead of some thirty.
+    void reevaluateAll(const size_t* changed, size_t n) {
+        for (size_t i = 0; i < n; ++i) reevaluate(changed[i]);
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
@@ -1112,24 +1198,31 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
             }
+        // A side without candidates (never had any, or lost them: folded, collapsed, too short)
+        // changes nothing wherever it is listed, and every later walk of the list would skip it
+        // again: it leaves the far end's list here, the others keep their order.
         for (int r : farReps) {
-            for (int c : b->pointSides[static_cast<size_t>(r)]) {
-                if (!b->sides[c].hasRecord) continue;
-                if (c == S) {
-                    b->sides[c].visited = 1;
-                } else if (b->shorterThan(c, b->shortSide)) {
+            SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            int* const at = list.data();
+            size_t kept = 0;
+            for (size_t i = 0, n = list.size(); i < n; ++i) {
+                const int c = at[i];
+                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                if (!sc.hasRecord || (sc.dir[0].order | sc.dir[1].order) == 0) continue;
+                if (b->shorterThan(c, b->shortSide)) {
                     b->removeBoth(c);
-                } else {
-                    b->sides[c].visited = 0;
-                    reevaluate.push_back(c);
+                    continue;
                 }
+                at[kept++] = c;
+                b->sides[c].visited = 0;
+                reevaluate.push_back(c);
+                // Whether a candidate may have changed reads the mark of its removed end's sum,
+                // one more level down from the end points just read.
+                for (int e : {sc.start, sc.end})
+                    __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
             }
+            list.resize(kept);
         }
-        // Whether a candidate may have changed reads the mark of its removed end's sum, one more
-        // level down (the end points were read above).
-        for (int c : reevaluate)
-            for (int e : {b->sides[c].start, b->sides[c].end})
-                __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
@@ -1154,20 +1247,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // a re-evaluation changes nothing that decides whether another one may have changed.
         // (Should the order numbers run out and be renumbered meanwhile, a candidate found
         // unchanged before would come out with the values it has, and keep them.)
-        changed.clear();
-        for (int c : reevaluate) {
-            if (b->sides[c].visited) continue;
-            b->sides[c].visited = 1;
-            for (size_t sd : {2 * size_t(c) + 1, 2 * size_t(c)}) {
-                if (!b->mayHaveChanged(sd)) continue;
-                changed.push_back(sd);
-                const char* sum =
-                    reinterpret_cast<const char*>(&b->sums[static_cast<size_t>(b->removedRep(sd))]);
-                __builtin_prefetch(sum);
-                __builtin_prefetch(sum + 64);
-            }
-        }
-        for (size_t sd : changed) b->reevaluate(sd);
+        if (changed.size() < 2 * reevaluate.size()) changed.resize(2 * reevaluate.size());
+        const size_t nChanged = b->findChanged(reevaluate, changed.data());
+        b->reevaluateAll(changed.data(), nChanged);
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).
