@@ -11,6 +11,7 @@
 #include "figures/metaball/MetaballFixtures.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "foundation/NaBmp.h"
+#include "platform/NaLargePages.h"
 #include "render/Na3DVRTImplicitPart.h"
 #include "render/Na3DVRTMaterial.h"
 #include "render/NaRTPartPool.h"
@@ -210,17 +211,19 @@ TEST(MetaballPart, CellsOfThePolygoniserAndTheBlendedMaterial) {
 
 // A fine mesh's parts share the pool's blocks: each part keeps its own triangle while its
 // neighbours in the block come and go, and the blocks go back once the last part in them is
-// deleted. Enough triangles to fill more than one block.
+// deleted. Enough triangles to fill more than one block (80,000 parts, some 4 MB, over blocks of
+// 2 MiB).
 TEST(MeshPart, PartsOfAFineMeshShareBlocksAndGiveThemBack) {
     using namespace mesh_test;
     Na3DViewMaterial material(L"f");
     Na3DVRTMaterial::attachAll({&material});
-    const int n = 120;
+    const int n = 200;
     auto mesh = meshOf(gridTris(n, n), &material);
     const size_t heldBefore = NaRTPartPool::heldBytes();
     std::vector<NaRTObject*> parts;
     buildSceneParts(parts, mesh.get());
     ASSERT_EQ(parts.size(), size_t(2 * n * n));
+    ASSERT_GT(NaRTPartPool::heldBytes() - heldBefore, kNaLargePage);
     // Every part answers for its own triangle: a ray through the triangle's centre hits it there.
     auto answersForItself = [](const NaRTObject* p) {
         double c[9], plane[4];
