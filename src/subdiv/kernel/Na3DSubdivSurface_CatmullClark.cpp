@@ -240,13 +240,9 @@ public:
     OldTexArrays(const OldTexArrays&) = delete;
     OldTexArrays& operator=(const OldTexArrays&) = delete;
 
-    // At most the capacity given.
-    void push_back(NaSubdivTexArray&& a) noexcept {
-        ::new (static_cast<void*>(&m_cells[m_count])) NaSubdivTexArray(std::move(a));
-        ++m_count;
-    }
-    // Cells filled out of order: each cell below the count given to setCount is filled once,
-    // and none is counted (nor destroyed) until then; takeBack empties one again.
+    // Cells filled out of order (at most the capacity given): each cell below the count given
+    // to setCount is filled once, and none is counted (nor destroyed) until then; takeBack
+    // empties one again.
     void putAt(size_t i, NaSubdivTexArray&& a) noexcept {
         ::new (static_cast<void*>(&m_cells[i])) NaSubdivTexArray(std::move(a));
     }
@@ -415,20 +411,16 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         pt[i] = q;
         cuspT[i] = c;
     };
-    {
-        HalfEdge** const heT = faceHe.data();
-        int64_t* const subT = oldSub.data();
-        const auto readFace = [heT, subT, &oldTex](Face* f, size_t i) {
-            SFace* const sfc = sf(f);
-            heT[i] = sfc->halfEdge;
-            subT[i] = sfc->subMaterial;
-            oldTex.putAt(i, std::move(sfc->texData));
-        };
-        while (!walkV.done() || !walkH.done() || !walkF.done()) {
-            walkV.step(readVertex);
-            walkH.step();
-            walkF.step(readFace);
-        }
+    const auto readFace = [heT = faceHe.data(), subT = oldSub.data(), &oldTex](Face* f, size_t i) {
+        SFace* const sfc = sf(f);
+        heT[i] = sfc->halfEdge;
+        subT[i] = sfc->subMaterial;
+        oldTex.putAt(i, std::move(sfc->texData));
+    };
+    while (!walkV.done() || !walkH.done() || !walkF.done()) {
+        walkV.step(readVertex);
+        walkH.step();
+        walkF.step(readFace);
     }
     // A face list that disagrees with its count is read again below in its own order; the
     // arrays taken go back to their faces first. (Walks that crossed visited some faces twice,
@@ -457,23 +449,21 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         });
     }
 
+    if (!facesRead) {
+        for (size_t i = 0; i < nf; ++i) {
+            if (i + kAhead < nf) prefetchElement(faces[i + kAhead]);
+            readFace(faces[i], i);
+        }
+        oldTex.setCount(nf);
+    }
     NaScratchArray<uint32_t> faceStart(nf);
-    if (facesRead) {
+    {
         HalfEdge* const* const heT = faceHe.data();
         uint32_t* const startT = faceStart.data();
         for (size_t i = 0; i < nf; ++i) {
             if (i + kAhead < nf) prefetchSlot(heT[i + kAhead]);
             const HalfEdge* const h = heT[i];
             startT[i] = h ? number(h->addedData) : kNone;
-        }
-    } else {
-        for (size_t i = 0; i < nf; ++i) {
-            if (i + 2 * kAhead < nf) prefetchElement(faces[i + 2 * kAhead]);
-            if (i + kAhead < nf) prefetchSlot(faces[i + kAhead]->halfEdge);
-            SFace* sfc = sf(faces[i]);
-            faceStart[i] = sfc->halfEdge ? number(sfc->halfEdge->addedData) : kNone;
-            oldTex.push_back(std::move(sfc->texData));
-            oldSub[i] = sfc->subMaterial;
         }
     }
     faceHe.release();
