@@ -55,6 +55,7 @@ void BM_DisplayMeshCameraMoving(benchmark::State& state) {
     }
     state.counters["triangles"] = view.mesh.getTriangleCount();
     state.counters["skipped"] = static_cast<double>(frame->skippedBackFacingTriangles()) / (step + 1);
+    state.counters["hidden"] = static_cast<double>(frame->skippedHiddenTriangles()) / (step + 1);
     frame->release();
 }
 BENCHMARK(BM_DisplayMeshCameraMoving)

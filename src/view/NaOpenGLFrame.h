@@ -331,6 +331,8 @@ private:
     bool drawFrontBlocksNearFirst(const NaFaceBlocks& blocks, const std::vector<uint32_t>& front,
                                   const double mv[16], const double pr[16],
                                   std::vector<uint8_t>& shown);
+    // Finds m_figureRunEnds anew after the figure entries changed.
+    void findFigureRuns();
     // Whether the figure entries hold each element of the object exactly once.
     bool entriesCoverObject(int object);
     // After a complete pass: the checks and buffers of arrays no pass used any more are
@@ -383,6 +385,8 @@ private:
     std::vector<NaOpenGLFrame_DrawObject*> m_vertexObjects;
     std::vector<NaOpenGLFrame_DrawObject*> m_sceneObjects;
     std::vector<FigureEntry> m_figureEntries;
+    // Where each run of consecutive entries of one object ends (one past its last entry).
+    std::vector<size_t> m_figureRunEnds;
     // Per figure object, the element count for which the entries were found to hold each element
     // exactly once, or -1; found for all objects at once after the entries change.
     std::vector<int> m_entriesCover;

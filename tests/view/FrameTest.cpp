@@ -189,6 +189,60 @@ TEST(FrameTest, PickFiguresReturnsNamesByDepthOrDrawingOrder) {
     EXPECT_FALSE(empty.pickFigures(names, 10, 10, 3, 3, true));
 }
 
+// Triangles that log the elements a first pass draws, as (mode, element).
+class LoggedTriangles : public TestTriangles {
+public:
+    LoggedTriangles(int mode, std::vector<std::pair<int, int>>& log)
+        : TestTriangles(mode, kRed), m_log(log) {
+        for (int e = 0; e < 2; ++e)
+            add(Na3DPoint(0, -1, -1), Na3DPoint(0, 1, -1), Na3DPoint(0, -1, 1));
+    }
+    void drawElement(int* cost, int index, bool wireframe, bool sel, bool secondPass,
+                     NaOpenGLFrame* frame) override {
+        if (!secondPass) m_log.emplace_back(m_mode, index);
+        TestTriangles::drawElement(cost, index, wireframe, sel, secondPass, frame);
+    }
+
+private:
+    std::vector<std::pair<int, int>>& m_log;
+};
+
+TEST(FrameTest, PassesDrawTheEntriesInTheirOrderAfterEveryChangeOfThem) {
+    // One frame through entry lists whose runs of one object end at other places each time: a
+    // pass must split the entries where they are now, not where they were.
+    auto f = makeFrame();
+    std::vector<std::pair<int, int>> log;
+    LoggedTriangles a(10, log), b(20, log);
+    f->addFigureObjects({&a, &b});
+    using Entries = std::vector<NaOpenGLFrame::FigureEntry>;
+    using Log = std::vector<std::pair<int, int>>;
+    const struct {
+        Entries entries;
+        Log drawn;
+    } cases[] = {
+        {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{10, 0}, {10, 1}, {20, 0}, {20, 1}}},
+        {{{1, 1}, {0, 0}, {1, 0}, {0, 1}}, {{20, 1}, {10, 0}, {20, 0}, {10, 1}}},
+        {{{0, 1}, {1, 0}, {1, 1}, {0, 0}}, {{10, 1}, {20, 0}, {20, 1}, {10, 0}}},
+        {{{1, 0}, {1, 1}, {1, 0}, {1, 1}}, {{20, 0}, {20, 1}, {20, 0}, {20, 1}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(f->setFigureEntries(c.entries));
+        log.clear();
+        f->drawNow();
+        EXPECT_EQ(log, c.drawn) << "first entry (" << c.entries[0].first << ", "
+                                << c.entries[0].second << ")";
+    }
+    // Emptied and filled again with one object: its entries alone.
+    f->clearFigureObjects();
+    log.clear();
+    f->drawNow();
+    EXPECT_TRUE(log.empty());
+    f->addFigureObjects({&b});
+    ASSERT_TRUE(f->setFigureEntries({{0, 1}, {0, 0}}));
+    f->drawNow();
+    EXPECT_EQ(log, (Log{{20, 1}, {20, 0}}));
+}
+
 TEST(FrameTest, ToolPicksKeepEveryObjectAndSceneObjectsStayOut) {
     auto f = makeFrame();
     std::unique_ptr<TestTriangles> a(lowerLeft(4, kRed, 0.2));
