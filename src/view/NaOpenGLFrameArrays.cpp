@@ -164,6 +164,13 @@ using DeleteQueriesFn = void(QOPENGLF_APIENTRYP)(GLsizei, const GLuint*);
 #define GL_QUERY_RESULT 0x8866
 #endif
 
+// A software GL (Mesa's llvmpipe) sets up and sorts the triangles into screen tiles on the
+// calling thread, and its raster threads start on them only when they are flushed: a frame
+// flushed only at its end fills them in after all the setup, from memory long out of cache.
+// Flushing every this many triangles lets them rasterise one group while the next is set up
+// (a million-triangle torus: about 41 -> 36 ms a frame, and less processor time).
+constexpr uint32_t kTrianglesPerFlush = 20000;
+
 // From this many blocks on view, the nearest are drawn first and the others only where an
 // occlusion query finds part of them may show: fewer blocks do not pay for the queries.
 constexpr size_t kHiddenBlocksFrom = 64;
@@ -210,21 +217,42 @@ void NaOpenGLFrame::drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions
 void NaOpenGLFrame::drawBlockRuns(QOpenGLContext* context) {
     auto multiDraw =
         reinterpret_cast<MultiDrawElementsFn>(context->getProcAddress("glMultiDrawElements"));
-    m_drawCounts.resize(m_runFirsts.size());
-    m_drawOffsets.resize(m_runFirsts.size());
+    // The runs cut into groups of kTrianglesPerFlush, each drawn and flushed in turn; the same
+    // triangles in the same order.
+    m_drawCounts.clear();
+    m_drawOffsets.clear();
+    size_t groupStart = 0;
+    uint32_t inGroup = 0;
+    auto drawGroup = [&] {
+        const size_t n = m_drawCounts.size() - groupStart;
+        if (n == 0) return;
+        if (multiDraw) {
+            multiDraw(GL_TRIANGLES, &m_drawCounts[groupStart], GL_UNSIGNED_INT,
+                      &m_drawOffsets[groupStart], static_cast<GLsizei>(n));
+        } else {
+            for (size_t r = groupStart; r < m_drawCounts.size(); ++r)
+                glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
+        }
+        groupStart = m_drawCounts.size();
+    };
     for (size_t r = 0; r < m_runFirsts.size(); ++r) {
-        m_drawCounts[r] = static_cast<GLsizei>(m_runCounts[r] * 3);
-        m_drawOffsets[r] =
-            reinterpret_cast<const void*>(size_t{m_runFirsts[r]} * 3 * sizeof(uint32_t));
+        uint32_t first = m_runFirsts[r], left = m_runCounts[r];
+        while (left > 0) {
+            const uint32_t take = std::min(left, kTrianglesPerFlush - inGroup);
+            m_drawCounts.push_back(static_cast<GLsizei>(take * 3));
+            m_drawOffsets.push_back(
+                reinterpret_cast<const void*>(size_t{first} * 3 * sizeof(uint32_t)));
+            first += take;
+            left -= take;
+            inGroup += take;
+            if (inGroup == kTrianglesPerFlush) {
+                drawGroup();
+                glFlush();
+                inGroup = 0;
+            }
+        }
     }
-    if (multiDraw) {
-        if (!m_drawCounts.empty())
-            multiDraw(GL_TRIANGLES, m_drawCounts.data(), GL_UNSIGNED_INT, m_drawOffsets.data(),
-                      static_cast<GLsizei>(m_drawCounts.size()));
-    } else {
-        for (size_t r = 0; r < m_drawCounts.size(); ++r)
-            glDrawElements(GL_TRIANGLES, m_drawCounts[r], GL_UNSIGNED_INT, m_drawOffsets[r]);
-    }
+    drawGroup();
 }
 
 bool NaOpenGLFrame::drawFrontBlocksNearFirst(const NaFaceBlocks& blocks,

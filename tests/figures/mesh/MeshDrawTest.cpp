@@ -607,6 +607,27 @@ TEST(MeshDraw, BlocksHiddenBehindNearerOnesAreLeftOutWithoutChangingAPixel) {
                    });
 }
 
+// A whole-mesh pass of more faces than the frame hands the GL between two flushes goes in
+// groups, a run of blocks cut where a group ends: every face still shows, as when the faces are
+// drawn one batch after another.
+TEST(MeshDraw, AWholeMeshPassOfSeveralFlushGroupsDrawsEveryFace) {
+    const Na3DPoint o(0, 0, 0);
+    Na3DViewMaterial m(L"m");
+    m.setBaseColor(0x00406080);
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        auto f = meshOf(wavedSheet(250, 110), &m);  // 55,000 faces, none hidden or turned away
+        f->setSmoothDrawing(smooth);
+        Scene s;
+        s.frame->resize(320, 240);
+        s.frame->setDrawBackFaces(true);
+        look(*s.frame, {"", true, {}, {0.3, -0.5, 2.5}, o});
+        s.show(*f);
+        EXPECT_GT(shownPixels(s.bmp), 10000) << "the view shows the sheet";
+        EXPECT_TRUE(sameAsBatches(s, *f));
+    }
+}
+
 // The culling needs every face of the surface drawn: a view drawing part of it sees into it.
 TEST(MeshDraw, BackFacesOfAPartlyDrawnClosedSurfaceAreDrawn) {
     Na3DViewMaterial m(L"m");
