@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/NaParallel.h"
 #include "platform/NaLargePages.h"
 
 // Under AddressSanitizer a block is poisoned while it is not handed out, so that a use after
@@ -109,23 +110,34 @@ void NaTagPool::startPage(std::uint32_t sizeClass, bool mark) {
     h->reserved = 0;
 }
 
-void NaTagPool::reserve(std::size_t pages) {
+void NaTagPool::reserve(std::size_t pages, std::size_t threads) {
     std::size_t have = static_cast<std::size_t>(m_chunkEnd - m_nextPage) / kPageSize;
     for (const Chunk& c : m_ready) have += c.pages;
+    const std::size_t firstNew = m_ready.size();
     m_ready.reserve(m_ready.size() + (pages > have ? pages - have : 0) / kMaxChunkPages + 1);
+    std::vector<bool> fresh;
     while (have < pages) {
         // Whole large chunks while the need lasts, then one of what is left.
         const std::size_t n = std::min(pages - have, kMaxChunkPages);
         bool resident = false;
-        char* chunk = static_cast<char*>(newChunk(n, &resident));
-        // One write per page of the system brings fresh memory in here. A kept block is in
-        // memory already: writing to it would only fetch every page's line into the cache and
-        // write it back again.
-        if (!resident)
-            for (std::size_t offset = 0; offset < n * kPageSize; offset += 4096) chunk[offset] = 0;
+        void* chunk = newChunk(n, &resident);
         m_ready.push_back({chunk, n, false});
+        fresh.push_back(!resident);
         have += n;
     }
+    // One write per page of the system brings fresh memory in. The system clears every page it
+    // brings in on the thread that first writes to it, and on a large reserve (hundreds of
+    // megabytes for a mesh refined once more) that clearing is the whole cost, which threads
+    // share chunk by chunk. A kept block is in memory already: writing to it would only fetch
+    // every page's line into the cache and write it back again.
+    const auto touch = [this, firstNew, &fresh](std::size_t i) {
+        if (!fresh[i]) return;
+        const Chunk& c = m_ready[firstNew + i];
+        char* const bytes = static_cast<char*>(c.memory);
+        for (std::size_t offset = 0; offset < c.pages * kPageSize; offset += 4096)
+            bytes[offset] = 0;
+    };
+    NaParallelFor(fresh.size(), 1, std::max<std::size_t>(threads, 1), touch);
 }
 
 void NaTagPool::release() noexcept {

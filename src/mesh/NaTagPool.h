@@ -114,9 +114,10 @@ public:
     // Drops every page. Blocks still in use become invalid; their objects are not destroyed.
     void release() noexcept;
     // Makes ready, in memory already touched, at least pages unused pages besides those of the
-    // current chunk, so that the allocations that use them fault no memory in. May run on
-    // another thread while no other call uses the pool.
-    void reserve(std::size_t pages);
+    // current chunk, so that the allocations that use them fault no memory in. The fresh memory
+    // is brought in on up to `threads` threads (the calling one included). May run on another
+    // thread while no other call uses the pool.
+    void reserve(std::size_t pages, std::size_t threads = 1);
     // The pages that count blocks of bytes bytes, taken with that fit, fill.
     static std::size_t pagesFor(std::size_t bytes, std::size_t count, Fit fit = Fit::Aligned16) {
         const std::size_t perPage = (kPageSize - 16) / blockSize(classOf(bytes, fit));

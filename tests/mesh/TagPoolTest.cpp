@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "mesh/NaTagPool.h"
+#include "platform/NaLargePages.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 TEST(TagPool, LiveBlocksFollowEveryAllocationAndReturn) {
     NaTagPool pool;
@@ -50,6 +56,33 @@ TEST(TagPool, ReservedPagesServeTheirBlocksWithoutMoreMemory) {
     EXPECT_EQ(pool.reservedBytes(), ready);
     for (void* b : blocks) EXPECT_TRUE(pool.owns(b));
 }
+
+#if defined(__linux__)
+// A reserve of several large chunks brings every one of their pages in, however many threads
+// share the work: writing every block taken from them afterwards faults no memory in.
+TEST(TagPool, ReservedPagesAreInMemoryOnAnyNumberOfThreads) {
+    const auto faults = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_minflt + r.ru_majflt;
+    };
+    for (const std::size_t threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        // Fresh chunks for every round, not those the round before gave back.
+        naReleaseIdleLargePages(std::chrono::seconds(0));
+        NaTagPool pool;
+        // Five chunks of 2 MiB and a part of one: more chunks than threads, and fewer.
+        const std::size_t count = 5 * 2048 * 14 + 700;
+        const std::size_t pages = NaTagPool::pagesFor(72, count, NaTagPool::Fit::Packed);
+        pool.reserve(pages, threads);
+        EXPECT_GE(pool.reservedBytes(), pages * NaTagPool::kPageSize);
+        const long before = faults();
+        pool.allocateMany(
+            72, count, [](std::size_t, void* b) { std::memset(b, 1, 72); }, NaTagPool::Fit::Packed);
+        EXPECT_LE(faults() - before, 8);
+    }
+}
+#endif
 
 // Taking many blocks at once gives what as many single takes would: the blocks given back
 // first (last given back first), then the current page's and further pages' blocks in address

@@ -6,6 +6,10 @@
 
 #include "subdiv/kernel/NaScratchArray.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 // A block given back is kept and handed out again, but only to a request it holds without
 // wasting more than half of it; a block too small for a request must never come back for it.
 TEST(ScratchBlocks, KeptBlocksServeOnlyRequestsTheyHold) {
@@ -85,3 +89,28 @@ TEST(ScratchBlocks, IdleReleaseGivesBackOnlyBlocksUnusedThatLong) {
     naReleaseIdleScratch(std::chrono::seconds(0));
     EXPECT_EQ(naScratchKeptBytes(), 0u);
 }
+
+#if defined(__linux__)
+// A large block fresh from the system is handed out with every page already in memory (brought
+// in by several threads), up to its last byte: filling it faults nothing in.
+TEST(ScratchBlocks, FreshLargeBlocksAreInMemoryToTheirEnd) {
+    constexpr size_t kMb = size_t{1} << 20;
+    const auto faults = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_minflt + r.ru_majflt;
+    };
+    // Whole large pages, a few bytes past them, and many large pages with an odd tail.
+    for (const size_t bytes : {8 * kMb, 8 * kMb + 16, 37 * kMb + 4100}) {
+        SCOPED_TRACE(bytes);
+        naReleaseIdleScratch(std::chrono::seconds(0));
+        size_t capacity = 0;
+        auto* p = static_cast<unsigned char*>(naScratchAllocate(bytes, capacity));
+        const long before = faults();
+        std::memset(p, 1, bytes);
+        EXPECT_LE(faults() - before, 4);
+        naScratchFree(p, capacity);
+    }
+    naReleaseIdleScratch(std::chrono::seconds(0));
+}
+#endif

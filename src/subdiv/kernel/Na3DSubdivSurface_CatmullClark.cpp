@@ -9,7 +9,9 @@
 //
 // On a large mesh much of the step's time went into the system clearing the fresh pages that
 // the new elements land in. A helper thread therefore brings the element pool's pages in while
-// this thread reads the old mesh into the tables; the results do not depend on it. (Making the
+// this thread reads the old mesh into the tables, sharing that with as many threads as the step
+// may use (at a fourth level of a 10k-face cage, some 400 MB of fresh pages took one thread
+// longer than all the table work); the results do not depend on it. (Making the
 // quads' empty texture arrays there too was tried: they then came from the helper's own heap
 // arena, and the memory they gave back later no longer served this thread's tables.)
 //
@@ -20,8 +22,8 @@
 // of threads. The new elements are written straight into the old half-edges' and faces' blocks,
 // which never go back to the pool's free list; the rest are taken from the pool in runs.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -142,6 +144,27 @@ void inRanges(size_t n, size_t threads, Body&& body) {
     NaParallelFor(parts, 1, threads, [&](size_t part) {
         const size_t lo = part * per, hi = std::min(n, lo + per);
         if (lo < hi) body(lo, hi);
+    });
+}
+
+// The number of ranges inNumberedRanges splits n entries into.
+size_t rangeCount(size_t n, size_t threads) {
+    return n < kParallelMin || threads < 2 ? 1 : 4 * threads;
+}
+
+// body(r, lo, hi) over the ranges r < rangeCount(n, threads) that cover [0, n) once, in the same
+// ranges however many threads take them (an empty range is left out), on up to `threads` threads.
+template <class Body>
+void inNumberedRanges(size_t n, size_t threads, Body&& body) {
+    const size_t parts = rangeCount(n, threads);
+    if (parts == 1) {
+        body(size_t{0}, size_t{0}, n);
+        return;
+    }
+    const size_t per = (n + parts - 1) / parts;
+    NaParallelFor(parts, 1, threads, [&](size_t r) {
+        const size_t lo = r * per, hi = std::min(n, lo + per);
+        if (lo < hi) body(r, lo, hi);
     });
 }
 
@@ -376,9 +399,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         threads > 1 && inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
             const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
             constexpr NaTagPool::Fit fit = SHEdge::kFit;
-            m_pool.reserve(NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges, fit) +
-                           NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces, fit) +
-                           NaTagPool::pagesFor(sizeof(SFace), quadsOver, fit));
+            m_pool.reserve(
+                NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges, fit) +
+                    NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces, fit) +
+                    NaTagPool::pagesFor(sizeof(SFace), quadsOver, fit),
+                stepThreads());
         });
 
     // ---- The old mesh as flat tables ----------------------------------------------------------
@@ -580,18 +605,64 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     }
 
     // ---- Edge points, and the vertex sums that belong to edges --------------------------------
-    // Edges are numbered in the order in which the half-edge list meets them first.
-    NaScratchArray<uint32_t> edgeOf;
-    edgeOf.assign(nh, kNone);
+    // Edges are numbered in the order in which the half-edge list meets them first. Where every
+    // twin link goes both ways (as on any mesh the editor makes), a half-edge meets its edge
+    // first exactly when it has no twin or its twin does not come before it, so on several
+    // threads each range of the list counts its edges and numbers them from the counts of the
+    // ranges before it; otherwise (or on one thread) the list is walked in order.
+    NaScratchArray<uint32_t> edgeOf(nh);
     NaScratchArray<P3> edgePt(nh);
     NaScratchArray<uint32_t> edgeFirst(nh);  // per edge, the first of its half-edges
     size_t ne = 0;
-    for (size_t i = 0; i < nh; ++i) {
-        if (edgeOf[i] != kNone) continue;
-        const uint32_t e = static_cast<uint32_t>(ne++);
-        edgeOf[i] = e;
-        edgeFirst[e] = static_cast<uint32_t>(i);
-        if (twin[i] != kNone) edgeOf[twin[i]] = e;
+    bool numbered = false;
+    if (const size_t parts = rangeCount(nh, threads); parts > 1) {
+        NaScratchArray<size_t> rangeEdges;
+        rangeEdges.assign(parts, 0);
+        std::atomic<bool> oneWay{false};
+        inNumberedRanges(nh, threads, [&](size_t r, size_t lo, size_t hi) {
+            const uint32_t* const twinT = twin.data();
+            size_t k = 0;
+            bool bad = false;
+            for (size_t i = lo; i < hi; ++i) {
+                const uint32_t t = twinT[i];
+                if (t == kNone || t >= i) ++k;
+                if (t != kNone && (t >= nh || twinT[t] != i)) bad = true;
+            }
+            rangeEdges[r] = k;
+            if (bad) oneWay = true;
+        });
+        if (!oneWay) {
+            for (size_t r = 0; r < parts; ++r) {
+                const size_t k = rangeEdges[r];
+                rangeEdges[r] = ne;
+                ne += k;
+            }
+            inNumberedRanges(nh, threads, [&](size_t r, size_t lo, size_t hi) {
+                const uint32_t* const twinT = twin.data();
+                uint32_t* const edgeT = edgeOf.data();
+                uint32_t* const firstT = edgeFirst.data();
+                uint32_t e = static_cast<uint32_t>(rangeEdges[r]);
+                for (size_t i = lo; i < hi; ++i) {
+                    const uint32_t t = twinT[i];
+                    if (t != kNone && t < i) continue;
+                    edgeT[i] = e;
+                    firstT[e] = static_cast<uint32_t>(i);
+                    if (t != kNone) edgeT[t] = e;
+                    ++e;
+                }
+            });
+            numbered = true;
+        }
+    }
+    if (!numbered) {
+        for (size_t i = 0; i < nh; ++i) edgeOf[i] = kNone;
+        for (size_t i = 0; i < nh; ++i) {
+            if (edgeOf[i] != kNone) continue;
+            const uint32_t e = static_cast<uint32_t>(ne++);
+            edgeOf[i] = e;
+            edgeFirst[e] = static_cast<uint32_t>(i);
+            if (twin[i] != kNone) edgeOf[twin[i]] = e;
+        }
     }
     // The points on several threads, then the sums of every vertex in edge order.
     inRanges(ne, threads, [&](size_t lo, size_t hi) {
@@ -661,12 +732,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             moves[org[loop[k]]] = 1;
     }
     NaScratchArray<P3> newPos(nv);
-    if (nv > 0) std::memcpy(newPos.data(), P.data(), nv * sizeof(P3));
-    if (smooth) {
-        for (size_t i = 0; i < nv; ++i) {
+    // Each vertex from its own sums alone: on several threads.
+    inRanges(nv, threads, [&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            const P3& p = P[i];
+            newPos[i] = p;
+            if (!smooth) continue;
             const VSums& r = vs[i];
             if ((onlyMove && !moves[i]) || cusp[i] || r.sharpCount > 2) continue;
-            const P3& p = P[i];
             if (r.sharpCount == 2) {
                 newPos[i] = (P[r.sharp[0]] + p * 4.0 + P[r.sharp[1]]) * (1.0 / 6.0);
                 continue;
@@ -678,7 +751,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             newPos[i] = (q + twoR + p * static_cast<double>(std::max(r.faces - 3, 0))) *
                         (1.0 / static_cast<double>(std::max(r.faces, 3)));
         }
-    }
+    });
     moves.release();
     vs.release();
     cusp.release();
@@ -776,12 +849,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Each new element is written whole, list links included, by whichever thread has its range;
     // every list is then handed over as one run. The old vertices keep their objects and go
     // first, as a run of their own.
-    {
+    inRanges(nv, threads, [&](size_t lo, size_t hi) {
         Vertex* const* const vt = verts.data();
         SHEdge* const* const H = hAt.data();
         const P3* const pt = newPos.data();
         const uint32_t* const out = outgoing.data();
-        for (size_t i = 0; i < nv; ++i) {
+        for (size_t i = lo; i < hi; ++i) {
             // (The old vertices were read long ago and have left the cache; each is asked for
             // ahead of its turn, as one about to be written.)
             if (i + kAhead < nv) {
@@ -803,8 +876,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             v->prev = before;
             v->next = after;
         }
-        if (nv > 0) appendVertexRun(vt[0], vt[nv - 1], static_cast<int>(nv));
-    }
+    });
+    if (nv > 0) appendVertexRun(verts[0], verts[nv - 1], static_cast<int>(nv));
     newPos.release();
     outgoing.release();
     // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'

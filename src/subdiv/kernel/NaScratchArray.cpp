@@ -1,8 +1,15 @@
 #include "subdiv/kernel/NaScratchArray.h"
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "foundation/NaParallel.h"
 #include "platform/NaLargePages.h"
 
 namespace {
@@ -18,6 +25,38 @@ constexpr std::size_t kKeepLimit = std::size_t{256} << 20;
 constexpr std::align_val_t kAlign{16};
 
 using Clock = std::chrono::steady_clock;
+
+// From this size on a fresh block is brought in by several threads before it is handed out.
+// The system clears every page on the thread that first writes to it, and many tables are first
+// written by a pass that runs on one thread (a walk, a numbering in list order): the tables of a
+// fourth level of a 10k-face cage, hundreds of megabytes, would have that one thread clear every
+// page. Below this the threads cost more than the clearing they share.
+constexpr std::size_t kTouchMin = std::size_t{8} << 20;
+constexpr std::size_t kTouchThreads = 4;
+// The span each thread takes at a time: whole large pages.
+constexpr std::size_t kTouchSpan = std::size_t{2} << 20;
+
+// The processors the process may run on, at most kTouchThreads: bound to one processor, threads
+// would only take turns with the one that needs the block.
+std::size_t touchThreads() {
+    std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        cpus = static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+#endif
+    return std::min(cpus, kTouchThreads);
+}
+
+// One write per 4 KiB page of a fresh block, shared among threads span by span.
+void bringIn(char* p, std::size_t bytes) {
+    const std::size_t spans = (bytes + kTouchSpan - 1) / kTouchSpan;
+    NaParallelFor(spans, 1, touchThreads(), [p, bytes](std::size_t s) {
+        const std::size_t end = std::min(bytes, (s + 1) * kTouchSpan);
+        for (std::size_t offset = s * kTouchSpan; offset < end; offset += 4096) p[offset] = 0;
+    });
+}
 
 struct KeptBlock {
     void* p;
@@ -65,6 +104,7 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
     // the system; asked for in 2 MiB pages, a table of hundreds of megabytes (a fourth level)
     // traps once per 2 MiB instead.
     if (bytes >= kKeepMin) naAdviseLargePages(p, bytes);
+    if (bytes >= kTouchMin) bringIn(static_cast<char*>(p), bytes);
     return p;
 }
 

@@ -23,7 +23,8 @@
 // virtual machine took longer than the step's own work in those tables. The system allocator
 // gives such blocks back to the system (or maps them afresh) from one step to the next, so the
 // blocks given back here are kept instead, up to 256 MiB in all, and handed out again to any
-// request they can hold without wasting more than half of them. Thread-safe.
+// request they can hold without wasting more than half of them. A fresh block of several
+// megabytes is brought into memory by a few threads before it is handed out. Thread-safe.
 void* naScratchAllocate(std::size_t bytes, std::size_t& capacity);
 void naScratchFree(void* p, std::size_t capacity) noexcept;
 // The bytes of the blocks kept now.
