@@ -1496,39 +1496,6 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
     searchNearestFacing(set.tree.data(), set.points.data(), position, normal, best2, best);
 }
 
-void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atPoints,
-                                      int round) const {
-    const IrradianceSet* set = setOf(count, atPoints);
-    if (!set || !(set->gridCell > 0) || !std::isfinite(position[0]) ||
-        !std::isfinite(position[1]) || !std::isfinite(position[2]))
-        return;
-    // The cells the search reads first (the point's and the 26 around it), a row of three
-    // cells along x at a time: in round 0 their places in the cells' table, in round 1 their
-    // points, which lie side by side for the three cells of a row.
-    int c[3];
-    gridCellOf(*set, position, c);
-    const int* n = set->gridCells;
-    const size_t row = size_t(n[0]), plane = size_t(n[0]) * size_t(n[1]);
-    const size_t x0 = size_t(std::max(c[0] - 1, 0)), x1 = size_t(std::min(c[0] + 1, n[0] - 1));
-    // A row's points beyond this many cache lines are left to be read as they come.
-    constexpr size_t kLinesPerRow = 8;
-    for (int z = std::max(c[2] - 1, 0); z <= std::min(c[2] + 1, n[2] - 1); ++z)
-        for (int y = std::max(c[1] - 1, 0); y <= std::min(c[1] + 1, n[1] - 1); ++y) {
-            const size_t base = size_t(z) * plane + size_t(y) * row;
-            if (round == 0) {
-                __builtin_prefetch(&set->gridStart[base + x0]);
-                __builtin_prefetch(&set->gridStart[base + x1 + 1]);
-                continue;
-            }
-            const uint32_t first = set->gridStart[base + x0], last = set->gridStart[base + x1 + 1];
-            if (first >= last) continue;
-            const char* p = reinterpret_cast<const char*>(&set->gridPoints[first]);
-            const char* end = reinterpret_cast<const char*>(set->gridPoints.data() + last);
-            end = std::min(end, p + 64 * kLinesPerRow);
-            for (; p < end; p += 64) __builtin_prefetch(p);
-        }
-}
-
 const NaPhotonMap::IrradianceSet* NaPhotonMap::setOf(int count, bool atPoints) const {
     // A precomputation replaces the set of its count and kind: there is at most one.
     for (const IrradianceSet& s : m_sets)
