@@ -418,6 +418,8 @@ BENCHMARK(BM_GIRoom)
     ->ArgNames({"photons", "threads"})
     ->Args({1, 0})
     ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

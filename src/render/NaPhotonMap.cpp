@@ -1,6 +1,7 @@
 #include "render/NaPhotonMap.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -50,6 +51,24 @@ constexpr float kNormalAgreement = 0.9f;
 // The shells of cells around a point's cell that the nearest-estimate search reads in the
 // facing grid before it leaves the rest to the tree.
 constexpr int kFacingShells = 3;
+
+// The 26 neighbours of a cell in the order the nearest-estimate search reads them: those across
+// a face first, then along an edge, then at a corner, each group in z, y, x order.
+struct NeighbourStep {
+    int8_t d[3];  // x, y, z
+};
+constexpr std::array<NeighbourStep, 26> neighbourSteps() {
+    std::array<NeighbourStep, 26> steps{};
+    int at = 0;
+    for (int sides = 1; sides <= 3; ++sides)
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx != 0) + (dy != 0) + (dz != 0) == sides)
+                        steps[size_t(at++)] = NeighbourStep{{int8_t(dx), int8_t(dy), int8_t(dz)}};
+    return steps;
+}
+constexpr std::array<NeighbourStep, 26> kNeighbourSteps = neighbourSteps();
 
 // The states of a kept estimate: not made, being made by one thread, its irradiance there.
 constexpr uint32_t kEstimateNotMade = 0, kEstimateMaking = 1, kEstimateMade = 2;
@@ -1412,33 +1431,31 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
         if (settled(0)) return;
         // The 26 neighbours, those across a face first, then along an edge, then at a
         // corner, each only while its box (a margin larger) is nearer than the best found.
-        double below2[3], above2[3];
+        // Per axis and step (-1, 0, +1): the squared gap to the neighbour's box, and whether
+        // the neighbour lies inside the grid. The steps are read from a table, in their order,
+        // rather than sorted out of the 27 of the block on every search.
+        double gap2[3][3];
+        bool inside[3][3];
         for (int k = 0; k < 3; ++k) {
             const double b = q[k] - double(c[k]) * h - margin;
             const double a = double(c[k] + 1) * h - q[k] - margin;
-            below2[k] = b > 0 ? b * b : 0.0;
-            above2[k] = a > 0 ? a * a : 0.0;
+            gap2[k][0] = b > 0 ? b * b : 0.0;
+            gap2[k][1] = 0.0;
+            gap2[k][2] = a > 0 ? a * a : 0.0;
+            inside[k][0] = c[k] > 0;
+            inside[k][1] = true;
+            inside[k][2] = c[k] + 1 < n[k];
         }
-        for (int sides = 1; sides <= 3; ++sides)
-            for (int dz = -1; dz <= 1; ++dz) {
-                const int z = c[2] + dz;
-                if (z < 0 || z >= n[2]) continue;
-                const double fz = dz < 0 ? below2[2] : dz > 0 ? above2[2] : 0.0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int y = c[1] + dy;
-                    if (y < 0 || y >= n[1]) continue;
-                    const double fy = dy < 0 ? below2[1] : dy > 0 ? above2[1] : 0.0;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if ((dx != 0) + (dy != 0) + (dz != 0) != sides) continue;
-                        const int x = c[0] + dx;
-                        if (x < 0 || x >= n[0]) continue;
-                        const double fx = dx < 0 ? below2[0] : dx > 0 ? above2[0] : 0.0;
-                        if ((fx + fy + fz) * double(kBoxBoundSlack) >= double(best2)) continue;
-                        const size_t cell = size_t(z) * plane + size_t(y) * row + size_t(x);
-                        scan(set.gridStart[cell], set.gridStart[cell + 1]);
-                    }
-                }
-            }
+        const ptrdiff_t stride[3] = {1, ptrdiff_t(row), ptrdiff_t(plane)};
+        for (const NeighbourStep& step : kNeighbourSteps) {
+            const int sx = step.d[0] + 1, sy = step.d[1] + 1, sz = step.d[2] + 1;
+            if (!(inside[0][sx] && inside[1][sy] && inside[2][sz])) continue;
+            if ((gap2[0][sx] + gap2[1][sy] + gap2[2][sz]) * double(kBoxBoundSlack) >= double(best2))
+                continue;
+            const size_t cell = size_t(ptrdiff_t(at) + step.d[0] * stride[0] +
+                                       step.d[1] * stride[1] + step.d[2] * stride[2]);
+            scan(set.gridStart[cell], set.gridStart[cell + 1]);
+        }
         if (settled(1)) return;
         // Where points lie far apart for their cells (a sparse set, or none facing the normal
         // near the point), the shells of cells two and three away, each cell only while its box
@@ -1477,39 +1494,6 @@ void NaPhotonMap::nearestFacing(const IrradianceSet& set, const float* position,
     }
     // The tree walk looks only for points strictly nearer than the best found so far.
     searchNearestFacing(set.tree.data(), set.points.data(), position, normal, best2, best);
-}
-
-void NaPhotonMap::prefetchPrecomputed(const float* position, int count, bool atPoints,
-                                      int round) const {
-    const IrradianceSet* set = setOf(count, atPoints);
-    if (!set || !(set->gridCell > 0) || !std::isfinite(position[0]) ||
-        !std::isfinite(position[1]) || !std::isfinite(position[2]))
-        return;
-    // The cells the search reads first (the point's and the 26 around it), a row of three
-    // cells along x at a time: in round 0 their places in the cells' table, in round 1 their
-    // points, which lie side by side for the three cells of a row.
-    int c[3];
-    gridCellOf(*set, position, c);
-    const int* n = set->gridCells;
-    const size_t row = size_t(n[0]), plane = size_t(n[0]) * size_t(n[1]);
-    const size_t x0 = size_t(std::max(c[0] - 1, 0)), x1 = size_t(std::min(c[0] + 1, n[0] - 1));
-    // A row's points beyond this many cache lines are left to be read as they come.
-    constexpr size_t kLinesPerRow = 8;
-    for (int z = std::max(c[2] - 1, 0); z <= std::min(c[2] + 1, n[2] - 1); ++z)
-        for (int y = std::max(c[1] - 1, 0); y <= std::min(c[1] + 1, n[1] - 1); ++y) {
-            const size_t base = size_t(z) * plane + size_t(y) * row;
-            if (round == 0) {
-                __builtin_prefetch(&set->gridStart[base + x0]);
-                __builtin_prefetch(&set->gridStart[base + x1 + 1]);
-                continue;
-            }
-            const uint32_t first = set->gridStart[base + x0], last = set->gridStart[base + x1 + 1];
-            if (first >= last) continue;
-            const char* p = reinterpret_cast<const char*>(&set->gridPoints[first]);
-            const char* end = reinterpret_cast<const char*>(set->gridPoints.data() + last);
-            end = std::min(end, p + 64 * kLinesPerRow);
-            for (; p < end; p += 64) __builtin_prefetch(p);
-        }
 }
 
 const NaPhotonMap::IrradianceSet* NaPhotonMap::setOf(int count, bool atPoints) const {

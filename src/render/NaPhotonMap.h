@@ -104,10 +104,6 @@ public:
     KeptEstimateRef findPrecomputed(const float* position, const float* normal, int count,
                                     bool atPoints = false) const;
     void readPrecomputed(const KeptEstimateRef& ref, float* irradiance) const;
-    // Asks for the memory that precomputedIrradiance at this point will read first, without
-    // waiting for it: in round 0 where its search starts, in round 1 (after round 0 for this
-    // point) what is listed there. Changes nothing; for callers with many look-ups to make.
-    void prefetchPrecomputed(const float* position, int count, bool atPoints, int round) const;
     // The number of estimates precomputed for `count` photons (0 when none were).
     int precomputedCount(int count, bool atPoints = false) const;
 

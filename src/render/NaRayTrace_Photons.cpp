@@ -664,40 +664,18 @@ void NaRayTrace::traceGatherRays(double* colors, Na3DPoint* hitPoints, uint8_t* 
         colors[3 * i] = colors[3 * i + 1] = colors[3 * i + 2] = 0;
         if (hit[i]) hitPoints[i] = h.q;
     }
-    // The estimates' look-ups read memory far apart, a few runs of it for each hit: it is
-    // asked for ahead of the shading, in two rounds (first the cells each look-up reads, a few
-    // hits ahead, then what those cells list, a few hits later), so that the reads of several
-    // hits wait for memory side by side while the hits before them are shaded. A short
-    // distance keeps what is asked for in the nearest caches until it is read.
-    auto prefetch = [&](size_t i, int round) {
-        if (!hit[i]) return;
-        const GatherHit& h = hits[i];
-        float fq[3];
-        toFloats(fq, h.q);
-        const bool atPoints = passesEveryPhoton(h.mat);
-        if (globalPhotonMap) {
-            globalPhotonMap->prefetchPrecomputed(fq, gatherCount, atPoints, round);
-            const double kd = (h.q - origin).squaredLength() * inversePhotonRadius2;
-            if (blendsTenfold(kd, gatherCount))
-                globalPhotonMap->prefetchPrecomputed(fq, 10 * gatherCount, atPoints, round);
-        }
-        if (causticPhotonMap) causticPhotonMap->prefetchPrecomputed(fq, bundleCount, atPoints, round);
-    };
-    // The kept estimates are then found a couple of hits before they are read, so that the
-    // reads of the estimates found wait side by side as well.
-    constexpr size_t kAhead = 4, kFoundAhead = 2;
-    constexpr size_t kLast = 2 * kAhead + kFoundAhead;
+    // The kept estimates are found a couple of hits before they are read, so that the reads of
+    // the estimates found wait for memory side by side while the hits before them are shaded.
+    // (Asking ahead for the cells and points each look-up reads as well costs more processor
+    // time than the waits it saves: the look-ups mostly find them in the caches.)
+    constexpr size_t kFoundAhead = 2;
     thread_local std::vector<GatherLookUps> found;
     found.resize(count);
     const double one = 1.0;
-    for (size_t i = 0; i < count + kLast; ++i) {
-        if (i < count) prefetch(i, 0);
-        if (i >= kAhead && i - kAhead < count) prefetch(i - kAhead, 1);
-        if (i >= 2 * kAhead && i - 2 * kAhead < count && hit[i - 2 * kAhead])
-            findGatherEstimates(found[i - 2 * kAhead], hits[i - 2 * kAhead], origin,
-                                directions[i - 2 * kAhead]);
-        if (i < kLast) continue;
-        const size_t j = i - kLast;
+    for (size_t i = 0; i < count + kFoundAhead; ++i) {
+        if (i < count && hit[i]) findGatherEstimates(found[i], hits[i], origin, directions[i]);
+        if (i < kFoundAhead) continue;
+        const size_t j = i - kFoundAhead;
         if (hit[j])
             shadeGatherHit(colors[3 * j], colors[3 * j + 1], colors[3 * j + 2], hits[j], origin,
                            directions[j], 0, &one, &found[j]);
