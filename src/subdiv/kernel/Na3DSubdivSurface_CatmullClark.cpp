@@ -908,7 +908,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     heFace.release();
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
-    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
+    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1, and
+    // the quad of corner c with its own half-edge A(h). (In one pass: A(h) lies anywhere in the
+    // half-edges' table, and the quad takes it while the pair has it at hand.)
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
         SHEdge* const* const H = hAt.data();
         SHEdge* const* const inner = innerAt;
@@ -920,16 +922,26 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = start[f], n = start[f + 1] - s;
             SVertex* const fv = V[ne + f];
+            NaSubdivTexArray& oldArr = oldTex[f];
+            const bool hasTex = channels > 0 && !oldArr.empty();
+            // A face without coordinates hands its (empty) array on to its first quad. A face
+            // with coordinates does too, once its other quads have read them: the first quad's
+            // corner value is the face's own first one, and the other three replace the rest in
+            // place, so neither the array nor its channels' records are made again.
+            const bool withData = hasTex && naTexArrayHasData(oldArr);
+            const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
+            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
             for (uint32_t k = 0; k < n; ++k) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t kq = k + 1 == n ? 0 : k + 1;
-                const uint32_t h = loopT[s + k];
+                const uint32_t h = loopT[s + k], p = loopT[s + kp];
                 const size_t c = s + k;
                 const size_t j = 2 * nh + 2 * c;  // C(c) in the half-edge list; D(c) after it
                 if (j + kWriteAhead + 1 < nhNew) {
                     prefetchForWrite(H[j + kWriteAhead]);
                     prefetchForWrite(H[j + kWriteAhead + 1]);
                 }
+                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
                 SHEdge* const ci = inner[2 * c];
                 SHEdge* const di = inner[2 * c + 1];
                 SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
@@ -943,37 +955,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 Face* const dFace = Q[s + kq];
                 makeHalfEdge(m_pool, ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
                 makeHalfEdge(m_pool, di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
-            }
-        }
-    });
-    edgeOf.release();
-    vAt.release();
-    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
 
-    // The quads, each with its own half-edge A(h) of its old corner.
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
-        SHEdge* const* const H = hAt.data();
-        SFace* const* const Q = qAt.data();
-        const uint32_t* const start = loopStart.data();
-        const uint32_t* const loopT = loop.data();
-        for (size_t f = lo; f < hi; ++f) {
-            const uint32_t s = start[f], n = start[f + 1] - s;
-            NaSubdivTexArray& oldArr = oldTex[f];
-            const bool hasTex = channels > 0 && !oldArr.empty();
-            // A face without coordinates hands its (empty) array on to its first quad. A face
-            // with coordinates does too, once its other quads have read them: the first quad's
-            // corner value is the face's own first one, and the other three replace the rest in
-            // place, so neither the array nor its channels' records are made again.
-            const bool withData = hasTex && naTexArrayHasData(oldArr);
-            const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
-            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
-            for (uint32_t k = 0; k < n; ++k) {
-                const uint32_t kp = k == 0 ? n - 1 : k - 1;
-                const uint32_t h = loopT[s + k], p = loopT[s + kp];
-                const size_t c = s + k;
-                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
-                SFace* const q = makeQuad(m_pool, Q[c], H[2 * static_cast<size_t>(h)],
-                                          c > 0 ? Q[c - 1] : nullptr,
+                SFace* const q = makeQuad(m_pool, Q[c], cPrev, c > 0 ? Q[c - 1] : nullptr,
                                           c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
@@ -1012,5 +995,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             }
         }
     });
+    edgeOf.release();
+    vAt.release();
+    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
     if (nc > 0) appendFaceRun(qAt[0], qAt[nc - 1], static_cast<int>(nc));
 }
