@@ -775,38 +775,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // Each new element is written whole, list links included, by whichever thread has its range;
     // every list is then handed over as one run. The old vertices keep their objects and go
-    // first, as a run of their own.
-    {
-        Vertex* const* const vt = verts.data();
-        SHEdge* const* const H = hAt.data();
-        const P3* const pt = newPos.data();
-        const uint32_t* const out = outgoing.data();
-        for (size_t i = 0; i < nv; ++i) {
-            // (The old vertices were read long ago and have left the cache; each is asked for
-            // ahead of its turn, as one about to be written.)
-            if (i + kAhead < nv) {
-                const char* const a = reinterpret_cast<const char*>(vt[i + kAhead]);
-                __builtin_prefetch(a, 1);
-                __builtin_prefetch(a + sizeof(SVertex) - 1, 1);
-            }
-            Vertex* const v = vt[i];
-            const P3 p = pt[i];
-            HalfEdge* const h = out[i] != kNone ? H[2 * static_cast<size_t>(out[i])] : nullptr;
-            Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
-            Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
-            Na3DPoint& q = pos(v);
-            q.x = p.x;
-            q.y = p.y;
-            q.z = p.z;
-            v->addedData = nullptr;
-            v->halfEdge = h;
-            v->prev = before;
-            v->next = after;
-        }
-        if (nv > 0) appendVertexRun(vt[0], vt[nv - 1], static_cast<int>(nv));
-    }
-    newPos.release();
-    outgoing.release();
+    // first, as a run of their own; they are written after the halves (below), which note each
+    // one's new half-edge on the way.
     // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
     // own pointers apart from the links stored into the elements, and would read them again after
     // every store.)
@@ -840,8 +810,11 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     });
     facePt.release();
-    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
 
+    // Each old vertex's new half-edge, A of its own old one: taken here, where A is written in
+    // list order, rather than looked up for each vertex anywhere in the half-edges' table. (Set
+    // for every vertex with a half-edge of its own; read for no other.)
+    NaScratchArray<HalfEdge*> vertexHe(nv);
     // The halves: A(h) runs B(p) -> A(h) -> C(c) in the quad of corner c (h = loop[c], p the
     // half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins
     // cross over. A half-edge on no loop keeps only its origin and twin.
@@ -862,6 +835,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const uint32_t* const start = loopStart.data();
         const uint32_t* const loopT = loop.data();
         const unsigned char* const creaseT = crease.data();
+        const uint32_t* const out = outgoing.data();
+        HalfEdge** const vHe = vertexHe.data();
         for (size_t i = lo; i < hi; ++i) {
             const size_t j = 2 * i;
             if (j + kWriteAhead + 1 < nhNew) {
@@ -898,8 +873,44 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             const unsigned char cr = creaseT[i];
             makeHalfEdge(m_pool, a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
             makeHalfEdge(m_pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
+            const uint32_t o = orgT[i];
+            if (o < nv && out[o] == i) vHe[o] = a;
         }
     });
+    // The old vertices (see above), then the new ones after them.
+    {
+        Vertex* const* const vt = verts.data();
+        HalfEdge* const* const vHe = vertexHe.data();
+        const P3* const pt = newPos.data();
+        const uint32_t* const out = outgoing.data();
+        for (size_t i = 0; i < nv; ++i) {
+            // (The old vertices were read long ago and have left the cache; each is asked for
+            // ahead of its turn, as one about to be written.)
+            if (i + kAhead < nv) {
+                const char* const a = reinterpret_cast<const char*>(vt[i + kAhead]);
+                __builtin_prefetch(a, 1);
+                __builtin_prefetch(a + sizeof(SVertex) - 1, 1);
+            }
+            Vertex* const v = vt[i];
+            const P3 p = pt[i];
+            HalfEdge* const h = out[i] != kNone ? vHe[i] : nullptr;
+            Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
+            Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
+            Na3DPoint& q = pos(v);
+            q.x = p.x;
+            q.y = p.y;
+            q.z = p.z;
+            v->addedData = nullptr;
+            v->halfEdge = h;
+            v->prev = before;
+            v->next = after;
+        }
+        if (nv > 0) appendVertexRun(vt[0], vt[nv - 1], static_cast<int>(nv));
+    }
+    newPos.release();
+    outgoing.release();
+    vertexHe.release();
+    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
     cornerOf.release();
     verts.release();
     org.release();
