@@ -780,20 +780,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
     // own pointers apart from the links stored into the elements, and would read them again after
     // every store.)
-    inRanges(ne, threads, [&](size_t lo, size_t hi) {
-        SVertex* const* const V = vAt.data();
-        SHEdge* const* const H = hAt.data();
-        const P3* const pt = edgePt.data();
-        const uint32_t* const first = edgeFirst.data();
-        for (size_t e = lo; e < hi; ++e) {
-            if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
-            const P3 p = pt[e];
-            makeVertex(m_pool, V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
-                       e > 0 ? V[e - 1] : nullptr, e + 1 < nvNew ? V[e + 1] : nullptr);
-        }
-    });
-    edgePt.release();
-    edgeFirst.release();
+    // (The edge vertices are written with the halves below, each beside the B half of its edge's
+    // first half-edge, which is its own half-edge.)
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
         SVertex* const* const V = vAt.data();
         SHEdge* const* const inner = innerAt;
@@ -837,6 +825,12 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const unsigned char* const creaseT = crease.data();
         const uint32_t* const out = outgoing.data();
         HalfEdge** const vHe = vertexHe.data();
+        const P3* const edgePtT = edgePt.data();
+        const uint32_t* const firstT = edgeFirst.data();
+        // Edges are numbered in the order of their first half-edges: the edge vertices of this
+        // range's half-edges come one after another, from the first edge that begins in it.
+        size_t nextEdge = static_cast<size_t>(
+            std::lower_bound(firstT, firstT + ne, static_cast<uint32_t>(lo)) - firstT);
         for (size_t i = lo; i < hi; ++i) {
             const size_t j = 2 * i;
             if (j + kWriteAhead + 1 < nhNew) {
@@ -875,6 +869,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             makeHalfEdge(m_pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
             const uint32_t o = orgT[i];
             if (o < nv && out[o] == i) vHe[o] = a;
+            if (nextEdge < ne && firstT[nextEdge] == i) {
+                const size_t e = nextEdge++;
+                if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
+                const P3 p = edgePtT[e];
+                makeVertex(m_pool, V[e], p.x, p.y, p.z, b, e > 0 ? V[e - 1] : nullptr,
+                           e + 1 < nvNew ? V[e + 1] : nullptr);
+            }
         }
     });
     // The old vertices (see above), then the new ones after them.
@@ -910,6 +911,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     newPos.release();
     outgoing.release();
     vertexHe.release();
+    edgePt.release();
+    edgeFirst.release();
     if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
     cornerOf.release();
     verts.release();
