@@ -775,29 +775,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // Each new element is written whole, list links included, by whichever thread has its range;
     // every list is then handed over as one run. The old vertices keep their objects and go
-    // first, as a run of their own; they are written after the halves (below), which note each
-    // one's new half-edge on the way.
+    // first, as a run of their own; they are written after the halves, which note each one's new
+    // half-edge on the way. The edge vertices are written with the halves, each beside the B half
+    // of its edge's first half-edge (its own half-edge), and the face vertices and quads with
+    // their faces' corners: each pass writes what it has the blocks of at hand, rather than a
+    // pass of its own looking them up again anywhere in the half-edges' table.
     // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
     // own pointers apart from the links stored into the elements, and would read them again after
     // every store.)
-    // (The edge vertices are written with the halves below, each beside the B half of its edge's
-    // first half-edge, which is its own half-edge.)
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
-        SVertex* const* const V = vAt.data();
-        SHEdge* const* const inner = innerAt;
-        const P3* const pt = facePt.data();
-        const uint32_t* const start = loopStart.data();
-        for (size_t f = lo; f < hi; ++f) {
-            const P3 p = pt[f];
-            const size_t j = ne + f;
-            if (j + kWriteAhead < nvNew) prefetchForWrite(V[j + kWriteAhead]);
-            makeVertex(
-                m_pool, V[j], p.x, p.y, p.z,
-                start[f + 1] > start[f] ? inner[2 * static_cast<size_t>(start[f]) + 1] : nullptr,
-                j > 0 ? V[j - 1] : nullptr, j + 1 < nvNew ? V[j + 1] : nullptr);
-        }
-    });
-    facePt.release();
 
     // Each old vertex's new half-edge, A of its own old one: taken here, where A is written in
     // list order, rather than looked up for each vertex anywhere in the half-edges' table. (Set
@@ -913,7 +898,6 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     vertexHe.release();
     edgePt.release();
     edgeFirst.release();
-    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
     cornerOf.release();
     verts.release();
     org.release();
@@ -924,7 +908,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
     // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1, and
     // the quad of corner c with its own half-edge A(h). (In one pass: A(h) lies anywhere in the
-    // half-edges' table, and the quad takes it while the pair has it at hand.)
+    // half-edges' table, and the quad takes it while the pair has it at hand.) The face vertex,
+    // whose half-edge is D of the face's first corner, comes first.
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
         SHEdge* const* const H = hAt.data();
         SHEdge* const* const inner = innerAt;
@@ -933,9 +918,16 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const uint32_t* const edgeT = edgeOf.data();
         const uint32_t* const start = loopStart.data();
         const uint32_t* const loopT = loop.data();
+        const P3* const facePtT = facePt.data();
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = start[f], n = start[f + 1] - s;
-            SVertex* const fv = V[ne + f];
+            const size_t jv = ne + f;
+            if (jv + kWriteAhead < nvNew) prefetchForWrite(V[jv + kWriteAhead]);
+            const P3 fp = facePtT[f];
+            SVertex* const fv =
+                makeVertex(m_pool, V[jv], fp.x, fp.y, fp.z,
+                           n > 0 ? inner[2 * static_cast<size_t>(s) + 1] : nullptr,
+                           jv > 0 ? V[jv - 1] : nullptr, jv + 1 < nvNew ? V[jv + 1] : nullptr);
             NaSubdivTexArray& oldArr = oldTex[f];
             const bool hasTex = channels > 0 && !oldArr.empty();
             // A face without coordinates hands its (empty) array on to its first quad. A face
@@ -1009,7 +1001,9 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             }
         }
     });
+    facePt.release();
     edgeOf.release();
+    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
     vAt.release();
     if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
     if (nc > 0) appendFaceRun(qAt[0], qAt[nc - 1], static_cast<int>(nc));
