@@ -848,73 +848,19 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     // Each new element is written whole, list links included, by whichever thread has its range;
     // every list is then handed over as one run. The old vertices keep their objects and go
-    // first, as a run of their own.
-    inRanges(nv, threads, [&](size_t lo, size_t hi) {
-        Vertex* const* const vt = verts.data();
-        SHEdge* const* const H = hAt.data();
-        const P3* const pt = newPos.data();
-        const uint32_t* const out = outgoing.data();
-        for (size_t i = lo; i < hi; ++i) {
-            // (The old vertices were read long ago and have left the cache; each is asked for
-            // ahead of its turn, as one about to be written.)
-            if (i + kAhead < nv) {
-                const char* const a = reinterpret_cast<const char*>(vt[i + kAhead]);
-                __builtin_prefetch(a, 1);
-                __builtin_prefetch(a + sizeof(SVertex) - 1, 1);
-            }
-            Vertex* const v = vt[i];
-            const P3 p = pt[i];
-            HalfEdge* const h = out[i] != kNone ? H[2 * static_cast<size_t>(out[i])] : nullptr;
-            Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
-            Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
-            Na3DPoint& q = pos(v);
-            q.x = p.x;
-            q.y = p.y;
-            q.z = p.z;
-            v->addedData = nullptr;
-            v->halfEdge = h;
-            v->prev = before;
-            v->next = after;
-        }
-    });
-    if (nv > 0) appendVertexRun(verts[0], verts[nv - 1], static_cast<int>(nv));
-    newPos.release();
-    outgoing.release();
+    // first, as a run of their own; they are written after the halves, which note each one's new
+    // half-edge on the way. The edge vertices are written with the halves, each beside the B half
+    // of its edge's first half-edge (its own half-edge), and the face vertices and quads with
+    // their faces' corners: each pass writes what it has the blocks of at hand, rather than a
+    // pass of its own looking them up again anywhere in the half-edges' table.
     // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
     // own pointers apart from the links stored into the elements, and would read them again after
     // every store.)
-    inRanges(ne, threads, [&](size_t lo, size_t hi) {
-        SVertex* const* const V = vAt.data();
-        SHEdge* const* const H = hAt.data();
-        const P3* const pt = edgePt.data();
-        const uint32_t* const first = edgeFirst.data();
-        for (size_t e = lo; e < hi; ++e) {
-            if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
-            const P3 p = pt[e];
-            makeVertex(m_pool, V[e], p.x, p.y, p.z, H[2 * static_cast<size_t>(first[e]) + 1],
-                       e > 0 ? V[e - 1] : nullptr, e + 1 < nvNew ? V[e + 1] : nullptr);
-        }
-    });
-    edgePt.release();
-    edgeFirst.release();
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
-        SVertex* const* const V = vAt.data();
-        SHEdge* const* const inner = innerAt;
-        const P3* const pt = facePt.data();
-        const uint32_t* const start = loopStart.data();
-        for (size_t f = lo; f < hi; ++f) {
-            const P3 p = pt[f];
-            const size_t j = ne + f;
-            if (j + kWriteAhead < nvNew) prefetchForWrite(V[j + kWriteAhead]);
-            makeVertex(
-                m_pool, V[j], p.x, p.y, p.z,
-                start[f + 1] > start[f] ? inner[2 * static_cast<size_t>(start[f]) + 1] : nullptr,
-                j > 0 ? V[j - 1] : nullptr, j + 1 < nvNew ? V[j + 1] : nullptr);
-        }
-    });
-    facePt.release();
-    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
 
+    // Each old vertex's new half-edge, A of its own old one: taken here, where A is written in
+    // list order, rather than looked up for each vertex anywhere in the half-edges' table. (Set
+    // for every vertex with a half-edge of its own; read for no other.)
+    NaScratchArray<HalfEdge*> vertexHe(nv);
     // The halves: A(h) runs B(p) -> A(h) -> C(c) in the quad of corner c (h = loop[c], p the
     // half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins
     // cross over. A half-edge on no loop keeps only its origin and twin.
@@ -935,6 +881,14 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const uint32_t* const start = loopStart.data();
         const uint32_t* const loopT = loop.data();
         const unsigned char* const creaseT = crease.data();
+        const uint32_t* const out = outgoing.data();
+        HalfEdge** const vHe = vertexHe.data();
+        const P3* const edgePtT = edgePt.data();
+        const uint32_t* const firstT = edgeFirst.data();
+        // Edges are numbered in the order of their first half-edges: the edge vertices of this
+        // range's half-edges come one after another, from the first edge that begins in it.
+        size_t nextEdge = static_cast<size_t>(
+            std::lower_bound(firstT, firstT + ne, static_cast<uint32_t>(lo)) - firstT);
         for (size_t i = lo; i < hi; ++i) {
             const size_t j = 2 * i;
             if (j + kWriteAhead + 1 < nhNew) {
@@ -971,8 +925,52 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             const unsigned char cr = creaseT[i];
             makeHalfEdge(m_pool, a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
             makeHalfEdge(m_pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
+            const uint32_t o = orgT[i];
+            if (o < nv && out[o] == i) vHe[o] = a;
+            if (nextEdge < ne && firstT[nextEdge] == i) {
+                const size_t e = nextEdge++;
+                if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
+                const P3 p = edgePtT[e];
+                makeVertex(m_pool, V[e], p.x, p.y, p.z, b, e > 0 ? V[e - 1] : nullptr,
+                           e + 1 < nvNew ? V[e + 1] : nullptr);
+            }
         }
     });
+    // The old vertices (see above), then the new ones after them.
+    inRanges(nv, threads, [&](size_t lo, size_t hi) {
+        Vertex* const* const vt = verts.data();
+        HalfEdge* const* const vHe = vertexHe.data();
+        const P3* const pt = newPos.data();
+        const uint32_t* const out = outgoing.data();
+        for (size_t i = lo; i < hi; ++i) {
+            // (The old vertices were read long ago and have left the cache; each is asked for
+            // ahead of its turn, as one about to be written.)
+            if (i + kAhead < nv) {
+                const char* const a = reinterpret_cast<const char*>(vt[i + kAhead]);
+                __builtin_prefetch(a, 1);
+                __builtin_prefetch(a + sizeof(SVertex) - 1, 1);
+            }
+            Vertex* const v = vt[i];
+            const P3 p = pt[i];
+            HalfEdge* const h = out[i] != kNone ? vHe[i] : nullptr;
+            Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
+            Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
+            Na3DPoint& q = pos(v);
+            q.x = p.x;
+            q.y = p.y;
+            q.z = p.z;
+            v->addedData = nullptr;
+            v->halfEdge = h;
+            v->prev = before;
+            v->next = after;
+        }
+    });
+    if (nv > 0) appendVertexRun(verts[0], verts[nv - 1], static_cast<int>(nv));
+    newPos.release();
+    outgoing.release();
+    vertexHe.release();
+    edgePt.release();
+    edgeFirst.release();
     cornerOf.release();
     verts.release();
     org.release();
@@ -981,7 +979,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     heFace.release();
 
     // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
-    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1.
+    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1, and
+    // the quad of corner c with its own half-edge A(h). (In one pass: A(h) lies anywhere in the
+    // half-edges' table, and the quad takes it while the pair has it at hand.) The face vertex,
+    // whose half-edge is D of the face's first corner, comes first.
     inRanges(nf, threads, [&](size_t lo, size_t hi) {
         SHEdge* const* const H = hAt.data();
         SHEdge* const* const inner = innerAt;
@@ -990,19 +991,36 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         const uint32_t* const edgeT = edgeOf.data();
         const uint32_t* const start = loopStart.data();
         const uint32_t* const loopT = loop.data();
+        const P3* const facePtT = facePt.data();
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = start[f], n = start[f + 1] - s;
-            SVertex* const fv = V[ne + f];
+            const size_t jv = ne + f;
+            if (jv + kWriteAhead < nvNew) prefetchForWrite(V[jv + kWriteAhead]);
+            const P3 fp = facePtT[f];
+            SVertex* const fv =
+                makeVertex(m_pool, V[jv], fp.x, fp.y, fp.z,
+                           n > 0 ? inner[2 * static_cast<size_t>(s) + 1] : nullptr,
+                           jv > 0 ? V[jv - 1] : nullptr, jv + 1 < nvNew ? V[jv + 1] : nullptr);
+            NaSubdivTexArray& oldArr = oldTex[f];
+            const bool hasTex = channels > 0 && !oldArr.empty();
+            // A face without coordinates hands its (empty) array on to its first quad. A face
+            // with coordinates does too, once its other quads have read them: the first quad's
+            // corner value is the face's own first one, and the other three replace the rest in
+            // place, so neither the array nor its channels' records are made again.
+            const bool withData = hasTex && naTexArrayHasData(oldArr);
+            const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
+            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
             for (uint32_t k = 0; k < n; ++k) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t kq = k + 1 == n ? 0 : k + 1;
-                const uint32_t h = loopT[s + k];
+                const uint32_t h = loopT[s + k], p = loopT[s + kp];
                 const size_t c = s + k;
                 const size_t j = 2 * nh + 2 * c;  // C(c) in the half-edge list; D(c) after it
                 if (j + kWriteAhead + 1 < nhNew) {
                     prefetchForWrite(H[j + kWriteAhead]);
                     prefetchForWrite(H[j + kWriteAhead + 1]);
                 }
+                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
                 SHEdge* const ci = inner[2 * c];
                 SHEdge* const di = inner[2 * c + 1];
                 SHEdge* const before = j > 0 ? H[j - 1] : nullptr;
@@ -1016,37 +1034,8 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 Face* const dFace = Q[s + kq];
                 makeHalfEdge(m_pool, ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
                 makeHalfEdge(m_pool, di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
-            }
-        }
-    });
-    edgeOf.release();
-    vAt.release();
-    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
 
-    // The quads, each with its own half-edge A(h) of its old corner.
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
-        SHEdge* const* const H = hAt.data();
-        SFace* const* const Q = qAt.data();
-        const uint32_t* const start = loopStart.data();
-        const uint32_t* const loopT = loop.data();
-        for (size_t f = lo; f < hi; ++f) {
-            const uint32_t s = start[f], n = start[f + 1] - s;
-            NaSubdivTexArray& oldArr = oldTex[f];
-            const bool hasTex = channels > 0 && !oldArr.empty();
-            // A face without coordinates hands its (empty) array on to its first quad. A face
-            // with coordinates does too, once its other quads have read them: the first quad's
-            // corner value is the face's own first one, and the other three replace the rest in
-            // place, so neither the array nor its channels' records are made again.
-            const bool withData = hasTex && naTexArrayHasData(oldArr);
-            const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
-            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
-            for (uint32_t k = 0; k < n; ++k) {
-                const uint32_t kp = k == 0 ? n - 1 : k - 1;
-                const uint32_t h = loopT[s + k], p = loopT[s + kp];
-                const size_t c = s + k;
-                if (c + kWriteAhead < nc) prefetchForWrite(Q[c + kWriteAhead]);
-                SFace* const q = makeQuad(m_pool, Q[c], H[2 * static_cast<size_t>(h)],
-                                          c > 0 ? Q[c - 1] : nullptr,
+                SFace* const q = makeQuad(m_pool, Q[c], cPrev, c > 0 ? Q[c - 1] : nullptr,
                                           c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
@@ -1085,5 +1074,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             }
         }
     });
+    facePt.release();
+    edgeOf.release();
+    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
+    vAt.release();
+    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
     if (nc > 0) appendFaceRun(qAt[0], qAt[nc - 1], static_cast<int>(nc));
 }
