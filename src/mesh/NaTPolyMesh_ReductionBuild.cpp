@@ -177,8 +177,10 @@ static_assert(sizeof(SmallList) == 64);
 class ReductionBuild {
 public:
     ~ReductionBuild() {
-        for (SmallList& l : pointSides) l.release();
-        for (SmallList& l : pointTriangles) l.release();
+        for (Fan& f : fans) {
+            f.sides.release();
+            f.triangles.release();
+        }
         for (SmallList& l : members) l.release();
     }
     // ---- The solid as arrays of records, each record what one step of the loop reads
@@ -244,7 +246,14 @@ public:
     LargeVector<SideTriangles> sideTris;
     LargeVector<uint8_t> visited;  // per side: listed already in the current re-evaluation
     LargeVector<TriRec> tris;
-    LargeVector<SmallList> pointSides, pointTriangles;
+    // A point's lists of the sides and the triangles around it, in neighbouring cache lines: the
+    // loop reads both lists of the points at either end of a collapse and of most of the
+    // points around it, and the processor fetches the other line of an aligned pair with the
+    // one it misses.
+    struct alignas(128) Fan {
+        SmallList sides, triangles;
+    };
+    LargeVector<Fan> fans;
     LargeVector<SumMark> sumMarks;
     LargeVector<Sum> sums;
     // Per triangle, the order number taken when its plane record was last made from its
@@ -302,7 +311,7 @@ public:
                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
             };
             __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
-            for (int t : pointTriangles[static_cast<size_t>(r)]) {
+            for (int t : fans[static_cast<size_t>(r)].triangles) {
                 const float* f = tris[t].q;
                 q01 = _mm_add_pd(q01, pair(f));
                 q23 = _mm_add_pd(q23, pair(f + 2));
@@ -317,7 +326,7 @@ public:
             _mm_storeu_pd(q + 8, q89);
 #else
             for (int i = 0; i < 10; ++i) q[i] = 0.0;
-            for (int t : pointTriangles[static_cast<size_t>(r)])
+            for (int t : fans[static_cast<size_t>(r)].triangles)
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
 #endif
             mark.valid = 1;
@@ -783,16 +792,16 @@ public:
         km.push_back(R);
         for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
         rm.release();
-        SmallList& ks = pointSides[static_cast<size_t>(K)];
-        ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
-        for (int s : pointSides[static_cast<size_t>(R)])
+        SmallList& ks = fans[static_cast<size_t>(K)].sides;
+        ks.reserve(ks.size() + fans[static_cast<size_t>(R)].sides.size());
+        for (int s : fans[static_cast<size_t>(R)].sides)
             if (bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
-        SmallList& kt = pointTriangles[static_cast<size_t>(K)];
-        kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
-        for (int t : pointTriangles[static_cast<size_t>(R)])
+        SmallList& kt = fans[static_cast<size_t>(K)].triangles;
+        kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
+        for (int t : fans[static_cast<size_t>(R)].triangles)
             if (area(t) >= NaEpsilon) kt.push_back(t);
-        pointSides[static_cast<size_t>(R)].release();
-        pointTriangles[static_cast<size_t>(R)].release();
+        fans[static_cast<size_t>(R)].sides.release();
+        fans[static_cast<size_t>(R)].triangles.release();
     }
 };
 
@@ -889,8 +898,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // ---- Collapsible points (inside the selection, away from open sides) and their fans: the
     // triangles and sides around each point in the order the solid's own walks give
     // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
-    makeLists(b->pointSides);
-    makeLists(b->pointTriangles);
+    b->fans.resize(static_cast<size_t>(nP));
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) b->fans[i] = ReductionBuild::Fan{};
+    });
     b->sumMarks.resize(static_cast<size_t>(nP));
     b->sums.resize(static_cast<size_t>(nP));
     const auto& sides = b->sides;
@@ -958,8 +969,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
             if (!ok) continue;
             b->clusters[static_cast<size_t>(i)].collapsible = true;
-            b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
-            b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
+            b->fans[static_cast<size_t>(i)].sides.assign(around.begin(), around.end());
+            b->fans[static_cast<size_t>(i)].triangles.assign(fan.begin(), fan.end());
         }
     });
 
@@ -1085,26 +1096,26 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // The collapse reads R's sides and the cleaning below K's, scattered over the side
         // array, and the cleaning their triangles: they are fetched while the collapse moves R's
         // cluster.
-        for (int v : b->pointSides[static_cast<size_t>(R)]) {
+        for (int v : b->fans[static_cast<size_t>(R)].sides) {
             __builtin_prefetch(&b->sides[v]);
             __builtin_prefetch(&b->sideTris[v]);
         }
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
             __builtin_prefetch(&b->sides[v]);
             __builtin_prefetch(&b->sideTris[v]);
         }
         // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (int t : b->pointTriangles[static_cast<size_t>(R)]) {
+        for (int t : b->fans[static_cast<size_t>(R)].triangles) {
             __builtin_prefetch(&b->tris[t]);
             __builtin_prefetch(&b->planeAt[t]);
         }
-        for (int t : b->pointTriangles[static_cast<size_t>(K)]) {
+        for (int t : b->fans[static_cast<size_t>(K)].triangles) {
             __builtin_prefetch(&b->tris[t]);
             __builtin_prefetch(&b->planeAt[t]);
         }
         b->collapse(record, R, K);
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
             if (!b->bothPresent(v)) continue;
             const ReductionBuild::SideTriangles& sv = b->sideTris[static_cast<size_t>(v)];
             if (sv.first >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.first)]);
@@ -1114,7 +1125,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Clean K's side list: only sides with both candidates, no vanishing sides, one side
         // per pair of positions where a collapsed triangle doubled it.
         cleaned.clear();
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
             if (!b->bothPresent(v)) continue;
             if (b->shorterThan(v, b->vanishingSide)) {
                 b->removeBoth(v);
@@ -1142,7 +1153,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
             cleaned.push_back(v);
         }
-        b->pointSides[static_cast<size_t>(K)].assign(cleaned.begin(), cleaned.end());
+        b->fans[static_cast<size_t>(K)].sides.assign(cleaned.begin(), cleaned.end());
 
         // The sides whose cost may have changed: those around the far ends of K's sides. The
         // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
@@ -1153,7 +1164,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         reevaluate.clear();
         farReps.clear();
         const Na3DPoint moved = b->pos(R);
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
             if (b->shorterThan(v, b->shortSide)) {
                 b->removeBoth(v);
                 continue;
@@ -1161,15 +1172,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
             const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
             farReps.push_back(b->pts[far].rep);
-            __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
+            __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
         }
 
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
                 __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
-                __builtin_prefetch(&b->pointSides[static_cast<size_t>(p)]);
-                __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].sides);
+                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].triangles);
                 __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
             }
             for (int t : {b->sideTris[static_cast<size_t>(ahead)].first,
@@ -1180,7 +1191,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
         // may hold a triangle whose plane changed (the lists of its corners' representatives)
         // sums anew. Most of the planes around K are those of triangles that did not move.
-        SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = b->fans[static_cast<size_t>(K)].triangles;
         size_t kept = 0;
         dirty.clear();
         // The order number of the planes made now: after those of the points just moved, and
@@ -1220,20 +1231,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         kt.resize(kept);
         // The sums just made invalid are summed anew by the re-evaluations below, from lists
         // and triangles scattered like the rest: their fetches start now.
-        for (int r : dirty) __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(r)]);
+        for (int r : dirty) __builtin_prefetch(&b->fans[static_cast<size_t>(r)].triangles);
 
         for (int r : farReps) {
-            const SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             if (list.cap)
                 for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
-            for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&b->sides[c]);
         for (int r : dirty)
-            for (int t : b->pointTriangles[static_cast<size_t>(r)]) __builtin_prefetch(&b->tris[t]);
+            for (int t : b->fans[static_cast<size_t>(r)].triangles) __builtin_prefetch(&b->tris[t]);
         // The lengths below read both end points of every side around the far ends.
         for (int r : farReps)
-            for (int c : b->pointSides[static_cast<size_t>(r)]) {
+            for (int c : b->fans[static_cast<size_t>(r)].sides) {
                 const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
                 if ((sc.order[0] | sc.order[1]) == 0) continue;
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
@@ -1243,7 +1254,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // changes nothing wherever it is listed, and every later walk of the list would skip it
         // again: it leaves the far end's list here, the others keep their order.
         for (int r : farReps) {
-            SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             int* const at = list.data();
             size_t kept = 0;
             for (size_t i = 0, n = list.size(); i < n; ++i) {
@@ -1267,8 +1278,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
-                __builtin_prefetch(b->pointSides[static_cast<size_t>(p)].data());
-                __builtin_prefetch(b->pointTriangles[static_cast<size_t>(p)].data());
+                __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
+                __builtin_prefetch(b->fans[static_cast<size_t>(p)].triangles.data());
                 __builtin_prefetch(
                     &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
             }
@@ -1278,9 +1289,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
             for (int p : {a.start, a.end}) {
-                for (int v : b->pointSides[static_cast<size_t>(p)])
+                for (int v : b->fans[static_cast<size_t>(p)].sides)
                     __builtin_prefetch(&b->sides[v]);
-                for (int t : b->pointTriangles[static_cast<size_t>(p)])
+                for (int t : b->fans[static_cast<size_t>(p)].triangles)
                     __builtin_prefetch(&b->tris[t]);
             }
         }
