@@ -1114,6 +1114,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->planeAt[t]);
         }
         b->collapse(record, R, K);
+        if (ahead >= 0) {
+            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
+            for (int p : {a.start, a.end}) __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
+            for (int t : {b->sideTris[static_cast<size_t>(ahead)].first,
+                          b->sideTris[static_cast<size_t>(ahead)].second})
+                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
+        }
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
         for (int v : b->fans[static_cast<size_t>(K)].sides) {
             if (!b->bothPresent(v)) continue;
@@ -1175,17 +1182,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
         }
 
+        // The likely next collapse joins the clusters of its side's ends: their representatives'
+        // records, lists and members. (Late in the reduction the ends themselves are mostly
+        // members of other points' clusters, with empty lists.)
+        int aheadReps[2] = {-1, -1};
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
+            aheadReps[0] = b->pts[static_cast<size_t>(a.start)].rep;
+            aheadReps[1] = b->pts[static_cast<size_t>(a.end)].rep;
+            for (int p : aheadReps) {
                 __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
                 __builtin_prefetch(&b->fans[static_cast<size_t>(p)].sides);
                 __builtin_prefetch(&b->fans[static_cast<size_t>(p)].triangles);
                 __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
             }
-            for (int t : {b->sideTris[static_cast<size_t>(ahead)].first,
-                          b->sideTris[static_cast<size_t>(ahead)].second})
-                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
         }
 
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
@@ -1276,19 +1286,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             list.resize(kept);
         }
         if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
+            for (int p : aheadReps) {
                 __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
                 __builtin_prefetch(b->fans[static_cast<size_t>(p)].triangles.data());
-                __builtin_prefetch(
-                    &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
             }
         }
-        // The likely next collapse starts with the sides and triangles of its ends, whose lists
-        // were fetched above: they follow while the re-evaluations below compute.
+        // The likely next collapse starts with the sides and triangles of its ends' clusters,
+        // whose lists were fetched above: they follow while the re-evaluations below compute.
         if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
+            for (int p : aheadReps) {
                 for (int v : b->fans[static_cast<size_t>(p)].sides)
                     __builtin_prefetch(&b->sides[v]);
                 for (int t : b->fans[static_cast<size_t>(p)].triangles)
