@@ -738,14 +738,14 @@ public:
     // side's length is taken once for both of its candidates, and a candidate that is not
     // re-evaluated was made since its ends last moved, with the length the side has now.
     void reevaluateAll(const size_t* changed, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n;) {
             const size_t s = changed[i] >> 1;
             SideRec& r = sides[s];
             const double before = r.squaredLength;
             const double now = (pos(r.end) - pos(r.start)).squaredLength();
             r.squaredLength = now;
-            reevaluate(changed[i], before, now);
-            if (i + 1 < n && changed[i + 1] >> 1 == s) reevaluate(changed[++i], before, now);
+            do reevaluate(changed[i++], before, now);
+            while (i < n && changed[i] >> 1 == s);
         }
     }
 
