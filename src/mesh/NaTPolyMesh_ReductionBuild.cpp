@@ -19,9 +19,6 @@
 #include <new>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,31 +63,28 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
 }
 
 // The allocator of the build's large arrays: hundreds of megabytes read at random, where
-// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more are aligned
-// to 2 MiB and, on Linux, asked to be backed by huge pages.
+// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more come in
+// 2 MiB pages from the process's cache of them: a reduction built again (another selection,
+// another try) finds its arrays already in memory, instead of waiting for the system to clear
+// some four hundred megabytes of fresh pages each time.
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
-    static constexpr size_t kHuge = size_t(1) << 21;
     LargePageAllocator() = default;
     template <class U>
     LargePageAllocator(const LargePageAllocator<U>&) {}
     T* allocate(size_t n) {
         const size_t bytes = n * sizeof(T);
-        if (bytes < kHuge) return std::allocator<T>().allocate(n);
-        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = std::aligned_alloc(kHuge, rounded);
+        if (bytes < kNaLargePage) return std::allocator<T>().allocate(n);
+        void* p = naAllocateLargePages(bytes);
         if (!p) throw std::bad_alloc();
-#ifdef __linux__
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) {
-        if (n * sizeof(T) < kHuge)
+        if (n * sizeof(T) < kNaLargePage)
             std::allocator<T>().deallocate(p, n);
         else
-            std::free(p);
+            naFreeLargePages(p, n * sizeof(T));
     }
     // Elements made without a value are default-initialised, which leaves the records of plain
     // data as they are: the set-up writes every record itself, on all threads, so the pages are
