@@ -87,6 +87,9 @@ bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forwar
         R->x = K->x;
         R->y = K->y;
         R->z = K->z;
+        // The smallest block the heap hands out holds three entries, and most points take one
+        // to three merged points: one allocation instead of up to three.
+        if (k->mergedPoints.capacity() == 0) k->mergedPoints.reserve(3);
         k->mergedPoints.push_back(R);
         Point* root = k->mergedInto ? k->mergedInto : K;
         moveTree(R, *K, root);
@@ -151,8 +154,25 @@ bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
         }
         if (!stepReduction(record, true, false)) return false;
     }
-    while (record.stepCount > n)
+    // A slide back (the slider moved down, the return to step 0 after applying) reads the same
+    // levels for the steps below, and fetches them as far ahead.
+    auto tagBelow = [&](const std::vector<int>& indices, int i) -> Point* {
+        if (i < n || static_cast<size_t>(i) >= indices.size()) return nullptr;
+        const int p = indices[static_cast<size_t>(i)];
+        return p >= 0 && p < pointCount ? m_points[static_cast<size_t>(p)] : nullptr;
+    };
+    while (record.stepCount > n) {
+        const int i = record.stepCount - 1;
+        for (const std::vector<int>* indices : {&record.movedPoints, &record.targetPoints}) {
+            if (const Point* t = tagBelow(*indices, i - kTagAhead)) __builtin_prefetch(t);
+            if (const Point* t = tagBelow(*indices, i - kRecordAhead))
+                if (t->addedData) __builtin_prefetch(t->addedData);
+            if (const Point* t = tagBelow(*indices, i - kListAhead))
+                if (const VertRec* r = vrec(t); r && !r->mergedPoints.empty())
+                    __builtin_prefetch(r->mergedPoints.data() + r->mergedPoints.size() - 1);
+        }
         if (!stepReduction(record, false, false)) return false;
+    }
     return true;
 }
 

@@ -19,9 +19,6 @@
 #include <new>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,31 +63,28 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
 }
 
 // The allocator of the build's large arrays: hundreds of megabytes read at random, where
-// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more are aligned
-// to 2 MiB and, on Linux, asked to be backed by huge pages.
+// 4 KiB pages would cost a page-table walk for most reads. Blocks of 2 MiB and more come in
+// 2 MiB pages from the process's cache of them: a reduction built again (another selection,
+// another try) finds its arrays already in memory, instead of waiting for the system to clear
+// some four hundred megabytes of fresh pages each time.
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
-    static constexpr size_t kHuge = size_t(1) << 21;
     LargePageAllocator() = default;
     template <class U>
     LargePageAllocator(const LargePageAllocator<U>&) {}
     T* allocate(size_t n) {
         const size_t bytes = n * sizeof(T);
-        if (bytes < kHuge) return std::allocator<T>().allocate(n);
-        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = std::aligned_alloc(kHuge, rounded);
+        if (bytes < kNaLargePage) return std::allocator<T>().allocate(n);
+        void* p = naAllocateLargePages(bytes);
         if (!p) throw std::bad_alloc();
-#ifdef __linux__
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) {
-        if (n * sizeof(T) < kHuge)
+        if (n * sizeof(T) < kNaLargePage)
             std::allocator<T>().deallocate(p, n);
         else
-            std::free(p);
+            naFreeLargePages(p, n * sizeof(T));
     }
     // Elements made without a value are default-initialised, which leaves the records of plain
     // data as they are: the set-up writes every record itself, on all threads, so the pages are
@@ -177,17 +171,12 @@ static_assert(sizeof(SmallList) == 64);
 class ReductionBuild {
 public:
     ~ReductionBuild() {
-        for (SmallList& l : pointSides) l.release();
-        for (SmallList& l : pointTriangles) l.release();
+        for (Fan& f : fans) {
+            f.sides.release();
+            f.triangles.release();
+        }
         for (SmallList& l : members) l.release();
     }
-    // The candidate of one side direction: its cost and squared length when it was made and
-    // its order number (0 once absent).
-    struct Live {
-        double squaredLength;
-        float cost;
-        uint32_t order;
-    };
     // ---- The solid as arrays of records, each record what one step of the loop reads
     // together: a collapse touches a few dozen sides, points and triangles scattered over
     // arrays of millions, and one cache line each instead of one per field is what makes the
@@ -221,12 +210,23 @@ public:
     struct alignas(16) Sum {
         double q[10];
     };
-    // A side: ends, triangles, whether it has candidates, the re-evaluation mark and its two
-    // candidates (dir[1] keeps the end).
-    struct alignas(64) SideRec {
-        int start, end, first, second;
-        bool hasRecord, visited;
-        Live dir[2];
+    // A side: ends and its two candidates ([1] keeps the end), each with its cost when it was
+    // made and its order number (0 once absent), in half a cache line: some fifty sides are read
+    // after every collapse, from all over the array, and the queue's refills read them all. The
+    // triangles on either side, read only around the collapse itself, lie apart. The two
+    // candidates of a side are made with one length and removed together (a side has both or
+    // none; one between points that are not both collapsible never has any), and once an end
+    // has moved, both are re-evaluated at the next look at the side: one squared length serves
+    // both.
+    struct alignas(32) SideRec {
+        int start, end;
+        uint32_t order[2];
+        float cost[2];
+        double squaredLength;
+    };
+    static_assert(sizeof(SideRec) == 32);
+    struct SideTriangles {
+        int first, second;
     };
     // A triangle: corner points, sides, plane quadric.
     struct alignas(64) TriRec {
@@ -237,8 +237,17 @@ public:
     LargeVector<Cluster> clusters;
     LargeVector<SmallList> members;
     LargeVector<SideRec> sides;
+    LargeVector<SideTriangles> sideTris;
+    LargeVector<uint8_t> visited;  // per side: listed already in the current re-evaluation
     LargeVector<TriRec> tris;
-    LargeVector<SmallList> pointSides, pointTriangles;
+    // A point's lists of the sides and the triangles around it, in neighbouring cache lines: the
+    // loop reads both lists of the points at either end of a collapse and of most of the
+    // points around it, and the processor fetches the other line of an aligned pair with the
+    // one it misses.
+    struct alignas(128) Fan {
+        SmallList sides, triangles;
+    };
+    LargeVector<Fan> fans;
     LargeVector<SumMark> sumMarks;
     LargeVector<Sum> sums;
     // Per triangle, the order number taken when its plane record was last made from its
@@ -296,7 +305,7 @@ public:
                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
             };
             __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
-            for (int t : pointTriangles[static_cast<size_t>(r)]) {
+            for (int t : fans[static_cast<size_t>(r)].triangles) {
                 const float* f = tris[t].q;
                 q01 = _mm_add_pd(q01, pair(f));
                 q23 = _mm_add_pd(q23, pair(f + 2));
@@ -311,7 +320,7 @@ public:
             _mm_storeu_pd(q + 8, q89);
 #else
             for (int i = 0; i < 10; ++i) q[i] = 0.0;
-            for (int t : pointTriangles[static_cast<size_t>(r)])
+            for (int t : fans[static_cast<size_t>(r)].triangles)
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
 #endif
             mark.valid = 1;
@@ -401,19 +410,23 @@ public:
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
         return a.order < b.order;
     }
-    bool present(size_t sd) const { return sides[sd >> 1].dir[sd & 1].order != 0; }
+    bool present(size_t sd) const {
+        return sides[sd >> 1].order[sd & 1] != 0;
+    }
     bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
     bool stale(const Entry& e) const {
-        return sides[e.sideDir >> 1].dir[e.sideDir & 1].order != e.order;
+        return sides[e.sideDir >> 1].order[e.sideDir & 1] != e.order;
     }
 
-    // A first candidate with the given order number (the set-up numbers them itself).
-    void make(size_t sd, uint32_t order) {
-        const int s = static_cast<int>(sd >> 1);
-        Live& l = sides[sd >> 1].dir[sd & 1];
-        l.squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
-        l.cost = static_cast<float>(cost(s, (sd & 1) != 0));
-        l.order = order;
+    // The first candidates of side s, keep end first, with the order numbers given (the set-up
+    // numbers them itself).
+    void make(int s, uint32_t keepEndOrder, uint32_t keepStartOrder) {
+        SideRec& r = sides[static_cast<size_t>(s)];
+        r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
+        r.cost[1] = static_cast<float>(cost(s, true));
+        r.order[1] = keepEndOrder;
+        r.cost[0] = static_cast<float>(cost(s, false));
+        r.order[0] = keepStartOrder;
     }
     void siftUp(size_t i) {
         const Entry e = heap[i];
@@ -484,12 +497,12 @@ public:
         // passes over both of theirs.
         const size_t n = sides.size();
         for (size_t s = 0; s < n; ++s) {
-            const Live* l = sides[s].dir;
-            if ((l[0].order | l[1].order) == 0) continue;
+            const SideRec& r = sides[s];
+            if ((r.order[0] | r.order[1]) == 0) continue;
             for (uint32_t k = 0; k < 2; ++k)
-                if (l[k].order != 0)
-                    overflow.push_back(Entry{l[k].squaredLength, l[k].cost,
-                                             static_cast<uint32_t>(2 * s + k), l[k].order});
+                if (r.order[k] != 0)
+                    overflow.push_back(Entry{r.squaredLength, r.cost[k],
+                                             static_cast<uint32_t>(2 * s + k), r.order[k]});
         }
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
@@ -513,8 +526,9 @@ public:
         std::vector<float> sample;
         sample.reserve(2 * (nSides / stride + 1));
         for (size_t s = 0; s < nSides; s += stride)
-            for (const Live& l : sides[s].dir)
-                if (l.order != 0 && l.cost == l.cost) sample.push_back(l.cost);
+            for (uint32_t k = 0; k < 2; ++k)
+                if (sides[s].order[k] != 0 && sides[s].cost[k] == sides[s].cost[k])
+                    sample.push_back(sides[s].cost[k]);
         if (sample.size() < 8 * kParts) {
             collectLive();
             return false;
@@ -527,19 +541,19 @@ public:
         for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
         bool left = false;
         for (size_t s = 0; s < nSides; ++s) {
-            const Live* ls = sides[s].dir;
-            if ((ls[0].order | ls[1].order) == 0) continue;  // as in collectLive
+            const SideRec& r = sides[s];
+            if ((r.order[0] | r.order[1]) == 0) continue;  // as in collectLive
             for (uint32_t k = 0; k < 2; ++k) {
-                const Live& l = ls[k];
-                if (l.order == 0) continue;
-                if (!(l.cost <= limit[kParts - 1])) {
+                if (r.order[k] == 0) continue;
+                const float c = r.cost[k];
+                if (!(c <= limit[kParts - 1])) {
                     left = true;
                     continue;
                 }
                 size_t j = 0;
-                while (l.cost > limit[j]) ++j;
+                while (c > limit[j]) ++j;
                 parts[j].push_back(
-                    Entry{l.squaredLength, l.cost, static_cast<uint32_t>(2 * s + k), l.order});
+                    Entry{r.squaredLength, c, static_cast<uint32_t>(2 * s + k), r.order[k]});
             }
         }
         bool none = true;
@@ -645,7 +659,7 @@ public:
         next = 1;
         for (Entry& e : overflow) {
             e.order = next++;
-            sides[e.sideDir >> 1].dir[e.sideDir & 1].order = e.order;
+            sides[e.sideDir >> 1].order[e.sideDir & 1] = e.order;
         }
         bound = Entry{0.0, -HUGE_VALF, 0, 0};
         for (PointRec& p : pts) p.movedAt = next;
@@ -654,8 +668,8 @@ public:
         if (overflowOnSides) overflow.clear();
     }
     void remove(size_t sd) {
-        if (sides[sd >> 1].dir[sd & 1].order == 0) return;
-        sides[sd >> 1].dir[sd & 1].order = 0;
+        if (sides[sd >> 1].order[sd & 1] == 0) return;
+        sides[sd >> 1].order[sd & 1] = 0;
         --liveCount;
     }
     void removeBoth(int s) {
@@ -673,10 +687,10 @@ public:
     size_t findChanged(const std::vector<int>& listed, size_t* out) {
         size_t n = 0;
         for (int c : listed) {
-            SideRec& side = sides[static_cast<size_t>(c)];
-            if (side.visited) continue;
-            side.visited = 1;
-            const uint32_t keepEnd = side.dir[1].order, keepStart = side.dir[0].order;
+            const SideRec& side = sides[static_cast<size_t>(c)];
+            if (visited[static_cast<size_t>(c)]) continue;
+            visited[static_cast<size_t>(c)] = 1;
+            const uint32_t keepEnd = side.order[1], keepStart = side.order[0];
             if ((keepEnd | keepStart) == 0) continue;
             const PointRec& ps = pts[static_cast<size_t>(side.start)];
             const PointRec& pe = pts[static_cast<size_t>(side.end)];
@@ -702,21 +716,31 @@ public:
     // cost and length come out exactly as they were keeps its place (only its order among exact
     // ties could change, and more than half of the re-evaluations around a collapse change
     // nothing).
-    void reevaluate(size_t sd) {
+    // `before` is the length the candidate was made with: the side's, as it stood before this
+    // look at the side.
+    void reevaluate(size_t sd, double before, double squaredLength) {
         const int s = static_cast<int>(sd >> 1);
-        Live& l = sides[sd >> 1].dir[sd & 1];
-        const double squaredLength = (pos(sides[s].end) - pos(sides[s].start)).squaredLength();
+        SideRec& r = sides[sd >> 1];
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
-        if (c == l.cost && squaredLength == l.squaredLength) return;
-        l.squaredLength = squaredLength;
-        l.cost = c;
-        l.order = newOrder();
-        push(Entry{squaredLength, c, static_cast<uint32_t>(sd), l.order});
+        if (c == r.cost[sd & 1] && squaredLength == before) return;
+        r.cost[sd & 1] = c;
+        r.order[sd & 1] = newOrder();
+        push(Entry{squaredLength, c, static_cast<uint32_t>(sd), r.order[sd & 1]});
     }
-    // The candidates found changed after a collapse, in their order: one call, in which each
-    // re-evaluation is inlined, instead of some thirty.
+    // The candidates found changed after a collapse, in their order (those of one side next to
+    // each other): one call, in which each re-evaluation is inlined, instead of some thirty. A
+    // side's length is taken once for both of its candidates, and a candidate that is not
+    // re-evaluated was made since its ends last moved, with the length the side has now.
     void reevaluateAll(const size_t* changed, size_t n) {
-        for (size_t i = 0; i < n; ++i) reevaluate(changed[i]);
+        for (size_t i = 0; i < n;) {
+            const size_t s = changed[i] >> 1;
+            SideRec& r = sides[s];
+            const double before = r.squaredLength;
+            const double now = (pos(r.end) - pos(r.start)).squaredLength();
+            r.squaredLength = now;
+            do reevaluate(changed[i++], before, now);
+            while (i < n && changed[i] >> 1 == s);
+        }
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
@@ -762,16 +786,16 @@ public:
         km.push_back(R);
         for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
         rm.release();
-        SmallList& ks = pointSides[static_cast<size_t>(K)];
-        ks.reserve(ks.size() + pointSides[static_cast<size_t>(R)].size());
-        for (int s : pointSides[static_cast<size_t>(R)])
-            if (sides[s].hasRecord && bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
-        SmallList& kt = pointTriangles[static_cast<size_t>(K)];
-        kt.reserve(kt.size() + pointTriangles[static_cast<size_t>(R)].size());
-        for (int t : pointTriangles[static_cast<size_t>(R)])
+        SmallList& ks = fans[static_cast<size_t>(K)].sides;
+        ks.reserve(ks.size() + fans[static_cast<size_t>(R)].sides.size());
+        for (int s : fans[static_cast<size_t>(R)].sides)
+            if (bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
+        SmallList& kt = fans[static_cast<size_t>(K)].triangles;
+        kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
+        for (int t : fans[static_cast<size_t>(R)].triangles)
             if (area(t) >= NaEpsilon) kt.push_back(t);
-        pointSides[static_cast<size_t>(R)].release();
-        pointTriangles[static_cast<size_t>(R)].release();
+        fans[static_cast<size_t>(R)].sides.release();
+        fans[static_cast<size_t>(R)].triangles.release();
     }
 };
 
@@ -821,16 +845,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         }
     });
     b->sides.resize(static_cast<size_t>(nS));
+    b->sideTris.resize(static_cast<size_t>(nS));
+    b->visited.resize(static_cast<size_t>(nS));
     forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
         for (size_t i = a; i < e; ++i) {
             const Side* s = m_sides[i];
-            ReductionBuild::SideRec& r = b->sides[i];
-            r.start = indexOf(s->start->addedData);
-            r.end = indexOf(s->end->addedData);
-            r.first = s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1;
-            r.second = s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1;
-            r.hasRecord = r.visited = false;
-            r.dir[0] = r.dir[1] = ReductionBuild::Live{0.0, 0.0f, 0};
+            b->sides[i] = ReductionBuild::SideRec{indexOf(s->start->addedData),
+                                                  indexOf(s->end->addedData),
+                                                  {0, 0},
+                                                  {0.0f, 0.0f},
+                                                  0.0};
+            b->sideTris[i] = ReductionBuild::SideTriangles{
+                s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1,
+                s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1};
+            b->visited[i] = 0;
         }
     });
     b->tris.resize(static_cast<size_t>(nT));
@@ -844,7 +872,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 const int s = indexOf(t->sides[k]->addedData);
                 const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(s)];
                 r.side[k] = s;
-                r.corner[k] = sr.first == i ? sr.start : sr.end;
+                r.corner[k] = b->sideTris[static_cast<size_t>(s)].first == i ? sr.start : sr.end;
             }
             b->planeAt[j] = 0;
             for (float& q : r.q) q = 0.0f;
@@ -864,14 +892,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // ---- Collapsible points (inside the selection, away from open sides) and their fans: the
     // triangles and sides around each point in the order the solid's own walks give
     // (getTrianglesAroundPoint, getSidesAroundPoint), taken from the arrays.
-    makeLists(b->pointSides);
-    makeLists(b->pointTriangles);
+    b->fans.resize(static_cast<size_t>(nP));
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) b->fans[i] = ReductionBuild::Fan{};
+    });
     b->sumMarks.resize(static_cast<size_t>(nP));
     b->sums.resize(static_cast<size_t>(nP));
     const auto& sides = b->sides;
+    const auto& sideTris = b->sideTris;
     const auto& tris = b->tris;
     auto other = [&](int s, int t) {
-        return sides[s].first == t ? sides[s].second : sides[s].first;
+        return sideTris[s].first == t ? sideTris[s].second : sideTris[s].first;
     };
     auto sideIndexOf = [&](int t, int s) {
         for (int k = 0; k < 3; ++k)
@@ -880,7 +911,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     };
     auto sideEnd = [&](int t, int k) {
         const int s = tris[t].side[k];
-        return sides[s].first == t ? sides[s].end : sides[s].start;
+        return sideTris[s].first == t ? sides[s].end : sides[s].start;
     };
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         std::vector<int> fan, around;
@@ -932,8 +963,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
             if (!ok) continue;
             b->clusters[static_cast<size_t>(i)].collapsible = true;
-            b->pointSides[static_cast<size_t>(i)].assign(around.begin(), around.end());
-            b->pointTriangles[static_cast<size_t>(i)].assign(fan.begin(), fan.end());
+            b->fans[static_cast<size_t>(i)].sides.assign(around.begin(), around.end());
+            b->fans[static_cast<size_t>(i)].triangles.assign(fan.begin(), fan.end());
         }
     });
 
@@ -941,13 +972,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // order: each block counts its sides first, and the counts before it give its numbers.
     // The summed quadric of every point that is the removed end of a candidate is made first,
     // so that the candidates only read shared records.
+    auto hasCandidates = [&](size_t s) {
+        return b->clusters[static_cast<size_t>(sides[s].start)].collapsible &&
+               b->clusters[static_cast<size_t>(sides[s].end)].collapsible;
+    };
     std::unique_ptr<std::atomic<bool>[]> removable(new std::atomic<bool>[static_cast<size_t>(nP)]);
     forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
         for (size_t s = a; s < e; ++s) {
-            ReductionBuild::SideRec& r = b->sides[s];
-            r.hasRecord = b->clusters[static_cast<size_t>(r.start)].collapsible &&
-                          b->clusters[static_cast<size_t>(r.end)].collapsible;
-            if (!r.hasRecord) continue;
+            if (!hasCandidates(s)) continue;
+            const ReductionBuild::SideRec& r = b->sides[s];
             removable[static_cast<size_t>(r.start)].store(true, std::memory_order_relaxed);
             removable[static_cast<size_t>(r.end)].store(true, std::memory_order_relaxed);
         }
@@ -960,7 +993,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     std::vector<size_t> firstOfBlock(blocks + 1, 0);
     NaParallelFor(blocks, 1, [&](size_t k) {
         const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
-        for (size_t s = k * kBlock; s < e; ++s) firstOfBlock[k + 1] += b->sides[s].hasRecord;
+        for (size_t s = k * kBlock; s < e; ++s) firstOfBlock[k + 1] += hasCandidates(s);
     });
     for (size_t k = 0; k < blocks; ++k) firstOfBlock[k + 1] += firstOfBlock[k];
     const size_t withRecord = firstOfBlock[blocks];
@@ -972,9 +1005,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
         size_t at = 2 * firstOfBlock[k];
         for (size_t s = k * kBlock; s < e; ++s) {
-            if (!b->sides[s].hasRecord) continue;
-            b->make(2 * s + 1, static_cast<uint32_t>(at + 1));
-            b->make(2 * s, static_cast<uint32_t>(at + 2));
+            if (!hasCandidates(s)) continue;
+            b->make(static_cast<int>(s), static_cast<uint32_t>(at + 1),
+                    static_cast<uint32_t>(at + 2));
             at += 2;
         }
     });
@@ -1034,18 +1067,19 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (best != 0) {
                 ahead = static_cast<int>(b->heap[best].sideDir >> 1);
                 __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
+                __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
             }
         }
         b->removeBoth(S);
         if (b->shorterThan(S, b->shortSide)) continue;
 
         // The sides that the collapse folds onto others lose their candidates.
-        for (int t : {b->sides[S].first, b->sides[S].second}) {
+        for (int t : {b->sideTris[S].first, b->sideTris[S].second}) {
             if (t < 0) continue;
             for (int k = 0; k < 3; ++k) {
                 const int g = b->tris[t].side[k];
                 if (g == S) continue;
-                if (b->sides[g].hasRecord) b->removeBoth(g);
+                b->removeBoth(g);
                 break;
             }
         }
@@ -1054,23 +1088,37 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
         if (K == R) continue;
         // The collapse reads R's sides and the cleaning below K's, scattered over the side
-        // array: they are fetched while the collapse moves R's cluster.
-        for (int v : b->pointSides[static_cast<size_t>(R)]) __builtin_prefetch(&b->sides[v]);
-        for (int v : b->pointSides[static_cast<size_t>(K)]) __builtin_prefetch(&b->sides[v]);
+        // array, and the cleaning their triangles: they are fetched while the collapse moves R's
+        // cluster.
+        for (int v : b->fans[static_cast<size_t>(R)].sides) {
+            __builtin_prefetch(&b->sides[v]);
+            __builtin_prefetch(&b->sideTris[v]);
+        }
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+            __builtin_prefetch(&b->sides[v]);
+            __builtin_prefetch(&b->sideTris[v]);
+        }
         // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (int t : b->pointTriangles[static_cast<size_t>(R)]) {
+        for (int t : b->fans[static_cast<size_t>(R)].triangles) {
             __builtin_prefetch(&b->tris[t]);
             __builtin_prefetch(&b->planeAt[t]);
         }
-        for (int t : b->pointTriangles[static_cast<size_t>(K)]) {
+        for (int t : b->fans[static_cast<size_t>(K)].triangles) {
             __builtin_prefetch(&b->tris[t]);
             __builtin_prefetch(&b->planeAt[t]);
         }
         b->collapse(record, R, K);
+        if (ahead >= 0) {
+            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
+            for (int p : {a.start, a.end}) __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
+            for (int t : {b->sideTris[static_cast<size_t>(ahead)].first,
+                          b->sideTris[static_cast<size_t>(ahead)].second})
+                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
+        }
         // The cleaning reads the triangles on both sides of each of K's sides, one level down.
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            if (!sv.hasRecord) continue;
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+            if (!b->bothPresent(v)) continue;
+            const ReductionBuild::SideTriangles& sv = b->sideTris[static_cast<size_t>(v)];
             if (sv.first >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.first)]);
             if (sv.second >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.second)]);
         }
@@ -1078,14 +1126,15 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // Clean K's side list: only sides with both candidates, no vanishing sides, one side
         // per pair of positions where a collapsed triangle doubled it.
         cleaned.clear();
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            if (!b->sides[v].hasRecord || !b->bothPresent(v)) continue;
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+            if (!b->bothPresent(v)) continue;
             if (b->shorterThan(v, b->vanishingSide)) {
                 b->removeBoth(v);
                 continue;
             }
-            const double a1 = b->area(b->sides[v].first);
-            const double a2 = b->sides[v].second >= 0 ? b->area(b->sides[v].second) : NaHugeValue;
+            const ReductionBuild::SideTriangles& vt = b->sideTris[static_cast<size_t>(v)];
+            const double a1 = b->area(vt.first);
+            const double a2 = vt.second >= 0 ? b->area(vt.second) : NaHugeValue;
             if (std::min(a1, a2) < 1e-9) {
                 const Na3DPoint vs = b->pos(b->sides[v].start);
                 const Na3DPoint ve = b->pos(b->sides[v].end);
@@ -1105,24 +1154,48 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
             cleaned.push_back(v);
         }
-        b->pointSides[static_cast<size_t>(K)].assign(cleaned.begin(), cleaned.end());
+        b->fans[static_cast<size_t>(K)].sides.assign(cleaned.begin(), cleaned.end());
 
+        // The sides whose cost may have changed: those around the far ends of K's sides. The
+        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
+        // points) is fetched for all of them at once before it is read, so that the cache
+        // misses overlap instead of following one another. The far ends' lists are fetched
+        // first, before the planes around K are refreshed (which neither reads nor changes
+        // what finds the far ends), so that they arrive while the planes are computed.
+        reevaluate.clear();
+        farReps.clear();
+        const Na3DPoint moved = b->pos(R);
+        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+            if (b->shorterThan(v, b->shortSide)) {
+                b->removeBoth(v);
+                continue;
+            }
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
+            farReps.push_back(b->pts[far].rep);
+            __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
+        }
+
+        // The likely next collapse joins the clusters of its side's ends: their representatives'
+        // records, lists and members. (Late in the reduction the ends themselves are mostly
+        // members of other points' clusters, with empty lists.)
+        int aheadReps[2] = {-1, -1};
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
+            aheadReps[0] = b->pts[static_cast<size_t>(a.start)].rep;
+            aheadReps[1] = b->pts[static_cast<size_t>(a.end)].rep;
+            for (int p : aheadReps) {
                 __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
-                __builtin_prefetch(&b->pointSides[static_cast<size_t>(p)]);
-                __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(p)]);
+                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].sides);
+                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].triangles);
                 __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
             }
-            for (int t : {a.first, a.second})
-                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
         }
 
         // Clean K's triangle list and refresh the planes of the triangles kept; every list that
         // may hold a triangle whose plane changed (the lists of its corners' representatives)
         // sums anew. Most of the planes around K are those of triangles that did not move.
-        SmallList& kt = b->pointTriangles[static_cast<size_t>(K)];
+        SmallList& kt = b->fans[static_cast<size_t>(K)].triangles;
         size_t kept = 0;
         dirty.clear();
         // The order number of the planes made now: after those of the points just moved, and
@@ -1162,39 +1235,22 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         kt.resize(kept);
         // The sums just made invalid are summed anew by the re-evaluations below, from lists
         // and triangles scattered like the rest: their fetches start now.
-        for (int r : dirty) __builtin_prefetch(&b->pointTriangles[static_cast<size_t>(r)]);
+        for (int r : dirty) __builtin_prefetch(&b->fans[static_cast<size_t>(r)].triangles);
 
-        // The sides whose cost may have changed: those around the far ends of K's sides. The
-        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
-        // points) is fetched for all of them at once before it is read, so that the cache
-        // misses overlap instead of following one another.
-        reevaluate.clear();
-        farReps.clear();
-        const Na3DPoint moved = b->pos(R);
-        for (int v : b->pointSides[static_cast<size_t>(K)]) {
-            if (b->shorterThan(v, b->shortSide)) {
-                b->removeBoth(v);
-                continue;
-            }
-            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
-            farReps.push_back(b->pts[far].rep);
-            __builtin_prefetch(&b->pointSides[static_cast<size_t>(farReps.back())]);
-        }
         for (int r : farReps) {
-            const SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             if (list.cap)
                 for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
-            for (int c : b->pointSides[static_cast<size_t>(r)]) __builtin_prefetch(&b->sides[c]);
+            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&b->sides[c]);
         for (int r : dirty)
-            for (int t : b->pointTriangles[static_cast<size_t>(r)]) __builtin_prefetch(&b->tris[t]);
+            for (int t : b->fans[static_cast<size_t>(r)].triangles) __builtin_prefetch(&b->tris[t]);
         // The lengths below read both end points of every side around the far ends.
         for (int r : farReps)
-            for (int c : b->pointSides[static_cast<size_t>(r)]) {
+            for (int c : b->fans[static_cast<size_t>(r)].sides) {
                 const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
-                if (!sc.hasRecord) continue;
+                if ((sc.order[0] | sc.order[1]) == 0) continue;
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
                 __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
             }
@@ -1202,19 +1258,19 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // changes nothing wherever it is listed, and every later walk of the list would skip it
         // again: it leaves the far end's list here, the others keep their order.
         for (int r : farReps) {
-            SmallList& list = b->pointSides[static_cast<size_t>(r)];
+            SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             int* const at = list.data();
             size_t kept = 0;
             for (size_t i = 0, n = list.size(); i < n; ++i) {
                 const int c = at[i];
                 const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
-                if (!sc.hasRecord || (sc.dir[0].order | sc.dir[1].order) == 0) continue;
+                if ((sc.order[0] | sc.order[1]) == 0) continue;
                 if (b->shorterThan(c, b->shortSide)) {
                     b->removeBoth(c);
                     continue;
                 }
                 at[kept++] = c;
-                b->sides[c].visited = 0;
+                b->visited[static_cast<size_t>(c)] = 0;
                 reevaluate.push_back(c);
                 // Whether a candidate may have changed reads the mark of its removed end's sum,
                 // one more level down from the end points just read.
@@ -1224,22 +1280,18 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             list.resize(kept);
         }
         if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
-                __builtin_prefetch(b->pointSides[static_cast<size_t>(p)].data());
-                __builtin_prefetch(b->pointTriangles[static_cast<size_t>(p)].data());
-                __builtin_prefetch(
-                    &b->pts[static_cast<size_t>(b->pts[static_cast<size_t>(p)].rep)]);
+            for (int p : aheadReps) {
+                __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
+                __builtin_prefetch(b->fans[static_cast<size_t>(p)].triangles.data());
             }
         }
-        // The likely next collapse starts with the sides and triangles of its ends, whose lists
-        // were fetched above: they follow while the re-evaluations below compute.
+        // The likely next collapse starts with the sides and triangles of its ends' clusters,
+        // whose lists were fetched above: they follow while the re-evaluations below compute.
         if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) {
-                for (int v : b->pointSides[static_cast<size_t>(p)])
+            for (int p : aheadReps) {
+                for (int v : b->fans[static_cast<size_t>(p)].sides)
                     __builtin_prefetch(&b->sides[v]);
-                for (int t : b->pointTriangles[static_cast<size_t>(p)])
+                for (int t : b->fans[static_cast<size_t>(p)].triangles)
                     __builtin_prefetch(&b->tris[t]);
             }
         }

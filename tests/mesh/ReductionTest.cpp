@@ -51,6 +51,29 @@ TEST(Reduction, SteppingToTheEndAndBackRestoresEveryPositionBitForBit) {
     EXPECT_VALID(b.mesh);
 }
 
+TEST(Reduction, AStepShowsTheSamePositionsWhicheverWayTheSlideReachesIt) {
+    Built b(sphere({0.3, -0.2, 0.1}, 1.7, 10, 16));
+    ASSERT_GT(b.steps(), 50);
+    const int last = b.steps();
+    // Each step k once reached from 0, then again from a later and from an earlier step: the
+    // backward steps undo the chained merges in the other order, and must leave every point,
+    // and every list of merged points that the next forward steps carry along, as the forward
+    // slide left them.
+    for (const int k : {1, last / 3, last - 1}) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, 0));
+        ASSERT_TRUE(b.mesh.setReductionStep(b.record, k));
+        const std::vector<double> forward = positions(b.mesh);
+        for (const int from : {last, k / 2, (k + last) / 2, 0}) {
+            ASSERT_TRUE(b.mesh.setReductionStep(b.record, from));
+            ASSERT_TRUE(b.mesh.setReductionStep(b.record, k));
+            EXPECT_TRUE(sameBits(positions(b.mesh), forward)) << "from step " << from;
+        }
+    }
+    ASSERT_TRUE(b.mesh.setReductionStep(b.record, 0));
+    EXPECT_TRUE(sameBits(positions(b.mesh), b.start));
+}
+
 TEST(Reduction, AStepCarriesThePointsMergedIntoItsRemovedPoint) {
     Built b(sphere({0, 0, 0}, 1, 8, 12));
     // Find a step whose removed point already has points merged into it.
