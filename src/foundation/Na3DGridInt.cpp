@@ -1515,6 +1515,27 @@ __attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, siz
     const __m256d margin = _mm256_set1_pd(1e-6), parallel = _mm256_set1_pd(double(kParallel)),
                   ending = _mm256_set1_pd(1.00005);
     uint64_t bits = 0;
+    const uint64_t kept = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    if (s.sign[0] != 0 && s.sign[1] != 0 && s.sign[2] != 0) {
+        // The usual segment, parallel to no axis: the inside mask would stay all set, so the
+        // loop leaves it and the test of every axis out.
+        for (size_t i = 0; i < n; i += 4) {
+            __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
+            for (int a = 0; a < 3; ++a) {
+                const __m256d in = _mm256_loadu_pd(s.bound[a][0] + i);
+                const __m256d out = _mm256_loadu_pd(s.bound[a][1] + i);
+                const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(in, origin4[a]), inverse4[a]);
+                const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(out, origin4[a]), inverse4[a]);
+                tIn = _mm256_max_pd(t0, tIn);
+                tOut = _mm256_min_pd(t1, tOut);
+            }
+            __m256d met = _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS);
+            met = _mm256_and_pd(met, _mm256_cmp_pd(tOut, parallel, _CMP_GT_OS));
+            met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
+            bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
+        }
+        return bits & kept;
+    }
     for (size_t i = 0; i < n; i += 4) {
         __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
         __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
@@ -1538,7 +1559,7 @@ __attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, siz
         met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
         bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
     }
-    return n >= 64 ? bits : bits & ((uint64_t(1) << n) - 1);
+    return bits & kept;
 }
 
 }  // namespace
