@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "foundation/NaConstants.h"
 #include "platform/NaLargePages.h"
@@ -437,11 +438,12 @@ void Na3DGridInt::finishFew() {
             m_fewLo[a].push_back(double(box[a + 3]));
         }
     }
-    // Room for the pair metParts reads past an odd last box: a box no segment meets.
-    for (int a = 0; a < 3; ++a) {
-        m_fewHi[a].push_back(-1e300);
-        m_fewLo[a].push_back(1e300);
-    }
+    // Room for the pair or four boxes metParts reads past the last box: boxes no segment meets.
+    for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) {
+            m_fewHi[a].push_back(-1e300);
+            m_fewLo[a].push_back(1e300);
+        }
 }
 
 // The union of the boxes of triangles first..first+count-1, as triangleBox gives them.
@@ -1453,34 +1455,36 @@ void Na3DGridInt::endRay(RayContext* context) const {
     if (context) gridHeap().destroy(context);
 }
 
-int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector,
-                          int* ids) const {
-    double tNear = 0, tFar = 0;
-    if (!startSegment(context, origin, vector, tNear, tFar)) return -1;
-    const RayContext* c = &context;
-    const size_t n = m_few.size();
-    // boxMet on two boxes at a time, with the same operations in the same precision (so the
-    // same answers): per axis the parameters where the segment enters and leaves each box.
+namespace {
+
+// A segment as the few-parts box test reads it: per axis the bounds it enters and leaves a box
+// through, in normalised coordinates, and its origin and inverse direction there.
+struct FewSegment {
     const double* bound[3][2];
+    double origin[3];
+    double inverse[3];
+    int sign[3];
+};
+
+// boxMet on two boxes at a time, with the same operations in the same precision (so the same
+// answers): per axis the parameters where the segment enters and leaves each box. Bit i tells
+// box i; boxes from n on are not reported.
+uint64_t fewBoxesMet(const FewSegment& s, size_t n) {
     __m128d origin2[3], inverse2[3];
     for (int a = 0; a < 3; ++a) {
-        const bool falling = c->sign[a] < 0;
-        bound[a][0] = falling ? m_fewHi[a].data() : m_fewLo[a].data();
-        bound[a][1] = falling ? m_fewLo[a].data() : m_fewHi[a].data();
-        origin2[a] = _mm_set1_pd(c->originN[a]);
-        inverse2[a] = _mm_set1_pd(c->invVecN[a]);
+        origin2[a] = _mm_set1_pd(s.origin[a]);
+        inverse2[a] = _mm_set1_pd(s.inverse[a]);
     }
     const __m128d margin = _mm_set1_pd(1e-6), parallel = _mm_set1_pd(double(kParallel)),
                   ending = _mm_set1_pd(1.00005);
-    int count = 0;
-    const Triangle* triangles = m_triangles.data();
+    uint64_t bits = 0;
     for (size_t i = 0; i < n; i += 2) {
         __m128d tIn = _mm_set1_pd(-1e300), tOut = _mm_set1_pd(1e300);
         __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
         for (int a = 0; a < 3; ++a) {
-            const __m128d in = _mm_loadu_pd(bound[a][0] + i);
-            const __m128d out = _mm_loadu_pd(bound[a][1] + i);
-            if (c->sign[a] == 0) {
+            const __m128d in = _mm_loadu_pd(s.bound[a][0] + i);
+            const __m128d out = _mm_loadu_pd(s.bound[a][1] + i);
+            if (s.sign[a] == 0) {
                 // (in and out are the lowest and highest bounds here)
                 inside = _mm_and_pd(inside, _mm_cmpge_pd(origin2[a], _mm_sub_pd(in, margin)));
                 inside = _mm_and_pd(inside, _mm_cmple_pd(origin2[a], _mm_add_pd(out, margin)));
@@ -1494,17 +1498,99 @@ int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na
         __m128d met = _mm_and_pd(inside, _mm_cmpge_pd(tOut, tIn));
         met = _mm_and_pd(met, _mm_cmpgt_pd(tOut, parallel));
         met = _mm_and_pd(met, _mm_cmplt_pd(tIn, ending));
-        int bits = _mm_movemask_pd(met);
-        if (i + 1 >= n) bits &= 1;
-        for (; bits; bits &= bits - 1) {
-            const uint32_t item = m_few[i + size_t(__builtin_ctz(unsigned(bits)))];
-            if (item & kTriangleItem) {
-                const Triangle& t = triangles[item & ~kTriangleItem];
-                if (!crossesTriangle<false>(c, t, nullptr)) continue;
-                ids[count++] = t.id;
-            } else {
-                ids[count++] = m_recordArray[item].id;
+        bits |= uint64_t(unsigned(_mm_movemask_pd(met))) << i;
+    }
+    return n >= 64 ? bits : bits & ((uint64_t(1) << n) - 1);
+}
+
+// The same on four boxes at a time, on processors with 256-bit registers: each lane does the
+// operations of fewBoxesMet's (comparisons, minimum and maximum with the same operand order),
+// so the bits are the same.
+__attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, size_t n) {
+    __m256d origin4[3], inverse4[3];
+    for (int a = 0; a < 3; ++a) {
+        origin4[a] = _mm256_set1_pd(s.origin[a]);
+        inverse4[a] = _mm256_set1_pd(s.inverse[a]);
+    }
+    const __m256d margin = _mm256_set1_pd(1e-6), parallel = _mm256_set1_pd(double(kParallel)),
+                  ending = _mm256_set1_pd(1.00005);
+    uint64_t bits = 0;
+    const uint64_t kept = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    if (s.sign[0] != 0 && s.sign[1] != 0 && s.sign[2] != 0) {
+        // The usual segment, parallel to no axis: the inside mask would stay all set, so the
+        // loop leaves it and the test of every axis out.
+        for (size_t i = 0; i < n; i += 4) {
+            __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
+            for (int a = 0; a < 3; ++a) {
+                const __m256d in = _mm256_loadu_pd(s.bound[a][0] + i);
+                const __m256d out = _mm256_loadu_pd(s.bound[a][1] + i);
+                const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(in, origin4[a]), inverse4[a]);
+                const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(out, origin4[a]), inverse4[a]);
+                tIn = _mm256_max_pd(t0, tIn);
+                tOut = _mm256_min_pd(t1, tOut);
             }
+            __m256d met = _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS);
+            met = _mm256_and_pd(met, _mm256_cmp_pd(tOut, parallel, _CMP_GT_OS));
+            met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
+            bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
+        }
+        return bits & kept;
+    }
+    for (size_t i = 0; i < n; i += 4) {
+        __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
+        __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+        for (int a = 0; a < 3; ++a) {
+            const __m256d in = _mm256_loadu_pd(s.bound[a][0] + i);
+            const __m256d out = _mm256_loadu_pd(s.bound[a][1] + i);
+            if (s.sign[a] == 0) {
+                inside = _mm256_and_pd(
+                    inside, _mm256_cmp_pd(origin4[a], _mm256_sub_pd(in, margin), _CMP_GE_OS));
+                inside = _mm256_and_pd(
+                    inside, _mm256_cmp_pd(origin4[a], _mm256_add_pd(out, margin), _CMP_LE_OS));
+                continue;
+            }
+            const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(in, origin4[a]), inverse4[a]);
+            const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(out, origin4[a]), inverse4[a]);
+            tIn = _mm256_max_pd(t0, tIn);
+            tOut = _mm256_min_pd(t1, tOut);
+        }
+        __m256d met = _mm256_and_pd(inside, _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS));
+        met = _mm256_and_pd(met, _mm256_cmp_pd(tOut, parallel, _CMP_GT_OS));
+        met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
+        bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
+    }
+    return bits & kept;
+}
+
+}  // namespace
+
+int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na3DPoint& vector,
+                          int* ids) const {
+    double tNear = 0, tFar = 0;
+    if (!startSegment(context, origin, vector, tNear, tFar)) return -1;
+    const RayContext* c = &context;
+    FewSegment segment;
+    for (int a = 0; a < 3; ++a) {
+        const bool falling = c->sign[a] < 0;
+        segment.bound[a][0] = falling ? m_fewHi[a].data() : m_fewLo[a].data();
+        segment.bound[a][1] = falling ? m_fewLo[a].data() : m_fewHi[a].data();
+        segment.origin[a] = c->originN[a];
+        segment.inverse[a] = c->invVecN[a];
+        segment.sign[a] = c->sign[a];
+    }
+    static const bool wide = __builtin_cpu_supports("avx");
+    const size_t n = m_few.size();
+    uint64_t bits = wide ? fewBoxesMetWide(segment, n) : fewBoxesMet(segment, n);
+    int count = 0;
+    const Triangle* triangles = m_triangles.data();
+    for (; bits; bits &= bits - 1) {
+        const uint32_t item = m_few[size_t(__builtin_ctzll(bits))];
+        if (item & kTriangleItem) {
+            const Triangle& t = triangles[item & ~kTriangleItem];
+            if (!crossesTriangle<false>(c, t, nullptr)) continue;
+            ids[count++] = t.id;
+        } else {
+            ids[count++] = m_recordArray[item].id;
         }
     }
     return count;
