@@ -1578,6 +1578,8 @@ int Na3DGridInt::metParts(RayContext& context, const Na3DPoint& origin, const Na
         segment.inverse[a] = c->invVecN[a];
         segment.sign[a] = c->sign[a];
     }
+    // The box tests report the boxes met as the bits of one word.
+    static_assert(kFewParts <= 64);
     static const bool wide = __builtin_cpu_supports("avx");
     const size_t n = m_few.size();
     uint64_t bits = wide ? fewBoxesMetWide(segment, n) : fewBoxesMet(segment, n);

@@ -320,7 +320,8 @@ private:
     void drawFrontBlocks(const NaFaceBlocks& blocks, QOpenGLFunctions* f,
                          unsigned blockIndexBuffer, bool leaveOutFacingAway,
                          std::vector<uint8_t>& shown);
-    // Draws the runs m_runFirsts / m_runCounts of the bound block index buffer.
+    // Draws the runs m_runFirsts / m_runCounts of the bound block index buffer, in order, a
+    // flush after every kTrianglesPerFlush triangles (a run cut where a group ends).
     void drawBlockRuns(QOpenGLContext* context);
     // With many blocks on view: draws the nearest of `front` (block numbers) first, then asks
     // the GL with an occlusion query, for each other block, whether a box in front of all of it

@@ -430,7 +430,8 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
             return (m == p && k == q) || (m == q && k == p);
         };
         EXPECT_EQ(isPQ(0), c.collapsedFirst);
-        if (!c.collapsedFirst)
+        if (!c.collapsedFirst) {
             for (int i = 0; i < b.steps(); ++i) ASSERT_FALSE(isPQ(i)) << "step " << i;
+        }
     }
 }

@@ -57,7 +57,9 @@ TEST(TagPool, ReservedPagesServeTheirBlocksWithoutMoreMemory) {
     for (void* b : blocks) EXPECT_TRUE(pool.owns(b));
 }
 
-#if defined(__linux__)
+// (A sanitizer's shadow memory faults pages in on its own, so the count is kept to plain
+// builds.)
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A reserve of several large chunks brings every one of their pages in, however many threads
 // share the work: writing every block taken from them afterwards faults no memory in.
 TEST(TagPool, ReservedPagesAreInMemoryOnAnyNumberOfThreads) {

@@ -90,7 +90,9 @@ TEST(ScratchBlocks, IdleReleaseGivesBackOnlyBlocksUnusedThatLong) {
     EXPECT_EQ(naScratchKeptBytes(), 0u);
 }
 
-#if defined(__linux__)
+// (A sanitizer's shadow memory faults pages in on its own, so the count is kept to plain
+// builds.)
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A large block fresh from the system is handed out with every page already in memory (brought
 // in by several threads), up to its last byte: filling it faults nothing in.
 TEST(ScratchBlocks, FreshLargeBlocksAreInMemoryToTheirEnd) {

@@ -56,6 +56,9 @@ void bringIn(char* p, std::size_t bytes) {
         const std::size_t end = std::min(bytes, (s + 1) * kTouchSpan);
         for (std::size_t offset = s * kTouchSpan; offset < end; offset += 4096) p[offset] = 0;
     });
+    // A block from the heap starts past a page's start, so its last bytes can lie in a page the
+    // steps above left out.
+    if (bytes > 0) p[bytes - 1] = 0;
 }
 
 struct KeptBlock {
