@@ -462,8 +462,8 @@ void Na3DGridInt::rangeBox(size_t first, size_t count, float* box) const {
     }
 }
 
-// Splits the triangles into four groups, each cut in two along the longest side of its
-// triangles' centres where the boxes of the two sides promise a ray the least work (sahSplit),
+// Splits the triangles into four groups, each cut in two across the axis and at the place where
+// the boxes of the two sides promise a ray the least work (sahSplit),
 // down to leaves of at most four; the triangles are put in the order of the leaves, so a leaf's
 // triangles are next to each other in memory. Which boxes hold a triangle decides only how soon
 // a walk reaches it: every triangle still gets its own test.
@@ -535,86 +535,118 @@ void Na3DGridInt::setChildBoxes(TreeNode& node, const float (*boxes)[6], int cou
     }
 }
 
-// Where to cut triangles first..first+count-1 along the axis (lo..hi the range of three times
-// their centres): the cut between bins of centres that makes the sum, over the two sides, of the
-// surface of a side's box times its number of triangles least (the work a ray crossing the
-// whole can expect from the two boxes). The triangles are moved so that those before the cut
-// come first; returns their number, 0 when no cut separates them.
-size_t Na3DGridInt::sahSplit(size_t first, size_t count, int axis, double lo, double hi) {
-    constexpr int kBins = 16;
-    if (!(hi > lo)) return 0;
-    const double scale = kBins / (hi - lo);
-    auto bin = [&](const Triangle& t) {
-        const double c = 3.0 * t.base[axis] + double(t.e1[axis]) + double(t.e2[axis]);
-        return std::clamp(int((c - lo) * scale), 0, kBins - 1);
-    };
+// Where to cut triangles first..first+count-1 (lo..hi per axis the range of three times their
+// centres): of the cuts between bins of centres along any axis, the one that makes the sum, over
+// the two sides, of the surface of a side's box times its number of triangles least (the work a
+// ray crossing the whole can expect from the two boxes). The longest axis alone misses the
+// better cut of a wavy surface often enough to cost its rays several per cent. The triangles are
+// moved so that those before the cut come first, and axis becomes the axis of the cut; returns
+// their number, 0 (axis unchanged) when no cut separates them.
+size_t Na3DGridInt::sahSplit(size_t first, size_t count, int& axis, const double* lo,
+                             const double* hi) {
+    // Fine bins where a cut matters most; a small range near the leaves is cut about as well by
+    // half as many, and the bins' set-up and sweeps would otherwise outweigh its triangles.
+    constexpr int kBins = 32;
+    const int binCount = count > 128 ? kBins : kBins / 2;
     struct Bin {
         double lo[3], hi[3];
         size_t count = 0;
     };
-    Bin bins[kBins];
-    for (Bin& b : bins)
-        for (int a = 0; a < 3; ++a) {
-            b.lo[a] = std::numeric_limits<double>::infinity();
-            b.hi[a] = -b.lo[a];
-        }
-    for (size_t i = first; i < first + count; ++i) {
-        const Triangle& t = m_triangles[i];
-        Bin& b = bins[bin(t)];
-        ++b.count;
-        for (int a = 0; a < 3; ++a) {
-            const double p2 = t.base[a], p0 = p2 + double(t.e1[a]), p1 = p2 + double(t.e2[a]);
-            b.lo[a] = std::min({b.lo[a], p0, p1, p2});
-            b.hi[a] = std::max({b.hi[a], p0, p1, p2});
-        }
-    }
     auto area = [](const double* l, const double* h) {
         const double dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
         return dx * dy + dy * dz + dz * dx;
     };
-    // The cost of every cut from the right, then the best from the left.
-    double rightCost[kBins];
-    {
+    double scale[3];
+    for (int a = 0; a < 3; ++a) scale[a] = hi[a] > lo[a] ? binCount / (hi[a] - lo[a]) : 0.0;
+    auto binOf = [&](const Triangle& t, int a) {
+        const double c = 3.0 * t.base[a] + double(t.e1[a]) + double(t.e2[a]);
+        return std::clamp(int((c - lo[a]) * scale[a]), 0, binCount - 1);
+    };
+    // Every axis's bins from one pass over the triangles (a triangle's box serves all three).
+    Bin bins[3][kBins];
+    bool binned[3];
+    for (int axisAt = 0; axisAt < 3; ++axisAt) {
+        binned[axisAt] = hi[axisAt] > lo[axisAt];
+        for (int k = 0; k < binCount; ++k)
+            for (int a = 0; a < 3; ++a) {
+                Bin& b = bins[axisAt][k];
+                b.lo[a] = std::numeric_limits<double>::infinity();
+                b.hi[a] = -b.lo[a];
+            }
+    }
+    // Three bins take each triangle's box: x and y as a pair, z alone.
+    for (size_t i = first; i < first + count; ++i) {
+        const Triangle& t = m_triangles[i];
+        const __m128d baseXY = _mm_loadu_pd(t.base), baseZ = _mm_set_sd(t.base[2]);
+        const __m128d p0XY = _mm_add_pd(baseXY, _mm_setr_pd(t.e1[0], t.e1[1]));
+        const __m128d p1XY = _mm_add_pd(baseXY, _mm_setr_pd(t.e2[0], t.e2[1]));
+        const __m128d p0Z = _mm_add_sd(baseZ, _mm_set_sd(t.e1[2]));
+        const __m128d p1Z = _mm_add_sd(baseZ, _mm_set_sd(t.e2[2]));
+        const __m128d loXY = _mm_min_pd(_mm_min_pd(p0XY, p1XY), baseXY);
+        const __m128d hiXY = _mm_max_pd(_mm_max_pd(p0XY, p1XY), baseXY);
+        const __m128d loZ = _mm_min_sd(_mm_min_sd(p0Z, p1Z), baseZ);
+        const __m128d hiZ = _mm_max_sd(_mm_max_sd(p0Z, p1Z), baseZ);
+        for (int axisAt = 0; axisAt < 3; ++axisAt) {
+            if (!binned[axisAt]) continue;
+            Bin& b = bins[axisAt][binOf(t, axisAt)];
+            ++b.count;
+            _mm_storeu_pd(b.lo, _mm_min_pd(_mm_loadu_pd(b.lo), loXY));
+            _mm_storeu_pd(b.hi, _mm_max_pd(_mm_loadu_pd(b.hi), hiXY));
+            _mm_store_sd(b.lo + 2, _mm_min_sd(_mm_load_sd(b.lo + 2), loZ));
+            _mm_store_sd(b.hi + 2, _mm_max_sd(_mm_load_sd(b.hi + 2), hiZ));
+        }
+    }
+    // The given axis first, so that it keeps a cut that another axis only equals.
+    const int order[3] = {axis, (axis + 1) % 3, (axis + 2) % 3};
+    int bestAxis = -1, best = -1;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int axisAt : order) {
+        if (!binned[axisAt]) continue;
+        const Bin* axisBins = bins[axisAt];
+        // The cost of every cut from the right, then the best from the left.
+        double rightCost[kBins];
+        {
+            double l[3], h[3];
+            for (int a = 0; a < 3; ++a) {
+                l[a] = std::numeric_limits<double>::infinity();
+                h[a] = -l[a];
+            }
+            size_t n = 0;
+            for (int k = binCount - 1; k > 0; --k) {
+                n += axisBins[k].count;
+                for (int a = 0; a < 3; ++a) {
+                    l[a] = std::min(l[a], axisBins[k].lo[a]);
+                    h[a] = std::max(h[a], axisBins[k].hi[a]);
+                }
+                rightCost[k] = n ? area(l, h) * double(n) : 0;
+            }
+        }
         double l[3], h[3];
         for (int a = 0; a < 3; ++a) {
             l[a] = std::numeric_limits<double>::infinity();
             h[a] = -l[a];
         }
         size_t n = 0;
-        for (int k = kBins - 1; k > 0; --k) {
-            n += bins[k].count;
+        for (int k = 0; k + 1 < binCount; ++k) {
+            n += axisBins[k].count;
             for (int a = 0; a < 3; ++a) {
-                l[a] = std::min(l[a], bins[k].lo[a]);
-                h[a] = std::max(h[a], bins[k].hi[a]);
+                l[a] = std::min(l[a], axisBins[k].lo[a]);
+                h[a] = std::max(h[a], axisBins[k].hi[a]);
             }
-            rightCost[k] = n ? area(l, h) * double(n) : 0;
-        }
-    }
-    double l[3], h[3];
-    for (int a = 0; a < 3; ++a) {
-        l[a] = std::numeric_limits<double>::infinity();
-        h[a] = -l[a];
-    }
-    size_t n = 0;
-    int best = -1;
-    double bestCost = std::numeric_limits<double>::infinity();
-    for (int k = 0; k + 1 < kBins; ++k) {
-        n += bins[k].count;
-        for (int a = 0; a < 3; ++a) {
-            l[a] = std::min(l[a], bins[k].lo[a]);
-            h[a] = std::max(h[a], bins[k].hi[a]);
-        }
-        if (n == 0 || n == count) continue;
-        const double cost = area(l, h) * double(n) + rightCost[k + 1];
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = k;
+            if (n == 0 || n == count) continue;
+            const double cost = area(l, h) * double(n) + rightCost[k + 1];
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = k;
+                bestAxis = axisAt;
+            }
         }
     }
     if (best < 0) return 0;
+    axis = bestAxis;
     auto begin = m_triangles.begin() + std::ptrdiff_t(first);
     const auto cut = std::partition(begin, begin + std::ptrdiff_t(count),
-                                    [&](const Triangle& t) { return bin(t) <= best; });
+                                    [&](const Triangle& t) { return binOf(t, bestAxis) <= best; });
     return size_t(cut - begin);
 }
 
@@ -666,8 +698,7 @@ int Na3DGridInt::buildNode(size_t first, size_t count, int depth) {
         // levels that quarter 2^29 triangles, and a walk's stack (three more entries a level at
         // most) never overflows.
         constexpr int kCostlyLevels = 12;
-        size_t half = depth < kCostlyLevels ? sahSplit(r.first, r.count, axis, lo[axis], hi[axis])
-                                            : 0;
+        size_t half = depth < kCostlyLevels ? sahSplit(r.first, r.count, axis, lo, hi) : 0;
         if (half == 0 || half >= r.count) {
             // Centres that the bins cannot tell apart, or deep down: halved by their order.
             half = r.count / 2;

@@ -202,7 +202,7 @@ private:
     static int metDouble(const RayContext* c, const TreeNode& node, TreeEntry* met);
     void buildTree();
     int buildNode(size_t first, size_t count, int depth);
-    size_t sahSplit(size_t first, size_t count, int axis, double lo, double hi);
+    size_t sahSplit(size_t first, size_t count, int& axis, const double* lo, const double* hi);
     void rangeBox(size_t first, size_t count, float* box) const;
     static void setChildBoxes(TreeNode& node, const float (*boxes)[6], int count);
     static bool remember(RayContext* c, const void* key);
