@@ -499,16 +499,27 @@ public:
     void collectLive() {
         overflow.clear();
         // Side by side: late in the reduction most sides have no candidates left, and one test
-        // passes over both of theirs.
+        // passes over both of theirs. The blocks of sides are read on all threads, each into a
+        // list of its own, and the lists joined in block order: the same entries in the same
+        // order as one pass would give.
         const size_t n = sides.size();
-        for (size_t s = 0; s < n; ++s) {
-            const SideRec& r = sides[s];
-            if ((r.order[0] | r.order[1]) == 0) continue;
-            for (uint32_t k = 0; k < 2; ++k)
-                if (r.order[k] != 0)
-                    overflow.push_back(Entry{r.squaredLength, r.cost[k],
+        std::vector<std::vector<Entry>> found((n + kBlock - 1) / kBlock);
+        forBlocks(n, [&](size_t a, size_t e) {
+            std::vector<Entry>& mine = found[a / kBlock];
+            for (size_t s = a; s < e; ++s) {
+                const SideRec& r = sides[s];
+                if ((r.order[0] | r.order[1]) == 0) continue;
+                for (uint32_t k = 0; k < 2; ++k)
+                    if (r.order[k] != 0)
+                        mine.push_back(Entry{r.squaredLength, r.cost[k],
                                              static_cast<uint32_t>(2 * s + k), r.order[k]});
-        }
+            }
+        });
+        size_t total = 0;
+        for (const std::vector<Entry>& f : found) total += f.size();
+        overflow.reserve(total);
+        for (const std::vector<Entry>& f : found)
+            overflow.insert(overflow.end(), f.begin(), f.end());
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
     // cheapest of them off the side records, straight into new tiers: about an eighth of them,
@@ -542,25 +553,40 @@ public:
         float limit[kParts];
         for (size_t j = 0; j < kParts; ++j)
             limit[j] = sample[(j + 1) * sample.size() / (8 * kParts)];
-        std::array<LargeVector<Entry>, kParts> parts;
-        for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
-        bool left = false;
-        for (size_t s = 0; s < nSides; ++s) {
-            const SideRec& r = sides[s];
-            if ((r.order[0] | r.order[1]) == 0) continue;  // as in collectLive
-            for (uint32_t k = 0; k < 2; ++k) {
-                if (r.order[k] == 0) continue;
-                const float c = r.cost[k];
-                if (!(c <= limit[kParts - 1])) {
-                    left = true;
-                    continue;
+        // On all threads, block by block, joined in block order as in collectLive.
+        const size_t blocks = (nSides + kBlock - 1) / kBlock;
+        std::vector<std::array<std::vector<Entry>, kParts>> found(blocks);
+        std::vector<uint8_t> leftIn(blocks, 0);
+        forBlocks(nSides, [&](size_t a, size_t e) {
+            std::array<std::vector<Entry>, kParts>& mine = found[a / kBlock];
+            bool leftHere = false;
+            for (size_t s = a; s < e; ++s) {
+                const SideRec& r = sides[s];
+                if ((r.order[0] | r.order[1]) == 0) continue;  // as in collectLive
+                for (uint32_t k = 0; k < 2; ++k) {
+                    if (r.order[k] == 0) continue;
+                    const float c = r.cost[k];
+                    if (!(c <= limit[kParts - 1])) {
+                        leftHere = true;
+                        continue;
+                    }
+                    size_t j = 0;
+                    while (c > limit[j]) ++j;
+                    mine[j].push_back(
+                        Entry{r.squaredLength, c, static_cast<uint32_t>(2 * s + k), r.order[k]});
                 }
-                size_t j = 0;
-                while (c > limit[j]) ++j;
-                parts[j].push_back(
-                    Entry{r.squaredLength, c, static_cast<uint32_t>(2 * s + k), r.order[k]});
             }
+            leftIn[a / kBlock] = leftHere;
+        });
+        std::array<LargeVector<Entry>, kParts> parts;
+        bool left = false;
+        for (size_t j = 0; j < kParts; ++j) {
+            size_t total = 0;
+            for (const auto& f : found) total += f[j].size();
+            parts[j].reserve(total);
+            for (const auto& f : found) parts[j].insert(parts[j].end(), f[j].begin(), f[j].end());
         }
+        for (uint8_t l : leftIn) left = left || l;
         bool none = true;
         for (const LargeVector<Entry>& p : parts) none = none && p.empty();
         if (!left || none) {  // none: only costs that compare with nothing were left out
