@@ -402,6 +402,11 @@ public:
     std::vector<Tier> tiers;             // between the heap and the overflow, cheapest last
     Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
     bool overflowOnSides = true;         // the overflow is read off the side records
+    // Whether every cost compares with every other, which holds when every coordinate is finite
+    // and within 1e18: the planes' d^2 then stays below the largest float, and every cost is
+    // finite in doubles (its float may be infinite, which still compares). Points only ever
+    // move onto other points' positions.
+    bool costsCompare = false;
     size_t liveCount = 0;
     uint32_t next = 1;
 
@@ -494,16 +499,27 @@ public:
     void collectLive() {
         overflow.clear();
         // Side by side: late in the reduction most sides have no candidates left, and one test
-        // passes over both of theirs.
+        // passes over both of theirs. The blocks of sides are read on all threads, each into a
+        // list of its own, and the lists joined in block order: the same entries in the same
+        // order as one pass would give.
         const size_t n = sides.size();
-        for (size_t s = 0; s < n; ++s) {
-            const SideRec& r = sides[s];
-            if ((r.order[0] | r.order[1]) == 0) continue;
-            for (uint32_t k = 0; k < 2; ++k)
-                if (r.order[k] != 0)
-                    overflow.push_back(Entry{r.squaredLength, r.cost[k],
+        std::vector<std::vector<Entry>> found((n + kBlock - 1) / kBlock);
+        forBlocks(n, [&](size_t a, size_t e) {
+            std::vector<Entry>& mine = found[a / kBlock];
+            for (size_t s = a; s < e; ++s) {
+                const SideRec& r = sides[s];
+                if ((r.order[0] | r.order[1]) == 0) continue;
+                for (uint32_t k = 0; k < 2; ++k)
+                    if (r.order[k] != 0)
+                        mine.push_back(Entry{r.squaredLength, r.cost[k],
                                              static_cast<uint32_t>(2 * s + k), r.order[k]});
-        }
+            }
+        });
+        size_t total = 0;
+        for (const std::vector<Entry>& f : found) total += f.size();
+        overflow.reserve(total);
+        for (const std::vector<Entry>& f : found)
+            overflow.insert(overflow.end(), f.begin(), f.end());
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
     // cheapest of them off the side records, straight into new tiers: about an eighth of them,
@@ -537,25 +553,40 @@ public:
         float limit[kParts];
         for (size_t j = 0; j < kParts; ++j)
             limit[j] = sample[(j + 1) * sample.size() / (8 * kParts)];
-        std::array<LargeVector<Entry>, kParts> parts;
-        for (LargeVector<Entry>& p : parts) p.reserve(liveCount / (4 * kParts));
-        bool left = false;
-        for (size_t s = 0; s < nSides; ++s) {
-            const SideRec& r = sides[s];
-            if ((r.order[0] | r.order[1]) == 0) continue;  // as in collectLive
-            for (uint32_t k = 0; k < 2; ++k) {
-                if (r.order[k] == 0) continue;
-                const float c = r.cost[k];
-                if (!(c <= limit[kParts - 1])) {
-                    left = true;
-                    continue;
+        // On all threads, block by block, joined in block order as in collectLive.
+        const size_t blocks = (nSides + kBlock - 1) / kBlock;
+        std::vector<std::array<std::vector<Entry>, kParts>> found(blocks);
+        std::vector<uint8_t> leftIn(blocks, 0);
+        forBlocks(nSides, [&](size_t a, size_t e) {
+            std::array<std::vector<Entry>, kParts>& mine = found[a / kBlock];
+            bool leftHere = false;
+            for (size_t s = a; s < e; ++s) {
+                const SideRec& r = sides[s];
+                if ((r.order[0] | r.order[1]) == 0) continue;  // as in collectLive
+                for (uint32_t k = 0; k < 2; ++k) {
+                    if (r.order[k] == 0) continue;
+                    const float c = r.cost[k];
+                    if (!(c <= limit[kParts - 1])) {
+                        leftHere = true;
+                        continue;
+                    }
+                    size_t j = 0;
+                    while (c > limit[j]) ++j;
+                    mine[j].push_back(
+                        Entry{r.squaredLength, c, static_cast<uint32_t>(2 * s + k), r.order[k]});
                 }
-                size_t j = 0;
-                while (c > limit[j]) ++j;
-                parts[j].push_back(
-                    Entry{r.squaredLength, c, static_cast<uint32_t>(2 * s + k), r.order[k]});
             }
+            leftIn[a / kBlock] = leftHere;
+        });
+        std::array<LargeVector<Entry>, kParts> parts;
+        bool left = false;
+        for (size_t j = 0; j < kParts; ++j) {
+            size_t total = 0;
+            for (const auto& f : found) total += f[j].size();
+            parts[j].reserve(total);
+            for (const auto& f : found) parts[j].insert(parts[j].end(), f[j].begin(), f[j].end());
         }
+        for (uint8_t l : leftIn) left = left || l;
         bool none = true;
         for (const LargeVector<Entry>& p : parts) none = none && p.empty();
         if (!left || none) {  // none: only costs that compare with nothing were left out
@@ -607,6 +638,7 @@ public:
             dropStale(t.entries, 0);
             tiers.push_back(std::move(t));
         }
+        if (!tiers.empty()) splitCheapestTier();
         LargeVector<Entry>& top = tiers.empty() ? overflow : tiers.back().entries;
         if (top.empty()) return;
         const size_t m = cheapestLast(top, std::min(kHeapChunk, top.size()));
@@ -618,6 +650,58 @@ public:
         if (overflowOnSides) overflow.clear();
         dropStale(heap, 0);
         heapify();
+    }
+    // The cost's bits as an unsigned number in the order of the costs; -0 and 0 are equal costs
+    // (the length decides between them) and get one key.
+    static uint32_t costKey(float c) {
+        uint32_t u;
+        std::memcpy(&u, &c, sizeof u);
+        if (c == 0.0f) u = 0;
+        return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+    }
+    // The cheapest tier, when it holds more than a heap, is cut once into tiers of about a heap
+    // each, at bucket limits of the costs, instead of the next heap being selected out of all of
+    // it again at every refill. Each new tier's entries come after those of the cheaper ones,
+    // and the dearest keeps the old tier's bound, so a later entry goes where it went before;
+    // the heap's top stays the cheapest live candidate, whichever tier an entry waits in.
+    void splitCheapestTier() {
+        Tier& tier = tiers.back();
+        LargeVector<Entry>& v = tier.entries;
+        const size_t size = v.size();
+        constexpr size_t kBuckets = 4096;
+        if (!costsCompare || size <= 2 * kHeapChunk || !(bound.cost > -HUGE_VALF)) return;
+        // Every entry of the tier comes after the heap's bound and not after the tier's.
+        const uint32_t lo = costKey(bound.cost), hi = std::max(lo, costKey(tier.bound.cost));
+        unsigned shift = 0;
+        while (((hi - lo) >> shift) >= kBuckets) ++shift;
+        auto bucket = [&](const Entry& e) {
+            return (std::min(std::max(costKey(e.cost), lo), hi) - lo) >> shift;
+        };
+        std::array<uint32_t, kBuckets> count{};
+        for (const Entry& e : v) ++count[bucket(e)];
+        // Whole buckets into groups of at most a heap (one bucket may be more), cheapest first.
+        std::array<uint16_t, kBuckets> groupOf;
+        std::vector<size_t> groupSize(1, 0);
+        for (size_t b = 0; b < kBuckets; ++b) {
+            if (groupSize.back() > 0 && groupSize.back() + count[b] > kHeapChunk)
+                groupSize.push_back(0);
+            groupOf[b] = static_cast<uint16_t>(groupSize.size() - 1);
+            groupSize.back() += count[b];
+        }
+        if (groupSize.back() == 0) groupSize.pop_back();
+        const size_t groups = groupSize.size();
+        if (groups < 2) return;
+        std::vector<Tier> parts(groups);
+        for (size_t g = 0; g < groups; ++g) parts[g].entries.reserve(groupSize[g]);
+        for (const Entry& e : v) {
+            Tier& t = parts[groupOf[bucket(e)]];
+            if (t.entries.empty() || before(t.bound, e)) t.bound = e;
+            t.entries.push_back(e);
+        }
+        parts[groups - 1].bound = tier.bound;
+        tiers.pop_back();
+        for (size_t g = groups; g-- > 0;)
+            if (!parts[g].entries.empty()) tiers.push_back(std::move(parts[g]));
     }
     // Drops the stale entries of v from position `from` on. Whether an entry is stale is read
     // from its side's record, anywhere in the side array: the records are fetched a few dozen
@@ -836,14 +920,21 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     };
     makeLists(b->members);
     std::vector<int> incident(static_cast<size_t>(nP));
+    std::atomic<bool> farPoint{false};
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        bool far = false;
         for (size_t i = a; i < e; ++i) {
             const Point* p = m_points[i];
             b->pts[i] = ReductionBuild::PointRec{p->x, p->y, p->z, static_cast<int>(i), 0};
             b->clusters[i] = ReductionBuild::Cluster{false};
             incident[i] = p->incidentTriangle ? indexOf(p->incidentTriangle->addedData) : -1;
+            // Written so that NaN counts as far.
+            far = far ||
+                  !(std::fabs(p->x) <= 1e18 && std::fabs(p->y) <= 1e18 && std::fabs(p->z) <= 1e18);
         }
+        if (far) farPoint.store(true, std::memory_order_relaxed);
     });
+    b->costsCompare = !farPoint.load();
     b->sides.resize(static_cast<size_t>(nS));
     b->sideTris.resize(static_cast<size_t>(nS));
     b->visited.resize(static_cast<size_t>(nS));
