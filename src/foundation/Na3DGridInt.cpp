@@ -1537,7 +1537,8 @@ uint64_t fewBoxesMet(const FewSegment& s, size_t n) {
 // The same on four boxes at a time, on processors with 256-bit registers: each lane does the
 // operations of fewBoxesMet's (comparisons, minimum and maximum with the same operand order),
 // so the bits are the same.
-__attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, size_t n) {
+template <bool kAxisParallel>
+__attribute__((target("avx"))) uint64_t fewBoxesMetWideOf(const FewSegment& s, size_t n) {
     __m256d origin4[3], inverse4[3];
     for (int a = 0; a < 3; ++a) {
         origin4[a] = _mm256_set1_pd(s.origin[a]);
@@ -1546,34 +1547,13 @@ __attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, siz
     const __m256d margin = _mm256_set1_pd(1e-6), parallel = _mm256_set1_pd(double(kParallel)),
                   ending = _mm256_set1_pd(1.00005);
     uint64_t bits = 0;
-    const uint64_t kept = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-    if (s.sign[0] != 0 && s.sign[1] != 0 && s.sign[2] != 0) {
-        // The usual segment, parallel to no axis: the inside mask would stay all set, so the
-        // loop leaves it and the test of every axis out.
-        for (size_t i = 0; i < n; i += 4) {
-            __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
-            for (int a = 0; a < 3; ++a) {
-                const __m256d in = _mm256_loadu_pd(s.bound[a][0] + i);
-                const __m256d out = _mm256_loadu_pd(s.bound[a][1] + i);
-                const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(in, origin4[a]), inverse4[a]);
-                const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(out, origin4[a]), inverse4[a]);
-                tIn = _mm256_max_pd(t0, tIn);
-                tOut = _mm256_min_pd(t1, tOut);
-            }
-            __m256d met = _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS);
-            met = _mm256_and_pd(met, _mm256_cmp_pd(tOut, parallel, _CMP_GT_OS));
-            met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
-            bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
-        }
-        return bits & kept;
-    }
     for (size_t i = 0; i < n; i += 4) {
         __m256d tIn = _mm256_set1_pd(-1e300), tOut = _mm256_set1_pd(1e300);
         __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
         for (int a = 0; a < 3; ++a) {
             const __m256d in = _mm256_loadu_pd(s.bound[a][0] + i);
             const __m256d out = _mm256_loadu_pd(s.bound[a][1] + i);
-            if (s.sign[a] == 0) {
+            if (kAxisParallel && s.sign[a] == 0) {
                 inside = _mm256_and_pd(
                     inside, _mm256_cmp_pd(origin4[a], _mm256_sub_pd(in, margin), _CMP_GE_OS));
                 inside = _mm256_and_pd(
@@ -1585,12 +1565,20 @@ __attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, siz
             tIn = _mm256_max_pd(t0, tIn);
             tOut = _mm256_min_pd(t1, tOut);
         }
-        __m256d met = _mm256_and_pd(inside, _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS));
+        __m256d met = _mm256_cmp_pd(tOut, tIn, _CMP_GE_OS);
+        if constexpr (kAxisParallel) met = _mm256_and_pd(inside, met);
         met = _mm256_and_pd(met, _mm256_cmp_pd(tOut, parallel, _CMP_GT_OS));
         met = _mm256_and_pd(met, _mm256_cmp_pd(tIn, ending, _CMP_LT_OS));
         bits |= uint64_t(unsigned(_mm256_movemask_pd(met))) << i;
     }
-    return bits & kept;
+    return n >= 64 ? bits : bits & ((uint64_t(1) << n) - 1);
+}
+
+// The usual segment, parallel to no axis, leaves its inside mask all set: its loop leaves the
+// mask and the test of every axis out.
+__attribute__((target("avx"))) uint64_t fewBoxesMetWide(const FewSegment& s, size_t n) {
+    return s.sign[0] != 0 && s.sign[1] != 0 && s.sign[2] != 0 ? fewBoxesMetWideOf<false>(s, n)
+                                                              : fewBoxesMetWideOf<true>(s, n);
 }
 
 }  // namespace

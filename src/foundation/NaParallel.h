@@ -13,6 +13,11 @@
 
 #include "foundation/NaVectorState.h"
 
+// The processors this process may run on (its affinity set where the system has one, else the
+// processor count), at least 1: a process bound to fewer processors gains nothing from threads
+// that only take turns with each other.
+std::size_t NaUsableProcessors();
+
 // Runs work() on the calling thread and on threads - 1 helper threads, and returns once all have
 // ended. When the system refuses a helper thread, those already started and the calling thread
 // share the work. work() must not throw.

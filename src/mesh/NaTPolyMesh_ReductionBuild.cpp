@@ -25,6 +25,7 @@
 
 #include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
+#include "platform/NaLargePageAllocator.h"
 #include "platform/NaLargePages.h"
 
 namespace {
@@ -68,24 +69,14 @@ void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const N
 // another try) finds its arrays already in memory, instead of waiting for the system to clear
 // some four hundred megabytes of fresh pages each time.
 template <class T>
-struct LargePageAllocator {
-    using value_type = T;
+struct LargePageAllocator : NaLargePageAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LargePageAllocator<U>;
+    };
     LargePageAllocator() = default;
     template <class U>
     LargePageAllocator(const LargePageAllocator<U>&) {}
-    T* allocate(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < kNaLargePage) return std::allocator<T>().allocate(n);
-        void* p = naAllocateLargePages(bytes);
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) {
-        if (n * sizeof(T) < kNaLargePage)
-            std::allocator<T>().deallocate(p, n);
-        else
-            naFreeLargePages(p, n * sizeof(T));
-    }
     // Elements made without a value are default-initialised, which leaves the records of plain
     // data as they are: the set-up writes every record itself, on all threads, so the pages are
     // first touched (and cleared by the system) there instead of by one thread zeroing hundreds
@@ -1181,23 +1172,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // The collapse reads R's sides and the cleaning below K's, scattered over the side
         // array, and the cleaning their triangles: they are fetched while the collapse moves R's
         // cluster.
-        for (int v : b->fans[static_cast<size_t>(R)].sides) {
-            __builtin_prefetch(&b->sides[v]);
-            __builtin_prefetch(&b->sideTris[v]);
-        }
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
-            __builtin_prefetch(&b->sides[v]);
-            __builtin_prefetch(&b->sideTris[v]);
-        }
+        for (const int p : {R, K})
+            for (int v : b->fans[static_cast<size_t>(p)].sides) {
+                __builtin_prefetch(&b->sides[v]);
+                __builtin_prefetch(&b->sideTris[v]);
+            }
         // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (int t : b->fans[static_cast<size_t>(R)].triangles) {
-            __builtin_prefetch(&b->tris[t]);
-            __builtin_prefetch(&b->planeAt[t]);
-        }
-        for (int t : b->fans[static_cast<size_t>(K)].triangles) {
-            __builtin_prefetch(&b->tris[t]);
-            __builtin_prefetch(&b->planeAt[t]);
-        }
+        for (const int p : {R, K})
+            for (int t : b->fans[static_cast<size_t>(p)].triangles) {
+                __builtin_prefetch(&b->tris[t]);
+                __builtin_prefetch(&b->planeAt[t]);
+            }
         b->collapse(record, R, K);
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];

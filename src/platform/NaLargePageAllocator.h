@@ -22,19 +22,28 @@ struct NaLargePageAllocator {
     NaLargePageAllocator() = default;
     template <typename U>
     NaLargePageAllocator(const NaLargePageAllocator<U, MinBytes>&) {}
+    // (Large pages are aligned to 2 MiB; a small block of records aligned beyond what the heap
+    // gives anyway is asked for with that alignment.)
+    static constexpr bool kOverAligned = alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < MinBytes) return static_cast<T*>(::operator new(bytes));
+        if (bytes < MinBytes) {
+            if constexpr (kOverAligned)
+                return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+            return static_cast<T*>(::operator new(bytes));
+        }
         void* p = naAllocateLargePages(bytes);
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < MinBytes)
-            ::operator delete(p);
-        else
+        if (bytes >= MinBytes)
             naFreeLargePages(p, bytes);
+        else if constexpr (kOverAligned)
+            ::operator delete(p, std::align_val_t(alignof(T)));
+        else
+            ::operator delete(p);
     }
     template <typename U>
     bool operator==(const NaLargePageAllocator<U, MinBytes>&) const {

@@ -30,10 +30,6 @@
 #include <thread>
 #include <type_traits>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "foundation/NaParallel.h"
 #include "foundation/NaVectorState.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
@@ -122,29 +118,7 @@ constexpr size_t kThreads = 4;
 // (a process bound to one processor gains nothing from threads that only take turns with it,
 // and pays for starting them and for their interleaved memory traffic).
 size_t stepThreads() {
-    size_t cpus = std::max(1u, std::thread::hardware_concurrency());
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        cpus = static_cast<size_t>(std::max(CPU_COUNT(&set), 1));
-#endif
-    return std::min(cpus, kThreads);
-}
-
-// body(lo, hi) over ranges that cover [0, n) once, on up to `threads` threads.
-template <class Body>
-void inRanges(size_t n, size_t threads, Body&& body) {
-    if (n < kParallelMin || threads < 2) {
-        body(size_t{0}, n);
-        return;
-    }
-    const size_t parts = 4 * threads;
-    const size_t per = (n + parts - 1) / parts;
-    NaParallelFor(parts, 1, threads, [&](size_t part) {
-        const size_t lo = part * per, hi = std::min(n, lo + per);
-        if (lo < hi) body(lo, hi);
-    });
+    return std::min(NaUsableProcessors(), kThreads);
 }
 
 // The number of ranges inNumberedRanges splits n entries into.
@@ -166,6 +140,12 @@ void inNumberedRanges(size_t n, size_t threads, Body&& body) {
         const size_t lo = r * per, hi = std::min(n, lo + per);
         if (lo < hi) body(r, lo, hi);
     });
+}
+
+// body(lo, hi) over the same ranges, where a pass does not need their numbers.
+template <class Body>
+void inRanges(size_t n, size_t threads, Body&& body) {
+    inNumberedRanges(n, threads, [&body](size_t, size_t lo, size_t hi) { body(lo, hi); });
 }
 
 // A walk of an element list that numbers each element through its scratch slot and records it

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 #include <vector>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "foundation/NaParallel.h"
 #include "platform/NaLargePages.h"
@@ -39,14 +34,7 @@ constexpr std::size_t kTouchSpan = std::size_t{2} << 20;
 // The processors the process may run on, at most kTouchThreads: bound to one processor, threads
 // would only take turns with the one that needs the block.
 std::size_t touchThreads() {
-    std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        cpus = static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
-#endif
-    return std::min(cpus, kTouchThreads);
+    return std::min(NaUsableProcessors(), kTouchThreads);
 }
 
 // One write per 4 KiB page of a fresh block, shared among threads span by span.
