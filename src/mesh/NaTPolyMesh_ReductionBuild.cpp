@@ -256,25 +256,40 @@ public:
     bool shorterThan(int s, double limit) const {
         return (pos(sides[s].end) - pos(sides[s].start)).squaredLength() < limit;
     }
+    // The least q from which on value(q) is not below `limit`, for a value that never decreases
+    // as q grows: value(q) < limit exactly when q is below it. Starts from a q near the answer.
+    template <class Value>
+    static double leastReaching(Value value, double limit, double q) {
+        while (value(q) >= limit) q = std::nextafter(q, 0.0);
+        while (value(q) < limit) q = std::nextafter(q, HUGE_VAL);
+        return q;
+    }
     // The least squared length whose square root is not below `length`. The square root is
     // correctly rounded and never decreases, so sqrt(q) < length exactly when q is below it.
     static double squaredLimit(double length) {
-        double q = length * length;
-        while (std::sqrt(q) >= length) q = std::nextafter(q, 0.0);
-        while (std::sqrt(q) < length) q = std::nextafter(q, HUGE_VAL);
-        return q;
+        return leastReaching([](double q) { return std::sqrt(q); }, length, length * length);
+    }
+    // The same for an area, of the squared cross product of two sides (area is half its root).
+    static double squaredCrossLimit(double area) {
+        return leastReaching([](double q) { return 0.5 * std::sqrt(q); }, area, 4 * area * area);
     }
     const double shortSide = squaredLimit(NaEpsilon);
     const double vanishingSide = squaredLimit(1e-6);
+    // Triangles of an area from NaEpsilon on stay in a point's list; a side between triangles
+    // below 1e-9 may double another.
+    const double keptTriangle = squaredCrossLimit(NaEpsilon);
+    const double thinTriangle = squaredCrossLimit(1e-9);
     Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
-    // Na3DTriangle::getArea's value, without building the triangle.
-    double area(int t) const {
+    // The squared length of the cross product whose half root is Na3DTriangle::getArea's value:
+    // some thirty triangles are measured around every collapse, only ever against a limit, which
+    // squaredCrossLimit turns into one for this value without a square root.
+    double squaredCross(int t) const {
         const PointRec& p0 = pts[static_cast<size_t>(tris[t].corner[0])];
         const PointRec& p1 = pts[static_cast<size_t>(tris[t].corner[1])];
         const PointRec& p2 = pts[static_cast<size_t>(tris[t].corner[2])];
         const Na3DPoint n = crossProduct(Na3DPoint(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z),
                                          Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
-        return 0.5 * n.length();
+        return n.squaredLength();
     }
     bool pairwiseDifferent(int t) const {
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
@@ -868,7 +883,7 @@ public:
         SmallList& kt = fans[static_cast<size_t>(K)].triangles;
         kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
         for (int t : fans[static_cast<size_t>(R)].triangles)
-            if (area(t) >= NaEpsilon) kt.push_back(t);
+            if (squaredCross(t) >= keptTriangle) kt.push_back(t);
         fans[static_cast<size_t>(R)].sides.release();
         fans[static_cast<size_t>(R)].triangles.release();
     }
@@ -1142,11 +1157,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // as far away as this one's: they are fetched while this collapse runs, the side now
         // and what it leads to once the side has arrived.
         int ahead = -1;
+        size_t aheadAt = 0;
         {
             size_t best = 0;
             for (size_t c = 1; c <= ReductionBuild::kArity && c < b->heap.size(); ++c)
                 if (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])) best = c;
             if (best != 0) {
+                aheadAt = best;
                 ahead = static_cast<int>(b->heap[best].sideDir >> 1);
                 __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
                 __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
@@ -1209,9 +1226,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 continue;
             }
             const ReductionBuild::SideTriangles& vt = b->sideTris[static_cast<size_t>(v)];
-            const double a1 = b->area(vt.first);
-            const double a2 = vt.second >= 0 ? b->area(vt.second) : NaHugeValue;
-            if (std::min(a1, a2) < 1e-9) {
+            // The smaller area below 1e-9, as the squares of twice the areas tell it (a missing
+            // triangle's area counts as huge).
+            const double a1 = b->squaredCross(vt.first);
+            const double a2 = vt.second >= 0 ? b->squaredCross(vt.second) : HUGE_VAL;
+            if (std::min(a1, a2) < b->thinTriangle) {
                 const Na3DPoint vs = b->pos(b->sides[v].start);
                 const Na3DPoint ve = b->pos(b->sides[v].end);
                 bool doubled = false;
