@@ -1183,6 +1183,21 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
         }
 
+        // The guess is often the other candidate of this side or of a side just folded, gone
+        // now: the cheapest child still live is the better one then. Most of the children's
+        // side records were fetched as the top came up.
+        if (aheadAt != 0 && b->stale(b->heap[aheadAt])) {
+            size_t best = 0;
+            for (size_t c = 1; c <= ReductionBuild::kArity && c < b->heap.size(); ++c)
+                if (!b->stale(b->heap[c]) &&
+                    (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])))
+                    best = c;
+            ahead = best != 0 ? static_cast<int>(b->heap[best].sideDir >> 1) : -1;
+            if (ahead >= 0) {
+                __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
+                __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
+            }
+        }
         const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
         const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
         if (K == R) continue;
@@ -1268,7 +1283,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
             const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
             farReps.push_back(b->pts[far].rep);
+            // Both lists: the triangles are summed anew below when a plane with a corner at K
+            // changed, which is the case for most far ends.
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
+            __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].triangles);
         }
 
         // The likely next collapse joins the clusters of its side's ends: their representatives'
@@ -1328,9 +1346,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             kt[kept++] = t;
         }
         kt.resize(kept);
-        // The sums just made invalid are summed anew by the re-evaluations below, from lists
-        // and triangles scattered like the rest: their fetches start now.
-        for (int r : dirty) __builtin_prefetch(&b->fans[static_cast<size_t>(r)].triangles);
+        // The sums just made invalid (of K and of far ends, whose lists were fetched above) are
+        // summed anew by the re-evaluations below, from triangles scattered like the rest.
 
         for (int r : farReps) {
             const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
