@@ -398,7 +398,11 @@ public:
         uint32_t order;
     };
     static constexpr size_t kArity = 4;
-    static constexpr size_t kHeapChunk = 1 << 14;
+    // Some three entries come off the top for every collapse, most of them stale, and each pop
+    // sinks an entry through the whole heap: one of eight thousand entries (under 200 KiB) is
+    // half a level shallower than one of sixteen thousand, which saves more than the twice as
+    // many refills cost.
+    static constexpr size_t kHeapChunk = 1 << 13;
     struct Tier {
         LargeVector<Entry> entries;
         Entry bound;  // the last entry the tier may hold
@@ -724,13 +728,44 @@ public:
         }
         v.resize(kept);
     }
+    // The last entry takes the top's place and sinks. It comes from the bottom and nearly always
+    // sinks to the bottom again: the hole goes down along the cheapest children without asking
+    // the entry at each level, and the entry then rises from there. It stops where siftDown
+    // would have put it (every child it rises past is after it, every one above it before), so
+    // the heap is the same entry for entry, with one comparison a level fewer.
     void popTop() {
         // The next top is one of the children: fetch their records for its stale check.
         for (size_t c = 1; c <= kArity && c < heap.size(); ++c)
             __builtin_prefetch(&sides[heap[c].sideDir >> 1]);
-        heap.front() = heap.back();
+        const Entry e = heap.back();
         heap.pop_back();
-        if (!heap.empty()) siftDown(0);
+        const size_t n = heap.size();
+        if (n == 0) return;
+        Entry* h = heap.data();
+        size_t i = 0;
+        for (;;) {
+            const size_t first = i * kArity + 1;
+            if (first >= n) break;
+            size_t best = first;
+            if (first + kArity <= n) {
+                static_assert(kArity == 4);
+                if (before(h[first + 1], h[best])) best = first + 1;
+                if (before(h[first + 2], h[best])) best = first + 2;
+                if (before(h[first + 3], h[best])) best = first + 3;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (before(h[c], h[best])) best = c;
+            }
+            h[i] = h[best];
+            i = best;
+        }
+        while (i > 0) {
+            const size_t parent = (i - 1) / kArity;
+            if (!before(e, h[parent])) break;
+            h[i] = h[parent];
+            i = parent;
+        }
+        h[i] = e;
     }
     // The next order number. Should they run out, the live candidates are numbered again in
     // their order, and every point counts as changed since (its costs and planes are computed
