@@ -42,7 +42,7 @@ void NaRunOnThreads(std::size_t threads, const Work& work) {
 }
 
 // Runs body(i) for every i in [0, n) on the calling thread and, when there is enough work, on
-// helper threads (up to maxThreads in all; 0 means the processor count): items are taken in runs
+// helper threads (up to maxThreads in all; 0 means NaUsableProcessors()): items are taken in runs
 // of grain. The order of the calls is not defined; body must only touch what item i owns (or
 // guard what it shares). An exception thrown by body is rethrown on the calling thread once every
 // thread has ended (the first one caught; the remaining runs are skipped). When the system refuses
@@ -51,8 +51,7 @@ template <typename Body>
 void NaParallelFor(std::size_t n, std::size_t grain, std::size_t maxThreads, Body&& body) {
     grain = std::max<std::size_t>(grain, 1);
     const std::size_t runs = (n + grain - 1) / grain;
-    const std::size_t hw = maxThreads != 0 ? maxThreads
-                                           : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t hw = maxThreads != 0 ? maxThreads : NaUsableProcessors();
     const std::size_t threads = std::min<std::size_t>({hw, runs, 64});
     if (threads <= 1) {
         for (std::size_t i = 0; i < n; ++i) body(i);
@@ -112,15 +111,16 @@ void NaRunBeside(Side&& side, Here&& here) {
     if (sideFailure) std::rethrow_exception(sideFailure);
 }
 
-// As above with up to the processor count (at most 16) threads.
+// As above with up to NaUsableProcessors() (at most 16) threads: a process bound to one
+// processor runs the items on the calling thread alone.
 template <typename Body>
 void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {
-    const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
-    NaParallelFor(n, grain, std::min<std::size_t>(hw, 16), std::forward<Body>(body));
+    NaParallelFor(n, grain, std::min<std::size_t>(NaUsableProcessors(), 16),
+                  std::forward<Body>(body));
 }
 
 // Runs a tree of tasks, starting from `root`, on the calling thread and up to maxThreads - 1
-// helper threads (0: the processor count; at most 64 in all): run(task, spawn) does one task and
+// helper threads (0: NaUsableProcessors(); at most 64 in all): run(task, spawn) does one task and
 // hands each task it splits off to spawn(task), to be taken by whichever thread is free next
 // (the last handed out first), so that threads that get less of the processors take fewer
 // tasks. Returns once every task has run. The order of the tasks is not defined beyond a task
@@ -130,8 +130,7 @@ void NaParallelFor(std::size_t n, std::size_t grain, Body&& body) {
 // already started and the calling thread do the work.
 template <typename Task, typename Run>
 void NaParallelTasks(Task root, std::size_t maxThreads, Run&& run) {
-    const std::size_t hw =
-        maxThreads != 0 ? maxThreads : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t hw = maxThreads != 0 ? maxThreads : NaUsableProcessors();
     const std::size_t threads = std::min<std::size_t>(hw, 64);
     std::mutex lock;
     std::condition_variable changed;

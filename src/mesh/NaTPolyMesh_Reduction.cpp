@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
@@ -225,20 +226,119 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
         const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
         return pairwiseDifferent(c0, c1, c2) && crossProduct(c1 - c0, c2 - c0) == Na3DPoint();
     };
+    // The flat triangles in list order, and which triangles have three distinct corners: each
+    // block of the list on a thread of its own, the blocks' finds joined in block order.
+    constexpr size_t kBlock = size_t(1) << 14;
+    const size_t threads = NaUsableProcessors();
+    auto blocksOf = [](size_t n) { return (n + kBlock - 1) / kBlock; };
+    const size_t triangleCount = m_triangles.size();
+    std::vector<unsigned char> kept(triangleCount);
     std::vector<Tri*> flat;
-    for (Tri* t : m_triangles)
-        if (isFlat(t)) flat.push_back(t);
+    {
+        std::vector<std::vector<Tri*>> found(blocksOf(triangleCount));
+        NaParallelFor(found.size(), 1, threads, [&](size_t k) {
+            const size_t end = std::min(triangleCount, (k + 1) * kBlock);
+            for (size_t i = k * kBlock; i < end; ++i) {
+                Tri* t = m_triangles[i];
+                // The slots serve as visited marks below.
+                t->addedData = nullptr;
+                const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
+                kept[i] = pairwiseDifferent(c0, c1, c2);
+                if (kept[i] && crossProduct(c1 - c0, c2 - c0) == Na3DPoint()) found[k].push_back(t);
+            }
+        });
+        for (const std::vector<Tri*>& f : found) flat.insert(flat.end(), f.begin(), f.end());
+    }
+
+    // A repair moves whole clusters (their roots' trees) and adds them to another. The
+    // triangles at the moved points are kept to be judged again at the end, and every cluster
+    // with one of them, and the one that grew, is gathered again below.
+    const size_t pointCount = m_points.size();
+    std::vector<unsigned char> recheck(pointCount, 0);
+    std::vector<Tri*> moved;
+    std::vector<TriangleIterator> touched;
+    auto markTouched = [&](size_t firstStep) {
+        for (size_t s = firstStep; s < repairs.offsets.size(); ++s) {
+            Point* root = getPoint(repairs.movedPoints[s]);
+            recheck[static_cast<size_t>(vrec(representative(root))->index)] = 1;
+            std::vector<Point*> tree(1, root);
+            while (!tree.empty()) {
+                Point* p = tree.back();
+                tree.pop_back();
+                touched.clear();
+                getTrianglesAroundPoint(touched, {p, this, -1});
+                for (const TriangleIterator& it : touched) {
+                    moved.push_back(it.tag);
+                    for (int c = 0; c < 3; ++c)
+                        recheck[static_cast<size_t>(
+                            vrec(representative(it.tag->getCorner(c)))->index)] = 1;
+                }
+                const std::vector<Point*>& merged = vrec(p)->mergedPoints;
+                tree.insert(tree.end(), merged.begin(), merged.end());
+            }
+        }
+    };
     collapseFlatTriangles(flat, repairs);
+    markTouched(0);
 
-    // The triangles' slots serve as visited marks below.
+    // Whether a cluster may need the repair below reads its members' fans and their corners
+    // only, so every cluster is judged on all threads first, from the positions as they are
+    // now; the walk in point order then gathers only the clusters judged so, and those a repair
+    // has touched since. A cluster's verdict reads its first good triangle (the same one the
+    // gathering finds, duplicates and all) and every other good triangle, each once or more:
+    // repeats give the same answers, so no visited marks are needed here.
+    NaParallelFor(blocksOf(pointCount), 1, threads, [&](size_t k) {
+        std::vector<Point*> members;
+        std::vector<TriangleIterator> around;
+        const size_t end = std::min(pointCount, (k + 1) * kBlock);
+        for (size_t i = k * kBlock; i < end; ++i) {
+            Point* v = m_points[i];
+            if (vrec(v)->mergedInto) continue;
+            members.assign(1, v);
+            const Tri* first = nullptr;
+            Na3DPoint n, origin;
+            bool planar = true, second = false, folded = false;
+            while (!members.empty() && planar) {
+                Point* p = members.back();
+                members.pop_back();
+                around.clear();
+                getTrianglesAroundPoint(around, {p, this, -1});
+                for (const TriangleIterator& it : around) {
+                    const Tri* t = it.tag;
+                    const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1),
+                                    c2 = *t->getCorner(2);
+                    if (!pairwiseDifferent(c0, c1, c2)) continue;
+                    if (!first) {
+                        first = t;
+                        n = crossProduct(c2 - c1, c0 - c2).normalized();
+                        origin = c0;
+                        continue;
+                    }
+                    if (t == first) continue;
+                    second = true;
+                    for (const Na3DPoint& c : {c0, c1, c2}) {
+                        if (std::fabs(dotProduct(c - origin, n)) > 1e-6) {
+                            planar = false;
+                            break;
+                        }
+                    }
+                    if (!planar) break;
+                    folded = folded || dotProduct(crossProduct(c1 - c0, c2 - c1), n) < 0;
+                }
+                const std::vector<Point*>& merged = vrec(p)->mergedPoints;
+                members.insert(members.end(), merged.begin(), merged.end());
+            }
+            recheck[i] = planar && second && folded;
+        }
+    });
+
     static NaTSolidBase_AddedData mark;
-    for (Tri* t : m_triangles) t->addedData = nullptr;
-
     std::vector<Point*> stack;
     std::vector<Tri*> recorded, good;
     std::vector<TriangleIterator> fan;
-    for (Point* v : m_points) {
-        if (vrec(v)->mergedInto) continue;
+    for (size_t i = 0; i < pointCount; ++i) {
+        Point* v = m_points[i];
+        if (!recheck[i] || vrec(v)->mergedInto) continue;
         // Gather the cluster's triangles; a cluster that leaves one plane is not repaired.
         stack.assign(1, v);
         recorded.clear();
@@ -313,17 +413,27 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             }
         }
         if (!target) continue;
+        const size_t firstStep = repairs.offsets.size();
         repairs.addStep(vrec(v)->index, vrec(target)->index);
         stepReduction(repairs, true, false);
         flat.clear();
         for (Tri* t : good)
             if (isFlat(t)) flat.push_back(t);
         collapseFlatTriangles(flat, repairs);
+        markTouched(firstStep);
     }
 
-    for (const Tri* t : m_triangles) {
-        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
-        if (pairwiseDifferent(c0, c1, c2)) out.addTriangle(Na3DTriangle(c0, c1, c2), 0);
+    // Only the triangles at points a repair moved can have lost a corner since the first scan:
+    // they are judged again (their slots, all cleared by now, mark them).
+    for (Tri* t : moved) t->addedData = &mark;
+    for (size_t i = 0; i < triangleCount; ++i) {
+        Tri* t = m_triangles[i];
+        bool keep = kept[i];
+        if (t->addedData) {
+            t->addedData = nullptr;
+            keep = pairwiseDifferent(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+        }
+        if (keep) out.addTriangle(t->geometry(), 0);
     }
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();

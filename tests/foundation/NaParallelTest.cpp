@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -111,6 +115,40 @@ TEST(NaParallel, TaskTreesStayOnTheCallerAloneAndForwardTheFirstException) {
         }
     }
 }
+
+#if defined(__linux__)
+// A process bound to one processor gains nothing from helper threads, which would only take
+// turns with the caller: every default thread count runs the work on the calling thread alone.
+TEST(NaParallel, AProcessBoundToOneProcessorRunsOnTheCallingThread) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(NaUsableProcessors(), 1u);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    const auto note = [&] {
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+    };
+    NaParallelFor(1000, 1, [&](std::size_t) { note(); });
+    NaParallelFor(1000, 1, 0, [&](std::size_t) { note(); });
+    NaParallelTasks(0, 0, [&](int depth, auto&& spawn) {
+        if (depth < 4) {
+            spawn(depth + 1);
+            spawn(depth + 1);
+        }
+        note();
+    });
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+#endif
 
 #if defined(__x86_64__)
 // A caller whose upper register halves are live (as a library's AVX code can leave them) must

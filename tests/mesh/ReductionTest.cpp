@@ -250,6 +250,62 @@ TEST(Reduction, ApplyingRepairsLinesAndFoldsWithCollapsesItTakesBack) {
         out.lock();
         EXPECT_VALID(out);
     }
+    // A grid in one plane, shaken until many of its triangles fold over, with a point halfway
+    // between two others: one repair's collapse moves corners of triangles that belong to
+    // points further down the list, and folds some of them that lay flat before, so those are
+    // repaired in turn. The copy faces up everywhere.
+    {
+        const double xy[][2] = {{-0.15851305621552803, 0.72402988362717502},
+                                {-0.040090389709903196, -0.79470484821845455},
+                                {2.3585730757079042, 0.68429078558488421},
+                                {2.2370838332573779, 0.15769600296097319},
+                                {4.8217760962745473, -0.61067553774661953},
+                                {-0.66081073966365522, 0.17759147455934976},
+                                {0.99686193693131409, 0.24433380030640373},
+                                {2.6545346135262835, 0.31107612605345769},
+                                {3.6640719777592166, 0.52555486100116799},
+                                {3.8565787882609306, 1.9240626129714431},
+                                {0.66706368966217289, 1.6558350915163871},
+                                {0.31836195095154474, 1.7329472981147389},
+                                {1.9696266157535942, 1.3574913648414313},
+                                {3.6208912805556439, 0.9820354315681239},
+                                {4.2075710946044227, 2.2179895379129562},
+                                {-0.82918985902530129, 2.7520812360860818},
+                                {0.026599715545305713, 3.8198642859069474},
+                                {3.0099337964000314, 2.0758781800115509},
+                                {3.8201464885047196, 3.1614931489574385},
+                                {4.509207338749305, 3.2733862789835411},
+                                {0.17186861254023961, 2.9929221726135435},
+                                {0.39105582556505369, 4.0938382405920937},
+                                {2.5651418534882131, 3.476459986776085},
+                                {2.5503809555802333, 4.7400296851815522},
+                                {4.9975136324767213, 4.8081919134245155}};
+        const int corners[][3] = {
+            {0, 1, 6},    {0, 6, 5},    {1, 2, 7},    {1, 7, 6},    {2, 3, 7},    {3, 8, 7},
+            {3, 4, 8},    {4, 9, 8},    {5, 6, 11},   {5, 11, 10},  {6, 7, 11},   {7, 12, 11},
+            {7, 8, 13},   {7, 13, 12},  {8, 9, 14},   {8, 14, 13},  {10, 11, 15}, {11, 16, 15},
+            {11, 12, 16}, {12, 17, 16}, {12, 13, 17}, {13, 18, 17}, {13, 14, 18}, {14, 19, 18},
+            {15, 16, 20}, {16, 21, 20}, {16, 17, 21}, {17, 22, 21}, {17, 18, 23}, {17, 23, 22},
+            {18, 19, 23}, {19, 24, 23}};
+        std::vector<Na3DPoint> points;
+        for (const auto& p : xy) points.emplace_back(p[0], p[1], 0.0);
+        std::vector<int> i0, i1, i2;
+        for (const auto& c : corners) {
+            i0.push_back(c[0]);
+            i1.push_back(c[1]);
+            i2.push_back(c[2]);
+        }
+        NaTPolyMesh m;
+        std::vector<bool> accepted;
+        m.setIndexedTriangles(accepted, points, i0, i1, i2);
+        ASSERT_EQ(m.getTriangleCount(), 32);
+        const std::vector<double> live = positions(m);
+        NaTPolyMesh out;
+        m.applyReduction(out);
+        EXPECT_TRUE(sameBits(positions(m), live));
+        ASSERT_GT(out.getTriangleCount(), 0);
+        for (const Na3DTriangle& t : triangles(out)) EXPECT_GT(t.getNormal().z, 0);
+    }
 }
 
 namespace {
