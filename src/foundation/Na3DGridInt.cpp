@@ -887,11 +887,6 @@ int sortMet(int mask, __m128 enter, const Na3DGridInt::TreeNode& node,
 
 }  // namespace
 
-void Na3DGridInt::limitTriangles(RayContext* c, double s) {
-    c->treeLimit = s;
-    c->treeLimitSingle = s > 1e30 ? std::numeric_limits<float>::infinity() : float(s) + 1e-6f;
-}
-
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
     const void* object;
     return nextTriangle(c, id, object);
@@ -1146,10 +1141,14 @@ __attribute__((always_inline)) inline bool Na3DGridInt::startSegment(RayContext&
                                                                      double& tFar) const {
     const double O[3] = {origin.x, origin.y, origin.z};
     const double D[3] = {vector.x, vector.y, vector.z};
+#pragma GCC unroll 3
     for (int a = 0; a < 3; ++a)
         if (!std::isfinite(O[a]) || !std::isfinite(D[a])) return false;
     double enter[3], exit[3];
     int sign[3];
+    // Unrolled (as the loops below): the three axes' divisions then issue one after the other
+    // instead of each behind its axis's branches.
+#pragma GCC unroll 3
     for (int a = 0; a < 3; ++a) {
         // An axis counts as parallel only when the whole segment moves a negligible part of a
         // cell along it; then the origin must lie within the grid on that axis (with a margin
@@ -1180,6 +1179,7 @@ __attribute__((always_inline)) inline bool Na3DGridInt::startSegment(RayContext&
 
     RayContext* c = &context;
     c->vectorLength = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+#pragma GCC unroll 3
     for (int a = 0; a < 3; ++a) {
         c->origin[a] = O[a];
         c->vector[a] = D[a];
@@ -1242,6 +1242,7 @@ bool Na3DGridInt::startRay(RayContext& context, const Na3DPoint& origin,
     if (m_tree.empty()) return true;
     c->treeStack[c->treeTop++] = {-1e300, 0};
     bool single = m_treeInside && sign[0] != 0 && sign[1] != 0 && sign[2] != 0;
+#pragma GCC unroll 3
     for (int a = 0; a < 3; ++a) {
         c->treeOrigin[a] = float(c->originN[a]);
         c->treeInverse[a] = float(c->invVecN[a]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -312,3 +313,10 @@ struct Na3DGridInt::RayContext {
     double treeLimit = 0;
     float treeLimitSingle = 0;  // the limit as the test in single precision takes it
 };
+
+// Inline: the nearest-hit search narrows the limit at every better hit, and each walk starts
+// without one.
+inline void Na3DGridInt::limitTriangles(RayContext* c, double s) {
+    c->treeLimit = s;
+    c->treeLimitSingle = s > 1e30 ? std::numeric_limits<float>::infinity() : float(s) + 1e-6f;
+}

@@ -337,7 +337,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
             material = scratch;
             // Triangles of the tree beyond the hit are not needed. A part's hit lies within
             // its triangle's box, which reaches well past the margin kept here.
-            if (perT == 0) perT = direction.length() / vector.length();
+            // (The walk has the segment's length already.)
+            if (perT == 0) perT = direction.length() / context->vectorLength;
             Na3DGridInt::limitTriangles(context, bestT * perT * (1 + 1e-9) + 1e-12);
         } else {
             delete x;

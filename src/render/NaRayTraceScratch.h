@@ -15,13 +15,16 @@ namespace NaRayTraceScratch {
 template <class T>
 class Stack {
 public:
+    // Inline, with the growth out of line: every ray takes an item.
     T& push() {
-        if (m_depth == m_items.size()) m_items.push_back(std::make_unique<T>());
+        if (__builtin_expect(m_depth == m_items.size(), 0)) grow();
         return *m_items[m_depth++];
     }
     void pop() { --m_depth; }
 
 private:
+    __attribute__((noinline)) void grow() { m_items.push_back(std::make_unique<T>()); }
+
     std::vector<std::unique_ptr<T>> m_items;
     size_t m_depth = 0;
 };

@@ -272,7 +272,9 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
         ++hits;
         ASSERT_NE(got, nullptr) << "ray " << ray << " from " << o.x << ", " << o.y << ", " << o.z
                                 << " missed at " << best;
-        EXPECT_NEAR((hit - o).length(), best, 1e-9 * best) << "ray " << ray;
+        // best is in units of the direction.
+        EXPECT_NEAR((hit - o).length(), best * d.length(), 1e-9 * best * d.length())
+            << "ray " << ray;
         if (got != want) {
             // Only a tie: the ray through a shared edge meets both triangles at one distance.
             double t = -1;
@@ -318,7 +320,11 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
             middle + Na3DPoint(u(rng), u(rng), u(rng)) * (size * (k % 3 == 0 ? 0.3 : 2));
         Na3DPoint d = k % 2 ? randomUnit() : (onSurface() - o).normalized();
         if (k % 17 == 0) d = Na3DPoint(0, 0, k % 34 ? 1 : -1);  // along an axis
-        checkNearest(o, d, k);
+        // Directions come in any length (a scaled part reference's, a photon's): the hit's
+        // parameter is in units of the direction, which the walk's narrowing after a first hit
+        // must follow.
+        const double stretch[3] = {1, 1e3, 1e-3};
+        checkNearest(o, d * stretch[(k / 6) % 3], k);
         // A shadow segment between two points, one of them often on the surface's far side.
         const Na3DPoint a = k % 2 ? o : onSurface() + randomUnit() * (0.01 * size);
         const Na3DPoint b = onSurface() + randomUnit() * (0.5 * size);
