@@ -310,8 +310,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     // first hit: most rays of a fine mesh find their hit on the first triangle reported, and
     // a ray that finds none needs no limit).
     double perT = 0;
-    walkGrid(start, vector, [&](const NaRTObject* p, bool newCell,
-                                Na3DGridInt::RayContext* context) {
+    auto visit = [&](const NaRTObject* p, bool newCell, Na3DGridInt::RayContext* context,
+                     const double* lastCorner) {
         if (best && newCell) {
             double cmax[3], cmin[3];
             grid->cellBox(cmax, cmin, context);
@@ -326,7 +326,9 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
         double t = 0;
         Na3DPoint sn, gn;
         NaRTExtraData* x = nullptr;
-        if (!p->intersect(t, sn, gn, scratch, x, start, direction)) return true;
+        if (!(lastCorner ? p->intersectTriangle(lastCorner, t, sn, gn, scratch, x, start, direction)
+                         : p->intersect(t, sn, gn, scratch, x, start, direction)))
+            return true;
         if (t < bestT && !(lastDepth && scratch.opacity < 0.5)) {
             delete extra;
             extra = x;
@@ -343,7 +345,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
             delete x;
         }
         return true;
-    });
+    };
+    walkGrid(start, vector, visit);
     // 5. The hit point.
     if (best) hitPoint = start + direction * bestT;
     return best;
