@@ -924,30 +924,45 @@ __attribute__((always_inline)) inline void Na3DGridInt::push(RayContext* c, cons
 }
 
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object) const {
+    const double* lastCorner;
+    return nextTriangle(c, id, object, lastCorner);
+}
+
+bool Na3DGridInt::nextTriangle(RayContext* c, int& id, const void*& object,
+                               const double*& lastCorner) const {
+    const Triangle* t;
+    if (!nextTreeTriangle(c, t)) return false;
+    id = t->id;
+    object = t->object;
+    lastCorner = t->base;
+    return true;
+}
+
+bool Na3DGridInt::nextTreeTriangle(RayContext* c, const Triangle*& found) const {
     switch (c->treeWalk) {
         case 0:
-            return walkTree<0>(c, id, object);
+            return walkTree<0>(c, found);
         case 1:
-            return walkTree<1>(c, id, object);
+            return walkTree<1>(c, found);
         case 2:
-            return walkTree<2>(c, id, object);
+            return walkTree<2>(c, found);
         case 3:
-            return walkTree<3>(c, id, object);
+            return walkTree<3>(c, found);
         case 4:
-            return walkTree<4>(c, id, object);
+            return walkTree<4>(c, found);
         case 5:
-            return walkTree<5>(c, id, object);
+            return walkTree<5>(c, found);
         case 6:
-            return walkTree<6>(c, id, object);
+            return walkTree<6>(c, found);
         case 7:
-            return walkTree<7>(c, id, object);
+            return walkTree<7>(c, found);
         default:
-            return walkTree<kTreeWalkDouble>(c, id, object);
+            return walkTree<kTreeWalkDouble>(c, found);
     }
 }
 
 template <int kWalk>
-bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
+bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
     const Triangle* triangles = m_triangles.data();
     TreeSegment segment;
     if constexpr (kWalk != kTreeWalkDouble) {
@@ -967,14 +982,13 @@ bool Na3DGridInt::walkTree(RayContext* c, int& id, const void*& object) const {
             // triangles of a leaf fail the plane test, and their objects are not needed.
             if (const void* o = t.object) {
                 __builtin_prefetch(o);
-                __builtin_prefetch(static_cast<const char*>(o) + 63);
+                __builtin_prefetch(static_cast<const char*>(o) + (kObjectBytes - 1));
             }
             float box[6];
             triangleBox(t, box);
             double tIn;
             if (!boxEntered(c, box, tIn) || tIn > c->treeLimit) continue;
-            id = t.id;
-            object = t.object;
+            found = &t;
             return true;
         }
         if (c->treeTop == 0) return false;

@@ -110,7 +110,8 @@ public:
     // A segment meets a triangle record only where it passes through the triangle (within 1e-4
     // of its size) as well as through its box.
     // object: the caller's own object for the triangle, which nextTriangle hands back (and asks
-    // the memory for as soon as the walk reaches the triangle's leaf); null for none.
+    // the memory for, its first kObjectBytes, as soon as the triangle passes the test); null for
+    // none.
     bool insertTriangle(const double* vertices, const double* plane, int id,
                         const void* object = nullptr);
     // Lays the cells out for walking (see above); once, after the last insertion. cell() lists
@@ -154,6 +155,14 @@ public:
     bool nextTriangle(RayContext* context, int& id) const;
     // The same, with the object the triangle was inserted with.
     bool nextTriangle(RayContext* context, int& id, const void*& object) const;
+    // The same, with the triangle's last corner (x, y, z of vertices[6..8] as inserted, bit for
+    // bit), which stays where it is while the grid lives: a caller whose exact test needs the
+    // corners finds that one in the memory the walk has just read.
+    bool nextTriangle(RayContext* context, int& id, const void*& object,
+                      const double*& lastCorner) const;
+    // How much of an object the walk asks the memory for when its triangle passes the test:
+    // the caller's exact test then finds what it reads there on its way.
+    static constexpr int kObjectBytes = 72;
     // The limit of nextTriangle, as a segment parameter (no limit after startRay): a caller that
     // has found a hit at s needs nothing beyond it.
     static void limitTriangles(RayContext* context, double s);
@@ -198,8 +207,9 @@ private:
     void prefetchLeaf(int32_t child) const;
     void prefetchNode(int32_t child) const;
     static constexpr int kTreeWalkDouble = 8;
+    bool nextTreeTriangle(RayContext* c, const Triangle*& found) const;
     template <int kWalk>
-    bool walkTree(RayContext* c, int& id, const void*& object) const;
+    bool walkTree(RayContext* c, const Triangle*& found) const;
     static int metDouble(const RayContext* c, const TreeNode& node, TreeEntry* met);
     void buildTree();
     int buildNode(size_t first, size_t count, int depth);

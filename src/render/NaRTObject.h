@@ -120,6 +120,29 @@ public:
                                    const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
                                    unsigned char flag) const = 0;
 
+    // intersect and intersectShadowRay for a triangle part whose last corner (x, y, z as
+    // getTriangle gives it) the caller already holds: the acceleration grid's walk hands it from
+    // the record it has just tested. A kind that reads its corners elsewhere ignores it.
+    virtual bool intersectTriangle(const double* lastCorner, double& t, Na3DPoint& shadingNormal,
+                                   Na3DPoint& geometricNormal, NaRTMaterial& material,
+                                   NaRTExtraData*& extra, const Na3DPoint& origin,
+                                   const Na3DPoint& direction) const {
+        (void)lastCorner;
+        return intersect(t, shadingNormal, geometricNormal, material, extra, origin, direction);
+    }
+    virtual bool intersectShadowTriangle(const double* lastCorner, double* color, double& t,
+                                         Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                         double& refractiveIndex, const Na3DPoint& origin,
+                                         const Na3DPoint& segment, const Na3DPoint& lightDirection,
+                                         const float* lightColor, unsigned char lightFlag,
+                                         unsigned char angleSwitch,
+                                         const double* angleFactor) const {
+        (void)lastCorner;
+        return intersectShadowRay(color, t, shadingNormal, geometricNormal, refractiveIndex, origin,
+                                  segment, lightDirection, lightColor, lightFlag, angleSwitch,
+                                  angleFactor);
+    }
+
     // The value that stands for "no single material": never equal to a real material, only
     // compared.
     static Na3DViewMaterial* noMaterial() {

@@ -38,7 +38,7 @@ namespace {
 // tens of megabytes of parts, and in 4 KiB pages nearly every such read also misses the
 // address cache.
 constexpr size_t kBlock = kNaLargePage;
-constexpr size_t kAlign = alignof(std::max_align_t);
+constexpr size_t kAlign = kAlignment;
 
 struct Block {
     char* start;

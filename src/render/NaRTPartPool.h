@@ -13,6 +13,10 @@
 // still caught.
 namespace NaRTPartPool {
 
+// Parts hold pointers, integers and doubles, nothing over-aligned: eight bytes apart is enough,
+// and a part of 72 bytes then takes 72 rather than 80.
+constexpr size_t kAlignment = 8;
+
 void* allocate(size_t bytes);
 void release(void* p) noexcept;
 // Bytes held in blocks now (for measurements).

@@ -13,7 +13,8 @@
 //   Na3DViewMaterial* hitMaterial() const;         // governs intersect and the shadow test
 //
 // and may replace texturePoint, which turns the corner weights of a hit into the texture
-// coordinates of a channel (by default the weighted corner coordinates).
+// coordinates of a channel (by default the weighted corner coordinates), and cornersWith, which
+// gives the corners when the caller may hold the last one (by default corners, ignoring it).
 //
 // Texture channels: 0 colour, 1 bump, 2 transparency, 3 gloss, 4 reflectivity, 5 clipping,
 // 6 emission.
@@ -36,7 +37,10 @@ public:
         : NaRTSimpleObject(figure), triangleIndex(triangle) {}
 
     // A fine mesh makes a million of these: they are packed into the part pool's blocks.
-    static void* operator new(size_t bytes) { return NaRTPartPool::allocate(bytes); }
+    static void* operator new(size_t bytes) {
+        static_assert(alignof(Kind) <= NaRTPartPool::kAlignment, "the pool's alignment");
+        return NaRTPartPool::allocate(bytes);
+    }
     static void operator delete(void* p) noexcept { NaRTPartPool::release(p); }
 
     using NaRTSimpleObject::getBoundingBox;
@@ -69,9 +73,64 @@ public:
     bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
                    NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,
                    const Na3DPoint& direction) const override {
+        return intersectWith(nullptr, t, shadingNormal, geometricNormal, material, extra, origin,
+                             direction);
+    }
+    bool intersectTriangle(const double* lastCorner, double& t, Na3DPoint& shadingNormal,
+                           Na3DPoint& geometricNormal, NaRTMaterial& material,
+                           NaRTExtraData*& extra, const Na3DPoint& origin,
+                           const Na3DPoint& direction) const override {
+        return intersectWith(lastCorner, t, shadingNormal, geometricNormal, material, extra, origin,
+                             direction);
+    }
+
+    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
+                            Na3DPoint& geometricNormal, double& refractiveIndex,
+                            const Na3DPoint& origin, const Na3DPoint& segment,
+                            const Na3DPoint& lightDirection, const float* lightColor,
+                            unsigned char lightFlag, unsigned char angleSwitch,
+                            const double* angleFactor) const override {
+        return intersectShadowWith(nullptr, color, t, shadingNormal, geometricNormal,
+                                   refractiveIndex, origin, segment, lightDirection, lightColor,
+                                   lightFlag, angleSwitch, angleFactor);
+    }
+    bool intersectShadowTriangle(const double* lastCorner, double* color, double& t,
+                                 Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                                 double& refractiveIndex, const Na3DPoint& origin,
+                                 const Na3DPoint& segment, const Na3DPoint& lightDirection,
+                                 const float* lightColor, unsigned char lightFlag,
+                                 unsigned char angleSwitch,
+                                 const double* angleFactor) const override {
+        return intersectShadowWith(lastCorner, color, t, shadingNormal, geometricNormal,
+                                   refractiveIndex, origin, segment, lightDirection, lightColor,
+                                   lightFlag, angleSwitch, angleFactor);
+    }
+
+    int triangleIndex;
+
+protected:
+    struct Hit {
+        double t;
+        double w[3];
+        Na3DPoint p[3];
+        Na3DPoint normal;
+        NaRTTextureEffects::Texel texel;  // of the last channel sampled
+    };
+
+    const Kind& kind() const { return static_cast<const Kind&>(*this); }
+
+    void cornersWith(Na3DPoint* p, const double* lastCorner) const {
+        (void)lastCorner;
+        kind().corners(p);
+    }
+
+    // lastCorner: null, or the last corner as the caller holds it (see intersectTriangle).
+    bool intersectWith(const double* lastCorner, double& t, Na3DPoint& shadingNormal,
+                       Na3DPoint& geometricNormal, NaRTMaterial& material, NaRTExtraData*& extra,
+                       const Na3DPoint& origin, const Na3DPoint& direction) const {
         extra = nullptr;
         Hit h;
-        if (!hitTest(h, origin, direction)) return false;
+        if (!hitTest(h, origin, direction, lastCorner)) return false;
         Na3DPoint sn = shading(h);
         Na3DViewMaterial* governing = kind().hitMaterial();
         NaRTMaterial m = NaRTPluginCalls::renderMaterial(governing);
@@ -107,14 +166,14 @@ public:
         return true;
     }
 
-    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
-                            Na3DPoint& geometricNormal, double& refractiveIndex,
-                            const Na3DPoint& origin, const Na3DPoint& segment,
-                            const Na3DPoint& lightDirection, const float* lightColor,
-                            unsigned char lightFlag, unsigned char angleSwitch,
-                            const double* angleFactor) const override {
+    bool intersectShadowWith(const double* lastCorner, double* color, double& t,
+                             Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                             double& refractiveIndex, const Na3DPoint& origin,
+                             const Na3DPoint& segment, const Na3DPoint& lightDirection,
+                             const float* lightColor, unsigned char lightFlag,
+                             unsigned char angleSwitch, const double* angleFactor) const {
         Hit h;
-        if (!hitTest(h, origin, segment)) return false;
+        if (!hitTest(h, origin, segment, lastCorner)) return false;
         Na3DPoint sn = shading(h);
         Na3DViewMaterial* governing = kind().hitMaterial();
         const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
@@ -143,19 +202,6 @@ public:
         return true;
     }
 
-    int triangleIndex;
-
-protected:
-    struct Hit {
-        double t;
-        double w[3];
-        Na3DPoint p[3];
-        Na3DPoint normal;
-        NaRTTextureEffects::Texel texel;  // of the last channel sampled
-    };
-
-    const Kind& kind() const { return static_cast<const Kind&>(*this); }
-
     void texturePoint(int channel, const double* w, double (*uv)[2], double& u, double& v) const {
         (void)channel;
         u = w[0] * uv[0][0] + w[1] * uv[1][0] + w[2] * uv[2][0];
@@ -172,8 +218,9 @@ protected:
         return tex;
     }
 
-    bool hitTest(Hit& h, const Na3DPoint& origin, const Na3DPoint& direction) const {
-        kind().corners(h.p);
+    bool hitTest(Hit& h, const Na3DPoint& origin, const Na3DPoint& direction,
+                 const double* lastCorner) const {
+        kind().cornersWith(h.p, lastCorner);
         const Na3DPoint n = crossProduct(h.p[1] - h.p[0], h.p[2] - h.p[0]);
         const double den = dotProduct(n, direction);
         // Parallel when the ray lies within 1e-12 of the plane's direction, whatever the sizes.

@@ -2,15 +2,28 @@
 
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "foundation/Na3DGridInt.h"
+
+static_assert(sizeof(NaRTTPolyMeshPart) <= Na3DGridInt::kObjectBytes,
+              "the grid's walk asks the memory for the part's first kObjectBytes");
 
 NaRTTPolyMeshPart::NaRTTPolyMeshPart(Na3DViewTPolyMesh* figure, int triangle)
     : NaRTSurfaceTriangle(figure, triangle) {
     const auto* tag = figure->getSolid()->getTriangleTag(triangle);
-    for (int k = 0; k < 3; ++k) m_corner[k] = tag->getCorner(k);
+    for (int k = 0; k < 2; ++k) {
+        const Na3DPoint& c = *tag->getCorner(k);
+        m_corner[k][0] = c.x;
+        m_corner[k][1] = c.y;
+        m_corner[k][2] = c.z;
+    }
 }
 
 Na3DViewTPolyMesh* NaRTTPolyMeshPart::mesh() const {
     return static_cast<Na3DViewTPolyMesh*>(m_figure);
+}
+
+const Na3DPoint& NaRTTPolyMeshPart::meshLastCorner() const {
+    return *mesh()->getSolid()->getTriangleTag(triangleIndex)->getCorner(2);
 }
 
 bool NaRTTPolyMeshPart::smooth() const {

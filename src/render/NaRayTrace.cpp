@@ -69,19 +69,52 @@ void NaRayTrace::addParts(const std::vector<NaRTObject*>& list) {
         parts.reserve(list.size());
         naAdviseLargePages(parts.data(), parts.capacity() * sizeof(parts[0]));
     }
-    for (const NaRTObject* p : list) {
+    for (NaRTObject* p : list)
+        if (p && takeBox(p)) parts.push_back(p);
+    finishSceneBox();
+}
+
+void NaRayTrace::addParts(std::vector<NaRTObject*>&& list) {
+    std::vector<NaRTObject*> left;
+    size_t kept = 0;
+    for (NaRTObject* p : list) {
         if (!p) continue;
-        double b[6];
-        p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-        bool finite = true;
-        for (double v : b) finite = finite && std::isfinite(v);
-        if (!finite) continue;
-        parts.push_back(p);
-        for (int k = 0; k < 3; ++k) {
-            sceneMax[k] = std::max(sceneMax[k], b[k]);
-            sceneMin[k] = std::min(sceneMin[k], b[k + 3]);
-        }
+        if (takeBox(p))
+            list[kept++] = p;
+        else
+            left.push_back(p);
     }
+    list.resize(kept);
+    if (list.capacity() > kept) {
+        // A list grown part by part holds up to twice its parts' room, and its pages were
+        // touched before they could be asked for large ones: copied exactly, now, while the
+        // grids that come next do not exist yet.
+        parts.clear();
+        parts.shrink_to_fit();
+        parts.reserve(kept);
+        naAdviseLargePages(parts.data(), parts.capacity() * sizeof(parts[0]));
+        parts.assign(list.begin(), list.end());
+    } else {
+        parts = std::move(list);
+    }
+    list = std::move(left);
+    finishSceneBox();
+}
+
+bool NaRayTrace::takeBox(const NaRTObject* p) {
+    double b[6];
+    p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    bool finite = true;
+    for (double v : b) finite = finite && std::isfinite(v);
+    if (!finite) return false;
+    for (int k = 0; k < 3; ++k) {
+        sceneMax[k] = std::max(sceneMax[k], b[k]);
+        sceneMin[k] = std::min(sceneMin[k], b[k + 3]);
+    }
+    return true;
+}
+
+void NaRayTrace::finishSceneBox() {
     sceneDiagonal2 = 0;
     if (sceneMax[0] >= sceneMin[0])
         for (int k = 0; k < 3; ++k) {
@@ -310,8 +343,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     // first hit: most rays of a fine mesh find their hit on the first triangle reported, and
     // a ray that finds none needs no limit).
     double perT = 0;
-    walkGrid(start, vector, [&](const NaRTObject* p, bool newCell,
-                                Na3DGridInt::RayContext* context) {
+    auto visit = [&](const NaRTObject* p, bool newCell, Na3DGridInt::RayContext* context,
+                     const double* lastCorner) {
         if (best && newCell) {
             double cmax[3], cmin[3];
             grid->cellBox(cmax, cmin, context);
@@ -326,7 +359,9 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
         double t = 0;
         Na3DPoint sn, gn;
         NaRTExtraData* x = nullptr;
-        if (!p->intersect(t, sn, gn, scratch, x, start, direction)) return true;
+        if (!(lastCorner ? p->intersectTriangle(lastCorner, t, sn, gn, scratch, x, start, direction)
+                         : p->intersect(t, sn, gn, scratch, x, start, direction)))
+            return true;
         if (t < bestT && !(lastDepth && scratch.opacity < 0.5)) {
             delete extra;
             extra = x;
@@ -344,7 +379,8 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
             delete x;
         }
         return true;
-    });
+    };
+    walkGrid(start, vector, visit);
     // 5. The hit point.
     if (best) hitPoint = start + direction * bestT;
     return best;

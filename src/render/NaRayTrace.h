@@ -75,6 +75,12 @@ public:
     // Copies the pointers and grows the scene box by each part's box (never reset). Parts whose
     // box is not finite are left out: they could not be placed in the grids.
     void addParts(const std::vector<NaRTObject*>& list);
+    // The same, taking the caller's list itself instead of a copy (a fine mesh's list is 8 bytes
+    // a triangle): the parts kept become `parts`, in the list's order, and the list is left
+    // holding the parts left out. The caller still owns them all (see takeParts).
+    void addParts(std::vector<NaRTObject*>&& list);
+    // Hands the list taken by addParts back to its owner; the ray tracer is then empty.
+    std::vector<NaRTObject*> takeParts() { return std::move(parts); }
     void addLight(NaRTLight* light) { lights.push_back(light); }
     int partCount() const { return int(parts.size()); }
     const NaRTObject* part(int i) const { return parts[size_t(i)]; }
@@ -207,7 +213,7 @@ public:
     // ---- settings and state (members in the documented order) ----
     float backgroundColor[3] = {0, 0, 0};
     float ambientColor[3] = {0, 0, 0};
-    std::vector<const NaRTObject*> parts;
+    std::vector<NaRTObject*> parts;
     std::unique_ptr<Na3DGridInt> grid;
     std::vector<NaRTLight*> lights;
     unsigned maxDepth = 1;
@@ -293,6 +299,10 @@ private:
     bool walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const;
     bool clipSegment(Na3DPoint& start, Na3DPoint& vector) const;
     void buildScreenGrid();
+    // Grows the scene box by the part's box; false (the box unchanged) when that is not finite.
+    bool takeBox(const NaRTObject* p);
+    // The scene diagonal of the box the parts have grown.
+    void finishSceneBox();
     // Where a gather ray met a surface, and what is there.
     struct GatherHit;
     // traceGatherRay (depth 0, weight 1) for `count` rays from one origin: the colours (three

@@ -8,10 +8,11 @@
 #include "render/NaRayTraceScratch.h"
 
 // Walks the segment start + t * vector (t in 0..1) through the grid with a context of the
-// calling thread's scratch. visit(part, newCell, context) is called for each part once and ends
-// the walk by returning false: first for the triangles of the grid's tree (newCell false),
-// nearest boxes first, then for the parts listed in cells, in the order the cells are entered.
-// False when the segment meets no cell.
+// calling thread's scratch. visit(part, newCell, context, lastCorner) is called for each part once
+// and ends the walk by returning false: first for the triangles of the grid's tree (newCell false,
+// lastCorner the triangle's last corner for intersectTriangle), nearest boxes first, then for the
+// parts listed in cells (lastCorner null), in the order the cells are entered. False when the
+// segment meets no cell.
 template <class Visit>
 bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit visit) const {
     if (!grid) return false;
@@ -22,11 +23,13 @@ bool NaRayTrace::walkGrid(const Na3DPoint& start, const Na3DPoint& vector, Visit
     if (grid->hasTriangleTree()) {
         // The tree's triangles carry their parts (see buildGrid).
         const void* part = nullptr;
-        while (grid->nextTriangle(&*context, id, part))
-            if (!visit(static_cast<const NaRTObject*>(part), false, &*context)) return true;
+        const double* lastCorner = nullptr;
+        while (grid->nextTriangle(&*context, id, part, lastCorner))
+            if (!visit(static_cast<const NaRTObject*>(part), false, &*context, lastCorner))
+                return true;
         if (!grid->cellsListParts()) return true;
     }
     while (grid->nextId(&*context, id, newCell))
-        if (!visit(parts[size_t(id)], newCell, &*context)) break;
+        if (!visit(parts[size_t(id)], newCell, &*context, nullptr)) break;
     return true;
 }

@@ -209,7 +209,8 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         crossings->push_back(Crossing{p, sn, gn, t});
         lastT = t;
     };
-    auto visit = [&](const NaRTObject* p, bool, Na3DGridInt::RayContext*) {
+    auto visit = [&](const NaRTObject* p, bool, Na3DGridInt::RayContext*,
+                     const double* lastCorner) {
         if (!p->castsShadows()) return true;
         Na3DPoint sn, gn;
         double n = 1.0;
@@ -229,9 +230,14 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         } else {
             double copy[3] = {transmission[0], transmission[1], transmission[2]};
             double t = 0;
-            if (p->intersectShadowRay(copy, t, sn, gn, n, start, segment, lightDirection,
-                                      lightColor, flag, angleSwitch, &angleTransmissionFactor) &&
-                t <= 1.0) {
+            const bool crossed =
+                lastCorner ? p->intersectShadowTriangle(lastCorner, copy, t, sn, gn, n, start,
+                                                        segment, lightDirection, lightColor, flag,
+                                                        angleSwitch, &angleTransmissionFactor)
+                           : p->intersectShadowRay(copy, t, sn, gn, n, start, segment,
+                                                   lightDirection, lightColor, flag, angleSwitch,
+                                                   &angleTransmissionFactor);
+            if (crossed && t <= 1.0) {
                 counts(p, copy, t, n, sn, gn);
                 if (blocked) return false;
             }
@@ -248,7 +254,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     }
     bool met = fewCount != -1;
     if (fewCount == 1)
-        visit(parts[size_t(few[0])], true, nullptr);
+        visit(parts[size_t(few[0])], true, nullptr, nullptr);
     else if (fewCount != 0 && fewCount != -1)
         met = walkGrid(start, segment, visit);
     if (!met) return true;

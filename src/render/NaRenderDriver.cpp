@@ -1085,7 +1085,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             buildSceneParts(parts, f);
     }
     appendImplicitParts(parts, NaMetaballSurface::of(*doc), doc);
-    rt->addParts(parts);
+    // The ray tracer takes the list itself; `parts` keeps those it leaves out.
+    rt->addParts(std::move(parts));
     for (NaRTLight* l : lights) rt->addLight(l);
 
     // Camera geometry: the image sits in the viewport letterboxed, centred.
@@ -1354,8 +1355,10 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     // Clean-up: everything the render made goes; the image and its buffers stay.
     NaPluginHostState::setLightSource(nullptr);
+    const std::vector<NaRTObject*> traced = rt->takeParts();
     rt.reset();
     background.reset();
+    for (NaRTObject* p : traced) delete p;
     for (NaRTObject* p : parts) delete p;
     for (NaRTLight* l : lights) delete l;
     if (host)

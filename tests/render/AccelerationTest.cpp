@@ -6,10 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "NaRenderTestSupport.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "foundation/Na2DGridWithDepth.h"
+#include "render/Na3DVRTMaterial.h"
+#include "render/NaRenderSceneParts.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
 
@@ -241,4 +244,57 @@ TEST(Acceleration, ViewPlaneWindowAndClipPlane) {
     NaRayTrace& lrt = left.build(cam);
     EXPECT_EQ(lrt.screenGrid, nullptr);
     EXPECT_FALSE(lrt.tracePixel(r, g, b, dist, 32, 32));
+}
+
+// A list handed over whole keeps what a copied list keeps: the same parts in the same order (a
+// part's number is its place in that list everywhere), the same scene box; a null entry and a
+// part whose box is not finite are left out, and that part stays in the caller's list to be
+// deleted.
+TEST(Acceleration, AHandedOverListKeepsTheCopiedListsPartsOrderAndBox) {
+    natest::Scene s;
+    auto* m = s.material(0xFFFFFF);
+    s.quad(Na3DPoint(-5, -5, -10), Na3DPoint(5, -5, -10), Na3DPoint(5, 5, -10),
+           Na3DPoint(-5, 5, -10), m);
+    auto* ball = s.add(new Na3DViewPoint(Na3DPoint(0, 0, 1), m));
+    ball->setRadius(1.5f);
+    s.triangle(Na3DPoint(0, 0, 3), Na3DPoint(1, 0, 3), Na3DPoint(0, 1, 4), m);
+    Na3DVRTMaterial::attachAll(s.materialList());
+    std::vector<NaRTObject*> list;
+    for (const auto& f : s.figures) buildSceneParts(list, f.get());
+    ASSERT_EQ(list.size(), 4u);
+    NaRTObject* const lost = list[2];
+    ASSERT_FALSE(lost->isTriangle());
+    list.insert(list.begin() + 1, nullptr);
+    // The sphere reads its centre from the figure: moved off to infinity after conversion.
+    ball->position().x = std::numeric_limits<double>::infinity();
+
+    NaRayTrace copied;
+    copied.addParts(list);
+    std::vector<NaRTObject*> handed = list;
+    NaRayTrace taken;
+    taken.addParts(std::move(handed));
+    EXPECT_EQ(handed, std::vector<NaRTObject*>{lost});
+    ASSERT_EQ(copied.partCount(), 3);
+    ASSERT_EQ(taken.partCount(), 3);
+    NaRTObject* const expected[3] = {list[0], list[2], list[4]};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(copied.part(i), expected[i]);
+        EXPECT_EQ(taken.part(i), expected[i]);
+    }
+    double a[6], b[6];
+    copied.getSceneBox(a[0], a[1], a[2], a[3], a[4], a[5]);
+    taken.getSceneBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    const double box[6] = {5, 5, 4, -5, -5, -10};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(a[k], box[k]);
+        EXPECT_EQ(b[k], box[k]);
+    }
+    EXPECT_EQ(taken.sceneDiagonal2, copied.sceneDiagonal2);
+    EXPECT_EQ(copied.sceneDiagonal2, 100.0 + 100.0 + 196.0);
+
+    // The list goes back to its owner, who deletes the parts.
+    const std::vector<NaRTObject*> back = taken.takeParts();
+    EXPECT_EQ(taken.partCount(), 0);
+    EXPECT_EQ(back, std::vector<NaRTObject*>(expected, expected + 3));
+    for (NaRTObject* p : list) delete p;
 }

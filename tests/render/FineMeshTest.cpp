@@ -1,7 +1,8 @@
 // Nearest hits and shadow segments through the 3D grid on fine meshes, against a search over
 // every triangle: a flat mesh and a sphere, each small, at a unit size and enlarged, down to
 // triangles a hundred-thousandth of the scene wide, and a cloud of triangles a few millionths of
-// the scene wide far from its origin.
+// the scene wide far from its origin. A hit the walk finds is the part's own, bit for bit: the
+// walk hands the part a corner of its own record, which must be the one the part would read.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,10 +148,11 @@ struct Case {
     int size;  // squares per side, or rings (with twice as many segments)
     double scale;
     int rays;
+    bool smooth = false;  // shaded by the corner normals (the hit's weights then show)
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.shape << " " << c.size << " at " << c.scale;
+    *os << c.shape << " " << c.size << " at " << c.scale << (c.smooth ? " smooth" : "");
 }
 
 class FineMesh : public ::testing::TestWithParam<Case> {};
@@ -158,7 +160,7 @@ class FineMesh : public ::testing::TestWithParam<Case> {};
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
     const char* scale = c.scale < 0.1 ? "Small" : (c.scale > 10 ? "Large" : "Unit");
-    return std::string(c.shape) + std::to_string(c.size) + scale;
+    return std::string(c.shape) + std::to_string(c.size) + scale + (c.smooth ? "Smooth" : "");
 }
 
 }  // namespace
@@ -179,6 +181,7 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
     auto* mesh = s.add(new Na3DViewTPolyMesh);
     mesh->setGeometry(solid);
     mesh->setMaterial(material);
+    mesh->setSmoothDrawing(c.smooth);
     natest::PinholeCamera cam;
     cam.eye = Na3DPoint(0, -30, 20) * c.scale;
     cam.forward = Na3DPoint(0, 0, 0) - cam.eye;
@@ -275,7 +278,21 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
         // best is in units of the direction.
         EXPECT_NEAR((hit - o).length(), best * d.length(), 1e-9 * best * d.length())
             << "ray " << ray;
-        if (got != want) {
+        if (got == want) {
+            // The part's own answer, to the last bit: the same distance, weights and normals.
+            double t = -1;
+            Na3DPoint ownSn, ownGn;
+            NaRTExtraData* x = nullptr;
+            ASSERT_TRUE(got->intersect(t, ownSn, ownGn, m, x, o, d)) << "ray " << ray;
+            delete x;
+            const Na3DPoint ownHit = o + d * t;
+            const Na3DPoint pairs[3][2] = {{hit, ownHit}, {sn, ownSn}, {gn, ownGn}};
+            for (const auto& p : pairs) {
+                EXPECT_EQ(p[0].x, p[1].x) << "ray " << ray;
+                EXPECT_EQ(p[0].y, p[1].y) << "ray " << ray;
+                EXPECT_EQ(p[0].z, p[1].z) << "ray " << ray;
+            }
+        } else {
             // Only a tie: the ray through a shared edge meets both triangles at one distance.
             double t = -1;
             NaRTExtraData* x = nullptr;
@@ -348,4 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, FineMesh,
                                            Case{"Sphere", 224, 1e-2, 600},
                                            Case{"Specks", 3000, 1e-2, 1500},
                                            Case{"Specks", 3000, 1, 1500}),
+                         caseName);
+
+// Shaded by the corner normals: the weights of the hit show in its shading normal.
+INSTANTIATE_TEST_SUITE_P(Smooth, FineMesh, ::testing::Values(Case{"Sphere", 224, 1, 300, true}),
                          caseName);

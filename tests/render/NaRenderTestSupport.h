@@ -96,6 +96,9 @@ class Scene {
 public:
     Scene() = default;
     ~Scene() {
+        // build hands the list to the ray tracer, which leaves `parts` the ones it refused.
+        if (rt && handedOver)
+            for (NaRTObject* p : rt->takeParts()) delete p;
         rt.reset();
         for (NaRTObject* p : parts) delete p;
         for (NaRTLight* l : lights) delete l;
@@ -151,7 +154,8 @@ public:
             else
                 buildSceneParts(parts, f.get());
         }
-        rt->addParts(parts);
+        rt->addParts(std::move(parts));
+        handedOver = true;
         for (NaRTLight* l : lights) rt->addLight(l);
         camera.apply(*rt, screenGrid);
         return *rt;
@@ -165,6 +169,7 @@ public:
     std::vector<NaRTObject*> parts;
     std::vector<NaRTLight*> lights;
     std::unique_ptr<NaRayTrace> rt;
+    bool handedOver = false;  // build gave rt the list of the parts it traces
 };
 
 // A box of six quads, each side divided n x n.
