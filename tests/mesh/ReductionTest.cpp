@@ -2,9 +2,12 @@
 // turning a step into a clean solid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "MeshOpsTestUtil.h"
 #include "mesh/NaTPolyMeshOperations.h"
@@ -488,6 +491,45 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
         EXPECT_EQ(isPQ(0), c.collapsedFirst);
         if (!c.collapsedFirst) {
             for (int i = 0; i < b.steps(); ++i) ASSERT_FALSE(isPQ(i)) << "step " << i;
+        }
+    }
+}
+
+// After a collapse the kept point's sides are cleaned: of two sides between the same two
+// positions, the later-listed one goes when a triangle beside it has less than 1e-9 of area (a
+// triangle the collapses flattened). Both stand for the same collapse; left in the lists, the
+// copy is re-evaluated along with the other and numbered anew, which changes the order of
+// equal collapses (and on the small sphere adds collapses at the end). Small spheres reduced to
+// the end meet such pairs again and again. On the larger one the flattened triangles have area
+// 0; on the small one (sides of about 1e-4, the ring sides below NaEpsilon and never collapsed)
+// every triangle not yet flattened has about 2.2e-9, just above the limit, so a side beside it
+// stays even where its positions are doubled. (The larger sphere's points: 0 the top pole, 1-3
+// the upper ring, 4-6 the equator, 7-9 the lower ring, 10 the bottom pole; both spheres are
+// reduced to their last step.)
+TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
+    struct Case {
+        const char* name;
+        Tris tris;
+        std::vector<std::pair<int, int>> steps;  // removed point, kept point
+    };
+    const Case cases[] = {
+        {"sphere",
+         sphere({0.1, 0.2, 0.3}, 1, 4, 3),
+         {{3, 0}, {1, 0}, {2, 0}, {9, 10}, {8, 10}, {7, 10}, {5, 10}, {0, 6}, {6, 10}, {10, 4}}},
+        {"small sphere",
+         sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
+         {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5}, {18, 6}, {19, 7}, {20, 8},
+          {21, 9}, {22, 10}, {23, 11}, {24, 12}, {3, 0},  {5, 0},  {9, 0},  {11, 0},
+          {7, 0},  {13, 25}, {12, 0},  {25, 6},  {6, 4},  {4, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b(c.tris);
+        ASSERT_EQ(b.mesh.checkConsistency(true), "");
+        EXPECT_EQ(b.steps(), static_cast<int>(c.steps.size()));
+        for (int i = 0; i < std::min(b.steps(), static_cast<int>(c.steps.size())); ++i) {
+            EXPECT_EQ(std::make_pair(b.record.movedPoints[i], b.record.targetPoints[i]), c.steps[i])
+                << "step " << i;
         }
     }
 }
