@@ -218,12 +218,14 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     grid->fillForPacking();
     if (tree) grid->treeForTriangles();
     grid->reserveTriangles(triangles);
+    treeSurfacesCastShadows = tree;
     for (int i = 0; i < int(parts.size()); ++i) {
         const NaRTObject* p = parts[size_t(i)];
         double corners[9], plane[4];
         bool inserted = false;
         if (p->isTriangle() && p->getTriangle(corners, plane))
             inserted = grid->insertTriangle(corners, plane, i, p);
+        if (inserted && (!p->castsShadows() || p->isSolid())) treeSurfacesCastShadows = false;
         if (!inserted) {
             // Boxes, and triangles without area (which the grid refuses by their plane).
             double b[6];

@@ -215,6 +215,10 @@ public:
     float ambientColor[3] = {0, 0, 0};
     std::vector<NaRTObject*> parts;
     std::unique_ptr<Na3DGridInt> grid;
+    // Every triangle in the grid's tree is a surface (not solid) that casts shadows: a shadow
+    // segment then goes straight to the exact test of a triangle the walk reports, without
+    // first reading the part's answers (the part is still on its way from memory there).
+    bool treeSurfacesCastShadows = false;
     std::vector<NaRTLight*> lights;
     unsigned maxDepth = 1;
     int extendedLightLevels = 2;

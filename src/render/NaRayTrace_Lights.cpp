@@ -211,10 +211,12 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     };
     auto visit = [&](const NaRTObject* p, bool, Na3DGridInt::RayContext*,
                      const double* lastCorner) {
-        if (!p->castsShadows()) return true;
+        // A triangle of the tree (lastCorner) may have answered both questions at the build.
+        const bool surface = lastCorner && treeSurfacesCastShadows;
+        if (!surface && !p->castsShadows()) return true;
         Na3DPoint sn, gn;
         double n = 1.0;
-        if (p->isSolid()) {
+        if (!surface && p->isSolid()) {
             double t = 0;
             for (;;) {
                 double copy[3] = {transmission[0], transmission[1], transmission[2]};

@@ -370,3 +370,42 @@ INSTANTIATE_TEST_SUITE_P(Scales, FineMesh,
 // Shaded by the corner normals: the weights of the hit show in its shading normal.
 INSTANTIATE_TEST_SUITE_P(Smooth, FineMesh, ::testing::Values(Case{"Sphere", 224, 1, 300, true}),
                          caseName);
+
+// Two fine meshes side by side, each of its own material, and a segment straight through each:
+// it is blocked exactly when the mesh it crosses casts shadows, whatever the other one does.
+TEST(FineMeshShadows, OnlyMeshesThatCastShadowsBlockTheLight) {
+    const bool cases[][2] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& casts : cases) {
+        natest::Scene s;
+        for (int k = 0; k < 2; ++k) {
+            MeshData data = flatMesh(100, 1);  // 20,000 triangles: the grid's tree holds them
+            for (Na3DPoint& p : data.points) p.x += 25 * k;
+            auto* material = s.material(0xC0C0C0, 0x404040);
+            material->m_castsShadows = casts[k];
+            auto* solid = new NaTPolyMesh;
+            std::vector<bool> accepted;
+            ASSERT_TRUE(
+                solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2));
+            auto* mesh = s.add(new Na3DViewTPolyMesh);
+            mesh->setGeometry(solid);
+            mesh->setMaterial(material);
+        }
+        natest::PinholeCamera cam;
+        cam.eye = Na3DPoint(12.5, -40, 20);
+        cam.forward = Na3DPoint(12.5, 0, 0) - cam.eye;
+        cam.up = Na3DPoint(0, 0, 1);
+        NaRayTrace& rt = s.build(
+            cam, [](NaRayTrace&) {}, false);
+        ASSERT_EQ(rt.partCount(), 40000);
+        for (int k = 0; k < 2; ++k) {
+            double transmission[3];
+            const float light[3] = {1, 1, 1};
+            // Through the inside of a square, off its diagonal, from below to above.
+            const bool passed =
+                rt.traceShadowRay(transmission, Na3DPoint(1.13 + 25 * k, 2.71, -1),
+                                  Na3DPoint(0, 0, 2), Na3DPoint(0, 0, 1), light, false);
+            EXPECT_EQ(passed, !casts[k])
+                << "mesh " << k << " of casting " << casts[0] << ", " << casts[1];
+        }
+    }
+}
