@@ -453,25 +453,29 @@ public:
         }
         heap[i] = e;
     }
+    // The cheapest of the children from `first` on in a heap of n entries.
+    static size_t cheapestChild(const Entry* h, size_t first, size_t n) {
+        size_t best = first;
+        if (first + kArity <= n) {
+            // All four children: the same comparisons in the same order as the loop below,
+            // without its counting and bounds.
+            static_assert(kArity == 4);
+            if (before(h[first + 1], h[best])) best = first + 1;
+            if (before(h[first + 2], h[best])) best = first + 2;
+            if (before(h[first + 3], h[best])) best = first + 3;
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (before(h[c], h[best])) best = c;
+        }
+        return best;
+    }
     void siftDown(size_t i) {
         const size_t n = heap.size();
         const Entry e = heap[i];
         for (;;) {
             const size_t first = i * kArity + 1;
             if (first >= n) break;
-            size_t best = first;
-            if (first + kArity <= n) {
-                // All four children: the same comparisons in the same order as the loop below,
-                // without its counting and bounds.
-                static_assert(kArity == 4);
-                const Entry* h = heap.data();
-                if (before(h[first + 1], h[best])) best = first + 1;
-                if (before(h[first + 2], h[best])) best = first + 2;
-                if (before(h[first + 3], h[best])) best = first + 3;
-            } else {
-                for (size_t c = first + 1; c < n; ++c)
-                    if (before(heap[c], heap[best])) best = c;
-            }
+            const size_t best = cheapestChild(heap.data(), first, n);
             if (!before(heap[best], e)) break;
             heap[i] = heap[best];
             i = best;
@@ -746,16 +750,7 @@ public:
         for (;;) {
             const size_t first = i * kArity + 1;
             if (first >= n) break;
-            size_t best = first;
-            if (first + kArity <= n) {
-                static_assert(kArity == 4);
-                if (before(h[first + 1], h[best])) best = first + 1;
-                if (before(h[first + 2], h[best])) best = first + 2;
-                if (before(h[first + 3], h[best])) best = first + 3;
-            } else {
-                for (size_t c = first + 1; c < n; ++c)
-                    if (before(h[c], h[best])) best = c;
-            }
+            const size_t best = cheapestChild(h, first, n);
             h[i] = h[best];
             i = best;
         }

@@ -223,7 +223,10 @@ TEST(MeshPart, PartsOfAFineMeshShareBlocksAndGiveThemBack) {
     std::vector<NaRTObject*> parts;
     buildSceneParts(parts, mesh.get());
     ASSERT_EQ(parts.size(), size_t(2 * n * n));
+#if !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer build takes every part from the plain heap, where its checks can see them.)
     ASSERT_GT(NaRTPartPool::heldBytes() - heldBefore, kNaLargePage);
+#endif
     // Every part answers for its own triangle: a ray through the triangle's centre hits it there.
     auto answersForItself = [](const NaRTObject* p) {
         double c[9], plane[4];
@@ -260,7 +263,7 @@ TEST(MeshPart, PartsOfAFineMeshShareBlocksAndGiveThemBack) {
 // and every block goes back once its last part is gone, also when made again from blocks
 // given back before.
 TEST(PartPool, BlocksLiveAsLongAsTheirPartsAcrossManyBlocks) {
-    constexpr size_t kBytes = 48;      // a mesh triangle's part
+    constexpr size_t kBytes = 48;      // a small part
     constexpr size_t kCount = 150000;  // about seven megabytes: several blocks
     auto fill = [](void* p, size_t tag) {
         auto* words = static_cast<size_t*>(p);
