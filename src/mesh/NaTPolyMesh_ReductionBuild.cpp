@@ -1187,18 +1187,16 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // as far away as this one's: they are fetched while this collapse runs, the side now
         // and what it leads to once the side has arrived.
         int ahead = -1;
-        size_t aheadAt = 0;
-        {
-            size_t best = 0;
-            for (size_t c = 1; c <= ReductionBuild::kArity && c < b->heap.size(); ++c)
-                if (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])) best = c;
-            if (best != 0) {
-                aheadAt = best;
-                ahead = static_cast<int>(b->heap[best].sideDir >> 1);
-                __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
-                __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
-            }
-        }
+        auto guess = [&](size_t child) {  // 0: no guess
+            ahead = child != 0 ? static_cast<int>(b->heap[child].sideDir >> 1) : -1;
+            if (ahead < 0) return;
+            __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
+            __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
+        };
+        const size_t aheadAt =
+            b->heap.size() > 1 ? ReductionBuild::cheapestChild(b->heap.data(), 1, b->heap.size())
+                               : 0;
+        guess(aheadAt);
         b->removeBoth(S);
         if (b->shorterThan(S, b->shortSide)) continue;
 
@@ -1222,11 +1220,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 if (!b->stale(b->heap[c]) &&
                     (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])))
                     best = c;
-            ahead = best != 0 ? static_cast<int>(b->heap[best].sideDir >> 1) : -1;
-            if (ahead >= 0) {
-                __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
-                __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
-            }
+            guess(best);
         }
         const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
         const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;

@@ -133,9 +133,7 @@ void NaTagPool::reserve(std::size_t pages, std::size_t threads) {
     const auto touch = [this, firstNew, &fresh](std::size_t i) {
         if (!fresh[i]) return;
         const Chunk& c = m_ready[firstNew + i];
-        char* const bytes = static_cast<char*>(c.memory);
-        for (std::size_t offset = 0; offset < c.pages * kPageSize; offset += 4096)
-            bytes[offset] = 0;
+        naBringIn(c.memory, c.pages * kPageSize);
     };
     NaParallelFor(fresh.size(), 1, std::max<std::size_t>(threads, 1), touch);
 }

@@ -119,6 +119,14 @@ void naReleaseIdleLargePages(std::chrono::steady_clock::duration idle) noexcept 
 #endif
 }
 
+void naBringIn(void* p, std::size_t bytes) noexcept {
+    if (bytes == 0) return;
+    auto* const bytesAt = static_cast<volatile char*>(p);
+    for (std::size_t offset = 0; offset < bytes; offset += 4096) bytesAt[offset] = 0;
+    // A block that starts past a page's start can end in a page the steps above left out.
+    bytesAt[bytes - 1] = 0;
+}
+
 void naAdviseLargePages(const void* p, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (!p || bytes < kWorthAdvising) return;

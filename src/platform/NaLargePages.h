@@ -17,6 +17,11 @@ constexpr std::size_t kNaLargePage = std::size_t{2} << 20;
 // blocks below a few large pages are left alone, where the gain is nil.
 void naAdviseLargePages(const void* p, std::size_t bytes) noexcept;
 
+// Writes a zero to every 4 KiB page of [p, p + bytes), its last byte included, so that the
+// system brings the pages in now, on the calling thread, rather than at the first write of
+// whatever pass fills them later. For memory whose contents do not matter yet.
+void naBringIn(void* p, std::size_t bytes) noexcept;
+
 // A block of `bytes` bytes (rounded up to kNaLargePage) aligned to kNaLargePage, advised as
 // above; null when the system gives none. Returned with naFreeLargePages and the same size.
 // Its contents are undefined: returned blocks are kept in the process (up to

@@ -348,8 +348,8 @@ void NaOpenGLFrame::threadCycle() {
             }
             if (aborted) break;
             if (!m_figureEntries.empty() && m_clipPlaneOn) glEnable(GL_CLIP_PLANE0);
-            // Runs of one object, at most one budget long: an object with arrays draws a run in
-            // one call, the others element by element.
+            // Runs of one object (m_figureRunEnds), cut at most one budget long: an object with
+            // arrays draws a run in one call, the others element by element.
             const size_t total = m_figureEntries.size();
             const size_t chunk = static_cast<size_t>(std::max(1, perPresent));
             for (size_t i = 0; i < total && !aborted;) {
@@ -357,10 +357,11 @@ void NaOpenGLFrame::threadCycle() {
                     aborted = true;
                     break;
                 }
-                const int object = m_figureEntries[i].first;
-                auto* o = m_figureObjects[object];
-                size_t j = i + 1;
-                while (j < total && j - i < chunk && m_figureEntries[j].first == object) ++j;
+                auto* o = m_figureObjects[m_figureEntries[i].first];
+                // (Looked up afresh each time: entries set again meanwhile have runs of their own.)
+                const size_t runEnd =
+                    *std::upper_bound(m_figureRunEnds.begin(), m_figureRunEnds.end(), i);
+                const size_t j = std::min(runEnd, i + chunk);
                 const bool sel = m_showSelection && o->isSelected();
                 if (drawRunFromArrays(o, &m_figureEntries[i], j - i, wire, sel, second)) {
                     if (m_abortRequested || !budgetStep(static_cast<int>(j - i)))

@@ -37,16 +37,13 @@ std::size_t touchThreads() {
     return std::min(NaUsableProcessors(), kTouchThreads);
 }
 
-// One write per 4 KiB page of a fresh block, shared among threads span by span.
+// A fresh block brought in, shared among threads span by span.
 void bringIn(char* p, std::size_t bytes) {
     const std::size_t spans = (bytes + kTouchSpan - 1) / kTouchSpan;
     NaParallelFor(spans, 1, touchThreads(), [p, bytes](std::size_t s) {
-        const std::size_t end = std::min(bytes, (s + 1) * kTouchSpan);
-        for (std::size_t offset = s * kTouchSpan; offset < end; offset += 4096) p[offset] = 0;
+        const std::size_t start = s * kTouchSpan;
+        naBringIn(p + start, std::min(bytes - start, kTouchSpan));
     });
-    // A block from the heap starts past a page's start, so its last bytes can lie in a page the
-    // steps above left out.
-    if (bytes > 0) p[bytes - 1] = 0;
 }
 
 struct KeptBlock {
