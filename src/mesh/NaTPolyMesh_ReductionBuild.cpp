@@ -754,13 +754,8 @@ public:
             h[i] = h[best];
             i = best;
         }
-        while (i > 0) {
-            const size_t parent = (i - 1) / kArity;
-            if (!before(e, h[parent])) break;
-            h[i] = h[parent];
-            i = parent;
-        }
         h[i] = e;
+        siftUp(i);
     }
     // The next order number. Should they run out, the live candidates are numbered again in
     // their order, and every point counts as changed since (its costs and planes are computed
