@@ -7,6 +7,7 @@
 // applyReduction into a new solid (locked by the caller); setReductionStep(record, 0);
 // deleteReductionVertexData.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -63,6 +64,177 @@ double triangleArea(const Tri* t) {
 
 bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
     return !(a == b) && !(b == c) && !(a == c);
+}
+
+constexpr size_t kSlideBlock = size_t(1) << 13;
+
+// Runs body(first, last) over [begin, end) in blocks of kSlideBlock, on all usable processors.
+template <typename Body>
+void forSlideBlocks(size_t begin, size_t end, Body&& body) {
+    const size_t blocks = (end - begin + kSlideBlock - 1) / kSlideBlock;
+    NaParallelFor(blocks, 1, [&](size_t b) {
+        body(begin + b * kSlideBlock, std::min(end, begin + (b + 1) * kSlideBlock));
+    });
+}
+
+// Applies the steps from record.stepCount towards n in one go, as far as each step's moved and
+// target points have vertex records and both stand for themselves when the step comes, and
+// leaves stepCount where it got. It changes nothing when the points merged into a moved point
+// are not a plain tree of merged points, each carried by one moved point. Under those
+// conditions the state the steps one by one would leave follows from the step list alone:
+// - a point that stands for itself at its step has not moved since the slide began (only moved
+//   points and the points merged into them move), so each offset and removed position is read
+//   from the positions at the start;
+// - a moved point and every point merged into it end at, and link to, the point its chain of
+//   target points ends at, which itself never moves;
+// - each target point's merged list gets its moved points appended in step order.
+// The steps one by one wait on a chain of scattered reads each; here every pass over the steps
+// or the points reads independent entries, on all threads. Not worth its set-up (arrays over
+// all points) for short slides.
+void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord& record, int n) {
+    const int start = record.stepCount;
+    const size_t pointCount = points.size();
+    int end = static_cast<int>(std::min<size_t>(
+        {static_cast<size_t>(n), record.movedPoints.size(), record.targetPoints.size()}));
+    if (start < 0 || end - start < 1024 || static_cast<size_t>(end - start) * 16 < pointCount)
+        return;
+    const int* moved = record.movedPoints.data();
+    const int* target = record.targetPoints.data();
+    auto inRange = [&](int p) { return p >= 0 && static_cast<size_t>(p) < pointCount; };
+
+    // Per point index: where it ends (-1 untouched, -2 moved by a step of the slide until the
+    // pass in reverse names the point it ends at), and as a target point, its first step (-1:
+    // none), the others linked from there in step order. Side by side: they are read together.
+    struct Slot {
+        int endsAt = -1;
+        int firstMerged = -1;
+    };
+    std::vector<Slot> slots(pointCount);
+    // (The slots of a few steps ahead fetched: these passes wait on them alone.)
+    auto fetchSlots = [&](int i) {
+        if (i < start || i >= end) return;
+        for (const int* indices : {moved, target})
+            if (inRange(indices[i])) __builtin_prefetch(&slots[static_cast<size_t>(indices[i])]);
+    };
+    for (int i = start; i < end; ++i) {
+        fetchSlots(i + 16);
+        const int r = moved[i], k = target[i];
+        if (!inRange(r) || !inRange(k) || r == k || slots[static_cast<size_t>(r)].endsAt != -1 ||
+            slots[static_cast<size_t>(k)].endsAt != -1) {
+            end = i;
+            break;
+        }
+        slots[static_cast<size_t>(r)].endsAt = -2;
+    }
+    if (end <= start) return;
+
+    // The first step whose points lack a record or were merged before the slide, and per block
+    // the steps whose moved point carries merged points. Each level of the chain (index, tag,
+    // record) is fetched a few steps before it is read.
+    auto tagOf = [&](const int* indices, size_t i) {
+        return points[static_cast<size_t>(indices[i])];
+    };
+    auto fetchAhead = [&](size_t i, size_t e) {
+        if (i + 16 < e)
+            for (const int* indices : {moved, target})
+                __builtin_prefetch(&points[static_cast<size_t>(indices[i + 16])]);
+        if (i + 8 < e)
+            for (const int* indices : {moved, target}) __builtin_prefetch(tagOf(indices, i + 8));
+    };
+    std::atomic<int> firstBad{end};
+    std::vector<std::vector<int>> carrying((static_cast<size_t>(end - start) - 1) / kSlideBlock +
+                                           1);
+    forSlideBlocks(static_cast<size_t>(start), static_cast<size_t>(end), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            fetchAhead(i, e);
+            if (i + 4 < e)
+                for (const int* indices : {moved, target})
+                    if (const VertRec* r = vrec(tagOf(indices, i + 4))) {
+                        __builtin_prefetch(&r->mergedPoints);
+                        __builtin_prefetch(&r->mergedInto);
+                    }
+            const VertRec* r = vrec(tagOf(moved, i));
+            const VertRec* k = vrec(tagOf(target, i));
+            if (!r || !k || r->mergedInto || k->mergedInto) {
+                int seen = firstBad.load();
+                while (static_cast<int>(i) < seen &&
+                       !firstBad.compare_exchange_weak(seen, static_cast<int>(i))) {
+                }
+                return;
+            }
+            if (!r->mergedPoints.empty())
+                carrying[(i - static_cast<size_t>(start)) / kSlideBlock].push_back(
+                    static_cast<int>(i));
+        }
+    });
+    end = firstBad.load();
+    if (end <= start) return;
+
+    std::vector<int> nextMerged(static_cast<size_t>(end - start));
+    for (int i = end; i-- > start;) {
+        fetchSlots(i - 16);
+        Slot& k = slots[static_cast<size_t>(target[i])];
+        slots[static_cast<size_t>(moved[i])].endsAt = k.endsAt >= 0 ? k.endsAt : target[i];
+        nextMerged[static_cast<size_t>(i - start)] = k.firstMerged;
+        k.firstMerged = i;
+    }
+
+    // The points merged before the slide into its moved points (none when it starts at 0). Each
+    // must be merged already, be carried by one moved point only and not be moved by a step of
+    // its own: the steps leave such a tree, and otherwise the steps go one by one.
+    std::vector<const Point*> stack;
+    for (const std::vector<int>& steps : carrying) {
+        for (const int i : steps) {
+            if (i >= end) break;
+            const Point* root = tagOf(moved, static_cast<size_t>(i));
+            const int to = slots[static_cast<size_t>(moved[i])].endsAt;
+            stack.assign(vrec(root)->mergedPoints.begin(), vrec(root)->mergedPoints.end());
+            while (!stack.empty()) {
+                const Point* q = stack.back();
+                stack.pop_back();
+                const VertRec* r = vrec(q);
+                if (!r || !r->mergedInto || !inRange(r->index) ||
+                    points[static_cast<size_t>(r->index)] != q ||
+                    slots[static_cast<size_t>(r->index)].endsAt != -1)
+                    return;
+                slots[static_cast<size_t>(r->index)].endsAt = to;
+                stack.insert(stack.end(), r->mergedPoints.begin(), r->mergedPoints.end());
+            }
+        }
+    }
+
+    // Offsets and removed positions, before anything moves.
+    const size_t removedCount = record.removedPositions.size();
+    forSlideBlocks(static_cast<size_t>(start), static_cast<size_t>(end), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            fetchAhead(i, e);
+            const Point* r = tagOf(moved, i);
+            const Point* k = tagOf(target, i);
+            record.offsets[i] = *r - *k;
+            if (i < removedCount) record.removedPositions[i] = *r;
+        }
+    });
+
+    forSlideBlocks(0, pointCount, [&](size_t a, size_t e) {
+        for (size_t p = a; p < e; ++p) {
+            Point* q = points[p];
+            if (int i = slots[p].firstMerged; i >= 0) {
+                std::vector<Point*>& list = vrec(q)->mergedPoints;
+                // As the steps grow it: the smallest heap block first.
+                if (list.capacity() == 0) list.reserve(3);
+                for (; i >= 0; i = nextMerged[static_cast<size_t>(i - start)])
+                    list.push_back(tagOf(moved, static_cast<size_t>(i)));
+            }
+            if (const int to = slots[p].endsAt; to >= 0) {
+                Point* root = points[static_cast<size_t>(to)];
+                q->x = root->x;
+                q->y = root->y;
+                q->z = root->z;
+                vrec(q)->mergedInto = root;
+            }
+        }
+    });
+    record.stepCount = end;
 }
 
 }  // namespace
@@ -143,6 +315,7 @@ bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
         const int p = indices[static_cast<size_t>(i)];
         return p >= 0 && p < pointCount ? m_points[static_cast<size_t>(p)] : nullptr;
     };
+    if (record.stepCount < n) slideForward(m_points, record, n);
     while (record.stepCount < n) {
         const int i = record.stepCount;
         for (const std::vector<int>* indices : {&record.movedPoints, &record.targetPoints}) {

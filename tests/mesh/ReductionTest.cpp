@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -94,6 +97,151 @@ TEST(Reduction, AStepCarriesThePointsMergedIntoItsRemovedPoint) {
         return;
     }
     FAIL() << "no chained merge in the record";
+}
+
+namespace {
+
+// Everything a slide leaves, bit for bit: the record's step count, offsets and removed
+// positions, and per point its position, its merged-into link and its merged list (as point
+// indices; -1 for no link, -2 for a point without a vertex record).
+struct SlideState {
+    int stepCount = 0;
+    std::vector<double> record;
+    std::vector<double> points;
+    std::vector<int> links;
+    bool operator==(const SlideState&) const = default;
+};
+
+SlideState slideState(const NaTPolyMesh& mesh, const NaTPolyMesh_ReductionRecord& record) {
+    SlideState s;
+    s.stepCount = record.stepCount;
+    for (const std::vector<Na3DPoint>* v : {&record.offsets, &record.removedPositions})
+        for (const Na3DPoint& p : *v) s.record.insert(s.record.end(), {p.x, p.y, p.z});
+    s.points = positions(mesh);
+    std::map<const NaTSolidBase_PointTag_tag<char>*, int> index;
+    for (int i = 0; i < mesh.getPointCount(); ++i) index[mesh.getPoint(i)] = i;
+    for (int i = 0; i < mesh.getPointCount(); ++i) {
+        const auto* r =
+            static_cast<const NaTPolyMesh_VertAddedDataForReduction*>(mesh.getPoint(i)->addedData);
+        if (!r) {
+            s.links.push_back(-2);
+            continue;
+        }
+        s.links.push_back(r->mergedInto ? index.at(r->mergedInto) : -1);
+        s.links.push_back(static_cast<int>(r->mergedPoints.size()));
+        for (const auto* q : r->mergedPoints) s.links.push_back(index.at(q));
+    }
+    return s;
+}
+
+// The slide one step at a time: false where a step refuses.
+bool slideStepByStep(NaTPolyMesh& mesh, NaTPolyMesh_ReductionRecord& record, int n) {
+    if (n < 0 || n > static_cast<int>(record.offsets.size())) return false;
+    while (record.stepCount < n)
+        if (!mesh.stepReduction(record, true, false)) return false;
+    while (record.stepCount > n)
+        if (!mesh.stepReduction(record, false, false)) return false;
+    return true;
+}
+
+// Steps among the points 0 .. points - 1 whose moved and target points stand for themselves when
+// the step comes: half of the targets are one of the last few targets again, so that points
+// gather many merged points, and targets are moved later on, so that merged points are
+// carried along in chains.
+std::vector<std::pair<int, int>> rootSteps(int points, int steps, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<int> roots(static_cast<size_t>(points));
+    std::iota(roots.begin(), roots.end(), 0);
+    std::vector<int> recent;
+    std::vector<std::pair<int, int>> out;
+    while (static_cast<int>(out.size()) < steps && roots.size() > 1) {
+        const size_t at = random() % roots.size();
+        const int r = roots[at];
+        roots[at] = roots.back();
+        roots.pop_back();
+        int k = -1;
+        if (!recent.empty() && random() % 2) {
+            const int again = recent[random() % recent.size()];
+            if (std::find(roots.begin(), roots.end(), again) != roots.end()) k = again;
+        }
+        if (k < 0) k = roots[random() % roots.size()];
+        out.emplace_back(r, k);
+        recent.push_back(k);
+        if (recent.size() > 4) recent.erase(recent.begin());
+    }
+    return out;
+}
+
+}  // namespace
+
+// A long slide forward may be taken in one go rather than step by step; whichever way, it must
+// leave every position, link, merged list (in its order) and record entry as the steps one by
+// one leave them, stop and refuse at the same step, and leave a state from which the later
+// slides, forward and back, continue alike. The slides go forward from 0, from a middle step
+// with merged points to carry, and again after going back. The records: the build's; steps
+// with long chains and wide fans; and those steps with a few the build never makes, which the
+// steps one by one take as they come or refuse: a moved point that was merged before (it ends
+// up in two merged lists, whose trees later steps move one after the other), a target that was
+// merged before, a point without a vertex record, an index out of range, a point moved onto
+// itself.
+TEST(Reduction, ASlideLeavesWhatTheStepsOneByOneLeave) {
+    const Tris tris = sphere({0.3, -0.2, 0.1}, 1.7, 50, 80);
+    const int points = make(tris).getPointCount();
+    // The random steps leave the last seven points to the unusual ones.
+    const std::vector<std::pair<int, int>> chains = rootSteps(points - 7, points * 3 / 4, 7);
+    const int size = static_cast<int>(chains.size()), m = size / 2;
+    const int x = points - 1, a = points - 2, c = points - 3, p = points - 4, q = points - 5,
+              f = points - 6, y = points - 7;
+    struct Step {
+        int before;  // index into the random steps
+        int moved, target;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> extra;
+        bool dropRecord = false;  // x loses its vertex record
+    };
+    const Case cases[] = {
+        {"the build's record", {}},
+        {"chains and fans", {}},
+        {"a moved point merged before",
+         {{0, x, a}, {m, x, c}, {size - 30, a, p}, {size - 20, c, q}, {size - 10, p, f}}},
+        {"a target merged before", {{0, x, a}, {m, y, x}, {size - 30, a, p}}},
+        {"a point without a vertex record", {{m, x, a}}, true},
+        {"an index out of range", {{m, a, points + 3}}},
+        {"a point moved onto itself", {{m, a, a}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Built one(tris), other(tris);
+        NaTPolyMesh_ReductionRecord record = one.record;
+        if (&k != &cases[0]) {
+            record = NaTPolyMesh_ReductionRecord();
+            auto extra = k.extra.begin();
+            for (int i = 0; i <= size; ++i) {
+                for (; extra != k.extra.end() && extra->before == i; ++extra)
+                    record.addStep(extra->moved, extra->target);
+                if (i < size)
+                    record.addStep(chains[static_cast<size_t>(i)].first,
+                                   chains[static_cast<size_t>(i)].second);
+            }
+        }
+        if (k.dropRecord)
+            for (NaTPolyMesh* mesh : {&one.mesh, &other.mesh}) {
+                delete mesh->getPoint(x)->addedData;
+                mesh->getPoint(x)->addedData = nullptr;
+            }
+        one.record = record;
+        other.record = record;
+        const int last = static_cast<int>(record.offsets.size());
+        ASSERT_GT(last, 2500);
+        for (const int n : {last, last / 3, last - 40, 7, last, 0, last / 2 + 30, last, 0}) {
+            SCOPED_TRACE(n);
+            const bool slid = one.mesh.setReductionStep(one.record, n);
+            EXPECT_EQ(slid, slideStepByStep(other.mesh, other.record, n));
+            ASSERT_TRUE(slideState(one.mesh, one.record) == slideState(other.mesh, other.record));
+        }
+    }
 }
 
 TEST(Reduction, BordersAndUnselectedTrianglesNeverMove) {
