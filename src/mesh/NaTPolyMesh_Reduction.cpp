@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "foundation/NaParallel.h"
@@ -66,7 +67,12 @@ bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& 
     return !(a == b) && !(b == c) && !(a == c);
 }
 
-constexpr size_t kSlideBlock = size_t(1) << 13;
+bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
+    const double u[3] = {a.x, a.y, a.z}, v[3] = {b.x, b.y, b.z};
+    return std::memcmp(u, v, sizeof u) == 0;
+}
+
+constexpr size_t kSlideBlock = size_t(1) << 10;
 
 // Runs body(first, last) over [begin, end) in blocks of kSlideBlock, on all usable processors.
 template <typename Body>
@@ -130,7 +136,10 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
 
     // The first step whose points lack a record or were merged before the slide, and per block
     // the steps whose moved point carries merged points. Each level of the chain (index, tag,
-    // record) is fetched a few steps before it is read.
+    // record) is fetched a few steps before it is read. The offsets and removed positions are
+    // written on the way, from the positions before anything moves, while the tags are at hand:
+    // the entries that change are kept first (none where the same slide was taken before, or
+    // after the build), to be put back for the steps that the slide does not take after all.
     auto tagOf = [&](const int* indices, size_t i) {
         return points[static_cast<size_t>(indices[i])];
     };
@@ -141,10 +150,17 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
         if (i + 8 < e)
             for (const int* indices : {moved, target}) __builtin_prefetch(tagOf(indices, i + 8));
     };
+    struct Entry {
+        size_t step;
+        Na3DPoint offset, removed;
+    };
+    const size_t blocks = (static_cast<size_t>(end - start) - 1) / kSlideBlock + 1;
+    std::vector<std::vector<int>> carrying(blocks);
+    std::vector<std::vector<Entry>> kept(blocks);
+    const size_t removedCount = record.removedPositions.size();
     std::atomic<int> firstBad{end};
-    std::vector<std::vector<int>> carrying((static_cast<size_t>(end - start) - 1) / kSlideBlock +
-                                           1);
     forSlideBlocks(static_cast<size_t>(start), static_cast<size_t>(end), [&](size_t a, size_t e) {
+        const size_t block = (a - static_cast<size_t>(start)) / kSlideBlock;
         for (size_t i = a; i < e; ++i) {
             fetchAhead(i, e);
             if (i + 4 < e)
@@ -153,8 +169,10 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
                         __builtin_prefetch(&r->mergedPoints);
                         __builtin_prefetch(&r->mergedInto);
                     }
-            const VertRec* r = vrec(tagOf(moved, i));
-            const VertRec* k = vrec(tagOf(target, i));
+            const Point* R = tagOf(moved, i);
+            const Point* K = tagOf(target, i);
+            const VertRec* r = vrec(R);
+            const VertRec* k = vrec(K);
             if (!r || !k || r->mergedInto || k->mergedInto) {
                 int seen = firstBad.load();
                 while (static_cast<int>(i) < seen &&
@@ -162,12 +180,25 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
                 }
                 return;
             }
-            if (!r->mergedPoints.empty())
-                carrying[(i - static_cast<size_t>(start)) / kSlideBlock].push_back(
-                    static_cast<int>(i));
+            if (!r->mergedPoints.empty()) carrying[block].push_back(static_cast<int>(i));
+            const Na3DPoint offset = *R - *K;
+            Na3DPoint* removed = i < removedCount ? &record.removedPositions[i] : nullptr;
+            if (!sameBits(record.offsets[i], offset) || (removed && !sameBits(*removed, *R)))
+                kept[block].push_back({i, record.offsets[i], removed ? *removed : Na3DPoint()});
+            record.offsets[i] = offset;
+            if (removed) *removed = *R;
         }
     });
+    auto putBack = [&](int from) {
+        for (const std::vector<Entry>& entries : kept)
+            for (const Entry& entry : entries) {
+                if (entry.step < static_cast<size_t>(from)) continue;
+                record.offsets[entry.step] = entry.offset;
+                if (entry.step < removedCount) record.removedPositions[entry.step] = entry.removed;
+            }
+    };
     end = firstBad.load();
+    putBack(end);
     if (end <= start) return;
 
     std::vector<int> nextMerged(static_cast<size_t>(end - start));
@@ -195,25 +226,15 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
                 const VertRec* r = vrec(q);
                 if (!r || !r->mergedInto || !inRange(r->index) ||
                     points[static_cast<size_t>(r->index)] != q ||
-                    slots[static_cast<size_t>(r->index)].endsAt != -1)
+                    slots[static_cast<size_t>(r->index)].endsAt != -1) {
+                    putBack(start);
                     return;
+                }
                 slots[static_cast<size_t>(r->index)].endsAt = to;
                 stack.insert(stack.end(), r->mergedPoints.begin(), r->mergedPoints.end());
             }
         }
     }
-
-    // Offsets and removed positions, before anything moves.
-    const size_t removedCount = record.removedPositions.size();
-    forSlideBlocks(static_cast<size_t>(start), static_cast<size_t>(end), [&](size_t a, size_t e) {
-        for (size_t i = a; i < e; ++i) {
-            fetchAhead(i, e);
-            const Point* r = tagOf(moved, i);
-            const Point* k = tagOf(target, i);
-            record.offsets[i] = *r - *k;
-            if (i < removedCount) record.removedPositions[i] = *r;
-        }
-    });
 
     forSlideBlocks(0, pointCount, [&](size_t a, size_t e) {
         for (size_t p = a; p < e; ++p) {
