@@ -258,6 +258,134 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
     record.stepCount = end;
 }
 
+// Takes back the steps from record.stepCount - 1 down to n in one go, when each of them has its
+// indices in range, two different points with vertex records and its removed position, moves a
+// point that no other of them moves, and finds its moved point where the steps one by one would
+// take it from (the last of its target's merged list once the later steps are taken back);
+// and when the points merged into the moved points, other than theirs, form plain trees.
+// Otherwise it changes nothing. The steps one by one then leave:
+// - each moved point at its removed position, standing for itself;
+// - every point merged into it (through merged lists, not through another moved point of the
+//   slide) at that position too, linked to it;
+// - each target point's merged list without its last entries, one per step taken back, and
+//   freed when nothing is left.
+void slideBack(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord& record, int n) {
+    const int start = record.stepCount;
+    const size_t pointCount = points.size();
+    if (n < 0 || start - n < 1024 || static_cast<size_t>(start - n) * 16 < pointCount ||
+        static_cast<size_t>(start) >
+            std::min({record.offsets.size(), record.movedPoints.size(), record.targetPoints.size(),
+                      record.removedPositions.size()}))
+        return;
+    const int* moved = record.movedPoints.data();
+    const int* target = record.targetPoints.data();
+    auto inRange = [&](int p) { return p >= 0 && static_cast<size_t>(p) < pointCount; };
+
+    // Per point index: the step that moves it (-1: none), the step whose moved point it ends
+    // linked to (-1: none), and how many of the steps target it.
+    struct Slot {
+        int movedAt = -1;
+        int endsAt = -1;
+        int targeted = 0;
+    };
+    std::vector<Slot> slots(pointCount);
+    // Per step, how many later steps of the slide target the same point: its moved point's
+    // place from the end of that point's merged list.
+    std::vector<int> fromEnd(static_cast<size_t>(start - n));
+    for (int i = start; i-- > n;) {
+        const int r = moved[i], k = target[i];
+        if (!inRange(r) || !inRange(k) || r == k || slots[static_cast<size_t>(r)].movedAt != -1)
+            return;
+        slots[static_cast<size_t>(r)].movedAt = i;
+        fromEnd[static_cast<size_t>(i - n)] = slots[static_cast<size_t>(k)].targeted++;
+    }
+
+    // The records, the moved points in their places, and per block the steps whose moved point
+    // carries other merged points.
+    auto tagOf = [&](const int* indices, size_t i) {
+        return points[static_cast<size_t>(indices[i])];
+    };
+    const size_t blocks = (static_cast<size_t>(start - n) - 1) / kSlideBlock + 1;
+    std::vector<std::vector<int>> carrying(blocks);
+    std::atomic<bool> plain{false};
+    forSlideBlocks(static_cast<size_t>(n), static_cast<size_t>(start), [&](size_t a, size_t e) {
+        const size_t block = (a - static_cast<size_t>(n)) / kSlideBlock;
+        for (size_t i = a; i < e && !plain.load(std::memory_order_relaxed); ++i) {
+            if (i + 16 < e)
+                for (const int* indices : {moved, target})
+                    __builtin_prefetch(&points[static_cast<size_t>(indices[i + 16])]);
+            if (i + 8 < e)
+                for (const int* indices : {moved, target})
+                    __builtin_prefetch(tagOf(indices, i + 8));
+            if (i + 4 < e)
+                for (const int* indices : {moved, target})
+                    if (const VertRec* r = vrec(tagOf(indices, i + 4)))
+                        __builtin_prefetch(&r->mergedPoints);
+            const Point* R = tagOf(moved, i);
+            const VertRec* r = vrec(R);
+            const VertRec* k = vrec(tagOf(target, i));
+            const std::ptrdiff_t at = k ? static_cast<std::ptrdiff_t>(k->mergedPoints.size()) - 1 -
+                                              fromEnd[i - static_cast<size_t>(n)]
+                                        : -1;
+            if (!r || at < 0 || k->mergedPoints[static_cast<size_t>(at)] != R) {
+                plain = true;
+                return;
+            }
+            if (r->mergedPoints.size() >
+                static_cast<size_t>(slots[static_cast<size_t>(moved[i])].targeted))
+                carrying[block].push_back(static_cast<int>(i));
+        }
+    });
+    if (plain) return;
+
+    // The other merged points: each reached once, through the lists before their entries of
+    // the slide's steps.
+    std::vector<const Point*> stack;
+    auto pushCarried = [&](const Point* p, const Slot& slot) {
+        const std::vector<Point*>& list = vrec(p)->mergedPoints;
+        stack.insert(stack.end(), list.begin(), list.end() - slot.targeted);
+    };
+    for (const std::vector<int>& steps : carrying) {
+        for (const int i : steps) {
+            stack.clear();
+            pushCarried(tagOf(moved, static_cast<size_t>(i)), slots[static_cast<size_t>(moved[i])]);
+            while (!stack.empty()) {
+                const Point* q = stack.back();
+                stack.pop_back();
+                const VertRec* r = vrec(q);
+                if (!r || !inRange(r->index) || points[static_cast<size_t>(r->index)] != q) return;
+                Slot& slot = slots[static_cast<size_t>(r->index)];
+                if (slot.movedAt != -1 || slot.endsAt != -1 ||
+                    r->mergedPoints.size() < static_cast<size_t>(slot.targeted))
+                    return;
+                slot.endsAt = i;
+                pushCarried(q, slot);
+            }
+        }
+    }
+
+    forSlideBlocks(0, pointCount, [&](size_t a, size_t e) {
+        for (size_t p = a; p < e; ++p) {
+            const Slot& slot = slots[p];
+            Point* q = points[p];
+            if (slot.targeted > 0) {
+                std::vector<Point*>& list = vrec(q)->mergedPoints;
+                list.resize(list.size() - static_cast<size_t>(slot.targeted));
+                if (list.empty()) std::vector<Point*>().swap(list);
+            }
+            const int i = slot.movedAt >= 0 ? slot.movedAt : slot.endsAt;
+            if (i < 0) continue;
+            const Na3DPoint& at = record.removedPositions[static_cast<size_t>(i)];
+            q->x = at.x;
+            q->y = at.y;
+            q->z = at.z;
+            vrec(q)->mergedInto =
+                slot.movedAt >= 0 ? nullptr : tagOf(moved, static_cast<size_t>(i));
+        }
+    });
+    record.stepCount = n;
+}
+
 }  // namespace
 
 bool NaTPolyMesh::stepReduction(NaTPolyMesh_ReductionRecord& record, bool forward,
@@ -356,6 +484,7 @@ bool NaTPolyMesh::setReductionStep(NaTPolyMesh_ReductionRecord& record, int n) {
         const int p = indices[static_cast<size_t>(i)];
         return p >= 0 && p < pointCount ? m_points[static_cast<size_t>(p)] : nullptr;
     };
+    if (record.stepCount > n) slideBack(m_points, record, n);
     while (record.stepCount > n) {
         const int i = record.stepCount - 1;
         for (const std::vector<int>* indices : {&record.movedPoints, &record.targetPoints}) {

@@ -129,6 +129,8 @@ SlideState slideState(const NaTPolyMesh& mesh, const NaTPolyMesh_ReductionRecord
         }
         s.links.push_back(r->mergedInto ? index.at(r->mergedInto) : -1);
         s.links.push_back(static_cast<int>(r->mergedPoints.size()));
+        // An emptied list is freed.
+        s.links.push_back(r->mergedPoints.empty() && r->mergedPoints.capacity() != 0);
         for (const auto* q : r->mergedPoints) s.links.push_back(index.at(q));
     }
     return s;
