@@ -424,17 +424,38 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     }
 
     // Only the triangles at points a repair moved can have lost a corner since the first scan:
-    // they are judged again (their slots, all cleared by now, mark them).
+    // they are judged again (their slots, all cleared by now, mark them). The kept triangles'
+    // corners are gathered on all threads in list order and added in one call, which joins
+    // them as addTriangle would one after the other.
     for (Tri* t : moved) t->addedData = &mark;
-    for (size_t i = 0; i < triangleCount; ++i) {
-        Tri* t = m_triangles[i];
-        bool keep = kept[i];
-        if (t->addedData) {
-            t->addedData = nullptr;
-            keep = pairwiseDifferent(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+    std::vector<std::vector<double>> corners(blocksOf(triangleCount));
+    NaParallelFor(corners.size(), 1, threads, [&](size_t k) {
+        const size_t end = std::min(triangleCount, (k + 1) * kBlock);
+        for (size_t i = k * kBlock; i < end; ++i) {
+            Tri* t = m_triangles[i];
+            bool keep = kept[i];
+            if (t->addedData) {
+                t->addedData = nullptr;
+                keep = pairwiseDifferent(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+            }
+            if (!keep) continue;
+            for (int c = 0; c < 3; ++c) {
+                const Point* p = t->getCorner(c);
+                corners[k].insert(corners[k].end(), {p->x, p->y, p->z});
+            }
         }
-        if (keep) out.addTriangle(t->geometry(), 0);
+    });
+    std::vector<double> xyz;
+    {
+        size_t total = 0;
+        for (const std::vector<double>& c : corners) total += c.size();
+        xyz.reserve(total);
+        for (std::vector<double>& c : corners) {
+            xyz.insert(xyz.end(), c.begin(), c.end());
+            std::vector<double>().swap(c);
+        }
     }
+    out.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();
 }
