@@ -62,6 +62,9 @@ public:
         ++m_size;
     }
 
+    // Widens the running box as inserting an entry at p would, without the entry.
+    void widen(const Na3DPoint& p) { m_box.widen(p); }
+
     // Appends the tags of the entries inside the box in scan order; true when any.
     bool findInBox(std::vector<T>& out, const double* box) const {
         std::vector<const Entry*> found;

@@ -39,6 +39,13 @@ public:
                                    const std::function<bool()>& stop = {});
     MergedBuild setMergedTriangles(const double* xyz, std::size_t count,
                                    const std::function<bool()>& stop = {});
+    // Adds `count` triangles given as nine coordinates each (corners 0, 1, 2) with value 0,
+    // exactly as addTriangle for each triangle in order: the same points, sides and triangles in
+    // the same order, the same joins and rejections, the same open-side index. An empty unlocked
+    // solid whose distinct corners are all farther apart than the joining tolerance is built
+    // without asking the open-side index: an edge joins the first open side made between the
+    // same two corners the other way.
+    void addTrianglesInOrder(const double* xyz, std::size_t count);
 
     // One normal per triangle corner, 9 floats per triangle (element 9t + 3k + a: axis a of
     // corner k of triangle t). Around each vertex, neighbours whose unit normals turn by less

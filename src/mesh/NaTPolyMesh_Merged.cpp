@@ -20,6 +20,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMesh.h"
 
 namespace {
@@ -212,6 +213,77 @@ bool hasClosePair(const std::vector<S>& pts) {
     return false;
 }
 
+// The same answer as hasClosePair for distinct points given as doubles, from one grid of cells
+// of 2^-12 (some fifty times the tolerance), where a close pair either shares a cell or has both
+// points within the tolerance of a wall between their cells: each point looks in its own cell
+// and across the walls it lies that near to for the points put in before it, then goes in its
+// own cell. Coordinates from 2^40 on cannot be given a cell and count as close.
+bool hasClosePairInCells(const std::vector<double>& pts) {
+    constexpr double scale = 4096.0;  // cells per unit, a power of two: the products are exact
+    constexpr double wall = 2 * kJoin * scale;  // the reach across a wall, in cells, with room
+    static_assert(wall < 0.25, "a close pair lies in one cell or in two next to each other");
+    struct Cell {
+        std::int64_t k[3];
+        std::int32_t head;
+    };
+    auto hashKey = [](const std::int64_t* k) {
+        return mix(static_cast<std::uint64_t>(k[0]) * 0x9E3779B97F4A7C15ULL ^
+                   static_cast<std::uint64_t>(k[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                   static_cast<std::uint64_t>(k[2]));
+    };
+    const std::size_t m = pts.size() / 3;
+    std::vector<Cell> cells;
+    cells.reserve(m);
+    std::vector<std::int32_t> next(m, -1);
+    IdTable table(m);
+    auto cellAt = [&](const std::int64_t* k) -> std::int32_t& {
+        return table.find(hashKey(k), [&](std::int32_t c) {
+            const Cell& e = cells[static_cast<std::size_t>(c)];
+            return e.k[0] == k[0] && e.k[1] == k[1] && e.k[2] == k[2];
+        });
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+        const double* v = &pts[3 * i];
+        std::int64_t k[3];
+        int lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const double x = v[a] * scale;
+            if (!(std::fabs(v[a]) < 1099511627776.0)) return true;
+            double f = std::floor(x);
+            k[a] = static_cast<std::int64_t>(f);
+            f = x - f;
+            lo[a] = f <= wall ? -1 : 0;
+            hi[a] = f >= 1 - wall ? 1 : 0;
+        }
+        for (int dx = lo[0]; dx <= hi[0]; ++dx)
+            for (int dy = lo[1]; dy <= hi[1]; ++dy)
+                for (int dz = lo[2]; dz <= hi[2]; ++dz) {
+                    const std::int64_t n[3] = {k[0] + dx, k[1] + dy, k[2] + dz};
+                    const std::int32_t c = cellAt(n);
+                    if (c < 0) continue;
+                    for (std::int32_t l = cells[static_cast<std::size_t>(c)].head; l >= 0;
+                         l = next[static_cast<std::size_t>(l)]) {
+                        const double* w = &pts[3 * static_cast<std::size_t>(l)];
+                        if (std::fabs(v[0] - w[0]) <= kJoin && std::fabs(v[1] - w[1]) <= kJoin &&
+                            std::fabs(v[2] - w[2]) <= kJoin)
+                            return true;
+                    }
+                }
+        std::int32_t& slot = cellAt(k);
+        std::int32_t c = slot;
+        if (c < 0) {
+            c = static_cast<std::int32_t>(cells.size());
+            slot = c;
+            cells.push_back(Cell{{k[0], k[1], k[2]}, -1});
+            table.added(
+                [&](std::int32_t e) { return hashKey(cells[static_cast<std::size_t>(e)].k); });
+        }
+        next[i] = cells[static_cast<std::size_t>(c)].head;
+        cells[static_cast<std::size_t>(c)].head = static_cast<std::int32_t>(i);
+    }
+    return false;
+}
+
 // Runs work(0) … work(parts - 1), on threads of their own where the job is worth it and
 // threads are to be had, the rest on this thread; the first exception any part throws is
 // thrown here once all have ended.
@@ -286,6 +358,10 @@ public:
         std::size_t cap = 16;
         while (cap < expected * 2) cap <<= 1;
         m_slots.assign(cap, Slot{{S(0), S(0), S(0)}, -1});
+    }
+    // Asks for the slot a look-up with hash h starts at.
+    void prefetch(std::uint64_t h) const {
+        __builtin_prefetch(&m_slots[static_cast<std::size_t>(h) & (m_slots.size() - 1)]);
     }
     // The first position seen with the coordinates of the corner at `at`.
     std::int32_t firstOf(const S* xyz, std::int32_t at, std::uint64_t h) {
@@ -524,4 +600,187 @@ NaTPolyMesh::MergedBuild NaTPolyMesh::setMergedTriangles(const float* xyz, std::
 NaTPolyMesh::MergedBuild NaTPolyMesh::setMergedTriangles(const double* xyz, std::size_t count,
                                                          const std::function<bool()>& stop) {
     return buildMerged(*this, xyz, count, stop);
+}
+
+void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
+    auto oneByOne = [&] {
+        for (std::size_t t = 0; t < count; ++t) {
+            const double* p = xyz + 9 * t;
+            addTriangle(Na3DTriangle(Na3DPoint(p[0], p[1], p[2]), Na3DPoint(p[3], p[4], p[5]),
+                                     Na3DPoint(p[6], p[7], p[8])),
+                        0);
+        }
+    };
+    if (m_locked || !m_triangles.empty() || !m_points.empty() || !m_sides.empty() ||
+        m_openSides.size() != 0 || count == 0 || count * 3 > 0x7FFFFFFFu) {
+        oneByOne();
+        return;
+    }
+    // The corners of the triangles addTriangle takes (finite, three distinct corners) are
+    // merged on equal coordinates, zeros of either sign alike: each corner is named by the first
+    // corner with its coordinates. Without two distinct corners within the joining tolerance
+    // (checked below), addTriangle's "within" is that equality, and of the open sides between
+    // the same two corners the index hands out the one inserted first: their midpoints are equal.
+    const std::size_t cornerCount = count * 3;
+    const bool threaded = count >= 65536;
+    std::vector<char> taken(count);
+    std::unique_ptr<std::int32_t[]> corner(new std::int32_t[cornerCount]);
+    std::vector<double> unique;  // the coordinates of each first corner, zeros as +0
+    {
+        // Which triangles are taken, and the corners' hashes, in runs of triangles; then the
+        // merging, split by hash into parts of their own, each in corner order.
+        std::unique_ptr<std::uint64_t[]> hashes(new std::uint64_t[cornerCount]);
+        auto same = [](const double* a, const double* b) {
+            return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+        };
+        runParts(kParts, threaded, [&](int run) {
+            const std::size_t from = count * static_cast<std::size_t>(run) / kParts;
+            const std::size_t to = count * static_cast<std::size_t>(run + 1) / kParts;
+            for (std::size_t t = from; t < to; ++t) {
+                const double* p = xyz + 9 * t;
+                bool ok = true;
+                for (int k = 0; k < 9; ++k) ok = ok && std::isfinite(p[k]);
+                taken[t] = ok && !(same(p, p + 3) || same(p, p + 6) || same(p + 3, p + 6));
+                for (std::size_t c = 3 * t; c < 3 * t + 3; ++c) {
+                    const double* v = xyz + 3 * c;
+                    const double q[3] = {v[0] + 0.0, v[1] + 0.0, v[2] + 0.0};
+                    hashes[c] = cornerHash(q);
+                }
+            }
+        });
+        std::vector<double> found[kParts];
+        runParts(kParts, threaded, [&](int part) {
+            // A closed mesh has about half as many points as triangles.
+            FirstCornerTable<double> table(count / (2 * kParts) + 16);
+            std::vector<double>& firsts = found[part];
+            // The slots of the part's corners some way ahead are asked for before they are read.
+            constexpr std::size_t kAhead = 24;
+            for (std::size_t c = 0; c < std::min(kAhead, cornerCount); ++c)
+                if (partOf(hashes[c]) == part) table.prefetch(hashes[c]);
+            for (std::size_t c = 0; c < cornerCount; ++c) {
+                if (c + kAhead < cornerCount && partOf(hashes[c + kAhead]) == part)
+                    table.prefetch(hashes[c + kAhead]);
+                if (partOf(hashes[c]) != part || !taken[c / 3]) continue;
+                const std::int32_t first =
+                    table.firstOf(xyz, static_cast<std::int32_t>(c), hashes[c]);
+                corner[c] = first;
+                if (static_cast<std::size_t>(first) != c) continue;
+                const double* v = xyz + 3 * c;
+                firsts.insert(firsts.end(), {v[0] + 0.0, v[1] + 0.0, v[2] + 0.0});
+            }
+        });
+        std::size_t total = 0;
+        for (const std::vector<double>& f : found) total += f.size();
+        unique.reserve(total);
+        for (std::vector<double>& f : found) {
+            unique.insert(unique.end(), f.begin(), f.end());
+            std::vector<double>().swap(f);
+        }
+    }
+
+    // The close-pair test runs beside the build, which leaves the open-side index alone until
+    // the test has passed: a solid found to need the long way is emptied of what the build made
+    // and taken one triangle at a time from the state it had.
+    bool close = true;
+    auto closeTest = [&close, &unique] {
+        try {
+            close = hasClosePairInCells(unique);
+        } catch (...) {
+            close = true;
+        }
+    };
+    const double box[6] = {m_maxX, m_maxY, m_maxZ, m_minX, m_minY, m_minZ};
+    auto build = [&] {
+        // The open sides from each merged corner, in the order they were made: a list through
+        // the sides' numbers in m_sides.
+        std::vector<std::int32_t> head(cornerCount, -1), tail(cornerCount, -1);
+        std::vector<std::int32_t> endOf, next;
+        endOf.reserve(count * 2);
+        next.reserve(count * 2);
+        m_triangles.reserve(count);
+        m_sides.reserve(count * 2);
+        m_points.reserve(count);
+        // The tags come from pages brought into memory on all threads first: one by one, the
+        // build would stop for the system at every fresh page. (A closed mesh built in order
+        // makes half as many sides again as triangles, and a point for about every second one.)
+        if (threaded)
+            m_pool.reserve(NaTagPool::pagesFor(sizeof(TriangleTag), count) +
+                               NaTagPool::pagesFor(sizeof(SideTag), count * 3 / 2) +
+                               NaTagPool::pagesFor(sizeof(PointTag), count / 2),
+                           NaUsableProcessors());
+        for (std::size_t t = 0; t < count; ++t) {
+            if (!taken[t]) continue;
+            const double* p = xyz + 9 * t;
+            const Na3DPoint c[3] = {Na3DPoint(p[0], p[1], p[2]), Na3DPoint(p[3], p[4], p[5]),
+                                    Na3DPoint(p[6], p[7], p[8])};
+            const std::int32_t* id = corner.get() + 3 * t;
+            TriangleTag* tri = make<TriangleTag>(char(0));
+            m_triangles.push_back(tri);
+            for (const Na3DPoint& q : c) widenBox(q);
+            PointTag* tag[3] = {nullptr, nullptr, nullptr};
+            bool matched[3] = {false, false, false};
+            for (int i = 0; i < 3; ++i) {
+                const int n = (i + 1) % 3;
+                const std::size_t from = static_cast<std::size_t>(id[n]);
+                std::int32_t before = -1, s = head[from];
+                while (s >= 0 && endOf[static_cast<std::size_t>(s)] != id[i]) {
+                    before = s;
+                    s = next[static_cast<std::size_t>(s)];
+                }
+                if (s < 0) continue;
+                const std::int32_t after = next[static_cast<std::size_t>(s)];
+                (before < 0 ? head[from] : next[static_cast<std::size_t>(before)]) = after;
+                if (tail[from] == s) tail[from] = before;
+                SideTag* side = m_sides[static_cast<std::size_t>(s)];
+                side->secondTriangle = tri;
+                tri->sides[i] = side;
+                tag[n] = side->start;
+                tag[i] = side->end;
+                matched[i] = true;
+            }
+            for (int j = 0; j < 3; ++j) {
+                if (!matched[j] && !matched[(j + 2) % 3]) {
+                    tag[j] = newPoint(c[j]);
+                    tag[j]->incidentTriangle = tri;
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                if (matched[k]) continue;
+                const std::int32_t s = static_cast<std::int32_t>(m_sides.size());
+                SideTag* side = newSide(tag[k], tag[(k + 1) % 3]);
+                side->firstTriangle = tri;
+                tri->sides[k] = side;
+                endOf.push_back(id[(k + 1) % 3]);
+                next.push_back(-1);
+                const std::size_t from = static_cast<std::size_t>(id[k]);
+                (tail[from] < 0 ? head[from] : next[static_cast<std::size_t>(tail[from])]) = s;
+                tail[from] = s;
+            }
+        }
+    };
+    if (threaded) {
+        NaRunBeside(closeTest, build);
+    } else {
+        closeTest();
+        if (!close) build();
+    }
+    if (close) {
+        deleteTags();
+        m_maxX = box[0];
+        m_maxY = box[1];
+        m_maxZ = box[2];
+        m_minX = box[3];
+        m_minY = box[4];
+        m_minZ = box[5];
+        oneByOne();
+        return;
+    }
+    // The index as the one-by-one build leaves it: every side made widened its box, the open
+    // ones are in it in the order they were made.
+    for (SideTag* s : m_sides) {
+        if (s->secondTriangle)
+            m_openSides.widen(s->midpoint());
+        else
+            m_openSides.insert(s->midpoint(), s);
+    }
 }

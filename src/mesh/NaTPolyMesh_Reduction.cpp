@@ -55,6 +55,38 @@ void moveTree(Point* root, const Na3DPoint& position, Point* representative) {
     }
 }
 
+// Calls visit(t) for the triangles of the fan of p's incident triangle in the order
+// getTrianglesAroundPoint lists them (limit: the solid's triangle count), until visit says
+// false: a walk that has its answer stops there instead of listing the rest of the fan.
+template <class Visit>
+void visitFan(Point* p, size_t limit, Visit&& visit) {
+    Tri* s0 = p->incidentTriangle;
+    if (!s0) return;
+    const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+    if (!visit(s0) || c0 < 0) return;
+    Tri* t = s0;
+    int c = c0;
+    for (size_t step = 0; step < limit; ++step) {
+        Side* leaving = t->sides[c];
+        Tri* next = leaving->otherTriangle(t);
+        if (!next) break;
+        if (next == s0) return;
+        c = (next->sideIndexOf(leaving) + 1) % 3;
+        if (!visit(next)) return;
+        t = next;
+    }
+    t = s0;
+    c = c0;
+    for (size_t step = 0; step < limit; ++step) {
+        Side* arriving = t->sides[(c + 2) % 3];
+        Tri* next = arriving->otherTriangle(t);
+        if (!next || next == s0) break;
+        c = next->sideIndexOf(arriving);
+        if (!visit(next)) return;
+        t = next;
+    }
+}
+
 double sideLength(const Side* s) {
     return (*s->end - *s->start).length();
 }
@@ -535,9 +567,22 @@ void NaTPolyMesh::collapseFlatTriangles(const std::vector<TriangleTag*>& triangl
 }
 
 void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
+    constexpr size_t kBlock = size_t(1) << 14;
+    const size_t threads = NaUsableProcessors();
+    auto blocksOf = [](size_t n) { return (n + kBlock - 1) / kBlock; };
     // A mesh that was never prepared for reduction gets vertex records for this call only.
+    // Whether a point lacks one is asked on all threads: a prepared mesh has them all.
+    std::atomic<bool> lacking{false};
+    NaParallelFor(blocksOf(m_points.size()), 1, threads, [&](size_t k) {
+        const size_t end = std::min(m_points.size(), (k + 1) * kBlock);
+        for (size_t i = k * kBlock; i < end; ++i)
+            if (!m_points[i]->addedData) {
+                lacking.store(true, std::memory_order_relaxed);
+                return;
+            }
+    });
     bool temporaryRecords = false;
-    for (size_t i = 0; i < m_points.size(); ++i) {
+    for (size_t i = 0; lacking.load() && i < m_points.size(); ++i) {
         if (m_points[i]->addedData) continue;
         auto* r = new VertRec;
         r->index = static_cast<int>(i);
@@ -550,10 +595,11 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
         return pairwiseDifferent(c0, c1, c2) && crossProduct(c1 - c0, c2 - c0) == Na3DPoint();
     };
     // The flat triangles in list order, and which triangles have three distinct corners: each
-    // block of the list on a thread of its own, the blocks' finds joined in block order.
-    constexpr size_t kBlock = size_t(1) << 14;
-    const size_t threads = NaUsableProcessors();
-    auto blocksOf = [](size_t n) { return (n + kBlock - 1) / kBlock; };
+    // block of the list on a thread of its own, the blocks' finds joined in block order. A
+    // triangle without three distinct corners is marked so in its slot until a corner of it
+    // moves: most triangles of a large reduction are such, and the judging below passes them
+    // without reading their corners.
+    static NaTSolidBase_AddedData collapsed;
     const size_t triangleCount = m_triangles.size();
     std::vector<unsigned char> kept(triangleCount);
     std::vector<Tri*> flat;
@@ -563,10 +609,9 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             const size_t end = std::min(triangleCount, (k + 1) * kBlock);
             for (size_t i = k * kBlock; i < end; ++i) {
                 Tri* t = m_triangles[i];
-                // The slots serve as visited marks below.
-                t->addedData = nullptr;
                 const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
                 kept[i] = pairwiseDifferent(c0, c1, c2);
+                t->addedData = kept[i] ? nullptr : &collapsed;
                 if (kept[i] && crossProduct(c1 - c0, c2 - c0) == Na3DPoint()) found[k].push_back(t);
             }
         });
@@ -603,6 +648,8 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     };
     collapseFlatTriangles(flat, repairs);
     markTouched(0);
+    // A moved corner may have given a marked triangle three distinct corners again.
+    for (Tri* t : moved) t->addedData = nullptr;
 
     // Whether a cluster may need the repair below reads its members' fans and their corners
     // only, so every cluster is judged on all threads first, from the positions as they are
@@ -612,7 +659,6 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // repeats give the same answers, so no visited marks are needed here.
     NaParallelFor(blocksOf(pointCount), 1, threads, [&](size_t k) {
         std::vector<Point*> members;
-        std::vector<TriangleIterator> around;
         const size_t end = std::min(pointCount, (k + 1) * kBlock);
         for (size_t i = k * kBlock; i < end; ++i) {
             Point* v = m_points[i];
@@ -624,30 +670,28 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             while (!members.empty() && planar) {
                 Point* p = members.back();
                 members.pop_back();
-                around.clear();
-                getTrianglesAroundPoint(around, {p, this, -1});
-                for (const TriangleIterator& it : around) {
-                    const Tri* t = it.tag;
+                visitFan(p, triangleCount, [&](const Tri* t) {
+                    if (t->addedData == &collapsed) return true;
                     const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1),
                                     c2 = *t->getCorner(2);
-                    if (!pairwiseDifferent(c0, c1, c2)) continue;
+                    if (!pairwiseDifferent(c0, c1, c2)) return true;
                     if (!first) {
                         first = t;
                         n = crossProduct(c2 - c1, c0 - c2).normalized();
                         origin = c0;
-                        continue;
+                        return true;
                     }
-                    if (t == first) continue;
+                    if (t == first) return true;
                     second = true;
                     for (const Na3DPoint& c : {c0, c1, c2}) {
                         if (std::fabs(dotProduct(c - origin, n)) > 1e-6) {
                             planar = false;
-                            break;
+                            return false;
                         }
                     }
-                    if (!planar) break;
                     folded = folded || dotProduct(crossProduct(c1 - c0, c2 - c1), n) < 0;
-                }
+                    return true;
+                });
                 const std::vector<Point*>& merged = vrec(p)->mergedPoints;
                 members.insert(members.end(), merged.begin(), merged.end());
             }
@@ -747,17 +791,39 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     }
 
     // Only the triangles at points a repair moved can have lost a corner since the first scan:
-    // they are judged again (their slots, all cleared by now, mark them).
+    // they are judged again (their slots mark them; the others' slots are cleared here). The
+    // kept triangles' corners are gathered on all threads in list order and added in one call,
+    // which joins them as addTriangle would one after the other.
     for (Tri* t : moved) t->addedData = &mark;
-    for (size_t i = 0; i < triangleCount; ++i) {
-        Tri* t = m_triangles[i];
-        bool keep = kept[i];
-        if (t->addedData) {
-            t->addedData = nullptr;
-            keep = pairwiseDifferent(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+    std::vector<std::vector<double>> corners(blocksOf(triangleCount));
+    NaParallelFor(corners.size(), 1, threads, [&](size_t k) {
+        const size_t end = std::min(triangleCount, (k + 1) * kBlock);
+        for (size_t i = k * kBlock; i < end; ++i) {
+            Tri* t = m_triangles[i];
+            bool keep = kept[i];
+            if (t->addedData) {
+                if (t->addedData == &mark)
+                    keep = pairwiseDifferent(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+                t->addedData = nullptr;
+            }
+            if (!keep) continue;
+            for (int c = 0; c < 3; ++c) {
+                const Point* p = t->getCorner(c);
+                corners[k].insert(corners[k].end(), {p->x, p->y, p->z});
+            }
         }
-        if (keep) out.addTriangle(t->geometry(), 0);
+    });
+    std::vector<double> xyz;
+    {
+        size_t total = 0;
+        for (const std::vector<double>& c : corners) total += c.size();
+        xyz.reserve(total);
+        for (std::vector<double>& c : corners) {
+            xyz.insert(xyz.end(), c.begin(), c.end());
+            std::vector<double>().swap(c);
+        }
     }
+    out.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();
 }

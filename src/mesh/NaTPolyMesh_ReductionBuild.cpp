@@ -161,12 +161,21 @@ static_assert(sizeof(SmallList) == 64);
 
 class ReductionBuild {
 public:
+    // The lists are some hundred megabytes read only for the few blocks they own: all threads
+    // read them, and should the threads not start, this one does.
     ~ReductionBuild() {
-        for (Fan& f : fans) {
-            f.sides.release();
-            f.triangles.release();
+        auto release = [this](size_t a, size_t e) {
+            for (size_t i = a; i < std::min(e, fans.size()); ++i) {
+                fans[i].sides.release();
+                fans[i].triangles.release();
+            }
+            for (size_t i = a; i < std::min(e, members.size()); ++i) members[i].release();
+        };
+        try {
+            forBlocks(std::max(fans.size(), members.size()), release);
+        } catch (...) {
+            release(0, std::max(fans.size(), members.size()));
         }
-        for (SmallList& l : members) l.release();
     }
     // ---- The solid as arrays of records, each record what one step of the loop reads
     // together: a collapse touches a few dozen sides, points and triangles scattered over

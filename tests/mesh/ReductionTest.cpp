@@ -403,10 +403,31 @@ TEST(Reduction, ApplyingRepairsLinesAndFoldsWithCollapsesItTakesBack) {
         out.lock();
         EXPECT_VALID(out);
     }
-    // A grid in one plane, shaken until many of its triangles fold over, with a point halfway
-    // between two others: one repair's collapse moves corners of triangles that belong to
-    // points further down the list, and folds some of them that lay flat before, so those are
-    // repaired in turn. The copy faces up everywhere.
+    // Grids in one plane, shaken until many of their triangles fold over; the copy faces up
+    // everywhere.
+    auto facesUp = [](const auto& xy, const auto& corners) {
+        std::vector<Na3DPoint> points;
+        for (const auto& p : xy) points.emplace_back(p[0], p[1], 0.0);
+        std::vector<int> i0, i1, i2;
+        for (const auto& c : corners) {
+            i0.push_back(c[0]);
+            i1.push_back(c[1]);
+            i2.push_back(c[2]);
+        }
+        NaTPolyMesh m;
+        std::vector<bool> accepted;
+        m.setIndexedTriangles(accepted, points, i0, i1, i2);
+        ASSERT_EQ(m.getTriangleCount(), static_cast<int>(std::size(corners)));
+        const std::vector<double> live = positions(m);
+        NaTPolyMesh out;
+        m.applyReduction(out);
+        EXPECT_TRUE(sameBits(positions(m), live));
+        ASSERT_GT(out.getTriangleCount(), 0);
+        for (const Na3DTriangle& t : triangles(out)) EXPECT_GT(t.getNormal().z, 0);
+    };
+    // With a point halfway between two others: one repair's collapse moves corners of
+    // triangles that belong to points further down the list, and folds some of them that lay
+    // flat before, so those are repaired in turn.
     {
         const double xy[][2] = {{-0.15851305621552803, 0.72402988362717502},
                                 {-0.040090389709903196, -0.79470484821845455},
@@ -440,24 +461,45 @@ TEST(Reduction, ApplyingRepairsLinesAndFoldsWithCollapsesItTakesBack) {
             {11, 12, 16}, {12, 17, 16}, {12, 13, 17}, {13, 18, 17}, {13, 14, 18}, {14, 19, 18},
             {15, 16, 20}, {16, 21, 20}, {16, 17, 21}, {17, 22, 21}, {17, 18, 23}, {17, 23, 22},
             {18, 19, 23}, {19, 24, 23}};
-        std::vector<Na3DPoint> points;
-        for (const auto& p : xy) points.emplace_back(p[0], p[1], 0.0);
-        std::vector<int> i0, i1, i2;
-        for (const auto& c : corners) {
-            i0.push_back(c[0]);
-            i1.push_back(c[1]);
-            i2.push_back(c[2]);
-        }
-        NaTPolyMesh m;
-        std::vector<bool> accepted;
-        m.setIndexedTriangles(accepted, points, i0, i1, i2);
-        ASSERT_EQ(m.getTriangleCount(), 32);
-        const std::vector<double> live = positions(m);
-        NaTPolyMesh out;
-        m.applyReduction(out);
-        EXPECT_TRUE(sameBits(positions(m), live));
-        ASSERT_GT(out.getTriangleCount(), 0);
-        for (const Na3DTriangle& t : triangles(out)) EXPECT_GT(t.getNormal().z, 0);
+        facesUp(xy, corners);
+    }
+    // With points on top of others and halfway between two corners of a triangle: the line's
+    // collapse moves a point off another it lay on, and a triangle that had two equal corners
+    // comes out folded, which the judging of the clusters must see.
+    {
+        const double xy[][2] = {{-0.22252547645728832, -0.53165146093998406},
+                                {1.2044717596397982, 0.52075963833180217},
+                                {1.1131055360299105, 0.88529767556412176},
+                                {2.475870738406512, 0.35293888950565699},
+                                {3.8692713971038577, -0.19526434127449177},
+                                {-0.10025560905303899, 1.2741295675871847},
+                                {1.1131055360299105, 0.88529767556412176},
+                                {1.8275843658483639, 1.098020136409132},
+                                {2.8469092214065652, 1.1453451689858356},
+                                {4.1027918906888594, 1.4704204123991349},
+                                {1.0934302864958436, 1.4338302958780993},
+                                {1.0934302864958436, 1.4338302958780993},
+                                {2.4465742707965661, 1.8688602149444959},
+                                {4.4257465556680859, 2.7275491361902326},
+                                {4.3267735354508492, 2.2228607395381239},
+                                {-0.44255297184753145, 2.8590976707008067},
+                                {0.64019292685727869, 3.3439447139139578},
+                                {4.4257465556680859, 2.7275491361902326},
+                                {3.0082321086111579, 3.5415029301226841},
+                                {4.5247195758853218, 3.2322375328423414},
+                                {1.1878075646767365, 0.81353422854642088},
+                                {1.4194838075519354, 4.3779153006417406},
+                                {1.6736642972745144, 3.5927396856921039},
+                                {3.4444290804390629, 3.6889377806522301},
+                                {3.4444290804390629, 3.6889377806522301}};
+        const int corners[][3] = {
+            {0, 1, 5},    {1, 6, 5},    {1, 2, 7},    {1, 7, 6},    {2, 3, 7},    {3, 8, 7},
+            {3, 4, 9},    {3, 9, 8},    {5, 6, 11},   {5, 11, 10},  {6, 7, 11},   {7, 12, 11},
+            {7, 8, 13},   {7, 13, 12},  {8, 9, 13},   {9, 14, 13},  {10, 11, 15}, {11, 16, 15},
+            {11, 12, 17}, {11, 17, 16}, {12, 13, 17}, {13, 18, 17}, {13, 14, 19}, {13, 19, 18},
+            {15, 16, 21}, {15, 21, 20}, {16, 17, 21}, {17, 22, 21}, {17, 18, 23}, {17, 23, 22},
+            {18, 19, 23}, {19, 24, 23}};
+        facesUp(xy, corners);
     }
 }
 

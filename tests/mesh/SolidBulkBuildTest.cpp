@@ -349,12 +349,14 @@ void expectSameSolid(const NaTPolyMesh& got, const NaTPolyMesh& want) {
     EXPECT_EQ(got.checkConsistency(), "");
 }
 
-TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
-    struct Case {
-        std::string name;
-        std::vector<float> xyz;
-        std::optional<Merged> path;  // the way it must go, where that matters
-    };
+struct SoupCase {
+    std::string name;
+    std::vector<float> xyz;
+    std::optional<Merged> path;  // the way the merged build must go, where that matters
+};
+
+std::vector<SoupCase> soupCases() {
+    using Case = SoupCase;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Tris cube = unitCube();
     std::vector<Case> cases = {
@@ -414,7 +416,11 @@ TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
             }
         cases.push_back({"lattice soup " + std::to_string(round), xyz, std::nullopt});
     }
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
+    for (const SoupCase& c : soupCases()) {
         SCOPED_TRACE(c.name);
         const NaTPolyMesh want = oneByOne(c.xyz);
         NaTPolyMesh got;
@@ -429,6 +435,46 @@ TEST(SolidBulkBuild, MergedBuildOfASoupIsTheOneByOneBuild) {
         NaTPolyMesh fromDoubles;
         fromDoubles.setMergedTriangles(wide.data(), wide.size() / 9);
         expectSameSolid(fromDoubles, oneByOne(wide));
+    }
+}
+
+// Before lock the one-by-one build's duplicate point tags and its open sides, in the order they
+// were made, are part of the result: the same triangles added once more, turned over, join
+// those open sides, first come first joined where several run between the same corners.
+TEST(SolidBulkBuild, AddingASoupInOrderIsTheOneByOneBuild) {
+    auto addOneByOne = [](NaTPolyMesh& m, const std::vector<double>& xyz) {
+        for (size_t i = 0; i + 9 <= xyz.size(); i += 9)
+            m.addTriangle(Na3DTriangle(Na3DPoint(xyz[i], xyz[i + 1], xyz[i + 2]),
+                                       Na3DPoint(xyz[i + 3], xyz[i + 4], xyz[i + 5]),
+                                       Na3DPoint(xyz[i + 6], xyz[i + 7], xyz[i + 8])),
+                          0);
+    };
+    auto box = [](const NaTPolyMesh& m) {
+        std::array<double, 6> b;
+        m.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        return b;
+    };
+    for (const SoupCase& c : soupCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> xyz(c.xyz.begin(), c.xyz.end());
+        std::vector<double> turned = xyz;
+        for (size_t i = 0; i + 9 <= turned.size(); i += 9)
+            std::swap_ranges(turned.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                             turned.begin() + static_cast<std::ptrdiff_t>(i + 6),
+                             turned.begin() + static_cast<std::ptrdiff_t>(i + 6));
+        NaTPolyMesh want, got;
+        addOneByOne(want, xyz);
+        got.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
+        expectSameSolid(got, want);
+        EXPECT_TRUE(box(got) == box(want));
+        // (The large soup is there for the merging on threads; the rest asks nothing new of it.)
+        if (xyz.size() / 9 >= 65536) continue;
+        addOneByOne(want, turned);
+        addOneByOne(got, turned);
+        expectSameSolid(got, want);
+        want.lock();
+        got.lock();
+        expectSameSolid(got, want);
     }
 }
 
