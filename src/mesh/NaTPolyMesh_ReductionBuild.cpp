@@ -1152,7 +1152,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate, farReps, dirty;
+    std::vector<int> reevaluate, farReps, dirty;
     std::vector<size_t> changed;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
@@ -1250,12 +1250,28 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (sv.second >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.second)]);
         }
 
-        // Clean K's side list: only sides with both candidates, no vanishing sides, one side
-        // per pair of positions where a collapsed triangle doubled it.
-        cleaned.clear();
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+        // Clean K's side list in place: only sides with both candidates, no vanishing sides, one
+        // side per pair of positions where a collapsed triangle doubled it. The sides kept lead
+        // to the far ends, around which the costs may have changed. The records those lead to
+        // lie anywhere in arrays of millions; each level (lists, sides, points) is fetched for
+        // all of them at once before it is read, so that the cache misses overlap instead of
+        // following one another. The far ends' lists are fetched first, before the planes
+        // around K are refreshed (which neither reads nor changes what finds the far ends), so
+        // that they arrive while the planes are computed.
+        reevaluate.clear();
+        farReps.clear();
+        const Na3DPoint moved = b->pos(R);
+        SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
+        int* const kSide = kSides.data();
+        size_t keptSides = 0;
+        for (size_t i = 0, n = kSides.size(); i < n; ++i) {
+            const int v = kSide[i];
             if (!b->bothPresent(v)) continue;
-            if (b->shorterThan(v, b->vanishingSide)) {
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            const Na3DPoint vs = b->pos(sv.start), ve = b->pos(sv.end);
+            // One length for both limits: shorterThan's value.
+            const double length = (ve - vs).squaredLength();
+            if (length < b->vanishingSide) {
                 b->removeBoth(v);
                 continue;
             }
@@ -1265,10 +1281,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const double a1 = b->squaredCross(vt.first);
             const double a2 = vt.second >= 0 ? b->squaredCross(vt.second) : HUGE_VAL;
             if (std::min(a1, a2) < b->thinTriangle) {
-                const Na3DPoint vs = b->pos(b->sides[v].start);
-                const Na3DPoint ve = b->pos(b->sides[v].end);
                 bool doubled = false;
-                for (int w : cleaned) {
+                for (size_t j = 0; j < keptSides; ++j) {
+                    const int w = kSide[j];
                     const Na3DPoint ws = b->pos(b->sides[w].start);
                     const Na3DPoint we = b->pos(b->sides[w].end);
                     if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
@@ -1281,32 +1296,21 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     continue;
                 }
             }
-            cleaned.push_back(v);
-        }
-        b->fans[static_cast<size_t>(K)].sides.assign(cleaned.begin(), cleaned.end());
-
-        // The sides whose cost may have changed: those around the far ends of K's sides. The
-        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
-        // points) is fetched for all of them at once before it is read, so that the cache
-        // misses overlap instead of following one another. The far ends' lists are fetched
-        // first, before the planes around K are refreshed (which neither reads nor changes
-        // what finds the far ends), so that they arrive while the planes are computed.
-        reevaluate.clear();
-        farReps.clear();
-        const Na3DPoint moved = b->pos(R);
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
-            if (b->shorterThan(v, b->shortSide)) {
+            kSide[keptSides++] = v;
+            // Too short to collapse: listed still (it leaves at K's next cleaning), and the
+            // doubling tests of the sides after it still see it, but it leads nowhere.
+            if (length < b->shortSide) {
                 b->removeBoth(v);
                 continue;
             }
-            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
+            const int far = vs == moved ? sv.end : sv.start;
             farReps.push_back(b->pts[far].rep);
             // Both lists: the triangles are summed anew below when a plane with a corner at K
             // changed, which is the case for most far ends.
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].triangles);
         }
+        kSides.resize(keptSides);
 
         // The likely next collapse joins the clusters of its side's ends: their representatives'
         // records, lists and members. (Late in the reduction the ends themselves are mostly
