@@ -1258,7 +1258,6 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // following one another. The far ends' lists are fetched first, before the planes
         // around K are refreshed (which neither reads nor changes what finds the far ends), so
         // that they arrive while the planes are computed.
-        reevaluate.clear();
         farReps.clear();
         const Na3DPoint moved = b->pos(R);
         SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
@@ -1372,48 +1371,67 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // The sums just made invalid (of K and of far ends, whose lists were fetched above) are
         // summed anew by the re-evaluations below, from triangles scattered like the rest.
 
+        // The walks below read the arrays through their own pointers: a flag written through
+        // a byte pointer may alias anything, which would make the compiler load every array's
+        // address again after each one.
+        ReductionBuild::SideRec* const sideRec = b->sides.data();
+        const ReductionBuild::PointRec* const point = b->pts.data();
+        const ReductionBuild::SumMark* const sumMark = b->sumMarks.data();
+        uint8_t* const visited = b->visited.data();
+        size_t listed = 0;
         for (int r : farReps) {
             const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
+            listed += list.size();
             if (list.cap)
                 for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
-            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&b->sides[c]);
+            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&sideRec[c]);
         for (int r : dirty)
             for (int t : b->fans[static_cast<size_t>(r)].triangles) __builtin_prefetch(&b->tris[t]);
         // The lengths below read both end points of every side around the far ends.
         for (int r : farReps)
             for (int c : b->fans[static_cast<size_t>(r)].sides) {
-                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                const ReductionBuild::SideRec& sc = sideRec[c];
                 if ((sc.order[0] | sc.order[1]) == 0) continue;
-                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
-                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
+                __builtin_prefetch(&point[sc.start]);
+                __builtin_prefetch(&point[sc.end]);
             }
         // A side without candidates (never had any, or lost them: folded, collapsed, too short)
         // changes nothing wherever it is listed, and every later walk of the list would skip it
-        // again: it leaves the far end's list here, the others keep their order.
+        // again: it leaves the far end's list here, the others keep their order. The sides kept
+        // go to the re-evaluation list, made as long as every side listed at first.
+        reevaluate.resize(listed);
+        int* const toReevaluate = reevaluate.data();
+        size_t found = 0;
+        const double shortSide = b->shortSide;
         for (int r : farReps) {
             SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             int* const at = list.data();
             size_t kept = 0;
             for (size_t i = 0, n = list.size(); i < n; ++i) {
                 const int c = at[i];
-                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                const ReductionBuild::SideRec& sc = sideRec[c];
                 if ((sc.order[0] | sc.order[1]) == 0) continue;
-                if (b->shorterThan(c, b->shortSide)) {
+                const ReductionBuild::PointRec& ps = point[sc.start];
+                const ReductionBuild::PointRec& pe = point[sc.end];
+                // shorterThan's length, from the records in hand.
+                if ((Na3DPoint(pe.x, pe.y, pe.z) - Na3DPoint(ps.x, ps.y, ps.z)).squaredLength() <
+                    shortSide) {
                     b->removeBoth(c);
                     continue;
                 }
                 at[kept++] = c;
-                b->visited[static_cast<size_t>(c)] = 0;
-                reevaluate.push_back(c);
+                visited[c] = 0;
+                toReevaluate[found++] = c;
                 // Whether a candidate may have changed reads the mark of its removed end's sum,
                 // one more level down from the end points just read.
-                for (int e : {sc.start, sc.end})
-                    __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
+                __builtin_prefetch(&sumMark[ps.rep]);
+                __builtin_prefetch(&sumMark[pe.rep]);
             }
             list.resize(kept);
         }
+        reevaluate.resize(found);
         if (ahead >= 0) {
             for (int p : aheadReps) {
                 __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
