@@ -897,18 +897,29 @@ public:
             move(m[j]);
         }
         SmallList& km = members[static_cast<size_t>(K)];
+        // Room is made once for each list, which then fills through a count held apart: a
+        // push_back asks for room at every entry, and the count it stores beside the entries
+        // (ints too) is loaded again after each one.
         km.reserve(km.size() + 1 + n);
-        km.push_back(R);
-        for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
+        int* const joined = km.data();
+        joined[km.n] = R;
+        std::memcpy(joined + km.n + 1, m, n * sizeof(int));
+        km.n += static_cast<uint32_t>(1 + n);
         rm.release();
         SmallList& ks = fans[static_cast<size_t>(K)].sides;
         ks.reserve(ks.size() + fans[static_cast<size_t>(R)].sides.size());
+        int* const sidesTo = ks.data();
+        uint32_t sideCount = ks.n;
         for (int s : fans[static_cast<size_t>(R)].sides)
-            if (bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
+            if (bothPresent(s) && !shorterThan(s, shortSide)) sidesTo[sideCount++] = s;
+        ks.n = sideCount;
         SmallList& kt = fans[static_cast<size_t>(K)].triangles;
         kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
+        int* const trianglesTo = kt.data();
+        uint32_t triangleCount = kt.n;
         for (int t : fans[static_cast<size_t>(R)].triangles)
-            if (squaredCross(t) >= keptTriangle) kt.push_back(t);
+            if (squaredCross(t) >= keptTriangle) trianglesTo[triangleCount++] = t;
+        kt.n = triangleCount;
         fans[static_cast<size_t>(R)].sides.release();
         fans[static_cast<size_t>(R)].triangles.release();
     }
