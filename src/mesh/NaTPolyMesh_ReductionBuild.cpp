@@ -906,18 +906,29 @@ public:
             move(m[j]);
         }
         SmallList& km = members[static_cast<size_t>(K)];
+        // Room is made once for each list, which then fills through a count held apart: a
+        // push_back asks for room at every entry, and the count it stores beside the entries
+        // (ints too) is loaded again after each one.
         km.reserve(km.size() + 1 + n);
-        km.push_back(R);
-        for (size_t j = 0; j < n; ++j) km.push_back(m[j]);
+        int* const joined = km.data();
+        joined[km.n] = R;
+        std::memcpy(joined + km.n + 1, m, n * sizeof(int));
+        km.n += static_cast<uint32_t>(1 + n);
         rm.release();
         SmallList& ks = fans[static_cast<size_t>(K)].sides;
         ks.reserve(ks.size() + fans[static_cast<size_t>(R)].sides.size());
+        int* const sidesTo = ks.data();
+        uint32_t sideCount = ks.n;
         for (int s : fans[static_cast<size_t>(R)].sides)
-            if (bothPresent(s) && !shorterThan(s, shortSide)) ks.push_back(s);
+            if (bothPresent(s) && !shorterThan(s, shortSide)) sidesTo[sideCount++] = s;
+        ks.n = sideCount;
         SmallList& kt = fans[static_cast<size_t>(K)].triangles;
         kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
+        int* const trianglesTo = kt.data();
+        uint32_t triangleCount = kt.n;
         for (int t : fans[static_cast<size_t>(R)].triangles)
-            if (squaredCross(t) >= keptTriangle) kt.push_back(t);
+            if (squaredCross(t) >= keptTriangle) trianglesTo[triangleCount++] = t;
+        kt.n = triangleCount;
         fans[static_cast<size_t>(R)].sides.release();
         fans[static_cast<size_t>(R)].triangles.release();
     }
@@ -1161,7 +1172,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> cleaned, reevaluate, farReps, dirty;
+    std::vector<int> reevaluate, farReps, dirty;
     std::vector<size_t> changed;
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
@@ -1259,12 +1270,27 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             if (sv.second >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.second)]);
         }
 
-        // Clean K's side list: only sides with both candidates, no vanishing sides, one side
-        // per pair of positions where a collapsed triangle doubled it.
-        cleaned.clear();
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
+        // Clean K's side list in place: only sides with both candidates, no vanishing sides, one
+        // side per pair of positions where a collapsed triangle doubled it. The sides kept lead
+        // to the far ends, around which the costs may have changed. The records those lead to
+        // lie anywhere in arrays of millions; each level (lists, sides, points) is fetched for
+        // all of them at once before it is read, so that the cache misses overlap instead of
+        // following one another. The far ends' lists are fetched first, before the planes
+        // around K are refreshed (which neither reads nor changes what finds the far ends), so
+        // that they arrive while the planes are computed.
+        farReps.clear();
+        const Na3DPoint moved = b->pos(R);
+        SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
+        int* const kSide = kSides.data();
+        size_t keptSides = 0;
+        for (size_t i = 0, n = kSides.size(); i < n; ++i) {
+            const int v = kSide[i];
             if (!b->bothPresent(v)) continue;
-            if (b->shorterThan(v, b->vanishingSide)) {
+            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
+            const Na3DPoint vs = b->pos(sv.start), ve = b->pos(sv.end);
+            // One length for both limits: shorterThan's value.
+            const double length = (ve - vs).squaredLength();
+            if (length < b->vanishingSide) {
                 b->removeBoth(v);
                 continue;
             }
@@ -1274,10 +1300,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const double a1 = b->squaredCross(vt.first);
             const double a2 = vt.second >= 0 ? b->squaredCross(vt.second) : HUGE_VAL;
             if (std::min(a1, a2) < b->thinTriangle) {
-                const Na3DPoint vs = b->pos(b->sides[v].start);
-                const Na3DPoint ve = b->pos(b->sides[v].end);
                 bool doubled = false;
-                for (int w : cleaned) {
+                for (size_t j = 0; j < keptSides; ++j) {
+                    const int w = kSide[j];
                     const Na3DPoint ws = b->pos(b->sides[w].start);
                     const Na3DPoint we = b->pos(b->sides[w].end);
                     if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
@@ -1290,32 +1315,21 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     continue;
                 }
             }
-            cleaned.push_back(v);
-        }
-        b->fans[static_cast<size_t>(K)].sides.assign(cleaned.begin(), cleaned.end());
-
-        // The sides whose cost may have changed: those around the far ends of K's sides. The
-        // records they lead to lie anywhere in arrays of millions; each level (lists, sides,
-        // points) is fetched for all of them at once before it is read, so that the cache
-        // misses overlap instead of following one another. The far ends' lists are fetched
-        // first, before the planes around K are refreshed (which neither reads nor changes
-        // what finds the far ends), so that they arrive while the planes are computed.
-        reevaluate.clear();
-        farReps.clear();
-        const Na3DPoint moved = b->pos(R);
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
-            if (b->shorterThan(v, b->shortSide)) {
+            kSide[keptSides++] = v;
+            // Too short to collapse: listed still (it leaves at K's next cleaning), and the
+            // doubling tests of the sides after it still see it, but it leads nowhere.
+            if (length < b->shortSide) {
                 b->removeBoth(v);
                 continue;
             }
-            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            const int far = (b->pos(sv.start) == moved) ? sv.end : sv.start;
+            const int far = vs == moved ? sv.end : sv.start;
             farReps.push_back(b->pts[far].rep);
             // Both lists: the triangles are summed anew below when a plane with a corner at K
             // changed, which is the case for most far ends.
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
             __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].triangles);
         }
+        kSides.resize(keptSides);
 
         // The likely next collapse joins the clusters of its side's ends: their representatives'
         // records, lists and members. (Late in the reduction the ends themselves are mostly
@@ -1377,48 +1391,67 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // The sums just made invalid (of K and of far ends, whose lists were fetched above) are
         // summed anew by the re-evaluations below, from triangles scattered like the rest.
 
+        // The walks below read the arrays through their own pointers: a flag written through
+        // a byte pointer may alias anything, which would make the compiler load every array's
+        // address again after each one.
+        ReductionBuild::SideRec* const sideRec = b->sides.data();
+        const ReductionBuild::PointRec* const point = b->pts.data();
+        const ReductionBuild::SumMark* const sumMark = b->sumMarks.data();
+        uint8_t* const visited = b->visited.data();
+        size_t listed = 0;
         for (int r : farReps) {
             const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
+            listed += list.size();
             if (list.cap)
                 for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
         for (int r : farReps)
-            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&b->sides[c]);
+            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&sideRec[c]);
         for (int r : dirty)
             for (int t : b->fans[static_cast<size_t>(r)].triangles) __builtin_prefetch(&b->tris[t]);
         // The lengths below read both end points of every side around the far ends.
         for (int r : farReps)
             for (int c : b->fans[static_cast<size_t>(r)].sides) {
-                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                const ReductionBuild::SideRec& sc = sideRec[c];
                 if ((sc.order[0] | sc.order[1]) == 0) continue;
-                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.start)]);
-                __builtin_prefetch(&b->pts[static_cast<size_t>(sc.end)]);
+                __builtin_prefetch(&point[sc.start]);
+                __builtin_prefetch(&point[sc.end]);
             }
         // A side without candidates (never had any, or lost them: folded, collapsed, too short)
         // changes nothing wherever it is listed, and every later walk of the list would skip it
-        // again: it leaves the far end's list here, the others keep their order.
+        // again: it leaves the far end's list here, the others keep their order. The sides kept
+        // go to the re-evaluation list, made as long as every side listed at first.
+        reevaluate.resize(listed);
+        int* const toReevaluate = reevaluate.data();
+        size_t found = 0;
+        const double shortSide = b->shortSide;
         for (int r : farReps) {
             SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             int* const at = list.data();
             size_t kept = 0;
             for (size_t i = 0, n = list.size(); i < n; ++i) {
                 const int c = at[i];
-                const ReductionBuild::SideRec& sc = b->sides[static_cast<size_t>(c)];
+                const ReductionBuild::SideRec& sc = sideRec[c];
                 if ((sc.order[0] | sc.order[1]) == 0) continue;
-                if (b->shorterThan(c, b->shortSide)) {
+                const ReductionBuild::PointRec& ps = point[sc.start];
+                const ReductionBuild::PointRec& pe = point[sc.end];
+                // shorterThan's length, from the records in hand.
+                if ((Na3DPoint(pe.x, pe.y, pe.z) - Na3DPoint(ps.x, ps.y, ps.z)).squaredLength() <
+                    shortSide) {
                     b->removeBoth(c);
                     continue;
                 }
                 at[kept++] = c;
-                b->visited[static_cast<size_t>(c)] = 0;
-                reevaluate.push_back(c);
+                visited[c] = 0;
+                toReevaluate[found++] = c;
                 // Whether a candidate may have changed reads the mark of its removed end's sum,
                 // one more level down from the end points just read.
-                for (int e : {sc.start, sc.end})
-                    __builtin_prefetch(&b->sumMarks[static_cast<size_t>(b->pts[e].rep)]);
+                __builtin_prefetch(&sumMark[ps.rep]);
+                __builtin_prefetch(&sumMark[pe.rep]);
             }
             list.resize(kept);
         }
+        reevaluate.resize(found);
         if (ahead >= 0) {
             for (int p : aheadReps) {
                 __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
