@@ -22,6 +22,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "foundation/NaParallel.h"
@@ -299,6 +300,40 @@ public:
         return !(a == b) && !(b == c) && !(a == c);
     }
 
+#if defined(__SSE2__)
+    // The ten sums, as (q0 q1), (q2 q3), ..., into the pairs of a Sum.
+    static void storePairs(double* w, __m128d q01, __m128d q23, __m128d q45, __m128d q67,
+                           __m128d q89) {
+        _mm_store_pd(w, _mm_unpacklo_pd(q45, q01));         // q4 q0
+        _mm_store_pd(w + 2, _mm_unpackhi_pd(q01, q01));     // q1 q1
+        _mm_store_pd(w + 4, _mm_shuffle_pd(q45, q23, 1));   // q5 q2
+        _mm_store_pd(w + 6, _mm_shuffle_pd(q67, q23, 2));   // q6 q3
+        _mm_store_pd(w + 8, _mm_shuffle_pd(q45, q67, 1));   // q5 q6
+        _mm_store_pd(w + 10, q23);                          // q2 q3
+        _mm_store_pd(w + 12, _mm_shuffle_pd(q67, q89, 1));  // q7 q8
+        _mm_store_pd(w + 14, q89);                          // q8 q9
+    }
+    // The sum on processors with 256-bit registers: four values per addition, each lane adding
+    // the values of one place in the same order as the two-at-a-time loop, so the sums are the
+    // same to the last bit, in half the instructions per triangle (one widening takes four
+    // floats).
+    __attribute__((target("avx"))) static void sumWide(const TriRec* tr, const int* list, size_t n,
+                                                       double* w) {
+        __m256d q0123 = _mm256_setzero_pd(), q4567 = q0123;
+        __m128d q89 = _mm_setzero_pd();
+        for (size_t i = 0; i < n; ++i) {
+            const float* f = tr[list[i]].q;
+            q0123 = _mm256_add_pd(q0123, _mm256_cvtps_pd(_mm_loadu_ps(f)));
+            q4567 = _mm256_add_pd(q4567, _mm256_cvtps_pd(_mm_loadu_ps(f + 4)));
+            q89 = _mm_add_pd(q89, _mm_cvtps_pd(_mm_castsi128_ps(
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 8)))));
+        }
+        storePairs(w, _mm256_castpd256_pd128(q0123), _mm256_extractf128_pd(q0123, 1),
+                   _mm256_castpd256_pd128(q4567), _mm256_extractf128_pd(q4567, 1), q89);
+    }
+    const bool wideSums = __builtin_cpu_supports("avx");
+#endif
+
     // The summed plane quadrics of a representative's triangles, made when they are not current.
     const Sum& sum(int r) {
         SumMark& mark = sumMarks[static_cast<size_t>(r)];
@@ -308,13 +343,19 @@ public:
             // grow as points merge: two values per instruction, each added in the same order as
             // one at a time, so the sums are the same to the last bit.
 #if defined(__SSE2__)
+            const SmallList& list = fans[static_cast<size_t>(r)].triangles;
+            if (wideSums) {
+                sumWide(tris.data(), list.begin(), list.size(), out.w);
+                mark.valid = 1;
+                return out;
+            }
             // Two floats of the plane record, widened to doubles.
             auto pair = [](const float* f) {
                 return _mm_cvtps_pd(
                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
             };
             __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
-            for (int t : fans[static_cast<size_t>(r)].triangles) {
+            for (int t : list) {
                 const float* f = tris[t].q;
                 q01 = _mm_add_pd(q01, pair(f));
                 q23 = _mm_add_pd(q23, pair(f + 2));
@@ -322,15 +363,7 @@ public:
                 q67 = _mm_add_pd(q67, pair(f + 6));
                 q89 = _mm_add_pd(q89, pair(f + 8));
             }
-            double* w = out.w;
-            _mm_store_pd(w, _mm_unpacklo_pd(q45, q01));         // q4 q0
-            _mm_store_pd(w + 2, _mm_unpackhi_pd(q01, q01));     // q1 q1
-            _mm_store_pd(w + 4, _mm_shuffle_pd(q45, q23, 1));   // q5 q2
-            _mm_store_pd(w + 6, _mm_shuffle_pd(q67, q23, 2));   // q6 q3
-            _mm_store_pd(w + 8, _mm_shuffle_pd(q45, q67, 1));   // q5 q6
-            _mm_store_pd(w + 10, q23);                          // q2 q3
-            _mm_store_pd(w + 12, _mm_shuffle_pd(q67, q89, 1));  // q7 q8
-            _mm_store_pd(w + 14, q89);                          // q8 q9
+            storePairs(out.w, q01, q23, q45, q67, q89);
 #else
             double q[10] = {};
             for (int t : fans[static_cast<size_t>(r)].triangles)
