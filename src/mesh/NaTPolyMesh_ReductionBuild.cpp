@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "foundation/NaParallel.h"
@@ -205,10 +207,12 @@ public:
         uint32_t at;
         uint32_t valid;
     };
-    // The summed plane quadrics themselves. Aligned so that a record spans two cache lines,
-    // never three.
-    struct alignas(16) Sum {
-        double q[10];
+    // The summed plane quadrics themselves, in the pairs that cost() multiplies and adds, so
+    // that each of its six or so costs per sum reads them as they are instead of gathering them
+    // anew: (bb, aa), (ab, ab), (bc, ac), (bd, ad), (bc, bd), (ac, ad), (cc, cd), (cd, dd).
+    // Two cache lines.
+    struct alignas(64) Sum {
+        double w[16];
     };
     // A side: ends and its two candidates ([1] keeps the end), each with its cost when it was
     // made and its order number (0 once absent), in half a cache line: some fifty sides are read
@@ -305,22 +309,62 @@ public:
         return !(a == b) && !(b == c) && !(a == c);
     }
 
+#if defined(__SSE2__)
+    // The ten sums, as (q0 q1), (q2 q3), ..., into the pairs of a Sum.
+    static void storePairs(double* w, __m128d q01, __m128d q23, __m128d q45, __m128d q67,
+                           __m128d q89) {
+        _mm_store_pd(w, _mm_unpacklo_pd(q45, q01));         // q4 q0
+        _mm_store_pd(w + 2, _mm_unpackhi_pd(q01, q01));     // q1 q1
+        _mm_store_pd(w + 4, _mm_shuffle_pd(q45, q23, 1));   // q5 q2
+        _mm_store_pd(w + 6, _mm_shuffle_pd(q67, q23, 2));   // q6 q3
+        _mm_store_pd(w + 8, _mm_shuffle_pd(q45, q67, 1));   // q5 q6
+        _mm_store_pd(w + 10, q23);                          // q2 q3
+        _mm_store_pd(w + 12, _mm_shuffle_pd(q67, q89, 1));  // q7 q8
+        _mm_store_pd(w + 14, q89);                          // q8 q9
+    }
+    // The sum on processors with 256-bit registers: four values per addition, each lane adding
+    // the values of one place in the same order as the two-at-a-time loop, so the sums are the
+    // same to the last bit, in half the instructions per triangle (one widening takes four
+    // floats).
+    __attribute__((target("avx"))) static void sumWide(const TriRec* tr, const int* list, size_t n,
+                                                       double* w) {
+        __m256d q0123 = _mm256_setzero_pd(), q4567 = q0123;
+        __m128d q89 = _mm_setzero_pd();
+        for (size_t i = 0; i < n; ++i) {
+            const float* f = tr[list[i]].q;
+            q0123 = _mm256_add_pd(q0123, _mm256_cvtps_pd(_mm_loadu_ps(f)));
+            q4567 = _mm256_add_pd(q4567, _mm256_cvtps_pd(_mm_loadu_ps(f + 4)));
+            q89 = _mm_add_pd(q89, _mm_cvtps_pd(_mm_castsi128_ps(
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 8)))));
+        }
+        storePairs(w, _mm256_castpd256_pd128(q0123), _mm256_extractf128_pd(q0123, 1),
+                   _mm256_castpd256_pd128(q4567), _mm256_extractf128_pd(q4567, 1), q89);
+    }
+    const bool wideSums = __builtin_cpu_supports("avx");
+#endif
+
     // The summed plane quadrics of a representative's triangles, made when they are not current.
-    const double* sum(int r) {
+    const Sum& sum(int r) {
         SumMark& mark = sumMarks[static_cast<size_t>(r)];
-        double* q = sums[static_cast<size_t>(r)].q;
+        Sum& out = sums[static_cast<size_t>(r)];
         if (!mark.valid) {
             // Summed anew after nearly every collapse for the points around it, over lists that
             // grow as points merge: two values per instruction, each added in the same order as
             // one at a time, so the sums are the same to the last bit.
 #if defined(__SSE2__)
+            const SmallList& list = fans[static_cast<size_t>(r)].triangles;
+            if (wideSums) {
+                sumWide(tris.data(), list.begin(), list.size(), out.w);
+                mark.valid = 1;
+                return out;
+            }
             // Two floats of the plane record, widened to doubles.
             auto pair = [](const float* f) {
                 return _mm_cvtps_pd(
                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
             };
             __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
-            for (int t : fans[static_cast<size_t>(r)].triangles) {
+            for (int t : list) {
                 const float* f = tris[t].q;
                 q01 = _mm_add_pd(q01, pair(f));
                 q23 = _mm_add_pd(q23, pair(f + 2));
@@ -328,26 +372,24 @@ public:
                 q67 = _mm_add_pd(q67, pair(f + 6));
                 q89 = _mm_add_pd(q89, pair(f + 8));
             }
-            _mm_storeu_pd(q, q01);
-            _mm_storeu_pd(q + 2, q23);
-            _mm_storeu_pd(q + 4, q45);
-            _mm_storeu_pd(q + 6, q67);
-            _mm_storeu_pd(q + 8, q89);
+            storePairs(out.w, q01, q23, q45, q67, q89);
 #else
-            for (int i = 0; i < 10; ++i) q[i] = 0.0;
+            double q[10] = {};
             for (int t : fans[static_cast<size_t>(r)].triangles)
                 for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
+            const int from[16] = {4, 0, 1, 1, 5, 2, 6, 3, 5, 6, 2, 3, 7, 8, 8, 9};
+            for (int i = 0; i < 16; ++i) out.w[i] = q[from[i]];
 #endif
             mark.valid = 1;
         }
-        return q;
+        return out;
     }
 
     // getCollapseError's value from the cached sum of the removed point's representative.
     double cost(int s, bool keepEnd) {
         const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
         const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
-        const double* q = sum(r);
+        const double* w = sum(r).w;
 #if defined(__SSE2__)
         // Some thirty costs after every collapse. The four bracketed sums of the formula below,
         // two at a time: each lane takes the same products and additions in the same order, so
@@ -356,23 +398,23 @@ public:
         const __m128d yx = _mm_shuffle_pd(xy, xy, 1);
         const __m128d xx = _mm_unpacklo_pd(xy, xy), yy = _mm_unpackhi_pd(xy, xy);
         const __m128d zz = _mm_set1_pd(p.z);
-        auto two = [q](int lo, int hi) { return _mm_set_pd(q[hi], q[lo]); };
+        auto two = [w](int i) { return _mm_load_pd(w + i); };
         // (y bb + x ab + z bc + bd, x aa + y ab + z ac + ad)
-        const __m128d ab = _mm_add_pd(
-            _mm_add_pd(_mm_add_pd(_mm_mul_pd(yx, two(4, 0)), _mm_mul_pd(xy, _mm_set1_pd(q[1]))),
-                       _mm_mul_pd(zz, two(5, 2))),
-            two(6, 3));
+        const __m128d ab =
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yx, two(0)), _mm_mul_pd(xy, two(2))),
+                                  _mm_mul_pd(zz, two(4))),
+                       two(6));
         // (y bc + x ac + z cc + cd, y bd + x ad + z cd + dd)
-        const __m128d cd = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yy, _mm_loadu_pd(q + 5)),
-                                                            _mm_mul_pd(xx, _mm_loadu_pd(q + 2))),
-                                                 _mm_mul_pd(zz, _mm_loadu_pd(q + 7))),
-                                      _mm_loadu_pd(q + 8));
+        const __m128d cd =
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yy, two(8)), _mm_mul_pd(xx, two(10))),
+                                  _mm_mul_pd(zz, two(12))),
+                       two(14));
         const __m128d t = _mm_mul_pd(yx, ab);  // (y A, x B)
         const double sum01 = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
         return (sum01 + p.z * _mm_cvtsd_f64(cd)) + _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
 #else
-        const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
-                     cc = q[7], cd = q[8], dd = q[9];
+        const double aa = w[1], ab = w[2], ac = w[5], ad = w[7], bb = w[0], bc = w[4], bd = w[6],
+                     cc = w[12], cd = w[13], dd = w[15];
         const double x = p.x, y = p.y, z = p.z;
         return y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
                z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
@@ -421,6 +463,11 @@ public:
     std::vector<Tier> tiers;             // between the heap and the overflow, cheapest last
     Entry bound{0.0, -HUGE_VALF, 0, 0};  // before every entry: all in the overflow at first
     bool overflowOnSides = true;         // the overflow is read off the side records
+    // A new cost above this goes nowhere: it comes after the heap's bound and the dearest tier's,
+    // and the overflow is read off the sides. Most of the thirty or so candidates made after
+    // every collapse are such, and one comparison settles them. NaN (no cost above it) while
+    // that does not hold, or when the bounds do not compare.
+    float dropAbove = std::numeric_limits<float>::quiet_NaN();
     // Whether every cost compares with every other, which holds when every coordinate is finite
     // and within 1e18: the planes' d^2 then stays below the largest float, and every cost is
     // finite in doubles (its float may be infinite, which still compares). Points only ever
@@ -496,6 +543,7 @@ public:
             for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
     }
     void push(const Entry& e) {
+        if (e.cost > dropAbove) return;
         if (before(bound, e)) {
             // Most new costs are higher than the old ones and lie beyond every tier: the dearest
             // tier's bound (the first) settles those at once.
@@ -628,6 +676,19 @@ public:
     // The heap is empty: the cheapest entries of the cheapest tier become the heap. Stale
     // entries are dropped from the overflow once they outnumber the live ones.
     void refill() {
+        refillHeap();
+        setDropAbove();
+    }
+    // After the bounds, the tiers or the overflow's kind changed.
+    void setDropAbove() {
+        dropAbove = std::numeric_limits<float>::quiet_NaN();
+        if (!overflowOnSides) return;
+        const float last = tiers.empty() ? bound.cost : tiers.front().bound.cost;
+        // A cost above `last` then comes after both bounds: a cost, not a length or an order,
+        // decides between them.
+        if (bound.cost <= last) dropAbove = last;
+    }
+    void refillHeap() {
         while (!tiers.empty() && tiers.back().entries.empty()) tiers.pop_back();
         if (overflowOnSides) {
             if (!tiers.empty()) {
@@ -790,6 +851,7 @@ public:
         for (SumMark& m : sumMarks) m.at = next;
         std::fill(planeAt.begin(), planeAt.end(), 0u);
         if (overflowOnSides) overflow.clear();
+        setDropAbove();
     }
     void remove(size_t sd) {
         if (sides[sd >> 1].order[sd & 1] == 0) return;
@@ -807,29 +869,44 @@ public:
     // made, its values cannot differ and need not be computed. Some fifty sides are asked after
     // every collapse: the two candidates share the reads of the end points, and a side whose
     // candidates are both gone (folded or collapsed away, still on its neighbours' lists) stops
-    // at its own record. Returns how many were found.
+    // at its own record. Each entry is the side direction shifted up by one, its lowest bit set
+    // when an end may have moved since the side's length was last taken. The length is taken
+    // whenever candidates of the side are made, and a move stamps its points with a number
+    // above every order number given until then: while neither end's stamp is above the later
+    // of the two candidates' numbers, no end has moved since and the length stands. Most sides
+    // around a collapse are found only because a sum changed. Returns how many were found.
     size_t findChanged(const std::vector<int>& listed, size_t* out) {
+        // The records' arrays, held apart from the members: the marks written below are bytes,
+        // which the compiler would otherwise take to change any member and read them again.
+        const SideRec* const sideAt = sides.data();
+        const PointRec* const pointAt = pts.data();
+        const SumMark* const markAt = sumMarks.data();
+        const Sum* const sumAt = sums.data();
+        uint8_t* const seen = visited.data();
         size_t n = 0;
         for (int c : listed) {
-            const SideRec& side = sides[static_cast<size_t>(c)];
-            if (visited[static_cast<size_t>(c)]) continue;
-            visited[static_cast<size_t>(c)] = 1;
+            const SideRec& side = sideAt[static_cast<size_t>(c)];
+            if (seen[static_cast<size_t>(c)]) continue;
+            seen[static_cast<size_t>(c)] = 1;
             const uint32_t keepEnd = side.order[1], keepStart = side.order[0];
             if ((keepEnd | keepStart) == 0) continue;
-            const PointRec& ps = pts[static_cast<size_t>(side.start)];
-            const PointRec& pe = pts[static_cast<size_t>(side.end)];
+            const PointRec& ps = pointAt[static_cast<size_t>(side.start)];
+            const PointRec& pe = pointAt[static_cast<size_t>(side.end)];
             const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
+            const size_t lengthMoved = moved > std::max(keepEnd, keepStart);
             if (keepEnd != 0 &&
-                (moved > keepEnd || sumMarks[static_cast<size_t>(ps.rep)].at > keepEnd)) {
-                out[n++] = 2 * size_t(c) + 1;
-                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(ps.rep)]);
+                (moved > keepEnd || markAt[static_cast<size_t>(ps.rep)].at > keepEnd)) {
+                out[n++] = ((2 * size_t(c) + 1) << 1) | lengthMoved;
+                const char* sum =
+                    reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(ps.rep)]);
                 __builtin_prefetch(sum);
                 __builtin_prefetch(sum + 64);
             }
             if (keepStart != 0 &&
-                (moved > keepStart || sumMarks[static_cast<size_t>(pe.rep)].at > keepStart)) {
-                out[n++] = 2 * size_t(c);
-                const char* sum = reinterpret_cast<const char*>(&sums[static_cast<size_t>(pe.rep)]);
+                (moved > keepStart || markAt[static_cast<size_t>(pe.rep)].at > keepStart)) {
+                out[n++] = ((2 * size_t(c)) << 1) | lengthMoved;
+                const char* sum =
+                    reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(pe.rep)]);
                 __builtin_prefetch(sum);
                 __builtin_prefetch(sum + 64);
             }
@@ -838,8 +915,7 @@ public:
     }
     // A re-evaluated candidate that may have changed counts as made anew, except that one whose
     // cost and length come out exactly as they were keeps its place (only its order among exact
-    // ties could change, and more than half of the re-evaluations around a collapse change
-    // nothing).
+    // ties could change).
     // `before` is the length the candidate was made with: the side's, as it stood before this
     // look at the side.
     void reevaluate(size_t sd, double before, double squaredLength) {
@@ -853,17 +929,18 @@ public:
     }
     // The candidates found changed after a collapse, in their order (those of one side next to
     // each other): one call, in which each re-evaluation is inlined, instead of some thirty. A
-    // side's length is taken once for both of its candidates, and a candidate that is not
-    // re-evaluated was made since its ends last moved, with the length the side has now.
+    // side's length is taken once for both of its candidates, and only when an end has moved
+    // (positions change nowhere else); a candidate that is not re-evaluated was made since its
+    // ends last moved, with the length the side has now.
     void reevaluateAll(const size_t* changed, size_t n) {
         for (size_t i = 0; i < n;) {
-            const size_t s = changed[i] >> 1;
+            const size_t s = changed[i] >> 2;
             SideRec& r = sides[s];
             const double before = r.squaredLength;
-            const double now = (pos(r.end) - pos(r.start)).squaredLength();
-            r.squaredLength = now;
-            do reevaluate(changed[i++], before, now);
-            while (i < n && changed[i] >> 1 == s);
+            if (changed[i] & 1) r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
+            const double now = r.squaredLength;
+            do reevaluate(changed[i++] >> 1, before, now);
+            while (i < n && changed[i] >> 2 == s);
         }
     }
 

@@ -521,15 +521,22 @@ struct Fingerprint {
 };
 
 // A closed box of w x d x h unit squares, each split in two: flat faces where many collapses
-// cost exactly the same.
-Tris gridBox(int w, int d, int h) {
+// cost exactly the same. Uneven, the grid lines are moved along their axes, so that the faces
+// stay flat (collapses inside them still cost exactly 0) while nearly every side has a length of
+// its own: ties of cost that the length decides.
+Tris gridBox(int w, int d, int h, bool uneven = false) {
     Tris tris;
+    auto place = [&](const Na3DPoint& p) {
+        if (!uneven) return p;
+        auto move = [](double t) { return t + 0.3 * std::sin(1.7 * t); };  // rising
+        return Na3DPoint(move(p.x), move(p.y), move(p.z));
+    };
     auto face = [&](Na3DPoint o, Na3DPoint u, Na3DPoint v, int nu, int nv) {
         for (int j = 0; j < nv; ++j)
             for (int i = 0; i < nu; ++i) {
                 const Na3DPoint a = o + u * i + v * j, b = a + u, c = a + u + v, e = a + v;
-                tris.emplace_back(a, b, c);
-                tris.emplace_back(a, c, e);
+                tris.emplace_back(place(a), place(b), place(c));
+                tris.emplace_back(place(a), place(c), place(e));
             }
     };
     const double W = w, D = d, H = h;
@@ -603,7 +610,9 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // in an order that depended on the queue's shape.) The large torus has enough candidates that
 // the queue keeps its overflow on the side records and cuts it into tiers several times over;
 // the very large one so many that the queue reads only the cheapest of them off the side
-// records, into tiers split at estimated costs.
+// records, into tiers split at estimated costs. The uneven box has tiers too, and thousands of
+// candidates that cost exactly 0, where the length decides between a new candidate and a
+// tier's bound: one that belongs before the bound must go into the tier.
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -613,6 +622,7 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     };
     const Case cases[] = {
         {"box", gridBox(10, 8, 6), 0xd3bedaa4410de40full, 0x6b32dc0dbd95e71cull},
+        {"uneven box", gridBox(50, 45, 40, true), 0x4a200bd20dfb8dbbull, 0xeb63bebf28c49701ull},
         {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x8be45c22227f7bd9ull, 0x92d1615fde2c3771ull},
         {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
         {"large torus", bumpyTorus(300, 120), 0xebc09aa450974f9cull, 0x5b7c5f5bfd46378full},
