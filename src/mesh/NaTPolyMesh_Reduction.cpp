@@ -55,38 +55,6 @@ void moveTree(Point* root, const Na3DPoint& position, Point* representative) {
     }
 }
 
-// Calls visit(t) for the triangles of the fan of p's incident triangle in the order
-// getTrianglesAroundPoint lists them (limit: the solid's triangle count), until visit says
-// false: a walk that has its answer stops there instead of listing the rest of the fan.
-template <class Visit>
-void visitFan(Point* p, size_t limit, Visit&& visit) {
-    Tri* s0 = p->incidentTriangle;
-    if (!s0) return;
-    const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-    if (!visit(s0) || c0 < 0) return;
-    Tri* t = s0;
-    int c = c0;
-    for (size_t step = 0; step < limit; ++step) {
-        Side* leaving = t->sides[c];
-        Tri* next = leaving->otherTriangle(t);
-        if (!next) break;
-        if (next == s0) return;
-        c = (next->sideIndexOf(leaving) + 1) % 3;
-        if (!visit(next)) return;
-        t = next;
-    }
-    t = s0;
-    c = c0;
-    for (size_t step = 0; step < limit; ++step) {
-        Side* arriving = t->sides[(c + 2) % 3];
-        Tri* next = arriving->otherTriangle(t);
-        if (!next || next == s0) break;
-        c = next->sideIndexOf(arriving);
-        if (!visit(next)) return;
-        t = next;
-    }
-}
-
 double sideLength(const Side* s) {
     return (*s->end - *s->start).length();
 }
@@ -670,7 +638,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             while (!members.empty() && planar) {
                 Point* p = members.back();
                 members.pop_back();
-                visitFan(p, triangleCount, [&](const Tri* t) {
+                visitTrianglesAroundPoint(p, [&](const Tri* t) {
                     if (t->addedData == &collapsed) return true;
                     const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1),
                                     c2 = *t->getCorner(2);

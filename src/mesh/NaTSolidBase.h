@@ -289,6 +289,10 @@ public:
     // The triangles of the fan of the point's incident triangle: that triangle, then those across
     // the leaving sides, then (for an open fan) those across the arriving sides.
     bool getTrianglesAroundPoint(std::vector<TriangleIterator>& out, const PointIterator& p) const;
+    // Calls visit(triangle) for the same triangles in the same order, until visit returns false:
+    // a walk that has its answer stops there instead of listing the rest of the fan.
+    template <class Visit>
+    void visitTrianglesAroundPoint(const PointTag* p, Visit&& visit) const;
     bool getSidesAroundPoint(std::vector<SideIterator>& out, const PointIterator& p) const;
 
     // The consistency check of the whole structure; "" when every invariant holds, else what

@@ -784,14 +784,12 @@ void NaTSolidBase<T>::deletePointAddedData() {
 }
 
 template <typename T>
-bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out,
-                                              const PointIterator& pit) const {
-    PointTag* p = pit.tag;
+template <class Visit>
+void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit) const {
     TriangleTag* s0 = p->incidentTriangle;
-    if (!s0) return true;
+    if (!s0) return;
     const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-    out.push_back({s0, this, -1});
-    if (c0 < 0) return true;
+    if (!visit(s0) || c0 < 0) return;
     const size_t limit = m_triangles.size();
     TriangleTag* t = s0;
     int c = c0;
@@ -799,9 +797,9 @@ bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out
         SideTag* leaving = t->sides[c];
         TriangleTag* next = leaving->otherTriangle(t);
         if (!next) break;
-        if (next == s0) return true;
+        if (next == s0) return;
         c = (next->sideIndexOf(leaving) + 1) % 3;
-        out.push_back({next, this, -1});
+        if (!visit(next)) return;
         t = next;
     }
     t = s0;
@@ -811,9 +809,18 @@ bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out
         TriangleTag* next = arriving->otherTriangle(t);
         if (!next || next == s0) break;
         c = next->sideIndexOf(arriving);
-        out.push_back({next, this, -1});
+        if (!visit(next)) return;
         t = next;
     }
+}
+
+template <typename T>
+bool NaTSolidBase<T>::getTrianglesAroundPoint(std::vector<TriangleIterator>& out,
+                                              const PointIterator& pit) const {
+    visitTrianglesAroundPoint(pit.tag, [&](TriangleTag* t) {
+        out.push_back({t, this, -1});
+        return true;
+    });
     return true;
 }
 
