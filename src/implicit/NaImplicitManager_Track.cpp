@@ -34,8 +34,10 @@ bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& out, const Na3DPoint& a,
                                              const Na3DPoint& b) {
     float A[3] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
     float B[3] = {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+    // The field at A is carried from round to round: A only ever moves to a midpoint whose
+    // value is already known.
+    double vA = evaluateAt(A[0], A[1], A[2]);
     for (int round = 0; round < 20; ++round) {
-        const double vA = evaluateAt(A[0], A[1], A[2]);
         float M[3];
         for (int c = 0; c < 3; ++c) M[c] = (A[c] + B[c]) * 0.5f;
         const double vM = evaluateAt(M[0], M[1], M[2]);
@@ -43,8 +45,10 @@ bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& out, const Na3DPoint& a,
             out = Na3DPoint(M[0], M[1], M[2]);
             return true;
         }
-        float* moved = (vA < 0) == (vM < 0) ? A : B;
+        const bool sameSide = (vA < 0) == (vM < 0);
+        float* moved = sameSide ? A : B;
         for (int c = 0; c < 3; ++c) moved[c] = M[c];
+        if (sameSide) vA = vM;
     }
     return false;
 }
