@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     Na3DPOctreeInt& operator=(const Na3DPOctreeInt&) = delete;
 
     void insert(int i, int j, int k, const T& element) {
-        Entry* e = new Entry{i, j, k, element, m_inserted++, m_tail, nullptr, 0};
+        Entry* e = makeEntry();
+        *e = Entry{i, j, k, element, m_inserted++, m_tail, nullptr, 0};
         const int c[3] = {i, j, k};
         for (int a = 0; a < 3; ++a) {
             if (c[a] > m_bounds[a]) m_bounds[a] = c[a];
@@ -78,7 +80,8 @@ public:
             if (block.empty()) m_blocks.erase(it);
             (e->prev ? e->prev->next : m_head) = e->next;
             (e->next ? e->next->prev : m_tail) = e->prev;
-            delete e;
+            e->next = m_free;
+            m_free = e;
             --m_size;
         }
         return !removed.empty();
@@ -102,11 +105,9 @@ public:
 
     // Deletes every entry (never the elements); the running bounds keep their extent.
     void clear() {
-        for (Entry* e = m_head; e;) {
-            Entry* next = e->next;
-            delete e;
-            e = next;
-        }
+        m_chunks.clear();
+        m_chunkUsed = kChunkEntries;
+        m_free = nullptr;
         m_head = m_tail = nullptr;
         m_size = 0;
         m_blocks.clear();
@@ -128,6 +129,21 @@ public:
 
 private:
     static constexpr int kBlockBits = 4;
+    // Entries come from chunks: a full rebuild inserts and clears tens of thousands of them.
+    static constexpr int kChunkEntries = 256;
+
+    Entry* makeEntry() {
+        if (m_free) {
+            Entry* e = m_free;
+            m_free = e->next;
+            return e;
+        }
+        if (m_chunkUsed == kChunkEntries) {
+            m_chunks.push_back(std::make_unique<Entry[]>(kChunkEntries));
+            m_chunkUsed = 0;
+        }
+        return &m_chunks.back()[m_chunkUsed++];
+    }
     static uint64_t blockKey(int bi, int bj, int bk) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(bi) & 0x1FFFFF) << 42) |
                (static_cast<uint64_t>(static_cast<uint32_t>(bj) & 0x1FFFFF) << 21) |
@@ -176,4 +192,7 @@ private:
     int m_size = 0;
     unsigned long long m_inserted = 0;
     std::unordered_map<uint64_t, std::vector<Entry*>> m_blocks;
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    int m_chunkUsed = kChunkEntries;
+    Entry* m_free = nullptr;  // erased entries, linked through next
 };
