@@ -454,6 +454,25 @@ void radixSortBy16BitDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
     }
 }
 
+// Stable sort of many keys by the digits given as (shift, width) pairs, least significant
+// first. Where a sort takes three passes anyway, digits of 12 or 13 bits keep each pass's
+// counters and write positions in the nearer caches, where 64 Ki buckets send each key to a
+// cold line.
+struct RadixDigit {
+    int shift, bits;
+};
+void radixSortByDigits(BigVector<uint64_t>& keys, BigVector<uint64_t>& tmp,
+                       std::initializer_list<RadixDigit> digits) {
+    for (const RadixDigit& d : digits) {
+        const uint64_t mask = (uint64_t{1} << d.bits) - 1;
+        std::vector<uint32_t> count((size_t{1} << d.bits) + 1, 0);
+        for (uint64_t k : keys) ++count[((k >> d.shift) & mask) + 1];
+        for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (uint64_t k : keys) tmp[count[(k >> d.shift) & mask]++] = k;
+        keys.swap(tmp);
+    }
+}
+
 // Reserves room in a plain vector and asks for large pages for it.
 template <typename T>
 void reserveLarge(std::vector<T>& v, size_t count) {
@@ -629,8 +648,10 @@ BigVector<int> Triangulator::insertionOrder() {
     {
         // Radix sort by the top 37 bits (round, then position on the curve).
         BigVector<uint64_t> tmp = largeVector<uint64_t>(keys.size(), 0);
-        radixSortBy16BitDigits(keys, tmp, {27, 43});
-        {
+        if (keys.size() >= 4096) {
+            radixSortByDigits(keys, tmp, {{27, 13}, {40, 12}, {52, 12}});
+        } else {
+            radixSortBy16BitDigits(keys, tmp, {27, 43});
             std::vector<size_t> count(33, 0);
             for (uint64_t k : keys) ++count[(k >> 59) + 1];
             for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
