@@ -731,31 +731,16 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
                 const std::int32_t after = next[static_cast<std::size_t>(s)];
                 (before < 0 ? head[from] : next[static_cast<std::size_t>(before)]) = after;
                 if (tail[from] == s) tail[from] = before;
-                SideTag* side = m_sides[static_cast<std::size_t>(s)];
-                side->secondTriangle = tri;
-                tri->sides[i] = side;
-                tag[n] = side->start;
-                tag[i] = side->end;
-                matched[i] = true;
+                joinSide(tri, i, m_sides[static_cast<std::size_t>(s)], tag, matched);
             }
-            for (int j = 0; j < 3; ++j) {
-                if (!matched[j] && !matched[(j + 2) % 3]) {
-                    tag[j] = newPoint(c[j]);
-                    tag[j]->incidentTriangle = tri;
-                }
-            }
-            for (int k = 0; k < 3; ++k) {
-                if (matched[k]) continue;
-                const std::int32_t s = static_cast<std::int32_t>(m_sides.size());
-                SideTag* side = newSide(tag[k], tag[(k + 1) % 3]);
-                side->firstTriangle = tri;
-                tri->sides[k] = side;
+            completeTriangle(tri, c, tag, matched, [&](int k, SideTag*) {
+                const std::int32_t s = static_cast<std::int32_t>(m_sides.size() - 1);
                 endOf.push_back(id[(k + 1) % 3]);
                 next.push_back(-1);
                 const std::size_t from = static_cast<std::size_t>(id[k]);
                 (tail[from] < 0 ? head[from] : next[static_cast<std::size_t>(tail[from])]) = s;
                 tail[from] = s;
-            }
+            });
         }
     };
     if (threaded) {

@@ -302,6 +302,15 @@ public:
 protected:
     PointTag* newPoint(const Na3DPoint& p);
     SideTag* newSide(PointTag* start, PointTag* end);
+    // Side i of a triangle being added joins the open side s running the other way: s's ends
+    // become the tags of corners i + 1 and i.
+    void joinSide(TriangleTag* t, int i, SideTag* s, PointTag* tag[3], bool matched[3]);
+    // The rest of adding a triangle once its sides that join are joined: a point for each corner
+    // that no joined side brought, a side for each side not joined (made(k, side) is told of
+    // each, in side order).
+    template <class Made>
+    void completeTriangle(TriangleTag* t, const Na3DPoint corner[3], PointTag* tag[3],
+                          const bool matched[3], Made&& made);
     void widenBox(const Na3DPoint& p);
     void deleteTags();
     // A tag made in this solid's pool (or where its allocation trait says).

@@ -230,15 +230,29 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
                        within(*c->end, corner[i]);
             });
         if (entry < 0) continue;
-        SideTag* s = m_openSides.tagOf(entry);
-        s->secondTriangle = t;
-        t->sides[i] = s;
-        tag[n] = s->start;
-        tag[i] = s->end;
+        joinSide(t, i, m_openSides.tagOf(entry), tag, matched);
         // The index holds each open side once (its entry is the one found).
         m_openSides.erase(entry);
-        matched[i] = true;
     }
+    completeTriangle(t, corner, tag, matched,
+                     [this](int, SideTag* s) { m_openSides.insert(s->midpoint(), s); });
+    return true;
+}
+
+template <typename T>
+void NaTSolidBase<T>::joinSide(TriangleTag* t, int i, SideTag* s, PointTag* tag[3],
+                               bool matched[3]) {
+    s->secondTriangle = t;
+    t->sides[i] = s;
+    tag[(i + 1) % 3] = s->start;
+    tag[i] = s->end;
+    matched[i] = true;
+}
+
+template <typename T>
+template <class Made>
+void NaTSolidBase<T>::completeTriangle(TriangleTag* t, const Na3DPoint corner[3], PointTag* tag[3],
+                                       const bool matched[3], Made&& made) {
     for (int j = 0; j < 3; ++j) {
         if (!matched[j] && !matched[(j + 2) % 3]) {
             tag[j] = newPoint(corner[j]);
@@ -250,9 +264,8 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
         SideTag* s = newSide(tag[k], tag[(k + 1) % 3]);
         s->firstTriangle = t;
         t->sides[k] = s;
-        m_openSides.insert(s->midpoint(), s);
+        made(k, s);
     }
-    return true;
 }
 
 template <typename T>
