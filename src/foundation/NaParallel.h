@@ -78,6 +78,29 @@ void NaParallelFor(std::size_t n, std::size_t grain, std::size_t maxThreads, Bod
     if (failure) std::rethrow_exception(failure);
 }
 
+// Runs body(first, last) over [begin, end) cut into blocks of `block` items (the last one may be
+// shorter), the blocks handed out as NaParallelFor hands out items, on up to maxThreads threads
+// (0 means NaUsableProcessors()). For passes whose work per item is too small to hand out one by
+// one. A pass that keeps something per block finds the block's number as (first - begin) / block.
+template <typename Body>
+void NaParallelForBlocks(std::size_t begin, std::size_t end, std::size_t block,
+                         std::size_t maxThreads, Body&& body) {
+    if (end <= begin) return;
+    block = std::max<std::size_t>(block, 1);
+    const std::size_t blocks = (end - begin + block - 1) / block;
+    NaParallelFor(blocks, 1, maxThreads, [&](std::size_t k) {
+        const std::size_t first = begin + k * block;
+        body(first, first + std::min(block, end - first));
+    });
+}
+
+// As above with up to NaUsableProcessors() (at most 16) threads.
+template <typename Body>
+void NaParallelForBlocks(std::size_t begin, std::size_t end, std::size_t block, Body&& body) {
+    NaParallelForBlocks(begin, end, block, std::min<std::size_t>(NaUsableProcessors(), 16),
+                        std::forward<Body>(body));
+}
+
 // Runs side() on a thread of its own while here() runs on the calling thread, and returns once
 // both have ended: the side thread is joined however here() ends. The first exception (here()'s,
 // else side()'s) is rethrown once both have ended. When the system refuses the thread, side()

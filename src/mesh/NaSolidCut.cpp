@@ -634,10 +634,10 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
     // The second solid's candidates in runs of 256, each run's pairs in a list of its own.
     constexpr size_t kRun = 256;
     std::vector<std::vector<std::pair<int, int>>> found((cand[1].size() + kRun - 1) / kRun);
-    NaParallelFor(found.size(), 1, [&](size_t run) {
+    NaParallelForBlocks(0, cand[1].size(), kRun, [&](size_t first, size_t last) {
+        const size_t run = first / kRun;
         std::vector<int> hits;
-        const size_t last = std::min(cand[1].size(), (run + 1) * kRun);
-        for (size_t n = run * kRun; n < last; ++n) {
+        for (size_t n = first; n < last; ++n) {
             const int ui = cand[1][n];
             const Box bu = boxOf(m_tris[1][ui]);
             hits.clear();
@@ -1637,10 +1637,9 @@ bool Cutter<T>::run() {
     std::vector<std::pair<int, int>> pairs;
     findPairs(pairs);
     std::vector<std::vector<PairSeg>> found((pairs.size() + 255) / 256);
-    NaParallelFor(found.size(), 1, [&](size_t chunk) {
-        const size_t end = std::min(pairs.size(), (chunk + 1) * 256);
-        for (size_t i = chunk * 256; i < end; ++i)
-            intersectPair(pairs[i].first, pairs[i].second, found[chunk]);
+    NaParallelForBlocks(0, pairs.size(), 256, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            intersectPair(pairs[i].first, pairs[i].second, found[first / 256]);
     });
 
     // One name, one position: ids for the points, registrations on edges, unique segments.

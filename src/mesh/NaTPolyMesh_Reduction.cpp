@@ -77,10 +77,7 @@ constexpr size_t kSlideBlock = size_t(1) << 10;
 // Runs body(first, last) over [begin, end) in blocks of kSlideBlock, on all usable processors.
 template <typename Body>
 void forSlideBlocks(size_t begin, size_t end, Body&& body) {
-    const size_t blocks = (end - begin + kSlideBlock - 1) / kSlideBlock;
-    NaParallelFor(blocks, 1, [&](size_t b) {
-        body(begin + b * kSlideBlock, std::min(end, begin + (b + 1) * kSlideBlock));
-    });
+    NaParallelForBlocks(begin, end, kSlideBlock, std::forward<Body>(body));
 }
 
 // Applies the steps from record.stepCount towards n in one go, as far as each step's moved and
@@ -541,9 +538,8 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // A mesh that was never prepared for reduction gets vertex records for this call only.
     // Whether a point lacks one is asked on all threads: a prepared mesh has them all.
     std::atomic<bool> lacking{false};
-    NaParallelFor(blocksOf(m_points.size()), 1, threads, [&](size_t k) {
-        const size_t end = std::min(m_points.size(), (k + 1) * kBlock);
-        for (size_t i = k * kBlock; i < end; ++i)
+    NaParallelForBlocks(0, m_points.size(), kBlock, threads, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
             if (!m_points[i]->addedData) {
                 lacking.store(true, std::memory_order_relaxed);
                 return;
@@ -573,9 +569,9 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     std::vector<Tri*> flat;
     {
         std::vector<std::vector<Tri*>> found(blocksOf(triangleCount));
-        NaParallelFor(found.size(), 1, threads, [&](size_t k) {
-            const size_t end = std::min(triangleCount, (k + 1) * kBlock);
-            for (size_t i = k * kBlock; i < end; ++i) {
+        NaParallelForBlocks(0, triangleCount, kBlock, threads, [&](size_t first, size_t last) {
+            const size_t k = first / kBlock;
+            for (size_t i = first; i < last; ++i) {
                 Tri* t = m_triangles[i];
                 const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
                 kept[i] = pairwiseDifferent(c0, c1, c2);
@@ -625,10 +621,9 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // has touched since. A cluster's verdict reads its first good triangle (the same one the
     // gathering finds, duplicates and all) and every other good triangle, each once or more:
     // repeats give the same answers, so no visited marks are needed here.
-    NaParallelFor(blocksOf(pointCount), 1, threads, [&](size_t k) {
+    NaParallelForBlocks(0, pointCount, kBlock, threads, [&](size_t first, size_t last) {
         std::vector<Point*> members;
-        const size_t end = std::min(pointCount, (k + 1) * kBlock);
-        for (size_t i = k * kBlock; i < end; ++i) {
+        for (size_t i = first; i < last; ++i) {
             Point* v = m_points[i];
             if (vrec(v)->mergedInto) continue;
             members.assign(1, v);
@@ -764,9 +759,9 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // which joins them as addTriangle would one after the other.
     for (Tri* t : moved) t->addedData = &mark;
     std::vector<std::vector<double>> corners(blocksOf(triangleCount));
-    NaParallelFor(corners.size(), 1, threads, [&](size_t k) {
-        const size_t end = std::min(triangleCount, (k + 1) * kBlock);
-        for (size_t i = k * kBlock; i < end; ++i) {
+    NaParallelForBlocks(0, triangleCount, kBlock, threads, [&](size_t first, size_t last) {
+        const size_t k = first / kBlock;
+        for (size_t i = first; i < last; ++i) {
             Tri* t = m_triangles[i];
             bool keep = kept[i];
             if (t->addedData) {

@@ -106,8 +106,7 @@ using LargeVector = std::vector<T, LargePageAllocator<T>>;
 constexpr size_t kBlock = size_t(1) << 16;
 template <class Body>
 void forBlocks(size_t n, Body&& body) {
-    const size_t blocks = (n + kBlock - 1) / kBlock;
-    NaParallelFor(blocks, 1, [&](size_t k) { body(k * kBlock, std::min(n, (k + 1) * kBlock)); });
+    NaParallelForBlocks(0, n, kBlock, std::forward<Body>(body));
 }
 
 // A point's list of sides or triangles, its first dozen entries in the record itself: a
@@ -1210,9 +1209,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     });
     const size_t blocks = (static_cast<size_t>(nS) + kBlock - 1) / kBlock;
     std::vector<size_t> firstOfBlock(blocks + 1, 0);
-    NaParallelFor(blocks, 1, [&](size_t k) {
-        const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
-        for (size_t s = k * kBlock; s < e; ++s) firstOfBlock[k + 1] += hasCandidates(s);
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        for (size_t s = a; s < e; ++s) firstOfBlock[a / kBlock + 1] += hasCandidates(s);
     });
     for (size_t k = 0; k < blocks; ++k) firstOfBlock[k + 1] += firstOfBlock[k];
     const size_t withRecord = firstOfBlock[blocks];
@@ -1220,10 +1218,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     // The first candidates are all in the overflow, which is read off the side records at the
     // first refill.
     b->overflow.reserve(2 * withRecord);
-    NaParallelFor(blocks, 1, [&](size_t k) {
-        const size_t e = std::min(static_cast<size_t>(nS), (k + 1) * kBlock);
-        size_t at = 2 * firstOfBlock[k];
-        for (size_t s = k * kBlock; s < e; ++s) {
+    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
+        size_t at = 2 * firstOfBlock[a / kBlock];
+        for (size_t s = a; s < e; ++s) {
             if (!hasCandidates(s)) continue;
             b->make(static_cast<int>(s), static_cast<uint32_t>(at + 1),
                     static_cast<uint32_t>(at + 2));

@@ -6,6 +6,7 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -27,6 +28,32 @@ TEST(NaParallel, VisitsEveryItemOnceForEveryThreadCountAndGrain) {
         NaParallelFor(c.n, c.grain, c.threads, [&](std::size_t i) { visits[i].fetch_add(1); });
         for (std::size_t i = 0; i < c.n; ++i)
             ASSERT_EQ(visits[i].load(), 1) << "n " << c.n << " grain " << c.grain << " item " << i;
+    }
+}
+
+// Blocks cover [begin, end) exactly: each block starts where its number says, none is longer than
+// the block size, only the last is shorter, and every item falls in one block.
+TEST(NaParallel, BlocksCoverTheRangeOnceWithOnlyTheLastShorter) {
+    struct Case {
+        std::size_t begin, end, block, threads;
+    };
+    const Case cases[] = {{0, 0, 16, 4},  {5, 5, 16, 4},  {9, 3, 4, 4},         {0, 1, 16, 4},
+                          {0, 64, 16, 3}, {3, 70, 16, 0}, {100, 1125, 1024, 8}, {7, 20, 0, 2}};
+    for (const Case& c : cases) {
+        const std::size_t n = c.end > c.begin ? c.end - c.begin : 0;
+        const std::size_t block = std::max<std::size_t>(c.block, 1);
+        std::vector<std::atomic<int>> visits(n);
+        std::atomic<bool> misplaced{false};
+        NaParallelForBlocks(
+            c.begin, c.end, c.block, c.threads, [&](std::size_t first, std::size_t last) {
+                const bool aligned = (first - c.begin) % block == 0;
+                const bool sized = last - first == std::min(block, c.end - first) && last > first;
+                if (!aligned || !sized) misplaced = true;
+                for (std::size_t i = first; i < last; ++i) visits[i - c.begin].fetch_add(1);
+            });
+        EXPECT_FALSE(misplaced) << "range " << c.begin << ".." << c.end << " block " << c.block;
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(visits[i].load(), 1) << "range " << c.begin << ".." << c.end << " item " << i;
     }
 }
 
