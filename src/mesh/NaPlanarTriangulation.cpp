@@ -1111,58 +1111,95 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         const int across = sides[prev(i)];
         return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
     };
-    // The last half-edge leaving each point.
-    BigVector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
-    for (size_t i = 0; i < tris.size(); ++i) lastLeaving[tris[i]] = static_cast<int>(i);
-
     // The elements: the vertices of the points the kernel used, in index order; then each
-    // triangle's three half-edges (carrying the value) and its face. All are listed as made.
+    // triangle's three half-edges (carrying the value) and its face, half-edge i of the table
+    // being the i-th listed. The blocks of all of them are taken first, so that each element
+    // is then written whole in one pass, its links to elements made after it included: not
+    // cleared, then linked, then reached again from a twin made later.
+    using SV = Na2DHalfEdgeStruct_Vertex;
+    using SH = Na2DHalfEdgeStruct_HalfEdge;
+    using SF = Na2DHalfEdgeStruct_Face;
+    const size_t nh = tris.size();
+    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(nh, nullptr);
+    result.takeBlocks<SH>(nh, [&hes](size_t i, void* b) { hes[i] = static_cast<HalfEdge*>(b); });
+    BigVector<Face*> faces = largeVector<Face*>(nt, nullptr);
+    result.takeBlocks<SF>(nt, [&faces](size_t i, void* b) { faces[i] = static_cast<Face*>(b); });
+    // The last half-edge leaving each point (null for a point the kernel left out).
+    BigVector<HalfEdge*> leaving = largeVector<HalfEdge*>(static_cast<size_t>(n), nullptr);
+    for (size_t i = 0; i < nh; ++i) leaving[tris[i]] = hes[i];
+
     std::vector<Vertex*> vert;
     reserveLarge(vert, static_cast<size_t>(n));
     vert.assign(static_cast<size_t>(n), nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
-    for (int i = 0; i < n; ++i) {
-        if (lastLeaving[i] < 0) {
+    for (int i = 0; i < n; ++i)
+        if (!leaving[i]) {
             missing.push_back(points[i]);
             missingIdx.push_back(i);
-            continue;
         }
+    const size_t nv = static_cast<size_t>(n) - missing.size();
+    // The vertices' blocks go to the front of vert, then each moves up to its point's index
+    // (from the last down: no block moves below its place).
+    result.takeBlocks<SV>(nv, [&vert](size_t k, void* b) { vert[k] = static_cast<Vertex*>(b); });
+    if (!missing.empty())
+        for (size_t i = static_cast<size_t>(n), k = nv; i-- > 0;)
+            vert[i] = leaving[i] ? vert[--k] : nullptr;
+
+    Vertex *firstV = nullptr, *lastV = nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!vert[i]) continue;
         // The position is the input point itself, not the rotated point turned back, so that
         // exact tests later see the caller's coordinates.
-        Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
+        HalfEdge* out = leaving[i];
+        SV* v = result.makeIn<SV>(vert[i]);
         v->position = points[i];
         v->number = i;
-        vert[i] = v;
-        result.appendVertex(v);
+        v->halfEdge = out;
+        v->prev = lastV;
+        (lastV ? lastV->next : firstV) = v;
+        lastV = v;
     }
-    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(tris.size(), nullptr);
+    // The twins' and origins' entries lie anywhere in their tables: asked for some triangles
+    // ahead, so that their misses overlap.
+    constexpr size_t kAhead = 8;
     for (size_t t = 0; t < nt; ++t) {
-        HalfEdge* h[3];
+        if (t + kAhead < nt)
+            for (size_t i = 3 * (t + kAhead); i < 3 * (t + kAhead) + 3; ++i) {
+                const int tw = twinOf(i);
+                if (tw >= 0) __builtin_prefetch(&hes[static_cast<size_t>(tw)]);
+                __builtin_prefetch(&vert[tris[i]]);
+            }
+        HalfEdge* const* h = &hes[3 * t];
+        Face* before = t > 0 ? faces[t - 1] : nullptr;
+        Face* after = t + 1 < nt ? faces[t + 1] : nullptr;
+        Face* f = result.makeIn<SF>(faces[t]);
+        f->halfEdge = h[0];
+        f->prev = before;
+        f->next = after;
         for (int j = 0; j < 3; ++j) {
             const size_t i = 3 * t + j;
-            h[j] = result.newHalfEdge();
-            hes[i] = h[j];
-            h[j]->origin = vert[tris[i]];
-            S2::value(h[j]) = value;
+            Vertex* origin = vert[tris[i]];
             const int tw = twinOf(i);
-            if (tw >= 0 && static_cast<size_t>(tw) < i) {
-                h[j]->twin = hes[tw];
-                hes[tw]->twin = h[j];
-            }
+            HalfEdge* twin = tw >= 0 ? hes[static_cast<size_t>(tw)] : nullptr;
+            HalfEdge* listPrev = i > 0 ? hes[i - 1] : nullptr;
+            HalfEdge* listNext = i + 1 < nh ? hes[i + 1] : nullptr;
+            SH* e = result.makeIn<SH>(h[j]);
+            e->origin = origin;
+            e->twin = twin;
+            e->nextInLoop = h[(j + 1) % 3];
+            e->prevInLoop = h[(j + 2) % 3];
+            e->face = f;
+            e->prev = listPrev;
+            e->next = listNext;
+            e->value = value;
         }
-        Face* f = result.newFace();
-        f->halfEdge = h[0];
-        for (int j = 0; j < 3; ++j) {
-            h[j]->nextInLoop = h[(j + 1) % 3];
-            h[j]->prevInLoop = h[(j + 2) % 3];
-            h[j]->face = f;
-            result.appendHalfEdge(h[j]);
-        }
-        result.appendFace(f);
     }
-    for (int i = 0; i < n; ++i)
-        if (vert[i]) vert[i]->halfEdge = hes[lastLeaving[i]];
+    if (nv > 0) result.appendVertexRun(firstV, lastV, static_cast<int>(nv));
+    if (nt > 0) {
+        result.appendHalfEdgeRun(hes[0], hes[nh - 1], static_cast<int>(nh));
+        result.appendFaceRun(faces[0], faces[nt - 1], static_cast<int>(nt));
+    }
     // The kernel's triangles are checked on the index table first (the structure's faces are
     // these triangles in this order): usually none is flat or turned over. On the way, the
     // table's edges that fail the exact in-circle test, each by its half-edge first in the list.
