@@ -1010,7 +1010,8 @@ std::vector<Vertex*> verticesByNumber(const Na2DHalfEdgeStruct& s, size_t count)
 }
 
 bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                     const std::vector<Vertex*>& byNumber, int freeValue);
+                     const std::vector<Vertex*>& byNumber, int freeValue,
+                     const std::vector<Vertex*>& corners = {});
 
 // Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
 // than their box; the hull edges are made edges and the big triangle's corners removed with
@@ -1622,14 +1623,15 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in,
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
 
-// Makes the edges of the convex hull of the input vertices (byNumber: the vertex of each point,
-// null for a point without one; collinear boundary points kept) edges of the triangulation, so
-// that the triangles of the enclosing corners lie outside the hull and their removal leaves
-// exactly the hull. Without this, a hull edge whose every empty circle reaches a far corner
-// would be missing and its boundary points would lose their triangles. The vertices lie at
-// their points exactly. False when an edge could not be inserted.
-bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                     const std::vector<Vertex*>& byNumber, int freeValue) {
+struct Placed {
+    double x, y;
+    Vertex* v;
+};
+
+// The input vertices (byNumber: the vertex of each point, null for a point without one) that
+// may lie on their hull, appended to placed; false, with nothing appended, for fewer than three.
+bool hullCandidatesByOctagon(const std::vector<Na2DPoint>& points,
+                             const std::vector<Vertex*>& byNumber, std::vector<Placed>& placed) {
     // Only points outside or on the octagon of the extreme points in eight directions can lie
     // on the hull; those strictly inside it (decided exactly) are left out of the sort. No two
     // vertices share a position, so the order of the rest is total and the hull comes out as
@@ -1667,7 +1669,7 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
             }
         }
     }
-    if (used < 3) return true;
+    if (used < 3) return false;
     // Counter-clockwise from the extreme in x: the order of the directions. A corner that is not
     // convex (ties or rounding in the scores) leaves every point in.
     Na2DPoint q[8];
@@ -1679,10 +1681,6 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
         for (int d = 0; d < 8; ++d)
             if (orient2DSign(q[d], q[(d + 1) % 8], c) <= 0) return false;
         return true;
-    };
-    struct Placed {
-        double x, y;
-        Vertex* v;
     };
     // A rectangle whose corners lie strictly inside the octagon lies inside it (the strict
     // inside is convex), so the points in it need no test: from the box of the diagonal
@@ -1709,13 +1707,51 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
     auto inRectangle = [&](const Na2DPoint& c) {
         return inner && c.x >= xlo && c.x <= xhi && c.y >= ylo && c.y <= yhi;
     };
-    std::vector<Placed> placed;
     for (size_t i = 0; i < np; ++i)
         if (byNumber[i] && !(filter && (inRectangle(points[i]) || strictlyInside(points[i]))))
             placed.push_back({points[i].x, points[i].y, byNumber[i]});
+    return true;
+}
+
+// Makes the edges of the convex hull of the input vertices (byNumber: the vertex of each point,
+// null for a point without one; collinear boundary points kept) edges of the triangulation, so
+// that the triangles of the enclosing corners lie outside the hull and their removal leaves
+// exactly the hull. Without this, a hull edge whose every empty circle reaches a far corner
+// would be missing and its boundary points would lose their triangles. The vertices lie at
+// their points exactly. False when an edge could not be inserted.
+//
+// corners, when given, are the corners of an enclosing square of which the structure is a whole
+// triangulation (every input vertex inside the square). A triangle of three input points lies
+// inside their hull, so the region just outside a point on the hull's boundary is covered by a
+// triangle at a corner: the corners' neighbours hold every boundary point, and only they are
+// sorted, without a look at the other points.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                     const std::vector<Vertex*>& byNumber, int freeValue,
+                     const std::vector<Vertex*>& corners) {
+    std::vector<Placed> placed;
+    const size_t inputVertices = static_cast<size_t>(result.vertexCount()) - corners.size();
+    if (!corners.empty() && inputVertices >= 3) {
+        std::vector<HalfEdge*> around;
+        for (Vertex* c : corners) {
+            around.clear();
+            result.getHalfEdgesAroundVertex(around, c);
+            for (HalfEdge* h : around) {
+                Vertex* o = h->origin == c ? h->nextInLoop->origin : h->origin;
+                const int i = S2::V(o)->number;
+                if (i >= 0 && static_cast<size_t>(i) < byNumber.size() && byNumber[i] == o)
+                    placed.push_back({S2::pos(o).x, S2::pos(o).y, o});
+            }
+        }
+    } else if (!hullCandidatesByOctagon(points, byNumber, placed)) {
+        return true;  // fewer than three points: there is no hull to keep
+    }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
+    // (A neighbour of two corners came twice; no two vertices share a position.)
+    placed.erase(std::unique(placed.begin(), placed.end(),
+                             [](const Placed& a, const Placed& b) { return a.v == b.v; }),
+                 placed.end());
     std::vector<Vertex*> vs(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) vs[i] = placed[i].v;
     std::vector<Vertex*> hull(2 * vs.size());
@@ -1944,7 +1980,18 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     bool hullOk = true;
     if (enclose) {
         const int vertices = work.vertexCount();
-        hullOk = insertHullEdges(work, points, byIndex, freeValue);
+        // The corners carry the numbers after the input points' and lie near the end of the
+        // vertex list. Euler's formula (faces = 2 vertices - 6) confirms a whole triangulation
+        // of the square they span, whose hull is theirs alone.
+        std::vector<Vertex*> corners;
+        const size_t cornerCount = copy.size() - np;
+        if (work.faceCount() == 2 * vertices - 6)
+            for (Vertex* v = work.lastVertex(); v && corners.size() < cornerCount; v = v->prev)
+                if (S2::V(v)->number >= static_cast<int>(np)) corners.push_back(v);
+        if (corners.size() != cornerCount ||
+            std::any_of(corners.begin(), corners.end(), [](Vertex* c) { return !c->halfEdge; }))
+            corners.clear();
+        hullOk = insertHullEdges(work, points, byIndex, freeValue, corners);
         // The corners carry the indices after the input points.
         auto scanFaces = [&](std::vector<Face*>& touching) {
             for (Face* f = work.firstFace(); f; f = f->next) {
