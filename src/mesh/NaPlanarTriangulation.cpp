@@ -1108,10 +1108,15 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     const size_t nt = tris.size() / 3;
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
-    auto twinOf = [&sides, &next, &prev](size_t i) {
-        const int across = sides[prev(i)];
-        return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
+    // (The twin of corner j's half-edge in triangle t: the one remainder of a division by
+    // three, of the side's position in the neighbour, is all the arithmetic it takes.)
+    auto twinAt = [&sides](size_t t, size_t j) {
+        const int across = sides[3 * t + (j + 2) % 3];
+        if (across < 0) return -1;
+        const auto a = static_cast<unsigned>(across);
+        return static_cast<int>(a % 3 == 2 ? a - 2 : a + 1);
     };
+    auto twinOf = [&twinAt](size_t i) { return twinAt(i / 3, i % 3); };
     // The elements: the vertices of the points the kernel used, in index order; then each
     // triangle's three half-edges (carrying the value) and its face, half-edge i of the table
     // being the i-th listed. The blocks of all of them are taken first, so that each element
@@ -1162,15 +1167,22 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         lastV = v;
     }
     // The twins' and origins' entries lie anywhere in their tables: asked for some triangles
-    // ahead, so that their misses overlap.
-    constexpr size_t kAhead = 8;
+    // ahead, so that their misses overlap; the twins found then are kept until their turn.
+    constexpr size_t kAhead = 8;  // a power of two
+    int twinsAhead[3 * kAhead];
+    const auto askFor = [&](size_t u) {
+        for (size_t j = 0; j < 3; ++j) {
+            const int tw = twinAt(u, j);
+            twinsAhead[3 * (u % kAhead) + j] = tw;
+            if (tw >= 0) __builtin_prefetch(&hes[static_cast<size_t>(tw)]);
+            __builtin_prefetch(&vert[tris[3 * u + j]]);
+        }
+    };
+    for (size_t u = 0; u < std::min(kAhead, nt); ++u) askFor(u);
     for (size_t t = 0; t < nt; ++t) {
-        if (t + kAhead < nt)
-            for (size_t i = 3 * (t + kAhead); i < 3 * (t + kAhead) + 3; ++i) {
-                const int tw = twinOf(i);
-                if (tw >= 0) __builtin_prefetch(&hes[static_cast<size_t>(tw)]);
-                __builtin_prefetch(&vert[tris[i]]);
-            }
+        const int tws[3] = {twinsAhead[3 * (t % kAhead)], twinsAhead[3 * (t % kAhead) + 1],
+                            twinsAhead[3 * (t % kAhead) + 2]};
+        if (t + kAhead < nt) askFor(t + kAhead);
         HalfEdge* const* h = &hes[3 * t];
         Face* before = t > 0 ? faces[t - 1] : nullptr;
         Face* after = t + 1 < nt ? faces[t + 1] : nullptr;
@@ -1178,10 +1190,10 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         f->halfEdge = h[0];
         f->prev = before;
         f->next = after;
-        for (int j = 0; j < 3; ++j) {
+        for (size_t j = 0; j < 3; ++j) {
             const size_t i = 3 * t + j;
             Vertex* origin = vert[tris[i]];
-            const int tw = twinOf(i);
+            const int tw = tws[j];
             HalfEdge* twin = tw >= 0 ? hes[static_cast<size_t>(tw)] : nullptr;
             HalfEdge* listPrev = i > 0 ? hes[i - 1] : nullptr;
             HalfEdge* listNext = i + 1 < nh ? hes[i + 1] : nullptr;
