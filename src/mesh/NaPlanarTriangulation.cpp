@@ -1058,6 +1058,103 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
 
 namespace {
 
+// The blocks of a run of elements of type E taken from a structure at once, by their place in
+// the run. The pool hands blocks out page after page, each page's in address order, so a block
+// is found from the start of its page: a table of one entry per page (a dozen blocks or more)
+// rather than one per block, which a large run would fill and read again far out in memory. Blocks
+// that come otherwise (given back earlier and taken again) are listed one by one instead.
+template <class E>
+class RunOfBlocks {
+public:
+    static constexpr size_t kStride = NaTagPool::blockSize(NaTagPool::classOf(sizeof(E), E::kFit));
+    static constexpr size_t kPerPage = (NaTagPool::kPageSize - 16) / kStride;  // after the header
+
+    RunOfBlocks(Na2DHalfEdgeStruct& s, size_t count) : count_(count) {
+        pages_.reserve(count / kPerPage + 2);
+        s.takeBlocks<E>(count, [this](size_t i, void* b) { note(i, static_cast<char*>(b)); });
+        if (pages_.empty()) firstCount_ = count;
+    }
+    E* operator[](size_t i) const {
+        if (!listed_.empty()) return listed_[i];
+        if (i < firstCount_) return reinterpret_cast<E*>(first_ + i * kStride);
+        const size_t k = i - firstCount_;
+        return reinterpret_cast<E*>(pages_[k / kPerPage] + k % kPerPage * kStride);
+    }
+    // The blocks in order, from the first: a step within a page adds the block size.
+    class Walk {
+    public:
+        explicit Walk(const RunOfBlocks& run) : run_(run) {
+            if (run.count_ > 0) at(0);
+        }
+        E* block() const { return reinterpret_cast<E*>(p_); }
+        void step() {
+            ++i_;
+            if (--left_ > 0)
+                p_ += kStride;
+            else if (i_ < run_.count_)
+                at(i_);
+        }
+
+    private:
+        void at(size_t i) {
+            p_ = reinterpret_cast<char*>(run_[i]);
+            left_ = !run_.listed_.empty()  ? 1
+                    : i < run_.firstCount_ ? run_.firstCount_ - i
+                                           : kPerPage - (i - run_.firstCount_) % kPerPage;
+        }
+        const RunOfBlocks& run_;
+        size_t i_ = 0;
+        char* p_ = nullptr;
+        size_t left_ = 0;
+    };
+
+    // The table entry that operator[] reads for block i, for a look-ahead to ask for.
+    const void* entryOf(size_t i) const {
+        if (!listed_.empty()) return &listed_[i];
+        return i < firstCount_ ? nullptr : &pages_[(i - firstCount_) / kPerPage];
+    }
+
+private:
+    // Block i of the run is b: mostly the block after the last one, in the same page.
+    void note(size_t i, char* b) {
+        if (b == expected_)
+            expected_ += kStride;
+        else
+            noteElsewhere(i, b);
+    }
+    [[gnu::noinline]] void noteElsewhere(size_t i, char* b) {
+        if (!listed_.empty()) {
+            listed_[i] = reinterpret_cast<E*>(b);
+            return;
+        }
+        if (i == 0) {
+            first_ = b;
+            expected_ = b + kStride;
+            return;
+        }
+        if (pages_.empty()) firstCount_ = i;
+        // A new page, after whole pages since the first run.
+        if ((i - firstCount_) % kPerPage == 0 && NaTagPool::startsPage(b)) {
+            pages_.push_back(b);
+            expected_ = b + kStride;
+            return;
+        }
+        // From here on, one entry per block; those before were where the pages put them.
+        BigVector<E*> listed(count_, nullptr);
+        for (size_t j = 0; j < i; ++j) listed[j] = (*this)[j];
+        listed[i] = reinterpret_cast<E*>(b);
+        listed_.swap(listed);
+        expected_ = nullptr;
+    }
+
+    size_t count_;
+    char* first_ = nullptr;  // the blocks in the page the run starts in
+    size_t firstCount_ = 0;
+    char* expected_ = nullptr;  // where the next block lies if it follows the last one
+    BigVector<char*> pages_;    // the first block of each page after that one
+    BigVector<E*> listed_;      // every block, when they do not follow the pages
+};
+
 // triangulatePoints, with every half-edge of the result carrying value. byNumber, when given,
 // receives the vertex of each point (null for a point without one) when the result is known
 // without a walk over the vertices; otherwise it is left empty.
@@ -1126,13 +1223,14 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     using SH = Na2DHalfEdgeStruct_HalfEdge;
     using SF = Na2DHalfEdgeStruct_Face;
     const size_t nh = tris.size();
-    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(nh, nullptr);
-    result.takeBlocks<SH>(nh, [&hes](size_t i, void* b) { hes[i] = static_cast<HalfEdge*>(b); });
-    BigVector<Face*> faces = largeVector<Face*>(nt, nullptr);
-    result.takeBlocks<SF>(nt, [&faces](size_t i, void* b) { faces[i] = static_cast<Face*>(b); });
+    const RunOfBlocks<SH> hes(result, nh);
+    const RunOfBlocks<SF> faces(result, nt);
     // The last half-edge leaving each point (null for a point the kernel left out).
     BigVector<HalfEdge*> leaving = largeVector<HalfEdge*>(static_cast<size_t>(n), nullptr);
-    for (size_t i = 0; i < nh; ++i) leaving[tris[i]] = hes[i];
+    for (RunOfBlocks<SH>::Walk w(hes); const int v : tris) {
+        leaving[v] = w.block();
+        w.step();
+    }
 
     std::vector<Vertex*> vert;
     reserveLarge(vert, static_cast<size_t>(n));
@@ -1174,29 +1272,39 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         for (size_t j = 0; j < 3; ++j) {
             const int tw = twinAt(u, j);
             twinsAhead[3 * (u % kAhead) + j] = tw;
-            if (tw >= 0) __builtin_prefetch(&hes[static_cast<size_t>(tw)]);
+            if (tw >= 0)
+                if (const void* entry = hes.entryOf(static_cast<size_t>(tw)))
+                    __builtin_prefetch(entry);
             __builtin_prefetch(&vert[tris[3 * u + j]]);
         }
     };
     for (size_t u = 0; u < std::min(kAhead, nt); ++u) askFor(u);
+    RunOfBlocks<SH>::Walk nextHalfEdge(hes);
+    RunOfBlocks<SF>::Walk nextFace(faces);
+    HalfEdge* lastHalfEdge = nullptr;
+    Face* lastFace = nullptr;
     for (size_t t = 0; t < nt; ++t) {
         const int tws[3] = {twinsAhead[3 * (t % kAhead)], twinsAhead[3 * (t % kAhead) + 1],
                             twinsAhead[3 * (t % kAhead) + 2]};
         if (t + kAhead < nt) askFor(t + kAhead);
-        HalfEdge* const* h = &hes[3 * t];
-        Face* before = t > 0 ? faces[t - 1] : nullptr;
-        Face* after = t + 1 < nt ? faces[t + 1] : nullptr;
-        Face* f = result.makeIn<SF>(faces[t]);
+        // This triangle's half-edges and the next one's first; its face and the next face.
+        HalfEdge* h[4];
+        for (size_t j = 0; j < 3; ++j, nextHalfEdge.step()) h[j] = nextHalfEdge.block();
+        h[3] = t + 1 < nt ? nextHalfEdge.block() : nullptr;
+        Face* const faceBlock = nextFace.block();
+        nextFace.step();
+        Face* const after = t + 1 < nt ? nextFace.block() : nullptr;
+        Face* f = result.makeIn<SF>(faceBlock);
         f->halfEdge = h[0];
-        f->prev = before;
+        f->prev = lastFace;
         f->next = after;
+        lastFace = f;
         for (size_t j = 0; j < 3; ++j) {
-            const size_t i = 3 * t + j;
-            Vertex* origin = vert[tris[i]];
+            Vertex* origin = vert[tris[3 * t + j]];
             const int tw = tws[j];
             HalfEdge* twin = tw >= 0 ? hes[static_cast<size_t>(tw)] : nullptr;
-            HalfEdge* listPrev = i > 0 ? hes[i - 1] : nullptr;
-            HalfEdge* listNext = i + 1 < nh ? hes[i + 1] : nullptr;
+            HalfEdge* listPrev = j > 0 ? h[j - 1] : lastHalfEdge;
+            HalfEdge* listNext = h[j + 1];
             SH* e = result.makeIn<SH>(h[j]);
             e->origin = origin;
             e->twin = twin;
@@ -1207,6 +1315,7 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
             e->next = listNext;
             e->value = value;
         }
+        lastHalfEdge = h[2];
     }
     if (nv > 0) result.appendVertexRun(firstV, lastV, static_cast<int>(nv));
     if (nt > 0) {
