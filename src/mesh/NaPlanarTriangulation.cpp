@@ -1291,6 +1291,11 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
         HalfEdge* h[4];
         for (size_t j = 0; j < 3; ++j, nextHalfEdge.step()) h[j] = nextHalfEdge.block();
         h[3] = t + 1 < nt ? nextHalfEdge.block() : nullptr;
+        // The half-edges' pages lie in a row: the lines some triangles on are asked for, to be
+        // written, so that the writes below do not wait for each line in turn. (A hint only:
+        // past the run's end it asks for nothing that is read.)
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(reinterpret_cast<char*>(h[0]) + 2048 + 64 * line, 1);
         Face* const faceBlock = nextFace.block();
         nextFace.step();
         Face* const after = t + 1 < nt ? nextFace.block() : nullptr;
