@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/Na2DPoint.h"
@@ -63,6 +65,29 @@ public:
     Vertex* newVertex() override { return new (*m_memory) Na2DHalfEdgeStruct_Vertex; }
     HalfEdge* newHalfEdge() override { return new (*m_memory) Na2DHalfEdgeStruct_HalfEdge; }
     Face* newFace() override { return new (*m_memory) Na2DHalfEdgeStruct_Face; }
+
+    // For a builder that makes millions of elements at once and writes each whole: blocks for
+    // count elements of type E (one of the three element types), handed to put(i, block) for
+    // i = 0 .. count - 1 in the order count calls of its factory would give them, without a
+    // call per block. The pages begun for them get their headers only as the elements are made
+    // in them (makeIn): until every block is made, no element of this structure, or of one
+    // sharing its memory, may be deleted.
+    template <class E, class Put>
+    void takeBlocks(size_t count, Put&& put) {
+        m_memory->allocateManyUnmarked(sizeof(E), count, put, E::kFit);
+    }
+    // Makes an element of type E (null links, zero data) in a block from takeBlocks. The
+    // caller that reads every value it then stores before this call lets the compiler write
+    // the element once instead of clearing it first.
+    template <class E>
+    E* makeIn(void* block) {
+        if (NaTagPool::startsPage(block)) m_memory->markPage(block, sizeof(E), E::kFit);
+        return ::new (block) E;
+    }
+    // Lists a run of elements the caller has chained through their prev and next links.
+    using NaHalfEdgeStructBase::appendFaceRun;
+    using NaHalfEdgeStructBase::appendHalfEdgeRun;
+    using NaHalfEdgeStructBase::appendVertexRun;
 
     // Typed access to the elements, which are always of this structure's element types.
     static Na2DHalfEdgeStruct_Vertex* V(Vertex* v) {

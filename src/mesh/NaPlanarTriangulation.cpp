@@ -1010,7 +1010,8 @@ std::vector<Vertex*> verticesByNumber(const Na2DHalfEdgeStruct& s, size_t count)
 }
 
 bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                     const std::vector<Vertex*>& byNumber, int freeValue);
+                     const std::vector<Vertex*>& byNumber, int freeValue,
+                     const std::vector<Vertex*>& corners = {});
 
 // Exact incremental Delaunay triangulation: all points go, sorted, into a triangle far larger
 // than their box; the hull edges are made edges and the big triangle's corners removed with
@@ -1056,6 +1057,103 @@ void triangulateIncrementally(Na2DHalfEdgeStruct& result, const std::vector<Na2D
 }  // namespace
 
 namespace {
+
+// The blocks of a run of elements of type E taken from a structure at once, by their place in
+// the run. The pool hands blocks out page after page, each page's in address order, so a block
+// is found from the start of its page: a table of one entry per page (a dozen blocks or more)
+// rather than one per block, which a large run would fill and read again far out in memory. Blocks
+// that come otherwise (given back earlier and taken again) are listed one by one instead.
+template <class E>
+class RunOfBlocks {
+public:
+    static constexpr size_t kStride = NaTagPool::blockSize(NaTagPool::classOf(sizeof(E), E::kFit));
+    static constexpr size_t kPerPage = (NaTagPool::kPageSize - 16) / kStride;  // after the header
+
+    RunOfBlocks(Na2DHalfEdgeStruct& s, size_t count) : count_(count) {
+        pages_.reserve(count / kPerPage + 2);
+        s.takeBlocks<E>(count, [this](size_t i, void* b) { note(i, static_cast<char*>(b)); });
+        if (pages_.empty()) firstCount_ = count;
+    }
+    E* operator[](size_t i) const {
+        if (!listed_.empty()) return listed_[i];
+        if (i < firstCount_) return reinterpret_cast<E*>(first_ + i * kStride);
+        const size_t k = i - firstCount_;
+        return reinterpret_cast<E*>(pages_[k / kPerPage] + k % kPerPage * kStride);
+    }
+    // The blocks in order, from the first: a step within a page adds the block size.
+    class Walk {
+    public:
+        explicit Walk(const RunOfBlocks& run) : run_(run) {
+            if (run.count_ > 0) at(0);
+        }
+        E* block() const { return reinterpret_cast<E*>(p_); }
+        void step() {
+            ++i_;
+            if (--left_ > 0)
+                p_ += kStride;
+            else if (i_ < run_.count_)
+                at(i_);
+        }
+
+    private:
+        void at(size_t i) {
+            p_ = reinterpret_cast<char*>(run_[i]);
+            left_ = !run_.listed_.empty()  ? 1
+                    : i < run_.firstCount_ ? run_.firstCount_ - i
+                                           : kPerPage - (i - run_.firstCount_) % kPerPage;
+        }
+        const RunOfBlocks& run_;
+        size_t i_ = 0;
+        char* p_ = nullptr;
+        size_t left_ = 0;
+    };
+
+    // The table entry that operator[] reads for block i, for a look-ahead to ask for.
+    const void* entryOf(size_t i) const {
+        if (!listed_.empty()) return &listed_[i];
+        return i < firstCount_ ? nullptr : &pages_[(i - firstCount_) / kPerPage];
+    }
+
+private:
+    // Block i of the run is b: mostly the block after the last one, in the same page.
+    void note(size_t i, char* b) {
+        if (b == expected_)
+            expected_ += kStride;
+        else
+            noteElsewhere(i, b);
+    }
+    [[gnu::noinline]] void noteElsewhere(size_t i, char* b) {
+        if (!listed_.empty()) {
+            listed_[i] = reinterpret_cast<E*>(b);
+            return;
+        }
+        if (i == 0) {
+            first_ = b;
+            expected_ = b + kStride;
+            return;
+        }
+        if (pages_.empty()) firstCount_ = i;
+        // A new page, after whole pages since the first run.
+        if ((i - firstCount_) % kPerPage == 0 && NaTagPool::startsPage(b)) {
+            pages_.push_back(b);
+            expected_ = b + kStride;
+            return;
+        }
+        // From here on, one entry per block; those before were where the pages put them.
+        BigVector<E*> listed(count_, nullptr);
+        for (size_t j = 0; j < i; ++j) listed[j] = (*this)[j];
+        listed[i] = reinterpret_cast<E*>(b);
+        listed_.swap(listed);
+        expected_ = nullptr;
+    }
+
+    size_t count_;
+    char* first_ = nullptr;  // the blocks in the page the run starts in
+    size_t firstCount_ = 0;
+    char* expected_ = nullptr;  // where the next block lies if it follows the last one
+    BigVector<char*> pages_;    // the first block of each page after that one
+    BigVector<E*> listed_;      // every block, when they do not follow the pages
+};
 
 // triangulatePoints, with every half-edge of the result carrying value. byNumber, when given,
 // receives the vertex of each point (null for a point without one) when the result is known
@@ -1107,62 +1205,128 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     const size_t nt = tris.size() / 3;
     auto next = [](size_t i) { return 3 * (i / 3) + (i % 3 + 1) % 3; };
     auto prev = [](size_t i) { return 3 * (i / 3) + (i % 3 + 2) % 3; };
-    auto twinOf = [&sides, &next, &prev](size_t i) {
-        const int across = sides[prev(i)];
-        return across >= 0 ? static_cast<int>(next(static_cast<size_t>(across))) : -1;
+    // (The twin of corner j's half-edge in triangle t: the one remainder of a division by
+    // three, of the side's position in the neighbour, is all the arithmetic it takes.)
+    auto twinAt = [&sides](size_t t, size_t j) {
+        const int across = sides[3 * t + (j + 2) % 3];
+        if (across < 0) return -1;
+        const auto a = static_cast<unsigned>(across);
+        return static_cast<int>(a % 3 == 2 ? a - 2 : a + 1);
     };
-    // The last half-edge leaving each point.
-    BigVector<int> lastLeaving = largeVector<int>(static_cast<size_t>(n), -1);
-    for (size_t i = 0; i < tris.size(); ++i) lastLeaving[tris[i]] = static_cast<int>(i);
-
+    auto twinOf = [&twinAt](size_t i) { return twinAt(i / 3, i % 3); };
     // The elements: the vertices of the points the kernel used, in index order; then each
-    // triangle's three half-edges (carrying the value) and its face. All are listed as made.
+    // triangle's three half-edges (carrying the value) and its face, half-edge i of the table
+    // being the i-th listed. The blocks of all of them are taken first, so that each element
+    // is then written whole in one pass, its links to elements made after it included: not
+    // cleared, then linked, then reached again from a twin made later.
+    using SV = Na2DHalfEdgeStruct_Vertex;
+    using SH = Na2DHalfEdgeStruct_HalfEdge;
+    using SF = Na2DHalfEdgeStruct_Face;
+    const size_t nh = tris.size();
+    const RunOfBlocks<SH> hes(result, nh);
+    const RunOfBlocks<SF> faces(result, nt);
+    // The last half-edge leaving each point (null for a point the kernel left out).
+    BigVector<HalfEdge*> leaving = largeVector<HalfEdge*>(static_cast<size_t>(n), nullptr);
+    for (RunOfBlocks<SH>::Walk w(hes); const int v : tris) {
+        leaving[v] = w.block();
+        w.step();
+    }
+
     std::vector<Vertex*> vert;
     reserveLarge(vert, static_cast<size_t>(n));
     vert.assign(static_cast<size_t>(n), nullptr);
     std::vector<Na2DPoint> missing;
     std::vector<int> missingIdx;
-    for (int i = 0; i < n; ++i) {
-        if (lastLeaving[i] < 0) {
+    for (int i = 0; i < n; ++i)
+        if (!leaving[i]) {
             missing.push_back(points[i]);
             missingIdx.push_back(i);
-            continue;
         }
+    const size_t nv = static_cast<size_t>(n) - missing.size();
+    // The vertices' blocks go to the front of vert, then each moves up to its point's index
+    // (from the last down: no block moves below its place).
+    result.takeBlocks<SV>(nv, [&vert](size_t k, void* b) { vert[k] = static_cast<Vertex*>(b); });
+    if (!missing.empty())
+        for (size_t i = static_cast<size_t>(n), k = nv; i-- > 0;)
+            vert[i] = leaving[i] ? vert[--k] : nullptr;
+
+    Vertex *firstV = nullptr, *lastV = nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!vert[i]) continue;
         // The position is the input point itself, not the rotated point turned back, so that
         // exact tests later see the caller's coordinates.
-        Na2DHalfEdgeStruct_Vertex* v = S2::V(result.newVertex());
+        HalfEdge* out = leaving[i];
+        SV* v = result.makeIn<SV>(vert[i]);
         v->position = points[i];
         v->number = i;
-        vert[i] = v;
-        result.appendVertex(v);
+        v->halfEdge = out;
+        v->prev = lastV;
+        (lastV ? lastV->next : firstV) = v;
+        lastV = v;
     }
-    BigVector<HalfEdge*> hes = largeVector<HalfEdge*>(tris.size(), nullptr);
+    // The twins' and origins' entries lie anywhere in their tables: asked for some triangles
+    // ahead, so that their misses overlap; the twins found then are kept until their turn.
+    constexpr size_t kAhead = 8;  // a power of two
+    int twinsAhead[3 * kAhead];
+    const auto askFor = [&](size_t u) {
+        for (size_t j = 0; j < 3; ++j) {
+            const int tw = twinAt(u, j);
+            twinsAhead[3 * (u % kAhead) + j] = tw;
+            if (tw >= 0)
+                if (const void* entry = hes.entryOf(static_cast<size_t>(tw)))
+                    __builtin_prefetch(entry);
+            __builtin_prefetch(&vert[tris[3 * u + j]]);
+        }
+    };
+    for (size_t u = 0; u < std::min(kAhead, nt); ++u) askFor(u);
+    RunOfBlocks<SH>::Walk nextHalfEdge(hes);
+    RunOfBlocks<SF>::Walk nextFace(faces);
+    HalfEdge* lastHalfEdge = nullptr;
+    Face* lastFace = nullptr;
     for (size_t t = 0; t < nt; ++t) {
-        HalfEdge* h[3];
-        for (int j = 0; j < 3; ++j) {
-            const size_t i = 3 * t + j;
-            h[j] = result.newHalfEdge();
-            hes[i] = h[j];
-            h[j]->origin = vert[tris[i]];
-            S2::value(h[j]) = value;
-            const int tw = twinOf(i);
-            if (tw >= 0 && static_cast<size_t>(tw) < i) {
-                h[j]->twin = hes[tw];
-                hes[tw]->twin = h[j];
-            }
-        }
-        Face* f = result.newFace();
+        const int tws[3] = {twinsAhead[3 * (t % kAhead)], twinsAhead[3 * (t % kAhead) + 1],
+                            twinsAhead[3 * (t % kAhead) + 2]};
+        if (t + kAhead < nt) askFor(t + kAhead);
+        // This triangle's half-edges and the next one's first; its face and the next face.
+        HalfEdge* h[4];
+        for (size_t j = 0; j < 3; ++j, nextHalfEdge.step()) h[j] = nextHalfEdge.block();
+        h[3] = t + 1 < nt ? nextHalfEdge.block() : nullptr;
+        // The half-edges' pages lie in a row: the lines some triangles on are asked for, to be
+        // written, so that the writes below do not wait for each line in turn. (A hint only:
+        // past the run's end it asks for nothing that is read.)
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(reinterpret_cast<char*>(h[0]) + 2048 + 64 * line, 1);
+        Face* const faceBlock = nextFace.block();
+        nextFace.step();
+        Face* const after = t + 1 < nt ? nextFace.block() : nullptr;
+        Face* f = result.makeIn<SF>(faceBlock);
         f->halfEdge = h[0];
-        for (int j = 0; j < 3; ++j) {
-            h[j]->nextInLoop = h[(j + 1) % 3];
-            h[j]->prevInLoop = h[(j + 2) % 3];
-            h[j]->face = f;
-            result.appendHalfEdge(h[j]);
+        f->prev = lastFace;
+        f->next = after;
+        lastFace = f;
+        for (size_t j = 0; j < 3; ++j) {
+            Vertex* origin = vert[tris[3 * t + j]];
+            const int tw = tws[j];
+            HalfEdge* twin = tw >= 0 ? hes[static_cast<size_t>(tw)] : nullptr;
+            HalfEdge* listPrev = j > 0 ? h[j - 1] : lastHalfEdge;
+            HalfEdge* listNext = h[j + 1];
+            SH* e = result.makeIn<SH>(h[j]);
+            e->origin = origin;
+            e->twin = twin;
+            e->nextInLoop = h[(j + 1) % 3];
+            e->prevInLoop = h[(j + 2) % 3];
+            e->face = f;
+            e->prev = listPrev;
+            e->next = listNext;
+            e->value = value;
         }
-        result.appendFace(f);
+        lastHalfEdge = h[2];
     }
-    for (int i = 0; i < n; ++i)
-        if (vert[i]) vert[i]->halfEdge = hes[lastLeaving[i]];
+    if (nv > 0) result.appendVertexRun(firstV, lastV, static_cast<int>(nv));
+    if (nt > 0) {
+        result.appendHalfEdgeRun(hes[0], hes[nh - 1], static_cast<int>(nh));
+        result.appendFaceRun(faces[0], faces[nt - 1], static_cast<int>(nt));
+    }
     // The kernel's triangles are checked on the index table first (the structure's faces are
     // these triangles in this order): usually none is flat or turned over. On the way, the
     // table's edges that fail the exact in-circle test, each by its half-edge first in the list.
@@ -1585,14 +1749,15 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in,
     return skipped ? InsertResult::DoneWithSkips : InsertResult::Done;
 }
 
-// Makes the edges of the convex hull of the input vertices (byNumber: the vertex of each point,
-// null for a point without one; collinear boundary points kept) edges of the triangulation, so
-// that the triangles of the enclosing corners lie outside the hull and their removal leaves
-// exactly the hull. Without this, a hull edge whose every empty circle reaches a far corner
-// would be missing and its boundary points would lose their triangles. The vertices lie at
-// their points exactly. False when an edge could not be inserted.
-bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
-                     const std::vector<Vertex*>& byNumber, int freeValue) {
+struct Placed {
+    double x, y;
+    Vertex* v;
+};
+
+// The input vertices (byNumber: the vertex of each point, null for a point without one) that
+// may lie on their hull, appended to placed; false, with nothing appended, for fewer than three.
+bool hullCandidatesByOctagon(const std::vector<Na2DPoint>& points,
+                             const std::vector<Vertex*>& byNumber, std::vector<Placed>& placed) {
     // Only points outside or on the octagon of the extreme points in eight directions can lie
     // on the hull; those strictly inside it (decided exactly) are left out of the sort. No two
     // vertices share a position, so the order of the rest is total and the hull comes out as
@@ -1630,7 +1795,7 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
             }
         }
     }
-    if (used < 3) return true;
+    if (used < 3) return false;
     // Counter-clockwise from the extreme in x: the order of the directions. A corner that is not
     // convex (ties or rounding in the scores) leaves every point in.
     Na2DPoint q[8];
@@ -1642,10 +1807,6 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
         for (int d = 0; d < 8; ++d)
             if (orient2DSign(q[d], q[(d + 1) % 8], c) <= 0) return false;
         return true;
-    };
-    struct Placed {
-        double x, y;
-        Vertex* v;
     };
     // A rectangle whose corners lie strictly inside the octagon lies inside it (the strict
     // inside is convex), so the points in it need no test: from the box of the diagonal
@@ -1672,13 +1833,51 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
     auto inRectangle = [&](const Na2DPoint& c) {
         return inner && c.x >= xlo && c.x <= xhi && c.y >= ylo && c.y <= yhi;
     };
-    std::vector<Placed> placed;
     for (size_t i = 0; i < np; ++i)
         if (byNumber[i] && !(filter && (inRectangle(points[i]) || strictlyInside(points[i]))))
             placed.push_back({points[i].x, points[i].y, byNumber[i]});
+    return true;
+}
+
+// Makes the edges of the convex hull of the input vertices (byNumber: the vertex of each point,
+// null for a point without one; collinear boundary points kept) edges of the triangulation, so
+// that the triangles of the enclosing corners lie outside the hull and their removal leaves
+// exactly the hull. Without this, a hull edge whose every empty circle reaches a far corner
+// would be missing and its boundary points would lose their triangles. The vertices lie at
+// their points exactly. False when an edge could not be inserted.
+//
+// corners, when given, are the corners of an enclosing square of which the structure is a whole
+// triangulation (every input vertex inside the square). A triangle of three input points lies
+// inside their hull, so the region just outside a point on the hull's boundary is covered by a
+// triangle at a corner: the corners' neighbours hold every boundary point, and only they are
+// sorted, without a look at the other points.
+bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& points,
+                     const std::vector<Vertex*>& byNumber, int freeValue,
+                     const std::vector<Vertex*>& corners) {
+    std::vector<Placed> placed;
+    const size_t inputVertices = static_cast<size_t>(result.vertexCount()) - corners.size();
+    if (!corners.empty() && inputVertices >= 3) {
+        std::vector<HalfEdge*> around;
+        for (Vertex* c : corners) {
+            around.clear();
+            result.getHalfEdgesAroundVertex(around, c);
+            for (HalfEdge* h : around) {
+                Vertex* o = h->origin == c ? h->nextInLoop->origin : h->origin;
+                const int i = S2::V(o)->number;
+                if (i >= 0 && static_cast<size_t>(i) < byNumber.size() && byNumber[i] == o)
+                    placed.push_back({S2::pos(o).x, S2::pos(o).y, o});
+            }
+        }
+    } else if (!hullCandidatesByOctagon(points, byNumber, placed)) {
+        return true;  // fewer than three points: there is no hull to keep
+    }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
+    // (A neighbour of two corners came twice; no two vertices share a position.)
+    placed.erase(std::unique(placed.begin(), placed.end(),
+                             [](const Placed& a, const Placed& b) { return a.v == b.v; }),
+                 placed.end());
     std::vector<Vertex*> vs(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) vs[i] = placed[i].v;
     std::vector<Vertex*> hull(2 * vs.size());
@@ -1907,7 +2106,18 @@ bool triangulatePlanarGraph(Na2DHalfEdgeStruct& result, const std::vector<Na2DPo
     bool hullOk = true;
     if (enclose) {
         const int vertices = work.vertexCount();
-        hullOk = insertHullEdges(work, points, byIndex, freeValue);
+        // The corners carry the numbers after the input points' and lie near the end of the
+        // vertex list. Euler's formula (faces = 2 vertices - 6) confirms a whole triangulation
+        // of the square they span, whose hull is theirs alone.
+        std::vector<Vertex*> corners;
+        const size_t cornerCount = copy.size() - np;
+        if (work.faceCount() == 2 * vertices - 6)
+            for (Vertex* v = work.lastVertex(); v && corners.size() < cornerCount; v = v->prev)
+                if (S2::V(v)->number >= static_cast<int>(np)) corners.push_back(v);
+        if (corners.size() != cornerCount ||
+            std::any_of(corners.begin(), corners.end(), [](Vertex* c) { return !c->halfEdge; }))
+            corners.clear();
+        hullOk = insertHullEdges(work, points, byIndex, freeValue, corners);
         // The corners carry the indices after the input points.
         auto scanFaces = [&](std::vector<Face*>& touching) {
             for (Face* f = work.firstFace(); f; f = f->next) {

@@ -307,6 +307,97 @@ TEST(TriangulationPlanarGraph, DegenerateButAcceptedInputs) {
     EXPECT_NEAR(t.area(), 0.5, 1e-12);
 }
 
+// With the points enclosed, the result covers exactly their hull and every point on the hull's
+// boundary, a corner or one lying on a side, stays a vertex of the border. Sides with many
+// points on them, every point on the hull, and points just inside a side.
+TEST(TriangulationPlanarGraph, EnclosedPointsKeepEveryPointOfTheHullsBorder) {
+    struct Case {
+        const char* name;
+        std::vector<Na2DPoint> points;
+    };
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<Case> cases;
+    {
+        Case c{"rectangle sides", {}};
+        for (int i = 0; i <= 20; ++i) c.points.insert(c.points.end(), {{i * 0.5, 0}, {i * 0.5, 6}});
+        for (int j = 1; j < 12; ++j) c.points.insert(c.points.end(), {{0, j * 0.5}, {10, j * 0.5}});
+        for (int i = 0; i < 300; ++i)
+            c.points.emplace_back(0.01 + 9.98 * u(rng), 0.01 + 5.98 * u(rng));
+        cases.push_back(c);
+    }
+    {
+        Case c{"slanted sides", {}};
+        for (int k = 0; k < 30; ++k)
+            c.points.insert(c.points.end(), {{3.0 * k, 2.0 * k}, {90.0 - 2.0 * k, 60.0 + 3.0 * k}});
+        c.points.emplace_back(30.0, 150.0);
+        // Inside the triangle (0, 0), (90, 60), (30, 150), drawn towards its centroid.
+        for (int i = 0; i < 200; ++i) {
+            double a = u(rng), b = u(rng);
+            if (a + b > 1) a = 1 - a, b = 1 - b;
+            const double x = 90 * a + 30 * b, y = 60 * a + 150 * b;
+            c.points.emplace_back(40 + 0.95 * (x - 40), 70 + 0.95 * (y - 70));
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"all on a circle", {}};
+        for (int i = 0; i < 64; ++i)
+            c.points.emplace_back(std::cos(i * 0.0981747704), std::sin(i * 0.0981747704));
+        c.points.emplace_back(0.0, 0.0);
+        cases.push_back(c);
+    }
+    {
+        Case c{"just inside the sides", {{0, 0}, {8, 0}, {8, 8}, {0, 8}}};
+        for (int i = 1; i < 8; ++i)
+            c.points.insert(c.points.end(), {{double(i), 1e-9}, {8 - 1e-9, double(i)}});
+        for (int i = 0; i < 100; ++i) c.points.emplace_back(0.5 + 7 * u(rng), 0.5 + 7 * u(rng));
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The hull's corners (a turn that is not strictly left is dropped), then every point
+        // on one of its sides, decided exactly.
+        std::vector<Na2DPoint> sorted = c.points;
+        std::sort(sorted.begin(), sorted.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        std::vector<Na2DPoint> hull(2 * sorted.size());
+        size_t k = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            while (k >= 2 && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+            hull[k++] = sorted[i];
+        }
+        for (size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {
+            while (k >= t && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+            hull[k++] = sorted[i];
+        }
+        hull.resize(k - 1);
+        std::set<std::pair<double, double>> onBorder;
+        for (const Na2DPoint& p : c.points)
+            for (size_t i = 0; i < hull.size(); ++i) {
+                const Na2DPoint &a = hull[i], &b = hull[(i + 1) % hull.size()];
+                if (orient2DSign(a, b, p) == 0 && std::min(a.x, b.x) <= p.x &&
+                    p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+                    p.y <= std::max(a.y, b.y))
+                    onBorder.insert({p.x, p.y});
+            }
+
+        S2 s;
+        NaPlanarGraphStatus st = NaPlanarGraphStatus::Partial;
+        ASSERT_TRUE(triangulatePlanarGraph(s, c.points, {}, {}, {}, -1, false, true, &st));
+        EXPECT_EQ(st, NaPlanarGraphStatus::Clean);
+        EXPECT_TRUE(structureIsValid(s, true));
+        EXPECT_EQ(s.vertexCount(), static_cast<int>(c.points.size()));
+        const double area = hullArea(c.points);
+        EXPECT_NEAR(TriangleSet(s).area(), area, 1e-12 * area);
+        std::set<std::pair<double, double>> border;
+        for (auto* h = s.firstHalfEdge(); h; h = h->next)
+            if (!h->twin) border.insert({S2::pos(h->origin).x, S2::pos(h->origin).y});
+        EXPECT_EQ(border, onBorder);
+    }
+}
+
 TEST(TriangulationPlanarGraph, SquareLoopKeepsItsInside) {
     // A square loop of four segments, points inside and outside it.
     std::vector<Na2DPoint> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
