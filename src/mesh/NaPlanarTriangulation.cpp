@@ -665,7 +665,10 @@ BigVector<int> Triangulator::insertionOrder() {
     BigVector<int> order = largeVector<int>(static_cast<size_t>(n), 0);
     P = largeVector<Na2DPoint>(static_cast<size_t>(n), Na2DPoint{});
     curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
+    constexpr size_t kAhead = 16;  // the reads of the input are scattered: asked for early
     for (size_t r = 0; r < static_cast<size_t>(n); ++r) {
+        if (r + kAhead < static_cast<size_t>(n))
+            __builtin_prefetch(&input_[static_cast<size_t>(keys[r + kAhead] & ((1u << 27) - 1))]);
         const uint64_t key = keys[r];
         const int i = static_cast<int>(key & ((1u << 27) - 1));
         order[r] = i;
@@ -825,6 +828,10 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
     // The output number of each triangle (-1: none).
     BigVector<int> number = largeVector<int>(used_, 0);
     int count = 0;
+    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
+    // come out close together and the structure built from them links its twins in nearby
+    // memory: each kept triangle's key, in slot order, is written in the same pass.
+    BigVector<uint64_t> out = largeVector<uint64_t>(used_, 0);
     // Mark the free slots.
     for (int f : free_) number[static_cast<size_t>(f)] = -1;
     for (size_t t = 0; t < tris_.size(); ++t) {
@@ -853,18 +860,13 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
             const Na2DPoint d = P[T.v[(j + 1) % 3]] - P[T.v[j]];
             if (d.x * d.x + d.y * d.y < close2) return false;
         }
+        out[static_cast<size_t>(count)] =
+            (static_cast<uint64_t>(curve_[static_cast<size_t>(T.v[0])]) << 32) |
+            static_cast<uint64_t>(t);
         number[t] = count++;
     }
-    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
-    // come out close together and the structure built from them links its twins in nearby
-    // memory.
-    BigVector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
+    out.resize(static_cast<size_t>(count));
     {
-        size_t k = 0;
-        for (size_t t = 0; t < tris_.size(); ++t)
-            if (number[t] >= 0)
-                out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
-                           static_cast<uint64_t>(t);
         BigVector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
         radixSortBy16BitDigits(out, tmp, {32, 48});
         for (size_t i = 0; i < out.size(); ++i)
