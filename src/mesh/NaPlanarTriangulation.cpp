@@ -519,7 +519,8 @@ private:
 
 class Triangulator {
 public:
-    explicit Triangulator(const std::vector<Na2DPoint>& p) : P(p), inf_(static_cast<int>(p.size())) {}
+    explicit Triangulator(const std::vector<Na2DPoint>& p)
+        : input_(p), inf_(static_cast<int>(p.size())) {}
 
     // tris: three input indices per finite triangle, counter-clockwise; sides: for side j
     // (opposite corner j) of each, the position (triangle * 3 + side) of that side in the
@@ -556,10 +557,14 @@ private:
         }
         return static_cast<int>(used_++);
     }
-    // Also fills curve_.
+    // The input index of each point in insertion order; also fills P and curve_.
     BigVector<int> insertionOrder();
 
-    const std::vector<Na2DPoint>& P;
+    const std::vector<Na2DPoint>& input_;
+    // The points in insertion order, which numbers the vertices inside: the corners of the
+    // triangles a walk or a conflict search meets were mostly inserted shortly before, so
+    // their coordinates lie close together in memory rather than scattered over the input.
+    BigVector<Na2DPoint> P;
     const int inf_;
     BigVector<Tri> tris_;  // the first used_ are made (live or in free_)
     size_t used_ = 0;
@@ -571,7 +576,7 @@ private:
     };
     ScratchStack<Edge> border_;
     int last_ = 0;
-    BigVector<uint32_t> curve_;  // each point's position along the Hilbert curve
+    BigVector<uint32_t> curve_;  // each vertex's position along the Hilbert curve
     int visit_ = 0;
     unsigned turn_ = 0;  // the walk's first side, 0 to 2
 };
@@ -621,7 +626,7 @@ inline uint32_t hilbertIndex(uint32_t x, uint32_t y) {
 
 BigVector<int> Triangulator::insertionOrder() {
     const int n = inf_;
-    const PlanarBounds box = planarBoundsOf(P);
+    const PlanarBounds box = planarBoundsOf(input_);
     const double mnx = box.mnx, mny = box.mny;
     const double w = box.side();
     const double f = w > 0 ? 65535.0 / w : 0.0;
@@ -629,10 +634,9 @@ BigVector<int> Triangulator::insertionOrder() {
     // and so on (drawn from a private generator, so equal input gives equal order).
     std::mt19937 rng(12345u);
     BigVector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
-    curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
-        const uint32_t hx = static_cast<uint32_t>((P[i].x - mnx) * f);
-        const uint32_t hy = static_cast<uint32_t>((P[i].y - mny) * f);
+        const uint32_t hx = static_cast<uint32_t>((input_[i].x - mnx) * f);
+        const uint32_t hy = static_cast<uint32_t>((input_[i].y - mny) * f);
         uint32_t r = rng();
         int round = 0;  // 0 = last round
         while ((r & 1u) && round < 24 && (size_t{64} << round) < static_cast<size_t>(n)) {
@@ -641,7 +645,6 @@ BigVector<int> Triangulator::insertionOrder() {
         }
         const uint64_t major = static_cast<uint64_t>(31 - round);
         const uint32_t h = hilbertIndex(hx, hy);
-        curve_[static_cast<size_t>(i)] = h;
         keys[static_cast<size_t>(i)] =
             (major << 59) | (static_cast<uint64_t>(h) << 27) | static_cast<uint64_t>(i);
     }
@@ -660,8 +663,18 @@ BigVector<int> Triangulator::insertionOrder() {
         }
     }
     BigVector<int> order = largeVector<int>(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i)
-        order[static_cast<size_t>(i)] = static_cast<int>(keys[static_cast<size_t>(i)] & ((1u << 27) - 1));
+    P = largeVector<Na2DPoint>(static_cast<size_t>(n), Na2DPoint{});
+    curve_ = largeVector<uint32_t>(static_cast<size_t>(n), 0);
+    constexpr size_t kAhead = 16;  // the reads of the input are scattered: asked for early
+    for (size_t r = 0; r < static_cast<size_t>(n); ++r) {
+        if (r + kAhead < static_cast<size_t>(n))
+            __builtin_prefetch(&input_[static_cast<size_t>(keys[r + kAhead] & ((1u << 27) - 1))]);
+        const uint64_t key = keys[r];
+        const int i = static_cast<int>(key & ((1u << 27) - 1));
+        order[r] = i;
+        P[r] = input_[static_cast<size_t>(i)];
+        curve_[r] = static_cast<uint32_t>(key >> 27);
+    }
     return order;
 }
 
@@ -772,10 +785,10 @@ bool Triangulator::insert(int v) {
 bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
     const int n = inf_;
     if (n < 4 || n >= (1 << 27)) return false;
-    for (const Na2DPoint& q : P)
+    for (const Na2DPoint& q : input_)
         if (!naIsFinite(q)) return false;
     const BigVector<int> order = insertionOrder();
-    const int a = order[0], b = order[1], c = order[2];
+    const int a = 0, b = 1, c = 2;
     const int s = orient2DSign(P[a], P[b], P[c]);
     if (s == 0) return false;
     const int A = a, B = s > 0 ? b : c, C = s > 0 ? c : b;
@@ -800,8 +813,8 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
                     }
         }
     last_ = 0;
-    for (size_t i = 3; i < order.size(); ++i)
-        if (!insert(order[i])) return false;
+    for (int v = 3; v < n; ++v)
+        if (!insert(v)) return false;
 
     // Give up where the kernel's way could end otherwise. A point the quantised kernel leaves
     // out goes in again later, but is dropped there when it lies within NaEpsilon (in x and in
@@ -815,6 +828,10 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
     // The output number of each triangle (-1: none).
     BigVector<int> number = largeVector<int>(used_, 0);
     int count = 0;
+    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
+    // come out close together and the structure built from them links its twins in nearby
+    // memory: each kept triangle's key, in slot order, is written in the same pass.
+    BigVector<uint64_t> out = largeVector<uint64_t>(used_, 0);
     // Mark the free slots.
     for (int f : free_) number[static_cast<size_t>(f)] = -1;
     for (size_t t = 0; t < tris_.size(); ++t) {
@@ -843,18 +860,13 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
             const Na2DPoint d = P[T.v[(j + 1) % 3]] - P[T.v[j]];
             if (d.x * d.x + d.y * d.y < close2) return false;
         }
+        out[static_cast<size_t>(count)] =
+            (static_cast<uint64_t>(curve_[static_cast<size_t>(T.v[0])]) << 32) |
+            static_cast<uint64_t>(t);
         number[t] = count++;
     }
-    // The triangles go out along the Hilbert curve (by their first corner), so that neighbours
-    // come out close together and the structure built from them links its twins in nearby
-    // memory.
-    BigVector<uint64_t> out = largeVector<uint64_t>(static_cast<size_t>(count), 0);
+    out.resize(static_cast<size_t>(count));
     {
-        size_t k = 0;
-        for (size_t t = 0; t < tris_.size(); ++t)
-            if (number[t] >= 0)
-                out[k++] = (static_cast<uint64_t>(curve_[static_cast<size_t>(tris_[t].v[0])]) << 32) |
-                           static_cast<uint64_t>(t);
         BigVector<uint64_t> tmp = largeVector<uint64_t>(out.size(), 0);
         radixSortBy16BitDigits(out, tmp, {32, 48});
         for (size_t i = 0; i < out.size(); ++i)
@@ -869,7 +881,7 @@ bool Triangulator::run(BigVector<int>& tris, BigVector<int>& sides) {
         const size_t t = static_cast<size_t>(key & 0xFFFFFFFFu);
         const Tri& T = tris_[t];
         for (int j = 0; j < 3; ++j) {
-            *tp++ = T.v[j];
+            *tp++ = order[static_cast<size_t>(T.v[j])];
             const int m = number[static_cast<size_t>(T.nb[j])];
             *sp++ = m < 0 ? -1 : 3 * m + T.ns[j];
         }

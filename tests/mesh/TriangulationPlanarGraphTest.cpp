@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -805,6 +806,43 @@ TEST(TriangulationPlanarGraph, EveryFreeEdgeIsExactlyDelaunayAtAHundredThousandP
 }
 
 }  // namespace
+
+TEST(TriangulationPoints, TheOutputOrderKeepsItsFingerprint) {
+    // Callers see the vertices and triangles in list order, and later steps (segments, flips,
+    // the half-edge links) follow it: work on the point insertion must leave not only the same
+    // triangles but the same order, down to the corner each triangle starts at. Sizes for the
+    // three ways the insertion order is sorted (by insertion, by comparison, by radix passes);
+    // the points lie far enough apart that the exact insertion, not the kernel, gives the result.
+    struct Case {
+        int n;
+        uint64_t fingerprint;
+    } cases[] = {{40, 6581172899312383829ull},
+                 {2000, 3843673449060012043ull},
+                 {20000, 11483002423899991773ull}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<double> u(0, 100);
+        std::vector<Na2DPoint> pts;
+        for (int i = 0; i < c.n; ++i) pts.emplace_back(u(rng), u(rng));
+        S2 s;
+        ASSERT_TRUE(triangulatePoints(s, pts)) << c.n;
+        uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](int x) {
+            h ^= static_cast<uint32_t>(x);
+            h *= 1099511628211ull;
+        };
+        for (auto* v = s.firstVertex(); v; v = v->next) mix(S2::V(v)->number);
+        for (auto* f = s.firstFace(); f; f = f->next) {
+            auto* e = f->halfEdge;
+            do {
+                mix(S2::V(e->origin)->number);
+                e = e->nextInLoop;
+            } while (e != f->halfEdge);
+            mix(-1);
+        }
+        EXPECT_EQ(h, c.fingerprint) << c.n;
+    }
+}
 
 TEST(TriangulationPoints, PointsInGeneralPositionGiveTheirOneDelaunayTriangulation) {
     // No three points collinear and no four cocircular: the Delaunay triangulation is unique.
