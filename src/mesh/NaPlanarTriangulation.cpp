@@ -134,9 +134,19 @@ namespace {
 // its far side (edges tried from a rotating offset, so that the walk cannot circle), until p
 // lies in or on the current triangle. Null when the walk leaves the triangulation (p outside)
 // or runs past the step bound.
+//
+// Each step depends only on the triangle and the offset (turn mod 3), so a walk that comes back
+// to a triangle with the same offset repeats itself forever and would only end at the bound:
+// it gives null as soon as that is seen. Triangles turned over or flat, which the quantised
+// kernel can leave on long thin inputs, make such circles, and there are fewer pairs than the
+// bound, so every walk that would have reached it is caught (Brent's check: a pair is kept and
+// compared with each later one, and replaced after twice as many steps each time).
 Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
     Face* f = start;
     unsigned turn = 0;
+    Face* kept = start;
+    unsigned keptTurn = 0;
+    size_t keptFor = 0, keepLimit = 1;
     for (size_t step = 0; step < maxSteps; ++step) {
         HalfEdge* h = f->halfEdge;
         for (unsigned k = 0; k < (++turn % 3); ++k) h = h->nextInLoop;
@@ -149,6 +159,13 @@ Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
         if (!across) return f;
         if (!across->twin) return nullptr;
         f = across->twin->face;
+        if (f == kept && turn % 3 == keptTurn) return nullptr;  // circling
+        if (++keptFor == keepLimit) {
+            kept = f;
+            keptTurn = turn % 3;
+            keptFor = 0;
+            keepLimit *= 2;
+        }
     }
     return nullptr;
 }
