@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -223,23 +224,117 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
 // ---------------------------------------------------------------------------------------------
 // Ear clipping
 
+namespace {
+
+// The corners of a polygon, for the question whether any lies in a closed triangle. A k-d tree
+// whose nodes keep the box of their corners: a node whose box lies wholly on the outer side of
+// one of the triangle's edges (all four box corners, decided exactly) holds no corner in it. An
+// axis-aligned box query would hand out every corner in the ear's box, and on a long thin
+// polygon (a flat convex chain cut by a chord) that is most of them for every ear.
+class CornerTree {
+public:
+    explicit CornerTree(const std::vector<NaHalfEdgeStructBase_HalfEdge*>& loop) {
+        items_.reserve(loop.size());
+        for (NaHalfEdgeStructBase_HalfEdge* h : loop)
+            items_.push_back({Na2DHalfEdgeStruct::pos(h->origin), h->origin});
+        nodes_.reserve(2 * loop.size() / kLeaf + 2);
+        build(0, items_.size());
+    }
+
+    // True when a corner other than the three given vertices lies in the closed triangle
+    // (p, w, n), counter-clockwise.
+    bool anyInTriangle(const Na2DPoint& p, const Na2DPoint& w, const Na2DPoint& n,
+                       const NaHalfEdgeStructBase_Vertex* pv, const NaHalfEdgeStructBase_Vertex* wv,
+                       const NaHalfEdgeStructBase_Vertex* nv) const {
+        const Na2DPoint* edge[3][2] = {{&p, &w}, {&w, &n}, {&n, &p}};
+        stack_.clear();
+        if (!nodes_.empty()) stack_.push_back(0);
+        while (!stack_.empty()) {
+            const Node& node = nodes_[stack_.back()];
+            stack_.pop_back();
+            bool outside = false;
+            for (int e = 0; e < 3 && !outside; ++e) {
+                const Na2DPoint &a = *edge[e][0], &b = *edge[e][1];
+                outside = orient2DSign(a, b, Na2DPoint(node.x0, node.y0)) < 0 &&
+                          orient2DSign(a, b, Na2DPoint(node.x1, node.y0)) < 0 &&
+                          orient2DSign(a, b, Na2DPoint(node.x0, node.y1)) < 0 &&
+                          orient2DSign(a, b, Na2DPoint(node.x1, node.y1)) < 0;
+            }
+            if (outside) continue;
+            if (node.left < 0) {
+                for (size_t i = node.lo; i < node.hi; ++i) {
+                    const Item& it = items_[i];
+                    if (it.v == pv || it.v == wv || it.v == nv) continue;
+                    if (orient2DSign(p, w, it.q) >= 0 && orient2DSign(w, n, it.q) >= 0 &&
+                        orient2DSign(n, p, it.q) >= 0)
+                        return true;
+                }
+                continue;
+            }
+            stack_.push_back(static_cast<size_t>(node.left));
+            stack_.push_back(static_cast<size_t>(node.right));
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kLeaf = 8;
+    struct Item {
+        Na2DPoint q;
+        const NaHalfEdgeStructBase_Vertex* v;
+    };
+    struct Node {
+        double x0, y0, x1, y1;
+        size_t lo, hi;
+        int left = -1, right = -1;
+    };
+
+    int build(size_t lo, size_t hi) {
+        Node node{items_[lo].q.x, items_[lo].q.y, items_[lo].q.x, items_[lo].q.y, lo, hi};
+        for (size_t i = lo; i < hi; ++i) {
+            node.x0 = std::min(node.x0, items_[i].q.x);
+            node.y0 = std::min(node.y0, items_[i].q.y);
+            node.x1 = std::max(node.x1, items_[i].q.x);
+            node.y1 = std::max(node.y1, items_[i].q.y);
+        }
+        const int at = static_cast<int>(nodes_.size());
+        nodes_.push_back(node);
+        if (hi - lo <= kLeaf) return at;
+        const bool byX = node.x1 - node.x0 >= node.y1 - node.y0;
+        const size_t mid = lo + (hi - lo) / 2;
+        std::nth_element(
+            items_.begin() + static_cast<std::ptrdiff_t>(lo),
+            items_.begin() + static_cast<std::ptrdiff_t>(mid),
+            items_.begin() + static_cast<std::ptrdiff_t>(hi),
+            [byX](const Item& a, const Item& b) { return byX ? a.q.x < b.q.x : a.q.y < b.q.y; });
+        const int left = build(lo, mid);
+        const int right = build(mid, hi);
+        nodes_[static_cast<size_t>(at)].left = left;
+        nodes_[static_cast<size_t>(at)].right = right;
+        return at;
+    }
+
+    std::vector<Item> items_;
+    std::vector<Node> nodes_;
+    mutable std::vector<size_t> stack_;
+};
+
+}  // namespace
+
 bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
     std::vector<HalfEdge*> collected;
     getFaceHalfEdges(collected, face);
-    // The corners that may block an ear: all of them for a small polygon, else those a point
-    // index finds in the ear's box.
+    // The corners that may block an ear (those of the whole loop, also once clipped): all of
+    // them for a small polygon, else those a tree of their boxes cannot rule out.
     const size_t corners = collected.size();
     const bool small = corners <= 64;
-    Na2DPQuadtree<HalfEdge*> index;
-    for (HalfEdge* h : collected) {
-        if (!small) index.insert(pos(h->origin).x, pos(h->origin).y, h);
-        h->face = nullptr;
-    }
+    std::unique_ptr<CornerTree> index;
+    if (!small) index = std::make_unique<CornerTree>(collected);
+    for (HalfEdge* h : collected) h->face = nullptr;
     int remaining = static_cast<int>(collected.size()) - 2;
     int failures = 0;
     bool complete = true;
     std::vector<HalfEdge*> stack{face->halfEdge};
-    std::vector<HalfEdge*> near;
     while (!stack.empty()) {
         HalfEdge* t = stack.back();
         stack.pop_back();
@@ -254,23 +349,16 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         const bool convex = orient2DSign(P, W, N) > 0;
         bool cut = false;
         if (convex) {
-            near.clear();
-            if (small)
-                near.assign(collected.begin(), collected.begin() + static_cast<std::ptrdiff_t>(corners));
-            else
-                index.findInBox(near, std::max({W.x, N.x, P.x}) + NaEpsilon,
-                                std::max({W.y, N.y, P.y}) + NaEpsilon,
-                                std::min({W.x, N.x, P.x}) - NaEpsilon,
-                                std::min({W.y, N.y, P.y}) - NaEpsilon);
             bool blocked = false;
-            for (HalfEdge* h : near) {
-                Vertex* o = h->origin;
-                if (o == Wv || o == Nv || o == Pv) continue;
-                const Na2DPoint& q = pos(o);
-                if (orient2DSign(P, W, q) >= 0 && orient2DSign(W, N, q) >= 0 &&
-                    orient2DSign(N, P, q) >= 0) {
-                    blocked = true;
-                    break;
+            if (index) {
+                blocked = index->anyInTriangle(P, W, N, Pv, Wv, Nv);
+            } else {
+                for (size_t i = 0; i < corners && !blocked; ++i) {
+                    Vertex* o = collected[i]->origin;
+                    if (o == Wv || o == Nv || o == Pv) continue;
+                    const Na2DPoint& q = pos(o);
+                    blocked = orient2DSign(P, W, q) >= 0 && orient2DSign(W, N, q) >= 0 &&
+                              orient2DSign(N, P, q) >= 0;
                 }
             }
             if (!blocked) {

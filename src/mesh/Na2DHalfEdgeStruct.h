@@ -132,7 +132,7 @@ public:
     // are decided exactly. New diagonals carry the value on both half-edges. The face passed in
     // is deleted and every resulting polygon gets a new face. Returns false when a whole turn
     // around the remaining loop found no ear (the loop was not a simple polygon): one
-    // non-triangle face then remains. Cost: O(n) point-index queries per cut in the worst case.
+    // non-triangle face then remains. Cost: O(n) corner queries per cut in the worst case.
     bool triangulateFace(Face* face, int value);
 
     // Builds a planar graph from segments: end points within NaEpsilon share a vertex, edges lie

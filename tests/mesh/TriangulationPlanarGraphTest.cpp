@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -908,5 +909,59 @@ TEST(TriangulationPoints, PointsInGeneralPositionGiveTheirOneDelaunayTriangulati
         }
         EXPECT_EQ(inverted, 0) << c.name;
         EXPECT_EQ(failing, 0) << c.name;
+    }
+}
+
+TEST(TriangulationPoints, LongFlatSkewedProfilesFinishPromptly) {
+    // Points along a long, flat, skewed profile, x = u^3 * 1e6 and y = u * 1e-3 (one draw: a
+    // convex chain; two draws: a thin scattered band). The quantised kernel cannot tell such
+    // points apart across the band, so its triangles come back flat or turned over: point
+    // location then met walks circling for ever, each run to its step bound, and the rebuild by
+    // exact insertion ear-clipped a polygon of every point whose ears each scanned the corners
+    // in their box. Both made the call quadratic (close to a minute here); it must now take a
+    // fraction of a second and still give a proper triangulation of the whole hull.
+    struct Case {
+        const char* name;
+        bool twoDraws;
+    } cases[] = {{"one draw", false}, {"two draws", true}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(5407);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<Na2DPoint> pts;
+        for (int i = 0; i < 40000; ++i) {
+            const double a = u(rng);
+            const double b = c.twoDraws ? u(rng) : a;
+            pts.emplace_back(a * a * a * 1e6, b * 1e-3);
+        }
+        S2 s;
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(triangulatePoints(s, pts)) << c.name;
+        const double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(secs, 10.0) << c.name;
+        ASSERT_TRUE(structureIsValid(s, true)) << c.name;
+        // Each vertex is its input point; each input point has a vertex within NaEpsilon.
+        std::vector<Na2DPoint> vertices;
+        for (auto* v = s.firstVertex(); v; v = v->next) {
+            const int i = S2::V(v)->number;
+            ASSERT_TRUE(i >= 0 && i < static_cast<int>(pts.size())) << c.name;
+            ASSERT_EQ(S2::pos(v).x, pts[i].x) << c.name;
+            ASSERT_EQ(S2::pos(v).y, pts[i].y) << c.name;
+            vertices.push_back(S2::pos(v));
+        }
+        std::sort(vertices.begin(), vertices.end(),
+                  [](const Na2DPoint& a, const Na2DPoint& b) { return a.x < b.x; });
+        int lost = 0;
+        for (const Na2DPoint& p : pts) {
+            auto it = std::lower_bound(vertices.begin(), vertices.end(), p.x - NaEpsilon,
+                                       [](const Na2DPoint& a, double x) { return a.x < x; });
+            bool found = false;
+            for (; it != vertices.end() && it->x <= p.x + NaEpsilon && !found; ++it)
+                found = std::fabs(it->y - p.y) <= NaEpsilon;
+            if (!found) ++lost;
+        }
+        EXPECT_EQ(lost, 0) << c.name;
+        const double hull = hullArea(pts);
+        EXPECT_NEAR(TriangleSet(s).area(), hull, 1e-9 * hull) << c.name;
     }
 }
