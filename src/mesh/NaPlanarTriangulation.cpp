@@ -1095,8 +1095,9 @@ namespace {
 template <class E>
 class RunOfBlocks {
 public:
-    static constexpr size_t kStride = NaTagPool::blockSize(NaTagPool::classOf(sizeof(E), E::kFit));
-    static constexpr size_t kPerPage = (NaTagPool::kPageSize - 16) / kStride;  // after the header
+    static constexpr uint32_t kSizeClass = NaTagPool::classOf(sizeof(E), E::kFit);
+    static constexpr size_t kStride = NaTagPool::blockSize(kSizeClass);
+    static constexpr size_t kPerPage = NaTagPool::blocksPerPage(kSizeClass);
 
     RunOfBlocks(Na2DHalfEdgeStruct& s, size_t count) : count_(count) {
         pages_.reserve(count / kPerPage + 2);

@@ -118,9 +118,13 @@ public:
     // is brought in on up to `threads` threads (the calling one included). May run on another
     // thread while no other call uses the pool.
     void reserve(std::size_t pages, std::size_t threads = 1);
+    // How many blocks of a size class a page holds after its header.
+    static constexpr std::size_t blocksPerPage(std::uint32_t sizeClass) noexcept {
+        return (kPageSize - sizeof(PageHeader)) / blockSize(sizeClass);
+    }
     // The pages that count blocks of bytes bytes, taken with that fit, fill.
     static std::size_t pagesFor(std::size_t bytes, std::size_t count, Fit fit = Fit::Aligned16) {
-        const std::size_t perPage = (kPageSize - 16) / blockSize(classOf(bytes, fit));
+        const std::size_t perPage = blocksPerPage(classOf(bytes, fit));
         return (count + perPage - 1) / perPage;
     }
 

@@ -38,22 +38,33 @@ double incircleRel(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, c
     return det / (s * s);
 }
 
-double hullArea(std::vector<Na2DPoint> p) {
+// The corners of the convex hull, counter-clockwise, decided exactly: a turn that is not
+// strictly left is dropped, so points inside a side are not corners.
+std::vector<Na2DPoint> hullCorners(std::vector<Na2DPoint> p) {
     std::sort(p.begin(), p.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     std::vector<Na2DPoint> h(2 * p.size());
     size_t k = 0;
     for (size_t i = 0; i < p.size(); ++i) {
-        while (k >= 2 && orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        while (k >= 2 && orient2DSign(h[k - 2], h[k - 1], p[i]) <= 0) --k;
         h[k++] = p[i];
     }
     for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        while (k >= t && orient2DSign(h[k - 2], h[k - 1], p[i]) <= 0) --k;
         h[k++] = p[i];
     }
+    h.resize(k - 1);
+    return h;
+}
+
+double hullArea(const std::vector<Na2DPoint>& p) {
+    const std::vector<Na2DPoint> h = hullCorners(p);
     double a = 0;
-    for (size_t i = 0; i + 1 < k; ++i) a += h[i].x * h[i + 1].y - h[i].y * h[i + 1].x;
+    for (size_t i = 0; i < h.size(); ++i) {
+        const Na2DPoint& b = h[(i + 1) % h.size()];
+        a += h[i].x * b.y - h[i].y * b.x;
+    }
     return a / 2;
 }
 
@@ -358,23 +369,8 @@ TEST(TriangulationPlanarGraph, EnclosedPointsKeepEveryPointOfTheHullsBorder) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The hull's corners (a turn that is not strictly left is dropped), then every point
-        // on one of its sides, decided exactly.
-        std::vector<Na2DPoint> sorted = c.points;
-        std::sort(sorted.begin(), sorted.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
-            return a.x < b.x || (a.x == b.x && a.y < b.y);
-        });
-        std::vector<Na2DPoint> hull(2 * sorted.size());
-        size_t k = 0;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            while (k >= 2 && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
-            hull[k++] = sorted[i];
-        }
-        for (size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {
-            while (k >= t && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
-            hull[k++] = sorted[i];
-        }
-        hull.resize(k - 1);
+        // Every point on a side of the hull, decided exactly.
+        const std::vector<Na2DPoint> hull = hullCorners(c.points);
         std::set<std::pair<double, double>> onBorder;
         for (const Na2DPoint& p : c.points)
             for (size_t i = 0; i < hull.size(); ++i) {
@@ -876,22 +872,7 @@ TEST(TriangulationPoints, PointsInGeneralPositionGiveTheirOneDelaunayTriangulati
         ASSERT_TRUE(triangulatePoints(s, pts)) << c.name;
         ASSERT_TRUE(structureIsValid(s, true)) << c.name;
         EXPECT_EQ(s.vertexCount(), c.n) << c.name;
-        // Hull corners by the exact turn test (monotone chain).
-        std::vector<Na2DPoint> sorted = pts;
-        std::sort(sorted.begin(), sorted.end(), [](const Na2DPoint& a, const Na2DPoint& b) {
-            return a.x < b.x || (a.x == b.x && a.y < b.y);
-        });
-        std::vector<Na2DPoint> hull(2 * sorted.size());
-        size_t k = 0;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            while (k >= 2 && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
-            hull[k++] = sorted[i];
-        }
-        for (size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {
-            while (k >= t && orient2DSign(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
-            hull[k++] = sorted[i];
-        }
-        const int h = static_cast<int>(k) - 1;
+        const int h = static_cast<int>(hullCorners(pts).size());
         EXPECT_EQ(s.faceCount(), 2 * c.n - h - 2) << c.name;
         int inverted = 0, failing = 0;
         for (auto* f = s.firstFace(); f; f = f->next) {
