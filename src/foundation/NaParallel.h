@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,19 @@ template <typename Body>
 void NaParallelForBlocks(std::size_t begin, std::size_t end, std::size_t block, Body&& body) {
     NaParallelForBlocks(begin, end, block, std::min<std::size_t>(NaUsableProcessors(), 16),
                         std::forward<Body>(body));
+}
+
+// Appends the lists a pass over blocks filled, one per block, to out in block order, with room
+// made once; each list's memory is given back as it is taken.
+template <typename Out, typename Lists>
+void NaAppendBlockLists(Out& out, Lists& lists) {
+    std::size_t total = 0;
+    for (const auto& list : lists) total += list.size();
+    out.reserve(out.size() + total);
+    for (auto& list : lists) {
+        out.insert(out.end(), list.begin(), list.end());
+        std::remove_reference_t<decltype(list)>().swap(list);
+    }
 }
 
 // Runs side() on a thread of its own while here() runs on the calling thread, and returns once

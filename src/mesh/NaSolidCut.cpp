@@ -655,10 +655,7 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
             for (int i : hits) found[run].emplace_back(cand[0][i], ui);
         }
     });
-    size_t total = 0;
-    for (const auto& f : found) total += f.size();
-    pairs.reserve(pairs.size() + total);
-    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
+    NaAppendBlockLists(pairs, found);
 }
 
 template <typename T>

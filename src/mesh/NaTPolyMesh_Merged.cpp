@@ -284,6 +284,17 @@ bool hasClosePairInCells(const std::vector<double>& pts) {
     return false;
 }
 
+// A close-pair test's answer, where a test that fails (for want of memory) counts as finding a
+// pair: the build then takes the long way, which is right for any input.
+template <typename Test>
+bool closePairOrNoMemory(const Test& test) noexcept {
+    try {
+        return test();
+    } catch (...) {
+        return true;
+    }
+}
+
 // Runs work(0) … work(parts - 1), on threads of their own where the job is worth it and
 // threads are to be had, the rest on this thread; the first exception any part throws is
 // thrown here once all have ended.
@@ -540,33 +551,18 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
     // on this thread, whose memory the solid's tags come from). A test that fails for want of
     // memory counts as finding a pair.
     bool close = true;
-    auto closeTest = [&close, &unique] {
-        try {
-            close = hasClosePair(unique);
-        } catch (...) {
-            close = true;
-        }
-    };
-    std::thread test;
-    try {
-        test = std::thread(closeTest);
-    } catch (const std::system_error&) {
-        closeTest();  // no thread to be had: one after the other
-    }
     bool built = false;
-    try {
-        std::vector<bool> accepted;
-        built = solid.setIndexedTriangles(accepted, points, i0, i1, i2,
-                                          std::vector<char>(i0.size(), 0));
-        // A rejected triangle had a directed edge already used; such edges join differently
-        // one by one.
-        for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
-        built = built && singleFans(solid, corners, threaded);
-    } catch (...) {
-        if (test.joinable()) test.join();
-        throw;
-    }
-    if (test.joinable()) test.join();
+    NaRunBeside(
+        [&close, &unique] { close = closePairOrNoMemory([&] { return hasClosePair(unique); }); },
+        [&] {
+            std::vector<bool> accepted;
+            built = solid.setIndexedTriangles(accepted, points, i0, i1, i2,
+                                              std::vector<char>(i0.size(), 0));
+            // A rejected triangle had a directed edge already used; such edges join
+            // differently one by one.
+            for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
+            built = built && singleFans(solid, corners, threaded);
+        });
     return built && !close;
 }
 
@@ -669,13 +665,7 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
                 firsts.insert(firsts.end(), {v[0] + 0.0, v[1] + 0.0, v[2] + 0.0});
             }
         });
-        std::size_t total = 0;
-        for (const std::vector<double>& f : found) total += f.size();
-        unique.reserve(total);
-        for (std::vector<double>& f : found) {
-            unique.insert(unique.end(), f.begin(), f.end());
-            std::vector<double>().swap(f);
-        }
+        NaAppendBlockLists(unique, found);
     }
 
     // The close-pair test runs beside the build, which leaves the open-side index alone until
@@ -683,11 +673,7 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
     // and taken one triangle at a time from the state it had.
     bool close = true;
     auto closeTest = [&close, &unique] {
-        try {
-            close = hasClosePairInCells(unique);
-        } catch (...) {
-            close = true;
-        }
+        close = closePairOrNoMemory([&] { return hasClosePairInCells(unique); });
     };
     const double box[6] = {m_maxX, m_maxY, m_maxZ, m_minX, m_minY, m_minZ};
     auto build = [&] {

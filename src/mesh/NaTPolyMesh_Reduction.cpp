@@ -74,6 +74,12 @@ bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
 
 constexpr size_t kSlideBlock = size_t(1) << 10;
 
+// Whether a slide of that many steps over a mesh of that many points is taken in one go: its
+// passes set up arrays over all points, which short slides do not repay.
+bool slideInOneGo(long long steps, size_t pointCount) {
+    return steps >= 1024 && static_cast<size_t>(steps) * 16 >= pointCount;
+}
+
 // Runs body(first, last) over [begin, end) in blocks of kSlideBlock, on all usable processors.
 template <typename Body>
 void forSlideBlocks(size_t begin, size_t end, Body&& body) {
@@ -99,8 +105,7 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
     const size_t pointCount = points.size();
     int end = static_cast<int>(std::min<size_t>(
         {static_cast<size_t>(n), record.movedPoints.size(), record.targetPoints.size()}));
-    if (start < 0 || end - start < 1024 || static_cast<size_t>(end - start) * 16 < pointCount)
-        return;
+    if (start < 0 || !slideInOneGo(end - start, pointCount)) return;
     const int* moved = record.movedPoints.data();
     const int* target = record.targetPoints.data();
     auto inRange = [&](int p) { return p >= 0 && static_cast<size_t>(p) < pointCount; };
@@ -269,7 +274,7 @@ void slideForward(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord
 void slideBack(const std::vector<Point*>& points, NaTPolyMesh_ReductionRecord& record, int n) {
     const int start = record.stepCount;
     const size_t pointCount = points.size();
-    if (n < 0 || start - n < 1024 || static_cast<size_t>(start - n) * 16 < pointCount ||
+    if (n < 0 || !slideInOneGo(start - n, pointCount) ||
         static_cast<size_t>(start) >
             std::min({record.offsets.size(), record.movedPoints.size(), record.targetPoints.size(),
                       record.removedPositions.size()}))
@@ -579,7 +584,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
                 if (kept[i] && crossProduct(c1 - c0, c2 - c0) == Na3DPoint()) found[k].push_back(t);
             }
         });
-        for (const std::vector<Tri*>& f : found) flat.insert(flat.end(), f.begin(), f.end());
+        NaAppendBlockLists(flat, found);
     }
 
     // A repair moves whole clusters (their roots' trees) and adds them to another. The
@@ -777,15 +782,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
         }
     });
     std::vector<double> xyz;
-    {
-        size_t total = 0;
-        for (const std::vector<double>& c : corners) total += c.size();
-        xyz.reserve(total);
-        for (std::vector<double>& c : corners) {
-            xyz.insert(xyz.end(), c.begin(), c.end());
-            std::vector<double>().swap(c);
-        }
-    }
+    NaAppendBlockLists(xyz, corners);
     out.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();

@@ -585,11 +585,7 @@ public:
                                              static_cast<uint32_t>(2 * s + k), r.order[k]});
             }
         });
-        size_t total = 0;
-        for (const std::vector<Entry>& f : found) total += f.size();
-        overflow.reserve(total);
-        for (const std::vector<Entry>& f : found)
-            overflow.insert(overflow.end(), f.begin(), f.end());
+        NaAppendBlockLists(overflow, found);
     }
     // While the candidates are many, a refill that finds every tier used up reads only the
     // cheapest of them off the side records, straight into new tiers: about an eighth of them,
