@@ -77,7 +77,7 @@ public:
 class MillionFigure : public Na3DViewFigureBase {
 public:
     MillionFigure() { m_geometry = new MillionGeometry; }
-    int getType() override { return kFigTriangleMesh; }
+    NaFigureType getType() override { return kFigTriangleMesh; }
     void getCharacteristicPoints(std::vector<Na3DPoint>&) override {}
     Na3DFigure* cloneGeometry() override { return new MillionGeometry; }
     NaOpenGLFrame_DrawObject* getDrawObject() override {

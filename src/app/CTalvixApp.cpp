@@ -220,13 +220,8 @@ int CTalvixApp::ExitInstance() {
 void CTalvixApp::openCommandLineFiles() {
     if (commandLineFiles_.isEmpty() || !document_) return;
     const QString first = commandLineFiles_.front();
-    // The document adopts the path only when the file was read: otherwise a later save would
-    // overwrite the unreadable file with an empty document.
-    if (document_->readFile(first)) {
-        document_->setPathName(first);
-        recentFiles_.add(QFileInfo(first).absoluteFilePath());
+    if (openDocumentFile(first, true))
         SetWorkFolder(getFolderOfPath(QFileInfo(first).absoluteFilePath().toStdWString()));
-    }
     for (qsizetype i = 1; i < commandLineFiles_.size(); ++i)
         document_->insertFile(commandLineFiles_[i]);
 }
@@ -234,13 +229,19 @@ void CTalvixApp::openCommandLineFiles() {
 void CTalvixApp::openRecentFile(int index) {
     if (index < 0 || index >= recentFiles_.paths().size() || !document_) return;
     const QString path = recentFiles_.paths()[index];
-    if (document_->readFile(path)) {
-        document_->setPathName(path);
-        recentFiles_.add(path);
+    if (openDocumentFile(path, true))
         SetWorkFolder(getFolderOfPath(path.toStdWString()));
-    } else {
+    else
         recentFiles_.remove(index);
-    }
+}
+
+bool CTalvixApp::openDocumentFile(const QString& path, bool askToDiscard) {
+    // The document adopts the path only when the file was read: otherwise a later save would
+    // overwrite the unreadable file with an empty document.
+    if (!document_ || !document_->readFile(path, askToDiscard)) return false;
+    document_->setPathName(path);
+    recentFiles_.add(QFileInfo(path).absoluteFilePath());
+    return true;
 }
 
 void CTalvixApp::OnAppAbout() {

@@ -90,6 +90,13 @@ public:
     // The document, once one exists (the document registers itself).
     void setDocument(NaDocumentLink* document) { document_ = document; }
     NaDocumentLink* document() const { return document_; }
+    // Opens `path` as the document, the one way for ファイル > 開く, the recent-file list, a
+    // dropped file and the first file of the command line. The document reads it and then takes
+    // the eye position to open with, the views and the modified flag (CTalvixDoc::OnOpenDocument);
+    // once it was read the document takes the path and the recent-file list the file.
+    // `askToDiscard`: whether the document asks before changed figures are discarded (false on
+    // the routes that asked their own question). False, everything as it was, when not read.
+    bool openDocumentFile(const QString& path, bool askToDiscard);
 
     const QStringList& commandLineFiles() const { return commandLineFiles_; }
 

@@ -2,20 +2,19 @@
 
 #include <QString>
 
+#include "document/NaDocumentFileReader.h"
+
 class CTalvixDoc;
 
-// The document file format as the shell needs it: reading a file as the document or into it, and
-// writing the document. The folder that owns the format implements it and installs it with
-// NaExtensions::setDocumentFiles; without one the shell reads and writes nothing.
-class NaDocumentFiles {
+// The document file format as the shell needs it: reading a file as the document (readFile, the
+// document's own reader interface: behind the loading progress dialog, the contents replaced only
+// when the whole file was read) or into it, and writing the document. The folder that owns the
+// format implements it and installs it with NaExtensions::setDocumentFiles; without one the shell
+// reads and writes nothing.
+class NaDocumentFiles : public NaDocumentFileReader {
 public:
-    virtual ~NaDocumentFiles() = default;
     // Whether `path` is a file of this format (by its extension).
     virtual bool handles(const QString& path) const = 0;
-    // Reads the file behind the loading progress dialog and replaces the document's contents
-    // with it only when the whole file was read. Reports its own errors; false with the document
-    // unchanged.
-    virtual bool open(CTalvixDoc& document, const QString& path) = 0;
     // Merges the file's figures into the document as one undoable step. Reports its own errors.
     virtual bool insert(CTalvixDoc& document, const QString& path) = 0;
     // Writes the whole document to `path`, never harming the file there when it fails. False

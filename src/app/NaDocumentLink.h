@@ -12,6 +12,12 @@ public:
     virtual void setPathName(const QString& path) = 0;
     // Replaces the content with the file; reports its own errors; false on failure.
     virtual bool readFile(const QString& path) = 0;
+    // The same, asking before changed figures are discarded only with `askToDiscard` (a route
+    // that has asked already, or whose user has, passes false).
+    virtual bool readFile(const QString& path, bool askToDiscard) {
+        (void)askToDiscard;
+        return readFile(path);
+    }
     // Merges the file's figures into the document; reports its own errors.
     virtual bool insertFile(const QString& path) = 0;
     // Writes the document in the native format. On failure returns false and sets `error` to the

@@ -8,18 +8,13 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 
-bool NaShellFileReader::readFile(CTalvixDoc& document, const std::wstring& path) {
-    const QString qpath = QString::fromStdWString(path);
-    NaDocumentFiles* files = NaExtensions::documentFiles();
-    if (files && files->handles(qpath)) {
-        lastMessage_.clear();
-        return files->open(document, qpath);
-    }
-    QFile file(qpath);
-    lastMessage_ = file.open(QIODevice::ReadOnly)
-                       ? QStringLiteral("この形式のファイルは読み込めません。")
-                       : QStringLiteral("ファイルが開けません。");
-    naMessage(lastMessage_, QMessageBox::Warning);
+bool NaUnreadableFileReader::readFile(CTalvixDoc& document, const std::wstring& path) {
+    (void)document;
+    QFile file(QString::fromStdWString(path));
+    naMessage(file.open(QIODevice::ReadOnly)
+                  ? QStringLiteral("この形式のファイルは読み込めません。")
+                  : QStringLiteral("ファイルが開けません。"),
+              QMessageBox::Warning);
     return false;
 }
 
@@ -39,16 +34,23 @@ QString NaDocumentShellLink::title() const {
 }
 
 bool NaDocumentShellLink::readFile(const QString& path) {
+    return readFile(path, true);
+}
+
+bool NaDocumentShellLink::readFile(const QString& path, bool askToDiscard) {
     // The document's own open: it asks before discarding figures; a failed read leaves the
     // document, and its path, as they were.
-    return document_.OnOpenDocument(path.toStdWString(), reader_);
+    NaDocumentFiles* files = NaExtensions::documentFiles();
+    NaDocumentFileReader& reader =
+        files && files->handles(path) ? static_cast<NaDocumentFileReader&>(*files) : unreadable_;
+    return document_.OnOpenDocument(path.toStdWString(), reader, askToDiscard);
 }
 
 bool NaDocumentShellLink::insertFile(const QString& path) {
     NaDocumentFiles* files = NaExtensions::documentFiles();
     if (files && files->handles(path)) return files->insert(document_, path);
     // Without a reader for the file the document keeps its figures and the failure is reported.
-    return reader_.readFile(document_, path.toStdWString());
+    return unreadable_.readFile(document_, path.toStdWString());
 }
 
 bool NaDocumentShellLink::writeFile(const QString& path, QString& error) {

@@ -8,17 +8,12 @@
 
 class CTalvixDoc;
 
-// Reads files into the document through the installed document format (NaDocumentFiles). A file
-// of another format has no reader in this build yet: a file that opens is reported as a format
-// that cannot be read, a file that does not open as such, and the read fails in both cases.
-class NaShellFileReader : public NaDocumentFileReader {
+// The reader of a file that no installed document format handles: a file that opens is reported
+// as a format that cannot be read, a file that does not open as such, and the read fails in both
+// cases.
+class NaUnreadableFileReader : public NaDocumentFileReader {
 public:
     bool readFile(CTalvixDoc& document, const std::wstring& path) override;
-    // The message the last failed read showed.
-    const QString& lastMessage() const { return lastMessage_; }
-
-private:
-    QString lastMessage_;
 };
 
 // What the shell needs of the one document: its modified flag for the close question, the path
@@ -32,6 +27,7 @@ public:
     QString pathName() const override { return path_; }
     void setPathName(const QString& path) override;
     bool readFile(const QString& path) override;
+    bool readFile(const QString& path, bool askToDiscard) override;
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
     bool writeAutoSaveCopy() override;
@@ -47,6 +43,6 @@ public:
 private:
     CTalvixDoc& document_;
     QString path_;
-    NaShellFileReader reader_;
+    NaUnreadableFileReader unreadable_;
     std::function<void(const QString&)> titleListener_;
 };

@@ -248,7 +248,11 @@ void curveFromPolyLines(CTalvixDoc& doc, const Ask<NaCurveFromPLineOptions>& ask
     NaCommandFrame frame(doc, kCurveFromPolyLine);
     std::vector<int> indices;
     NaCommandSelection request;
-    request.types = {kFigPolyline, kFigSegment, kFigArc};
+    // Every curve kind but the curve itself, in the prompt's order.
+    static constexpr std::array<NaFigureType, 3> kConverted = {kFigPolyline, kFigSegment, kFigArc};
+    static_assert(listsExactly(
+        kConverted, [](NaFigureType t) { return isCurveFigureType(t) && t != kFigNurbsCurve; }));
+    request.types.assign(kConverted.begin(), kConverted.end());
     if (!frame.select(request, indices) || !frame.dropBoneBound(indices)) return;
     double lo[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
     double hi[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};

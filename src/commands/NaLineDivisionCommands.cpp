@@ -45,7 +45,7 @@ void divideLines(CTalvixDoc& doc, const std::function<bool(NaDivideLinesOptions&
     NaCommandFrame frame(doc, kDivideLines);
     std::vector<int> indices;
     NaCommandSelection request;
-    request.types = {kFigPolyline, kFigSegment, kFigNurbsCurve, kFigArc};
+    request.types.assign(kCurveFigureTypes.begin(), kCurveFigureTypes.end());
     if (!frame.select(request, indices) || !frame.dropBoneBound(indices)) return;
     NaDivideLinesOptions options;
     if (ask && !ask(options)) return;

@@ -461,7 +461,7 @@ void intersectLines(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kIntersectLines);
     std::vector<int> lines;
     NaCommandSelection request;
-    request.types = {kFigPolyline, kFigSegment, kFigNurbsCurve, kFigArc};
+    request.types.assign(kCurveFigureTypes.begin(), kCurveFigureTypes.end());
     request.part = true;
     if (!frame.select(request, lines) || !frame.dropBoneBound(lines)) return;
     frame.beginUpdate();
@@ -557,7 +557,22 @@ void cutLinesByFaces(CTalvixDoc& doc) {
             case kFigNurbsSurface:
                 faces.push_back(i);
                 break;
-            default:
+            case kFigPoint:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigCylinderMetaBall:
+            case kFigSubdivisionSurface:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigText:
                 break;
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/NaFigureType.h"
 #include "foundation/Na3DPoint.h"
 
 class Na3DTMatrix;
@@ -264,12 +265,12 @@ public:
     bool m_sceneChanged = true;
 
     std::vector<Na3DViewFigureBase*> m_figures;
-    int m_shownPerType[23] = {};
+    int m_shownPerType[NaFigureTypeCount] = {};
     int m_shownTotal = 0;
-    int m_hiddenPerType[23] = {};
-    int m_partShownPerType[23] = {};
+    int m_hiddenPerType[NaFigureTypeCount] = {};
+    int m_partShownPerType[NaFigureTypeCount] = {};
     int m_partShownTotal = 0;
-    int m_partHiddenPerType[23] = {};
+    int m_partHiddenPerType[NaFigureTypeCount] = {};
 
     std::vector<Na3DViewFigureGroup*> m_groups;
     std::vector<Na3DViewFigureBlock*> m_parts;

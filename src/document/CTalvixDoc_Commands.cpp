@@ -409,8 +409,14 @@ void CTalvixDoc::editFigureAttributes(const std::vector<Na3DViewFigureBase*>& fi
         const int t = f->getType();
         if (t >= 0 && t < NaFigureTypeCount) byType[t].push_back(f);
     }
-    static const int kOrder[NaFigureTypeCount] = {0, 1,  2,  4, 3, 12, 13, 6,  7,  10, 14, 11,
-                                                  8, 18, 19, 5, 9, 15, 16, 22, 20, 21, 17};
+    // The order the property dialogs come up in, each kind once.
+    static constexpr auto kOrder = figureTypeOrder(
+        kFigPoint, kFigSegment, kFigTriangle, kFigPolyline, kFigTriangleMesh, kFigNurbsCurve,
+        kFigNurbsSurface, kFigMetaBall, kFigEllipsoidMetaBall, kFigBoxMetaBall,
+        kFigCylinderMetaBall, kFigTorusMetaBall, kFigLineMetaBall, kFigPyramidMetaBall,
+        kFigConeMetaBall, kFigLight, kFigCameraPath, kFigSubdivisionSurface, kFigHeightField,
+        kFigText, kFigPartReference, kFigArc, kFigJoint);
+    static_assert(isFigureTypeOrder(kOrder), "the property dialogs' order names each kind once");
     auto* composite = new NaCommandComposite(L"図形の属性変更");
     for (int t : kOrder) {
         if (byType[t].empty() || !editorFor(t)) continue;
@@ -454,9 +460,8 @@ std::vector<Na3DViewFigureBase*> CTalvixDoc::CopyFiguresForPart(const std::vecto
         if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
         Na3DViewFigureBase* c = m_figures[i]->clone();
         // The part selection belongs to the figure being edited, not to the part made of it.
-        const int type = c->getType();
-        if (type == kFigTriangleMesh || type == kFigSubdivisionSurface || type == kFigPolyline ||
-            type == kFigNurbsCurve || type == kFigNurbsSurface)
+        const NaFigureType type = c->getType();
+        if (hasPartsFigureType(type))
             for (int p = c->getPartCount() - 1; p >= 0; --p) c->setPartSelected(p, false);
         if (type == kFigText) m_textureListChanged = true;
         c->setGroup(nullptr);

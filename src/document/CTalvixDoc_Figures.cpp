@@ -114,11 +114,9 @@ bool kindBelongs(int kinds, int type) {
         case 0:
             return type == kFigPoint;
         case 1:
-            return type == kFigSegment || type == kFigPolyline || type == kFigNurbsCurve ||
-                   type == kFigArc;
+            return isCurveFigureType(static_cast<NaFigureType>(type));
         default:
-            return type == kFigTriangle || type == kFigNurbsSurface || type == kFigHeightField ||
-                   type == kFigTriangleMesh || type == kFigSubdivisionSurface;
+            return isSurfaceFigureType(static_cast<NaFigureType>(type));
     }
 }
 }  // namespace

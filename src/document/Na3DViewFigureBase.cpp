@@ -11,29 +11,11 @@
 #include "foundation/Na3DTMatrix.h"
 
 std::wstring figureTypeName(int type) {
-    static const wchar_t* const kNames[NaFigureTypeCount] = {L"点",
-                                                             L"線分",
-                                                             L"三角形",
-                                                             L"三角形メッシュ",
-                                                             L"ポリライン",
-                                                             L"光源",
-                                                             L"メタボール",
-                                                             L"楕球メタボール",
-                                                             L"線分メタボール",
-                                                             L"カメラ経路",
-                                                             L"直方体メタボール",
-                                                             L"トーラスメタボール",
-                                                             L"曲線",
-                                                             L"曲面",
-                                                             L"円柱メタボール",
-                                                             L"細分割曲面",
-                                                             L"高さマップ",
-                                                             L"関節図形",
-                                                             L"四角錐メタボール",
-                                                             L"円錐メタボール",
-                                                             L"パーツ図形",
-                                                             L"円弧",
-                                                             L"文字列"};
+    static constexpr auto kNames = figureTypeTable<const wchar_t*>(
+        L"点", L"線分", L"三角形", L"三角形メッシュ", L"ポリライン", L"光源", L"メタボール",
+        L"楕球メタボール", L"線分メタボール", L"カメラ経路", L"直方体メタボール",
+        L"トーラスメタボール", L"曲線", L"曲面", L"円柱メタボール", L"細分割曲面", L"高さマップ",
+        L"関節図形", L"四角錐メタボール", L"円錐メタボール", L"パーツ図形", L"円弧", L"文字列");
     if (type < 0 || type >= NaFigureTypeCount) return std::wstring();
     return kNames[type];
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/NaFigureType.h"
 #include "foundation/Na3DPoint.h"
 
 class CTalvixDoc;
@@ -20,34 +21,6 @@ class NaOpenGLFrame_DrawObject;
 class NaOpenGLTexture;
 class NaPointTransfer;
 class NaVertexMarker;
-
-// Figure type identifiers: the key by which the system dispatches on a figure's kind.
-enum NaFigureType : int {
-    kFigPoint = 0,
-    kFigSegment = 1,
-    kFigTriangle = 2,
-    kFigTriangleMesh = 3,
-    kFigPolyline = 4,
-    kFigLight = 5,
-    kFigMetaBall = 6,
-    kFigEllipsoidMetaBall = 7,
-    kFigLineMetaBall = 8,
-    kFigCameraPath = 9,
-    kFigBoxMetaBall = 10,
-    kFigTorusMetaBall = 11,
-    kFigNurbsCurve = 12,
-    kFigNurbsSurface = 13,
-    kFigCylinderMetaBall = 14,
-    kFigSubdivisionSurface = 15,
-    kFigHeightField = 16,
-    kFigJoint = 17,
-    kFigPyramidMetaBall = 18,
-    kFigConeMetaBall = 19,
-    kFigPartReference = 20,
-    kFigArc = 21,
-    kFigText = 22,
-};
-inline constexpr int NaFigureTypeCount = 23;
 
 // The display name of a figure type; empty for a value outside 0..22.
 std::wstring figureTypeName(int type);
@@ -145,7 +118,7 @@ public:
     // 36: moves every control point by the transfer's matrix for it and returns the record.
     virtual NaMoveCPointCommand* makeMoveCPointCommand(NaObjectTransferInterface& transfer);
     // 37..53: every kind provides these.
-    virtual int getType() = 0;
+    virtual NaFigureType getType() = 0;
     virtual void getCharacteristicPoints(std::vector<Na3DPoint>& out) = 0;
     virtual Na3DFigure* cloneGeometry() = 0;
     virtual NaOpenGLFrame_DrawObject* getDrawObject() = 0;

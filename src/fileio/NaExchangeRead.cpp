@@ -118,9 +118,9 @@ NaExchangeKind naExchangeKindOf(const QString& path) {
 }
 
 NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& path,
-                                        std::vector<Na3DViewFigureBase*>& list,
+                                        NaExchangeKind kind, std::vector<Na3DViewFigureBase*>& list,
                                         NaLoadMonitor& monitor, bool inserting) {
-    switch (naExchangeKindOf(path)) {
+    switch (kind) {
         case NaExchangeKind::Dxf:
             return readDxf(document, path, list, monitor, inserting);
         case NaExchangeKind::Stl:

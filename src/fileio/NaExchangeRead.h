@@ -34,10 +34,11 @@ struct NaExchangeReadResult {
     NaExchangeAdditions items;
 };
 
-// Reads the file into `list` (figures appended; the caller owns them) on the calling thread,
-// reporting to `monitor`. Meshes get the document's first material. Nothing is appended when
-// the read fails or is stopped. The document is only read: `inserting` says whether the figures
-// join it (its groups and materials are then reused by name) or replace its contents.
+// Reads the file, of the kind naExchangeKindOf gave for it, into `list` (figures appended; the
+// caller owns them) on the calling thread, reporting to `monitor`. Meshes get the document's first
+// material. Nothing is appended when the read fails or is stopped. The document is only read:
+// `inserting` says whether the figures join it (its groups and materials are then reused by name)
+// or replace its contents.
 NaExchangeReadResult naReadExchangeFile(CTalvixDoc& document, const QString& path,
-                                        std::vector<Na3DViewFigureBase*>& list,
+                                        NaExchangeKind kind, std::vector<Na3DViewFigureBase*>& list,
                                         NaLoadMonitor& monitor, bool inserting = true);

@@ -186,9 +186,7 @@ std::wstring lockGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>
                 Na3DViewFigureBase* f = doc.m_figures[i];
                 if (f->getGroup() != g) continue;
                 if (f->isSelected()) deselect.push_back(static_cast<int>(i));
-                const int t = f->getType();
-                if (t == kFigTriangleMesh || t == kFigPolyline || t == kFigNurbsCurve ||
-                    t == kFigNurbsSurface || t == kFigSubdivisionSurface)
+                if (hasPartsFigureType(f->getType()))
                     parts->setAllParts(static_cast<int>(i), false);
             }
             g->setSelectionLock(true);

@@ -14,26 +14,6 @@
 #include "render/NaPluginRenderHost.h"
 #include "render/NaRenderSettings.h"
 
-namespace {
-
-bool isMetaballType(int type) {
-    switch (type) {
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 void naImageCornerRays(const NaViewCamera& camera, double rW, double rH, int iw, int ih,
                        Na3DSegment* corner) {
     int W = 0, H = 0;
@@ -74,7 +54,7 @@ bool naComputeSceneBox(const CTalvixDoc& doc, double* boxMax, double* boxMin) {
     }
     // Metaballs count whether shown or not: their surface is what renders.
     for (Na3DViewFigureBase* f : doc.m_figures) {
-        if (!f->isShown() && !isMetaballType(f->getType())) continue;
+        if (!f->isShown() && !isMetaballFigureType(f->getType())) continue;
         double b[6];
         f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
         for (int k = 0; k < 3; ++k) {

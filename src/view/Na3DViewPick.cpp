@@ -113,7 +113,7 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
                                            Na3DViewFigureBase* figure, const Na3DSegment& ray,
                                            Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot) {
     element = 1;
-    const int type = figure->getType();
+    const NaFigureType type = figure->getType();
     if (const auto it = figurePickers().find(type); it != figurePickers().end())
         return it->second(*this, point, normal, element, figure, ray, spot);
     Na3DFigure* geometry = figure->m_geometry;
@@ -246,15 +246,21 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
         case kFigPyramidMetaBall:
         case kFigConeMetaBall:
         case kFigJoint:
-            if (mode != 2) return false;
-            point = boxCentre();
-            return true;
-        default:
-            // Kinds whose geometry this build does not know: only their centre can be offered.
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigPartReference:
+        case kFigText:
+            // Kinds not picked on their geometry here: only their centre can be offered.
             if (mode != 2) return false;
             point = boxCentre();
             return true;
     }
+    return false;
 }
 
 bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figureIndex,

@@ -126,8 +126,7 @@ bool jointOwned(Na3DViewFigureBase* f) {
 }
 
 bool partCapable(int type) {
-    return type == kFigTriangleMesh || type == kFigPolyline || type == kFigNurbsCurve ||
-           type == kFigNurbsSurface || type == kFigSubdivisionSurface;
+    return hasPartsFigureType(static_cast<NaFigureType>(type));
 }
 
 // The bones reached from a bone joint: the topmost bone above it, then breadth first every joint

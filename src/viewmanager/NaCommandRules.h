@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "document/NaFigureType.h"
 #include "viewmanager/NaViewCommandState.h"
 
 // The enabling and check-mark rules of the view manager's commands, as data. A rule reads only
@@ -86,10 +87,10 @@ struct NaCommandRule {
 // The state the rules read, gathered by the view manager when the framework asks.
 struct NaCommandContext {
     int mode = 0;
-    int shown[23] = {};
-    int hidden[23] = {};
-    int partShown[23] = {};
-    int partHidden[23] = {};
+    int shown[NaFigureTypeCount] = {};
+    int hidden[NaFigureTypeCount] = {};
+    int partShown[NaFigureTypeCount] = {};
+    int partHidden[NaFigureTypeCount] = {};
     int shownTotal = 0;
     int hiddenTotal = 0;
     int hiddenPartTotal = 0;

@@ -80,13 +80,12 @@ void NaFigurePartSelHandler_SDSDrawObject::drawPart(const std::vector<Na3DPoint>
 }
 
 bool figureTypeHasParts(int type) {
-    return type == kFigTriangleMesh || type == kFigPolyline || type == kFigNurbsCurve ||
-           type == kFigNurbsSurface || type == kFigSubdivisionSurface;
+    return hasPartsFigureType(static_cast<NaFigureType>(type));
 }
 
 NaFigurePartSelHandler_PartDrawObject* makePartPickObject(int type, int name,
                                                           Na3DViewFigureBase* figure, int element) {
-    switch (type) {
+    switch (static_cast<NaFigureType>(type)) {
         case kFigTriangleMesh:
             return new NaFigurePartSelHandler_PMDrawObject(name, figure, element);
         case kFigPolyline:
@@ -97,7 +96,25 @@ NaFigurePartSelHandler_PartDrawObject* makePartPickObject(int type, int name,
             return new NaFigurePartSelHandler_NSDrawObject(name, figure, element);
         case kFigSubdivisionSurface:
             return new NaFigurePartSelHandler_SDSDrawObject(name, figure, element);
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             return nullptr;
     }
+    return nullptr;
 }

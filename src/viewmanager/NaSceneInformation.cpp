@@ -44,11 +44,10 @@ const wchar_t* const kLabels[kCounterCount] = {
 };
 
 // The counter of each figure type (0 .. 22); -1 for kinds without one (texts).
-constexpr int kCounterOfType[NaFigureTypeCount] = {
-    kPoints,    kSegments,  kTriangles,   kMeshes,       kPolylines,  kLights,
-    kMetaballs, kMetaballs, kMetaballs,   kCameraPaths,  kMetaballs,  kMetaballs,
-    kCurves,    kSurfaces,  kMetaballs,   kSubdivisions, kHeightMaps, kJoints,
-    kMetaballs, kMetaballs, kPartFigures, kArcs,         -1};
+constexpr auto kCounterOfType = figureTypeTable<int>(
+    kPoints, kSegments, kTriangles, kMeshes, kPolylines, kLights, kMetaballs, kMetaballs,
+    kMetaballs, kCameraPaths, kMetaballs, kMetaballs, kCurves, kSurfaces, kMetaballs, kSubdivisions,
+    kHeightMaps, kJoints, kMetaballs, kMetaballs, kPartFigures, kArcs, -1);
 
 int counterOf(int type) {
     return type >= 0 && type < NaFigureTypeCount ? kCounterOfType[type] : -1;
@@ -99,7 +98,21 @@ void addTotals(Totals& t, Na3DViewFigureBase* f) {
                 t.faces += h->faceCount();
             }
             break;
-        default:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
 }

@@ -30,9 +30,7 @@ std::wstring NaSelectionBeforeCommandHandler::partMessage(const std::vector<int>
     if (anyType) return L"図形を部分選択して下さい。";
     std::wstring text = L"次の図形を部分選択して下さい。";
     for (int t : partTypes)
-        if (t == kFigTriangleMesh || t == kFigPolyline || t == kFigNurbsCurve ||
-            t == kFigNurbsSurface || t == kFigSubdivisionSurface)
-            text += L"\r\n" + figureTypeName(t);
+        if (hasPartsFigureType(static_cast<NaFigureType>(t))) text += L"\r\n" + figureTypeName(t);
     return text;
 }
 

@@ -80,7 +80,7 @@ public:
 
     std::vector<Na3DPoint>& pts() { return static_cast<TestPointSet*>(m_geometry)->points; }
 
-    int getType() override { return m_type; }
+    NaFigureType getType() override { return static_cast<NaFigureType>(m_type); }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         for (const Na3DPoint& p : pts()) out.push_back(p);
     }

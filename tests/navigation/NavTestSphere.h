@@ -79,7 +79,7 @@ public:
 
 class NavTestSphere : public Na3DViewFigureBase {
 public:
-    static constexpr int kType = kFigTriangleMesh;
+    static constexpr NaFigureType kType = kFigTriangleMesh;
 
     NavTestSphere(const Na3DPoint& centre, double radius, uint32_t colour = 0x00FFFFFF)
         : m_colour(colour) {
@@ -87,7 +87,7 @@ public:
     }
     NavSphereGeometry& geometry() { return *static_cast<NavSphereGeometry*>(m_geometry); }
 
-    int getType() override { return kType; }
+    NaFigureType getType() override { return kType; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         out.push_back(geometry().centre);
     }

@@ -49,7 +49,7 @@ public:
         a = b = c = 1e3;
         d = e = f = -1e3;
     }
-    int getType() override { return kFigPartReference; }
+    NaFigureType getType() override { return kFigPartReference; }
     void getCharacteristicPoints(std::vector<Na3DPoint>&) override {}
     Na3DFigure* cloneGeometry() override { return nullptr; }
     NaOpenGLFrame_DrawObject* getDrawObject() override { return nullptr; }

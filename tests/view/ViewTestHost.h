@@ -126,7 +126,7 @@ public:
         : m_typeId(type), m_color(color) {
         m_geometry = geometry;
     }
-    int getType() override { return m_typeId; }
+    NaFigureType getType() override { return static_cast<NaFigureType>(m_typeId); }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         if (auto* t = dynamic_cast<Na3DTriangle*>(m_geometry)) {
             out.push_back(t->getPoint0());

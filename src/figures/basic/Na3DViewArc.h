@@ -36,7 +36,7 @@ public:
     NaCommandBase* cut(std::vector<int>& newIndices, int index,
                        const std::vector<Na3DSegment>& cutPath, unsigned char option1,
                        unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
-    int getType() override { return kFigArc; }
+    NaFigureType getType() override { return kFigArc; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -41,7 +41,7 @@ public:
     void removeTexture(NaOpenGLTexture* texture) override;
     unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    int getType() override { return kFigHeightField; }
+    NaFigureType getType() override { return kFigHeightField; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -29,7 +29,7 @@ public:
     bool canHaveMaterial() override { return false; }
     void setGeometry(Na3DFigure* geometry) override;
     void transform(const Na3DTMatrix& m) override;
-    int getType() override { return kFigLight; }
+    NaFigureType getType() override { return kFigLight; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -28,7 +28,7 @@ public:
                              double& minZ, const Na3DTMatrix& m) override;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
-    int getType() override { return kFigPoint; }
+    NaFigureType getType() override { return kFigPoint; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

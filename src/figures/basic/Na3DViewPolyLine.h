@@ -64,7 +64,7 @@ public:
     // The pivot of the part selection: the mean of the vertices where a selected segment meets an
     // unselected one; false when selected as a whole or when there is no such vertex.
     bool getSelectedParts(Na3DPoint& pivot);
-    int getType() override { return kFigPolyline; }
+    NaFigureType getType() override { return kFigPolyline; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

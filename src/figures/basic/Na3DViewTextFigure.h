@@ -32,7 +32,7 @@ public:
     // Takes the geometry; a new image only when there was none or text or font differ.
     void setGeometry(Na3DFigure* geometry) override;
     void transform(const Na3DTMatrix& m) override;
-    int getType() override { return kFigText; }
+    NaFigureType getType() override { return kFigText; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

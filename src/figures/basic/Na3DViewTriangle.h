@@ -34,7 +34,7 @@ public:
     NaCommandBase* cut(std::vector<int>& newIndices, int index,
                        const std::vector<Na3DSegment>& cutPath, unsigned char option1,
                        unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
-    int getType() override { return kFigTriangle; }
+    NaFigureType getType() override { return kFigTriangle; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -47,7 +47,7 @@ public:
     void transform(const Na3DTMatrix& m) override;
     void beginControlPointEdit() override { m_controlPointEditing = true; }
     void endControlPointEdit() override { m_controlPointEditing = false; }
-    int getType() override { return kFigJoint; }
+    NaFigureType getType() override { return kFigJoint; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

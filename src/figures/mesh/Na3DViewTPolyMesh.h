@@ -75,7 +75,7 @@ public:
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
     bool getSelectedParts(std::vector<int>& parts) override;
-    int getType() override { return kFigTriangleMesh; }
+    NaFigureType getType() override { return kFigTriangleMesh; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -19,7 +19,7 @@ public:
 
     Na3DViewMetaBall() = default;
 
-    int getType() override { return kFigMetaBall; }
+    NaFigureType getType() override { return kFigMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Store the copy and hand it to the factor; no polygoniser call.

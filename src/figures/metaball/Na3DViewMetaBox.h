@@ -19,7 +19,7 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    int getType() override { return kFigBoxMetaBall; }
+    NaFigureType getType() override { return kFigBoxMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor, then stores the figure's copies; no polygoniser call.
@@ -62,7 +62,7 @@ protected:
 // Its factor is a NaMetaPyramidFigure.
 class Na3DViewMetaPyramid : public Na3DViewMetaBox {
 public:
-    int getType() override { return kFigPyramidMetaBall; }
+    NaFigureType getType() override { return kFigPyramidMetaBall; }
     Na3DFigure* cloneGeometry() override;
     NaCommandBase* newPropertyCommand() override;
 

@@ -70,7 +70,7 @@ protected:
 // The cone metaball (type 19), apex up along local z.
 class Na3DViewMetaCone : public Na3DViewMetaAxialFigureOf<NaMetaConeFigure> {
 public:
-    int getType() override { return kFigConeMetaBall; }
+    NaFigureType getType() override { return kFigConeMetaBall; }
     NaMetaConeFigure* coneFactor() const { return factor(); }
     NaCommandBase* newPropertyCommand() override;
 
@@ -90,7 +90,7 @@ public:
         bool topClosed = true, bottomClosed = true;
     };
 
-    int getType() override { return kFigCylinderMetaBall; }
+    NaFigureType getType() override { return kFigCylinderMetaBall; }
     NaMetaCylinderFigure* cylinderFactor() const { return factor(); }
 
     ShapeState shapeState() const;

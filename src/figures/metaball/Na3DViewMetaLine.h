@@ -19,7 +19,7 @@ public:
         double startRadius = 0, endRadius = 0;
     };
 
-    int getType() override { return kFigLineMetaBall; }
+    NaFigureType getType() override { return kFigLineMetaBall; }
     Na3DFigure* cloneGeometry() override;
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;

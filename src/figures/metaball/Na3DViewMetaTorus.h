@@ -19,7 +19,7 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    int getType() override { return kFigTorusMetaBall; }
+    NaFigureType getType() override { return kFigTorusMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor, then stores the figure's copies; no polygoniser call.

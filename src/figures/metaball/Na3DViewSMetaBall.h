@@ -19,7 +19,7 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    int getType() override { return kFigEllipsoidMetaBall; }
+    NaFigureType getType() override { return kFigEllipsoidMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor (the roundness exponents truncated to integers and kept

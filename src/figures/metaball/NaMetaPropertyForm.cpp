@@ -155,7 +155,7 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
     auto centreOf = [](Na3DViewFigureBase* f) {
         return static_cast<Na3DViewMetaCentredFigure*>(f)->getCenter();
     };
-    switch (form.kind) {
+    switch (static_cast<NaFigureType>(form.kind)) {
         case kFigMetaBall: {
             pointFields(form.centre, figures, document, centreOf);
             auto* b = static_cast<Na3DViewMetaBall*>(first);
@@ -288,13 +288,27 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                 t->getVisibleInnerRadius());
             break;
         }
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
 }
 
 void NaMetaProperties::warpExtent(const NaMetaPropertyForm& form, float e[3]) {
-    switch (form.kind) {
+    switch (static_cast<NaFigureType>(form.kind)) {
         case kFigMetaBall:
             e[0] = e[1] = e[2] = std::fabs(2 * form.radius.value);
             break;
@@ -322,13 +336,27 @@ void NaMetaProperties::warpExtent(const NaMetaPropertyForm& form, float e[3]) {
                 e[a] = std::max(s + rs, t + re) - std::min(s - rs, t - re);
             }
             break;
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             e[0] = e[1] = e[2] = 0;
     }
 }
 
 std::wstring NaMetaProperties::finish(NaMetaPropertyForm& form) {
-    switch (form.kind) {
+    switch (static_cast<NaFigureType>(form.kind)) {
         case kFigMetaBall:
             if (form.radius.value < NaEpsilon) return L"半径は０より大きな値を入力してください。";
             break;
@@ -350,7 +378,23 @@ std::wstring NaMetaProperties::finish(NaMetaPropertyForm& form) {
             if (form.roundness.value > limit) form.roundness.value = limit;
             break;
         }
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
     if (form.warp && (!form.keepWarp || form.kind == kFigMetaBall)) {
@@ -394,7 +438,7 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
             tiltToWorld(document, t);
         };
 
-        switch (form.kind) {
+        switch (static_cast<NaFigureType>(form.kind)) {
             case kFigMetaBall: {
                 auto* b = static_cast<Na3DViewMetaBall*>(g);
                 b->setCenter(placed(form.centre, b->getCenter()));
@@ -477,7 +521,21 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
                 tor->setParameters(ring + tube / h, ring - tube / h, t[0], t[1], t[2], centre);
                 break;
             }
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigTriangle:
+            case kFigTriangleMesh:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigCameraPath:
+            case kFigNurbsCurve:
+            case kFigNurbsSurface:
+            case kFigSubdivisionSurface:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
 

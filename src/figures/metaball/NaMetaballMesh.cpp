@@ -57,10 +57,10 @@ NaTPolyMesh* makeMeshFromMetaballSurface(const NaImplicitManager<Na3DViewImplici
 }
 
 bool NaMetaballCommands::canMakeMeshFromMetaBalls(const CTalvixDoc& document) {
-    for (int type :
-         {kFigMetaBall, kFigEllipsoidMetaBall, kFigLineMetaBall, kFigBoxMetaBall, kFigTorusMetaBall,
-          kFigCylinderMetaBall, kFigPyramidMetaBall, kFigConeMetaBall})
-        if (document.m_shownPerType[type] > 0) return true;
+    for (int type = 0; type < NaFigureTypeCount; ++type)
+        if (isMetaballFigureType(static_cast<NaFigureType>(type)) &&
+            document.m_shownPerType[type] > 0)
+            return true;
     return false;
 }
 

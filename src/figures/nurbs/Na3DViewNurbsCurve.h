@@ -121,7 +121,7 @@ public:
     bool canSelectPart() override;
     bool canEditVertices() override { return true; }
     bool getSelectedParts(std::vector<int>& parts) override;
-    int getType() override { return kFigNurbsCurve; }
+    NaFigureType getType() override { return kFigNurbsCurve; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

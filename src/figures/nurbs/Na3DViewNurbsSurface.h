@@ -146,7 +146,7 @@ public:
     bool canSelectPart() override { return !isTrimmed() && !isSelected(); }
     bool canEditVertices() override { return !isTrimmed(); }
     bool getSelectedParts(std::vector<int>& parts) override;
-    int getType() override { return kFigNurbsSurface; }
+    NaFigureType getType() override { return kFigNurbsSurface; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

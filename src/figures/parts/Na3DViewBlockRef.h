@@ -34,7 +34,7 @@ public:
 
     bool canHaveMaterial() override { return false; }
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    int getType() override { return kFigPartReference; }
+    NaFigureType getType() override { return kFigPartReference; }
     // The base point in world coordinates.
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;

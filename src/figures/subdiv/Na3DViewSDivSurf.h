@@ -124,7 +124,7 @@ public:
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
     bool getSelectedParts(std::vector<int>& parts) override;
-    int getType() override { return kFigSubdivisionSurface; }
+    NaFigureType getType() override { return kFigSubdivisionSurface; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

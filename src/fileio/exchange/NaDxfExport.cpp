@@ -126,7 +126,20 @@ private:
             case kFigText:
                 writeText(static_cast<Na3DViewTextFigure*>(f), layer);
                 break;
-            default:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigCylinderMetaBall:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
                 break;  // lights, arcs, height fields, paths, joints, part references, metaballs
         }
     }

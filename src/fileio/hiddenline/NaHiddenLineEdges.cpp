@@ -65,7 +65,23 @@ void NaHiddenLineRemoval::addFigure(Na3DViewFigureBase* figure, int owner) {
         case kFigNurbsSurface:
             addSurface(static_cast<Na3DViewNurbsSurface*>(figure), owner);
             break;
-        default:
+        case kFigPoint:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigCylinderMetaBall:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             // Points, lights, metaballs, camera paths, subdivision surfaces, height fields,
             // joints, part references, arcs and texts draw no line here.
             break;

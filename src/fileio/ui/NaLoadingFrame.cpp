@@ -222,7 +222,8 @@ NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, 
             return;
         }
         DialogMonitor monitor(dialog, document);
-        file.exchange = naReadExchangeFile(document, path, file.figures, monitor, inserting);
+        file.exchange =
+            naReadExchangeFile(document, path, file.kind, file.figures, monitor, inserting);
     };
     bool cancelled = false;
     if (withDialog) {
@@ -404,13 +405,8 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
 
 bool naOpenDroppedFile(CTalvixDoc& document, const QString& path) {
     // The view has asked about the figures already.
-    if (!document.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false))
-        return false;
-    if (CTalvixApp* app = CTalvixApp::instance()) {
-        if (NaDocumentLink* link = app->document()) link->setPathName(path);
-        app->recentFiles().add(QFileInfo(path).absoluteFilePath());
-    }
-    return true;
+    if (CTalvixApp* app = CTalvixApp::instance()) return app->openDocumentFile(path, false);
+    return document.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false);
 }
 
 NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
@@ -430,10 +426,6 @@ NaLoadingFrame& NaLoadingFrame::instance() {
 bool NaLoadingFrame::handles(const QString& path) const {
     (void)path;
     return true;
-}
-
-bool NaLoadingFrame::open(CTalvixDoc& document, const QString& path) {
-    return naReadFile(document, path);
 }
 
 bool NaLoadingFrame::insert(CTalvixDoc& document, const QString& path) {

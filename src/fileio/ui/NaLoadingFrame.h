@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/NaDocumentFiles.h"
-#include "document/NaDocumentFileReader.h"
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
@@ -58,15 +57,16 @@ void naTellBrokenFile(QWidget* parent);
 // coordinate-system panes after a read.
 void naRaiseRefreshFlags(CTalvixDoc& document);
 
-// The frame as the shell's document files and as the document's file reader.
-class NaLoadingFrame : public NaDocumentFiles, public NaDocumentFileReader {
+// The frame as the shell's document files, which are the document's file reader too.
+class NaLoadingFrame : public NaDocumentFiles {
 public:
     static NaLoadingFrame& instance();
 
     // Every file: the frame itself tells the user about types it cannot read.
     bool handles(const QString& path) const override;
-    bool open(CTalvixDoc& document, const QString& path) override;
+    bool readFile(CTalvixDoc& document, const std::wstring& path) override;
     bool insert(CTalvixDoc& document, const QString& path) override;
     bool write(CTalvixDoc& document, const QString& path, QString& error) override;
-    bool readFile(CTalvixDoc& document, const std::wstring& path) override;
+    // readFile for a path held as a QString.
+    bool open(CTalvixDoc& document, const QString& path) { return naReadFile(document, path); }
 };

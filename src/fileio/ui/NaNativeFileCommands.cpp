@@ -30,6 +30,7 @@
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
 #include "fileio/ui/NaSaveOptionDlg.h"
+#include "resources/NaCommandIds.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -193,11 +194,8 @@ void OnFileOpen(CTalvixDoc& doc, Na3DViewManager* manager) {
     }
     rememberFolder(path);
     // The loading frame reads the file, whatever its kind, and the document takes it (with the
-    // eye position to open with) only once it has been read.
-    if (doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false)) {
-        if (NaDocumentLink* l = link()) l->setPathName(path);
-        addRecent(path);
-    }
+    // eye position to open with) only once it has been read. The question was asked above.
+    if (CTalvixApp* app = CTalvixApp::instance()) app->openDocumentFile(path, false);
     unfreeze();
 }
 
@@ -428,26 +426,30 @@ void registerCommands() {
     };
     auto documentRule = [](unsigned id) {
         return [id](const Context& c, NaCommandState& st) {
-            st.enabled = c.document.IsCommandEnabled(id, id == 57637 && clipboardHasFigures());
+            st.enabled =
+                c.document.IsCommandEnabled(id, id == NaCmd::EditPaste && clipboardHasFigures());
             return true;
         };
     };
     NaExtensions::addDocumentCommand(
-        57600, [](Context& c) { OnFileNew(c.document, c.manager); }, always);
+        NaCmd::FileNew, [](Context& c) { OnFileNew(c.document, c.manager); }, always);
     NaExtensions::addDocumentCommand(
-        57601, [](Context& c) { OnFileOpen(c.document, c.manager); }, always);
+        NaCmd::FileOpen, [](Context& c) { OnFileOpen(c.document, c.manager); }, always);
     NaExtensions::addDocumentCommand(
-        33049, [](Context& c) { OnFileSave(c.document, c.manager); }, documentRule(33049));
+        NaCmd::FileSave, [](Context& c) { OnFileSave(c.document, c.manager); },
+        documentRule(NaCmd::FileSave));
     NaExtensions::addDocumentCommand(
-        32774, [](Context& c) { OnFileSaveAs(c.document, c.manager); }, always);
+        NaCmd::FileSaveAs, [](Context& c) { OnFileSaveAs(c.document, c.manager); }, always);
     NaExtensions::addDocumentCommand(
         33132, [](Context& c) { OnExportSelectedFigures(c.document, c.manager); },
         documentRule(33132));
     NaExtensions::addDocumentCommand(33624, [](Context& c) { OnSaveOptions(c.document); }, always);
     NaExtensions::addDocumentCommand(
-        57634, [](Context& c) { OnEditCopy(c.document, c.manager); }, documentRule(57634));
+        NaCmd::EditCopy, [](Context& c) { OnEditCopy(c.document, c.manager); },
+        documentRule(NaCmd::EditCopy));
     NaExtensions::addDocumentCommand(
-        57637, [](Context& c) { OnEditPaste(c.document, c.manager); }, documentRule(57637));
+        NaCmd::EditPaste, [](Context& c) { OnEditPaste(c.document, c.manager); },
+        documentRule(NaCmd::EditPaste));
     NaExtensions::addDocumentCommand(
         33170, [](Context& c) { OnFitToFigures(c.document, c.manager); }, documentRule(33170));
 }

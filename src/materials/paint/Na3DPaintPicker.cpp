@@ -275,7 +275,24 @@ void Na3DPaintPicker::build(const std::vector<Na3DViewFigureBase*>& figures) {
                     m_elements.push_back({f, Kind::HeightStrip, r, field});
                 break;
             }
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
     }

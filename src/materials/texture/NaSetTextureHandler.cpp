@@ -82,7 +82,24 @@ void NaSetTextureHandler::start(const std::vector<Na3DViewFigureBase*>& figures,
                 m_pending.push_back(
                     new NaChangeHFieldTextureCommand(static_cast<Na3DViewHField*>(f)));
                 break;
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 continue;
         }
         if (!wholeFigure) {
@@ -259,7 +276,24 @@ void NaSetTextureHandler::removeTextures() {
                 sd->updateSubdivision();
                 break;
             }
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
     }

@@ -304,7 +304,24 @@ NaTextureBox naTargetsBox(const NaTextureTargets& targets, const NaTextureFrame&
                     add(Na3DPoint(k & 1 ? mx : nx, k & 2 ? my : ny, k & 4 ? mz : nz));
                 break;
             }
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
     }
@@ -458,7 +475,24 @@ bool naApplyTexturePlacement(CTalvixDoc& doc, const NaTextureTargets& targets,
                 sd->updateSubdivision();
                 break;
             }
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
     }

@@ -141,7 +141,24 @@ bool naDeleteTexture(CTalvixDoc& doc, int index) {
             case kFigHeightField:
                 composite->add(new NaChangeHFieldTextureCommand(static_cast<Na3DViewHField*>(f)));
                 break;
-            default:
+            case kFigPoint:
+            case kFigSegment:
+            case kFigPolyline:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsCurve:
+            case kFigCylinderMetaBall:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
                 break;
         }
         f->removeTexture(texture);

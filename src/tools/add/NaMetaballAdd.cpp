@@ -29,7 +29,7 @@ constexpr double kH = NaGWyvillPotFunc::kHalfValueRadius;
 NaMetaAddFields naMetaAddDefaults(int kind) {
     NaMetaAddFields f;
     f.kind = kind;
-    switch (kind) {
+    switch (static_cast<NaFigureType>(kind)) {
         case kFigConeMetaBall:
         case kFigCylinderMetaBall:
             f.radius = 20;
@@ -42,14 +42,32 @@ NaMetaAddFields naMetaAddDefaults(int kind) {
         case kFigEllipsoidMetaBall:
             f.size[0] = f.size[1] = f.size[2] = 10;
             break;
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigBoxMetaBall:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPyramidMetaBall:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
     return f;
 }
 
 std::wstring naMetaAddTitle(int kind) {
-    switch (kind) {
+    switch (static_cast<NaFigureType>(kind)) {
         case kFigEllipsoidMetaBall:
             return L"楕球メタボールの追加";
         case kFigLineMetaBall:
@@ -64,13 +82,29 @@ std::wstring naMetaAddTitle(int kind) {
             return L"円柱メタボールの追加";
         case kFigTorusMetaBall:
             return L"トーラスメタボールの追加";
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             return L"メタボールの追加";
     }
+    return L"メタボールの追加";
 }
 
 std::wstring naCheckMetaAdd(NaMetaAddFields& f) {
-    switch (f.kind) {
+    switch (static_cast<NaFigureType>(f.kind)) {
         case kFigTorusMetaBall:
             if (f.radius2 >= f.radius) return L"外径は、内径より大きな値を入力してください。";
             break;
@@ -82,7 +116,24 @@ std::wstring naCheckMetaAdd(NaMetaAddFields& f) {
         case kFigCylinderMetaBall:
             f.rounding = std::min(f.rounding, std::min(f.radius, f.height / 2));
             break;
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
     return {};
@@ -101,7 +152,7 @@ Na3DViewMetaFigure* naMakeMetaFigure(const NaMetaAddFields& f, uint32_t colour,
     const double rounding = f.rounding;
     Na3DViewMetaFigure* figure = nullptr;
     Na3DFigure* factor = nullptr;
-    switch (f.kind) {
+    switch (static_cast<NaFigureType>(f.kind)) {
         case kFigEllipsoidMetaBall:
             figure = new Na3DViewSMetaBall;
             factor =
@@ -159,7 +210,22 @@ Na3DViewMetaFigure* naMakeMetaFigure(const NaMetaAddFields& f, uint32_t colour,
                                            softness, centre, r, g, b, figure);
             break;
         }
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             figure = new Na3DViewMetaBall;
             factor = new NaMetaBallFigure(w, f.radius / kH, softness, centre, r, g, b, figure);
             break;

@@ -119,7 +119,25 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
                 add(Arc, f, 0, Na3DPoint(), nullptr);
                 add(Arc, f, 1, Na3DPoint(), nullptr);
                 break;
-            default:
+            case kFigPoint:
+            case kFigTriangle:
+            case kFigTriangleMesh:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsSurface:
+            case kFigCylinderMetaBall:
+            case kFigSubdivisionSurface:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigText:
                 break;
         }
     }

@@ -26,10 +26,6 @@
 
 namespace {
 
-bool isPathType(int type) {
-    return type == kFigSegment || type == kFigPolyline || type == kFigNurbsCurve || type == kFigArc;
-}
-
 std::shared_ptr<Na3DNurbsCurve> arcCurve(Na3DViewArc* figure) {
     const Na3DArc& arc = figure->arc();
     auto curve = std::make_shared<Na3DNurbsCurve>();
@@ -77,9 +73,27 @@ bool sectionOf(Na3DViewFigureBase* f, NaSweepSection& s) {
             s.kind = NaSweepSection::Curve;
             s.curve = arcCurve(static_cast<Na3DViewArc*>(f));
             return s.curve != nullptr;
-        default:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigLight:
+        case kFigMetaBall:
+        case kFigEllipsoidMetaBall:
+        case kFigLineMetaBall:
+        case kFigCameraPath:
+        case kFigBoxMetaBall:
+        case kFigTorusMetaBall:
+        case kFigNurbsSurface:
+        case kFigCylinderMetaBall:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPyramidMetaBall:
+        case kFigConeMetaBall:
+        case kFigPartReference:
+        case kFigText:
             return false;
     }
+    return false;
 }
 
 float radiusOf(Na3DViewFigureBase* f) {
@@ -126,7 +140,7 @@ void NaSweepHandler::updateOkButton() {
     bool any = false;
     if (CTalvixDoc* doc = m_manager->document())
         for (Na3DViewFigureBase* f : doc->m_figures)
-            if (f->isSelected() && isPathType(f->getType())) any = true;
+            if (f->isSelected() && isCurveFigureType(f->getType())) any = true;
     m_dialog->okButton->setEnabled(any);
 }
 
@@ -191,7 +205,7 @@ void NaSweepHandler::endDrag(const QPoint& point, Na3DView* view, bool select) {
         if (!shift)
             for (Na3DViewFigureBase* f : doc->m_figures) f->setSelected(false);
         for (int i : hits)
-            if (isPathType(doc->m_figures[static_cast<size_t>(i)]->getType()))
+            if (isCurveFigureType(doc->m_figures[static_cast<size_t>(i)]->getType()))
                 doc->m_figures[static_cast<size_t>(i)]->setSelected(true);
     } else {
         for (int i : hits) doc->m_figures[static_cast<size_t>(i)]->setSelected(false);
@@ -215,7 +229,7 @@ bool NaSweepHandler::createSweptFigures() {
     if (!doc) return false;
     std::vector<Na3DViewFigureBase*> paths;
     for (Na3DViewFigureBase* f : doc->m_figures)
-        if (f->isSelected() && isPathType(f->getType())) paths.push_back(f);
+        if (f->isSelected() && isCurveFigureType(f->getType())) paths.push_back(f);
     if (paths.empty()) return false;
 
     const NaSweepValues& v = m_dialog->values();
@@ -263,6 +277,26 @@ bool NaSweepHandler::createSweptFigures() {
             case kFigArc:
                 curved = arcCurve(static_cast<Na3DViewArc*>(path));
                 break;
+            case kFigPoint:
+            case kFigTriangle:
+            case kFigTriangleMesh:
+            case kFigLight:
+            case kFigMetaBall:
+            case kFigEllipsoidMetaBall:
+            case kFigLineMetaBall:
+            case kFigCameraPath:
+            case kFigBoxMetaBall:
+            case kFigTorusMetaBall:
+            case kFigNurbsSurface:
+            case kFigCylinderMetaBall:
+            case kFigSubdivisionSurface:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPyramidMetaBall:
+            case kFigConeMetaBall:
+            case kFigPartReference:
+            case kFigText:
+                break;  // not a path: the selection takes curves only
         }
         for (const auto& chain : straight)
             for (int index : m_sections) {

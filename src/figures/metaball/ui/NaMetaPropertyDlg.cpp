@@ -71,7 +71,7 @@ const QString kAxes[3] = {QStringLiteral("Ｘ軸："), QStringLiteral("Ｙ軸：
 }  // namespace
 
 QString NaMetaPropertyDlg::titleOf(int kind) {
-    switch (kind) {
+    switch (static_cast<NaFigureType>(kind)) {
         case kFigMetaBall:
             return QStringLiteral("メタボールの属性");
         case kFigEllipsoidMetaBall:
@@ -88,9 +88,24 @@ QString NaMetaPropertyDlg::titleOf(int kind) {
             return QStringLiteral("四角錐メタボールの属性");
         case kFigConeMetaBall:
             return QStringLiteral("円錐メタボールの属性");
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             return QString();
     }
+    return QString();
 }
 
 NaMetaPropertyDlg::NaMetaPropertyDlg(NaMetaPropertyForm& form,
@@ -183,7 +198,7 @@ void NaMetaPropertyDlg::build() {
         triple(f.kind == kFigLineMetaBall ? QStringLiteral("始点") : QStringLiteral("中心"),
                f.centre, centreIds, 3, 0, false, xyz);
     QGroupBox* endBox = nullptr;
-    switch (f.kind) {
+    switch (static_cast<NaFigureType>(f.kind)) {
         case kFigMetaBall:
             single(top, QStringLiteral("半径："), f.radius, 1143, 4);
             break;
@@ -265,7 +280,21 @@ void NaMetaPropertyDlg::build() {
             single(top, QStringLiteral("内径："), f.radius2, 1451, 4, minimum, true);
             triple(QStringLiteral("傾き（回転角度）"), f.tilt, tiltIds, 3, 0, false, kAxes);
             break;
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
     if (f.centreLocked) {

@@ -19,11 +19,11 @@
 namespace {
 
 NaMetaAddFields& remembered(int kind) {
-    static NaMetaAddFields fields[23];
+    static NaMetaAddFields fields[NaFigureTypeCount];
     static bool filled = false;
     if (!filled) {
         filled = true;
-        for (int k = 0; k < 23; ++k) fields[k] = naMetaAddDefaults(k);
+        for (int k = 0; k < NaFigureTypeCount; ++k) fields[k] = naMetaAddDefaults(k);
     }
     return fields[kind];
 }
@@ -78,7 +78,7 @@ NaAddMetaDlg::NaAddMetaDlg(CTalvixDoc& document, Na3DViewManager* manager,
     auto length = [&](const QString& label, int id, float& value) {
         addRow(shape, row++, label, realEdit(id, value, 4, true, 1e-6));
     };
-    switch (kind) {
+    switch (static_cast<NaFigureType>(kind)) {
         case kFigMetaBall:
             length(QStringLiteral("半径："), 1143, fields.radius);
             break;
@@ -135,7 +135,21 @@ NaAddMetaDlg::NaAddMetaDlg(CTalvixDoc& document, Na3DViewManager* manager,
             length(QStringLiteral("内径："), 1451, fields.radius2);
             length(QStringLiteral("外径："), 1452, fields.radius);
             break;
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
     if (tilted) {
@@ -178,7 +192,7 @@ void NaAddMetaDlg::prefillFromCursor() {
     for (int k = 0; k < 3; ++k) fields.centre[k] = float(c.centre[k]);
     if (fields.kind != kFigMetaBall && fields.kind != kFigLineMetaBall)
         for (int k = 0; k < 3; ++k) fields.angles[k] = float(c.angles[k]);
-    switch (fields.kind) {
+    switch (static_cast<NaFigureType>(fields.kind)) {
         case kFigMetaBall:
             fields.radius = float(smallest / 2);
             break;
@@ -223,7 +237,21 @@ void NaAddMetaDlg::prefillFromCursor() {
             }
             break;
         }
-        default:
+        case kFigPoint:
+        case kFigSegment:
+        case kFigTriangle:
+        case kFigTriangleMesh:
+        case kFigPolyline:
+        case kFigLight:
+        case kFigCameraPath:
+        case kFigNurbsCurve:
+        case kFigNurbsSurface:
+        case kFigSubdivisionSurface:
+        case kFigHeightField:
+        case kFigJoint:
+        case kFigPartReference:
+        case kFigArc:
+        case kFigText:
             break;
     }
 }
