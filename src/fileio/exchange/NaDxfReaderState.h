@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -90,6 +91,10 @@ struct NaDxfBlock {
 
 class NaDxfReader;
 
+// The names older drawings give their model and paper space blocks ("$MODEL_SPACE",
+// "$PAPER_SPACE", case ignored): layouts, not parts.
+bool naDxfIsLayoutBlockName(const std::wstring& name);
+
 // Layer (8) and colour (62) of the entity being read. The colour counts whatever the order of
 // the two codes; 256 (BYLAYER) and no colour give the layer's material, 0 (BYBLOCK) and negative
 // numbers the default material.
@@ -134,6 +139,8 @@ private:
     void giveBackCode();
     void progressStep();
     void ensureArcChoice();
+    // Counts an entity of that type as passed over (in the block being read, or the file).
+    void noteSkipped(const std::string& type);
 
     void mainLoop();
     void readTable();
@@ -168,6 +175,11 @@ private:
                                       double radius);
     Na3DViewArc* makeDxfArcGeometry(const NaOcsMatrix& m, double start, const Na3DPoint& centre,
                                    double end, double radius);
+    // The triangle mesh of a polyface mesh's faces (corner numbers from 1 into `vertices`,
+    // world coordinates); false when no face has three distinct corners.
+    bool buildPolyfaceMesh(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
+                           const std::vector<Na3DPoint>& vertices,
+                           const std::vector<std::array<int, 4>>& faces);
     // The polyline of mode 0 and the arc figures of mode 1 (NaDxfReader_Polylines.cpp).
     void buildPolyline(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
                        const std::vector<Na3DPoint>& vertices, const std::vector<double>& bulges,
@@ -191,4 +203,7 @@ private:
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
     bool m_sawSection = false;
+    // Where passed-over entities are counted: the result, or the block being read (its counts
+    // join the result only when it makes a part).
+    std::vector<std::pair<std::wstring, int>>* m_skipInto = nullptr;
 };
