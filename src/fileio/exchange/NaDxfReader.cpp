@@ -387,6 +387,19 @@ void NaDxfReader::addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figur
     out.push_back({figure, style.layer, style.group()});
 }
 
+bool NaDxfReader::addMeshMade(std::vector<NaDxfMade>& out, NaTPolyMesh* solid,
+                              const NaDxfStyle& style) {
+    if (solid->getTriangleCount() == 0) {
+        delete solid;
+        return false;
+    }
+    auto* f = new Na3DViewTPolyMesh();
+    f->setMaterial(style.material(*this));
+    f->setGeometry(solid);
+    addMade(out, f, style);
+    return true;
+}
+
 Na3DViewArc* NaDxfReader::makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
                                                double radius) {
     return makeDxfArcGeometry(m, 0.0, centre, NaTwoPi, radius);
@@ -802,14 +815,7 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         solid->addTriangle(Na3DTriangle(q[0], q[1], q[2]), 0);
     }
     solid->lock();
-    if (solid->getTriangleCount() == 0) {
-        delete solid;
-        return false;
-    }
-    auto* f = new Na3DViewTPolyMesh();
-    f->setMaterial(style.material(*this));
-    f->setGeometry(solid);
-    addMade(out, f, style);
+    addMeshMade(out, solid, style);
     return false;
 }
 

@@ -18,6 +18,7 @@
 
 class Na3DViewArc;
 class Na3DViewFigureBlock;
+class NaTPolyMesh;
 class QIODevice;
 
 // Magnitudes at or above this read as malformed (0): no drawing needs them, and below it
@@ -169,6 +170,9 @@ private:
     bool readDxfPolyline(std::vector<NaDxfMade>& out);
 
     void addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figure, const NaDxfStyle& style);
+    // A mesh figure of the locked solid (taken over); false, the solid deleted, when it holds
+    // no triangle.
+    bool addMeshMade(std::vector<NaDxfMade>& out, NaTPolyMesh* solid, const NaDxfStyle& style);
     // Arc figures in the OCS: a full circle, or the arc from `start` to `end` (radians,
     // counter-clockwise about the extrusion). Null when the result is not finite.
     Na3DViewArc* makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,

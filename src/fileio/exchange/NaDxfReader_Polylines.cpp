@@ -7,7 +7,6 @@
 #include "document/Na3DViewFigureBase.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfReaderState.h"
@@ -135,15 +134,7 @@ bool NaDxfReader::buildPolyfaceMesh(std::vector<NaDxfMade>& out, const NaDxfStyl
     if (xyz.empty()) return false;
     auto* solid = new NaTPolyMesh();
     solid->setMergedTriangles(xyz.data(), xyz.size() / 9);
-    if (solid->getTriangleCount() == 0) {
-        delete solid;
-        return false;
-    }
-    auto* f = new Na3DViewTPolyMesh();
-    f->setMaterial(style.material(*this));
-    f->setGeometry(solid);
-    addMade(out, f, style);
-    return true;
+    return addMeshMade(out, solid, style);
 }
 
 bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
@@ -227,14 +218,7 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
                                        0);
                 }
             solid->lock();
-            if (solid->getTriangleCount() == 0) {
-                delete solid;
-                return;
-            }
-            auto* f = new Na3DViewTPolyMesh();
-            f->setMaterial(style.material(*this));
-            f->setGeometry(solid);
-            addMade(out, f, style);
+            addMeshMade(out, solid, style);
             return;
         }
         if (smoothType & 8) {
