@@ -95,6 +95,17 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
     NaDxfReadResult r = naReadDxf(file, file.size(), document, context, monitor);
     result.stopped = r.stopped;
     result.message = r.message;
+    if (r.stopped || !r.message.empty()) return result;
+    const std::wstring skipped = naDxfSkippedKindsMessage(r.skipped);
+    if (r.figures.empty() && r.items.parts().empty()) {
+        // Nothing to open: the user is told so (and what was passed over), and the layers and
+        // colours of the drawing stay out of the document.
+        result.message = naDxfNothingReadableMessage();
+        if (!skipped.empty()) result.message += L"\n" + skipped;
+        return result;
+    }
+    // What was read is kept; the user is told once which kinds of entity were left out.
+    result.message = skipped;
     list.insert(list.end(), r.figures.begin(), r.figures.end());
     r.figures.clear();
     result.items = std::move(r.items);

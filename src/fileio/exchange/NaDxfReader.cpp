@@ -1,5 +1,6 @@
 #include "fileio/exchange/NaDxfReader.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <algorithm>
 #include <charconv>
@@ -44,6 +45,38 @@
 
 std::wstring naDxfBrokenFileMessage() {
     return L"ファイルが壊れているか、フォーマットが違います。";
+}
+
+std::wstring naDxfBinaryFileMessage() {
+    return L"バイナリ形式のDXFファイルは読み込めません。"
+           L"テキスト(ASCII)形式のDXFファイルで保存し直してから開いてください。";
+}
+
+std::wstring naDxfNothingReadableMessage() {
+    return L"読み込める図形がありませんでした。";
+}
+
+std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped) {
+    if (skipped.empty()) return {};
+    // A drawing of many kinds is told its ten most frequent ones; the rest are summed.
+    std::vector<std::pair<std::wstring, int>> kinds = skipped;
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr size_t kListed = 10;
+    std::wstring text = L"次の種類の図形は読み込めないため、読み飛ばしました。";
+    long long restKinds = 0, restCount = 0;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i < kListed) {
+            text += L"\n" + kinds[i].first + L"：" + std::to_wstring(kinds[i].second) + L"個";
+        } else {
+            ++restKinds;
+            restCount += kinds[i].second;
+        }
+    }
+    if (restKinds > 0)
+        text +=
+            L"\nほか" + std::to_wstring(restKinds) + L"種類：" + std::to_wstring(restCount) + L"個";
+    return text;
 }
 
 NaDxfReadResult::~NaDxfReadResult() {
@@ -180,7 +213,8 @@ NaDxfReader::NaDxfReader(QIODevice& in, int64_t fileSize, const NaDxfReadContext
       m_monitor(monitor),
       m_result(result),
       m_defaultMaterial(context.defaultMaterial),
-      m_arc(naDefaultArcImportChoice()) {
+      m_arc(naDefaultArcImportChoice()),
+      m_skipInto(&result.skipped) {
     for (Na3DViewMaterial* m : context.materials)
         if (m) m_materialsByName.emplace(m->m_name, m);
     for (Na3DViewFigureGroup* g : context.groups) {
@@ -217,6 +251,30 @@ void NaDxfReader::progressStep() {
         ++m_progressStep;
     }
     if (m_monitor.stopRequested()) throw Stopped();
+}
+
+void NaDxfReader::noteSkipped(const std::string& type) {
+    // Section and block marks met out of place, the records of a polyline met without it, and
+    // what draws nothing by itself (viewports, attribute templates) are not the user's loss.
+    static const char* const kNotDrawn[] = {"ENDSEC", "SECTION", "EOF",    "BLOCK",   "ENDBLK",
+                                            "SEQEND", "VERTEX",  "ATTDEF", "VIEWPORT"};
+    if (type.empty() || !m_skipInto) return;
+    for (const char* k : kNotDrawn)
+        if (type == k) return;
+    // The kind as the user reads it: printable characters only, at most 40 of them.
+    std::wstring name;
+    for (char c : type) {
+        if (name.size() >= 40) break;
+        if (c > ' ' && c < 127) name.push_back(static_cast<wchar_t>(c));
+    }
+    if (name.empty()) return;
+    for (auto& [kind, count] : *m_skipInto) {
+        if (kind == name) {
+            if (count < 2147483647) ++count;
+            return;
+        }
+    }
+    m_skipInto->emplace_back(name, 1);
 }
 
 void NaDxfReader::ensureArcChoice() {
@@ -329,6 +387,19 @@ void NaDxfReader::addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figur
     out.push_back({figure, style.layer, style.group()});
 }
 
+bool NaDxfReader::addMeshMade(std::vector<NaDxfMade>& out, NaTPolyMesh* solid,
+                              const NaDxfStyle& style) {
+    if (solid->getTriangleCount() == 0) {
+        delete solid;
+        return false;
+    }
+    auto* f = new Na3DViewTPolyMesh();
+    f->setMaterial(style.material(*this));
+    f->setGeometry(solid);
+    addMade(out, f, style);
+    return true;
+}
+
 Na3DViewArc* NaDxfReader::makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
                                                double radius) {
     return makeDxfArcGeometry(m, 0.0, centre, NaTwoPi, radius);
@@ -362,7 +433,8 @@ bool NaDxfReader::readDxfEntity(const std::string& type, std::vector<NaDxfMade>&
     if (type == "INSERT") return readDxfInsert(out, insideBlocks, nullptr);
     if (type == "SOLID") return readDxfSolid(out);
     if (type == "SPLINE") return readDxfSpline(out);
-    // Any other entity is passed over up to its end.
+    // Any other entity is passed over up to its end, and counted for the user.
+    noteSkipped(type);
     while (nextCode() != 0) readValue();
     giveBackCode();
     return false;
@@ -404,39 +476,70 @@ bool NaDxfReader::readDxfLine(std::vector<NaDxfMade>& out) {
     return false;
 }
 
-// Corners 10..13 / 20..23 / 30..33; a third corner also sets the fourth.
-static void takeCorner(Na3DPoint c[4], int code, double value) {
-    const int axis = code / 10 - 1, k = code % 10;
-    if (axis < 0 || axis > 2 || k > 3) return;
-    double* p[4][3] = {{&c[0].x, &c[0].y, &c[0].z},
-                       {&c[1].x, &c[1].y, &c[1].z},
-                       {&c[2].x, &c[2].y, &c[2].z},
-                       {&c[3].x, &c[3].y, &c[3].z}};
-    *p[k][axis] = value;
-    if (k == 2) *p[3][axis] = value;
-}
+// The corners of a 3DFACE or SOLID, each coordinate kept under its own group code (10..13,
+// 20..23, 30..33) in whatever order the codes come. A face without any code of the fourth corner
+// has it equal to the third.
+struct NaDxfCorners {
+    Na3DPoint c[4];
+    bool fourthGiven = false;
+
+    void take(int code, double value) {
+        const int axis = code / 10 - 1, k = code % 10;
+        if (axis < 0 || axis > 2 || k > 3) return;
+        double* p[4][3] = {{&c[0].x, &c[0].y, &c[0].z},
+                           {&c[1].x, &c[1].y, &c[1].z},
+                           {&c[2].x, &c[2].y, &c[2].z},
+                           {&c[3].x, &c[3].y, &c[3].z}};
+        *p[k][axis] = value;
+        if (k == 3) fourthGiven = true;
+    }
+    void finish() {
+        if (!fourthGiven) c[3] = c[2];
+    }
+};
 
 static bool cornerCode(int code) {
     return code >= 10 && code <= 33 && code % 10 <= 3;
 }
 
+static bool dxfCornersDiffer(const Na3DPoint& a, const Na3DPoint& b) {
+    return std::fabs(a.x - b.x) > NaEpsilon || std::fabs(a.y - b.y) > NaEpsilon ||
+           std::fabs(a.z - b.z) > NaEpsilon;
+}
+
 static bool fourthDiffers(const Na3DPoint c[4]) {
-    return std::fabs(c[3].x - c[2].x) > NaEpsilon || std::fabs(c[3].y - c[2].y) > NaEpsilon ||
-           std::fabs(c[3].z - c[2].z) > NaEpsilon;
+    return dxfCornersDiffer(c[3], c[2]);
 }
 
 bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
-    Na3DPoint c[4];
+    NaDxfCorners corners;
     for (int code; (code = nextCode()) != 0;) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
-        if (cornerCode(code)) takeCorner(c, code, naDxfParseReal(v));
+        if (cornerCode(code)) corners.take(code, naDxfParseReal(v));
     }
     giveBackCode();
+    corners.finish();
+    const Na3DPoint* c = corners.c;
+    // A triangle is often written as a face whose corners repeat (the fourth equal to the third,
+    // or to the first, or the first written twice): the face is the outline of its distinct
+    // corners, in order.
+    Na3DPoint outline[4];
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        if (n == 0 || dxfCornersDiffer(c[k], outline[n - 1])) outline[n++] = c[k];
+    if (n > 1 && !dxfCornersDiffer(outline[n - 1], outline[0])) --n;
     Na3DViewMaterial* m = style.material(*this);
-    addMade(out, new Na3DViewTriangle(Na3DTriangle(c[0], c[1], c[2]), m), style);
-    if (fourthDiffers(c)) addMade(out, new Na3DViewTriangle(Na3DTriangle(c[0], c[2], c[3]), m), style);
+    if (n < 3) {
+        // Fewer than three distinct corners: the face as written, flat as it is.
+        addMade(out, new Na3DViewTriangle(Na3DTriangle(c[0], c[1], c[2]), m), style);
+        return false;
+    }
+    addMade(out, new Na3DViewTriangle(Na3DTriangle(outline[0], outline[1], outline[2]), m), style);
+    if (n == 4)
+        addMade(out, new Na3DViewTriangle(Na3DTriangle(outline[0], outline[2], outline[3]), m),
+                style);
     return false;
 }
 
@@ -588,18 +691,29 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
         }
     }
     if (attributes) {
-        // The attributes (ATTRIB ... SEQEND) belong to the insert and are passed over.
+        // The attributes (ATTRIB ... SEQEND) belong to the insert and are passed over; those
+        // that are shown (flag 1 clear) are counted for the user.
         giveBackCode();
+        bool inAttribute = false;
+        int attributeFlags = 0;
         for (;;) {
             const int code = nextCode();
             if (code != 0) {
-                readValue();
+                const std::string& v = readValue();
+                if (inAttribute && code == 70) attributeFlags = naDxfParseInt(v);
                 continue;
             }
+            if (inAttribute && !(attributeFlags & 1)) noteSkipped("ATTRIB");
+            inAttribute = false;
             const int64_t codeBytes = m_codeBytes;
             const std::string type = readValue();
             const int64_t typeBytes = m_lines.lastBytes();
-            if (equalsNoCase(type, "ATTRIB") || equalsNoCase(type, "SEQEND")) continue;
+            if (equalsNoCase(type, "ATTRIB")) {
+                inAttribute = true;
+                attributeFlags = 0;
+                continue;
+            }
+            if (equalsNoCase(type, "SEQEND")) continue;
             m_lines.giveBack(type, typeBytes);
             m_lines.giveBack("0", codeBytes);
             break;
@@ -634,7 +748,8 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
 
 bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
-    Na3DPoint c[4], n(0, 0, 1);
+    NaDxfCorners corners;
+    Na3DPoint n(0, 0, 1);
     double thickness = 0;
     bool extruded = false;
     NaOcsMatrix m;
@@ -642,7 +757,7 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         if (cornerCode(code)) {
-            takeCorner(c, code, naDxfParseReal(v));
+            corners.take(code, naDxfParseReal(v));
         } else if (code == 39) {
             thickness = naDxfParseReal(v);
         } else if (code == 210) {
@@ -656,6 +771,8 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         }
     }
     giveBackCode();
+    corners.finish();
+    const Na3DPoint* c = corners.c;
 
     // The face: (1, 2, 3) and, for a quadrilateral, (3, 2, 4): the corners run 1, 2, 4, 3.
     std::vector<Na3DTriangle> faces;
@@ -698,14 +815,7 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         solid->addTriangle(Na3DTriangle(q[0], q[1], q[2]), 0);
     }
     solid->lock();
-    if (solid->getTriangleCount() == 0) {
-        delete solid;
-        return false;
-    }
-    auto* f = new Na3DViewTPolyMesh();
-    f->setMaterial(style.material(*this));
-    f->setGeometry(solid);
-    addMade(out, f, style);
+    addMeshMade(out, solid, style);
     return false;
 }
 
@@ -836,6 +946,15 @@ void NaDxfReader::readBlock() {
     OwnedFigures owned;
     std::wstring name;
     Na3DPoint base;
+    // What the block passes over counts only when the block makes a part.
+    std::vector<std::pair<std::wstring, int>> skipped;
+    std::vector<std::pair<std::wstring, int>>* const outer = m_skipInto;
+    m_skipInto = &skipped;
+    struct Restore {
+        NaDxfReader* reader;
+        std::vector<std::pair<std::wstring, int>>* outer;
+        ~Restore() { reader->m_skipInto = outer; }
+    } restore{this, outer};
     for (;;) {
         const int code = nextCode();
         if (code != 0) {
@@ -860,8 +979,21 @@ void NaDxfReader::readBlock() {
         }
         progressStep();
     }
-    // Anonymous blocks (model and paper space, dimensions) make no part.
+    // Anonymous blocks (model and paper space, dimensions) make no part, nor do the layout
+    // blocks of older drawings, which spell model and paper space with a "$".
     if (!name.empty() && name[0] == L'*') return;
+    if (naDxfIsLayoutBlockName(name)) return;
+    if (outer) {
+        for (const auto& [kind, count] : skipped) {
+            auto it = std::find_if(outer->begin(), outer->end(),
+                                   [&](const auto& k) { return k.first == kind; });
+            if (it == outer->end())
+                outer->emplace_back(kind, count);
+            else
+                it->second = static_cast<int>(
+                    std::min<long long>(2147483647LL, static_cast<long long>(it->second) + count));
+        }
+    }
     std::vector<Na3DViewFigureBase*> figures;
     figures.reserve(owned.made.size());
     for (NaDxfMade& made : owned.made) {
@@ -876,6 +1008,19 @@ void NaDxfReader::readBlock() {
     block.part = part;
     m_partMap.emplace(name, static_cast<int>(m_parts.size()));
     m_parts.push_back(std::move(block));
+}
+
+bool naDxfIsLayoutBlockName(const std::wstring& name) {
+    auto same = [&name](const wchar_t* layout) {
+        size_t i = 0;
+        for (; i < name.size() && layout[i]; ++i) {
+            wchar_t c = name[i];
+            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+            if (c != layout[i]) return false;
+        }
+        return i == name.size() && !layout[i];
+    };
+    return same(L"$MODEL_SPACE") || same(L"$PAPER_SPACE");
 }
 
 bool NaDxfReader::isPartReachable(int from, int target) const {
@@ -1109,6 +1254,13 @@ void NaDxfReader::fail(const std::wstring& message) {
 NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, CTalvixDoc& document,
                           const NaDxfReadContext& context, NaLoadMonitor& monitor) {
     NaDxfReadResult result(document);
+    // The binary form opens with a sentinel of 22 bytes instead of the first pair.
+    static const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+    constexpr qint64 kSentinelSize = sizeof kBinarySentinel;  // the terminating 0 included
+    if (in.peek(kSentinelSize) == QByteArray(kBinarySentinel, kSentinelSize)) {
+        result.message = naDxfBinaryFileMessage();
+        return result;
+    }
     try {
         NaDxfReader reader(in, fileSize, context, monitor, result);
         reader.run();

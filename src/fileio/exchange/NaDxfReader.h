@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/exchange/NaExchangeAdditions.h"
@@ -42,13 +43,18 @@ struct NaDxfReadResult {
     // The user's message when the file is no DXF file (or could not be held in memory).
     std::wstring message;
     bool stopped = false;
+    // The kinds of entity that were passed over, each with how many, in the order first met
+    // (entities of anonymous blocks, which make no part, not counted).
+    std::vector<std::pair<std::wstring, int>> skipped;
 };
 
 // Reads an ASCII DXF drawing of `fileSize` bytes from `in`: the LAYER table (layers become
 // groups), BLOCKS (block definitions become parts, their nested inserts part references without
 // cycles) and ENTITIES (points, lines, faces, circles, arcs, texts, inserts, solids, splines,
-// polylines and polygon meshes). Asks the monitor once per file how curved polyline segments are
-// read, reports progress as "n / m バイト" and stops at its request after any entity. Never
+// polylines, polygon meshes and polyface meshes); entities of other kinds are passed over and
+// counted by kind. A binary DXF file is refused with a message of its own. Asks the monitor once
+// per file how curved polyline segments are read, reports progress as "n / m バイト" and stops at
+// its request after any entity. Never
 // throws; after a stop or failure nothing is held (figures, groups, parts and materials are
 // dropped) and the result says why. `document` is only the one the result's items are committed
 // to: what the read looks up in it is what `context` says.
@@ -62,3 +68,10 @@ NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, CTalvixDoc& docu
 
 // The message of a file that is no DXF file.
 std::wstring naDxfBrokenFileMessage();
+// The message of a DXF file in the binary form, which is not read.
+std::wstring naDxfBinaryFileMessage();
+// The message of a drawing that gave no figure and no part.
+std::wstring naDxfNothingReadableMessage();
+// What the user is told about the entities a read passed over: the kinds and their counts.
+// Empty when there were none.
+std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 
 class Na3DViewArc;
 class Na3DViewFigureBlock;
+class NaTPolyMesh;
 class QIODevice;
 
 // Magnitudes at or above this read as malformed (0): no drawing needs them, and below it
@@ -90,6 +92,10 @@ struct NaDxfBlock {
 
 class NaDxfReader;
 
+// The names older drawings give their model and paper space blocks ("$MODEL_SPACE",
+// "$PAPER_SPACE", case ignored): layouts, not parts.
+bool naDxfIsLayoutBlockName(const std::wstring& name);
+
 // Layer (8) and colour (62) of the entity being read. The colour counts whatever the order of
 // the two codes; 256 (BYLAYER) and no colour give the layer's material, 0 (BYBLOCK) and negative
 // numbers the default material.
@@ -134,6 +140,8 @@ private:
     void giveBackCode();
     void progressStep();
     void ensureArcChoice();
+    // Counts an entity of that type as passed over (in the block being read, or the file).
+    void noteSkipped(const std::string& type);
 
     void mainLoop();
     void readTable();
@@ -162,12 +170,20 @@ private:
     bool readDxfPolyline(std::vector<NaDxfMade>& out);
 
     void addMade(std::vector<NaDxfMade>& out, Na3DViewFigureBase* figure, const NaDxfStyle& style);
+    // A mesh figure of the locked solid (taken over); false, the solid deleted, when it holds
+    // no triangle.
+    bool addMeshMade(std::vector<NaDxfMade>& out, NaTPolyMesh* solid, const NaDxfStyle& style);
     // Arc figures in the OCS: a full circle, or the arc from `start` to `end` (radians,
     // counter-clockwise about the extrusion). Null when the result is not finite.
     Na3DViewArc* makeDxfCircleGeometry(const NaOcsMatrix& m, const Na3DPoint& centre,
                                       double radius);
     Na3DViewArc* makeDxfArcGeometry(const NaOcsMatrix& m, double start, const Na3DPoint& centre,
                                    double end, double radius);
+    // The triangle mesh of a polyface mesh's faces (corner numbers from 1 into `vertices`,
+    // world coordinates); false when no face has three distinct corners.
+    bool buildPolyfaceMesh(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
+                           const std::vector<Na3DPoint>& vertices,
+                           const std::vector<std::array<int, 4>>& faces);
     // The polyline of mode 0 and the arc figures of mode 1 (NaDxfReader_Polylines.cpp).
     void buildPolyline(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
                        const std::vector<Na3DPoint>& vertices, const std::vector<double>& bulges,
@@ -191,4 +207,7 @@ private:
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
     bool m_sawSection = false;
+    // Where passed-over entities are counted: the result, or the block being read (its counts
+    // join the result only when it makes a part).
+    std::vector<std::pair<std::wstring, int>>* m_skipInto = nullptr;
 };

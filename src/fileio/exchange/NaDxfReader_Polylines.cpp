@@ -1,11 +1,12 @@
 // The polyline entities of the DXF reader: LWPOLYLINE, and POLYLINE with its VERTEX records up
 // to SEQEND (plain and 3D polylines, polyface meshes, polygon meshes and smooth surfaces).
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "document/Na3DViewFigureBase.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
-#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfReaderState.h"
@@ -100,6 +101,42 @@ void NaDxfReader::buildPolyline(std::vector<NaDxfMade>& out, const NaDxfStyle& s
     addMade(out, figure, style);
 }
 
+bool NaDxfReader::buildPolyfaceMesh(std::vector<NaDxfMade>& out, const NaDxfStyle& style,
+                                    const std::vector<Na3DPoint>& vertices,
+                                    const std::vector<std::array<int, 4>>& faces) {
+    std::vector<double> xyz;
+    const auto add = [&xyz](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
+        xyz.insert(xyz.end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+    };
+    for (const std::array<int, 4>& face : faces) {
+        // The face's corners up to the first 0, a corner repeating the one before it dropped.
+        int at[4] = {};
+        int n = 0;
+        bool valid = true;
+        for (int k : face) {
+            if (k == 0) break;
+            const long long index = std::llabs(static_cast<long long>(k));
+            if (index > static_cast<long long>(vertices.size())) {
+                valid = false;
+                break;
+            }
+            const int i = static_cast<int>(index - 1);
+            if (n == 0 || at[n - 1] != i) at[n++] = i;
+        }
+        if (n > 1 && at[n - 1] == at[0]) --n;
+        if (!valid || n < 3) continue;
+        const auto p = [&](int k) -> const Na3DPoint& {
+            return vertices[static_cast<size_t>(at[k])];
+        };
+        add(p(0), p(1), p(2));
+        if (n == 4) add(p(0), p(2), p(3));
+    }
+    if (xyz.empty()) return false;
+    auto* solid = new NaTPolyMesh();
+    solid->setMergedTriangles(xyz.data(), xyz.size() / 9);
+    return addMeshMade(out, solid, style);
+}
+
 bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
     std::vector<double> xs, ys;
@@ -157,6 +194,9 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     NaOcsMatrix m;
     std::vector<Na3DPoint> vertices;
     std::vector<std::pair<size_t, double>> bulgeRecords;
+    // The face records of a polyface mesh: corner numbers 71..74 (from 1; negative for an
+    // invisible edge; 0 for no corner).
+    std::vector<std::array<int, 4>> faces;
 
     auto build = [&] {
         const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;
@@ -178,14 +218,7 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
                                        0);
                 }
             solid->lock();
-            if (solid->getTriangleCount() == 0) {
-                delete solid;
-                return;
-            }
-            auto* f = new Na3DViewTPolyMesh();
-            f->setMaterial(style.material(*this));
-            f->setGeometry(solid);
-            addMade(out, f, style);
+            addMeshMade(out, solid, style);
             return;
         }
         if (smoothType & 8) {
@@ -208,7 +241,10 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
             addMade(out, new Na3DViewNurbsSurface(surface, style.material(*this)), style);
             return;
         }
-        // A polyline through the vertices (polyface meshes give their vertices only).
+        // A polyface mesh is the triangles of its faces; one without a face of three corners
+        // is drawn as a polyline through its vertices.
+        if ((flags & 64) && buildPolyfaceMesh(out, style, vertices, faces)) return;
+        // A polyline through the vertices.
         if (vertices.empty()) return;
         std::vector<Na3DPoint> v = vertices;
         if (closedM) v.push_back(v.front());
@@ -222,13 +258,17 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     bool inVertex = false;
     Na3DPoint point;
     int vertexFlags = 0;
+    std::array<int, 4> corners{};
     for (;;) {
         const int code = nextCode();
         if (code == 0) {
             if (inVertex) {
-                // A face record of a polyface mesh is no vertex. The "0" line that ended the
-                // vertex is then taken in the header state.
-                if (!((flags & 64) && vertexFlags == 128)) vertices.push_back(point);
+                // A face record of a polyface mesh (flag 128 without 64) is no vertex. The "0"
+                // line that ended the vertex is then taken in the header state.
+                if ((flags & 64) && (vertexFlags & 192) == 128)
+                    faces.push_back(corners);
+                else
+                    vertices.push_back(point);
                 inVertex = false;
             }
             const int64_t codeBytes = m_codeBytes;
@@ -237,12 +277,14 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
                 inVertex = true;
                 point = Na3DPoint();
                 vertexFlags = 0;
+                corners = {};
                 continue;
             }
             if (type == "SEQEND") {
                 build();
                 vertices.clear();
                 bulgeRecords.clear();
+                faces.clear();
                 continue;
             }
             // Any other entity ends the polyline (one that never reached SEQEND makes nothing).
@@ -258,8 +300,18 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
                 case 30: point.z = naDxfParseReal(v); break;
                 case 42: bulgeRecords.emplace_back(vertices.size(), naDxfParseReal(v)); break;
                 case 70: vertexFlags = naDxfParseInt(v); break;
-                case 71: countM = naDxfParseInt(v); break;
-                case 72: countN = naDxfParseInt(v); break;
+                case 71:
+                case 72:
+                case 73:
+                case 74:
+                    // In a polyface mesh these are a face's corners, else the mesh's counts.
+                    if (flags & 64)
+                        corners[static_cast<size_t>(code - 71)] = naDxfParseInt(v);
+                    else if (code == 71)
+                        countM = naDxfParseInt(v);
+                    else if (code == 72)
+                        countN = naDxfParseInt(v);
+                    break;
                 default: break;
             }
             continue;

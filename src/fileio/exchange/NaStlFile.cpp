@@ -272,6 +272,9 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
         } while (tokens.empty());
         return true;
     };
+    const auto isSolidEnd = [&tokens] {
+        return keywordIs(tokens[0], "endsolid") || keywordIs(tokens[0], "end");
+    };
     bool firstPass = true;
     for (;;) {
         if (firstPass) {
@@ -287,8 +290,16 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (!keywordIs(tokens[0], "solid")) return broken();
             firstPass = false;
             if (!readBetweenFacets()) return broken();
-        } else if (keywordIs(tokens[0], "endsolid") || keywordIs(tokens[0], "end")) {
-            return finish(corners, monitor);
+        }
+        // The end of a solid. Files of several solids (one a part) follow it with the next
+        // "solid" line: every facet of every solid goes into the one mesh. Anything else after
+        // the end, or the end of the file, ends the reading.
+        while (isSolidEnd()) {
+            if (!readBetweenFacets() || !keywordIs(tokens[0], "solid"))
+                return finish(corners, monitor);
+            progress.advanceTo(position);
+            if (monitor.stopRequested()) return stopped();
+            if (!readBetweenFacets()) return broken();
         }
         if (!read()) return broken();  // outer loop
         Na3DPoint corner[3];

@@ -34,7 +34,8 @@ struct NaStlReadResult {
 };
 
 // Reads an STL file of either variant from `in` (positioned at its start), `fileSize` bytes
-// long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII. A
+// long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII, every
+// solid of the file ("solid" … "endsolid", one after the other) into the one mesh. A
 // file that gives no triangle, is cut short, or holds a coordinate that is not a finite number
 // is refused as broken.
 NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);

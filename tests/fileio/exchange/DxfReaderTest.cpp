@@ -2,6 +2,8 @@
 // kinds with their object coordinate systems, polylines and bulges, and files that lie.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "document/Na3DViewFigureBlock.h"
@@ -18,7 +20,9 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "fileio/exchange/DxfTestSupport.h"
+#include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaDxfGeometry.h"
+#include "fileio/exchange/PeerReader.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaPolyLine.h"
@@ -536,4 +540,299 @@ TEST(DxfReader, ACancelDropsEverythingReadAndProgressCountsBytes) {
     EXPECT_TRUE(r.figures.empty());
     EXPECT_TRUE(r.items.empty());
     EXPECT_TRUE(r.items.memberships().empty());
+}
+
+namespace {
+
+// The total area of the triangle figures of a read, and whether every one of them has an area.
+double dxfTriangleArea(const NaDxfReadResult& r, bool& allFlat) {
+    double area = 0;
+    allFlat = false;
+    for (Na3DViewFigureBase* f : figuresOfType(r, kFigTriangle)) {
+        const double a = static_cast<Na3DViewTriangle*>(f)->triangle().getArea();
+        if (a < 1e-12) allFlat = true;
+        area += a;
+    }
+    return area;
+}
+
+double dxfMeshArea(NaTPolyMesh* solid) {
+    double area = 0;
+    Na3DTriangle t;
+    for (int i = 0; i < solid->getTriangleCount(); ++i) {
+        solid->getTriangle(t, i);
+        area += t.getArea();
+    }
+    return area;
+}
+
+// The corners of a face as (group code, value) pairs, in the order a writer put them.
+using DxfCornerPairs = std::vector<std::pair<int, double>>;
+
+DxfCornerPairs dxfCornersInOrder(const std::vector<std::pair<int, Na3DPoint>>& corners) {
+    DxfCornerPairs out;
+    for (const auto& [code, p] : corners)
+        out.insert(out.end(), {{code, p.x}, {code + 10, p.y}, {code + 20, p.z}});
+    return out;
+}
+
+}  // namespace
+
+// Writers put the corners of a face in any order of their group codes, and write triangles as
+// faces whose corners repeat. Each corner is taken by its own codes; the fourth copies the third
+// only when the face has no code of it.
+TEST(DxfReader, FaceCornersAreKeyedByTheirGroupCodes) {
+    const Na3DPoint a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    DxfCornerPairs byAxis;  // all x codes, then all y, then all z
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 4; ++k) {
+            const Na3DPoint p[4] = {a, b, c, d};
+            byAxis.emplace_back(10 * (axis + 1) + k, axis == 0   ? p[k].x
+                                                     : axis == 1 ? p[k].y
+                                                                 : p[k].z);
+        }
+    const struct {
+        const char* what;
+        DxfCornerPairs pairs;
+        size_t triangles;
+        double area;
+    } cases[] = {
+        {"fourth corner before the third", dxfCornersInOrder({{10, a}, {11, b}, {13, d}, {12, c}}),
+         2, 1},
+        {"corners last to first", dxfCornersInOrder({{13, d}, {12, c}, {11, b}, {10, a}}), 2, 1},
+        {"coordinates by axis", byAxis, 2, 1},
+        {"no fourth corner", dxfCornersInOrder({{10, a}, {11, b}, {12, c}}), 1, 0.5},
+        {"first corner written twice", dxfCornersInOrder({{10, a}, {11, a}, {12, b}, {13, c}}), 1,
+         0.5},
+        {"fourth corner repeats the first", dxfCornersInOrder({{10, a}, {11, b}, {12, c}, {13, a}}),
+         1, 0.5},
+        {"fourth repeats the first, before the third",
+         dxfCornersInOrder({{10, a}, {11, b}, {13, a}, {12, c}}), 1, 0.5},
+    };
+    for (const auto& k : cases) {
+        CTalvixDoc doc;
+        DxfText dxf;
+        dxf.section("ENTITIES").entity("3DFACE");
+        for (const auto& [code, value] : k.pairs) dxf.pair(code, value);
+        dxf.endSection().end();
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+        EXPECT_EQ(figuresOfType(r, kFigTriangle).size(), k.triangles) << k.what;
+        bool flat = false;
+        EXPECT_NEAR(dxfTriangleArea(r, flat), k.area, 1e-12) << k.what;
+        EXPECT_FALSE(flat) << k.what;
+    }
+    // A SOLID's corners run 1, 2, 4, 3: written 10, 11, 13, 12 it still covers its square.
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("ENTITIES").entity("SOLID");
+    for (const auto& [code, value] : dxfCornersInOrder({{10, a}, {11, b}, {13, c}, {12, d}}))
+        dxf.pair(code, value);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.figures.size(), 1u);
+    NaTPolyMesh* solid = static_cast<Na3DViewTPolyMesh*>(r.figures[0])->getSolid();
+    EXPECT_EQ(solid->getTriangleCount(), 2);
+    EXPECT_NEAR(dxfMeshArea(solid), 1, 1e-12);
+}
+
+namespace {
+
+// A unit cube as a polyface mesh: eight vertex records and six four-cornered face records, each
+// face turning outwards; some edges invisible (negative corner numbers).
+void dxfPolyfaceCube(DxfText& d, const char* layer, const char* colour,
+                     bool invisibleEdges = true) {
+    d.entity("POLYLINE").pair(8, layer).pair(62, colour).pair(66, "1").pair(70, "64");
+    d.pair(71, "8").pair(72, "6");
+    const Na3DPoint v[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (const Na3DPoint& p : v)
+        d.entity("VERTEX").pair(8, layer).point(10, p.x, p.y, p.z).pair(70, "192");
+    const int faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, -8}, {1, 2, 6, 5},
+                             {2, 3, 7, 6}, {3, -4, 8, 7}, {4, 1, 5, 8}};
+    for (const auto& f : faces) {
+        d.entity("VERTEX").pair(8, layer).point(10, 0, 0, 0).pair(70, "128");
+        for (int k = 0; k < 4; ++k)
+            d.pair(71 + k, std::to_string(invisibleEdges ? f[k] : std::abs(f[k])));
+    }
+    d.entity("SEQEND").pair(8, layer);
+}
+
+}  // namespace
+
+// A polyface mesh is the surface of its face records, not a polyline through its vertices.
+TEST(DxfReader, PolyfaceMeshesBecomeTriangleMeshes) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("BLOCKS").entity("BLOCK").pair(2, "Cube").point(10, 1, 1, 1);
+    dxfPolyfaceCube(dxf, "0", "256");
+    dxf.entity("ENDBLK").endSection();
+    dxf.section("ENTITIES");
+    dxfPolyfaceCube(dxf, "Mesh", "1");
+    // Triangles (no fourth corner, or a fourth of 0), a corner out of range (the face is left
+    // out), a corner repeated, and a face of two corners.
+    dxf.entity("POLYLINE").pair(70, "64").pair(71, "5").pair(72, "5");
+    const Na3DPoint v[5] = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {4, 0, 5}};
+    for (const Na3DPoint& p : v) dxf.entity("VERTEX").point(10, p.x, p.y, p.z).pair(70, "192");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "1").pair(72, "2").pair(73, "3");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "1").pair(72, "3").pair(73, "4").pair(74, "0");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "1").pair(72, "2").pair(73, "9");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "2").pair(72, "2").pair(73, "5").pair(74, "3");
+    dxf.entity("VERTEX").pair(70, "128").pair(71, "1").pair(72, "2");
+    dxf.entity("SEQEND");
+    dxf.entity("INSERT").pair(2, "Cube").point(10, 5, 0, 0);
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    ASSERT_EQ(r.figures.size(), 3u);
+
+    ASSERT_EQ(r.figures[0]->getType(), kFigTriangleMesh);
+    NaTPolyMesh* cube = static_cast<Na3DViewTPolyMesh*>(r.figures[0])->getSolid();
+    EXPECT_EQ(cube->getTriangleCount(), 12);
+    EXPECT_EQ(cube->getPointCount(), 8);
+    EXPECT_TRUE(cube->isClosed());
+    EXPECT_NEAR(dxfMeshArea(cube), 6, 1e-12);
+    // Its layer and colour as for any entity.
+    EXPECT_EQ(membershipOf(r, r.figures[0]), groupNamed(r, L"Mesh"));
+    EXPECT_EQ(diffuseOf(r.figures[0]), rgb(255, 0, 0));
+
+    ASSERT_EQ(r.figures[1]->getType(), kFigTriangleMesh);
+    NaTPolyMesh* square = static_cast<Na3DViewTPolyMesh*>(r.figures[1])->getSolid();
+    EXPECT_EQ(square->getTriangleCount(), 3);
+    EXPECT_NEAR(dxfMeshArea(square), 6, 1e-12);
+
+    // In a block too: the part holds the cube, moved by its base point.
+    ASSERT_EQ(r.items.parts().size(), 1u);
+    Na3DViewFigureBlock* part = r.items.parts()[0];
+    ASSERT_EQ(part->m_figures.size(), 1u);
+    ASSERT_EQ(part->m_figures[0]->getType(), kFigTriangleMesh);
+    NaTPolyMesh* inPart = static_cast<Na3DViewTPolyMesh*>(part->m_figures[0])->getSolid();
+    EXPECT_EQ(inPart->getTriangleCount(), 12);
+    Na3DTriangle first;
+    inPart->getTriangle(first, 0);
+    EXPECT_EQ(first.getPoint0(), Na3DPoint(-1, -1, -1));
+    EXPECT_EQ(static_cast<Na3DViewBlockRef*>(r.figures[2])->getBlock(), part);
+}
+
+// Entities of kinds the reader does not take are counted by kind for the user; what draws
+// nothing by itself, and what anonymous blocks hold, is not counted.
+TEST(DxfReader, PassedOverKindsAreCounted) {
+    CTalvixDoc doc;
+    DxfText dxf;
+    dxf.section("BLOCKS");
+    dxf.entity("BLOCK").pair(2, "*D1").entity("MTEXT").entity("LINE").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "B").entity("HATCH").entity("ATTDEF").entity("POINT").entity(
+        "ENDBLK");
+    // The layout blocks of older drawings make no part, like "*Model_Space".
+    dxf.entity("BLOCK").pair(2, "$MODEL_SPACE").entity("LINE").entity("HATCH").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "$Paper_Space").entity("LINE").entity("ENDBLK");
+    dxf.endSection();
+    dxf.section("ENTITIES");
+    dxf.entity("DIMENSION").pair(2, "*D1").entity("DIMENSION").entity("MTEXT").pair(1, "note");
+    dxf.entity("ELLIPSE").entity("VIEWPORT").entity("POINT");
+    // A shown attribute is lost text; a hidden one (flag 1) is not.
+    dxf.entity("INSERT").pair(2, "B").pair(66, "1");
+    dxf.entity("ATTRIB").pair(1, "shown").pair(70, "0");
+    dxf.entity("ATTRIB").pair(1, "hidden").pair(70, "1");
+    dxf.entity("SEQEND");
+    dxf.endSection().end();
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(r.figures.size(), 2u);
+    ASSERT_EQ(r.items.parts().size(), 1u);
+    EXPECT_EQ(r.items.parts()[0]->m_name, L"B");
+    const std::vector<std::pair<std::wstring, int>> expected = {
+        {L"HATCH", 1}, {L"DIMENSION", 2}, {L"MTEXT", 1}, {L"ELLIPSE", 1}, {L"ATTRIB", 1}};
+    EXPECT_EQ(r.skipped, expected);
+    // Told most frequent first, then in the order met.
+    EXPECT_EQ(naDxfSkippedKindsMessage(r.skipped),
+              L"次の種類の図形は読み込めないため、読み飛ばしました。\nDIMENSION：2個\nHATCH：1個\n"
+              L"MTEXT：1個\nELLIPSE：1個\nATTRIB：1個");
+    EXPECT_EQ(naDxfSkippedKindsMessage({}), L"");
+    // Many kinds: ten are named, the rest summed.
+    std::vector<std::pair<std::wstring, int>> many;
+    for (int k = 0; k < 12; ++k) many.emplace_back(L"K" + std::to_wstring(k), 12 - k);
+    const std::wstring text = naDxfSkippedKindsMessage(many);
+    EXPECT_NE(text.find(L"K9：3個"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"K10："), std::wstring::npos);
+    EXPECT_NE(text.find(L"ほか2種類：3個"), std::wstring::npos);
+}
+
+// The binary form is told apart from a broken file.
+TEST(DxfReader, ABinaryDrawingIsRefusedWithItsOwnMessage) {
+    CTalvixDoc doc;
+    const QByteArray sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    NaDxfReadResult binary =
+        readDxfBytes(sentinel + QByteArray("\x00\x00SECTION\x00\x02", 11), doc);
+    EXPECT_EQ(binary.message, naDxfBinaryFileMessage());
+    EXPECT_TRUE(binary.figures.empty());
+    EXPECT_TRUE(binary.items.empty());
+    // Only the whole sentinel counts: a text that starts like it is read as text (and is none).
+    NaDxfReadResult text = readDxfBytes("AutoCAD Binary DXF\n0\nEOF\n", doc);
+    EXPECT_EQ(text.message, naDxfBrokenFileMessage());
+}
+
+namespace {
+
+// The triangles of the figures: one a triangle figure, a mesh's own count.
+int dxfTrianglesOf(const std::vector<Na3DViewFigureBase*>& figures) {
+    int n = 0;
+    for (Na3DViewFigureBase* f : figures) {
+        if (f->getType() == kFigTriangle) ++n;
+        if (f->getType() == kFigTriangleMesh)
+            n += static_cast<Na3DViewTPolyMesh*>(f)->getSolid()->getTriangleCount();
+    }
+    return n;
+}
+
+}  // namespace
+
+// Faces as other programs write them, opened and written back: an independent reader finds as
+// many faces in the fixture as this reader, and as many again in the file written from it.
+TEST(DxfReader, FacesAgreeWithAnIndependentReaderAndSurviveWritingBack) {
+    if (peerReaderPath().isEmpty())
+        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed: the comparison "
+                        "with an independent DXF reader did not run";
+    const Na3DPoint a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    DxfText faces;
+    faces.section("ENTITIES");
+    // Quads with their fourth corner before the third, and a triangle.
+    for (int k = 0; k < 3; ++k) {
+        const Na3DPoint up(0, 0, k);
+        faces.entity("3DFACE");
+        for (const auto& [code, value] :
+             dxfCornersInOrder({{10, a + up}, {11, b + up}, {13, d + up}, {12, c + up}}))
+            faces.pair(code, value);
+    }
+    faces.entity("3DFACE").point(10, 5, 0, 0).point(11, 6, 0, 0).point(12, 5, 1, 0);
+    faces.endSection().end();
+    DxfText polyface;
+    polyface.section("ENTITIES");
+    // (The independent reader takes a negative corner number, an invisible edge, for no corner:
+    // this cube's edges are all shown.)
+    dxfPolyfaceCube(polyface, "Mesh", "3", false);
+    polyface.endSection().end();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int triangles;
+    } fixtures[] = {{"faces.dxf", faces.bytes(), 3 * 2 + 1}, {"cube.dxf", polyface.bytes(), 12}};
+    QTemporaryDir dir;
+    for (const auto& f : fixtures) {
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        CTalvixDoc doc;
+        NaDxfReadResult r = readDxfBytes(f.bytes, doc);
+        EXPECT_EQ(dxfTrianglesOf(r.figures), f.triangles) << f.name;
+        EXPECT_EQ(peerFaceCount(path), f.triangles) << f.name;
+        // Into the document, and out again as a drawing of its own.
+        r.items.commit();
+        doc.m_figures.insert(doc.m_figures.end(), r.figures.begin(), r.figures.end());
+        r.figures.clear();
+        const QString back = dir.filePath(QStringLiteral("back-") + QString::fromLatin1(f.name));
+        std::wstring message;
+        ASSERT_TRUE(naExportDxfFile(back, doc, message)) << f.name;
+        EXPECT_EQ(peerFaceCount(back), f.triangles) << f.name;
+    }
 }

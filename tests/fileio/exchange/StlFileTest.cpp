@@ -9,6 +9,7 @@
 
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "fileio/exchange/NaStlFile.h"
+#include "fileio/exchange/PeerReader.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -277,5 +278,78 @@ TEST(StlExportFile, WritesThroughTheSafeWriterAndReportsFailures) {
         // /dev/full is not a regular file: refused at open, also a clear failure.
         EXPECT_FALSE(naExportStlFile("/dev/full", {&m}, NaStlVariant::Binary, message));
         EXPECT_FALSE(message.empty());
+    }
+}
+
+namespace {
+
+// An ASCII solid of the facets of a closed box (12, its corners shared) moved along x.
+QByteArray stlAsciiBoxSolid(const char* name, double x) {
+    QByteArray text = QByteArray("solid ") + name + "\n";
+    const NaTPolyMesh b = box();
+    Na3DTriangle t;
+    for (int i = 0; i < b.getTriangleCount(); ++i) {
+        b.getTriangle(t, i);
+        text += "facet normal 0 0 0\nouter loop\n";
+        for (const Na3DPoint& p : {t.getPoint0(), t.getPoint1(), t.getPoint2()})
+            text += "vertex " + QByteArray::number(p.x + x) + " " + QByteArray::number(p.y) + " " +
+                    QByteArray::number(p.z) + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid " + name + "\n";
+}
+
+}  // namespace
+
+// Files of several solids, one a part, as modellers write them: every facet of every solid goes
+// into the one mesh, and an independent reader finds as many.
+TEST(StlReader, EverySolidOfAFileIsRead) {
+    const QByteArray a = stlAsciiBoxSolid("a", 0), b = stlAsciiBoxSolid("b", 10);
+    const QByteArray one(
+        "solid c\nfacet normal 0 0 1\nouter loop\nvertex 20 0 0\n"
+        "vertex 21 0 0\nvertex 20 1 0\nendloop\nendfacet\nendsolid c\n");
+    const struct {
+        const char* name;
+        QByteArray text;
+        int triangles;
+    } cases[] = {
+        {"two solids", a + b, 24},
+        {"three solids, CR LF", QByteArray(a + b + one).replace("\n", "\r\n"), 25},
+        {"blank lines between the solids", a + "\n \n" + b + "\n", 24},
+        {"an empty solid between", a + "solid e\nendsolid e\n" + b, 24},
+        {"closed by end", QByteArray(a).replace("endsolid a", "end") + b, 24},
+        {"text after the last solid", a + "written by a converter\n", 12},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const NaStlReadResult r = readBytes(c.text);
+        ASSERT_TRUE(r.solid) << c.name;
+        EXPECT_TRUE(r.message.empty()) << c.name;
+        EXPECT_EQ(r.solid->getTriangleCount(), c.triangles) << c.name;
+    }
+    // Two solids whose boxes lie apart: two closed shells of 8 points each.
+    const NaStlReadResult two = readBytes(a + b);
+    ASSERT_TRUE(two.solid);
+    EXPECT_EQ(two.solid->getPointCount(), 16);
+    EXPECT_TRUE(two.solid->isClosed());
+    if (peerReaderPath().isEmpty())
+        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed: the comparison "
+                        "with an independent STL reader did not run";
+    const QString path = dir.filePath(QStringLiteral("solids.stl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(a + b + one);
+    file.close();
+    EXPECT_EQ(peerFaceCount(path), 25);
+    // Written back (either form), the independent reader finds the same facets.
+    const NaStlReadResult all = readBytes(a + b + one);
+    ASSERT_TRUE(all.solid);
+    for (NaStlVariant v : {NaStlVariant::Binary, NaStlVariant::Ascii}) {
+        const QString back = dir.filePath(QStringLiteral("back%1.stl").arg(static_cast<int>(v)));
+        QFile out(back);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(written(*all.solid, v));
+        out.close();
+        EXPECT_EQ(peerFaceCount(back), 25) << static_cast<int>(v);
     }
 }
