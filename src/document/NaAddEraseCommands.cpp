@@ -4,18 +4,25 @@
 #include "document/NaAddCommand.h"
 #include "document/NaEraseCommand.h"
 
+#include <algorithm>
+
 namespace {
 // Puts held figures back so that figure i ends at position indices[i]; `place` is called for
-// each returning figure after it is back in the list.
+// each returning figure after it is back in the list. Positions before the first index keep
+// their figures where they are, so putting back the last figures of a long list moves nothing
+// else.
 template <typename Place>
 void mergeBack(std::vector<Na3DViewFigureBase*>& list, const std::vector<Na3DViewFigureBase*>& held,
                const std::vector<int>& indices, Place place) {
-    std::vector<Na3DViewFigureBase*> present;
-    present.swap(list);
-    list.reserve(present.size() + held.size());
+    const size_t kept =
+        held.empty() ? list.size()
+                     : std::min(list.size(), static_cast<size_t>(std::max(0, indices.front())));
+    std::vector<Na3DViewFigureBase*> present(list.begin() + static_cast<long>(kept), list.end());
+    list.resize(kept);
+    list.reserve(kept + present.size() + held.size());
     size_t next = 0, fromPresent = 0;
-    const size_t total = present.size() + held.size();
-    for (size_t k = 0; k < total; ++k) {
+    const size_t total = kept + present.size() + held.size();
+    for (size_t k = kept; k < total; ++k) {
         if (next < held.size() && indices[next] == static_cast<int>(k)) {
             list.push_back(held[next]);
             place(next);
@@ -31,11 +38,36 @@ void mergeBack(std::vector<Na3DViewFigureBase*>& list, const std::vector<Na3DVie
     }
 }
 
-std::vector<bool> marks(size_t size, const std::vector<int>& indices) {
-    std::vector<bool> m(size, false);
+// Takes the figures at the listed positions out of `list`, keeping the order of the others;
+// `take` is called for each in list order, after the figures before it have been settled. Only
+// the list from the first listed position on is touched.
+template <typename Take>
+void takeListed(std::vector<Na3DViewFigureBase*>& list, const std::vector<int>& indices,
+                Take take) {
+    const size_t size = list.size();
+    // The figure added last, taken back: nothing else moves.
+    if (indices.size() == 1 && indices.front() >= 0 &&
+        static_cast<size_t>(indices.front()) + 1 == size) {
+        Na3DViewFigureBase* f = list.back();
+        list.pop_back();
+        take(f);
+        return;
+    }
+    size_t first = size;
     for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < size) m[i] = true;
-    return m;
+        if (i >= 0 && static_cast<size_t>(i) < size) first = std::min(first, static_cast<size_t>(i));
+    if (first == size) return;
+    std::vector<bool> marked(size - first, false);
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < size) marked[static_cast<size_t>(i) - first] = true;
+    std::vector<Na3DViewFigureBase*> rest(list.begin() + static_cast<long>(first), list.end());
+    list.resize(first);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (marked[i])
+            take(rest[i]);
+        else
+            list.push_back(rest[i]);
+    }
 }
 }  // namespace
 
@@ -55,16 +87,7 @@ bool NaAddCommand::addFigure(int index) {
 }
 
 bool NaAddCommand::doUndo() {
-    std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
-    const std::vector<bool> marked = marks(figures.size(), m_indices);
-    std::vector<Na3DViewFigureBase*> present;
-    present.swap(figures);
-    for (size_t i = 0; i < present.size(); ++i) {
-        Na3DViewFigureBase* f = present[i];
-        if (!marked[i]) {
-            figures.push_back(f);
-            continue;
-        }
+    takeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
         m_heldFigures.push_back(f);
         f->onErased(m_document);
         Na3DViewFigureGroup* g = f->getGroup();
@@ -75,7 +98,7 @@ bool NaAddCommand::doUndo() {
             g->removeFigure(f);
         }
         m_heldGroupData.push_back(data);
-    }
+    });
     return true;
 }
 
@@ -130,16 +153,7 @@ bool NaEraseCommand::doUndo() {
 }
 
 bool NaEraseCommand::doRedo() {
-    std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
-    const std::vector<bool> marked = marks(figures.size(), m_indices);
-    std::vector<Na3DViewFigureBase*> present;
-    present.swap(figures);
-    for (size_t i = 0; i < present.size(); ++i) {
-        Na3DViewFigureBase* f = present[i];
-        if (!marked[i]) {
-            figures.push_back(f);
-            continue;
-        }
+    takeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
         Na3DViewFigureGroup* g = f->getGroup();
         Na3DViewFigureGroup::OneFigData* data = nullptr;
         if (g) {
@@ -150,6 +164,6 @@ bool NaEraseCommand::doRedo() {
         m_heldGroups.push_back(g);
         m_heldFigures.push_back(f);
         f->onErased(m_document);
-    }
+    });
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <unordered_set>
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -19,22 +19,33 @@ Na3DPoint through(const Na3DTMatrix& m, double x, double y, double z) {
     return out;
 }
 
-// The parts being walked on this thread, innermost last.
-std::vector<const Na3DViewFigureBlock*>& partsInVisit() {
-    thread_local std::vector<const Na3DViewFigureBlock*> parts;
+// The parts being walked on this thread. A set, since a walk down a deep nesting asks at
+// every level.
+std::unordered_set<const Na3DViewFigureBlock*>& partsInVisit() {
+    thread_local std::unordered_set<const Na3DViewFigureBlock*> parts;
     return parts;
 }
+
+// How many boxes under a placement are being computed on this thread, one inside the other.
+int& boxNesting() {
+    thread_local int depth = 0;
+    return depth;
+}
+
+// Deeper than this, a box under a placement takes the part's own box through the placement
+// instead of following its figures further down. Down to it the box is exact; a chain of
+// thousands of parts in parts (drawings from other programs have them) would otherwise cost the
+// square of its depth to open, each level walking every level below.
+constexpr int kExactBoxNesting = 32;
 
 }  // namespace
 
 NaPartVisitGuard::NaPartVisitGuard(const Na3DViewFigureBlock* part) : m_part(part) {
-    auto& parts = partsInVisit();
-    m_entered = std::find(parts.begin(), parts.end(), part) == parts.end();
-    if (m_entered) parts.push_back(part);
+    m_entered = partsInVisit().insert(part).second;
 }
 
 NaPartVisitGuard::~NaPartVisitGuard() {
-    if (m_entered) partsInVisit().pop_back();
+    if (m_entered) partsInVisit().erase(m_part);
 }
 
 NaBlockRef::NaBlockRef(Na3DViewFigureBlock* part) : m_part(part) {
@@ -89,6 +100,25 @@ void NaBlockRef::unionUnder(const Na3DTMatrix& m, double* box) const {
     box[3] = box[4] = box[5] = NaHugeValue;
     const NaPartVisitGuard visit(m_part);
     if (!visit.entered()) return;
+    if (boxNesting() >= kExactBoxNesting) {
+        const double* lo = m_part->m_boxMin;
+        const double* hi = m_part->m_boxMax;
+        if (hi[0] < lo[0] || hi[1] < lo[1] || hi[2] < lo[2]) return;  // an empty part
+        for (int corner = 0; corner < 8; ++corner) {
+            const Na3DPoint p = through(m, (corner & 1) ? hi[0] : lo[0],
+                                        (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]);
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                box[k] = std::max(box[k], c[k]);
+                box[3 + k] = std::min(box[3 + k], c[k]);
+            }
+        }
+        return;
+    }
+    struct Nesting {
+        Nesting() { ++boxNesting(); }
+        ~Nesting() { --boxNesting(); }
+    } nesting;
     for (Na3DViewFigureBase* f : m_part->m_figures) {
         double b[6];
         f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);

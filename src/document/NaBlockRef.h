@@ -45,7 +45,9 @@ public:
     const Na3DTMatrix& getMatrix() const { return m_matrix; }
     void updateMatrix();
     // Recomputes the world box from the part's figures (unchanged without a part; an empty part
-    // leaves the box empty).
+    // leaves the box empty). Parts inside parts are followed down to a nesting of 32 boxes; a
+    // part deeper than that counts with its own box through the placement, which encloses its
+    // figures (see Na3DViewFigureBlock::updateBoundingBox, inner parts first).
     void updateBoundingBox();
     // S(1/s) * R^-1 * T(-position) from the parameters. A zero scale factor gives an infinite
     // entry: callers that map rays into the part check the factors first.
@@ -56,7 +58,8 @@ public:
     // images had. False, with nothing changed, without a part or when m collapses the part's
     // axes.
     bool transform(const Na3DTMatrix& m) override;
-    // The union of the part's figures under m * matrix, computed afresh; untouched without part.
+    // The union of the part's figures under m * matrix, computed afresh (with the nesting limit
+    // of updateBoundingBox); untouched without part.
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
     // The cached world box.

@@ -462,15 +462,25 @@ private:
     int m_meshCount = 0;
 };
 
-}  // namespace
-
-bool na3dsHasTooLargeMesh(const CTalvixDoc& document) {
+// Whether a shown triangle mesh has a triangle count that `wanted` accepts.
+template <typename Wanted>
+bool any3dsShownMesh(const CTalvixDoc& document, Wanted wanted) {
     for (Na3DViewFigureBase* f : document.m_figures) {
         if (!f->isShown() || f->getType() != kFigTriangleMesh) continue;
         const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh*>(f)->getSolid();
-        if (s && s->getTriangleCount() > kMaxCount) return true;
+        if (s && wanted(s->getTriangleCount())) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool na3dsHasTooLargeMesh(const CTalvixDoc& document) {
+    return any3dsShownMesh(document, [](int n) { return n > kMaxCount; });
+}
+
+bool na3dsHasWritableMesh(const CTalvixDoc& document) {
+    return any3dsShownMesh(document, [](int n) { return n >= 1 && n <= kMaxCount; });
 }
 
 bool naWrite3ds(QByteArray& out, const CTalvixDoc& document, const NaViewCamera& camera,

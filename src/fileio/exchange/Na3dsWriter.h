@@ -29,3 +29,7 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
 
 // Whether a shown triangle mesh has more triangles than a 3DS object can hold (it is left out).
 bool na3dsHasTooLargeMesh(const CTalvixDoc& document);
+
+// Whether a shown triangle mesh of 1 to 65535 triangles is there to write: without one the file
+// would hold materials, cameras and lights and no faces, which other programs refuse.
+bool na3dsHasWritableMesh(const CTalvixDoc& document);

@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <new>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
+#include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/NaTextFigure.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/metaball/NaMetaballSurface.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfWriter.h"
+#include "foundation/Na3DArc.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaLinePlane.h"
@@ -52,12 +57,16 @@ public:
             m_colours.emplace(m, rgbToDxfColor(m->m_diffuseColor));
     }
 
-    void write() {
+    NaDxfLeftOut write() {
         m_dxf.beginSection("ENTITIES");
-        for (Na3DViewFigureBase* f : m_doc.m_figures) writeFigure(f);
-        writeMetaballSurface();
+        for (Na3DViewFigureBase* f : m_doc.m_figures) writeFigure(f, layerOf(f));
+        // The metaballs are written as the faces of their surface; without a surface to write
+        // they are left out.
+        if (writeMetaballSurface() == 0)
+            for (const auto& [type, count] : m_metaballs) m_leftOut[type] += count;
         m_dxf.endSection();
         m_dxf.endOfFile();
+        return m_leftOut;
     }
 
 private:
@@ -84,8 +93,8 @@ private:
         m_dxf.point(13, c);
     }
 
-    void writeFigure(Na3DViewFigureBase* f) {
-        const std::wstring layer = layerOf(f);
+    // `inPart`: a figure of a part, brought to its place in the world by the caller.
+    void writeFigure(Na3DViewFigureBase* f, const std::wstring& layer, bool inPart = false) {
         switch (f->getType()) {
             case kFigPoint: {
                 head("POINT", layer);
@@ -126,22 +135,117 @@ private:
             case kFigText:
                 writeText(static_cast<Na3DViewTextFigure*>(f), layer);
                 break;
-            case kFigLight:
+            case kFigArc:
+                writeArc(static_cast<Na3DViewArc*>(f)->arc(), nullptr, layer,
+                         colour(f->getMaterial()));
+                break;
+            case kFigPartReference: {
+                auto* reference = static_cast<Na3DViewBlockRef*>(f);
+                if (reference->getBlock())
+                    writePart(*reference->getBlock(), reference->blockRef()->getMatrix(), layer);
+                break;
+            }
             case kFigMetaBall:
             case kFigEllipsoidMetaBall:
             case kFigLineMetaBall:
-            case kFigCameraPath:
             case kFigBoxMetaBall:
             case kFigTorusMetaBall:
             case kFigCylinderMetaBall:
-            case kFigHeightField:
-            case kFigJoint:
             case kFigPyramidMetaBall:
             case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-                break;  // lights, arcs, height fields, paths, joints, part references, metaballs
+                // The document's surface holds its own metaballs, never those of a part.
+                ++(inPart ? m_leftOut : m_metaballs)[static_cast<int>(f->getType())];
+                break;
+            case kFigLight:
+            case kFigHeightField:
+            case kFigCameraPath:
+            case kFigJoint:
+                // Lights, height fields, camera paths and joints have no record of their own.
+                ++m_leftOut[static_cast<int>(f->getType())];
+                break;
         }
+    }
+
+    // The figures a part reference places, each as the world sees it through `placement`:
+    // there is no BLOCKS section to refer to. A reference back to a part that is being written
+    // already (a part holding itself, directly or through others) gives nothing.
+    void writePart(Na3DViewFigureBlock& part, const Na3DTMatrix& placement,
+                   const std::wstring& layer) {
+        const NaPartVisitGuard visit(&part);
+        if (!visit.entered()) return;
+        for (Na3DViewFigureBase* f : part.m_figures) {
+            if (f->getType() == kFigPartReference) {
+                auto* inner = static_cast<Na3DViewBlockRef*>(f);
+                if (inner->getBlock())
+                    writePart(*inner->getBlock(), placement * inner->blockRef()->getMatrix(),
+                              layer);
+            } else if (f->getType() == kFigArc) {
+                // An arc placed by a scale that differs between axes is an ellipse: the arc
+                // figure's own transform would keep it circular.
+                writeArc(static_cast<Na3DViewArc*>(f)->arc(), &placement, layer,
+                         colour(f->getMaterial()));
+            } else {
+                const std::unique_ptr<Na3DViewFigureBase> placed(f->clone());
+                placed->transform(placement);
+                writeFigure(placed.get(), layer, true);
+            }
+        }
+    }
+
+    // An arc as ARC, a full circle as CIRCLE, in the plane of the object coordinate system of
+    // its normal; the normal is turned over for a clockwise sweep, since the format's arcs run
+    // counter-clockwise. Through a placement that does not keep it circular, the image is
+    // written as a polyline of the points the views draw.
+    void writeArc(const Na3DArc& arc, const Na3DTMatrix* placement, const std::wstring& layer,
+                  int c) {
+        Na3DPoint centre = arc.getCenter(), s = arc.getStartVector();
+        // The start vector turned a quarter of a turn forward, the same length.
+        Na3DPoint t = crossProduct(arc.getNormal().normalized(), s);
+        if (placement) {
+            Na3DPoint a, b, o;
+            placement->transformPoint(o, centre);
+            placement->transformPoint(a, centre + s);
+            placement->transformPoint(b, centre + t);
+            centre = o, s = a - o, t = b - o;
+        }
+        const double radius = s.length();
+        const double sweep = arc.getAngle();
+        Na3DPoint n = placement ? crossProduct(s, t) : arc.getNormal();
+        if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(sweep) ||
+            !(n.length() > 0) || !std::isfinite(n.length())) {
+            ++m_leftOut[static_cast<int>(kFigArc)];
+            return;
+        }
+        n.normalize();
+        const double tolerance = 1e-9 * radius;
+        if (placement && (std::fabs(t.length() - radius) > tolerance ||
+                          std::fabs(dotProduct(s, t)) > tolerance * radius)) {
+            const int pieces = Na3DViewArc::segmentCount(sweep, 5);
+            std::vector<Na3DPoint> points;
+            for (int k = 0; k <= pieces; ++k) {
+                const double phi = sweep * k / pieces;
+                points.push_back(centre + s * std::cos(phi) + t * std::sin(phi));
+            }
+            const bool closed = arc.isFullCircle() || std::fabs(sweep) >= kTwoPi;
+            if (closed) points.pop_back();
+            writeVertexPolyline(points, layer, c, closed ? 9 : 8);
+            return;
+        }
+        const bool full = arc.isFullCircle() || std::fabs(sweep) >= kTwoPi;
+        if (sweep < 0) n = -n;
+        const NaOcsMatrix ocs = makeOcsMatrix(n);
+        head(full ? "CIRCLE" : "ARC", layer);
+        m_dxf.integer(62, c);
+        m_dxf.point(10, toOcs(ocs, centre));
+        m_dxf.real(40, radius);
+        if (!full) {
+            const Na3DPoint local = toOcs(ocs, s);
+            double start = std::atan2(local.y, local.x) * kToDegrees;
+            if (start < 0) start += 360;
+            m_dxf.real(50, start);
+            m_dxf.real(51, start + std::fabs(sweep) * kToDegrees);
+        }
+        if (!ocs.isIdentity()) m_dxf.point(210, n);
     }
 
     void writeMesh(Na3DViewTPolyMesh* f, const std::wstring& layer) {
@@ -321,12 +425,13 @@ private:
         }
     }
 
-    void writeMetaballSurface() {
+    // The number of faces written.
+    int writeMetaballSurface() {
         auto* manager = NaMetaballSurface::of(m_doc);
-        if (!manager) return;
-        int count = 0;
+        if (!manager) return 0;
+        int count = 0, faces = 0;
         NaImplicitManager_Polygon** polygons = manager->getAllPolygons(count);
-        if (!polygons) return;
+        if (!polygons) return 0;
         const std::wstring layer = L"0";
         for (int p = 0; p < count; ++p) {
             const NaImplicitManager_Polygon* poly = polygons[p];
@@ -334,20 +439,32 @@ private:
                 const NaImplicitManager_FPoint* v = poly->vertices[k];
                 return Na3DPoint(v->x, v->y, v->z);
             };
-            for (int k = 2; k < poly->count; ++k) face(layer, at(k - 1), at(0), at(k), nullptr);
+            for (int k = 2; k < poly->count; ++k, ++faces)
+                face(layer, at(k - 1), at(0), at(k), nullptr);
         }
         delete[] polygons;
+        return faces;
     }
 
     NaDxfWriter& m_dxf;
     CTalvixDoc& m_doc;
     std::map<Na3DViewMaterial*, int> m_colours;
+    NaDxfLeftOut m_leftOut;
+    NaDxfLeftOut m_metaballs;
 };
 
 }  // namespace
 
-void naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document) {
-    DocumentWriter(dxf, document).write();
+NaDxfLeftOut naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document) {
+    return DocumentWriter(dxf, document).write();
+}
+
+std::wstring naDxfLeftOutMessage(const NaDxfLeftOut& leftOut) {
+    if (leftOut.empty()) return std::wstring();
+    std::wstring text = L"次の図形はDXFで表せないため、書き出されていません。";
+    for (const auto& [type, count] : leftOut)
+        text += L"\n" + figureTypeName(type) + L"：" + std::to_wstring(count) + L"個";
+    return text;
 }
 
 bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& message) {
@@ -357,9 +474,10 @@ bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& me
         return false;
     }
     bool ok = false;
+    NaDxfLeftOut leftOut;
     try {
         NaDxfWriter dxf(&file);
-        naWriteDxfDocument(dxf, document);
+        leftOut = naWriteDxfDocument(dxf, document);
         ok = dxf.flush() && file.commit();
     } catch (const std::bad_alloc&) {
         ok = false;
@@ -370,5 +488,6 @@ bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& me
         if (file.hasFailed()) message += L"\n" + file.errorString().toStdWString();
         return false;
     }
+    message = naDxfLeftOutMessage(leftOut);
     return true;
 }

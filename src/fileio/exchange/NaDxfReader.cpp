@@ -1049,16 +1049,24 @@ void NaDxfReader::resolveNestedReferences() {
             b.targets.push_back(it == m_partMap.end() ? -1 : it->second);
         }
     }
-    // Keep every reference that closes no cycle, earlier parts first.
+    // Keep every reference that closes no cycle, earlier parts first. A part that no kept
+    // reference names yet cannot be reached from anywhere: only then is the walk needed (a
+    // chain of blocks, each inserting the one before it, would otherwise walk the whole chain
+    // at every link).
+    std::vector<char> named(count, 0);
+    for (size_t i = 0; i < m_resolvedParts; ++i)
+        for (int r : m_parts[i].kept) named[static_cast<size_t>(r)] = 1;
     for (size_t i = m_resolvedParts; i < count; ++i) {
         NaDxfBlock& b = m_parts[i];
         for (int& r : b.targets) {
             if (r < 0) continue;
-            if (r == static_cast<int>(i) || isPartReachable(r, static_cast<int>(i))) {
+            if (r == static_cast<int>(i) ||
+                (named[i] && isPartReachable(r, static_cast<int>(i)))) {
                 r = -1;
                 continue;
             }
             b.kept.push_back(r);
+            named[static_cast<size_t>(r)] = 1;
         }
     }
     // Bind the references and drop those that name no part.

@@ -18,6 +18,17 @@ void naOnExport3ds(NaExtensionContext& context) {
     Na3DViewManager* manager = context.manager;
     QWidget* parent = manager ? manager->window() : nullptr;
     if (manager) manager->endTransientTool();
+    // A file without faces would be taken for a success and refused by the next program.
+    if (!na3dsHasWritableMesh(document)) {
+        naMessage(na3dsHasTooLargeMesh(document)
+                      ? QStringLiteral("三角形数が65535を超える三角形メッシュは出力できません。三角形"
+                                       "数が65535以下の三角形メッシュがないため、出力を中止しまし"
+                                       "た。")
+                      : QStringLiteral("三角形メッシュがありません。三角形メッシュを作成してから実行"
+                                       "してください。"),
+                  QMessageBox::NoIcon, parent);
+        return;
+    }
     if (na3dsHasTooLargeMesh(document)) {
         NaMessageDlg note(QStringLiteral("メッセージ"), parent);
         note.message = QStringLiteral(

@@ -204,7 +204,10 @@ void naOnExportDxf(NaExtensionContext& context) {
         std::wstring message;
         const bool written = naExportDxfFile(path, context.document, message);
         QApplication::restoreOverrideCursor();
-        if (!written) naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+        if (!written)
+            naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+        else if (!message.empty())  // the figures the file could not hold
+            naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
     }
     if (manager) manager->unfreezeViews();
 }

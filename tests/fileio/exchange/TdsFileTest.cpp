@@ -554,6 +554,39 @@ TEST(TdsWriter, MeshesOverTheTriangleLimitAreLeftOut) {
     EXPECT_EQ(r.mesh(0)->getSolid()->getTriangleCount(), 12);
 }
 
+// Only a shown mesh of 1 to 65535 triangles gives the file a face; without one the export
+// command refuses rather than write materials only.
+TEST(TdsWriter, AWritableMeshIsAShownMeshWithinTheTriangleLimit) {
+    auto meshOf = [](int triangles, bool shown) {
+        auto* solid = new NaTPolyMesh;
+        for (int i = 0; i < triangles; ++i)
+            solid->addTriangle(Na3DTriangle({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}),
+                               0);
+        solid->lock();
+        auto* mesh = new Na3DViewTPolyMesh;
+        mesh->setGeometry(solid);
+        mesh->m_shown = shown;
+        return mesh;
+    };
+    const struct {
+        const char* label;
+        std::vector<std::pair<int, bool>> meshes;  // triangle count, shown
+        bool writable;
+    } cases[] = {
+        {"no mesh", {}, false},
+        {"hidden", {{12, false}}, false},
+        {"empty", {{0, true}}, false},
+        {"too large", {{65536, true}}, false},
+        {"at the limit", {{65535, true}}, true},
+        {"one among others", {{65536, true}, {1, true}, {5, false}}, true},
+    };
+    for (const auto& c : cases) {
+        CTalvixDoc doc;
+        for (const auto& [count, shown] : c.meshes) doc.m_figures.push_back(meshOf(count, shown));
+        EXPECT_EQ(na3dsHasWritableMesh(doc), c.writable) << c.label;
+    }
+}
+
 TEST(TdsWriter, ExportTellsAFileThatCannotBeCreated) {
     QTemporaryDir dir;
     const QString path = dir.filePath("scene.3ds");
