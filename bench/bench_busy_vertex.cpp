@@ -155,20 +155,32 @@ double busySubdivide(const BusyIndexed& m, uint64_t* hash) {
     return busySeconds(t0, t1);
 }
 
-void BM_BusyVertexSubdivision(benchmark::State& state) {
+// One size of a benchmark of run (which returns its own time, and writes a hash of its result
+// where it is given somewhere to put it) on the double cone of k points beside a torus of as
+// many triangles, the best of `rounds` runs each.
+template <typename Run>
+void busyBesideTorus(benchmark::State& state, const char* what, int rounds, Run&& run) {
     const int k = static_cast<int>(state.range(0));
     const BusyIndexed cone = busyDoubleCone(k, 1, 1, 0, 0);
     int nu, nv;
     busyTorusSize(k, nu, nv);
     const BusyIndexed torus = busyTorus(nu, nv, 2, 0.7);
     uint64_t hash = 0;
-    busySubdivide(cone, &hash);
     double busy = 0, regular = 0;
     for (auto _ : state) {
-        busy = busyBest(3, [&] { return busySubdivide(cone, nullptr); });
-        regular = busyBest(3, [&] { return busySubdivide(torus, nullptr); });
+        bool first = true;
+        busy = busyBest(rounds, [&] {
+            const double t = run(cone, first ? &hash : nullptr);
+            first = false;
+            return t;
+        });
+        regular = busyBest(rounds, [&] { return run(torus, nullptr); });
     }
-    busyReport(state, "subdivision", k, busy, regular, hash);
+    busyReport(state, what, k, busy, regular, hash);
+}
+
+void BM_BusyVertexSubdivision(benchmark::State& state) {
+    busyBesideTorus(state, "subdivision", 3, busySubdivide);
 }
 BENCHMARK(BM_BusyVertexSubdivision)
     ->Arg(1000)
@@ -224,18 +236,7 @@ double busyReduce(const BusyIndexed& m, uint64_t* hash) {
 }
 
 void BM_BusyVertexReduction(benchmark::State& state) {
-    const int k = static_cast<int>(state.range(0));
-    const BusyIndexed cone = busyDoubleCone(k, 1, 1, 0, 0);
-    int nu, nv;
-    busyTorusSize(k, nu, nv);
-    const BusyIndexed torus = busyTorus(nu, nv, 2, 0.7);
-    uint64_t hash = 0;
-    double busy = 0, regular = 0;
-    for (auto _ : state) {
-        busy = busyReduce(cone, &hash);
-        regular = busyReduce(torus, nullptr);
-    }
-    busyReport(state, "reduction", k, busy, regular, hash);
+    busyBesideTorus(state, "reduction", 1, busyReduce);
 }
 BENCHMARK(BM_BusyVertexReduction)
     ->Arg(1000)
