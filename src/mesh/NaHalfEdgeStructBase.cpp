@@ -1,15 +1,10 @@
 #include "mesh/NaHalfEdgeStructBase.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-// init's record on every vertex: the half-edges that start there, in creation order.
-class NaHalfEdgeStructBase_InitAddedData : public NaHalfEdgeStructBase_AddedData {
-public:
-    std::vector<NaHalfEdgeStructBase_HalfEdge*> outgoing;
-};
 
 // getFaceVertIDs' record on every vertex: its position in the vertex list.
 class NaHalfEdgeStructBase_getFaceVertIDs_AddedData : public NaHalfEdgeStructBase_AddedData {
@@ -72,28 +67,31 @@ bool NaHalfEdgeStructBase::init(const std::vector<Vertex*>& vertices,
                                 const std::vector<Face*>& faces) {
     clear();
     const int vertexCount = static_cast<int>(vertices.size());
-    std::vector<NaHalfEdgeStructBase_InitAddedData*> records;
-    records.reserve(vertices.size());
-    for (Vertex* v : vertices) {
-        v->halfEdge = nullptr;
-        records.push_back(new NaHalfEdgeStructBase_InitAddedData);
-        v->addedData = records.back();
-    }
+    for (Vertex* v : vertices) v->halfEdge = nullptr;
     auto finish = [&](bool ok) {
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            delete records[i];
-            vertices[i]->addedData = nullptr;
-            if (!ok) vertices[i]->halfEdge = nullptr;
-        }
+        for (Vertex* v : vertices) v->addedData = nullptr;
         if (ok) {
             for (Vertex* v : vertices) appendVertex(v);
         } else {
+            for (Vertex* v : vertices) v->halfEdge = nullptr;
             clear();
         }
         return ok;
     };
     if (faces.size() < faceIndexLists.size()) return finish(false);
 
+    // The half-edges made so far by their ends, the first one made for each ordered pair: a new
+    // half-edge a->b asks for the first b->a, whatever the number of edges at b (the apex of a
+    // fine cone has one to every point of its ring). A half-edge is listed once its successor in
+    // the loop exists, i.e. when the next one of its face is made, or when its face closes.
+    std::unordered_map<std::uint64_t, HalfEdge*> byEnds;
+    size_t corners = 0;
+    for (const std::vector<int>& idx : faceIndexLists) corners += idx.size();
+    byEnds.reserve(corners);
+    const auto endsKey = [](int from, int to) {
+        return std::uint64_t{static_cast<std::uint32_t>(from)} << 32 |
+               static_cast<std::uint32_t>(to);
+    };
     for (size_t j = 0; j < faceIndexLists.size(); ++j) {
         Face* face = faces[j];
         appendFace(face);
@@ -102,17 +100,13 @@ bool NaHalfEdgeStructBase::init(const std::vector<Vertex*>& vertices,
         if (n == 0) return finish(false);
         HalfEdge* first = nullptr;
         HalfEdge* previous = nullptr;
+        std::uint64_t previousKey = 0;
         for (size_t k = 0; k < n; ++k) {
             const int a = idx[k];
             const int b = idx[(k + 1) % n];
             if (a < 0 || a >= vertexCount || b < 0 || b >= vertexCount) return finish(false);
             HalfEdge* found = nullptr;
-            for (HalfEdge* c : records[b]->outgoing) {
-                if (c->nextInLoop && c->nextInLoop->origin == vertices[a]) {
-                    found = c;
-                    break;
-                }
-            }
+            if (const auto it = byEnds.find(endsKey(b, a)); it != byEnds.end()) found = it->second;
             HalfEdge* h = newHalfEdge();
             appendHalfEdge(h);
             if (found && !found->twin) {
@@ -122,17 +116,19 @@ bool NaHalfEdgeStructBase::init(const std::vector<Vertex*>& vertices,
             if (previous) {
                 previous->nextInLoop = h;
                 h->prevInLoop = previous;
+                byEnds.emplace(previousKey, previous);
             } else {
                 first = h;
             }
             h->origin = vertices[a];
             if (!vertices[a]->halfEdge) vertices[a]->halfEdge = h;
-            records[a]->outgoing.push_back(h);
             h->face = face;
             previous = h;
+            previousKey = endsKey(a, b);
         }
         first->prevInLoop = previous;
         previous->nextInLoop = first;
+        byEnds.emplace(previousKey, previous);
         face->halfEdge = first;
     }
     return finish(true);

@@ -38,6 +38,8 @@ constexpr double kCornerReach = 8 * kTol;
 constexpr double kVertexReach = 32 * kTol;
 // Element indices must fit the names of the curve points.
 constexpr int kMaxElements = (1 << 30) - 1;
+// findPairs' grid serves while its cells pair at most this many triangles per candidate.
+constexpr double kCrowdedCells = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Names and places of curve points
@@ -127,6 +129,46 @@ double pointSegmentDistance2D(const Na2DPoint& p, const Na2DPoint& a, const Na2D
     return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
 }
 
+// Whether the triangle may touch the box (closed): the separating-axis test with the box's
+// three axes, the triangle's normal and the nine products of an edge with a box axis. The
+// caller widens the box by far more than the rounding of these few products, so that a
+// triangle that meets the box is never reported apart from it.
+bool triangleMayTouchBox(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                         const double lo[3], const double hi[3]) {
+    double c[3], h[3], v[3][3];
+    for (int a = 0; a < 3; ++a) {
+        c[a] = 0.5 * (lo[a] + hi[a]);
+        h[a] = 0.5 * (hi[a] - lo[a]);
+        v[0][a] = coord(p0, a) - c[a];
+        v[1][a] = coord(p1, a) - c[a];
+        v[2][a] = coord(p2, a) - c[a];
+        if (std::min({v[0][a], v[1][a], v[2][a]}) > h[a] ||
+            std::max({v[0][a], v[1][a], v[2][a]}) < -h[a])
+            return false;
+    }
+    const auto apart = [&](const double axis[3]) {
+        double d[3];
+        for (int i = 0; i < 3; ++i)
+            d[i] = axis[0] * v[i][0] + axis[1] * v[i][1] + axis[2] * v[i][2];
+        const double r =
+            h[0] * std::fabs(axis[0]) + h[1] * std::fabs(axis[1]) + h[2] * std::fabs(axis[2]);
+        return std::min({d[0], d[1], d[2]}) > r || std::max({d[0], d[1], d[2]}) < -r;
+    };
+    double e[3][3];
+    for (int j = 0; j < 3; ++j)
+        for (int a = 0; a < 3; ++a) e[j][a] = v[(j + 1) % 3][a] - v[j][a];
+    for (int j = 0; j < 3; ++j) {
+        const double x[3] = {0, -e[j][2], e[j][1]};
+        const double y[3] = {e[j][2], 0, -e[j][0]};
+        const double z[3] = {-e[j][1], e[j][0], 0};
+        if (apart(x) || apart(y) || apart(z)) return false;
+    }
+    const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
+                         e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                         e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+    return !apart(n);
+}
+
 // A uniform grid of points for near-point queries, built once (counting sort into cells).
 class PointGrid {
 public:
@@ -148,12 +190,30 @@ public:
         for (int a = 0; a < 3; ++a)
             m_dim[a] = std::min(1 << 20, static_cast<int>(m_ext[a] / m_cell) + 1);
         const size_t cells = static_cast<size_t>(m_dim[0]) * m_dim[1] * m_dim[2];
-        m_start.assign(cells + 1, 0);
         std::vector<size_t> cellOf(points.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            cellOf[i] = cell(points[i]);
-            ++m_start[cellOf[i] + 1];
+        for (size_t i = 0; i < points.size(); ++i) cellOf[i] = cell(points[i]);
+        // Points in one plane (the curve of two solids that cross along a flat loop) make a box
+        // of no thickness, whose cells are sized as if it were as thick as the reach: far more
+        // cells than points. Only the cells that hold points are then kept, in cell order,
+        // and a query finds each of its cells by a search among them.
+        if (cells > 8 * points.size() + 4096) {
+            std::vector<int> order(points.size());
+            for (size_t i = 0; i < points.size(); ++i) order[i] = static_cast<int>(i);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return cellOf[a] < cellOf[b]; });
+            m_items = std::move(order);
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                const size_t c = cellOf[static_cast<size_t>(m_items[i])];
+                if (m_cellIds.empty() || m_cellIds.back() != c) {
+                    m_cellIds.push_back(c);
+                    m_start.push_back(i);
+                }
+            }
+            m_start.push_back(m_items.size());
+            return;
         }
+        m_start.assign(cells + 1, 0);
+        for (size_t i = 0; i < points.size(); ++i) ++m_start[cellOf[i] + 1];
         for (size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
         std::vector<size_t> fill(m_start.begin(), m_start.end() - 1);
         m_items.resize(points.size());
@@ -173,7 +233,12 @@ public:
         for (int z = r[2][0]; z <= r[2][1]; ++z)
             for (int y = r[1][0]; y <= r[1][1]; ++y)
                 for (int x = r[0][0]; x <= r[0][1]; ++x) {
-                    const size_t c = (static_cast<size_t>(z) * m_dim[1] + y) * m_dim[0] + x;
+                    size_t c = (static_cast<size_t>(z) * m_dim[1] + y) * m_dim[0] + x;
+                    if (!m_cellIds.empty()) {
+                        const auto at = std::lower_bound(m_cellIds.begin(), m_cellIds.end(), c);
+                        if (at == m_cellIds.end() || *at != c) continue;
+                        c = static_cast<size_t>(at - m_cellIds.begin());
+                    }
                     for (size_t i = m_start[c]; i < m_start[c + 1]; ++i) fn(m_items[i]);
                 }
     }
@@ -191,6 +256,8 @@ private:
     int m_dim[3] = {1, 1, 1};
     std::vector<size_t> m_start;
     std::vector<int> m_items;
+    // The occupied cells in order when only those are kept (m_start then runs over them).
+    std::vector<size_t> m_cellIds;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -258,6 +325,9 @@ private:
 
     // Intersection of triangle pairs
     void findPairs(std::vector<std::pair<int, int>>& pairs) const;
+    template <typename BoxesMeet>
+    void pairsByHalving(std::vector<std::pair<int, int>>& pairs, const std::vector<int> cand[2],
+                        const double lo[3], const double hi[3], const BoxesMeet& boxesMeet) const;
     void intersectPair(int ti, int ui, std::vector<PairSeg>& out) const;
     void coplanarPair(Tri* t, Tri* u, std::vector<PairSeg>& out) const;
     bool clipEdgeIntoFace(PairSeg& out, int s, const Side* edge, const Tri* face,
@@ -631,6 +701,32 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
     std::vector<int> items(static_cast<size_t>(start[nCells]));
     for (int i = 0; i < n0; ++i) forCells(boxes0[i], [&](size_t c) { items[fill[c]++] = i; });
 
+    // Where many triangles of both solids crowd into the same cells, the cells pair each with
+    // each although most such pairs lie far apart: the triangles around a vertex of many edges
+    // (the centre of a finely segmented cone's cap) all have boxes that hold that vertex. The
+    // pairs are then found by halving the common box instead (pairsByHalving), which keeps the
+    // same pairs apart from some whose triangles lie farther apart than the tolerance.
+    {
+        std::vector<int> count1(nCells, 0);
+        for (int ui : cand[1]) forCells(boxOf(m_tris[1][ui]), [&](size_t c) { ++count1[c]; });
+        double load = 0;
+        for (size_t c = 0; c < nCells; ++c)
+            load += static_cast<double>(start[c + 1] - start[c]) * count1[c];
+        if (load > kCrowdedCells * static_cast<double>(cand[0].size() + cand[1].size())) {
+            std::vector<Box> boxes1;
+            boxes1.reserve(cand[1].size());
+            for (int ui : cand[1]) boxes1.push_back(boxOf(m_tris[1][ui]));
+            pairsByHalving(pairs, cand, lo, hi, [&](int i, int j) {
+                const FloatBox& bt = boxes0[static_cast<size_t>(i)];
+                const Box& bu = boxes1[static_cast<size_t>(j)];
+                for (int a = 0; a < 3; ++a)
+                    if (!(bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a])) return false;
+                return true;
+            });
+            return;
+        }
+    }
+
     // The second solid's candidates in runs of 256, each run's pairs in a list of its own.
     constexpr size_t kRun = 256;
     std::vector<std::vector<std::pair<int, int>>> found((cand[1].size() + kRun - 1) / kRun);
@@ -656,6 +752,90 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
         }
     });
     NaAppendBlockLists(pairs, found);
+}
+
+// The pairs of candidates (positions i in cand[0], j in cand[1]) whose boxes meet
+// (boxesMeet(i, j)) and whose triangles both reach into one part of the common box [lo, hi],
+// the parts made by halving it along its longest side while that separates the triangles of the
+// two solids; in the order of findPairs' grid: by j, then by i. Triangles that meet, or come
+// within twice the tolerance of each other, reach into one part: a point where they meet lies in
+// some part, and each part is tested widened by more than that.
+template <typename T>
+template <typename BoxesMeet>
+void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
+                               const std::vector<int> cand[2], const double lo[3],
+                               const double hi[3], const BoxesMeet& boxesMeet) const {
+    // A part whose two lists make at most this many pairs is not halved further; nor one below
+    // kMaxDepth halvings, nor one after kMaxStalls halvings in a row that each left more than
+    // seven tenths of the pairs in a half (triangles that all pass through one point stay
+    // together however small the part).
+    constexpr double kFewPairs = 64;
+    constexpr int kMaxDepth = 60;
+    constexpr int kMaxStalls = 4;
+    double scale = 0;
+    for (int a = 0; a < 3; ++a) scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a])});
+    const double widen = 2 * kTol + 1e-9 * scale;
+    struct Part {
+        double lo[3], hi[3];
+    };
+    const auto reaches = [&](int k, int i, const Part& p) {
+        const Tri* t = m_tris[k][static_cast<size_t>(cand[k][static_cast<size_t>(i)])];
+        double l[3], h[3];
+        for (int a = 0; a < 3; ++a) {
+            l[a] = p.lo[a] - widen;
+            h[a] = p.hi[a] + widen;
+        }
+        return triangleMayTouchBox(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2), l, h);
+    };
+    std::vector<uint64_t> found;
+    const auto halve = [&](const auto& self, const Part& part, const std::vector<int>& A,
+                           const std::vector<int>& B, int depth, int stalls) -> void {
+        const double product = static_cast<double>(A.size()) * static_cast<double>(B.size());
+        if (product <= kFewPairs || depth >= kMaxDepth || stalls >= kMaxStalls) {
+            for (int j : B)
+                for (int i : A)
+                    if (boxesMeet(i, j))
+                        found.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
+                                        static_cast<uint32_t>(i));
+            return;
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (part.hi[a] - part.lo[a] > part.hi[axis] - part.lo[axis]) axis = a;
+        const double mid = 0.5 * (part.lo[axis] + part.hi[axis]);
+        std::vector<int> a2, b2;
+        for (int side = 0; side < 2; ++side) {
+            Part child = part;
+            (side == 0 ? child.hi : child.lo)[axis] = mid;
+            a2.clear();
+            b2.clear();
+            for (int i : A)
+                if (reaches(0, i, child)) a2.push_back(i);
+            if (a2.empty()) continue;
+            for (int j : B)
+                if (reaches(1, j, child)) b2.push_back(j);
+            if (b2.empty()) continue;
+            const bool stalled =
+                static_cast<double>(a2.size()) * static_cast<double>(b2.size()) > 0.7 * product;
+            self(self, child, a2, b2, depth + 1,
+                 stalled ? stalls + 1 : 0);
+        }
+    };
+    Part root;
+    for (int a = 0; a < 3; ++a) {
+        root.lo[a] = lo[a];
+        root.hi[a] = hi[a];
+    }
+    std::vector<int> all0(cand[0].size()), all1(cand[1].size());
+    for (size_t i = 0; i < all0.size(); ++i) all0[i] = static_cast<int>(i);
+    for (size_t j = 0; j < all1.size(); ++j) all1[j] = static_cast<int>(j);
+    halve(halve, root, all0, all1, 0, 0);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    pairs.reserve(pairs.size() + found.size());
+    for (uint64_t f : found)
+        pairs.emplace_back(cand[0][static_cast<size_t>(f & 0xFFFFFFFFu)],
+                           cand[1][static_cast<size_t>(f >> 32)]);
 }
 
 template <typename T>

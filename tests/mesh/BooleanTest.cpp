@@ -420,6 +420,48 @@ TEST(Boolean, OverlappingSpheresCloseUpAndConserveVolume) {
     }
 }
 
+// A ring of k points of radius r at height z0, turned by `turn` steps, and apexes at z0 +- h:
+// each apex is a corner of k triangles.
+Tris doubleCone(int k, double r, double h, double z0, double turn) {
+    Tris t;
+    auto ring = [&](int i) {
+        const double a = 2 * M_PI * ((i % k) + turn) / k;
+        return Na3DPoint(r * std::cos(a), r * std::sin(a), z0);
+    };
+    const Na3DPoint top(0, 0, z0 + h), bottom(0, 0, z0 - h);
+    for (int i = 0; i < k; ++i) {
+        t.emplace_back(ring(i), ring(i + 1), top);
+        t.emplace_back(ring(i + 1), ring(i), bottom);
+    }
+    return t;
+}
+
+TEST(Boolean, DoubleConesWithBusyApexesCloseUpAndConserveVolume) {
+    // Every spoke's box holds its apex, so near the apexes the boxes of the two solids all meet
+    // one another while only the spokes near the circle where the cones cross touch.
+    for (const int k : {7, 600}) {
+        SCOPED_TRACE(testing::Message() << k << " points on the ring");
+        auto p = make(doubleCone(k, 500, 500, 0, 0));
+        auto q = make(doubleCone(k, 500, 500, 300, 0.5));
+        const double vp = volume(*p), vq = volume(*q);
+        Pieces inter, uni;
+        ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+        ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+        EXPECT_EQ(inter.a.size(), 1u);
+        EXPECT_EQ(uni.a.size(), 1u);
+        EXPECT_EQ(checkPiecesCloseUp(inter), "");
+        EXPECT_EQ(checkPiecesCloseUp(uni), "");
+        EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
+        // The common part of the round cones: two cones of height 350 over the circle of radius
+        // 350 at z = 150, 2 pi 350^3 / 3; the ring's polygon makes it smaller by at most the
+        // share its area falls short of the circle's.
+        if (k == 600) {
+            const double lens = 2 * M_PI * 350.0 * 350.0 * 350.0 / 3;
+            EXPECT_NEAR(inter.volume(), lens, 1e-3 * lens);
+        }
+    }
+}
+
 TEST(Boolean, PiecesKeepTheValuesOfTheirTriangles) {
     // The Boolean instance whose triangles carry per-triangle texture records.
     using TSolid = NaTSolidBase<NaOpenGLFrame_TextureData*>;

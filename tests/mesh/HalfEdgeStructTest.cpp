@@ -106,6 +106,40 @@ TEST(HalfEdgeStruct, EdgeUsedTwiceInOneDirectionStaysBorder) {
     EXPECT_EQ(twinned, 2);
 }
 
+TEST(HalfEdgeStruct, TwinIsFoundOnlyAmongHalfEdgesWhoseLoopGoesOn) {
+    // One face running 1->2->3->2->1->4: 3->2 comes right after 2->3, which has no successor yet
+    // when 3->2 is made, so the two stay apart; 2->1 meets 1->2, made two steps before.
+    Built b(5, {{1, 2, 3, 2, 1, 4}});
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(validate(b.s), "");
+    std::vector<H*> loop;
+    b.s.getFaceHalfEdges(loop, b.s.firstFace());
+    ASSERT_EQ(loop.size(), 6u);
+    EXPECT_EQ(loop[0]->twin, loop[3]);
+    for (int i : {1, 2, 4, 5}) EXPECT_EQ(loop[static_cast<size_t>(i)]->twin, nullptr) << i;
+}
+
+TEST(HalfEdgeStruct, InitOfADoubleConeTwinsEverySpoke) {
+    // Two apexes, each on every one of the ring's triangles on its side: each spoke's twin is
+    // found among thousands of half-edges at the apex.
+    const int k = 3000;
+    std::vector<std::vector<int>> faces;
+    for (int i = 0; i < k; ++i) {
+        faces.push_back({i, (i + 1) % k, k});
+        faces.push_back({(i + 1) % k, i, k + 1});
+    }
+    Built b(k + 2, faces);
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(validate(b.s), "");
+    int borders = 0;
+    for (H* h = b.s.firstHalfEdge(); h; h = h->next) borders += h->twin == nullptr;
+    EXPECT_EQ(borders, 0);
+    for (V* v = b.s.firstVertex(); v; v = v->next) EXPECT_EQ(v->addedData.get(), nullptr);
+    std::vector<H*> fan;
+    b.s.getHalfEdgesAroundVertex(fan, b.verts[static_cast<size_t>(k)]);
+    EXPECT_EQ(fan.size(), static_cast<size_t>(2 * k));
+}
+
 TEST(HalfEdgeStruct, FanOfInnerAndBorderVertices) {
     // A closed octahedron and a fan of four triangles around vertex 0 (open).
     Built oct(
