@@ -98,10 +98,26 @@ void NaImplicitManager<T>::addFactor(Factor* factor) {
     m_factors->getAllElements(all);
     all.push_back(factor);
     delete m_factors;
+    // The new index is a cube around the extent with a margin of a quarter of its largest side
+    // (at least 100 on every side). A cube, since the index halves every axis at each level: over
+    // a long thin extent (balls along a line, a flat sheet) its nodes would grow thin as it goes
+    // deeper, and each factor would be listed by more nodes the more factors there are. The
+    // margin, so that a scene growing in one direction rebuilds the index a logarithmic number
+    // of times rather than every few balls: the extent grows by a quarter at least between two
+    // rebuilds, so all of them together insert about five times as many factors as it holds.
     const double* e = m_factorExtent;
-    m_factors = new FactorIndex(static_cast<float>(e[0] + 100), static_cast<float>(e[1] + 100),
-                                static_cast<float>(e[2] + 100), static_cast<float>(e[3] - 100),
-                                static_cast<float>(e[4] - 100), static_cast<float>(e[5] - 100));
+    double largest = 0;
+    for (int a = 0; a < 3; ++a) largest = std::max(largest, e[a] - e[a + 3]);
+    const double half = 0.5 * largest + std::max(100.0, 0.25 * largest);
+    float box[6];
+    for (int a = 0; a < 3; ++a) {
+        const double centre = 0.5 * (e[a] + e[a + 3]);
+        // An extent beyond doubles (a factor given absurd values) keeps the plain margin.
+        const bool finite = std::isfinite(centre + half) && std::isfinite(centre - half);
+        box[a] = static_cast<float>(finite ? centre + half : e[a] + 100);
+        box[a + 3] = static_cast<float>(finite ? centre - half : e[a + 3] - 100);
+    }
+    m_factors = new FactorIndex(box[0], box[1], box[2], box[3], box[4], box[5]);
     for (Factor* f : all) {
         double fb[6];
         f->getBoundingBox(fb[0], fb[1], fb[2], fb[3], fb[4], fb[5]);

@@ -27,11 +27,13 @@
 // NaImplicitManager_Ray.cpp (rays against the exact surface, gradient).
 //
 // Cost: the work is bounded by a cell budget per surface. A flood from one seed visits at most
-// kSurfaceCellBudget cells (and a full rebuild at most four budgets over all its surfaces, so
-// that many factors on a fine lattice cannot multiply it) and a seed search walks at most that
-// many steps; a surface that would
-// need more (a warp that stretches a factor over a huge extent, a field with a fine ripple) is
-// left unfinished at that point instead of taking minutes and gigabytes. Lattice indices are
+// the budget's cells (and a full rebuild at most four budgets over all its surfaces, so that
+// many factors on a fine lattice cannot multiply it) and a seed search walks at most that many
+// steps. The budget is kSurfaceCellBudget, widened in a full rebuild to the sum of what each
+// factor's own surface may need (capped per factor), so that a scene of many factors is
+// finished while a surface that would need far more (a warp that stretches a factor over a huge
+// extent, a field with a fine ripple) is left unfinished at that point instead of taking minutes
+// and gigabytes; budgetExhausted() says so. Lattice indices are
 // clamped to +-kIndexLimit, so a factor placed absurdly far away cannot overflow them.
 //
 // Threads: every change (factors, cells, cell size) and every rebuild runs on the user-interface
@@ -153,10 +155,27 @@ public:
     static constexpr long long kSurfaceCellBudget = 250000;
     // Lattice indices beyond this magnitude are clamped.
     static constexpr int kIndexLimit = 1 << 26;
-    // The budget in force (kSurfaceCellBudget unless changed; at least 1).
+    // The most cells a full rebuild widens its budgets to for a scene (a cell with its
+    // polygons takes some 650 bytes: this is near three gigabytes); past this the surface is
+    // left unfinished and said to be so.
+    static constexpr long long kSceneCellLimit = 1LL << 22;
+    // The budget per surface (kSurfaceCellBudget unless changed; at least 1); a full rebuild
+    // visits at most four budgets over all its surfaces. Until a budget is set here, a full
+    // rebuild widens both to what its factors may need together (see factorCells), up to
+    // kSceneCellLimit, so that a scene of many factors is finished; a budget set here holds as
+    // given.
     long long cellBudget() const { return m_cellBudget; }
-    void setCellBudget(long long cells) { m_cellBudget = cells < 1 ? 1 : cells; }
-    // Whether the last full rebuild stopped a surface or a seed search at the budget.
+    void setCellBudget(long long cells) {
+        m_cellBudget = cells < 1 ? 1 : cells;
+        m_budgetFollowsScene = false;
+    }
+    // A generous count of the cells the surface of the factor alone can cross at the present
+    // cell size: twice its box's surface measured in cell faces, at most kSurfaceCellBudget. A
+    // blend of factors crosses no more cells than their sum.
+    long long factorCells(Factor* factor) const;
+    // Whether the last full rebuild stopped a surface or a seed search at the budget. While it
+    // is so, an update rebuilds in full under the same budget, so that the surface shown stays
+    // the one a rebuild of the scene gives.
     bool budgetExhausted() const { return m_budgetExhausted; }
 
 private:
@@ -311,6 +330,10 @@ private:
     int m_regionSize[2] = {0, 0};         // nx, ny of the padded region
     int m_polygonCount = 0;
     long long m_cellBudget = kSurfaceCellBudget;
+    bool m_budgetFollowsScene = true;
+    // The budgets of the running full rebuild: per surface, and over all its surfaces.
+    long long m_surfaceBudget = kSurfaceCellBudget;
+    long long m_passBudget = 4 * kSurfaceCellBudget;
     long long m_passCells = 0;  // cells visited by the running full rebuild
     Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
     Factor* const* m_termsList = nullptr;     // the held cell list with ball terms, and them

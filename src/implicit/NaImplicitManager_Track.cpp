@@ -1,4 +1,5 @@
 // Surface tracking: the seed search, the full rebuild and the incremental update.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -179,6 +180,14 @@ void NaImplicitManager<T>::rebuildAll() {
     beginPass(false);
     std::vector<Factor*> factors;
     getAllFactors(factors);
+    m_surfaceBudget = m_cellBudget;
+    m_passBudget = 4 * m_cellBudget;
+    if (m_budgetFollowsScene) {
+        long long wanted = 0;
+        for (Factor* f : factors) wanted = std::min(wanted + factorCells(f), kSceneCellLimit);
+        m_surfaceBudget = std::max(m_surfaceBudget, wanted);
+        m_passBudget = std::max(m_passBudget, wanted);
+    }
     for (Factor* f : factors) {
         double b[6];
         f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
@@ -231,7 +240,7 @@ void NaImplicitManager<T>::trackSurface(int si, int sj, int sk, VisitedCells& vi
         if (visited.contains(i, j, k)) continue;
         CellList near(*this, i, j, k);
         if (near.count == 0) continue;
-        if (++visits > m_cellBudget || ++m_passCells > 4 * m_cellBudget) {
+        if (++visits > m_surfaceBudget || ++m_passCells > m_passBudget) {
             // The surface is left unfinished here: no further cell of it is visited.
             m_budgetExhausted = true;
             break;
@@ -268,9 +277,29 @@ long long NaImplicitManager<T>::slotOf(int i, int j, int k) const {
 }
 
 template <class T>
+long long NaImplicitManager<T>::factorCells(Factor* factor) const {
+    double b[6];
+    factor->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    double side[3];
+    for (int a = 0; a < 3; ++a) side[a] = std::max(1.0, (b[a] - b[a + 3]) * m_inverseCellSize[a]);
+    // A surface crosses at most about sqrt(3) cells per cell face of its area, and a box's
+    // surface is larger than that of what lies within it.
+    const double cells = 2 * 2 * (side[0] * side[1] + side[1] * side[2] + side[2] * side[0]);
+    // A box that is not finite (an absurd warp) may need anything: it gets the cap.
+    if (!(cells < static_cast<double>(kSurfaceCellBudget))) return kSurfaceCellBudget;
+    return static_cast<long long>(cells);
+}
+
+template <class T>
 bool NaImplicitManager<T>::updateChanged() {
     if (!m_changedFlag) return false;
     m_changedFlag = false;
+    // A surface cut short by the budget is repaired by no region: the rebuild gives the same
+    // cut whatever was changed, and the surface shown stays the scene's own.
+    if (m_budgetExhausted) {
+        rebuildAll();
+        return true;
+    }
     const double* c = m_changed;
     const double* L = m_lattice;
     if (c[3] <= L[3] && c[4] <= L[4] && c[5] <= L[5] && c[0] >= L[0] && c[1] >= L[1] &&
@@ -455,6 +484,7 @@ template void NaImplicitManager<NaImplicitColour>::endPass();
 template void NaImplicitManager<NaImplicitColour>::polygonizeAll();
 template void NaImplicitManager<NaImplicitColour>::rebuildAll();
 template bool NaImplicitManager<NaImplicitColour>::updateChanged();
+template long long NaImplicitManager<NaImplicitColour>::factorCells(Factor*) const;
 template void NaImplicitManager<NaImplicitColour>::dropSurfaceAfterFailure();
 template void NaImplicitManager<NaImplicitColour>::trackSurface(int, int, int, VisitedCells&);
 template bool NaImplicitManager<NaImplicitColour>::insideInner(int, int, int) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "view/NaOpenGLFrame.h"
@@ -242,12 +243,15 @@ bool NaOpenGLFrame::pickFigures(std::vector<int>& names, int x, int y, unsigned 
             if (sortByDepth)
                 std::stable_sort(hits.begin(), hits.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
-            std::vector<int> kept;
+            // A figure drawn in several elements has a record per element: each name is kept
+            // once, at its first (nearest, when sorted) record. A hash set keeps this linear in
+            // the hits: a drag over many figures has as many records.
+            std::unordered_set<int> seen;
+            seen.reserve(hits.size());
+            const size_t before = names.size();
             for (const auto& h : hits)
-                if (std::find(kept.begin(), kept.end(), h.first) == kept.end())
-                    kept.push_back(h.first);
-            names.insert(names.end(), kept.begin(), kept.end());
-            found = !kept.empty();
+                if (seen.insert(h.first).second) names.push_back(h.first);
+            found = names.size() > before;
         }
     }
     if (taken) makeCurrent(false);

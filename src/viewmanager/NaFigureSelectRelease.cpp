@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -32,20 +34,33 @@ void collectTargets(CTalvixDoc* doc, const std::vector<int>& found, bool sameGro
                     std::vector<Na3DViewFigureBase*>& figures,
                     std::vector<Na3DViewFigureGroup*>& groups) {
     std::set<Na3DViewFigureGroup*> inG;
+    // Each group's figures other than joints, in document order: listed once on first need, so
+    // that a drag over many grouped figures does not scan the document once per group.
+    std::unordered_map<Na3DViewFigureGroup*, std::vector<Na3DViewFigureBase*>> members;
+    auto membersOf = [&](Na3DViewFigureGroup* t) -> const std::vector<Na3DViewFigureBase*>& {
+        if (members.empty()) {
+            members[nullptr];  // marks the listing as made
+            for (Na3DViewFigureBase* m : doc->m_figures)
+                if (m->getGroup() && m->getType() != kFigJoint) members[m->getGroup()].push_back(m);
+        }
+        return members[t];
+    };
     for (int index : found) {
         Na3DViewFigureBase* f = doc->m_figures[index];
         figures.push_back(f);
         Na3DViewFigureGroup* g = f->getGroup();
         if (!g) continue;
         if (sameGroup) {
+            // A group already taken was taken with its whole tree.
+            if (inG.count(g)) continue;
             std::vector<Na3DViewFigureGroup*> tree{g};
             collectDescendants(g, tree);
             for (Na3DViewFigureGroup* t : tree) {
                 if (t->isSelectionLocked() || inG.count(t)) continue;
                 inG.insert(t);
                 groups.push_back(t);
-                for (Na3DViewFigureBase* m : doc->m_figures)
-                    if (m->getGroup() == t && m->getType() != kFigJoint) figures.push_back(m);
+                const auto& inT = membersOf(t);
+                figures.insert(figures.end(), inT.begin(), inT.end());
             }
         } else if (f->getType() == kFigJoint && !inG.count(g)) {
             inG.insert(g);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -518,6 +519,123 @@ TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
     many->collectCells(cells);
     EXPECT_LE(cells.size(), 4u * 300 + 8);
     EXPECT_GE(cells.size(), 4u * 300);
+}
+
+// Balls added one at a time along a line, as the document adds the balls of a scene it opens:
+// eight times the balls take about eight times as long (the factor index was rebuilt over the
+// whole scene every few balls, so the time grew as the square), and the surface built
+// afterwards is the one a polygoniser gives that knew the whole extent from the start.
+TEST(Polygoniser, AddingBallsAlongALineGrowsLinearly) {
+    struct Line {
+        std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
+        std::unique_ptr<Manager> manager;
+        double seconds = 0;
+    };
+    // The polygoniser around the first ball as the document makes it, or around the whole line.
+    auto addAlongALine = [](int count, bool extentKnown) {
+        Line line;
+        for (int n = 0; n < count; ++n) line.balls.push_back(ball(15.0 * n, 0, 0, 10));
+        double b[6], last[6];
+        line.balls.front()->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        line.balls.back()->getBoundingBox(last[0], last[1], last[2], last[3], last[4], last[5]);
+        if (extentKnown)
+            for (int a = 0; a < 3; ++a) b[a] = last[a];
+        const auto start = std::chrono::steady_clock::now();
+        line.manager = std::make_unique<Manager>(b[0] + 1000.2, b[1] + 1000.2, b[2] + 1000.2,
+                                                 b[3] - 1000.2, b[4] - 1000.2, b[5] - 1000.2);
+        line.manager->setCellSize(3, 3, 3);
+        for (auto& f : line.balls) line.manager->addFactor(f.get());
+        line.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return line;
+    };
+    addAlongALine(1000, false);  // warms the allocator
+    const double t1 = addAlongALine(1000, false).seconds;
+    const double t8 = addAlongALine(8000, false).seconds;
+    EXPECT_LT(t8, 24 * t1) << t1 << " s for 1000 balls, " << t8 << " s for 8000";
+
+    // The surface, cell by cell.
+    Line grown = addAlongALine(1500, false), known = addAlongALine(1500, true);
+    grown.manager->update();
+    known.manager->update();
+    ASSERT_EQ(grown.manager->getPolygonCount(), known.manager->getPolygonCount());
+    const Surface a = surfaceOf(*grown.manager), b = surfaceOf(*known.manager);
+    ASSERT_EQ(a.size(), b.size());
+    auto ia = a.begin();
+    for (auto ib = b.begin(); ib != b.end(); ++ia, ++ib) {
+        ASSERT_EQ(ia->first, ib->first);
+        ASSERT_EQ(ia->second.size(), ib->second.size());
+        for (size_t v = 0; v < ia->second.size(); ++v) {
+            const auto& [ax, ay, az] = ia->second[v];
+            const auto& [bx, by, bz] = ib->second[v];
+            EXPECT_NEAR(ax, bx, 1e-4);
+            EXPECT_NEAR(ay, by, 1e-4);
+            EXPECT_NEAR(az, bz, 1e-4);
+        }
+    }
+}
+
+// Scenes of many balls of the add tool's default size (visible radius 10) at the document's
+// default cells of 3, the polygoniser made as the document makes it (around the first ball): a
+// sheet of 72 x 72 balls blending into one surface of some 270,000 cells, and 700 balls too far
+// apart to blend. A full rebuild finishes them (every polygon edge has its partner), moving a
+// ball away and back by incremental updates gives the same surface, and a pick ray meets the
+// moved ball. A budget of its own per surface and per rebuild cut the sheet short.
+TEST(Polygoniser, ScenesOfManyBallsAreFinished) {
+    const struct {
+        const char* name;
+        int count, perRow;
+        double spacing;
+    } scenes[] = {{"sheet", 72 * 72, 72, 15.0}, {"apart", 700, 30, 60.0}};
+    for (const auto& scene : scenes) {
+        std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
+        for (int n = 0; n < scene.count; ++n)
+            balls.push_back(ball(scene.spacing * (n % scene.perRow),
+                                 scene.spacing * (n / scene.perRow), 0, 10));
+        double b[6];
+        balls.front()->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        Manager m(b[0] + 1000.2, b[1] + 1000.2, b[2] + 1000.2, b[3] - 1000.2, b[4] - 1000.2,
+                  b[5] - 1000.2);
+        m.setCellSize(3, 3, 3);
+        for (auto& f : balls) m.addFactor(f.get());
+        m.polygonizeAll();
+        EXPECT_FALSE(m.budgetExhausted()) << scene.name;
+
+        // Edges keyed by their end points' positions: on a closed surface each edge is met twice.
+        using End = std::tuple<float, float, float>;
+        std::map<std::pair<End, End>, int> edges;
+        int listed = 0;
+        std::unique_ptr<NaImplicitManager_Polygon*[]> all(m.getAllPolygons(listed));
+        for (int p = 0; p < listed; ++p) {
+            const NaImplicitManager_Polygon& q = *all[p];
+            for (int v = 0; v < q.count; ++v) {
+                const auto& e0 = *q.vertices[v];
+                const auto& e1 = *q.vertices[(v + 1) % q.count];
+                End a{e0.x, e0.y, e0.z}, c{e1.x, e1.y, e1.z};
+                if (c < a) std::swap(a, c);
+                ++edges[{a, c}];
+            }
+        }
+        int open = 0;
+        for (const auto& [edge, seen] : edges) open += seen != 2 ? 1 : 0;
+        EXPECT_EQ(open, 0) << scene.name;
+        const int whole = m.getPolygonCount();
+
+        NaMetaBallFigure* moved = balls[scene.count / 2 + scene.perRow / 2].get();
+        const Na3DPoint home = moved->getCentrePoint();
+        for (double dx : {0.4 * scene.spacing, 0.0}) {
+            m.removeFactor(moved);
+            moved->setCentre(Na3DPoint(home.x + dx, home.y, home.z));
+            m.addFactor(moved);
+            m.update();
+        }
+        EXPECT_EQ(m.getPolygonCount(), whole) << scene.name;
+        double t = 0;
+        Na3DPoint normal;
+        EXPECT_TRUE(m.intersectRay(t, normal, Na3DPoint(home.x, home.y, 100),
+                                   Na3DPoint(0, 0, -200)))
+            << scene.name;
+    }
 }
 
 namespace {

@@ -1,7 +1,10 @@
 // The figure selection tool driven by mouse events in a real view: clicks, rectangles and
 // polygons, the undo steps they register, and the tool's option dialog.
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <chrono>
+#include <cmath>
 
 #include "document/Na3DViewFigureGroup.h"
 #include "viewmanager/NaSelectionDlg.h"
@@ -198,6 +201,44 @@ TEST_F(SelectionToolTest, RearrangingTheViewsEndsADrag) {
     EXPECT_EQ(manager->captureView(), nullptr);
     QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, pb);
     EXPECT_EQ(selection(), (std::vector<bool>{false, false, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle dragged over many figures: 32 times the figures take about 32 times as long (each
+// hit was looked for among the names kept so far, which made it grow as the square), and every
+// figure is selected as one undo step.
+class ManyFiguresSelectionTest : public VmViewFixture {
+protected:
+    // Adds quads up to `count` on a square grid, then drags over all of them; the seconds of the
+    // drag from press to the end of the release.
+    double dragOverAll(int count) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+        for (int k = static_cast<int>(doc.m_figures.size()); k < count; ++k)
+            addQuad(k % side, k / side, 0, 0.25);
+        for (Na3DViewFigureBase* f : doc.m_figures) f->setSelected(false);
+        main->setTopView();
+        manager->fitViewsToBox(side + 1, -1, side + 1, -1, 1, -1);
+        settle();
+        const auto start = std::chrono::steady_clock::now();
+        drag(Qt::LeftButton, {QPoint(1, 1), QPoint(main->width() - 2, main->height() - 2)});
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+TEST_F(ManyFiguresSelectionTest, ARectangleOverManyFiguresGrowsLinearly) {
+    ASSERT_TRUE(manager->onCommand(32789));
+    dragOverAll(2000);  // warms the draw lists and the selection buffer
+    const double t1 = dragOverAll(2000);
+    const double t32 = dragOverAll(64000);
+    EXPECT_LT(t32, 64 * t1) << t1 << " s for 2000 figures, " << t32 << " s for 64000";
+    const int position = doc.GetHistoryPosition();
+    EXPECT_EQ(selection(), std::vector<bool>(64000, true));
+    doc.OnUndo();
+    EXPECT_EQ(selection(), std::vector<bool>(64000, false));
+    EXPECT_EQ(doc.GetHistoryPosition(), position - 1);
 }
 
 }  // namespace

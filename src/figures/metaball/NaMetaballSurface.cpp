@@ -1,5 +1,8 @@
 #include "figures/metaball/NaMetaballSurface.h"
 
+#include <QTimer>
+
+#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "figures/metaball/NaImplicitSurfaceDrawObject.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -37,6 +40,7 @@ void NaMetaballSurface::removeFactor(Factor* factor) {
 bool NaMetaballSurface::update() {
     if (!m_manager || !m_manager->update()) return false;
     refreshDrawObject();
+    reportCutShort();
     return true;
 }
 
@@ -44,6 +48,27 @@ void NaMetaballSurface::polygonizeAll() {
     if (!m_manager) return;
     m_manager->polygonizeAll();
     refreshDrawObject();
+    reportCutShort();
+}
+
+const char* NaMetaballSurface::cutShortMessage() {
+    return "メタボール形状が大きすぎるため、形状の一部を作らずに打ち切りました。"
+           "「メタボール」メニューの「形状の近似度合いの設定」で値を大きくすると、形状全体が"
+           "作られます。";
+}
+
+void NaMetaballSurface::reportCutShort() {
+    if (!m_manager->budgetExhausted()) {
+        m_cutShortReported = false;
+        return;
+    }
+    if (m_cutShortReported) return;
+    m_cutShortReported = true;
+    // Said once the document's update has ended: the surface changes inside the views' update
+    // bracket, where a modal box must not wait.
+    QTimer::singleShot(0, [] {
+        naMessage(QString::fromUtf8(cutShortMessage()), QMessageBox::Information);
+    });
 }
 
 bool NaMetaballSurface::setCellSize(double size) {

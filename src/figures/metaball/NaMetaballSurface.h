@@ -35,10 +35,17 @@ public:
     // The document's polygoniser, or null.
     static Manager* of(const CTalvixDoc& document);
 
+    // What the user is told once when the surface was left unfinished at the polygoniser's
+    // budget (see NaImplicitManager::budgetExhausted).
+    static const char* cutShortMessage();
+
 private:
     void refreshDrawObject();
+    // Tells the user, once until a later rebuild finishes the surface, that it was cut short.
+    void reportCutShort();
 
     CTalvixDoc& m_document;
     Manager* m_manager = nullptr;
     NaImplicitSurfaceDrawObject* m_drawObject = nullptr;
+    bool m_cutShortReported = false;
 };
