@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "platform/NaPrivateHeap.h"
 #include "platform/NaReadWriteGuard.h"
@@ -619,12 +620,7 @@ void Na3DOctreeBase<T, Policy>::getBoundingBox(double& maxX, double& maxY, doubl
                                                double& minX, double& minY, double& minZ) {
     NaReadLock lock(m_guard);
     const float* b = m_root->box;
-    maxX = b[0];
-    maxY = b[1];
-    maxZ = b[2];
-    minX = b[3];
-    minY = b[4];
-    minZ = b[5];
+    naUnpackBox(b, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // ---- segment query ----

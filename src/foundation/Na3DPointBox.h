@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
 
@@ -34,12 +35,7 @@ public:
     }
     void get(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
              double& minZ) const {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
+        naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
     }
     // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
     // extent to this box's extent, ties going to the later axis; an axis this box spans by less

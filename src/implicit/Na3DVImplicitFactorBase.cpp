@@ -54,6 +54,15 @@ void Na3DVImplicitFactorBase::setColourBytes(unsigned char red, unsigned char gr
     m_colour = Na3DViewImplicitColorParam(red, green, blue);
 }
 
+void Na3DVImplicitFactorBase::setCommonValues(double weight, double softness, unsigned char red,
+                                              unsigned char green, unsigned char blue,
+                                              Na3DViewFigureBase* owner) {
+    m_weight = weight;
+    m_softness = std::clamp(softness, 0.0, 1.0);
+    setColourBytes(red, green, blue);
+    m_owner = owner;
+}
+
 void Na3DVImplicitFactorBase::setColourPacked(unsigned packed) {
     setColourBytes(static_cast<unsigned char>(packed & 0xFF),
                    static_cast<unsigned char>((packed >> 8) & 0xFF),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/NaBoxValues.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitFactor.h"
 #include "implicit/NaPotentialFunc.h"
@@ -56,6 +57,10 @@ protected:
     // Copies what a factor copy takes: owner, colour, weight, softness and the warp pointer; the
     // group stays as it is (a copy starts without one).
     void copyBase(const Na3DVImplicitFactorBase& o);
+    // What every kind's constructor takes alike: the weight, the softness (clamped to [0, 1]),
+    // the colour and the owner.
+    void setCommonValues(double weight, double softness, unsigned char red, unsigned char green,
+                         unsigned char blue, Na3DViewFigureBase* owner);
 };
 
 // Samples 638 points of the faces of the box [lo, hi] (each coordinate starting at lo and

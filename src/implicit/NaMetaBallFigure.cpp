@@ -16,12 +16,9 @@ NaMetaBallFigure::NaMetaBallFigure(double weight, double radius, double softness
                                    const Na3DPoint& centre, unsigned char red, unsigned char green,
                                    unsigned char blue, Na3DViewFigureBase* owner)
     : m_centre(centre) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
+    setCommonValues(weight, softness, red, green, blue, owner);
     m_radius = std::max(radius, kMinRadius);
     m_radiusSquared = m_radius * m_radius;
-    setColourBytes(red, green, blue);
-    m_owner = owner;
     updateBounds();
 }
 
@@ -76,12 +73,7 @@ void NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, 
 
 void NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                       double& minY, double& minZ) const {
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 bool NaMetaBallFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,

@@ -10,16 +10,10 @@ NaMetaBoxFigure::NaMetaBoxFigure(double weight, double sizeX, double sizeY, doub
                                  double softness, const Na3DPoint& centre, unsigned char red,
                                  unsigned char green, unsigned char blue, Na3DViewFigureBase* owner)
     : m_size{sizeX, sizeY, sizeZ}, m_roundness(roundness) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setCommonValues(weight, softness, red, green, blue, owner);
+    setPlacement(angleX, angleY, angleZ, centre);
     m_roundness = std::min(m_roundness, 0.5 * std::min({sizeX, sizeY, sizeZ}));
     updateBounds();
-    m_owner = owner;
-    setColourBytes(red, green, blue);
 }
 
 NaMetaBoxFigure::NaMetaBoxFigure(const NaMetaBoxFigure& other) : NaMetaShapedFactor(other) {
@@ -42,10 +36,7 @@ void NaMetaBoxFigure::setShape(double sizeX, double sizeY, double sizeZ, double 
     m_size[1] = sizeY;
     m_size[2] = sizeZ;
     m_roundness = roundness;
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setPlacement(angleX, angleY, angleZ, centre);
     updateBounds();
 }
 

@@ -10,16 +10,10 @@ NaMetaConeFigure::NaMetaConeFigure(double weight, double radius, double height, 
                                    const Na3DPoint& centre, unsigned char red, unsigned char green,
                                    unsigned char blue, Na3DViewFigureBase* owner)
     : NaMetaAxialFactor(radius, height, roundness) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setCommonValues(weight, softness, red, green, blue, owner);
+    setPlacement(angleX, angleY, angleZ, centre);
     m_roundness = std::min(m_roundness, std::min(radius, height / 2));
     updateBounds();
-    m_owner = owner;
-    setColourBytes(red, green, blue);
 }
 
 NaMetaConeFigure::NaMetaConeFigure(const NaMetaConeFigure& other) : NaMetaAxialFactor(other) {

@@ -16,15 +16,9 @@ NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double 
     : NaMetaAxialFactor(radius, height, roundness),
       m_topClosed(topClosed),
       m_bottomClosed(bottomClosed) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setCommonValues(weight, softness, red, green, blue, owner);
+    setPlacement(angleX, angleY, angleZ, centre);
     m_roundness = std::min({m_roundness, height / 2, radius});
-    m_owner = owner;
-    setColourBytes(red, green, blue);
     updateBounds();
 }
 

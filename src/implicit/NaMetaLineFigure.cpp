@@ -12,10 +12,7 @@ NaMetaLineFigure::NaMetaLineFigure(double weight, double startRadius, double end
                                    unsigned char green, unsigned char blue,
                                    Na3DViewFigureBase* owner)
     : m_startRadius(startRadius), m_endRadius(endRadius), m_segment(segment) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    setColourBytes(red, green, blue);
-    m_owner = owner;
+    setCommonValues(weight, softness, red, green, blue, owner);
     updateBounds();
 }
 
@@ -65,12 +62,7 @@ void NaMetaLineFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, 
 
 void NaMetaLineFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                       double& minY, double& minZ) const {
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 bool NaMetaLineFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,

@@ -97,22 +97,12 @@ void NaMetaShapedFactor::getBoundingBox(double& maxX, double& maxY, double& maxZ
             box[a + 3] = std::min(box[a + 3], v[a]);
         }
     }
-    maxX = box[0];
-    maxY = box[1];
-    maxZ = box[2];
-    minX = box[3];
-    minY = box[4];
-    minZ = box[5];
+    naUnpackBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void NaMetaShapedFactor::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ) const {
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 bool NaMetaShapedFactor::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,

@@ -36,6 +36,13 @@ protected:
     NaMetaShapedFactor() = default;
     NaMetaShapedFactor(const NaMetaShapedFactor& o) : Na3DFigure(o), Na3DVImplicitFactorBase() {}
     void copyShaped(const NaMetaShapedFactor& o);
+    // Sets the angles (degrees) and the centre; the caller then calls updateBounds.
+    void setPlacement(double angleX, double angleY, double angleZ, const Na3DPoint& centre) {
+        m_angle[0] = angleX;
+        m_angle[1] = angleY;
+        m_angle[2] = angleZ;
+        m_centre = centre;
+    }
 
     // The half extents of the local box the corners and samples are taken on.
     virtual void localHalfExtents(double& hx, double& hy, double& hz) const = 0;

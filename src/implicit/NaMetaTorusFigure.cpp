@@ -13,14 +13,8 @@ NaMetaTorusFigure::NaMetaTorusFigure(double weight, double outerRadius, double i
                                      unsigned char green, unsigned char blue,
                                      Na3DViewFigureBase* owner)
     : m_outer(outerRadius), m_inner(innerRadius) {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
-    m_owner = owner;
-    setColourBytes(red, green, blue);
+    setCommonValues(weight, softness, red, green, blue, owner);
+    setPlacement(angleX, angleY, angleZ, centre);
     updateBounds();
 }
 
@@ -41,10 +35,7 @@ void NaMetaTorusFigure::setShape(double outerRadius, double innerRadius, double 
                                  double angleY, double angleZ, const Na3DPoint& centre) {
     m_outer = outerRadius;
     m_inner = innerRadius;
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setPlacement(angleX, angleY, angleZ, centre);
     updateBounds();
 }
 

@@ -14,14 +14,8 @@ NaSMetaBallFigure::NaSMetaBallFigure(double weight, double radiusX, double radiu
     : m_radius{radiusX, radiusY, radiusZ},
       m_roundness{static_cast<unsigned>(roundnessX), static_cast<unsigned>(roundnessY),
                   static_cast<unsigned>(roundnessZ)} {
-    m_weight = weight;
-    m_softness = std::clamp(softness, 0.0, 1.0);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
-    m_owner = owner;
-    setColourBytes(red, green, blue);
+    setCommonValues(weight, softness, red, green, blue, owner);
+    setPlacement(angleX, angleY, angleZ, centre);
     updateBounds();
 }
 
@@ -49,10 +43,7 @@ void NaSMetaBallFigure::setShape(double radiusX, double radiusY, double radiusZ,
     m_roundness[0] = static_cast<unsigned>(roundnessX);
     m_roundness[1] = static_cast<unsigned>(roundnessY);
     m_roundness[2] = static_cast<unsigned>(roundnessZ);
-    m_angle[0] = angleX;
-    m_angle[1] = angleY;
-    m_angle[2] = angleZ;
-    m_centre = centre;
+    setPlacement(angleX, angleY, angleZ, centre);
     updateBounds();
 }
 

@@ -8,11 +8,10 @@
 
 NaSet3DCursorPositionByTwoPointsHandler::NaSet3DCursorPositionByTwoPointsHandler(
     Na3DViewManager* manager)
-    : m_manager(manager) {
+    : NaDialogToolHandler(manager) {
     NaViewSteps::show3DCursor(*m_manager);
     NaViewSteps::setCommandDisabled(*m_manager, 32905, true);
-    m_dialog = new NaSet3DCursorPositionByTwoPointsDlg(manager);
-    m_dialog->placeAndShow();
+    showDialog(new NaSet3DCursorPositionByTwoPointsDlg(manager));
 }
 
 NaSet3DCursorPositionByTwoPointsHandler::~NaSet3DCursorPositionByTwoPointsHandler() {
@@ -26,11 +25,8 @@ NaSet3DCursorPositionByTwoPointsHandler::~NaSet3DCursorPositionByTwoPointsHandle
         } else {
             m_dialog->restoreInitialState();
         }
-        m_dialog->onOk = nullptr;
-        m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
     }
+    closeDialog();
     m_manager->redrawViews(0);
 }
 
@@ -41,12 +37,8 @@ void NaSet3DCursorPositionByTwoPointsHandler::removeLine() {
 }
 
 void NaSet3DCursorPositionByTwoPointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    if (!m_dialog) return;
     Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    if (!pickPoint(point, view, p, normal)) return;
     if (const CTalvixDoc* doc = m_manager->document()) doc->PointWorldToUCS(p);
     float* target = m_dialog->awaitingFirst ? m_dialog->first : m_dialog->second;
     if (!m_dialog->awaitingFirst) removeLine();
@@ -75,19 +67,8 @@ void NaSet3DCursorPositionByTwoPointsHandler::onMouseMove(const QPoint& point, N
     m_lineView = view;
 }
 
-void NaSet3DCursorPositionByTwoPointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-void NaSet3DCursorPositionByTwoPointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-
 void NaSet3DCursorPositionByTwoPointsHandler::getPrompt(std::wstring& text) {
     text =
         L"左クリック：三次元カーソルのＺ軸の位置を二点で指定します。右クリック：始点を解除しま"
         L"す。";
-}
-
-QCursor NaSet3DCursorPositionByTwoPointsHandler::getCursor() {
-    return naNavigationCursor(461);
 }

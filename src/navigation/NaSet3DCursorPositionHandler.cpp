@@ -8,11 +8,10 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaSet3DCursorPositionHandler::NaSet3DCursorPositionHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
+    : NaDialogToolHandler(manager) {
     NaViewSteps::show3DCursor(*m_manager);
     NaViewSteps::setCommandDisabled(*m_manager, 32905, true);
-    m_dialog = new NaSet3DCursorPositionDlg(manager);
-    m_dialog->placeAndShow();
+    showDialog(new NaSet3DCursorPositionDlg(manager));
 }
 
 NaSet3DCursorPositionHandler::~NaSet3DCursorPositionHandler() {
@@ -28,21 +27,14 @@ NaSet3DCursorPositionHandler::~NaSet3DCursorPositionHandler() {
         } else {
             m_dialog->restoreInitialState();
         }
-        m_dialog->onOk = nullptr;
-        m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
     }
+    closeDialog();
     m_manager->redrawViews(0);
 }
 
 void NaSet3DCursorPositionHandler::pick(const QPoint& point, Na3DView* view) {
     Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!m_dialog ||
-        !view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    if (!pickPoint(point, view, p, normal)) return;
     m_dialog->setReferencePoint(p, normal);
 }
 
@@ -52,17 +44,6 @@ void NaSet3DCursorPositionHandler::onLButtonDown(const QPoint& point, Na3DView* 
 void NaSet3DCursorPositionHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
     pick(point, view);
 }
-void NaSet3DCursorPositionHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-void NaSet3DCursorPositionHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-
 void NaSet3DCursorPositionHandler::getPrompt(std::wstring& text) {
     text = L"クリック：三次元カーソルの位置を指定します。";
-}
-
-QCursor NaSet3DCursorPositionHandler::getCursor() {
-    return naNavigationCursor(461);
 }

@@ -6,7 +6,8 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaSetViewpointPosHandler::NaSetViewpointPosHandler(Na3DViewManager* manager) : m_manager(manager) {
+NaSetViewpointPosHandler::NaSetViewpointPosHandler(Na3DViewManager* manager)
+    : NaDialogToolHandler(manager) {
     if (Na3DView* main = m_manager->getMainView()) {
         double box[6];
         main->frame->getViewBox(box);
@@ -15,8 +16,7 @@ NaSetViewpointPosHandler::NaSetViewpointPosHandler(Na3DViewManager* manager) : m
     }
     Na3DPoint shown = m_startTarget;
     if (CTalvixDoc* doc = m_manager->document()) doc->PointWorldToUCS(shown);
-    m_dialog = new NaSetViewpointPosDlg(manager, shown);
-    m_dialog->placeAndShow();
+    showDialog(new NaSetViewpointPosDlg(manager, shown));
     m_manager->addMarkerPoint(m_startTarget, 255);
     m_manager->redrawMarkers();
 }
@@ -24,23 +24,14 @@ NaSetViewpointPosHandler::NaSetViewpointPosHandler(Na3DViewManager* manager) : m
 NaSetViewpointPosHandler::~NaSetViewpointPosHandler() {
     if (m_dialog && !m_dialog->accepted)
         m_manager->setViewBoxAroundPoint(m_startTarget.x, m_startTarget.y, m_startTarget.z);
-    if (m_dialog) {
-        m_dialog->onOk = nullptr;
-        m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
-    }
+    closeDialog();
     m_manager->clearMarkers();
     m_manager->redrawViews(0);
 }
 
 void NaSetViewpointPosHandler::pick(const QPoint& point, Na3DView* view) {
     Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!m_dialog ||
-        !view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    if (!pickPoint(point, view, p, normal)) return;
     m_dialog->pickPoint(p);
 }
 
@@ -50,17 +41,6 @@ void NaSetViewpointPosHandler::onLButtonDown(const QPoint& point, Na3DView* view
 void NaSetViewpointPosHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
     pick(point, view);
 }
-void NaSetViewpointPosHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-void NaSetViewpointPosHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-
 void NaSetViewpointPosHandler::getPrompt(std::wstring& text) {
     text = L"クリック：注視点を指定します。";
-}
-
-QCursor NaSetViewpointPosHandler::getCursor() {
-    return naNavigationCursor(461);
 }

@@ -11,7 +11,7 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaSetViewpointWithPosAndVHandler::NaSetViewpointWithPosAndVHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
+    : NaDialogToolHandler(manager) {
     CTalvixDoc* doc = m_manager->document();
     Na3DPoint eye(0, 0, 0), direction(0, 0, 0), up;
     Na3DView* main = m_manager->getMainView();
@@ -21,8 +21,7 @@ NaSetViewpointWithPosAndVHandler::NaSetViewpointWithPosAndVHandler(Na3DViewManag
     } else {
         eye = direction = Na3DPoint(0, 0, 0);
     }
-    m_dialog = new NaSetViewpointWithPosAndVDlg(manager, eye, direction);
-    m_dialog->placeAndShow();
+    showDialog(new NaSetViewpointWithPosAndVDlg(manager, eye, direction));
     if (doc) m_material.reset(doc->GetMaterialByColor(0xFFFFFF, false, false));
     m_arrow = std::make_unique<NaArrowDrawObject>(Na3DSegment(), 0, m_material.get());
     m_manager->addToolDrawObject(m_arrow.get());
@@ -31,12 +30,7 @@ NaSetViewpointWithPosAndVHandler::NaSetViewpointWithPosAndVHandler(Na3DViewManag
 NaSetViewpointWithPosAndVHandler::~NaSetViewpointWithPosAndVHandler() {
     removeLine();
     applyEye();
-    if (m_dialog) {
-        m_dialog->onOk = nullptr;
-        m_dialog->onCancel = nullptr;
-        m_dialog->hide();
-        m_dialog->deleteLater();
-    }
+    closeDialog();
     // Clearing the markers empties the tool lists, which takes the arrow out before it goes.
     m_manager->clearMarkers();
     m_arrow.reset();
@@ -81,12 +75,8 @@ void NaSetViewpointWithPosAndVHandler::applyEye() {
 }
 
 void NaSetViewpointWithPosAndVHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    if (!m_dialog) return;
     Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    if (!pickPoint(point, view, p, normal)) return;
     CTalvixDoc* doc = m_manager->document();
     if (doc) doc->PointWorldToUCS(p);
     if (m_dialog->nextClickSetsEye) {
@@ -131,19 +121,8 @@ void NaSetViewpointWithPosAndVHandler::onRButtonDown(const QPoint&, Na3DView*) {
     m_dialog->toggleInput();
 }
 
-void NaSetViewpointWithPosAndVHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-void NaSetViewpointWithPosAndVHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_dialog) m_dialog->accept();
-}
-
 void NaSetViewpointWithPosAndVHandler::getPrompt(std::wstring& text) {
     text =
         L"左クリック：新しい視点位置と注視点間の距離を二点で指定します。右クリック：始点を解除しま"
         L"す。";
-}
-
-QCursor NaSetViewpointWithPosAndVHandler::getCursor() {
-    return naNavigationCursor(461);
 }

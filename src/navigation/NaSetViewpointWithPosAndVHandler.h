@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
 #include <memory>
 
-#include "viewmanager/Na3DViewHandler.h"
+#include "navigation/NaDialogToolHandler.h"
 
-class Na3DViewManager;
 class Na3DViewMaterial;
 class NaArrowDrawObject;
 #include "navigation/ui/NaSetViewpointWithPosAndVDlg.h"
@@ -16,21 +14,16 @@ class NaArrowDrawObject;
 // takes back the first point). When the tool ends without Cancel the main view goes into
 // perspective and looks from the eye along the vector. A double click acts as OK. Nothing is
 // recorded for undo.
-class NaSetViewpointWithPosAndVHandler : public Na3DViewHandler {
+class NaSetViewpointWithPosAndVHandler : public NaDialogToolHandler<NaSetViewpointWithPosAndVDlg> {
 public:
     explicit NaSetViewpointWithPosAndVHandler(Na3DViewManager* manager);
     ~NaSetViewpointWithPosAndVHandler() override;
 
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
-    void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
-    void onRButtonDblClk(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
-    QCursor getCursor() override;
-    bool allowsHistory() override { return true; }
 
-    NaSetViewpointWithPosAndVDlg* dialog() const { return m_dialog; }
     const NaArrowDrawObject& arrow() const { return *m_arrow; }
     bool hasRubberLine() const { return m_line != 0; }
 
@@ -40,8 +33,6 @@ public:
 private:
     void removeLine();
 
-    Na3DViewManager* m_manager;
-    QPointer<NaSetViewpointWithPosAndVDlg> m_dialog;
     std::unique_ptr<Na3DViewMaterial> m_material;
     std::unique_ptr<NaArrowDrawObject> m_arrow;
     uintptr_t m_line = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na2DHPoint.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DPoint.h"
@@ -166,12 +167,7 @@ inline void readBox(const double* box, bool empty, double& maxX, double& maxY, d
         maxX = maxY = maxZ = minX = minY = minZ = 0.0;
         return;
     }
-    maxX = box[0];
-    maxY = box[1];
-    maxZ = box[2];
-    minX = box[3];
-    minY = box[4];
-    minZ = box[5];
+    naUnpackBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // The box of the control points after the transform m.

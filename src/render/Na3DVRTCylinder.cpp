@@ -6,16 +6,8 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
+#include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
-
-namespace {
-
-bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
-           std::fabs(a.z - b.z) < 1e-7;
-}
-
-}  // namespace
 
 Na3DVRTCylinder::Na3DVRTCylinder(Na3DViewSegment* figure)
     : NaRTSimpleObject(figure), squaredRadius(figure->getRadius() * figure->getRadius()) {}
@@ -75,43 +67,25 @@ bool Na3DVRTCylinder::crossCylinder(Crossings& out, const Na3DPoint& A, const Na
     bool sideIn = false, sideOut = false;
     double tIn = 0, tOut = 0;
     Na3DPoint inN, outN;
-    if (std::fabs(c) < 0.9999) {
-        const Na3DPoint n = crossProduct(d, D);
-        const double n2 = n.squaredLength();
-        const Na3DPoint w = A - O;
-        const double wn = dotProduct(w, n);
-        const double dist2 = n2 > 0 ? wn * wn / n2 : NaHugeValue;
-        if (r2 > dist2) {
-            const double t0 = dotProduct(crossProduct(n, d), w) / n2;
-            const double sigma = dotProduct(crossProduct(n, D), w) / n2;
-            const double h = std::sqrt(r2 - dist2);
-            const double dt = h / (D.length() * s);
-            const Na3DPoint Q = A + d * sigma;
-            const Na3DPoint P = O + D * t0;
-            const bool onAxis = samePoint(P, Q);
-            Na3DPoint m;
-            if (!onAxis) {
-                m = crossProduct(d, P - Q).normalized();
-                if (dotProduct(m, u) < 0) m = -m;
+    NaRTCylinderSide side;
+    if (naRayCylinderSide(O, D, u, A, d, c, s, r2, side)) {
+        const bool sigmaInside = side.sigma >= 0 && side.sigma <= 1;
+        if (!entryCap) {
+            const double t = side.t0 - side.dt;
+            if (tNear < t && t < tFar && t > tmin) {
+                if (perpendicular && !sigmaInside) return false;
+                sideIn = true;
+                tIn = t;
+                inN = side.entryNormal(u);
             }
-            const bool sigmaInside = sigma >= 0 && sigma <= 1;
-            if (!entryCap) {
-                const double t = t0 - dt;
-                if (tNear < t && t < tFar && t > tmin) {
-                    if (perpendicular && !sigmaInside) return false;
-                    sideIn = true;
-                    tIn = t;
-                    inN = onAxis ? -u : ((P - Q) - m * h).normalized();
-                }
-            }
-            if (!exitCap) {
-                const double t = t0 + dt;
-                if (tNear < t && t < tFar && t > tmin) {
-                    if (perpendicular && !sigmaInside) return false;
-                    sideOut = true;
-                    tOut = t;
-                    outN = onAxis ? u : ((P - Q) + m * h).normalized();
-                }
+        }
+        if (!exitCap) {
+            const double t = side.t0 + side.dt;
+            if (tNear < t && t < tFar && t > tmin) {
+                if (perpendicular && !sigmaInside) return false;
+                sideOut = true;
+                tOut = t;
+                outN = side.exitNormal(u);
             }
         }
     }

@@ -7,14 +7,10 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
+#include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
 
 namespace {
-
-bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
-           std::fabs(a.z - b.z) < 1e-7;
-}
 
 // How far a tilted end plane reaches beyond its end point along the axis, per unit radius
 // (sin / cos of its tilt); a plane nearly along the axis is held at a finite reach.
@@ -101,40 +97,22 @@ bool Na3DVRTGCylinderPart::cross(Crossing& entering, Crossing& leaving, const Na
     endPlane(b, vB, false, endCap);
     if (tFar < NaEpsilon) return false;
     Crossing sideIn, sideOut;
-    if (std::fabs(c) < 0.9999) {
-        const Na3DPoint n = crossProduct(d, D);
-        const double n2 = n.squaredLength();
-        const Na3DPoint w = a - O;
-        const double wn = dotProduct(w, n);
-        const double dist2 = n2 > 0 ? wn * wn / n2 : NaHugeValue;
-        if (r2 > dist2) {
-            const double t0 = dotProduct(crossProduct(n, d), w) / n2;
-            const double sigma = dotProduct(crossProduct(n, D), w) / n2;
-            const double h = std::sqrt(r2 - dist2);
-            const double dt = h / (D.length() * s);
-            const Na3DPoint Q = a + d * sigma;
-            const Na3DPoint P = O + D * t0;
-            const bool onAxis = samePoint(P, Q);
-            Na3DPoint m;
-            if (!onAxis) {
-                m = crossProduct(d, P - Q).normalized();
-                if (dotProduct(m, u) < 0) m = -m;
-            }
-            auto inside = [&](double t) {
-                const Na3DPoint X = O + D * t;
-                return tNear < t && t < tFar && t > tmin && dotProduct(vA, X - a) < 0 &&
-                       dotProduct(vB, X - b) < 0;
-            };
-            if (!entryCap.found && inside(t0 - dt)) {
-                sideIn.found = true;
-                sideIn.t = t0 - dt;
-                sideIn.normal = onAxis ? -u : ((P - Q) - m * h).normalized();
-            }
-            if (!exitCap.found && inside(t0 + dt)) {
-                sideOut.found = true;
-                sideOut.t = t0 + dt;
-                sideOut.normal = onAxis ? u : ((P - Q) + m * h).normalized();
-            }
+    NaRTCylinderSide side;
+    if (naRayCylinderSide(O, D, u, a, d, c, s, r2, side)) {
+        auto inside = [&](double t) {
+            const Na3DPoint X = O + D * t;
+            return tNear < t && t < tFar && t > tmin && dotProduct(vA, X - a) < 0 &&
+                   dotProduct(vB, X - b) < 0;
+        };
+        if (!entryCap.found && inside(side.t0 - side.dt)) {
+            sideIn.found = true;
+            sideIn.t = side.t0 - side.dt;
+            sideIn.normal = side.entryNormal(u);
+        }
+        if (!exitCap.found && inside(side.t0 + side.dt)) {
+            sideOut.found = true;
+            sideOut.t = side.t0 + side.dt;
+            sideOut.normal = side.exitNormal(u);
         }
     }
     entering = entryCap.found ? entryCap : sideIn;

@@ -149,9 +149,7 @@ NaCommandBase* Na3DViewArc::cut(std::vector<int>& newIndices, int index,
     }
     if (pieces.size() < 2) return nullptr;
 
-    auto* composite = new NaCommandComposite;
-    auto* add = new NaAddCommand(doc);
-    Na3DViewFigureGroup* group = getGroup();
+    std::vector<Na3DViewFigureBase*> arcs;
     for (const auto& [start, pieceSweep] : pieces) {
         auto* piece = new Na3DViewArc;
         piece->setGeometry(new Na3DArc(a.getCenter(), a.getNormal(),
@@ -160,14 +158,9 @@ NaCommandBase* Na3DViewArc::cut(std::vector<int>& newIndices, int index,
         piece->copyDisplayAttributes(this);
         piece->setMaterial(m_material);
         piece->setSelected(true);
-        naAddToGroupWithBoneData(group, piece);
-        doc->m_figures.push_back(piece);
-        add->addFigure(static_cast<int>(doc->m_figures.size()) - 1);
-        newIndices.push_back(static_cast<int>(doc->m_figures.size()) - 2);
+        arcs.push_back(piece);
     }
-    composite->add(add);
-    composite->add(doc->EraseFigures({index}));
-    return composite;
+    return naReplaceByPieces(doc, index, getGroup(), arcs, newIndices);
 }
 
 void Na3DViewArc::getCharacteristicPoints(std::vector<Na3DPoint>& out) {
@@ -205,23 +198,13 @@ NaCommandBase* Na3DViewArc::makeTransformCommand(const Na3DTMatrix& m) {
     return command;
 }
 
-void Na3DViewArc::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &arc().getCenter()));
-}
-
 void Na3DViewArc::moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>&,
                                     bool) {
     if (!offsets.empty()) arc().getCenter() += offsets[0];
 }
 
-void Na3DViewArc::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                       const std::vector<int>&) {
-    if (!offsets.empty()) arc().getCenter() -= offsets[0];
-}
-
-void Na3DViewArc::moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                                       NaPointTransfer&) {
-    moveControlPoints(offsets, indices, false);
+std::vector<Na3DPoint*> Na3DViewArc::controlPoints() {
+    return {&arc().getCenter()};
 }
 
 Na3DViewFigureBase* Na3DViewArc::clone() {
@@ -282,19 +265,4 @@ void Na3DViewArcDrawObject::drawElement(int*, int, bool, bool selected, bool sec
     }
     glPopMatrix();
     glEnable(GL_LIGHTING);
-}
-
-// ---- property record ----
-
-Na3DVArcCPropCommand::Na3DVArcCPropCommand(Na3DViewArc* figure)
-    : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
-
-bool Na3DVArcCPropCommand::doUndo() {
-    const bool now = m_figure->isSelected();
-    Na3DViewArc temporary(m_figure);
-    m_figure->assign(&m_holder);
-    m_holder.assign(&temporary);
-    m_figure->setSelected(m_savedSelection);
-    m_savedSelection = now;
-    return true;
 }

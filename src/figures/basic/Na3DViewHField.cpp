@@ -117,23 +117,13 @@ NaCommandBase* Na3DViewHField::makeTransformCommand(const Na3DTMatrix& m) {
     return command;
 }
 
-void Na3DViewHField::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &field().getPosition()));
-}
-
 void Na3DViewHField::moveControlPoints(const std::vector<Na3DPoint>& offsets,
                                        const std::vector<int>&, bool) {
     if (!offsets.empty()) field().setPosition(field().getPosition() + offsets[0]);
 }
 
-void Na3DViewHField::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                          const std::vector<int>&) {
-    if (!offsets.empty()) field().setPosition(field().getPosition() - offsets[0]);
-}
-
-void Na3DViewHField::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
-                                          std::vector<int>& indices, NaPointTransfer&) {
-    moveControlPoints(offsets, indices, false);
+std::vector<Na3DPoint*> Na3DViewHField::controlPoints() {
+    return {&field().getPosition()};
 }
 
 Na3DViewFigureBase* Na3DViewHField::clone() {

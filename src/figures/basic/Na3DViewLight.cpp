@@ -69,12 +69,6 @@ NaCommandBase* Na3DViewLight::makeTransformCommand(const Na3DTMatrix& m) {
     return command;
 }
 
-void Na3DViewLight::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &light().m_position));
-    if (light().m_kind != NaLightFigure::kPoint)
-        list.push_back(new Na3DVVertexDrawObject(0, this, 1, &m_target));
-}
-
 void Na3DViewLight::moveControlPoints(const std::vector<Na3DPoint>& offsets,
                                       const std::vector<int>& indices, bool) {
     NaLightFigure& l = light();
@@ -92,16 +86,10 @@ void Na3DViewLight::moveControlPoints(const std::vector<Na3DPoint>& offsets,
     }
 }
 
-void Na3DViewLight::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                         const std::vector<int>& indices) {
-    std::vector<Na3DPoint> negated;
-    for (const Na3DPoint& o : offsets) negated.push_back(-o);
-    moveControlPoints(negated, indices, false);
-}
-
-void Na3DViewLight::moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                                         NaPointTransfer&) {
-    moveControlPoints(offsets, indices, false);
+std::vector<Na3DPoint*> Na3DViewLight::controlPoints() {
+    // A point light has no direction to show.
+    if (light().m_kind == NaLightFigure::kPoint) return {&light().m_position};
+    return {&light().m_position, &m_target};
 }
 
 Na3DViewFigureBase* Na3DViewLight::clone() {
@@ -219,19 +207,4 @@ void Na3DViewLightDrawObject::drawElement(int*, int, bool, bool selected, bool s
     }
     glEnd();
     glEnable(GL_LIGHTING);
-}
-
-// ---- property record ----
-
-Na3DVLightCPropCommand::Na3DVLightCPropCommand(Na3DViewLight* light)
-    : m_savedSelection(light->isSelected()), m_saved(light), m_figure(light) {}
-
-bool Na3DVLightCPropCommand::doUndo() {
-    Na3DViewLight temporary(m_figure);
-    m_figure->assignLight(&m_saved);
-    m_saved.assignLight(&temporary);
-    const bool now = m_figure->isSelected();
-    m_figure->setSelected(m_savedSelection);
-    m_savedSelection = now;
-    return true;
 }

@@ -72,29 +72,13 @@ NaOpenGLFrame_DrawObject* Na3DViewPoint::getDrawObjectWithMode(int mode, bool) {
     return naOwnDrawObject<Na3DVPDrawObject>(this, mode, true);
 }
 
-NaCommandBase* Na3DViewPoint::makeTransformCommand(const Na3DTMatrix& m) {
-    auto* command = new NaChangeFigureCommand(this);
-    m.transformPoint(position(), position());
-    return command;
-}
-
-void Na3DViewPoint::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &position()));
-}
-
 void Na3DViewPoint::moveControlPoints(const std::vector<Na3DPoint>& offsets,
                                       const std::vector<int>& indices, bool) {
     if (!indices.empty() && indices[0] == 0 && !offsets.empty()) position() += offsets[0];
 }
 
-void Na3DViewPoint::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                         const std::vector<int>& indices) {
-    if (!indices.empty() && indices[0] == 0 && !offsets.empty()) position() -= offsets[0];
-}
-
-void Na3DViewPoint::moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                                         NaPointTransfer&) {
-    moveControlPoints(offsets, indices, false);
+std::vector<Na3DPoint*> Na3DViewPoint::controlPoints() {
+    return {&position()};
 }
 
 Na3DViewFigureBase* Na3DViewPoint::clone() {
@@ -165,19 +149,4 @@ void Na3DVPDrawObject::drawElement(int*, int, bool, bool selected, bool secondPa
         glEnd();
     }
     glEnable(GL_LIGHTING);
-}
-
-// ---- property record ----
-
-Na3DVPointCPropCommand::Na3DVPointCPropCommand(Na3DViewPoint* figure)
-    : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
-
-bool Na3DVPointCPropCommand::doUndo() {
-    const bool now = m_figure->isSelected();
-    Na3DViewPoint temporary(m_figure);
-    m_figure->assign(&m_holder);
-    m_holder.assign(&temporary);
-    m_figure->setSelected(m_savedSelection);
-    m_savedSelection = now;
-    return true;
 }

@@ -33,15 +33,9 @@ public:
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    using Na3DViewFigureBase::appendVertexDrawObjects;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
     Na3DViewFigureBase* clone() override;
     void assign(Na3DViewFigureBase* other) override;
     void turnOver() override {}

@@ -288,12 +288,16 @@ void Na3DViewPolyLine::restoreControlPoints(const std::vector<Na3DPoint>& offset
     refresh();
 }
 
-void Na3DViewPolyLine::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
-                                            std::vector<int>& indices, NaPointTransfer& rule) {
+std::vector<Na3DPoint*> Na3DViewPolyLine::controlPoints() {
     NaPolyLine& pl = polyline();
     std::vector<Na3DPoint*> points;
     for (int k = 0; k < pl.getPointCount(); ++k) points.push_back(pl.getPointTag(k));
-    naMoveByRule(points, offsets, indices, rule);
+    return points;
+}
+
+void Na3DViewPolyLine::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
+                                            std::vector<int>& indices, NaPointTransfer& rule) {
+    naMoveByRule(controlPoints(), offsets, indices, rule);
     refresh();
 }
 

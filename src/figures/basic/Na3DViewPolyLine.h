@@ -71,6 +71,8 @@ public:
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    // The vertices.
+    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void restoreControlPoints(const std::vector<Na3DPoint>& offsets,

@@ -51,26 +51,19 @@ NaCommandBase* Na3DViewSegment::cut(std::vector<int>& newIndices, int index,
                                     unsigned char, Na3DView*, CTalvixDoc* doc) {
     const std::vector<Na3DPoint> crossings = naCutCrossings(segment(), cutPath);
     if (crossings.empty() || !doc) return nullptr;
-    auto* composite = new NaCommandComposite;
-    Na3DViewFigureGroup* group = getGroup();
-    auto* add = new NaAddCommand(doc);
     std::vector<Na3DPoint> ends;
     ends.push_back(segment().getPoint0());
     ends.insert(ends.end(), crossings.begin(), crossings.end());
     ends.push_back(segment().getPoint1());
+    std::vector<Na3DViewFigureBase*> pieces;
     for (size_t j = 0; j + 1 < ends.size(); ++j) {
         if (!naDiffers(ends[j], ends[j + 1])) continue;
         auto* piece = new Na3DViewSegment(Na3DSegment(ends[j], ends[j + 1]), m_material);
         piece->copyDisplayAttributes(this);
         piece->setSelected(true);
-        naAddToGroupWithBoneData(group, piece);
-        doc->m_figures.push_back(piece);
-        add->addFigure(static_cast<int>(doc->m_figures.size()) - 1);
-        newIndices.push_back(static_cast<int>(doc->m_figures.size()) - 2);
+        pieces.push_back(piece);
     }
-    composite->add(add);
-    composite->add(doc->EraseFigures({index}));
-    return composite;
+    return naReplaceByPieces(doc, index, getGroup(), pieces, newIndices);
 }
 
 void Na3DViewSegment::getCharacteristicPoints(std::vector<Na3DPoint>& out) {
@@ -90,37 +83,13 @@ NaOpenGLFrame_DrawObject* Na3DViewSegment::getDrawObjectWithMode(int mode, bool)
     return naOwnDrawObject<Na3DVSDrawObject>(this, mode, true);
 }
 
-NaCommandBase* Na3DViewSegment::makeTransformCommand(const Na3DTMatrix& m) {
-    auto* command = new NaChangeFigureCommand(this);
-    m.transformPoint(segment().getPoint0(), segment().getPoint0());
-    m.transformPoint(segment().getPoint1(), segment().getPoint1());
-    return command;
-}
-
-void Na3DViewSegment::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &segment().getPoint0()));
-    list.push_back(new Na3DVVertexDrawObject(0, this, 1, &segment().getPoint1()));
-}
-
-void Na3DViewSegment::moveControlPoints(const std::vector<Na3DPoint>& offsets,
-                                        const std::vector<int>& indices, bool) {
-    for (size_t i = 0; i < offsets.size() && i < indices.size(); ++i) {
-        if (indices[i] < 0 || indices[i] > 1) break;
-        (indices[i] == 0 ? segment().getPoint0() : segment().getPoint1()) += offsets[i];
-    }
-}
-
-void Na3DViewSegment::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                           const std::vector<int>& indices) {
-    for (size_t i = 0; i < offsets.size() && i < indices.size(); ++i) {
-        if (indices[i] < 0 || indices[i] > 1) break;
-        (indices[i] == 0 ? segment().getPoint0() : segment().getPoint1()) -= offsets[i];
-    }
-}
-
 void Na3DViewSegment::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
                                            std::vector<int>& indices, NaPointTransfer& rule) {
-    naMoveByRule({&segment().getPoint0(), &segment().getPoint1()}, offsets, indices, rule);
+    naMoveByRule(controlPoints(), offsets, indices, rule);
+}
+
+std::vector<Na3DPoint*> Na3DViewSegment::controlPoints() {
+    return {&segment().getPoint0(), &segment().getPoint1()};
 }
 
 Na3DViewFigureBase* Na3DViewSegment::clone() {
@@ -195,19 +164,4 @@ void Na3DVSDrawObject::drawElement(int*, int, bool, bool selected, bool secondPa
     }
     // Texturing stays off: the textured kinds switch it on themselves.
     glEnable(GL_LIGHTING);
-}
-
-// ---- property record ----
-
-Na3DVSegmentCPropCommand::Na3DVSegmentCPropCommand(Na3DViewSegment* figure)
-    : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
-
-bool Na3DVSegmentCPropCommand::doUndo() {
-    const bool now = m_figure->isSelected();
-    Na3DViewSegment temporary(m_figure);
-    m_figure->assign(&m_holder);
-    m_holder.assign(&temporary);
-    m_figure->setSelected(m_savedSelection);
-    m_savedSelection = now;
-    return true;
 }

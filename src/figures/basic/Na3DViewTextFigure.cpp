@@ -157,23 +157,13 @@ NaCommandBase* Na3DViewTextFigure::makeTransformCommand(const Na3DTMatrix& m) {
     return command;
 }
 
-void Na3DViewTextFigure::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    list.push_back(new Na3DVVertexDrawObject(0, this, 0, &text().position));
-}
-
 void Na3DViewTextFigure::moveControlPoints(const std::vector<Na3DPoint>& offsets,
                                            const std::vector<int>&, bool) {
     if (!offsets.empty()) text().setPosition(text().position + offsets[0]);
 }
 
-void Na3DViewTextFigure::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                              const std::vector<int>&) {
-    if (!offsets.empty()) text().setPosition(text().position - offsets[0]);
-}
-
-void Na3DViewTextFigure::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
-                                              std::vector<int>& indices, NaPointTransfer&) {
-    moveControlPoints(offsets, indices, false);
+std::vector<Na3DPoint*> Na3DViewTextFigure::controlPoints() {
+    return {&text().position};
 }
 
 Na3DViewFigureBase* Na3DViewTextFigure::clone() {

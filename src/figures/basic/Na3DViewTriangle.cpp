@@ -118,20 +118,13 @@ NaCommandBase* Na3DViewTriangle::cut(std::vector<int>& newIndices, int index,
     std::vector<int> v1, v2, v3;
     graph.divideIntoTriangles(pieces, v1, v2, v3, normal);
     if (pieces.empty()) return nullptr;
-    auto* composite = new NaCommandComposite;
-    Na3DViewFigureGroup* group = getGroup();
-    auto* add = new NaAddCommand(doc);
+    std::vector<Na3DViewFigureBase*> triangles;
     for (const Na3DTriangle& t : pieces) {
         auto* piece = new Na3DViewTriangle(t, m_material);
         piece->setSelected(selected);
-        naAddToGroupWithBoneData(group, piece);
-        doc->m_figures.push_back(piece);
-        add->addFigure(static_cast<int>(doc->m_figures.size()) - 1);
-        newIndices.push_back(static_cast<int>(doc->m_figures.size()) - 2);
+        triangles.push_back(piece);
     }
-    composite->add(add);
-    composite->add(doc->EraseFigures({index}));
-    return composite;
+    return naReplaceByPieces(doc, index, getGroup(), triangles, newIndices);
 }
 
 void Na3DViewTriangle::getCharacteristicPoints(std::vector<Na3DPoint>& out) {
@@ -157,35 +150,13 @@ NaOpenGLFrame_DrawObject* Na3DViewTriangle::getDrawObjectWithMode(int mode, bool
     return m_drawObject;
 }
 
-NaCommandBase* Na3DViewTriangle::makeTransformCommand(const Na3DTMatrix& m) {
-    auto* command = new NaChangeFigureCommand(this);
-    for (int k = 0; k < 3; ++k) m.transformPoint(corner(k), corner(k));
-    return command;
-}
-
-void Na3DViewTriangle::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
-    for (int k = 0; k < 3; ++k) list.push_back(new Na3DVVertexDrawObject(0, this, k, &corner(k)));
-}
-
-void Na3DViewTriangle::moveControlPoints(const std::vector<Na3DPoint>& offsets,
-                                         const std::vector<int>& indices, bool) {
-    for (size_t i = 0; i < offsets.size() && i < indices.size(); ++i) {
-        if (indices[i] < 0 || indices[i] > 2) break;
-        corner(indices[i]) += offsets[i];
-    }
-}
-
-void Na3DViewTriangle::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                            const std::vector<int>& indices) {
-    for (size_t i = 0; i < offsets.size() && i < indices.size(); ++i) {
-        if (indices[i] < 0 || indices[i] > 2) break;
-        corner(indices[i]) -= offsets[i];
-    }
-}
-
 void Na3DViewTriangle::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
                                             std::vector<int>& indices, NaPointTransfer& rule) {
-    naMoveByRule({&corner(0), &corner(1), &corner(2)}, offsets, indices, rule);
+    naMoveByRule(controlPoints(), offsets, indices, rule);
+}
+
+std::vector<Na3DPoint*> Na3DViewTriangle::controlPoints() {
+    return {&corner(0), &corner(1), &corner(2)};
 }
 
 Na3DViewFigureBase* Na3DViewTriangle::clone() {
@@ -336,19 +307,4 @@ void Na3DVTDrawObject::drawElementBothPasses(int, bool linesOnly, NaOpenGLFrame*
     vertex(t.getPoint1());
     vertex(t.getPoint2());
     glEnd();
-}
-
-// ---- property record ----
-
-Na3DVTriangleCPropCommand::Na3DVTriangleCPropCommand(Na3DViewTriangle* figure)
-    : m_savedSelection(figure->isSelected()), m_holder(figure), m_figure(figure) {}
-
-bool Na3DVTriangleCPropCommand::doUndo() {
-    const bool now = m_figure->isSelected();
-    Na3DViewTriangle temporary(m_figure);
-    m_figure->assign(&m_holder);
-    m_holder.assign(&temporary);
-    m_figure->setSelected(m_savedSelection);
-    m_savedSelection = now;
-    return true;
 }

@@ -6,6 +6,8 @@
 
 #include "app/CTalvixApp.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaAddCommand.h"
+#include "document/NaCommandComposite.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaDocumentViewHooks.h"
@@ -66,26 +68,26 @@ void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double le
     glEnd();
 }
 
-Na3DTMatrix naTranslation(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, d.x, d.y, d.z);
-    return m;
-}
-
-Na3DTMatrix naRotationAbout(double ax, double ay, double az, const Na3DPoint& centre,
-                            bool inverse) {
-    Na3DTMatrix r;
-    if (inverse)
-        setInverseRotateXYZMatrix(r, ax, ay, az);
-    else
-        setRotateXYZMatrix(r, ax, ay, az);
-    return naTranslation(centre) * r * naTranslation(-centre);
-}
-
 void naAddToGroupWithBoneData(Na3DViewFigureGroup* group, Na3DViewFigureBase* figure) {
     if (!group) return;
     group->addFigure(figure, new Na3DViewFigureGroup::OneFigData);
     if (group->isBone()) group->rebuildBoneData(figure);
+}
+
+NaCommandBase* naReplaceByPieces(CTalvixDoc* doc, int index, Na3DViewFigureGroup* group,
+                                 const std::vector<Na3DViewFigureBase*>& pieces,
+                                 std::vector<int>& newIndices) {
+    auto* composite = new NaCommandComposite;
+    auto* add = new NaAddCommand(doc);
+    for (Na3DViewFigureBase* piece : pieces) {
+        naAddToGroupWithBoneData(group, piece);
+        doc->m_figures.push_back(piece);
+        add->addFigure(static_cast<int>(doc->m_figures.size()) - 1);
+        newIndices.push_back(static_cast<int>(doc->m_figures.size()) - 2);
+    }
+    composite->add(add);
+    composite->add(doc->EraseFigures({index}));
+    return composite;
 }
 
 NaDocumentUpdate::NaDocumentUpdate(CTalvixDoc* document) : m_document(document) {

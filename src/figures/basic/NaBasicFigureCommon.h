@@ -11,7 +11,11 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
 
+// naTranslation and naRotationAbout, which the basic kinds and the copy tools use.
+#include "figures/NaTransformMovedFigure.h"
+
 class CTalvixDoc;
+class NaCommandBase;
 class Na3DViewFigureBase;
 class Na3DViewFigureGroup;
 class Na3DViewMaterial;
@@ -30,13 +34,17 @@ uint32_t naDiffuseOf(const Na3DViewMaterial* material);
 // of length `length`. Nothing for a direction shorter than NaEpsilon. Issues GL_LINES only.
 void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double length);
 
-// T(centre) * R * T(-centre) with R = Rz*Ry*Rx of the angles (radians), or its inverse.
-Na3DTMatrix naRotationAbout(double ax, double ay, double az, const Na3DPoint& centre, bool inverse);
-Na3DTMatrix naTranslation(const Na3DPoint& d);
-
 // Makes `figure` a member of `group` with a fresh member record; a bone group then computes the
 // figure's bone data.
 void naAddToGroupWithBoneData(Na3DViewFigureGroup* group, Na3DViewFigureBase* figure);
+
+// The record of a cut that replaces the figure at `index` (in `group`) by `pieces`, each set
+// up already: the pieces join the group (with bone data) and the end of the document in order,
+// then the cut figure is erased. `newIndices` receives each piece's index as it stands once the
+// cut figure is gone.
+NaCommandBase* naReplaceByPieces(CTalvixDoc* doc, int index, Na3DViewFigureGroup* group,
+                                 const std::vector<Na3DViewFigureBase*>& pieces,
+                                 std::vector<int>& newIndices);
 
 // Locks every view's scene for the lifetime of the object (when the document has views).
 class NaDocumentUpdate {

@@ -128,10 +128,11 @@ NaCommandBase* Na3DViewCameraPath::makeTransformCommand(const Na3DTMatrix& m) {
     return command;
 }
 
-void Na3DViewCameraPath::appendVertexDrawObjects(NaVertexMarkerList& list, bool) {
+std::vector<Na3DPoint*> Na3DViewCameraPath::controlPoints() {
     NaCameraPathFigure& p = path();
-    for (int c = 0; c < 3 * p.getKeyCount(); ++c)
-        list.push_back(new Na3DVVertexDrawObject(0, this, c, p.getControlPointPtr(c)));
+    std::vector<Na3DPoint*> points;
+    for (int c = 0; c < 3 * p.getKeyCount(); ++c) points.push_back(p.getControlPointPtr(c));
+    return points;
 }
 
 void Na3DViewCameraPath::moveControlPoints(const std::vector<Na3DPoint>& offsets,
@@ -142,20 +143,9 @@ void Na3DViewCameraPath::moveControlPoints(const std::vector<Na3DPoint>& offsets
     refreshBox();
 }
 
-void Na3DViewCameraPath::restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                                              const std::vector<int>& indices) {
-    std::vector<Na3DPoint> negated;
-    negated.reserve(offsets.size());
-    for (const Na3DPoint& o : offsets) negated.push_back(-o);
-    moveControlPoints(negated, indices, false);
-}
-
 void Na3DViewCameraPath::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
                                               std::vector<int>& indices, NaPointTransfer& rule) {
-    NaCameraPathFigure& p = path();
-    std::vector<Na3DPoint*> points;
-    for (int c = 0; c < 3 * p.getKeyCount(); ++c) points.push_back(p.getControlPointPtr(c));
-    naMoveByRule(points, offsets, indices, rule);
+    naMoveByRule(controlPoints(), offsets, indices, rule);
     refreshBox();
 }
 

@@ -47,12 +47,10 @@ public:
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    using Na3DViewFigureBase::appendVertexDrawObjects;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    // The three points of every key.
+    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
     void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
                               NaPointTransfer& transfer) override;
     // A copy named "コピー " + this name.

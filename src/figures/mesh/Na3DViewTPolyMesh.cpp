@@ -280,34 +280,6 @@ NaOpenGLFrame_DrawObject* Na3DViewTPolyMesh::getDrawObjectWithMode(int mode, boo
     return m_drawObject;
 }
 
-void Na3DViewTPolyMesh::translate(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, d.x, d.y, d.z);
-    transform(m);
-}
-
-void Na3DViewTPolyMesh::untranslate(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, -d.x, -d.y, -d.z);
-    transform(m);
-}
-
-void Na3DViewTPolyMesh::rotate(double ax, double ay, double az, const Na3DPoint& c) {
-    Na3DTMatrix to, r, back;
-    setTranslateMatrix(to, -c.x, -c.y, -c.z);
-    setRotateXYZMatrix(r, ax, ay, az);
-    setTranslateMatrix(back, c.x, c.y, c.z);
-    transform(back * r * to);
-}
-
-void Na3DViewTPolyMesh::unrotate(double ax, double ay, double az, const Na3DPoint& c) {
-    Na3DTMatrix to, r, back;
-    setTranslateMatrix(to, -c.x, -c.y, -c.z);
-    setInverseRotateXYZMatrix(r, ax, ay, az);
-    setTranslateMatrix(back, c.x, c.y, c.z);
-    transform(back * r * to);
-}
-
 NaCommandBase* Na3DViewTPolyMesh::makeTransformCommand(const Na3DTMatrix& m) {
     auto* command = new NaMoveCPointCommand();
     NaTPolyMesh* s = getSolid();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureBase.h"
+#include "figures/NaTransformMovedFigure.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -35,7 +36,7 @@ class NaOpenGLFrame;
 // The figure-level mesh edits (detach, islands, divide, bevel, thickness, cuts ...) live in
 // Na3DViewTPolyMesh_Edits.cpp and Na3DViewTPolyMesh_Cut.cpp; the property entry in
 // NaTPolyMeshPropertyEntry.cpp.
-class Na3DViewTPolyMesh : public Na3DViewFigureBase {
+class Na3DViewTPolyMesh : public NaTransformMovedFigure {
 public:
     using TexList = std::vector<NaTriangleTexCoords*>;
     using MaterialList = std::vector<Na3DViewMaterial*>;
@@ -80,10 +81,6 @@ public:
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool showTextures) override;
-    void translate(const Na3DPoint& d) override;
-    void untranslate(const Na3DPoint& d) override;
-    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
-    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
     // Straight from the solid, without a marker per vertex.

@@ -417,37 +417,8 @@ void Na3DViewNurbsCurve::transform(const Na3DTMatrix& m) {
     transformAll(m, false);
 }
 
-void Na3DViewNurbsCurve::translate(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, d.x, d.y, d.z);
+void Na3DViewNurbsCurve::moveBy(const Na3DTMatrix& m) {
     transformAll(m, true);
-}
-
-void Na3DViewNurbsCurve::untranslate(const Na3DPoint& d) {
-    translate(d * -1.0);
-}
-
-namespace {
-
-Na3DTMatrix rotationAbout(const Na3DPoint& c, const Na3DTMatrix& r) {
-    Na3DTMatrix to, back;
-    setTranslateMatrix(to, c.x, c.y, c.z);
-    setTranslateMatrix(back, -c.x, -c.y, -c.z);
-    return to * r * back;
-}
-
-}  // namespace
-
-void Na3DViewNurbsCurve::rotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix r;
-    setRotateXYZMatrix(r, ax, ay, az);
-    transformAll(rotationAbout(centre, r), true);
-}
-
-void Na3DViewNurbsCurve::unrotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix r;
-    setInverseRotateXYZMatrix(r, ax, ay, az);
-    transformAll(rotationAbout(centre, r), true);
 }
 
 NaCommandBase* Na3DViewNurbsCurve::makeTransformCommand(const Na3DTMatrix& m) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureBase.h"
+#include "figures/NaTransformMovedFigure.h"
 #include "foundation/Na3DPoint.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
@@ -26,7 +27,7 @@ class NaCommandBase;
 //
 // File index: Na3DViewNurbsCurve.cpp (state, slots, break points, draw points, tube pieces),
 // Na3DViewNurbsCurveEdit.cpp (control-point moves, creases, deletion, cut).
-class Na3DViewNurbsCurve : public Na3DViewFigureBase {
+class Na3DViewNurbsCurve : public NaTransformMovedFigure {
 public:
     Na3DViewNurbsCurve();
     // Takes ownership of the curve.
@@ -126,10 +127,6 @@ public:
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
-    void translate(const Na3DPoint& d) override;
-    void untranslate(const Na3DPoint& d) override;
-    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
-    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
@@ -152,7 +149,19 @@ public:
     void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
     NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
+protected:
+    // A move carries the centre along; `transform` leaves it where it is.
+    void moveBy(const Na3DTMatrix& m) override;
+
 private:
+    // The crease commands: `edit` on a copy of the geometry with the break-point selection.
+    using CreaseEdit = void (*)(Na3DNurbsCurve&, const std::vector<bool>&);
+    NaCommandComposite* editCreases(CreaseEdit edit);
+    // The move the NURBS kinds share applies the moves and refreshes through these.
+    template <class Figure>
+    friend void naMoveNurbsControlPoints(Figure&, const std::vector<Na3DPoint>&,
+                                         const std::vector<int>&, bool);
+
     // Applies the moves in order; false at the first invalid index (the rest is not applied).
     bool applyMoves(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                     double sign);

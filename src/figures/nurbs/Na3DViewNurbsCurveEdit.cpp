@@ -7,6 +7,7 @@
 #include "document/NaPointTransfer.h"
 #include "figures/nurbs/Na3DVNCurveCPropCommand.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/NaNurbsFigureEdits.h"
 #include "foundation/Na3DSegment.h"
 #include "nurbs/NaBreakPointEdits.h"
 #include "nurbs/NaControlPointFollow.h"
@@ -35,17 +36,7 @@ bool Na3DViewNurbsCurve::applyMoves(const std::vector<Na3DPoint>& offsets,
 
 void Na3DViewNurbsCurve::moveControlPoints(const std::vector<Na3DPoint>& offsets,
                                            const std::vector<int>& indices, bool flag) {
-    if (!flag) {
-        // An invalid index ends the moves; the display follows what was moved before it.
-        applyMoves(offsets, indices, 1.0);
-        afterMove();
-        return;
-    }
-    // The interface passes the lists read-only; the adjusting form extends copies. A caller that
-    // records the move uses moveControlPointsAdjusting to get the extended lists back.
-    std::vector<Na3DPoint> o = offsets;
-    std::vector<int> i = indices;
-    moveControlPointsAdjusting(o, i);
+    naMoveNurbsControlPoints(*this, offsets, indices, flag);
 }
 
 void Na3DViewNurbsCurve::moveControlPointsAdjusting(std::vector<Na3DPoint>& offsets,
@@ -75,57 +66,29 @@ void Na3DViewNurbsCurve::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
                                               NaPointTransfer& transfer) {
     Na3DNurbsCurve* c = curve();
     if (!c) return;
-    const int n = c->getControlPointCount();
-    const size_t count = std::min(offsets.size(), indices.size());
-    std::vector<Na3DPoint> origins(count);
-    for (size_t j = 0; j < count; ++j)
-        if (indices[j] >= 0 && indices[j] < n) c->getControlPoint(origins[j], indices[j]);
-    std::vector<Na3DPoint> newOffsets;
-    std::vector<int> newIndices;
-    for (int k = 0; k < n; ++k) {
-        Na3DPoint p;
-        if (!c->getControlPoint(p, k)) continue;
-        Na3DPoint total;
-        for (size_t j = 0; j < count; ++j) {
-            Na3DPoint d;
-            transfer.transferPoint(d, p, offsets[j], origins[j]);
-            total += d;
-        }
-        if (total == Na3DPoint(0, 0, 0)) continue;
-        c->setControlPoint(p + total, k);
-        newOffsets.push_back(total);
-        newIndices.push_back(k);
-    }
-    offsets.swap(newOffsets);
-    indices.swap(newIndices);
+    naMoveNurbsPointsByRule(
+        c->getControlPointCount(), [c](Na3DPoint& p, int k) { return c->getControlPoint(p, k); },
+        [c](const Na3DPoint& p, int k) { c->setControlPoint(p, k); }, offsets, indices, transfer);
     afterMove();
 }
 
 // ---- creases --------------------------------------------------------------------------------
 
 NaCommandComposite* Na3DViewNurbsCurve::addCrease() {
-    Na3DNurbsCurve* c = curve();
-    if (!c) return nullptr;
-    auto* composite = new NaCommandComposite();
-    composite->add(new Na3DVNCurveCPropCommand(this));
-    composite->add(new NaChangeFigureCommand(this));
-    Na3DNurbsCurve work = *c;
-    if (getBreakPointCount() > 0 && hasPartSelection())
-        NaBreakPointEdits::addCurveCreases(work, m_breakSelection);
-    *c = work;
-    afterKnotChange();
-    return composite;
+    if (!curve()) return nullptr;
+    return editCreases(NaBreakPointEdits::addCurveCreases);
 }
 
 NaCommandComposite* Na3DViewNurbsCurve::removeCrease() {
+    if (!curve() || curve()->getDegree() == 1) return nullptr;
+    return editCreases(NaBreakPointEdits::removeCurveCreases);
+}
+
+NaCommandComposite* Na3DViewNurbsCurve::editCreases(CreaseEdit edit) {
     Na3DNurbsCurve* c = curve();
-    if (!c || c->getDegree() == 1) return nullptr;
-    auto* composite = new NaCommandComposite();
-    composite->add(new Na3DVNCurveCPropCommand(this));
-    composite->add(new NaChangeFigureCommand(this));
+    auto* composite = naNurbsEditRecord<Na3DVNCurveCPropCommand>(*this);
     Na3DNurbsCurve work = *c;
-    if (getBreakPointCount() > 0 && hasPartSelection())
-        NaBreakPointEdits::removeCurveCreases(work, m_breakSelection);
+    if (getBreakPointCount() > 0 && hasPartSelection()) edit(work, m_breakSelection);
     *c = work;
     afterKnotChange();
     return composite;
@@ -169,18 +132,8 @@ NaCommandBase* Na3DViewNurbsCurve::cutProjected(
     return command;
 }
 
-NaCommandBase* Na3DViewNurbsCurve::cut(std::vector<int>& newIndices, int index,
-                                       const std::vector<Na3DSegment>& cutPath,
-                                       unsigned char option1, unsigned char option2, Na3DView* view,
-                                       CTalvixDoc* doc) {
-    (void)newIndices;
-    (void)index;
-    (void)option1;
-    (void)option2;
-    (void)doc;
-    if (!view || !view->frame) return nullptr;
-    NaOpenGLFrame* frame = view->frame;
-    return cutProjected(cutPath, [frame](double& x, double& y, const Na3DPoint& p) {
-        frame->worldToScreen(x, y, p);
-    });
+NaCommandBase* Na3DViewNurbsCurve::cut(std::vector<int>&, int,
+                                       const std::vector<Na3DSegment>& cutPath, unsigned char,
+                                       unsigned char, Na3DView* view, CTalvixDoc*) {
+    return naCutNurbsInView(*this, cutPath, view);
 }

@@ -279,39 +279,6 @@ void Na3DViewNurbsSurface::transform(const Na3DTMatrix& m) {
     transformAll(m);
 }
 
-void Na3DViewNurbsSurface::translate(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, d.x, d.y, d.z);
-    transformAll(m);
-}
-
-void Na3DViewNurbsSurface::untranslate(const Na3DPoint& d) {
-    translate(d * -1.0);
-}
-
-namespace {
-
-Na3DTMatrix rotationAbout(const Na3DPoint& c, const Na3DTMatrix& r) {
-    Na3DTMatrix to, back;
-    setTranslateMatrix(to, c.x, c.y, c.z);
-    setTranslateMatrix(back, -c.x, -c.y, -c.z);
-    return to * r * back;
-}
-
-}  // namespace
-
-void Na3DViewNurbsSurface::rotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix r;
-    setRotateXYZMatrix(r, ax, ay, az);
-    transformAll(rotationAbout(centre, r));
-}
-
-void Na3DViewNurbsSurface::unrotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix r;
-    setInverseRotateXYZMatrix(r, ax, ay, az);
-    transformAll(rotationAbout(centre, r));
-}
-
 NaCommandBase* Na3DViewNurbsSurface::makeTransformCommand(const Na3DTMatrix& m) {
     // The trims move with the surface, so a trimmed figure also records them: a geometry swap
     // alone would bring the surface back without its trims.

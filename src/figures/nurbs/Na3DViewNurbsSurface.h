@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureBase.h"
+#include "figures/NaTransformMovedFigure.h"
 #include "figures/nurbs/NaSurfaceTexMapping.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -32,7 +33,7 @@ class NaCommandComposite;
 // File index: Na3DViewNurbsSurface.cpp (state, slots, trims, textures, display refresh, triangle
 // readers), Na3DViewNurbsSurfaceParts.cpp (break lines, markers, corner bits),
 // Na3DViewNurbsSurfaceEdit.cpp (control-point moves, creases, deletion, cut).
-class Na3DViewNurbsSurface : public Na3DViewFigureBase {
+class Na3DViewNurbsSurface : public NaTransformMovedFigure {
 public:
     static constexpr int kChannelCount = 7;
 
@@ -151,10 +152,6 @@ public:
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
-    void translate(const Na3DPoint& d) override;
-    void untranslate(const Na3DPoint& d) override;
-    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
-    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool reduced) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
@@ -174,6 +171,14 @@ public:
     NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
 private:
+    // The crease commands: `edit` on a copy of the geometry with the break-point selection.
+    using CreaseEdit = void (*)(Na3DNurbsSurface&, const std::vector<bool>&);
+    NaCommandComposite* editCreases(CreaseEdit edit);
+    // The move the NURBS kinds share applies the moves and refreshes through these.
+    template <class Figure>
+    friend void naMoveNurbsControlPoints(Figure&, const std::vector<Na3DPoint>&,
+                                         const std::vector<int>&, bool);
+
     // Display refresh after a change of shape (see the class comment).
     void refreshDisplay();
     // After the knots changed: selection cleared, corners, display, box.

@@ -7,6 +7,7 @@
 #include "document/NaPointTransfer.h"
 #include "figures/nurbs/Na3DVNSurfaceCPropCommand.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/nurbs/NaNurbsFigureEdits.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/NaBreakPointEdits.h"
@@ -60,15 +61,7 @@ void Na3DViewNurbsSurface::moveControlPoints(const std::vector<Na3DPoint>& offse
         if (!offsets.empty()) translateWhole(offsets.front());
         return;
     }
-    if (!flag) {
-        // An invalid index ends the moves; the display follows what was moved before it.
-        applyMoves(offsets, indices, 1.0);
-        afterMove();
-        return;
-    }
-    std::vector<Na3DPoint> o = offsets;
-    std::vector<int> i = indices;
-    moveControlPointsAdjusting(o, i);
+    naMoveNurbsControlPoints(*this, offsets, indices, flag);
 }
 
 void Na3DViewNurbsSurface::moveControlPointsAdjusting(std::vector<Na3DPoint>& offsets,
@@ -133,59 +126,30 @@ void Na3DViewNurbsSurface::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
         return;
     }
     const int nu = s->getControlPointCount(1), nv = s->getControlPointCount(2);
-    const size_t count = std::min(offsets.size(), indices.size());
-    std::vector<Na3DPoint> origins(count);
-    for (size_t j = 0; j < count; ++j) {
-        const int k = indices[j];
-        if (k >= 0 && nu > 0 && k / nu < nv) s->getControlPoint(origins[j], k % nu, k / nu);
-    }
-    std::vector<Na3DPoint> newOffsets;
-    std::vector<int> newIndices;
-    for (int iv = 0; iv < nv; ++iv)
-        for (int iu = 0; iu < nu; ++iu) {
-            Na3DPoint p;
-            if (!s->getControlPoint(p, iu, iv)) continue;
-            Na3DPoint total;
-            for (size_t j = 0; j < count; ++j) {
-                Na3DPoint d;
-                transfer.transferPoint(d, p, offsets[j], origins[j]);
-                total += d;
-            }
-            if (total == Na3DPoint(0, 0, 0)) continue;
-            s->setControlPoint(p + total, iu, iv);
-            newOffsets.push_back(total);
-            newIndices.push_back(iu + iv * nu);
-        }
-    offsets.swap(newOffsets);
-    indices.swap(newIndices);
+    naMoveNurbsPointsByRule(
+        nu * nv, [s, nu](Na3DPoint& p, int k) { return s->getControlPoint(p, k % nu, k / nu); },
+        [s, nu](const Na3DPoint& p, int k) { s->setControlPoint(p, k % nu, k / nu); }, offsets,
+        indices, transfer);
     afterMove();
 }
 
 // ---- creases --------------------------------------------------------------------------------
 
 NaCommandComposite* Na3DViewNurbsSurface::addCrease() {
-    Na3DNurbsSurface* s = surface();
-    const int total = getUBreakLineCount() + getVBreakLineCount();
-    if (!s || isTrimmed() || static_cast<int>(m_breakSelection.size()) < total) return nullptr;
-    auto* composite = new NaCommandComposite();
-    composite->add(new Na3DVNSurfaceCPropCommand(this));
-    composite->add(new NaChangeFigureCommand(this));
-    Na3DNurbsSurface work = *s;
-    NaBreakPointEdits::addSurfaceCreases(work, m_breakSelection);
-    *s = work;
-    afterKnotChange();
-    return composite;
+    return editCreases(NaBreakPointEdits::addSurfaceCreases);
 }
 
 NaCommandComposite* Na3DViewNurbsSurface::removeCrease() {
+    return editCreases(NaBreakPointEdits::removeSurfaceCreases);
+}
+
+NaCommandComposite* Na3DViewNurbsSurface::editCreases(CreaseEdit edit) {
     Na3DNurbsSurface* s = surface();
     const int total = getUBreakLineCount() + getVBreakLineCount();
     if (!s || isTrimmed() || static_cast<int>(m_breakSelection.size()) < total) return nullptr;
-    auto* composite = new NaCommandComposite();
-    composite->add(new Na3DVNSurfaceCPropCommand(this));
-    composite->add(new NaChangeFigureCommand(this));
+    auto* composite = naNurbsEditRecord<Na3DVNSurfaceCPropCommand>(*this);
     Na3DNurbsSurface work = *s;
-    NaBreakPointEdits::removeSurfaceCreases(work, m_breakSelection);
+    edit(work, m_breakSelection);
     *s = work;
     afterKnotChange();
     return composite;
@@ -231,18 +195,8 @@ NaCommandBase* Na3DViewNurbsSurface::cutProjected(
     return command;
 }
 
-NaCommandBase* Na3DViewNurbsSurface::cut(std::vector<int>& newIndices, int index,
-                                         const std::vector<Na3DSegment>& cutPath,
-                                         unsigned char option1, unsigned char option2,
-                                         Na3DView* view, CTalvixDoc* doc) {
-    (void)newIndices;
-    (void)index;
-    (void)option1;
-    (void)option2;
-    (void)doc;
-    if (!view || !view->frame) return nullptr;
-    NaOpenGLFrame* frame = view->frame;
-    return cutProjected(cutPath, [frame](double& x, double& y, const Na3DPoint& p) {
-        frame->worldToScreen(x, y, p);
-    });
+NaCommandBase* Na3DViewNurbsSurface::cut(std::vector<int>&, int,
+                                         const std::vector<Na3DSegment>& cutPath, unsigned char,
+                                         unsigned char, Na3DView* view, CTalvixDoc*) {
+    return naCutNurbsInView(*this, cutPath, view);
 }

@@ -260,32 +260,6 @@ void Na3DViewSDivSurf::transform(const Na3DTMatrix& m) {
     updateUnlessDeferred();
 }
 
-void Na3DViewSDivSurf::translate(const Na3DPoint& d) {
-    Na3DTMatrix m;
-    setTranslateMatrix(m, d.x, d.y, d.z);
-    transform(m);
-}
-
-void Na3DViewSDivSurf::untranslate(const Na3DPoint& d) {
-    translate(-d);
-}
-
-void Na3DViewSDivSurf::rotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix to, r, back;
-    setTranslateMatrix(to, centre.x, centre.y, centre.z);
-    setRotateXYZMatrix(r, ax, ay, az);
-    setTranslateMatrix(back, -centre.x, -centre.y, -centre.z);
-    transform(to * r * back);
-}
-
-void Na3DViewSDivSurf::unrotate(double ax, double ay, double az, const Na3DPoint& centre) {
-    Na3DTMatrix to, r, back;
-    setTranslateMatrix(to, centre.x, centre.y, centre.z);
-    setInverseRotateXYZMatrix(r, ax, ay, az);
-    setTranslateMatrix(back, -centre.x, -centre.y, -centre.z);
-    transform(to * r * back);
-}
-
 NaCommandBase* Na3DViewSDivSurf::makeTransformCommand(const Na3DTMatrix& m) {
     auto* command = new NaMoveCPointCommand();
     NaSDivSurfFigure* c = controlMesh();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureBase.h"
+#include "figures/NaTransformMovedFigure.h"
 #include "foundation/Na3DPoint.h"
 #include "subdiv/kernel/Na3DSubdivSurfaceElements.h"
 
@@ -37,7 +38,7 @@ class Na3DViewMaterial;
 // Part selection: one bit per control face (empty: none selected).
 //
 // Sub-material values of faces are the identity (address) of a document material, 0 for none.
-class Na3DViewSDivSurf : public Na3DViewFigureBase {
+class Na3DViewSDivSurf : public NaTransformMovedFigure {
 public:
     Na3DViewSDivSurf();
     ~Na3DViewSDivSurf() override;
@@ -129,10 +130,6 @@ public:
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;
     NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textures) override;
-    void translate(const Na3DPoint& d) override;
-    void untranslate(const Na3DPoint& d) override;
-    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
-    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,

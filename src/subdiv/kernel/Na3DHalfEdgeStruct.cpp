@@ -1,5 +1,6 @@
 #include "subdiv/kernel/Na3DHalfEdgeStruct.h"
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DTMatrix.h"
 
 void Na3DHalfEdgeStruct::copyVertexData(const Vertex* src, Vertex* dst) {
@@ -33,12 +34,7 @@ void Na3DHalfEdgeStruct::getBoundingBox(double& maxX, double& maxY, double& maxZ
 
 void Na3DHalfEdgeStruct::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ) const {
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DHalfEdgeStruct::updateBoundingBox() {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DTMatrix.h"
 
 namespace {
@@ -52,12 +53,7 @@ constexpr int kInner[4] = {5, 6, 10, 9};
 
 void Na3DSubdivSurface_OneFace::getBoundingBox(double& maxX, double& maxY, double& maxZ,
                                                double& minX, double& minY, double& minZ) const {
-    maxX = m_box[0];
-    maxY = m_box[1];
-    maxZ = m_box[2];
-    minX = m_box[3];
-    minY = m_box[4];
-    minZ = m_box[5];
+    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // ---- patch piece --------------------------------------------------------------------------------

@@ -13,26 +13,17 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaMoveObjectsByTwoPointsHandler::NaMoveObjectsByTwoPointsHandler(Na3DViewManager* manager)
-    : m_manager(manager), m_arrow(*manager) {
-    m_panel = new NaMoveObjectsByTwoPointsDlg(manager);
-    m_panel->placeAndShow();
-}
+    : NaPanelPointsHandler(manager), m_arrow(*manager) {}
 
 NaMoveObjectsByTwoPointsHandler::~NaMoveObjectsByTwoPointsHandler() {
     m_band.clear();
     m_manager->clearMarkers();
     m_manager->clearToolDrawObjects();
     commit();
-    if (m_panel) {
-        m_panel->onOk = m_panel->onCancel = nullptr;
-        m_panel->hide();
-        m_panel->deleteLater();
-    }
 }
 
 bool NaMoveObjectsByTwoPointsHandler::commit() {
-    if (m_committed || !m_panel || !m_panel->accepted) return false;
-    m_committed = true;
+    if (!beginCommit()) return false;
     CTalvixDoc* doc = m_manager->document();
     if (!doc || m_figures.empty()) return false;
     std::array<double, 3> a{0, 0, 0};
@@ -48,10 +39,6 @@ bool NaMoveObjectsByTwoPointsHandler::commit() {
     m_manager->endUpdate();
     m_manager->redrawViews(0);
     return moved;
-}
-
-void NaMoveObjectsByTwoPointsHandler::drawOverlay(Na3DView* view) {
-    m_band.forget(view);
 }
 
 void NaMoveObjectsByTwoPointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -76,19 +63,11 @@ void NaMoveObjectsByTwoPointsHandler::onLButtonDown(const QPoint& point, Na3DVie
     m_manager->drawElementsNow({m_arrow.get()}, {0});
 }
 
-void NaMoveObjectsByTwoPointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_panel) m_panel->ok();
-}
-
 void NaMoveObjectsByTwoPointsHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (!m_panel || m_panel->baseNext) return;
     m_manager->clearMarkers();
     m_panel->switchPointInput();
     m_band.clear();
-}
-
-void NaMoveObjectsByTwoPointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_panel) m_panel->ok();
 }
 
 void NaMoveObjectsByTwoPointsHandler::onMouseMove(const QPoint& point, Na3DView* view) {
@@ -98,8 +77,4 @@ void NaMoveObjectsByTwoPointsHandler::onMouseMove(const QPoint& point, Na3DView*
 
 void NaMoveObjectsByTwoPointsHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：移動の始点と終点を指定します。右クリック：始点を解除します。";
-}
-
-QCursor NaMoveObjectsByTwoPointsHandler::getCursor() {
-    return naNavigationCursor(461);
 }

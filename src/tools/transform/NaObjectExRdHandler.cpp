@@ -9,34 +9,16 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaObjectExRdHandler::NaObjectExRdHandler(Na3DViewManager* manager) : m_manager(manager) {
-    m_panel = new NaObjectExRdDlg(manager);
-    m_panel->placeAndShow();
-}
+NaObjectExRdHandler::NaObjectExRdHandler(Na3DViewManager* manager) : NaPanelDragHandler(manager) {}
 
 NaObjectExRdHandler::~NaObjectExRdHandler() {
     if (m_dragging) {
         m_dragging = false;
         m_manager->releaseMouseCapture();
     }
-    m_manager->beginUpdate();
-    m_manager->clearMarkers();
-    m_manager->endUpdate();
-    if (m_panel) {
-        m_panel->commit();
-        m_panel->onOk = nullptr;
-        m_panel->onCancel = nullptr;
-        m_panel->hide();
-        m_panel->deleteLater();
-    }
-    m_manager->redrawViews(0);
 }
 
-void NaObjectExRdHandler::setFigures(const std::vector<int>& indices) {
-    if (m_panel) m_panel->setFigures(indices);
-}
-
-void NaObjectExRdHandler::press(const QPoint& point, Na3DView* view) {
+void NaObjectExRdHandler::press(const QPoint& point, Na3DView* view, bool) {
     // A second button mid-drag is ignored: the figures' change bracket is open once.
     if (!m_panel || m_dragging) return;
     if (!m_panel->readFields()) return;
@@ -58,14 +40,6 @@ void NaObjectExRdHandler::press(const QPoint& point, Na3DView* view) {
     m_manager->beginUpdate();
     m_panel->state().beginFiguresChange();
     m_manager->endUpdate();
-}
-
-void NaObjectExRdHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    press(point, view);
-}
-
-void NaObjectExRdHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
-    press(point, view);
 }
 
 void NaObjectExRdHandler::onMouseMove(const QPoint& point, Na3DView* view) {
@@ -92,30 +66,10 @@ void NaObjectExRdHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     m_panel->scaleTo(f);
 }
 
-void NaObjectExRdHandler::release() {
+void NaObjectExRdHandler::release(Na3DView*) {
     if (!m_dragging) return;
     m_dragging = false;
-    m_manager->beginUpdate();
-    if (m_panel) m_panel->state().endFiguresChange();
-    m_manager->endUpdate();
-    m_manager->redrawViews(0);
-    m_manager->releaseMouseCapture();
-}
-
-void NaObjectExRdHandler::onLButtonUp(const QPoint&, Na3DView*) {
-    release();
-}
-
-void NaObjectExRdHandler::onRButtonUp(const QPoint&, Na3DView*) {
-    release();
-}
-
-void NaObjectExRdHandler::onCaptureChanged(Na3DView*) {
-    release();
-}
-
-void NaObjectExRdHandler::onAnimationTimeChanging() {
-    m_manager->endTool();
+    endFiguresDrag();
 }
 
 void NaObjectExRdHandler::getPrompt(std::wstring& text) {

@@ -7,31 +7,13 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaObjectMoveHandler::NaObjectMoveHandler(Na3DViewManager* manager) : m_manager(manager) {
-    m_panel = new NaObjectMoveDlg(manager);
-    m_panel->placeAndShow();
-}
+NaObjectMoveHandler::NaObjectMoveHandler(Na3DViewManager* manager) : NaPanelDragHandler(manager) {}
 
 NaObjectMoveHandler::~NaObjectMoveHandler() {
     if (dragging()) {
         m_leftDrag = m_rightDrag = false;
         m_manager->releaseMouseCapture();
     }
-    m_manager->beginUpdate();
-    m_manager->clearMarkers();
-    m_manager->endUpdate();
-    if (m_panel) {
-        m_panel->commit();
-        m_panel->onOk = nullptr;
-        m_panel->onCancel = nullptr;
-        m_panel->hide();
-        m_panel->deleteLater();
-    }
-    m_manager->redrawViews(0);
-}
-
-void NaObjectMoveHandler::setFigures(const std::vector<int>& indices) {
-    if (m_panel) m_panel->setFigures(indices);
 }
 
 void NaObjectMoveHandler::press(const QPoint& point, Na3DView* view, bool left) {
@@ -67,14 +49,6 @@ void NaObjectMoveHandler::press(const QPoint& point, Na3DView* view, bool left) 
     m_manager->endUpdate();
 }
 
-void NaObjectMoveHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    press(point, view, true);
-}
-
-void NaObjectMoveHandler::onRButtonDown(const QPoint& point, Na3DView* view) {
-    press(point, view, false);
-}
-
 void NaObjectMoveHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_panel || !dragging()) return;
     const int dx = point.x() - m_press.x(), dy = point.y() - m_press.y();
@@ -96,28 +70,8 @@ void NaObjectMoveHandler::onMouseMove(const QPoint& point, Na3DView* view) {
 void NaObjectMoveHandler::release(Na3DView* view) {
     if (!dragging()) return;
     m_leftDrag = m_rightDrag = false;
-    m_manager->beginUpdate();
-    if (m_panel) m_panel->state().endFiguresChange();
-    m_manager->endUpdate();
-    m_manager->redrawViews(0);
-    m_manager->releaseMouseCapture();
+    endFiguresDrag();
     if (view) view->updateCursor();
-}
-
-void NaObjectMoveHandler::onLButtonUp(const QPoint&, Na3DView* view) {
-    release(view);
-}
-
-void NaObjectMoveHandler::onRButtonUp(const QPoint&, Na3DView* view) {
-    release(view);
-}
-
-void NaObjectMoveHandler::onCaptureChanged(Na3DView* view) {
-    release(view);
-}
-
-void NaObjectMoveHandler::onAnimationTimeChanging() {
-    m_manager->endTool();
 }
 
 void NaObjectMoveHandler::getPrompt(std::wstring& text) {

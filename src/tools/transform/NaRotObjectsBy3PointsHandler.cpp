@@ -16,9 +16,7 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaRotObjectsBy3PointsHandler::NaRotObjectsBy3PointsHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
-    m_panel = new NaRotObjectsBy3PointsDlg(manager);
-    m_panel->placeAndShow();
+    : NaPanelPointsHandler(manager) {
     CTalvixDoc* doc = manager->document();
     m_arrowMaterial.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
                               : new Na3DViewMaterial(L"white"));
@@ -34,16 +32,10 @@ NaRotObjectsBy3PointsHandler::~NaRotObjectsBy3PointsHandler() {
     for (auto& a : m_arrows) a.reset();
     m_arrowMaterial.reset();
     commit();
-    if (m_panel) {
-        m_panel->onOk = m_panel->onCancel = nullptr;
-        m_panel->hide();
-        m_panel->deleteLater();
-    }
 }
 
 bool NaRotObjectsBy3PointsHandler::commit() {
-    if (m_committed || !m_panel || !m_panel->accepted) return false;
-    m_committed = true;
+    if (!beginCommit()) return false;
     CTalvixDoc* doc = m_manager->document();
     if (!doc) return false;
     std::array<double, 3> a{0, 0, 0};
@@ -57,10 +49,6 @@ bool NaRotObjectsBy3PointsHandler::commit() {
     m_manager->endUpdate();
     m_manager->redrawViews(0);
     return turned;
-}
-
-void NaRotObjectsBy3PointsHandler::drawOverlay(Na3DView* view) {
-    m_band.forget(view);
 }
 
 void NaRotObjectsBy3PointsHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -95,18 +83,10 @@ void NaRotObjectsBy3PointsHandler::onLButtonDown(const QPoint& point, Na3DView* 
     m_band.clear();
 }
 
-void NaRotObjectsBy3PointsHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_panel) m_panel->ok();
-}
-
 void NaRotObjectsBy3PointsHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (m_state == 0) return;
     --m_state;
     m_band.clear();
-}
-
-void NaRotObjectsBy3PointsHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
-    if (m_panel) m_panel->ok();
 }
 
 void NaRotObjectsBy3PointsHandler::onMouseMove(const QPoint& point, Na3DView* view) {
@@ -125,8 +105,4 @@ void NaRotObjectsBy3PointsHandler::onMouseMove(const QPoint& point, Na3DView* vi
 
 void NaRotObjectsBy3PointsHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：回転角度を三点で指定します。右クリック：直前の点を解除します。";
-}
-
-QCursor NaRotObjectsBy3PointsHandler::getCursor() {
-    return naNavigationCursor(461);
 }

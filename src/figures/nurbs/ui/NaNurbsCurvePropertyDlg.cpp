@@ -44,9 +44,10 @@ NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& i
     auto* grid = new QGridLayout;
     std::tie(m_divisions, m_divisionsSpin) =
         addCountRow(this, grid, 0, QStringLiteral("描画の細かさ："), "1464", "1461", m_p.divisions,
-                    m_p.divisionsMixed, stepDivisions);
-    std::tie(m_degree, m_degreeSpin) = addCountRow(this, grid, 1, QStringLiteral("次数："), "1429",
-                                                   "1466", m_p.degree, m_p.degreeMixed, stepDegree);
+                    m_p.divisionsMixed, NaNurbsCurvePropertyRules::stepDivisions);
+    std::tie(m_degree, m_degreeSpin) =
+        addCountRow(this, grid, 1, QStringLiteral("次数："), "1429", "1466", m_p.degree,
+                    m_p.degreeMixed, NaNurbsCurvePropertyRules::stepDegree);
     m_closed = new QCheckBox(QStringLiteral("閉じた曲線"), this);
     m_closed->setObjectName(QStringLiteral("1422"));
     grid->addWidget(m_closed, 2, 1, 1, 2);

@@ -47,19 +47,21 @@ NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfacePropert
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("次数"), this), 0, 1);
-    std::tie(m_degreeU, m_spinU) = addCountRow(this, grid, 1, QStringLiteral("横方向："), "1459",
-                                               "1462", m_p.degreeU, m_p.degreeUMixed, stepDegree);
+    std::tie(m_degreeU, m_spinU) =
+        addCountRow(this, grid, 1, QStringLiteral("横方向："), "1459", "1462", m_p.degreeU,
+                    m_p.degreeUMixed, NaNurbsSurfacePropertyRules::stepDegree);
     m_closedU = new QCheckBox(QStringLiteral("閉じる"), this);
     m_closedU->setObjectName(QStringLiteral("1457"));
     grid->addWidget(m_closedU, 1, 3);
-    std::tie(m_degreeV, m_spinV) = addCountRow(this, grid, 2, QStringLiteral("縦方向："), "1460",
-                                               "1463", m_p.degreeV, m_p.degreeVMixed, stepDegree);
+    std::tie(m_degreeV, m_spinV) =
+        addCountRow(this, grid, 2, QStringLiteral("縦方向："), "1460", "1463", m_p.degreeV,
+                    m_p.degreeVMixed, NaNurbsSurfacePropertyRules::stepDegree);
     m_closedV = new QCheckBox(QStringLiteral("閉じる"), this);
     m_closedV->setObjectName(QStringLiteral("1458"));
     grid->addWidget(m_closedV, 2, 3);
     std::tie(m_divisions, m_spinDivisions) =
         addCountRow(this, grid, 3, QStringLiteral("描画の細かさ："), "1464", "1461", m_p.divisions,
-                    m_p.divisionsMixed, stepDivisions);
+                    m_p.divisionsMixed, NaNurbsSurfacePropertyRules::stepDivisions);
     layout->addLayout(grid);
 
     NaNurbsDialogParts::addOkCancel(this, layout);
