@@ -17,24 +17,37 @@ QPoint NaKeepOnScreen::placedInside(const QRect& frame, const QRect& area) {
 
 void NaKeepOnScreen::keep(QWidget* window) {
     if (!window || !window->isWindow()) return;
-    const QRect frame = window->frameGeometry();
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    QRect frame = window->frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen) screen = window->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     if (area.contains(frame)) return;
+    // A window taller or wider than the area gives up the excess (down to its minimum size).
+    const int extraW = frame.width() - window->width(), extraH = frame.height() - window->height();
+    const int w = std::min(window->width(), area.width() - extraW);
+    const int h = std::min(window->height(), area.height() - extraH);
+    if (w != window->width() || h != window->height()) {
+        window->resize(w, h);
+        frame = window->frameGeometry();
+    }
     const QPoint corner = placedInside(frame, area);
     // move() places the frame's corner for a top-level window.
-    window->move(corner);
+    if (corner != frame.topLeft()) window->move(corner);
 }
 
 bool NaKeepOnScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    // At its first showing and whenever it grows afterwards (a pane takes the size of what it
+    // holds only once that is laid out, after it is shown).
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Resize) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
-            type != Qt::Desktop && !w->testAttribute(Qt::WA_DontShowOnScreen))
+        const Qt::WindowType kind = w->windowType();
+        if (w->isWindow() && (type == QEvent::Show || w->isVisible()) && kind != Qt::Popup &&
+            kind != Qt::ToolTip && kind != Qt::SplashScreen && kind != Qt::Desktop &&
+            !w->testAttribute(Qt::WA_DontShowOnScreen))
             keep(w);
     }
     return QObject::eventFilter(watched, event);
