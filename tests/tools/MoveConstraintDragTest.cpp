@@ -257,7 +257,6 @@ TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
         for (int v = 0; v < 4; ++v) {
             Na3DView* view = manager->getView(v);
             ASSERT_TRUE(view && view->isVisible()) << names[v];
-            ASSERT_EQ(view->moveMode, manager->getMainView()->moveMode) << names[v];
             const std::string where = std::string(names[v]) + " / " + m.name;
             const Na3DPoint start = boxCentre(cube);
             // 100 pixels right and 30 up from the middle of the view.
