@@ -6,7 +6,7 @@
 class QWidget;
 
 // Keeps every window of the program inside the available area of its screen when it is shown
-// and whenever it is resized while shown: a pane or dialog placed from a remembered position, a
+// and whenever it grows while shown: a pane or dialog placed from a remembered position, a
 // corner of the frame or a default offset may otherwise open partly or wholly off the screen
 // (below a task bar, beyond a smaller monitor), and a pane takes the size of its contents only
 // after it is shown. Installed once on the application; menus, tool tips and pop-ups place
