@@ -72,12 +72,12 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     }
 
     const NaViewEditSettings& e = s.edit;
-    // The constraints and the given directions are the main view's: the fixed plan, front and
-    // side views keep the plane of their own direction (a plane they see edge-on would make a
-    // drag there move nothing).
+    // The constraints hold in every view (a drag in a view that sees a constraint's plane
+    // edge-on moves along the plane's line on the screen); the given direction is the main
+    // view's.
+    m->setMoveMode(e.moveMode);
+    m->setRotateMode(e.rotateMode);
     if (Na3DView* main = m->getMainView()) {
-        if (e.moveMode >= 0 && e.moveMode <= 15) main->moveMode = e.moveMode;
-        if (e.rotateMode >= 0 && e.rotateMode <= 13) main->rotateMode = e.rotateMode;
         const Na3DPoint direction(e.moveIndicateDirection.x, e.moveIndicateDirection.y,
                                   e.moveIndicateDirection.z);
         if (direction.length() >= NaEpsilon) main->moveDirection = direction;

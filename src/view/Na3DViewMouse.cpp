@@ -412,6 +412,18 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
         else
             out = r * ((u + v) / len);
     };
+    // A plane that contains the line of sight shows only its line across the screen: the drag
+    // then moves along that line, which keeps the move within the plane. Returns false for a
+    // plane the eye ray meets.
+    auto alongEdgeOnPlane = [&](const Na3DPoint& normal, const Na3DSegment& ray) {
+        Na3DPoint n = normal, look = ray.getVector();
+        if (n.length() < NaEpsilon || look.length() < NaEpsilon) return false;
+        n.normalize();
+        look.normalize();
+        if (std::fabs(dotProduct(n, look)) >= 1e-3) return false;
+        alongAxis(crossProduct(n, look));
+        return true;
+    };
     switch (moveMode) {
         case 0:
         case 1:
@@ -421,6 +433,7 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
             frame->worldToScreen(sx, sy, ref);
             Na3DSegment ray;
             frame->screenToRay(ray, sx + dx, sy + dy);
+            if (alongEdgeOnPlane(normal, ray)) break;
             Na3DPoint hit;
             if (!intersectLinePlane(hit, ray, normal, ref)) return;
             Na3DPoint d = hit - ref;
@@ -484,6 +497,7 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
             frame->worldToScreen(sx, sy, ref);
             Na3DSegment ray;
             frame->screenToRay(ray, sx + dx, sy + dy);
+            if (alongEdgeOnPlane(n, ray)) break;
             Na3DPoint hit;
             if (!intersectLinePlane(hit, ray, n, ref)) return;
             const Na3DPoint d = hit - ref;

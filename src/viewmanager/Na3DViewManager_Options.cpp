@@ -27,14 +27,15 @@ bool Na3DViewManager::runOptionCommand(unsigned id) {
     Na3DView* main = getMainView();
     if (!main) return false;
 
-    // Move and rotation constraints: the value is the one the check-mark rule compares with.
+    // Move and rotation constraints: the value is the one the check-mark rule compares with. A
+    // drag obeys the chosen constraint in whichever view it happens, so every view takes it.
     if (const NaCommandRule* rule = NaCommandRules::find(id)) {
         if (rule->check == NaCheckRule::IntEquals && rule->a == kValueMoveMode) {
-            main->moveMode = rule->b;
+            setMoveMode(rule->b);
             return true;
         }
         if (rule->check == NaCheckRule::IntEquals && rule->a == kValueRotateMode) {
-            main->rotateMode = rule->b;
+            setRotateMode(rule->b);
             return true;
         }
     }
@@ -161,6 +162,9 @@ bool Na3DViewManager::runOptionCommand(unsigned id) {
             if (id == 33090) main->setFrontView();
             if (id == 33091) main->setSideView();
             if (id == 33092) main->setTopView();
+            // The constraints these views choose hold in the other views too.
+            setMoveMode(main->moveMode);
+            setRotateMode(main->rotateMode);
             double a0, a1, a2;
             main->getViewAngles(a0, a1, a2);
             setViewAngles(a0, a1, a2);

@@ -4,12 +4,14 @@
 // each of the cylinder's points where the joint's turn about its axis takes its rest position.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "KeyFrameWindowSupport.h"
 #include "animation/NaKeyFrameTiming.h"
 #include "animation/ui/NaFullAnimationDlg.h"
+#include "animation/ui/NaFullAnimationDlg_DrawFrame.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -259,4 +262,76 @@ TEST(BoundMemberPoseReopened, TheCylinderReadBackTurnsAtEveryFrame) {
         EXPECT_NEAR(joint->m_value1, a, 1e-6) << to;
         EXPECT_LT(poseError(mesh, rest, a - restValue), 1e-4) << "frame " << to;
     }
+}
+
+// A key of the joint's curve dragged in the window's graph with the mouse, then Ctrl+Z and
+// Ctrl+Y: after each, the window's 値 field shows the joint's value as the views draw it.
+TEST(BoundMemberPoseEdit, TheValueFieldFollowsTheUndoAndRedoOfAControlPointDrag) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    BoundCylinder scene(s, false, Na3DPoint(0, 20, 0));
+    ASSERT_TRUE(scene.mesh && scene.joint);
+    CTalvixDoc& doc = s.document();
+    NaFullAnimationDlg* w = openKeyFrameWindow(s);
+    ASSERT_NE(w, nullptr);
+    if (!w->isExpanded()) w->setExpanded(true, true);
+    w->setFrameCount(100, true);
+    w->goToFrame(56);
+    w->selectGroup(scene.joint, true, true);
+    NaAppSession::settle(100);
+    Na3DViewInputEdit* value = w->field(1889);
+    ASSERT_TRUE(value->isVisible());
+    constexpr double kDeg = 57.29577951308232;
+    const auto shown = [&] { return value->text().toDouble(); };
+    const double before = scene.joint->m_value1;
+    EXPECT_NEAR(shown(), before * kDeg, 1e-4);
+
+    // The control-point mode, then the key nearest the document's time dragged 30 pixels down.
+    QTest::mouseClick(w->button(1858), Qt::LeftButton);
+    NaAppSession::settle();
+    ASSERT_EQ(w->editMode(), 1);
+    QWidget* graph = w->graph();
+    const Na2DNurbsCurve* curve = scene.joint->m_animationCurve1;
+    ASSERT_NE(curve, nullptr);
+    const NaGraphMapping m = w->graph()->mapping(scene.joint->m_rangeTop1,
+                                                 scene.joint->m_rangeBottom1);
+    QPoint key;
+    double nearest = INFINITY;
+    for (int k = 0; k < curve->getControlPointCount(); ++k) {
+        Na2DPoint q;
+        if (!curve->getControlPoint(q, unsigned(k))) continue;
+        if (std::fabs(q.x - doc.m_animationTime) >= nearest) continue;
+        nearest = std::fabs(q.x - doc.m_animationTime);
+        float x, y;
+        m.valueToPixel(float(q.x), float(q.y), x, y);
+        key = QPoint(int(std::lround(x)), int(std::lround(y)));
+    }
+    ASSERT_LT(nearest, 0.1);
+    const int steps = doc.GetHistoryPosition();
+    QTest::mousePress(graph, Qt::LeftButton, {}, key);
+    for (int k = 1; k <= 6; ++k) QTest::mouseMove(graph, key + QPoint(0, 5 * k));
+    QTest::mouseRelease(graph, Qt::LeftButton, {}, key + QPoint(0, 30));
+    NaAppSession::settle(100);
+    ASSERT_EQ(doc.GetHistoryPosition(), steps + 1);
+    const double dragged = scene.joint->m_value1;
+    ASSERT_GT(std::fabs(dragged - before), 1e-3);
+    EXPECT_NEAR(shown(), dragged * kDeg, 1e-4) << "after the drag";
+
+    s.undoByKeys();
+    EXPECT_EQ(doc.GetHistoryPosition(), steps);
+    EXPECT_NEAR(scene.joint->m_value1, before, 1e-9);
+    EXPECT_NEAR(shown(), before * kDeg, 1e-4) << "after Ctrl+Z";
+
+    s.frame()->activateWindow();
+    QApplication::setActiveWindow(s.frame());
+    NaAppSession::settle();
+    QTest::keyClick(s.frame(), Qt::Key_Y, Qt::ControlModifier);
+    NaAppSession::settle(100);
+    if (doc.GetHistoryPosition() == steps) {
+        // The key went to a field that keeps it; the redo entry does what the key stands for.
+        ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("やり直す")}));
+    }
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    EXPECT_NEAR(scene.joint->m_value1, dragged, 1e-9);
+    EXPECT_NEAR(shown(), dragged * kDeg, 1e-4) << "after Ctrl+Y";
 }

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -214,4 +217,61 @@ TEST(NavigationAppSession, CameraPanesComeBackWithTheirMiniViews) {
     ASSERT_TRUE(second.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
     for (int i = 1; i < second.manager()->getMiniViewCount(); ++i)
         EXPECT_NE(second.manager()->getMiniView(i)->paneNumber(), 1);
+}
+
+// The mini view's 正面, 側面 and 平面 (its right-click menu) and its turn button say what they do
+// in the main window's status bar while the mouse rests on them.
+TEST(NavigationAppSession, MiniViewCommandsShowTheirPromptsInTheStatusBar) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.clickMenu({menuText("表示"), menuText("ミニ3D画面(&3)...")}));
+    auto* mini = dynamic_cast<NaCameraFrame*>(session.manager()->getMiniView(0));
+    ASSERT_NE(mini, nullptr);
+    ASSERT_NE(mini->pane(), nullptr);
+    NaAppSession::settle(200);
+    QStatusBar* bar = session.frame()->statusBar();
+
+    QWidget* turn = mini->findChild<QToolBar*>()->widgetForAction(mini->action(33188));
+    ASSERT_NE(turn, nullptr);
+    QTest::mouseMove(turn);
+    NaAppSession::settle(100);
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("画面を回転させます。"));
+
+    const std::pair<const char*, const char*> items[] = {
+        {"正面", "正面（X軸負の方向）から図形を眺めます。"},
+        {"側面", "横（Y軸正の方向）から図形を眺めます。"},
+        {"平面", "上（Ｚ軸正の方向）から図形を眺めます。"},
+    };
+    QStringList seen;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer->stop();
+        timer->deleteLater();
+        for (const auto& [item, prompt] : items) {
+            QAction* hit = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().section(QLatin1Char('\t'), 0, 0) == QString::fromUtf8(item)) hit = a;
+            if (!hit) {
+                seen.append(QStringLiteral("no item ") + QString::fromUtf8(item));
+                continue;
+            }
+            QTest::mouseMove(menu, menu->actionGeometry(hit).center());
+            NaAppSession::settle(50);
+            seen.append(bar->currentMessage());
+        }
+        menu->close();
+    });
+    timer->start();
+    // A right click without a drag opens the menu of the turn tool.
+    NaCameraView* view = mini->view();
+    const QPoint c(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::RightButton, {}, c);
+    QTest::mouseRelease(view, Qt::RightButton, {}, c);
+    NaAppSession::settle(100);
+    QStringList want;
+    for (const auto& [item, prompt] : items) want.append(QString::fromUtf8(prompt));
+    EXPECT_EQ(seen, want);
 }

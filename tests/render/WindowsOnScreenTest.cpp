@@ -67,3 +67,64 @@ TEST(WindowsOnScreen, EveryPaneOpensInsideTheScreen) {
     EXPECT_GE(shown, 9);
     NaAppSession::saveArtifact(NaAppSession::grab(s.frame()), QStringLiteral("panes_on_screen.png"));
 }
+
+// The panes where the program itself first puts them (for a 200 × 200 pane: the bottom left and
+// right corners), opened from their menus: each takes the size of what it holds once shown, and
+// still lies wholly inside the available area then; so does a pane that grows afterwards. The
+// rectangles are recorded as test properties (run with --gtest_output=xml to read them).
+TEST(WindowsOnScreen, EveryPaneStaysInsideTheScreenOnceItHasItsSize) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    const QStringList items[] = {
+        {QStringLiteral("表示"), QStringLiteral("視点角度ウインドウ...")},
+        {QStringLiteral("表示"), QStringLiteral("コントロールパネル...")},
+        {QStringLiteral("表示"), QStringLiteral("視点一覧...")},
+        {QStringLiteral("表示"), QStringLiteral("グループ/関節一覧...")},
+        {QStringLiteral("表示"), QStringLiteral("材質一覧...")},
+        {QStringLiteral("表示"), QStringLiteral("材質設定ウインドウ...")},
+        {QStringLiteral("表示"), QStringLiteral("テクスチャ一覧...")},
+        {QStringLiteral("表示"), QStringLiteral("ユーザー座標系一覧...")},
+        {QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")},
+    };
+    for (const QStringList& item : items) {
+        ASSERT_TRUE(s.clickMenu(item)) << item.join('>').toStdString();
+        NaAppSession::settle(100);
+    }
+    NaAppSession::settle(300);
+    const auto describe = [](QWidget* w) {
+        const QRect f = w->frameGeometry();
+        return QStringLiteral("%1 (%2, %3) %4 x %5")
+            .arg(w->windowTitle())
+            .arg(f.x())
+            .arg(f.y())
+            .arg(f.width())
+            .arg(f.height())
+            .toStdString();
+    };
+    QList<Na3DViewFramePane*> shown;
+    for (Na3DViewFramePane* pane : s.frame()->findChildren<Na3DViewFramePane*>())
+        if (pane->isVisible() && pane->isFloating()) shown.append(pane);
+    EXPECT_GE(shown.size(), 9);
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << describe(w);
+        ::testing::Test::RecordProperty("window" + std::to_string(++n), describe(w));
+    }
+
+    // A pane that grows past the bottom of the area comes back inside, as does one that grows
+    // taller than the area (it keeps what fits).
+    Na3DViewFramePane* pane = shown.value(0);
+    ASSERT_NE(pane, nullptr);
+    pane->move(pane->x(), area.bottom() - pane->frameGeometry().height());
+    NaAppSession::settle();
+    pane->resize(pane->width() + 40, pane->height() + 120);
+    NaAppSession::settle();
+    EXPECT_TRUE(area.contains(pane->frameGeometry())) << "grown: " << describe(pane);
+    EXPECT_GE(pane->height(), 120);
+    pane->resize(pane->width(), area.height() + 200);
+    NaAppSession::settle();
+    EXPECT_TRUE(area.contains(pane->frameGeometry())) << "taller than the area: " << describe(pane);
+}

@@ -1,10 +1,12 @@
 // The move tool dragged by mouse under every move constraint of 編集 > マウスによる移動, in the
 // front, side, top and a perspective view: a constraint whose direction the view shows moves the
 // cube as the constraint says (along its axis, within its plane, following the pointer where the
-// pointer can be followed); one the view sees edge-on moves nothing.
+// pointer can be followed); an axis the view sees end-on moves nothing, and a plane it sees
+// edge-on moves along the plane's line on the screen.
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QToolBar>
 #include <cmath>
 
 #include "figures/NaAppSession.h"
@@ -194,11 +196,28 @@ TEST(MoveConstraintDrag, EveryConstraintMovesInEveryViewThatShowsItsDirection) {
     EXPECT_GT(moved, 80);
 }
 
-// The four-view layout as the program starts it: the plan, front and side views keep the plane
-// of their direction whatever constraint the settings gave the main view, so a drag in each of
-// them moves the cube under the pointer within that plane; the constraint chosen from the menu
-// is the main view's alone.
-TEST(MoveConstraintDrag, TheFixedViewsOfTheFourViewLayoutMoveInTheirOwnPlane) {
+// Clicks the button of command `id` on the main window's tool bar `title` with the mouse.
+bool clickBarButton(NaAppSession& s, const QString& title, unsigned id) {
+    for (QToolBar* bar : s.frame()->findChildren<QToolBar*>()) {
+        if (bar->windowTitle() != title) continue;
+        for (QAction* a : bar->actions()) {
+            if (a->data().toUInt() != id) continue;
+            QWidget* button = bar->widgetForAction(a);
+            if (!button || !button->isVisible() || !a->isEnabled()) return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            NaAppSession::settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The four-view layout as the program starts it: a constraint chosen on the bottom tool bars
+// holds in the plan, front and side views as in the perspective one. A move along an axis stays
+// on the axis (and moves nothing in the view that looks along it); a move within a plane stays
+// in the plane, also in a view that sees the plane edge-on. A rotation about X, Y or Z keeps
+// every point's coordinate along that axis in every view.
+TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
     CTalvixDoc& doc = s.document();
@@ -212,9 +231,6 @@ TEST(MoveConstraintDrag, TheFixedViewsOfTheFourViewLayoutMoveInTheirOwnPlane) {
     }
     NaAppSession::settle(200);
     ASSERT_EQ(manager->getLayout(), 4);
-    ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("マウスによる移動"),
-                             QStringLiteral("X軸")}));
-    EXPECT_EQ(manager->getMainView()->moveMode, 5);
     cube->setSelected(true);
     doc.m_sceneChanged = true;
     manager->redrawViews(0);
@@ -222,31 +238,72 @@ TEST(MoveConstraintDrag, TheFixedViewsOfTheFourViewLayoutMoveInTheirOwnPlane) {
     ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
     NaAppSession::settle(100);
     ASSERT_NE(dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler()), nullptr);
-    struct Row {
-        int view;
-        Na3DPoint normal;
+
+    const char* names[4] = {"plan", "perspective", "front", "side"};
+    const QString moveBar = QStringLiteral("マウスによる移動");
+    struct Move {
+        unsigned id;
+        const char* name;
+        bool axis;  // along `dir`, else within the plane of normal `dir`
+        Na3DPoint dir;
     };
-    const Row rows[] = {{0, {0, 0, 1}}, {2, {0, 1, 0}}, {3, {1, 0, 0}}};
-    for (const Row& r : rows) {
-        Na3DView* view = manager->getView(r.view);
-        ASSERT_TRUE(view && view->isVisible()) << r.view;
-        const Na3DPoint start = boxCentre(cube);
-        const Na3DPoint startOnScreen = screenOf(view, start);
-        const QPoint from(view->width() / 2, view->height() / 2);
-        dragOn(view, Qt::LeftButton, from, from + QPoint(25, -15), 4);
-        const Na3DPoint d = boxCentre(cube) - start;
-        const Na3DPoint onScreen = screenOf(view, boxCentre(cube)) - startOnScreen;
-        ASSERT_GT(d.length(), 1e-3) << "view " << r.view << ": nothing moved";
-        EXPECT_LT(std::fabs(dotProduct(d, r.normal)), 1e-6) << "view " << r.view;
-        EXPECT_NEAR(onScreen.x, 25, 1.5) << "view " << r.view;
-        EXPECT_NEAR(onScreen.y, -15, 1.5) << "view " << r.view;
+    const Move moves[] = {
+        {32845, "X軸", true, {1, 0, 0}},   {32846, "Y軸", true, {0, 1, 0}},
+        {32847, "Z軸", true, {0, 0, 1}},   {32840, "XY方向", false, {0, 0, 1}},
+        {32841, "ZX方向", false, {0, 1, 0}}, {32842, "YZ方向", false, {1, 0, 0}},
+    };
+    for (const Move& m : moves) {
+        ASSERT_TRUE(clickBarButton(s, moveBar, m.id)) << m.name;
+        for (int v = 0; v < 4; ++v) {
+            Na3DView* view = manager->getView(v);
+            ASSERT_TRUE(view && view->isVisible()) << names[v];
+            const std::string where = std::string(names[v]) + " / " + m.name;
+            const Na3DPoint start = boxCentre(cube);
+            // 100 pixels right and 30 up from the middle of the view.
+            const QPoint from(view->width() / 2, view->height() / 2);
+            dragOn(view, Qt::LeftButton, from, from + QPoint(100, -30), 4);
+            const Na3DPoint d = boxCentre(cube) - start;
+            if (m.axis) {
+                if (screenStep(view, start, m.dir).length() < 1e-3) {
+                    EXPECT_LT(d.length(), 1e-9) << where << ": seen end-on";
+                    continue;
+                }
+                EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                EXPECT_LT(crossProduct(d, m.dir).length(), 1e-9) << where << ": off the axis";
+            } else {
+                EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+                EXPECT_LT(std::fabs(dotProduct(d, m.dir)), 1e-9) << where << ": off the plane";
+            }
+        }
     }
-    // The main view moves along X only.
-    Na3DView* main = manager->getMainView();
-    const Na3DPoint start = boxCentre(cube);
-    const QPoint from(main->width() / 2, main->height() / 2);
-    dragOn(main, Qt::LeftButton, from, from + QPoint(30, -10), 4);
-    const Na3DPoint d = boxCentre(cube) - start;
-    EXPECT_GT(std::fabs(d.x), 1e-3);
-    EXPECT_LT(std::fabs(d.y) + std::fabs(d.z), 1e-9);
+
+    const QString rotateBar = QStringLiteral("マウスによる回転");
+    struct Turn {
+        unsigned id;
+        const char* name;
+        int axis;
+    };
+    const Turn turns[] = {{32919, "X軸まわり", 0}, {32920, "Y軸まわり", 1}, {32921, "Z軸まわり", 2}};
+    const auto coordinate = [](const Na3DPoint& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; };
+    for (const Turn& t : turns) {
+        ASSERT_TRUE(clickBarButton(s, rotateBar, t.id)) << t.name;
+        for (int v = 0; v < 4; ++v) {
+            Na3DView* view = manager->getView(v);
+            const std::string where = std::string(names[v]) + " / " + t.name;
+            std::vector<Na3DPoint> before, after;
+            cube->getVertices(before);
+            const QPoint from(view->width() / 2, view->height() / 2);
+            dragOn(view, Qt::RightButton, from, from + QPoint(40, -15), 4);
+            cube->getVertices(after);
+            ASSERT_EQ(before.size(), after.size());
+            double turned = 0, along = 0;
+            for (size_t i = 0; i < before.size(); ++i) {
+                turned = std::max(turned, (after[i] - before[i]).length());
+                along = std::max(along, std::fabs(coordinate(after[i], t.axis) -
+                                                  coordinate(before[i], t.axis)));
+            }
+            EXPECT_GT(turned, 1e-3) << where << ": nothing turned";
+            EXPECT_LT(along, 1e-6) << where << ": not about the axis";
+        }
+    }
 }

@@ -62,22 +62,29 @@ TEST(InputTargetsTest, TargetsStayConsistent) {
     EXPECT_EQ(o.figurePointMode, 2);
 }
 
-TEST_F(ViewCommandsTest, ConstraintCommandsChangeOnlyTheMainView) {
+TEST_F(ViewCommandsTest, ConstraintCommandsHoldInEveryView) {
     manager->setLayout(4);
-    Na3DView* top = manager->getView(0);
-    const int topMove = top->moveMode, topRotate = top->rotateMode;
+    // The fixed views start with the main view's constraints, not a plane of their own.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(manager->getView(i)->moveMode, main->moveMode) << i;
+        EXPECT_EQ(manager->getView(i)->rotateMode, main->rotateMode) << i;
+    }
     const std::pair<unsigned, int> moves[] = {{32845, 5}, {32958, 15}, {32943, 4}, {32840, 0}};
     for (const auto& [id, value] : moves) {
         ASSERT_TRUE(manager->onCommand(id));
-        EXPECT_EQ(main->moveMode, value) << id;
-        EXPECT_EQ(top->moveMode, topMove);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->moveMode, value) << id;
         NaViewCommandState s;
         ASSERT_TRUE(manager->onUpdateCommand(id, s));
         EXPECT_TRUE(s.checked);
     }
     ASSERT_TRUE(manager->onCommand(32956));
-    EXPECT_EQ(main->rotateMode, 11);
-    EXPECT_EQ(top->rotateMode, topRotate);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->rotateMode, 11) << i;
+    // 正面 sets the main view's direction and the constraint of that plane, in every view.
+    ASSERT_TRUE(manager->onCommand(33090));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(manager->getView(i)->moveMode, 1) << i;
+        EXPECT_EQ(manager->getView(i)->rotateMode, 4) << i;
+    }
 }
 
 TEST_F(ViewCommandsTest, PointInputCommandsApplyToEveryView) {

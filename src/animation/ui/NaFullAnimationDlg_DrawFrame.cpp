@@ -12,6 +12,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeGroupAnimationDataCommand.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaUpdateJointDialogsCommand.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -343,7 +344,13 @@ void NaFullAnimationDlg_DrawFrame::releaseControlPoint() {
     if (m_pose && joint) {
         m_edit->add(m_pose);
         m_pose = nullptr;
-        doc->AddCommand(m_edit);
+        // The step tells the joint's listeners after its undo and redo, once the pose it holds
+        // is back: the window's value fields and the joint dialogs show the joint as the views
+        // draw it.
+        auto* step = new NaUpdateJointDialogsCommand({joint}, doc->getViewHooks());
+        step->m_name = m_edit->m_name;
+        step->add(m_edit);
+        doc->AddCommand(step);
         m_edit = nullptr;
         m_host->viewManager()->redrawViews(0);
         joint->fitAnimationRanges();

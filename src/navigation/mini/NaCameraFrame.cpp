@@ -1,8 +1,10 @@
 #include "navigation/mini/NaCameraFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include "app/NaCommandIcons.h"
@@ -54,6 +56,7 @@ NaCameraFrame::NaCameraFrame(Na3DViewManager* manager, int paneNumber, QDockWidg
             bar->addAction(naCommandIcon(b.id), QString::fromUtf8(b.text));
         a->setObjectName(QString::number(b.id));
         a->setCheckable(b.checkable);
+        a->setStatusTip(NaCameraView::commandPrompt(b.id));
         const unsigned id = b.id;
         connect(a, &QAction::triggered, this, [this, id] {
             m_view->onCommand(id);
@@ -140,6 +143,20 @@ void NaCameraFrame::matchEditingView() {
     f->unlockScene();
     updateButtons();
     m_view->repaintNow();
+}
+
+bool NaCameraFrame::event(QEvent* event) {
+    // The frame has no status bar of its own: the prompts of its buttons and menu go to the
+    // main window's, also while its pane floats as a window of its own.
+    if (event->type() == QEvent::StatusTip && m_manager) {
+        QWidget* main = m_manager->window();
+        if (main && main != this) {
+            QStatusTipEvent forwarded(static_cast<QStatusTipEvent*>(event)->tip());
+            QApplication::sendEvent(main, &forwarded);
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void NaCameraFrame::closeEvent(QCloseEvent* event) {

@@ -41,6 +41,7 @@ public:
     void matchEditingView() override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

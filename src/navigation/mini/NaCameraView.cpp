@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QStatusTipEvent>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "navigation/NaNavigationMath.h"
 #include "navigation/mini/NaCameraFrame.h"
 #include "navigation/mini/NaM3DHandlers.h"
+#include "resources/NaStrings.h"
 #include "view/Na3DView.h"
 #include "view/NaFrozenImage.h"
 #include "view/NaOpenGLFrame.h"
@@ -525,7 +527,23 @@ void NaCameraView::showContextMenu(const QPoint& at) {
             a->setCheckable(true);
             a->setChecked(isCommandChecked(id));
         }
+        a->setStatusTip(commandPrompt(id));
         connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
     }
+    // A menu that no menu bar opened keeps its items' prompts to itself: they go up from the
+    // view instead, to the status bar its window shows them in, and go when the menu closes.
+    const auto say = [this](const QString& text) {
+        QStatusTipEvent tip(text);
+        QCoreApplication::sendEvent(this, &tip);
+    };
+    connect(&menu, &QMenu::hovered, this, [say](QAction* a) { say(a->statusTip()); });
     menu.exec(mapToGlobal(at));
+    say(QString());
+}
+
+QString NaCameraView::commandPrompt(unsigned id) {
+    const char* s = NaStrings::commandString(id);
+    if (!s) return {};
+    const QString all = QString::fromUtf8(s);
+    return all.left(all.indexOf(QLatin1Char('\n')));
 }

@@ -65,6 +65,9 @@ public:
 
     // The context menu of the turn tool at a window point.
     void showContextMenu(const QPoint& at);
+    // What the status bar says while the mouse rests on command `id` of the view (its toolbar
+    // button or menu item); empty for a command without one.
+    static QString commandPrompt(unsigned id);
     // The eye-position list of command 33201 (tests replace it).
     std::function<void()> eyePositionHook;
 
