@@ -59,6 +59,6 @@ private:
 };
 
 // The number edits of the sheet's pages (digits, and one point for reals) and the text they
-// show a value with: the shortest that reads back as the same number.
+// show a value with: eight significant digits at most.
 QLineEdit* naSheetNumberEdit(QWidget* parent, bool real);
 QString naSheetRealText(double value);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// A computed real as a person reads it: at most eight significant digits, and a value that is
+// only rounding noise next to `size` (the magnitude of the figure or quantity it belongs to),
+// smaller than size × 1e-12, as 0. Never "-0". The C locale's decimal point.
+std::string naReadableReal(double value, double size = 0);
+std::wstring naReadableRealW(double value, double size = 0);
