@@ -16,15 +16,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppWorkspace.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaFramePane.h"
 #include "app/NaRecentFiles.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
+#include "resources/NaMenuTable.h"
 
 namespace {
 
@@ -626,4 +630,70 @@ TEST(AppStartup, AutoSaveMinuteCount) {
     EXPECT_TRUE(app.CountAutoSaveMinute());
     app.SetAutoSaveInterval(0);  // never below one minute
     EXPECT_EQ(app.settings().app.autoSaveInterval, 1);
+}
+
+TEST(MainFrame, HistoryButtonsShowAnImageOrTheirWholeName) {
+    CMainFrame frame;
+    frame.resize(1600, 1000);
+    NaCommandMap document;
+    std::vector<unsigned> ids;
+    for (const NaMenuItem& m : NaMenuTable::mainMenu())
+        if (m.id != 0 && !NaHistoryBarModel::isExcluded(m.id) &&
+            std::find(ids.begin(), ids.end(), m.id) == ids.end()) {
+            ids.push_back(m.id);
+            document.on(m.id, [](unsigned) {});
+        }
+    frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.updateCommandUI();
+    QToolBar* bar = frame.historyToolBar();
+    int textButtons = 0;
+    for (unsigned id : ids) {
+        if (frame.OnCommand(id) != NaCommandRoute::Result::Executed) continue;
+        QApplication::processEvents();
+        if (frame.historyBar().first() != id) continue;  // a command without a name
+        QAction* a = bar->actions().value(0);
+        ASSERT_NE(a, nullptr);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        if (!a->icon().isNull()) {
+            EXPECT_FALSE(naCommandIconName(id).isEmpty()) << id;
+            continue;
+        }
+        ++textButtons;
+        EXPECT_EQ(button->text(), a->toolTip()) << id;
+        EXPECT_GE(button->minimumWidth(),
+                  button->fontMetrics().horizontalAdvance(button->text()) + 12)
+            << id;
+    }
+    EXPECT_GT(textButtons, 100);
+
+    // The figures of the add menu and the walk-throughs have drawings of their own.
+    QList<QImage> images;
+    for (unsigned id : {32952u, 32972u, 33121u, 33122u, 33204u, 32974u, 33052u}) {
+        ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
+        QApplication::processEvents();
+        const QImage image = bar->actions()[0]->icon().pixmap(24, 24).toImage();
+        EXPECT_FALSE(image.isNull()) << id;
+        EXPECT_FALSE(images.contains(image)) << id;
+        images.append(image);
+    }
+    // Commands whose names start alike, on the bar together: each button shows its whole name,
+    // as wide as it needs on the screen.
+    for (unsigned id : {33043u, 33107u, 33147u})
+        ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
+    QApplication::processEvents();
+    QSet<QString> names;
+    for (QAction* a : bar->actions().mid(0, 3)) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << a->toolTip().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << a->toolTip().toStdString();
+        names.insert(button->text());
+    }
+    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("メタボール形状の表示"),
+                                    QStringLiteral("メタボール形状を滑らかに表示"),
+                                    QStringLiteral("メタボール形状を光沢をつけて表示")}));
 }
