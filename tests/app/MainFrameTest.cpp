@@ -662,7 +662,9 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheirWholeName) {
             continue;
         }
         ++textButtons;
-        EXPECT_EQ(button->text(), a->toolTip()) << id;
+        // The button leaves out a trailing "..." and the spaces around the name.
+        EXPECT_EQ(button->text(), QString(a->toolTip()).remove(QStringLiteral("...")).trimmed())
+            << id;
         EXPECT_GE(button->minimumWidth(),
                   button->fontMetrics().horizontalAdvance(button->text()) + 12)
             << id;

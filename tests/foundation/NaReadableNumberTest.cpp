@@ -9,9 +9,6 @@ TEST(NaReadableNumber, EightDigitsAtMostAndNoiseAsZero) {
         double value, size;
         const char* text;
     } cases[] = {
-        // A float widened to double shows as the float was typed.
-        {double(0.8f), 0, "0.8"},
-        {double(0.3f), 0, "0.3"},
         {0.30000000000000004, 0, "0.3"},
         {37.113248654051873, 0, "37.113249"},
         {123456789.0, 0, "1.2345679e+08"},
@@ -32,4 +29,17 @@ TEST(NaReadableNumber, EightDigitsAtMostAndNoiseAsZero) {
         const std::string t = c.text;
         EXPECT_EQ(naReadableRealW(c.value, c.size), std::wstring(t.begin(), t.end()));
     }
+}
+
+TEST(NaReadableNumber, SinglePrecisionShowsAsTyped) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.8f, "0.8"},           {0.3f, "0.3"},     {1.0f / 3.0f, "0.33333334"},
+        {0.45f, "0.45"},         {-0.0f, "0"},      {1e-5f, "1e-05"},
+        {100000.0f, "100000"},   {123456.789f, "123456.79"},
+        {3.14159265f, "3.1415927"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(naReadableFloat(c.value), c.text) << c.value;
 }

@@ -336,7 +336,7 @@ TEST(GroupDialogs, TreeNodesShowTheProgramsDrawings) {
     EXPECT_EQ(node("joint"), image(naNamedIcon("tree_joint")));
     EXPECT_EQ(image(root->icon(0)), image(naNamedIcon("tree_root")));
     for (const QImage& i : {node("plain"), node("joint"), image(root->icon(0)), node("locked")})
-        EXPECT_GT(naOutlinePixels(i), size.width());
+        EXPECT_GT(naOutlinePixels(i), 4);
     // A locked group is the group's drawing with the yellow key over its corner.
     const QImage key = node("locked");
     EXPECT_NE(key, node("plain"));

@@ -43,7 +43,8 @@ QLineEdit* naSheetNumberEdit(QWidget* parent, bool real) {
 }
 
 QString naSheetRealText(double v) {
-    return QString::fromStdString(naReadableReal(v));
+    // The pages hold their reals in single precision.
+    return QString::fromStdString(naReadableFloat(float(v)));
 }
 
 NaRenderWndSetupSheet::NaRenderWndSetupSheet(const NaRenderSheetData& data, QWidget* parent)

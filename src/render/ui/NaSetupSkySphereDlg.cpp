@@ -9,6 +9,7 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaReadableNumber.h"
 
 NaSetupSkySphereDlg::NaSetupSkySphereDlg(const CTalvixDoc& doc, QWidget* parent)
     : NaSetupImageDlgBase(QStringLiteral("天球画像の設定"), QStringLiteral("天球画像："),
@@ -23,8 +24,9 @@ NaSetupSkySphereDlg::NaSetupSkySphereDlg(const CTalvixDoc& doc, QWidget* parent)
     m_startEdit = new Na3DViewInputEdit(this);
     m_countEdit = new Na3DViewInputEdit(this);
     for (Na3DViewInputEdit* e : {m_startEdit, m_countEdit}) e->setValueKind(3);
-    m_startEdit->showReal(m_start);
-    m_countEdit->showReal(m_count);
+    // Single-precision values, shown as typed.
+    m_startEdit->showReal(QString::fromStdString(naReadableFloat(m_start)).toDouble());
+    m_countEdit->showReal(QString::fromStdString(naReadableFloat(m_count)).toDouble());
     controlsLayout()->addWidget(m_show);
     controlsLayout()->addWidget(m_interpolate);
     auto* form = new QFormLayout;
