@@ -219,20 +219,22 @@ void CMainFrame::rebuildHistoryBar() {
         auto* a = new QAction(shortLabel(id), bar);
         a->setData(id);
         a->setToolTip(shortLabel(id));
-        // A command with an image gets an image button; the others a text button with its
-        // whole name, at least twice as wide as an image button (an image-only button without
-        // an image would cut its text at both ends, and a name cut short cannot be told from
-        // the names that start alike).
+        // A command with an image gets an image button; the others a text button twice as
+        // wide as an image button (an image-only button without an image would cut its text
+        // at both ends). A name too long for it loses its middle, not its end: names that start
+        // alike often differ at their ends. The whole name is the tool tip.
         const QIcon icon = naCommandIcon(id);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
         if (icon.isNull())
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+                const int width = 2 * bar->iconSize().width() + 8;
+                const QString shown =
+                    button->fontMetrics().elidedText(a->text(), Qt::ElideMiddle, width - 12);
                 button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-                button->setMinimumWidth(std::max(2 * bar->iconSize().width() + 8,
-                                                 button->fontMetrics().horizontalAdvance(
-                                                     a->text()) + 12));
+                button->setText(shown);
+                button->setMinimumWidth(width);
             }
     }
     fitHistoryBar();

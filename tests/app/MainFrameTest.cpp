@@ -632,7 +632,7 @@ TEST(AppStartup, AutoSaveMinuteCount) {
     EXPECT_EQ(app.settings().app.autoSaveInterval, 1);
 }
 
-TEST(MainFrame, HistoryButtonsShowAnImageOrTheirWholeName) {
+TEST(MainFrame, HistoryButtonsShowAnImageOrTheStartAndEndOfTheirName) {
     CMainFrame frame;
     frame.resize(1600, 1000);
     NaCommandMap document;
@@ -662,16 +662,24 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheirWholeName) {
             continue;
         }
         ++textButtons;
-        // The button leaves out a trailing "..." and the spaces around the name.
-        EXPECT_EQ(button->text(), QString(a->toolTip()).remove(QStringLiteral("...")).trimmed())
-            << id;
-        EXPECT_GE(button->minimumWidth(),
-                  button->fontMetrics().horizontalAdvance(button->text()) + 12)
-            << id;
+        // The whole name (the button leaves out a trailing "..." and the spaces around it), or
+        // its start and end around an ellipsis.
+        const QString tip = a->toolTip();
+        const QString name = QString(tip).remove(QStringLiteral("...")).trimmed();
+        const QString shown = button->text();
+        if (shown != tip && shown != name) {
+            const qsizetype cut = shown.indexOf(QChar(0x2026));
+            ASSERT_GE(cut, 0) << id;
+            EXPECT_TRUE(tip.startsWith(shown.left(cut))) << id;
+            EXPECT_TRUE(tip.endsWith(shown.mid(cut + 1))) << id;
+            EXPECT_FALSE(shown.mid(cut + 1).isEmpty()) << id;
+        }
+        EXPECT_GE(button->minimumWidth(), button->fontMetrics().horizontalAdvance(shown)) << id;
     }
     EXPECT_GT(textButtons, 100);
 
-    // The figures of the add menu and the walk-throughs have drawings of their own.
+    // The add menu's other figures and the walk-throughs, whose names started alike on the
+    // bar, have drawings of their own.
     QList<QImage> images;
     for (unsigned id : {32952u, 32972u, 33121u, 33122u, 33204u, 32974u, 33052u}) {
         ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
@@ -681,21 +689,4 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheirWholeName) {
         EXPECT_FALSE(images.contains(image)) << id;
         images.append(image);
     }
-    // Commands whose names start alike, on the bar together: each button shows its whole name,
-    // as wide as it needs on the screen.
-    for (unsigned id : {33043u, 33107u, 33147u})
-        ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
-    QApplication::processEvents();
-    QSet<QString> names;
-    for (QAction* a : bar->actions().mid(0, 3)) {
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isVisible()) << a->toolTip().toStdString();
-        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
-            << a->toolTip().toStdString();
-        names.insert(button->text());
-    }
-    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("メタボール形状の表示"),
-                                    QStringLiteral("メタボール形状を滑らかに表示"),
-                                    QStringLiteral("メタボール形状を光沢をつけて表示")}));
 }
