@@ -224,6 +224,31 @@ ICONS = {
                     path("M4 6A8 3 0 0 1 20 6A8 3 0 0 1 4 6Z", fill=FACE2),
     "add_torus": path("M2 12A10 6 0 1 0 22 12A10 6 0 1 0 2 12Z", fill=FACE) +
                  path("M8 12A4 2 0 1 0 16 12A4 2 0 1 0 8 12Z", fill="#ffffff"),
+    # more figures of the add menu, which reach the history bar
+    "add_pipe": path("M4 6V18A8 3 0 0 0 20 18V6", fill=FACE) +
+                path("M4 6A8 3 0 0 1 20 6A8 3 0 0 1 4 6Z", fill=FACE2) +
+                path("M8 6A4 1.5 0 0 1 16 6A4 1.5 0 0 1 8 6Z", fill="#ffffff"),
+    "add_rounded_box": rect(3.5, 8.5, 10, 12, fill=FACE, rx=3) +
+                       path("M6 8.5L9 5A3 3 0 0 1 11.5 3.5H17.5A2 2 0 0 1 19 6.5L16 9.5"
+                            "A3 3 0 0 1 13.5 10", fill=FACE2) +
+                       path("M13.5 11.5V17.5A1.5 1.5 0 0 0 16 18.5L19.5 15A3 3 0 0 0 20.5 12.5V7"),
+    "add_rounded_cylinder": path("M4 8V17A8 3 0 0 0 20 17V8Q20 5.5 17 5.5H7Q4 5.5 4 8Z",
+                                 fill=FACE) +
+                            path("M6 6.2A6 2 0 0 1 18 6.2A6 2 0 0 1 6 6.2Z", fill=FACE2),
+    "add_rounded_cone": path("M4 18L10.3 5.2Q12 2.6 13.7 5.2L20 18", fill=FACE) +
+                        path("M4 18A8 3 0 0 0 20 18", fill=FACE2),
+    "add_polyhedron": path("M12 2.5L20.5 12L12 21.5L3.5 12Z", fill=FACE) +
+                      path("M3.5 12L10 14.5L20.5 12M10 14.5L12 2.5M10 14.5L12 21.5") +
+                      path("M12 2.5L10 14.5L3.5 12Z", fill=FACE2),
+    # the walk-through and its animation: a road into the distance
+    "walk_through": path("M3 21L10 5H14L21 21Z", fill=FACE2) +
+                    path("M12 20V17M12 14.5V12M12 10V8", stroke=GREY) +
+                    arrow(12, 19, 12, 6.5, ACCENT, width="2"),
+    "walk_through_animation": path("M3 21L10 5H14L21 21Z", fill=FACE2) +
+                              path("M5 19C9 17 16 14 13 6", stroke=ACCENT, width="2",
+                                   dash="2 2") +
+                              dot(5, 19, 2, ACCENT) + dot(13.8, 12.5, 2, ACCENT) +
+                              dot(13, 6, 2, ACCENT),
     # 3D cursor tool bar
     "cursor_move": cursor_box() + arrow(2, 22, 8, 22) + arrow(22, 22, 22, 16),
     "cursor_scale": cursor_box() + arrow(9, 15, 21, 3),
@@ -311,6 +336,19 @@ ICONS = {
     "break_crease": path("M2 19L12 5L22 19", stroke=Z) + dot(12, 5, 1.8, ACCENT),
     "break_uncrease": path("M2 20C3 2 21 2 22 20", stroke=Z) + dot(12, 6.5, 1.8, ACCENT),
     "break_smooth": path("M2 17C6 17 8 7 12 12S18 7 22 7", stroke=Z) + dot(12, 12, 1.8, ACCENT),
+    # the control panel's modes (the fit button takes the fit command's image)
+    "panel_rotate": circular(12, 12, 8.5) + cube(s=0.5, x=6, y=6),
+    "panel_zoom": rect(3.5, 3.5, 17, 17, dash="2 2") + rect(9, 9, 6, 6, fill=FACE) +
+                  arrow(9, 9, 5, 5) + arrow(15, 15, 19, 19) + arrow(15, 9, 19, 5) +
+                  arrow(9, 15, 5, 19),
+    "panel_zoom_move": magnifier(arrow(10, 6.5, 10, 13.5, both=True) +
+                                 arrow(6.5, 10, 13.5, 10, both=True)),
+    "panel_plane_move": plane() + arrow(12, 3, 12, 21, ACCENT, both=True, width="2"),
+    # the nodes of the group trees: a joint (a bone) and the root folder; a group takes the
+    # group command's image
+    "tree_joint": path("M6.5 17.5L17.5 6.5", width="3") + circle(6, 18, 3, fill=ACCENT) +
+                  circle(18, 6, 3, fill=ACCENT),
+    "tree_root": path("M3 6H9L11 8H21V19H3Z", fill=FACE2) + path("M3 11H21", stroke=GREY),
     # the mini 3D view's own command: its camera becomes the edit view's
     "match_view": window(rect(5, 10, 6, 7, fill=FACE2)) + arrow(12, 13.5, 18.5, 13.5) ,
     # the render window's tool bar

@@ -220,9 +220,9 @@ void CMainFrame::rebuildHistoryBar() {
         a->setData(id);
         a->setToolTip(shortLabel(id));
         // A command with an image gets an image button; the others a text button twice as
-        // wide as an image button, showing its name shortened to that width (an image-only
-        // button without an image would cut its text at both ends). The whole name is the
-        // tool tip.
+        // wide as an image button (an image-only button without an image would cut its text
+        // at both ends). A name too long for it loses its middle, not its end: names that start
+        // alike often differ at their ends. The whole name is the tool tip.
         const QIcon icon = naCommandIcon(id);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -231,7 +231,7 @@ void CMainFrame::rebuildHistoryBar() {
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
                 const int width = 2 * bar->iconSize().width() + 8;
                 const QString shown =
-                    button->fontMetrics().elidedText(a->text(), Qt::ElideRight, width - 12);
+                    button->fontMetrics().elidedText(a->text(), Qt::ElideMiddle, width - 12);
                 button->setToolButtonStyle(Qt::ToolButtonTextOnly);
                 button->setText(shown);
                 button->setMinimumWidth(width);

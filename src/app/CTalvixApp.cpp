@@ -267,21 +267,19 @@ QString CTalvixApp::settingsFileBesideExe() {
     return QString::fromStdWString(getExeFolder()) + QStringLiteral("/Velmora.xml");
 }
 
-QString CTalvixApp::settingsFileFallback() {
+QString CTalvixApp::settingsFileOfUser() {
+    // QStandardPaths gives $XDG_CONFIG_HOME, else ~/.config.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Tarnwick/Velmora.xml");
 }
 
 QString CTalvixApp::settingsFileForReading() const {
-    // Saving falls back to the user's file when the executable's folder cannot be written, and
-    // the next start must read what was saved last: the user's file when it is the newer one.
-    // A newer file beside the executable wins: it was saved there later, or put there as a new
-    // default.
-    const QString beside = settingsFileBesideExe();
-    const QString fallback = settingsFileFallback();
-    const QFileInfo b(beside), f(fallback);
-    if (f.isFile() && (!b.isFile() || f.lastModified() > b.lastModified())) return fallback;
-    return beside;
+    // Each user keeps their own settings; the file of the installation only gives a user who has
+    // none yet their first ones.
+    const QString own = settingsFileOfUser();
+    if (QFileInfo(own).isFile()) return own;
+    const QString installed = settingsFileBesideExe();
+    return QFileInfo(installed).isFile() ? installed : own;
 }
 
 void CTalvixApp::addSettingsOwner(NaSettingsOwner* owner) {
@@ -315,16 +313,10 @@ void CTalvixApp::LoadSettings() {
 void CTalvixApp::SaveSettings() {
     recentFiles_.save();
     collectFromOwners();
-    // Beside the executable when that folder can be written, else in the user's configuration.
-    const QString beside = settingsFileBesideExe();
-    if (QFileInfo(QFileInfo(beside).absolutePath()).isWritable() &&
-        NaSettingsFile::save(beside, settings_)) {
-        lastSettingsWrite_ = beside;
-        return;
-    }
-    const QString fallback = settingsFileFallback();
-    QDir().mkpath(QFileInfo(fallback).absolutePath());
-    lastSettingsWrite_ = NaSettingsFile::save(fallback, settings_) ? fallback : QString();
+    // Only ever the user's own file: the installation's file is shared by every user.
+    const QString own = settingsFileOfUser();
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    lastSettingsWrite_ = NaSettingsFile::save(own, settings_) ? own : QString();
 }
 
 void CTalvixApp::ResetAllSettings() {

@@ -65,11 +65,11 @@ public:
     // Command 33061: asks first.
     void OnResetAllSettings();
 
-    // Where the settings file is read from and written to: beside the executable, or in the
-    // user's configuration folder when the executable's folder cannot be written. Reading takes
-    // the newer of the two when both exist.
+    // Where the settings file is read from and written to: the user's own file in their
+    // configuration folder (settingsFileOfUser) is read and is the only one written; a file
+    // beside the executable is the installation's defaults, read when the user has none.
     static QString settingsFileBesideExe();
-    static QString settingsFileFallback();
+    static QString settingsFileOfUser();
     QString settingsFileForReading() const;
     QString lastSettingsWritePath() const { return lastSettingsWrite_; }
 

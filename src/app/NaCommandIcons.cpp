@@ -90,6 +90,14 @@ constexpr CommandIcon kIcons[] = {
     {32880, "add_cone", nullptr},
     {32878, "add_cylinder", nullptr},
     {32881, "add_torus", nullptr},
+    // the add menu's other figures, and the walk-through, which reach the history bar
+    {32952, "add_pipe", nullptr},
+    {32972, "add_rounded_box", nullptr},
+    {33121, "add_rounded_cylinder", nullptr},
+    {33122, "add_rounded_cone", nullptr},
+    {33204, "add_polyhedron", nullptr},
+    {32974, "walk_through", nullptr},
+    {33052, "walk_through_animation", nullptr},
     // 3D cursor tool bar
     {32906, "cursor_move", nullptr},
     {32923, "cursor_scale", nullptr},

@@ -13,5 +13,6 @@ QIcon naCommandIcon(unsigned id);
 QString naCommandIconName(unsigned id);
 
 // One of the program's own drawings by name (without ".svg"), for the buttons of panes and
-// windows that are no commands of the main frame (the group/joint pane, the key-frame window).
+// windows that are no commands of the main frame (the group/joint pane and the group trees, the
+// control panel, the key-frame window).
 QIcon naNamedIcon(const char* name);

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaReadableNumber.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -98,8 +100,9 @@ void Na3DViewManager::showCoordRange(const double min[3], const double max[3]) {
     for (int k = 0; k < 3; ++k) {
         grid->addWidget(new QLabel(QString::fromUtf8(axes[k])), k + 1, 0);
         const double values[3] = {min[k], max[k], max[k] - min[k]};
+        const double size = std::max(std::fabs(min[k]), std::fabs(max[k]));
         for (int c = 0; c < 3; ++c) {
-            auto* e = new QLineEdit(QString::number(values[c], 'g', 9));
+            auto* e = new QLineEdit(QString::fromStdString(naReadableReal(values[c], size)));
             e->setReadOnly(true);
             grid->addWidget(e, k + 1, c + 1);
         }
@@ -118,8 +121,9 @@ bool Na3DViewManager::createPartDialog(std::wstring& name, Na3DPoint& basePoint)
     grid->addWidget(nameEdit, 0, 0, 1, 3);
     QLineEdit* coords[3];
     const double values[3] = {basePoint.x, basePoint.y, basePoint.z};
+    const double size = std::max({std::fabs(values[0]), std::fabs(values[1]), std::fabs(values[2])});
     for (int k = 0; k < 3; ++k) {
-        coords[k] = new QLineEdit(QString::number(values[k], 'g', 9));
+        coords[k] = new QLineEdit(QString::fromStdString(naReadableReal(values[k], size)));
         grid->addWidget(coords[k], 1, k);
     }
     auto* ok = new QPushButton(QStringLiteral("OK"));
@@ -130,7 +134,12 @@ bool Na3DViewManager::createPartDialog(std::wstring& name, Na3DPoint& basePoint)
     grid->addWidget(cancel, 2, 2);
     if (dlg.exec() != QDialog::Accepted) return false;
     name = nameEdit->text().toStdWString();
-    basePoint = Na3DPoint(coords[0]->text().toDouble(), coords[1]->text().toDouble(),
-                          coords[2]->text().toDouble());
+    // A coordinate shown rounded and left as shown keeps all its digits.
+    double read[3];
+    for (int k = 0; k < 3; ++k)
+        read[k] = coords[k]->text() == QString::fromStdString(naReadableReal(values[k], size))
+                      ? values[k]
+                      : coords[k]->text().toDouble();
+    basePoint = Na3DPoint(read[0], read[1], read[2]);
     return true;
 }

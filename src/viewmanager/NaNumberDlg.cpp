@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaReadableNumber.h"
 
 NaNumberDlg::NaNumberDlg(NaNumberQuery& query, QWidget* parent) : QDialog(parent), m_query(query) {
     setWindowTitle(QString::fromStdWString(query.title));
@@ -16,7 +17,7 @@ NaNumberDlg::NaNumberDlg(NaNumberQuery& query, QWidget* parent) : QDialog(parent
     layout->addWidget(new QLabel(QString::fromStdWString(query.label), this));
     edit = new QLineEdit(this);
     edit->setText(query.integer ? QString::number(static_cast<long long>(query.value))
-                                : QString::number(query.value, 'g', 9));
+                                : QString::fromStdString(naReadableReal(query.value)));
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -29,6 +30,9 @@ void NaNumberDlg::accept() {
     bool ok = false;
     double v = edit->text().toDouble(&ok);
     if (!ok) v = 0;
+    // A real shown rounded and left as shown keeps all its digits.
+    if (!m_query.integer && edit->text() == QString::fromStdString(naReadableReal(m_query.value)))
+        v = m_query.value;
     if (m_query.integer) v = std::trunc(v);
     const std::wstring message = m_query.validate ? m_query.validate(v) : std::wstring();
     if (!message.empty()) {

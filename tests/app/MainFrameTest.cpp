@@ -16,15 +16,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
 #include "app/NaAppWorkspace.h"
+#include "app/NaCommandIcons.h"
 #include "app/NaFramePane.h"
 #include "app/NaRecentFiles.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
+#include "resources/NaMenuTable.h"
 
 namespace {
 
@@ -626,4 +630,63 @@ TEST(AppStartup, AutoSaveMinuteCount) {
     EXPECT_TRUE(app.CountAutoSaveMinute());
     app.SetAutoSaveInterval(0);  // never below one minute
     EXPECT_EQ(app.settings().app.autoSaveInterval, 1);
+}
+
+TEST(MainFrame, HistoryButtonsShowAnImageOrTheStartAndEndOfTheirName) {
+    CMainFrame frame;
+    frame.resize(1600, 1000);
+    NaCommandMap document;
+    std::vector<unsigned> ids;
+    for (const NaMenuItem& m : NaMenuTable::mainMenu())
+        if (m.id != 0 && !NaHistoryBarModel::isExcluded(m.id) &&
+            std::find(ids.begin(), ids.end(), m.id) == ids.end()) {
+            ids.push_back(m.id);
+            document.on(m.id, [](unsigned) {});
+        }
+    frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.updateCommandUI();
+    QToolBar* bar = frame.historyToolBar();
+    int textButtons = 0;
+    for (unsigned id : ids) {
+        if (frame.OnCommand(id) != NaCommandRoute::Result::Executed) continue;
+        QApplication::processEvents();
+        if (frame.historyBar().first() != id) continue;  // a command without a name
+        QAction* a = bar->actions().value(0);
+        ASSERT_NE(a, nullptr);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        if (!a->icon().isNull()) {
+            EXPECT_FALSE(naCommandIconName(id).isEmpty()) << id;
+            continue;
+        }
+        ++textButtons;
+        // The whole name (the button leaves out a trailing "..." and the spaces around it), or
+        // its start and end around an ellipsis.
+        const QString tip = a->toolTip();
+        const QString name = QString(tip).remove(QStringLiteral("...")).trimmed();
+        const QString shown = button->text();
+        if (shown != tip && shown != name) {
+            const qsizetype cut = shown.indexOf(QChar(0x2026));
+            ASSERT_GE(cut, 0) << id;
+            EXPECT_TRUE(tip.startsWith(shown.left(cut))) << id;
+            EXPECT_TRUE(tip.endsWith(shown.mid(cut + 1))) << id;
+            EXPECT_FALSE(shown.mid(cut + 1).isEmpty()) << id;
+        }
+        EXPECT_GE(button->minimumWidth(), button->fontMetrics().horizontalAdvance(shown)) << id;
+    }
+    EXPECT_GT(textButtons, 100);
+
+    // The add menu's other figures and the walk-throughs, whose names started alike on the
+    // bar, have drawings of their own.
+    QList<QImage> images;
+    for (unsigned id : {32952u, 32972u, 33121u, 33122u, 33204u, 32974u, 33052u}) {
+        ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
+        QApplication::processEvents();
+        const QImage image = bar->actions()[0]->icon().pixmap(24, 24).toImage();
+        EXPECT_FALSE(image.isNull()) << id;
+        EXPECT_FALSE(images.contains(image)) << id;
+        images.append(image);
+    }
 }

@@ -126,17 +126,22 @@ struct Sandbox {
 
     QString registryFile() const { return config + QStringLiteral("/Tarnwick/Velmora.conf"); }
     QString besideExe() const { return exeDir + QStringLiteral("/Velmora.xml"); }
-    QString fallback() const { return config + QStringLiteral("/Tarnwick/Velmora.xml"); }
+    // The settings file of the user whose configuration folder is `home` (the sandbox's own by
+    // default).
+    QString userFile(const QString& home = {}) const {
+        return (home.isEmpty() ? config : home) + QStringLiteral("/Tarnwick/Velmora.xml");
+    }
 
     // Starts the program, waits until its main window shows, then asks it to close the way the
     // desktop does (SIGTERM) and waits for the exit code. `inChild` runs in the new process
     // before the program starts (limits, privileges).
-    RunResult runOnce(std::function<void()> inChild = {}) {
+    // `configHome` stands for another user's configuration folder.
+    RunResult runOnce(std::function<void()> inChild = {}, const QString& configHome = {}) {
         RunResult run;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? config : configHome);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -225,37 +230,38 @@ int depthOf(const QDomNode& n) {
 TEST(ProgramRun, SettingsWrittenAtExitAreReadAtTheNextStart) {
     Sandbox box;
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    ASSERT_TRUE(QFileInfo::exists(box.besideExe()));
-    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("5"));  // the default
+    ASSERT_TRUE(QFileInfo::exists(box.userFile()));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("5"));  // the default
     QSettings reg(box.registryFile(), QSettings::IniFormat);
     EXPECT_EQ(reg.value(QStringLiteral("Version/ProductM")).toUInt(), 0x00010002u);
     EXPECT_TRUE(reg.contains(QStringLiteral("Workspace/State")));
 
     // A preference changed in the file comes back in the next run and is written again at exit.
-    setPointSize(box.besideExe(), QStringLiteral("9"));
+    setPointSize(box.userFile(), QStringLiteral("9"));
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("9"));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("9"));
 }
 
 TEST(ProgramRun, BrokenOrOutOfRangeSettingsFileNeverStopsTheStart) {
     Sandbox box;
-    QFile f(box.besideExe());
+    QDir().mkpath(QFileInfo(box.userFile()).absolutePath());
+    QFile f(box.userFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\"?><ApplicationState><EditSetting><Point><Size>");
     f.close();
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("5"));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("5"));
 
-    setPointSize(box.besideExe(), QStringLiteral("-70000"));
+    setPointSize(box.userFile(), QStringLiteral("-70000"));
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("1"));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("1"));
 }
 
 TEST(ProgramRun, HostileSettingsFilesShowTheWindowAtOnceAndAreWrittenBackSane) {
     Sandbox box;
     const RunResult plain = box.runOnce();
     ASSERT_EQ(plain.exitCode, 0);
-    const QByteArray sane = contentOf(box.besideExe());
+    const QByteArray sane = contentOf(box.userFile());
     ASSERT_FALSE(sane.isEmpty());
 
     QByteArray deep = "<?xml version=\"1.0\"?><ApplicationState>";
@@ -288,32 +294,53 @@ TEST(ProgramRun, HostileSettingsFilesShowTheWindowAtOnceAndAreWrittenBackSane) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(box.besideExe(), c.bytes);
+        writeFile(box.userFile(), c.bytes);
         const RunResult run = box.runOnce();
         ASSERT_EQ(run.exitCode, 0);
         // No longer than a plain start, give or take a few seconds of a busy machine.
         EXPECT_LT(run.msToWindow, plain.msToWindow + kHostileStartSlackMs);
         QDomDocument doc;
-        const QDomElement root = settingsRoot(box.besideExe(), doc);
+        const QDomElement root = settingsRoot(box.userFile(), doc);
         ASSERT_FALSE(root.isNull());
         EXPECT_LT(depthOf(root), 10);
-        const QByteArray written = contentOf(box.besideExe());
+        const QByteArray written = contentOf(box.userFile());
         EXPECT_LE(written.count("<CameraWindowState>"), 10);
         EXPECT_FALSE(written.contains("inf\"") || written.contains("nan\""));
-        const int pointSize = pointSizeIn(box.besideExe()).toInt();
+        const int pointSize = pointSizeIn(box.userFile()).toInt();
         EXPECT_TRUE(pointSize >= 1 && pointSize <= 20) << pointSize;
     }
 }
 
-TEST(ProgramRun, UnwritableExeFolderFallsBackToTheUserConfiguration) {
+TEST(ProgramRun, EachUserKeepsTheirOwnSettingsAndTheInstallationsFileIsOnlyRead) {
     Sandbox box;
-    // A directory where the file should be: the folder beside the executable cannot take it.
-    ASSERT_TRUE(QDir().mkpath(box.besideExe()));
+    // The installation's defaults beside the executable (the executable's folder is writable).
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    ASSERT_TRUE(QFileInfo(box.fallback()).isFile());
-    setPointSize(box.fallback(), QStringLiteral("12"));
-    ASSERT_EQ(box.runOnce().exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("12"));
+    writeFile(box.besideExe(), contentOf(box.userFile()));
+    setPointSize(box.besideExe(), QStringLiteral("7"));
+    const QByteArray installed = contentOf(box.besideExe());
+
+    // A fresh user starts from the installation's file, and neither user's change reaches it or
+    // the other user.
+    const QString first = box.config + QStringLiteral("/first");
+    const QString second = box.config + QStringLiteral("/second");
+    ASSERT_EQ(box.runOnce({}, first).exitCode, 0);
+    EXPECT_EQ(pointSizeIn(box.userFile(first)), QStringLiteral("7"));
+    setPointSize(box.userFile(first), QStringLiteral("12"));
+    ASSERT_EQ(box.runOnce({}, second).exitCode, 0);
+    EXPECT_EQ(pointSizeIn(box.userFile(second)), QStringLiteral("7"));
+    for (int restart = 0; restart < 2; ++restart) {
+        ASSERT_EQ(box.runOnce({}, first).exitCode, 0);
+        EXPECT_EQ(pointSizeIn(box.userFile(first)), QStringLiteral("12")) << "restart " << restart;
+    }
+    EXPECT_EQ(pointSizeIn(box.userFile(second)), QStringLiteral("7"));
+    EXPECT_EQ(contentOf(box.besideExe()), installed);
+
+    // Without a file of the installation a fresh user gets the defaults, whatever others keep.
+    QFile::remove(box.besideExe());
+    const QString third = box.config + QStringLiteral("/third");
+    ASSERT_EQ(box.runOnce({}, third).exitCode, 0);
+    EXPECT_EQ(pointSizeIn(box.userFile(third)), QStringLiteral("5"));
+    EXPECT_FALSE(QFileInfo::exists(box.besideExe()));
 }
 
 namespace {
@@ -331,19 +358,20 @@ TEST(ProgramRun, ReadOnlyExeFolderKeepsEveryChangeAcrossRestarts) {
     Sandbox box;
     // The file installed beside the executable, then the folder made read-only.
     ASSERT_EQ(box.runOnce().exitCode, 0);
+    writeFile(box.besideExe(), contentOf(box.userFile()));
+    QFile::remove(box.userFile());
     setPointSize(box.besideExe(), QStringLiteral("7"));
     const QByteArray installed = contentOf(box.besideExe());
     ASSERT_EQ(::chmod(QFile::encodeName(box.exeDir).constData(), 0555), 0);
 
     // The first run reads the installed file and saves to the user's file.
     ASSERT_EQ(box.runOnce(withoutPermissionOverride).exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("7"));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("7"));
     // A change the user made lands in the user's file; two restarts keep it.
-    QThread::msleep(20);
-    setPointSize(box.fallback(), QStringLiteral("12"));
+    setPointSize(box.userFile(), QStringLiteral("12"));
     for (int restart = 0; restart < 2; ++restart) {
         ASSERT_EQ(box.runOnce(withoutPermissionOverride).exitCode, 0);
-        EXPECT_EQ(pointSizeIn(box.fallback()), QStringLiteral("12")) << "restart " << restart;
+        EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("12")) << "restart " << restart;
     }
     EXPECT_EQ(contentOf(box.besideExe()), installed);
 }
@@ -351,8 +379,8 @@ TEST(ProgramRun, ReadOnlyExeFolderKeepsEveryChangeAcrossRestarts) {
 TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
     Sandbox box;
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    setPointSize(box.besideExe(), QStringLiteral("9"));
-    const QByteArray before = contentOf(box.besideExe());
+    setPointSize(box.userFile(), QStringLiteral("9"));
+    const QByteArray before = contentOf(box.userFile());
 
     // No file may grow beyond 1 KB: the settings file (about 6 KB) cannot be written at exit.
     const RunResult run = box.runOnce([] {
@@ -363,15 +391,15 @@ TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
         setrlimit(RLIMIT_FSIZE, &lim);
     });
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(contentOf(box.besideExe()), before);
+    EXPECT_EQ(contentOf(box.userFile()), before);
     // No temporary file is left beside it.
-    QStringList names =
-        QDir(box.exeDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Velmora.xml"), QStringLiteral("velmora")}));
-    EXPECT_FALSE(QFileInfo::exists(box.fallback()));
+    QStringList names = QDir(QFileInfo(box.userFile()).absolutePath())
+                            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString& n) { return n.startsWith(QLatin1String("Velmora.conf")); });
+    EXPECT_EQ(names, QStringList{QStringLiteral("Velmora.xml")});
+    EXPECT_FALSE(QFileInfo::exists(box.besideExe()));
 
     // With space again, the next start reads the preserved file.
     ASSERT_EQ(box.runOnce().exitCode, 0);
-    EXPECT_EQ(pointSizeIn(box.besideExe()), QStringLiteral("9"));
+    EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("9"));
 }

@@ -54,7 +54,7 @@ public:
         // test process saved at its close must not carry over.
         if (!keepSettings) {
             QFile::remove(CTalvixApp::settingsFileBesideExe());
-            QFile::remove(CTalvixApp::settingsFileFallback());
+            QFile::remove(CTalvixApp::settingsFileOfUser());
             // The frame's layout too: a pane an earlier session left shown would otherwise come
             // up shown, and its menu item would hide it.
             QSettings reg(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));

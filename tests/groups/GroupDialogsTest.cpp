@@ -1,6 +1,6 @@
 // The new-group dialog with its detail dialogs, the add-to-group dialog and the group property
-// values: default ranges, degrees and order of ranges, what the dialog remembers, and what an
-// OK of the properties records.
+// values: default ranges, degrees and order of ranges, what the dialog remembers, what an OK of
+// the properties records, and the pictures of the trees' nodes.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "app/NaCommandIcons.h"
+#include "common/NaIconPixels.h"
 #include "document/NaCommandComposite.h"
 #include "figures/NaAppSession.h"
 #include "groups/GroupsDialogSupport.h"
@@ -308,3 +310,39 @@ TEST(GroupProperties, BoneStateIsFixedWhileFiguresHangOnIt) {
 }
 
 }  // namespace
+
+TEST(GroupDialogs, TreeNodesShowTheProgramsDrawings) {
+    CTalvixDoc doc;
+    makeJoint(doc, L"plain", {0});
+    Na3DViewFigureGroup* locked = makeJoint(doc, L"locked", {0});
+    locked->setSelectionLock(true);
+    makeJoint(doc, L"joint", {2});
+    NaAddToGroupDlg dialog(&doc, {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget* tree = dialog.tree();
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 3);
+    const QSize size = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    const auto image = [size](const QIcon& icon) { return icon.pixmap(size).toImage(); };
+    const auto node = [&](const char* name) -> QImage {
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == QString::fromUtf8(name)) return image(root->child(i)->icon(0));
+        ADD_FAILURE() << name;
+        return {};
+    };
+    EXPECT_EQ(node("plain"), image(naNamedIcon("group")));
+    EXPECT_EQ(node("joint"), image(naNamedIcon("tree_joint")));
+    EXPECT_EQ(image(root->icon(0)), image(naNamedIcon("tree_root")));
+    for (const QImage& i : {node("plain"), node("joint"), image(root->icon(0)), node("locked")})
+        EXPECT_GT(naOutlinePixels(i), 4);
+    // A locked group is the group's drawing with the yellow key over its corner.
+    const QImage key = node("locked");
+    EXPECT_NE(key, node("plain"));
+    int yellow = 0;
+    for (int y = 0; y < key.height(); ++y)
+        for (int x = 0; x < key.width(); ++x)
+            yellow += key.pixelColor(x, y) == QColor(255, 215, 0);
+    EXPECT_GT(yellow, 3);
+}

@@ -1,6 +1,7 @@
 // The whole application driven through its menus and dialogs with the mouse, on a scene with a
 // sphere: zoom by rectangle, turn the main view, open a mini view and zoom it, move the 3D
-// cursor, move the drawing plane and take the move back. A screenshot goes to the artefacts.
+// cursor, move the drawing plane and take the move back. A screenshot goes to the artefacts. The
+// control panel's buttons show the program's drawings.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QWheelEvent>
 
 #include "NavTestSphere.h"
+#include "app/NaCommandIcons.h"
+#include "common/NaIconPixels.h"
 #include "document/NaAddCommand.h"
 #include "app/NaFramePane.h"
 #include "figures/NaAppSession.h"
@@ -23,6 +26,7 @@
 #include "navigation/mini/NaCameraFrame.h"
 #include "navigation/mini/NaCameraView.h"
 #include "navigation/ui/NaRotateViewDynamicDlg.h"
+#include "navigation/ui/NaViewpointExRdDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 
@@ -274,4 +278,32 @@ TEST(NavigationAppSession, MiniViewCommandsShowTheirPromptsInTheStatusBar) {
     QStringList want;
     for (const auto& [item, prompt] : items) want.append(QString::fromUtf8(prompt));
     EXPECT_EQ(seen, want);
+}
+
+TEST(NavigationAppSession, ControlPanelButtonsShowTheProgramsDrawings) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.clickMenu({menuText("表示"), menuText("コントロールパネル...")}));
+    auto* pad = session.frame()->findChild<NaViewpointExRdDlg*>();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pad] { return pad->isVisible(); }, 3000));
+    const std::pair<const char*, QIcon> buttons[] = {
+        {"1499", naNamedIcon("panel_rotate")},
+        {"1484", naNamedIcon("panel_zoom")},
+        {"1485", naNamedIcon("panel_zoom_move")},
+        {"1502", naNamedIcon("panel_plane_move")},
+        {"1079", naCommandIcon(32824)},
+    };
+    std::vector<QImage> shown;
+    for (const auto& [name, drawing] : buttons) {
+        auto* b = pad->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        const QSize size = b->iconSize();
+        const QImage image = b->icon().pixmap(size).toImage();
+        EXPECT_EQ(image, drawing.pixmap(size).toImage()) << name;
+        // Drawn in the family's outline colour (a drawn letter has none).
+        EXPECT_GT(naOutlinePixels(image), 4) << name;
+        for (const QImage& other : shown) EXPECT_NE(image, other) << name;
+        shown.push_back(image);
+    }
 }

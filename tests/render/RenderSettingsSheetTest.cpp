@@ -1,15 +1,20 @@
 // The render settings sheet: what OK changes when nothing was touched, the enable rules of the
 // global-illumination page, the scroll positions, and the sheet run through the render
-// window's menu (the mask buffer switched on, the page the next sheet opens on).
+// window's menu (the mask buffer switched on, the page the next sheet opens on), and the reals
+// its fields show.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
 
 #include "figures/NaAppSession.h"
 #include "render/ui/NaRenderSheetData.h"
 #include "render/ui/NaRenderWnd.h"
+#include "render/ui/NaRenderWndSetupBkGroundPage.h"
 #include "render/ui/NaRenderWndSetupSheet.h"
 
 TEST(RenderSettingsSheet, OkWithoutChangesOnlyCorrects) {
@@ -127,4 +132,74 @@ TEST(RenderSettingsSheet, MaskBufferSwitchedOnThroughTheSheet) {
     EXPECT_TRUE(w->action(33184)->isEnabled());
     EXPECT_TRUE(s.document().m_modified);
     EXPECT_EQ(NaRenderWndSetupSheet::lastActivePage, 6);
+}
+
+namespace {
+
+// The edit of the row labelled `caption` on any page of the sheet.
+QLineEdit* sheetEditOf(NaRenderWndSetupSheet& sheet, const QString& caption) {
+    for (QFormLayout* form : sheet.findChildren<QFormLayout*>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+            if (!l || l->text() != caption || !field || !field->widget()) continue;
+            if (auto* e = qobject_cast<QLineEdit*>(field->widget())) return e;
+            return field->widget()->findChild<QLineEdit*>();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(RenderSettingsSheet, RealsShowAsTypedAndKeepTheirDigitsUntilEdited) {
+    // The settings hold the pages' single-precision values widened to double.
+    NaRenderSettings s;
+    s.editingLight = s.fog = s.antialiasing = s.depthOfField = true;
+    s.editingLightStrength = double(0.8f);
+    s.ambientStrength = double(0.3f);
+    s.fogStrength = double(0.7f);
+    s.antialiasingThreshold = double(0.1f);
+    s.depthOfFieldStrength = double(0.45f);
+    s.depthOfFieldThreshold = double(1.0f / 3.0f);
+    NaRenderWndSetupSheet sheet(openRenderSheet(s, 0, {}));
+    sheet.show();
+    struct Case {
+        const char* caption;
+        int page;
+        const char* shown;
+    } cases[] = {
+        {"編集用光源の強さ：", 1, "0.8"},  {"環境光の強さ：", 1, "0.3"},
+        {"ぶれの度合い：", 6, "0.45"},     {"境界：", 6, "0.1"},
+    };
+    for (const Case& c : cases) {
+        sheet.tabs()->setCurrentIndex(c.page);
+        QLineEdit* e = sheetEditOf(sheet, QString::fromUtf8(c.caption));
+        ASSERT_NE(e, nullptr) << c.caption;
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.shown)) << c.caption;
+    }
+    // The fog's edit on the environment page, and the depth of field's threshold (the second
+    // "境界：" of its page).
+    EXPECT_EQ(sheet.backgroundPage()->fogEdit()->text(), QStringLiteral("0.7"));
+    bool third = false;
+    for (QLineEdit* e : sheet.tabs()->widget(6)->findChildren<QLineEdit*>())
+        third = third || e->text() == QStringLiteral("0.33333334");
+    EXPECT_TRUE(third);
+
+    // OK without touching a field keeps every digit; a typed value is taken as typed.
+    sheet.tabs()->setCurrentIndex(1);
+    QLineEdit* ambient = sheetEditOf(sheet, QStringLiteral("環境光の強さ："));
+    ASSERT_NE(ambient, nullptr);
+    ambient->selectAll();
+    QTest::keyClicks(ambient, QStringLiteral("0.25"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    const NaRenderSettings out = closeRenderSheet(sheet.data());
+    EXPECT_EQ(out.editingLightStrength, double(0.8f));
+    EXPECT_EQ(out.fogStrength, double(0.7f));
+    EXPECT_EQ(out.antialiasingThreshold, double(0.1f));
+    EXPECT_EQ(out.depthOfFieldStrength, double(0.45f));
+    EXPECT_EQ(out.depthOfFieldThreshold, double(1.0f / 3.0f));
+    EXPECT_EQ(out.ambientStrength, 0.25);
 }

@@ -1,5 +1,6 @@
 #include "figures/basic/NaTriangleProperties.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -50,8 +51,11 @@ std::wstring naTriangleStatistics(const std::vector<Na3DViewFigureBase*>& figure
     if (figures.size() == 1) {
         Na3DViewTriangle* f = tri(figures[0]);
         const Na3DPoint n = f->triangle().getNormal().normalized();
+        // A unit vector: a component below 1e-12 is rounding noise.
+        const auto shown = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
         out << L"面積:" << f->triangle().getArea() << L"\r\n"
-            << L"法線ベクトル：(" << n.x << L" , " << n.y << L" , " << n.z << L")\r\n";
+            << L"法線ベクトル：(" << shown(n.x) << L" , " << shown(n.y) << L" , " << shown(n.z)
+            << L")\r\n";
         // A mapping whose texture has gone names nothing.
         if (f->ownMapping() && f->ownMapping()->texture)
             out << L"\r\n標準テクスチャ名：\r\n" << f->ownMapping()->texture->m_name << L"\n";

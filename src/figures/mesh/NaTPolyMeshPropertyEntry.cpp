@@ -61,6 +61,8 @@ NaTPolyMeshStatistics computeMeshStatistics(const std::vector<Na3DViewTPolyMesh*
             Na3DTriangle t;
             s->getTriangle(t, i);
             const Na3DPoint &a = t.getPoint0(), &b = t.getPoint1(), &c = t.getPoint2();
+            for (const Na3DPoint* p : {&a, &b, &c})
+                st.size = std::max({st.size, std::fabs(p->x), std::fabs(p->y), std::fabs(p->z)});
             const double v = dotProduct(a, crossProduct(b, c));
             S += v;
             R += (a + b + c) * 0.25 * v;
@@ -88,8 +90,12 @@ std::wstring meshStatisticsText(const NaTPolyMeshStatistics& s) {
             out << L"—";
             return;
         }
-        out << open << s.centroid.x << L" , " << s.centroid.y << L" , " << s.centroid.z << close;
+        const auto shown = [&](double v) { return std::fabs(v) < s.size * 1e-12 ? 0.0 : v; };
+        out << open << shown(s.centroid.x) << L" , " << shown(s.centroid.y) << L" , "
+            << shown(s.centroid.z) << close;
     };
+    const double volumeShown =
+        std::fabs(s.volume) < s.size * s.size * s.size * 1e-12 ? 0.0 : s.volume;
     if (s.meshes <= 1) {
         out << L"頂点数:" << s.points << nl;
         out << L"三角形数：" << s.triangles << nl;
@@ -97,7 +103,7 @@ std::wstring meshStatisticsText(const NaTPolyMeshStatistics& s) {
         if (s.someOpen)
             out << L"体積：閉じていません。" << nl << L"重心：閉じていません。" << nl;
         else {
-            out << L"体積：" << s.volume << nl << L"重心：";
+            out << L"体積：" << volumeShown << nl << L"重心：";
             centroid(L"（", L"）");
             out << nl;
         }
@@ -110,7 +116,7 @@ std::wstring meshStatisticsText(const NaTPolyMeshStatistics& s) {
             out << L"総体積：閉じていない三角形メッシュがあります。" << nl
                 << L"重心：閉じていない三角形メッシュがあります。" << nl;
         else {
-            out << L"総体積：" << s.volume << nl << L"重心：";
+            out << L"総体積：" << volumeShown << nl << L"重心：";
             centroid(L" (", L") ");
             out << nl;
         }

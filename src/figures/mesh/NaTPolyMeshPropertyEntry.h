@@ -22,6 +22,9 @@ struct NaTPolyMeshStatistics {
     double volume = 0;
     bool centroidKnown = false;  // false for closed meshes without any area
     Na3DPoint centroid;
+    // The largest absolute coordinate of the corners: a centroid component below it × 1e-12 is
+    // rounding noise and shows as 0.
+    double size = 0;
     std::set<std::wstring> textures[7];  // per channel, the names of the textures used
 };
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "app/NaCommandIcons.h"
 #include "navigation/NaCameraEdit.h"
 #include "navigation/NaCursorMath.h"
 #include "navigation/NaNavigationMath.h"
@@ -19,15 +20,6 @@
 namespace {
 
 int g_defaultMode = 2;
-
-QIcon textIcon(const QString& text) {
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -48,19 +40,19 @@ NaViewpointExRdDlg::NaViewpointExRdDlg(QWidget* parent) : QDialog(parent), m_mod
     struct Button {
         int id, mode;
         const char* tip;
-        const char* mark;
+        const char* icon;
     };
-    const Button buttons[4] = {{1499, 0, "回転", "R"},
-                               {1484, 1, "拡大/縮小", "Z"},
-                               {1485, 2, "拡大/縮小・移動", "M"},
-                               {1502, 3, "描画平面の移動", "P"}};
+    const Button buttons[4] = {{1499, 0, "回転", "panel_rotate"},
+                               {1484, 1, "拡大/縮小", "panel_zoom"},
+                               {1485, 2, "拡大/縮小・移動", "panel_zoom_move"},
+                               {1502, 3, "描画平面の移動", "panel_plane_move"}};
     int column = 0;
     for (const Button& b : buttons) {
         auto* tb = new QToolButton(this);
         tb->setObjectName(QString::number(b.id));
         tb->setCheckable(true);
         tb->setToolTip(QString::fromUtf8(b.tip));
-        tb->setIcon(textIcon(QString::fromLatin1(b.mark)));
+        tb->setIcon(naNamedIcon(b.icon));
         m_modes->addButton(tb, b.mode);
         if (b.mode == 3) {
             grid->setColumnStretch(4, 1);
@@ -71,7 +63,7 @@ NaViewpointExRdDlg::NaViewpointExRdDlg(QWidget* parent) : QDialog(parent), m_mod
     auto* fit = new QToolButton(this);
     fit->setObjectName(QStringLiteral("1079"));
     fit->setToolTip(QStringLiteral("フィット"));
-    fit->setIcon(textIcon(QStringLiteral("F")));
+    fit->setIcon(naCommandIcon(32824));
     grid->addWidget(fit, 1, 3);
     grid->setRowStretch(0, 1);
     connect(fit, &QToolButton::clicked, this, [this] {

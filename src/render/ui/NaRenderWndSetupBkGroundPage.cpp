@@ -115,14 +115,15 @@ NaRenderWndSetupBkGroundPage::NaRenderWndSetupBkGroundPage(
             &NaRenderWndSetupBkGroundPage::OnSetupEffect);
 
     // What OK takes from the page besides the colour and the effects, which change in place.
-    readers.push_back([this](QString& error) {
+    readers.push_back([this, shown = m_fogEdit->text()](QString& error) {
         bool ok = false;
         const double v = m_fogEdit->text().toDouble(&ok);
         if (!ok) {
             error = QStringLiteral("数値を入力してください。");
             return false;
         }
-        m_data.values.fogStrength = double(float(v));
+        // The value shown rounded and left as shown keeps all its digits.
+        if (m_fogEdit->text() != shown) m_data.values.fogStrength = double(float(v));
         m_data.values.fog = m_fog->isChecked();
         m_data.values.skyImageInReflections = m_skyInReflections->isChecked();
         return true;

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -23,6 +22,7 @@
 #include "app/NaColorButton.h"
 #include "app/NaColorFrameCtrl.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 #include "render/ui/NaRenderWndSetupBkGroundPage.h"
 
 int NaRenderWndSetupSheet::lastActivePage = 0;
@@ -43,7 +43,8 @@ QLineEdit* naSheetNumberEdit(QWidget* parent, bool real) {
 }
 
 QString naSheetRealText(double v) {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    // The pages hold their reals in single precision.
+    return QString::fromStdString(naReadableFloat(float(v)));
 }
 
 NaRenderWndSetupSheet::NaRenderWndSetupSheet(const NaRenderSheetData& data, QWidget* parent)
@@ -117,7 +118,9 @@ struct NaRenderWndSetupSheet::Builder {
     QLineEdit* real(Real& field) {
         QLineEdit* e = naSheetNumberEdit(page, true);
         e->setText(naSheetRealText(field));
-        readers.push_back([e, &field](QString& error) {
+        // A value shown rounded and left as shown keeps all its digits.
+        readers.push_back([e, &field, shown = e->text()](QString& error) {
+            if (e->text() == shown) return true;
             bool ok = false;
             const double v = e->text().toDouble(&ok);
             if (!ok) error = kNotANumber;

@@ -59,6 +59,7 @@ private:
 };
 
 // The number edits of the sheet's pages (digits, and one point for reals) and the text they
-// show a value with: the shortest that reads back as the same number.
+// show a value with: as the single-precision value it holds was typed, eight significant digits
+// at most.
 QLineEdit* naSheetNumberEdit(QWidget* parent, bool real);
 QString naSheetRealText(double value);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -10,14 +9,7 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
-
-namespace {
-
-QString realText(double v) {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-}  // namespace
+#include "foundation/NaReadableNumber.h"
 
 NaSetupSkySphereDlg::NaSetupSkySphereDlg(const CTalvixDoc& doc, QWidget* parent)
     : NaSetupImageDlgBase(QStringLiteral("天球画像の設定"), QStringLiteral("天球画像："),
@@ -32,8 +24,9 @@ NaSetupSkySphereDlg::NaSetupSkySphereDlg(const CTalvixDoc& doc, QWidget* parent)
     m_startEdit = new Na3DViewInputEdit(this);
     m_countEdit = new Na3DViewInputEdit(this);
     for (Na3DViewInputEdit* e : {m_startEdit, m_countEdit}) e->setValueKind(3);
-    m_startEdit->setText(realText(m_start));
-    m_countEdit->setText(realText(m_count));
+    // Single-precision values, shown as typed.
+    m_startEdit->showReal(QString::fromStdString(naReadableFloat(m_start)).toDouble());
+    m_countEdit->showReal(QString::fromStdString(naReadableFloat(m_count)).toDouble());
     controlsLayout()->addWidget(m_show);
     controlsLayout()->addWidget(m_interpolate);
     auto* form = new QFormLayout;
@@ -52,8 +45,10 @@ bool NaSetupSkySphereDlg::interpolate() const {
 
 void NaSetupSkySphereDlg::accept() {
     bool okStart = false, okCount = false;
-    const double start = m_startEdit->text().toDouble(&okStart);
-    const double count = m_countEdit->text().toDouble(&okCount);
+    m_startEdit->text().toDouble(&okStart);
+    m_countEdit->text().toDouble(&okCount);
+    const double start = m_startEdit->exactReal();
+    const double count = m_countEdit->exactReal();
     if (!okStart || !okCount || !std::isfinite(start) || !std::isfinite(count)) {
         naMessage(QStringLiteral("数値を入力してください。"), QMessageBox::Warning, this);
         return;

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 #include "MeshTestUtil.h"
 #include "app/NaInputEdit.h"
@@ -61,6 +62,41 @@ TEST(MeshStatistics, KnownAnswers) {
     Na3DViewTPolyMesh empty;
     empty.setGeometry(new NaTPolyMesh);
     EXPECT_NE(statistics({&empty}).find(L"重心：—"), std::wstring::npos);
+}
+
+TEST(MeshStatistics, RoundingNoiseOfTheCentroidShowsAsZero) {
+    // A cube turned about the X axis by a third of a turn and back: its centroid's Y and Z carry
+    // the noise of the turned corners, far below the cube's size.
+    const double a = 2 * M_PI / 3;
+    const auto turn = [](const Na3DPoint& p, double angle) {
+        return Na3DPoint(p.x, p.y * std::cos(angle) - p.z * std::sin(angle),
+                         p.y * std::sin(angle) + p.z * std::cos(angle));
+    };
+    Tris tris;
+    for (const Na3DTriangle& t : cubeTris(36.6132, -0.5, -4.58248))
+        tris.emplace_back(turn(turn(t.getPoint0(), a), -a), turn(turn(t.getPoint1(), a), -a),
+                          turn(turn(t.getPoint2(), a), -a));
+    auto cube = meshOf(tris);
+    const NaTPolyMeshStatistics st = computeMeshStatistics({cube.get()});
+    EXPECT_GT(st.size, 37);
+    NaTPolyMeshStatistics noisy = st;
+    noisy.centroid = Na3DPoint(37.1132, -1.75997e-16, -4.08248);
+    noisy.volume = 3e-14;
+    const std::wstring text = meshStatisticsText(noisy);
+    EXPECT_NE(text.find(L"体積：0\r\n重心：（37.1132 , 0 , -4.08248）"), std::wstring::npos)
+        << std::string(text.begin(), text.end());
+    const std::wstring turned = meshStatisticsText(st);
+    EXPECT_NE(turned.find(L"重心：（37.1132 , 0 , -4.08248）"), std::wstring::npos)
+        << std::string(turned.begin(), turned.end());
+    // A small figure keeps its small but real values.
+    NaTPolyMeshStatistics tiny;
+    tiny.meshes = 1;
+    tiny.centroidKnown = true;
+    tiny.size = 1e-6;
+    tiny.volume = 1e-19;
+    tiny.centroid = Na3DPoint(2e-7, -1e-9, 0);
+    EXPECT_NE(meshStatisticsText(tiny).find(L"体積：1e-19\r\n重心：（2e-07 , -1e-09 , 0）"),
+              std::wstring::npos);
 }
 
 TEST(MeshStatistics, TexturesAreListedPerChannelOnce) {
