@@ -225,6 +225,7 @@ void NaRayTrace::buildScreenGrid() {
             screenGrid->addRectangle(maxX, maxY, key, minX, minY, r.part);
         }
     }
+    screenGrid->flatten();
 }
 
 void NaRayTrace::primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixelX,
@@ -251,8 +252,10 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     const double gx = pixelX - screenGridOrigin[0], gy = pixelY - screenGridOrigin[1];
     const double cx = std::floor(gx * g->cellsPerX), cy = std::floor(gy * g->cellsPerY);
     if (!(cx >= 0 && cx < g->nx && cy >= 0 && cy < g->ny)) return nullptr;
-    const Na2DGridWithDepth::Node* node = g->cells[size_t(cy) * size_t(g->nx) + size_t(cx)];
-    if (!node) return nullptr;
+    const size_t cell = size_t(cy) * size_t(g->nx) + size_t(cx);
+    const Na2DGridWithDepth::Record* r = g->flat.data() + g->cellStart[cell];
+    const Na2DGridWithDepth::Record* const end = g->flat.data() + g->cellStart[cell + 1];
+    if (r == end) return nullptr;
     // 3. The depth scale of this position.
     const double u = pixelX * inverseWidth, v = pixelY * inverseHeight;
     const double s = cornerDepthScale[0] + depthScaleCoefficients[0] * u +
@@ -280,8 +283,7 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     double bestT = std::numeric_limits<double>::infinity();
     NaRTMaterial scratch;
     const float px = float(gx), py = float(gy);
-    for (; node; node = node->next) {
-        const Na2DGridWithDepth::Record* r = node->record;
+    for (; r != end; ++r) {
         if (px < r->minX || px > r->maxX || py < r->minY || py > r->maxY) continue;
         if (r->depth < keyLimit) break;
         const NaRTObject* p = parts[size_t(r->id)];
