@@ -115,10 +115,11 @@ public:
 
     // ---- pixels and shading (thread-safe) ----
     // While a thread holds a PixelSamples of this ray tracer, the eye rays it traces share their
-    // indirect light: the first that meets a part looks the irradiance up (the cache and the
-    // caustic photons), and a later one that meets the same part with the same normals takes
-    // that value instead of searching again. For the samples inside one pixel, which lie far
-    // closer together than the estimates change. Scopes nest; the innermost is used.
+    // indirect light: the first that meets a part looks the irradiance cache up, and a later
+    // one that meets the same part with the same normals takes that value instead of searching
+    // again (the caustic photons are still searched for each). For the samples inside one
+    // pixel, which lie far closer together than the cache's values change. Scopes nest; the
+    // innermost is used.
     class PixelSamples {
     public:
         explicit PixelSamples(const NaRayTrace& rt);
@@ -348,7 +349,7 @@ private:
     bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight, const GatherLookUps* found = nullptr) const;
-    // The indirect light of an eye-ray hit that the innermost PixelSamples of this thread kept,
+    // The cache's irradiance at an eye-ray hit that the innermost PixelSamples of this thread kept,
     // or null; keepPixelIrradiance keeps one (while there is room).
     const float* keptPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
                                      const Na3DPoint& geometricNormal) const;

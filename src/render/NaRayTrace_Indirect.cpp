@@ -373,7 +373,7 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
             }
         } else if (indirectAsAmbient) {
             // 5. The irradiance cache (an eye ray's value may come from another sample of
-            // its pixel).
+            // its pixel) and the caustic photons.
             float E[3];
             const float* kept =
                 depth == 0 ? keptPixelIrradiance(part, shadingNormal, geometricNormal) : nullptr;
@@ -381,13 +381,15 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
                 std::copy(kept, kept + 3, E);
             } else {
                 lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
-                if (causticPhotonMap) {
-                    float c[3], fn[3];
-                    toFloats(fn, shadingNormal);
-                    causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
-                    for (int k = 0; k < 3; ++k) E[k] += c[k];
-                }
                 if (depth == 0) keepPixelIrradiance(part, shadingNormal, geometricNormal, E);
+            }
+            // The caustics are not shared: their edges are as sharp as a shadow's, and taking one
+            // sample's value for the whole pixel brightened the caustic of the room's glass ball.
+            if (causticPhotonMap) {
+                float c[3], fn[3];
+                toFloats(fn, shadingNormal);
+                causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+                for (int k = 0; k < 3; ++k) E[k] += c[k];
             }
             if (!nearZero(shadingNormal - geometricNormal, 1e-7)) {
                 const float d = float(dotProduct(shadingNormal, geometricNormal));
