@@ -1,7 +1,8 @@
-// The ray tracer's 3D grid on a million triangles, one thread: nearest hits of eye rays and of
-// random rays, and shadow segments toward an area light, in rays per second; with Embree 3
-// (robust scene, rtcIntersect1 / rtcOccluded1) on the same triangles and rays in the same run
-// when the package is found. Also the memory the ray tracer takes per triangle of the mesh.
+// The ray tracer's 3D grid on a million triangles, one thread: nearest hits of eye rays (also
+// as a render's primary rays, through the screen grid) and of random rays, and shadow segments
+// toward an area light, in rays per second; with Embree 3 (robust scene, rtcIntersect1 /
+// rtcOccluded1) on the same triangles and rays in the same run when the package is found. Also the
+// memory the ray tracer takes per triangle of the mesh.
 //
 //   velmora_bench --benchmark_filter=RenderGrid
 //
@@ -20,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "BenchSupport.h"
 #include "NaRenderTestSupport.h"
@@ -73,9 +75,7 @@ struct GridScene {
     double peakBytes = 0;       // resident size at the peak of building them, over the start
     std::vector<Ray> primary, random, shadow;
 
-    static double height(double x, double y) {
-        return 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7);
-    }
+    static double height(double x, double y) { return 0.6 * std::sin(x * 0.9) * std::cos(y * 0.7); }
 
     GridScene() {
         auto* m = scene.material(0xA0C0E0, 0x404040);
@@ -170,6 +170,28 @@ void BM_RenderGridOursPrimary(benchmark::State& state) {
     report(state, s.primary.size(), met);
 }
 
+// The same eye rays as pixel positions through the screen grid, as a render's primary rays go
+// (the ray is made from the corner rays, so it differs from the camera's in the last bits).
+int oursScreenPrimary(const NaRayTrace& rt, const natest::PinholeCamera& camera) {
+    int hits = 0;
+    NaRTMaterial m;
+    for (int y = 0; y < camera.height; y += 2)
+        for (int x = 0; x < camera.width; x += 2) {
+            NaRTExtraData* extra = nullptr;
+            Na3DPoint hit, sn, gn, o, d;
+            if (rt.findPrimaryHit(extra, hit, sn, gn, m, o, d, x + 0.5, y + 0.5)) ++hits;
+            delete extra;
+        }
+    return hits;
+}
+
+void BM_RenderGridOursScreenPrimary(benchmark::State& state) {
+    GridScene& s = GridScene::get();
+    int met = 0;
+    for (auto _ : state) met = oursScreenPrimary(*s.rt, s.camera);
+    report(state, s.primary.size(), met);
+}
+
 void BM_RenderGridOursRandom(benchmark::State& state) {
     GridScene& s = GridScene::get();
     int met = 0;
@@ -193,8 +215,7 @@ void BM_RenderGridMemory(benchmark::State& state) {
     state.counters["triangles"] = double(s.triangles);
     state.counters["bytes/triangle"] = s.rayTracerBytes / double(s.triangles);
     state.counters["peak bytes/triangle"] = s.peakBytes / double(s.triangles);
-    state.counters["grid bytes/triangle"] =
-        double(s.rt->grid->memoryBytes()) / double(s.triangles);
+    state.counters["grid bytes/triangle"] = double(s.rt->grid->memoryBytes()) / double(s.triangles);
 }
 
 #ifdef VELMORA_HAVE_EMBREE
@@ -316,6 +337,58 @@ void BM_RenderGridEmbreeMemory(benchmark::State& state) {
 
 }  // namespace
 
+// With VELMORA_RAY_DUMP naming a file: the hits of every set of rays, as the raw bytes of the
+// part number, hit point and normals (nearest hits and primary hits) or the transmission
+// (shadow segments), so that two builds can be compared byte for byte.
+void BM_RenderGridDump(benchmark::State& state) {
+    const char* path = std::getenv("VELMORA_RAY_DUMP");
+    if (!path) {
+        state.SkipWithError("VELMORA_RAY_DUMP is not set");
+        return;
+    }
+    GridScene& s = GridScene::get();
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](const void* p, size_t n) {
+        out.write(static_cast<const char*>(p), std::streamsize(n));
+    };
+    std::unordered_map<const NaRTObject*, int> numbers;
+    for (int i = 0; i < s.rt->partCount(); ++i) numbers[s.rt->part(i)] = i;
+    auto putHit = [&](const NaRTObject* part, const Na3DPoint* points) {
+        const int index = part ? numbers.at(part) : -1;
+        put(&index, sizeof index);
+        if (part)
+            for (int k = 0; k < 3; ++k) {
+                const double v[3] = {points[k].x, points[k].y, points[k].z};
+                put(v, sizeof v);
+            }
+    };
+    for (auto _ : state) {
+        NaRTMaterial m;
+        for (const std::vector<Ray>* set : {&s.primary, &s.random})
+            for (const Ray& r : *set) {
+                NaRTExtraData* extra = nullptr;
+                Na3DPoint p[3];
+                putHit(s.rt->findNearestHit(extra, p[0], p[1], p[2], m, r.o, r.d, 0), p);
+                delete extra;
+            }
+        for (int y = 0; y < s.camera.height; y += 2)
+            for (int x = 0; x < s.camera.width; x += 2) {
+                NaRTExtraData* extra = nullptr;
+                Na3DPoint p[3], o, d;
+                putHit(s.rt->findPrimaryHit(extra, p[0], p[1], p[2], m, o, d, x + 0.5, y + 0.5), p);
+                delete extra;
+            }
+        const float light[3] = {1, 1, 1};
+        for (const Ray& r : s.shadow) {
+            double transmission[3] = {0, 0, 0};
+            const bool open =
+                s.rt->traceShadowRay(transmission, r.o, r.d, r.d.normalized(), light, false);
+            put(&open, sizeof open);
+            put(transmission, sizeof transmission);
+        }
+    }
+}
+
 // Ours and the peer in turn, kind by kind.
 BENCHMARK(BM_RenderGridMemory)->Iterations(1);
 #ifdef VELMORA_HAVE_EMBREE
@@ -325,11 +398,13 @@ BENCHMARK(BM_RenderGridOursPrimary)->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_EMBREE
 BENCHMARK(BM_RenderGridEmbreePrimary)->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK(BM_RenderGridOursScreenPrimary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderGridOursRandom)->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_EMBREE
 BENCHMARK(BM_RenderGridEmbreeRandom)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_RenderGridOursShadow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderGridDump)->Iterations(1);
 #ifdef VELMORA_HAVE_EMBREE
 BENCHMARK(BM_RenderGridEmbreeShadow)->Unit(benchmark::kMillisecond);
 #endif

@@ -20,7 +20,8 @@
 // render, the mean absolute difference per region is reported too.
 //
 // Settings: the render settings' defaults except those the peer's command line fixes (image
-// size, threads, trace depth 8, no anti-aliasing, no editing light). The peer's scene file has
+// size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray also renders with
+// it at its defaults -- no editing light). The peer's scene file has
 // infinite planes; here the walls end just behind the camera.
 
 #include <benchmark/benchmark.h>
@@ -164,10 +165,12 @@ NaRenderViewSetup roomView() {
     return view;
 }
 
-NaRenderSettings roomSettings(bool photons, int threads) {
+// Without anti-aliasing unless asked; with it, at the render settings' defaults (level and
+// threshold), as a user who opens the render window gets them.
+NaRenderSettings roomSettings(bool photons, int threads, bool antialiasing = false) {
     NaRenderSettings s;
     s.editingLight = false;
-    s.antialiasing = false;
+    s.antialiasing = antialiasing;
     s.depthOfField = false;
     s.reflectionLevel = kTraceDepth;
     s.threadNum = threads;
@@ -249,8 +252,10 @@ std::string peerScene() {
 #endif
 }
 
-// Renders the peer's room; its wall time, or a negative value when it failed.
-double renderPeer(const std::string& exe, int threads, const std::string& output) {
+// Renders the peer's room; its wall time, or a negative value when it failed. With
+// anti-aliasing, at the peer's usual threshold (+A0.3).
+double renderPeer(const std::string& exe, int threads, const std::string& output,
+                  bool antialiasing = false) {
     const std::string input = "+I" + peerScene();
     const std::string size = "+W" + std::to_string(kSide);
     const std::string height = "+H" + std::to_string(kSide);
@@ -262,8 +267,13 @@ double renderPeer(const std::string& exe, int threads, const std::string& output
         // The peer writes its progress to the terminal: keep it out of the benchmark's output.
         if (FILE* f = std::freopen("/dev/null", "w", stdout)) (void)f;
         if (FILE* f = std::freopen("/dev/null", "w", stderr)) (void)f;
-        ::execl(exe.c_str(), "povray", input.c_str(), size.c_str(), height.c_str(), work.c_str(),
-                "-D", "File_Gamma=1.0", out.c_str(), static_cast<char*>(nullptr));
+        if (antialiasing)
+            ::execl(exe.c_str(), "povray", input.c_str(), size.c_str(), height.c_str(),
+                    work.c_str(), "-D", "File_Gamma=1.0", "+A0.3", out.c_str(),
+                    static_cast<char*>(nullptr));
+        else
+            ::execl(exe.c_str(), "povray", input.c_str(), size.c_str(), height.c_str(),
+                    work.c_str(), "-D", "File_Gamma=1.0", out.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid < 0) return -1;
@@ -444,25 +454,30 @@ void BM_GIRoomPovray(benchmark::State& state) {
 }
 BENCHMARK(BM_GIRoomPovray)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Ours with photons, ours without, the peer, in turn in every iteration.
+// Ours with photons, ours without, the peer, in turn in every iteration; without
+// anti-aliasing, and with it in both renderers (ours at the render window's defaults, the
+// peer at +A0.3), as a user renders.
 void BM_GIRoomAgainstPovray(benchmark::State& state) {
     const std::string exe = povrayExecutable();
     if (exe.empty() || peerScene().empty()) {
         state.SkipWithError("povray or its scene (VELMORA_PEER_SCENES) is missing");
         return;
     }
+    const bool antialiasing = state.range(0) != 0;
+    const std::string suffix = antialiasing ? "_aa" : "";
     const int threads = machineThreads();
-    NaRenderSettings gi = roomSettings(true, threads), direct = roomSettings(false, threads);
+    NaRenderSettings gi = roomSettings(true, threads, antialiasing),
+                     direct = roomSettings(false, threads, antialiasing);
     NaRenderDriver giDriver(gi), directDriver(direct);
     giDriver.setImageSize(kSide, kSide);
     directDriver.setImageSize(kSide, kSide);
     const NaRenderViewSetup view = roomView();
-    const std::string out = artifactFolder() + "/room_povray.png";
+    const std::string out = artifactFolder() + "/room_povray" + suffix + ".png";
     std::vector<double> ours, oursPhotons, oursDirect, peer, ratio, ratioDirect;
     for (auto _ : state) {
         const RenderTimes a = renderRoom(giDriver, view);
         const RenderTimes b = renderRoom(directDriver, view);
-        const double p = renderPeer(exe, threads, out);
+        const double p = renderPeer(exe, threads, out, antialiasing);
         if (p <= 0) {
             state.SkipWithError("povray failed");
             return;
@@ -482,11 +497,17 @@ void BM_GIRoomAgainstPovray(benchmark::State& state) {
     state.counters["photons/povray"] = median(ratio);
     state.counters["direct/povray"] = median(ratioDirect);
     state.counters["threads"] = threads;
-    savePicture(giDriver.image(), "room_photons");
-    savePicture(directDriver.image(), "room_direct");
+    savePicture(giDriver.image(), "room_photons" + suffix);
+    savePicture(directDriver.image(), "room_direct" + suffix);
     pictureCounters(state, giDriver.image(), "gi_");
 }
-BENCHMARK(BM_GIRoomAgainstPovray)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GIRoomAgainstPovray)
+    ->ArgNames({"antialiasing"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The render with photons on one thread and on all, in turn: the speed-up of the photon phase
 // and of the whole render.

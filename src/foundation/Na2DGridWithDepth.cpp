@@ -116,3 +116,17 @@ bool Na2DGridWithDepth::addTriangle(float maxX, float maxY, float depth, float m
     }
     return true;
 }
+
+void Na2DGridWithDepth::flatten() {
+    const size_t count = size_t(nx) * size_t(ny);
+    cellStart.assign(count + 1, 0);
+    flat.clear();
+    flat.reserve(nodes.size());
+    for (size_t c = 0; c < count; ++c) {
+        cellStart[c] = flat.size();
+        for (const Node* n = cells[c]; n; n = n->next) flat.push_back(*n->record);
+        cells[c] = nullptr;
+    }
+    cellStart[count] = flat.size();
+    nodes = Store<Node>();
+}

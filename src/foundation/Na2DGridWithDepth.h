@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <iterator>
+#include <vector>
 
 // A uniform 2D bucket grid over the rectangle 0..width by 0..height (callers shift their
 // coordinates to the grid's origin). Each entry is a record with a rectangle, a depth and an
@@ -84,6 +85,12 @@ public:
     Store<Record> records;  // every record ever added
     Store<Node> nodes;      // every list node ever made
     Node** cells;                  // nx * ny heads, initially null
+    // After flatten(): every cell's list as one run of copies of its records, in the list's
+    // order, the runs cell after cell; cell c's run is flat[cellStart[c]] .. flat[cellStart[c +
+    // 1] - 1]. A search that reads a run goes through consecutive memory instead of following
+    // nodes and records that lie wherever they were added.
+    std::vector<size_t> cellStart;
+    std::vector<Record> flat;
 
     // Counts below 1 are taken as 1.
     Na2DGridWithDepth(float width, float height, int nx, int ny);
@@ -98,6 +105,10 @@ public:
     // zero area enters every cell of its range. True.
     bool addTriangle(float maxX, float maxY, float depth, float minX, float minY,
                      const float* triangle, int id);
+    // Copies the lists into cellStart and flat, then gives the list nodes up (every cell's head
+    // becomes null; the records stay). For a grid that is complete: later additions are not in
+    // the runs.
+    void flatten();
 
 private:
     Record* newRecord(float maxX, float maxY, float depth, float minX, float minY, int id);

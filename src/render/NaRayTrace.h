@@ -114,6 +114,31 @@ public:
     void primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixelX, double pixelY) const;
 
     // ---- pixels and shading (thread-safe) ----
+    // While a thread holds a PixelSamples of this ray tracer, the eye rays it traces share their
+    // indirect light: the first that meets a part looks the irradiance cache up, and a later
+    // one that meets the same part with the same normals takes that value instead of searching
+    // again (the caustic photons are still searched for each). For the samples inside one
+    // pixel, which lie far closer together than the cache's values change. Scopes nest; the
+    // innermost is used.
+    class PixelSamples {
+    public:
+        explicit PixelSamples(const NaRayTrace& rt);
+        ~PixelSamples();
+        PixelSamples(const PixelSamples&) = delete;
+        PixelSamples& operator=(const PixelSamples&) = delete;
+
+    private:
+        friend class NaRayTrace;
+        struct Kept {
+            const NaRTObject* part;
+            Na3DPoint shadingNormal, geometricNormal;
+            float irradiance[3];
+        };
+        const NaRayTrace& m_rt;
+        PixelSamples* m_outer;
+        Kept m_kept[4];
+        int m_count = 0;
+    };
     bool tracePixel(double& red, double& green, double& blue, double& distance, double pixelX,
                     double pixelY) const;
     bool shade(double& red, double& green, double& blue, Na3DPoint& hitPoint,
@@ -324,6 +349,12 @@ private:
     bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight, const GatherLookUps* found = nullptr) const;
+    // The cache's irradiance at an eye-ray hit that the innermost PixelSamples of this thread kept,
+    // or null; keepPixelIrradiance keeps one (while there is room).
+    const float* keptPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
+                                     const Na3DPoint& geometricNormal) const;
+    void keepPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
+                             const Na3DPoint& geometricNormal, const float* irradiance) const;
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;

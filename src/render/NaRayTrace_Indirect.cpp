@@ -294,6 +294,43 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     addCacheRecord(rec, hi, lo);
 }
 
+namespace {
+thread_local NaRayTrace::PixelSamples* tl_pixelSamples = nullptr;
+}  // namespace
+
+NaRayTrace::PixelSamples::PixelSamples(const NaRayTrace& rt) : m_rt(rt), m_outer(tl_pixelSamples) {
+    tl_pixelSamples = this;
+}
+
+NaRayTrace::PixelSamples::~PixelSamples() {
+    tl_pixelSamples = m_outer;
+}
+
+const float* NaRayTrace::keptPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
+                                             const Na3DPoint& geometricNormal) const {
+    const PixelSamples* samples = tl_pixelSamples;
+    if (!samples || &samples->m_rt != this) return nullptr;
+    for (int i = 0; i < samples->m_count; ++i) {
+        const PixelSamples::Kept& k = samples->m_kept[i];
+        if (k.part == part && k.shadingNormal == shadingNormal &&
+            k.geometricNormal == geometricNormal)
+            return k.irradiance;
+    }
+    return nullptr;
+}
+
+void NaRayTrace::keepPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
+                                     const Na3DPoint& geometricNormal,
+                                     const float* irradiance) const {
+    PixelSamples* samples = tl_pixelSamples;
+    if (!samples || &samples->m_rt != this || samples->m_count == 4) return;
+    PixelSamples::Kept& k = samples->m_kept[samples->m_count++];
+    k.part = part;
+    k.shadingNormal = shadingNormal;
+    k.geometricNormal = geometricNormal;
+    std::copy(irradiance, irradiance + 3, k.irradiance);
+}
+
 void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPoint& hitPoint,
                              const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                              const Na3DPoint& origin, const Na3DPoint& direction,
@@ -335,9 +372,19 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
                     ambient[k] = float(indirect[k]) + (addAmbient ? ambient[k] : 0.0f);
             }
         } else if (indirectAsAmbient) {
-            // 5. The irradiance cache.
+            // 5. The irradiance cache (an eye ray's value may come from another sample of
+            // its pixel) and the caustic photons.
             float E[3];
-            lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
+            const float* kept =
+                depth == 0 ? keptPixelIrradiance(part, shadingNormal, geometricNormal) : nullptr;
+            if (kept) {
+                std::copy(kept, kept + 3, E);
+            } else {
+                lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
+                if (depth == 0) keepPixelIrradiance(part, shadingNormal, geometricNormal, E);
+            }
+            // The caustics are not shared: their edges are as sharp as a shadow's, and taking one
+            // sample's value for the whole pixel brightened the caustic of the room's glass ball.
             if (causticPhotonMap) {
                 float c[3], fn[3];
                 toFloats(fn, shadingNormal);

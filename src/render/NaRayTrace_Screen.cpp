@@ -199,7 +199,10 @@ void NaRayTrace::buildScreenGrid() {
     if (!(gw > 0) || !(gh > 0)) return;
     screenGridOrigin[0] = ox;
     screenGridOrigin[1] = oy;
-    const int n = int(std::min<size_t>(kept.size() / 5, 10000));
+    // About five records a cell, up to 65536 cells: a fine mesh's cells then hold a few dozen
+    // records each where 10000 cells held a hundred and more (the records a ray passes over
+    // cost more than the runs' extra copies).
+    const int n = int(std::min<size_t>(kept.size() / 5, 65536));
     const double ratio = gh / gw;
     const int nx = std::max(1, int(std::sqrt(double(n) / ratio)));
     const int ny = std::max(1, int(nx * ratio));
@@ -225,6 +228,7 @@ void NaRayTrace::buildScreenGrid() {
             screenGrid->addRectangle(maxX, maxY, key, minX, minY, r.part);
         }
     }
+    screenGrid->flatten();
 }
 
 void NaRayTrace::primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixelX,
@@ -251,8 +255,10 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     const double gx = pixelX - screenGridOrigin[0], gy = pixelY - screenGridOrigin[1];
     const double cx = std::floor(gx * g->cellsPerX), cy = std::floor(gy * g->cellsPerY);
     if (!(cx >= 0 && cx < g->nx && cy >= 0 && cy < g->ny)) return nullptr;
-    const Na2DGridWithDepth::Node* node = g->cells[size_t(cy) * size_t(g->nx) + size_t(cx)];
-    if (!node) return nullptr;
+    const size_t cell = size_t(cy) * size_t(g->nx) + size_t(cx);
+    const Na2DGridWithDepth::Record* r = g->flat.data() + g->cellStart[cell];
+    const Na2DGridWithDepth::Record* const end = g->flat.data() + g->cellStart[cell + 1];
+    if (r == end) return nullptr;
     // 3. The depth scale of this position.
     const double u = pixelX * inverseWidth, v = pixelY * inverseHeight;
     const double s = cornerDepthScale[0] + depthScaleCoefficients[0] * u +
@@ -280,8 +286,7 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     double bestT = std::numeric_limits<double>::infinity();
     NaRTMaterial scratch;
     const float px = float(gx), py = float(gy);
-    for (; node; node = node->next) {
-        const Na2DGridWithDepth::Record* r = node->record;
+    for (; r != end; ++r) {
         if (px < r->minX || px > r->maxX || py < r->minY || py > r->maxY) continue;
         if (r->depth < keyLimit) break;
         const NaRTObject* p = parts[size_t(r->id)];

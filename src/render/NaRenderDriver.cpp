@@ -765,6 +765,8 @@ struct NaRenderDriver::Render {
                     const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
                     v = refineCellDof(p, x - 1, y - 1, 1.0, 0, s.depthOfFieldThreshold, extra);
                 } else {
+                    // The samples inside the pixel share their indirect light.
+                    const NaRayTrace::PixelSamples share(*rt);
                     // Corners; the left column came over from the previous pixel.
                     grid.at(0, 0) = c[0];
                     grid.at(n, 0) = c[1];

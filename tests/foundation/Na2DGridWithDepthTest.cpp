@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,4 +131,39 @@ TEST(Na2DGridWithDepthTest, ZeroAreaTriangleEntersItsWholeRange) {
     const float line[6] = {5, 5, 35, 25, 20, 15};  // three points on one line
     g.addTriangle(35, 25, 0, 5, 5, line, 4);
     EXPECT_EQ(cellsOf(g, 4).size(), 4u * 3u);  // columns 0..3, rows 0..2
+}
+
+// flatten() copies every cell's list, in list order, into its run, and leaves the heads empty.
+TEST(Na2DGridWithDepthTest, FlattenKeepsEachCellsListInOrder) {
+    Na2DGridWithDepth g(40, 30, 8, 6);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-5, 45);
+    for (int id = 0; id < 60; ++id) {
+        const float x0 = u(rng), y0 = u(rng), x1 = u(rng), y1 = u(rng), x2 = u(rng), y2 = u(rng);
+        const float t[6] = {x0, y0, x1, y1, x2, y2};
+        const float maxX = std::max({x0, x1, x2}), minX = std::min({x0, x1, x2});
+        const float maxY = std::max({y0, y1, y2}), minY = std::min({y0, y1, y2});
+        if (id % 3 == 0)
+            g.addRectangle(maxX, maxY, float(id), minX, minY, id);
+        else
+            g.addTriangle(maxX, maxY, float(id), minX, minY, t, id);
+    }
+    std::vector<std::vector<int>> lists(size_t(g.nx * g.ny));
+    size_t total = 0;
+    for (size_t c = 0; c < lists.size(); ++c)
+        for (auto* n = g.cells[c]; n; n = n->next, ++total) lists[c].push_back(n->record->id);
+    g.flatten();
+    ASSERT_EQ(g.cellStart.size(), lists.size() + 1);
+    EXPECT_EQ(g.flat.size(), total);
+    for (size_t c = 0; c < lists.size(); ++c) {
+        EXPECT_EQ(g.cells[c], nullptr);
+        std::vector<int> run;
+        for (size_t i = g.cellStart[c]; i < g.cellStart[c + 1]; ++i) {
+            const Na2DGridWithDepth::Record& r = g.flat[i];
+            EXPECT_EQ(r.depth, float(r.id));
+            run.push_back(r.id);
+        }
+        EXPECT_EQ(run, lists[c]) << "cell " << c;
+    }
+    EXPECT_EQ(g.records.size(), 60u);
 }

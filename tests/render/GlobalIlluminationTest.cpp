@@ -162,6 +162,76 @@ TEST(GlobalIllumination, RoomWithAndWithoutPhotonMaps) {
     EXPECT_GT(mean(gi, 0), mean(plain, 0));
 }
 
+// The samples inside one pixel share the indirect light of the part they meet: within a
+// PixelSamples scope a second sample on the same part takes the first one's value, which is the
+// value the first sample has without the scope; a scope of another ray tracer changes nothing.
+TEST(GlobalIllumination, SamplesOfOnePixelShareTheIndirectLight) {
+    const int W = 48, H = 36;
+    const natest::PinholeCamera cam = natest::roomCamera(W, H);
+    NaQuasiRandom::resetAllForTesting();
+    natest::Scene lit;
+    natest::cornellRoom(lit, 4, 2);
+    NaRayTrace& rt = lit.build(cam, [](NaRayTrace& r) {
+        r.globalIllumination = true;
+        r.setPhotonCount(20000);
+        r.gatherDivisions = 5;
+        r.setIrradianceCacheSize(4000);
+    });
+    natest::photonPass(rt, 1);
+    natest::render(rt, W, H);
+    natest::Scene other;
+    natest::cornellRoom(other, 4, 2);
+    NaRayTrace& otherRt = other.build(cam);
+    // Two points of one pixel of the ceiling (lit only indirectly), on the same triangle (the
+    // first pixel of the row from the middle whose corners meet one).
+    auto partAt = [&](double x, double y) {
+        NaRTExtraData* extra = nullptr;
+        Na3DPoint hit, sn, gn, o, d;
+        NaRTMaterial m;
+        const NaRTObject* p = rt.findPrimaryHit(extra, hit, sn, gn, m, o, d, x, y);
+        delete extra;
+        return p;
+    };
+    double points[2][2] = {};
+    bool found = false;
+    for (int x = W / 2; x < W - 2 && !found; ++x) {
+        const NaRTObject* p = partAt(x + 0.05, 1.05);
+        if (!p || p != partAt(x + 0.95, 1.95)) continue;
+        points[0][0] = x + 0.05;
+        points[0][1] = 1.05;
+        points[1][0] = x + 0.95;
+        points[1][1] = 1.95;
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    auto trace = [&](int i) {
+        std::vector<double> c(3);
+        double distance = 0;
+        EXPECT_TRUE(rt.tracePixel(c[0], c[1], c[2], distance, points[i][0], points[i][1]));
+        return c;
+    };
+    // Traced once each, the points have their cache values: the look-ups after this only
+    // interpolate, which makes every value below reproducible.
+    trace(0);
+    trace(1);
+    const int records = rt.cacheRecordCount();
+    const std::vector<double> alone[2] = {trace(0), trace(1)};
+    EXPECT_GT(alone[0][0], 0.01);
+    EXPECT_NE(alone[0], alone[1]);  // the cache's value changes across the pixel
+    {
+        const NaRayTrace::PixelSamples share(rt);
+        EXPECT_EQ(trace(0), alone[0]);
+        EXPECT_EQ(trace(1), alone[0]);
+    }
+    {
+        const NaRayTrace::PixelSamples share(otherRt);
+        EXPECT_EQ(trace(0), alone[0]);
+        EXPECT_EQ(trace(1), alone[1]);
+    }
+    EXPECT_EQ(trace(1), alone[1]);
+    EXPECT_EQ(rt.cacheRecordCount(), records);
+}
+
 TEST(GlobalIllumination, SeveralThreadsShareTheCache) {
     const int W = 48, H = 36;
     const natest::PinholeCamera cam = natest::roomCamera(W, H);
