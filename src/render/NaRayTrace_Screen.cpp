@@ -199,10 +199,7 @@ void NaRayTrace::buildScreenGrid() {
     if (!(gw > 0) || !(gh > 0)) return;
     screenGridOrigin[0] = ox;
     screenGridOrigin[1] = oy;
-    // About five records a cell, up to 65536 cells: a fine mesh's cells then hold a few dozen
-    // records each where 10000 cells held a hundred and more (the records a ray passes over
-    // cost more than the runs' extra copies).
-    const int n = int(std::min<size_t>(kept.size() / 5, 65536));
+    const int n = int(std::min<size_t>(kept.size() / 5, 10000));
     const double ratio = gh / gw;
     const int nx = std::max(1, int(std::sqrt(double(n) / ratio)));
     const int ny = std::max(1, int(nx * ratio));
