@@ -32,35 +32,81 @@ enum NaFigureType : int {
 };
 inline constexpr int NaFigureTypeCount = 23;
 
+// Each family of kinds as one case label, and the kinds outside it: a switch that handles one
+// family names the rest with the family's complement, so a kind added to the enum is placed in or
+// out of each family once, here, and every switch on that family follows (still checked by
+// -Werror=switch). Written `NA_FIG_CASES_NOT_METABALL:` where a case label stands.
+#define NA_FIG_CASES_METABALL \
+    case kFigMetaBall: \
+    case kFigEllipsoidMetaBall: \
+    case kFigLineMetaBall: \
+    case kFigBoxMetaBall: \
+    case kFigTorusMetaBall: \
+    case kFigCylinderMetaBall: \
+    case kFigPyramidMetaBall: \
+    case kFigConeMetaBall
+#define NA_FIG_CASES_NOT_METABALL \
+    case kFigPoint: \
+    case kFigSegment: \
+    case kFigTriangle: \
+    case kFigTriangleMesh: \
+    case kFigPolyline: \
+    case kFigLight: \
+    case kFigCameraPath: \
+    case kFigNurbsCurve: \
+    case kFigNurbsSurface: \
+    case kFigSubdivisionSurface: \
+    case kFigHeightField: \
+    case kFigJoint: \
+    case kFigPartReference: \
+    case kFigArc: \
+    case kFigText
+#define NA_FIG_CASES_NOT_SURFACE \
+    NA_FIG_CASES_METABALL: \
+    case kFigPoint: \
+    case kFigSegment: \
+    case kFigPolyline: \
+    case kFigLight: \
+    case kFigCameraPath: \
+    case kFigNurbsCurve: \
+    case kFigJoint: \
+    case kFigPartReference: \
+    case kFigArc: \
+    case kFigText
+#define NA_FIG_CASES_NOT_CURVE \
+    NA_FIG_CASES_METABALL: \
+    case kFigPoint: \
+    case kFigTriangle: \
+    case kFigTriangleMesh: \
+    case kFigLight: \
+    case kFigCameraPath: \
+    case kFigNurbsSurface: \
+    case kFigSubdivisionSurface: \
+    case kFigHeightField: \
+    case kFigJoint: \
+    case kFigPartReference: \
+    case kFigText
+#define NA_FIG_CASES_WITHOUT_PARTS \
+    NA_FIG_CASES_METABALL: \
+    case kFigPoint: \
+    case kFigSegment: \
+    case kFigTriangle: \
+    case kFigLight: \
+    case kFigCameraPath: \
+    case kFigHeightField: \
+    case kFigJoint: \
+    case kFigPartReference: \
+    case kFigArc: \
+    case kFigText
+
 // Whether `type` is one of the kinds above. Switches on a kind name every kind and have no
 // `default`, and the project builds with -Werror=switch: a kind added to the enum stops the build
 // here and at every such switch until it is handled. The assertions below then hold the count to
 // the enum, and the tables built with figureTypeTable / figureTypeOrder to the count.
 constexpr bool isFigureType(NaFigureType type) {
     switch (type) {
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigCylinderMetaBall:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_METABALL:
+        NA_FIG_CASES_NOT_METABALL:
             return true;
     }
     return false;
@@ -110,25 +156,7 @@ constexpr bool isCurveFigureType(NaFigureType type) {
         case kFigNurbsCurve:
         case kFigArc:
             return true;
-        case kFigPoint:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigNurbsSurface:
-        case kFigCylinderMetaBall:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigText:
+        NA_FIG_CASES_NOT_CURVE:
             return false;
     }
     return false;
@@ -143,24 +171,7 @@ constexpr bool isSurfaceFigureType(NaFigureType type) {
         case kFigSubdivisionSurface:
         case kFigHeightField:
             return true;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigNurbsCurve:
-        case kFigCylinderMetaBall:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_SURFACE:
             return false;
     }
     return false;
@@ -176,24 +187,7 @@ constexpr bool hasPartsFigureType(NaFigureType type) {
         case kFigNurbsSurface:
         case kFigSubdivisionSurface:
             return true;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_WITHOUT_PARTS:
             return false;
     }
     return false;
@@ -202,30 +196,9 @@ constexpr bool hasPartsFigureType(NaFigureType type) {
 // The metaball kinds, whose fields make one surface together.
 constexpr bool isMetaballFigureType(NaFigureType type) {
     switch (type) {
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
+        NA_FIG_CASES_METABALL:
             return true;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             return false;
     }
     return false;

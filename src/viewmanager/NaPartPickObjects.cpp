@@ -96,24 +96,7 @@ NaFigurePartSelHandler_PartDrawObject* makePartPickObject(int type, int name,
             return new NaFigurePartSelHandler_NSDrawObject(name, figure, element);
         case kFigSubdivisionSurface:
             return new NaFigurePartSelHandler_SDSDrawObject(name, figure, element);
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_WITHOUT_PARTS:
             return nullptr;
     }
     return nullptr;

@@ -288,21 +288,7 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                 t->getVisibleInnerRadius());
             break;
         }
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
 }
@@ -336,21 +322,7 @@ void NaMetaProperties::warpExtent(const NaMetaPropertyForm& form, float e[3]) {
                 e[a] = std::max(s + rs, t + re) - std::min(s - rs, t - re);
             }
             break;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             e[0] = e[1] = e[2] = 0;
     }
 }
@@ -378,23 +350,9 @@ std::wstring NaMetaProperties::finish(NaMetaPropertyForm& form) {
             if (form.roundness.value > limit) form.roundness.value = limit;
             break;
         }
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
         case kFigEllipsoidMetaBall:
         case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
     if (form.warp && (!form.keepWarp || form.kind == kFigMetaBall)) {
@@ -521,21 +479,7 @@ void NaMetaProperties::apply(const NaMetaPropertyForm& form, NaCommandComposite*
                 tor->setParameters(ring + tube / h, ring - tube / h, t[0], t[1], t[2], centre);
                 break;
             }
-            case kFigPoint:
-            case kFigSegment:
-            case kFigTriangle:
-            case kFigTriangleMesh:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigCameraPath:
-            case kFigNurbsCurve:
-            case kFigNurbsSurface:
-            case kFigSubdivisionSurface:
-            case kFigHeightField:
-            case kFigJoint:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_METABALL:
                 break;
         }
 

@@ -275,24 +275,7 @@ void Na3DPaintPicker::build(const std::vector<Na3DViewFigureBase*>& figures) {
                     m_elements.push_back({f, Kind::HeightStrip, r, field});
                 break;
             }
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 break;
         }
     }

@@ -82,24 +82,7 @@ void NaSetTextureHandler::start(const std::vector<Na3DViewFigureBase*>& figures,
                 m_pending.push_back(
                     new NaChangeHFieldTextureCommand(static_cast<Na3DViewHField*>(f)));
                 break;
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 continue;
         }
         if (!wholeFigure) {
@@ -276,24 +259,7 @@ void NaSetTextureHandler::removeTextures() {
                 sd->updateSubdivision();
                 break;
             }
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 break;
         }
     }

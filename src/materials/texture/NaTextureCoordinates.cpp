@@ -304,24 +304,7 @@ NaTextureBox naTargetsBox(const NaTextureTargets& targets, const NaTextureFrame&
                     add(Na3DPoint(k & 1 ? mx : nx, k & 2 ? my : ny, k & 4 ? mz : nz));
                 break;
             }
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 break;
         }
     }
@@ -475,24 +458,7 @@ bool naApplyTexturePlacement(CTalvixDoc& doc, const NaTextureTargets& targets,
                 sd->updateSubdivision();
                 break;
             }
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 break;
         }
     }

@@ -141,24 +141,7 @@ bool naDeleteTexture(CTalvixDoc& doc, int index) {
             case kFigHeightField:
                 composite->add(new NaChangeHFieldTextureCommand(static_cast<Na3DViewHField*>(f)));
                 break;
-            case kFigPoint:
-            case kFigSegment:
-            case kFigPolyline:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsCurve:
-            case kFigCylinderMetaBall:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigArc:
-            case kFigText:
+            NA_FIG_CASES_NOT_SURFACE:
                 break;
         }
         f->removeTexture(texture);

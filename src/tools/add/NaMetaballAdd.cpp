@@ -42,25 +42,11 @@ NaMetaAddFields naMetaAddDefaults(int kind) {
         case kFigEllipsoidMetaBall:
             f.size[0] = f.size[1] = f.size[2] = 10;
             break;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
         case kFigMetaBall:
         case kFigLineMetaBall:
-        case kFigCameraPath:
         case kFigBoxMetaBall:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
         case kFigPyramidMetaBall:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
     return f;
@@ -82,22 +68,8 @@ std::wstring naMetaAddTitle(int kind) {
             return L"円柱メタボールの追加";
         case kFigTorusMetaBall:
             return L"トーラスメタボールの追加";
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
         case kFigMetaBall:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             return L"メタボールの追加";
     }
     return L"メタボールの追加";
@@ -116,24 +88,10 @@ std::wstring naCheckMetaAdd(NaMetaAddFields& f) {
         case kFigCylinderMetaBall:
             f.rounding = std::min(f.rounding, std::min(f.radius, f.height / 2));
             break;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
         case kFigMetaBall:
         case kFigEllipsoidMetaBall:
         case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
     return {};
@@ -210,22 +168,8 @@ Na3DViewMetaFigure* naMakeMetaFigure(const NaMetaAddFields& f, uint32_t colour,
                                            softness, centre, r, g, b, figure);
             break;
         }
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
         case kFigMetaBall:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             figure = new Na3DViewMetaBall;
             factor = new NaMetaBallFigure(w, f.radius / kH, softness, centre, r, g, b, figure);
             break;

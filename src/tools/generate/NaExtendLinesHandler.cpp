@@ -119,25 +119,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
                 add(Arc, f, 0, Na3DPoint(), nullptr);
                 add(Arc, f, 1, Na3DPoint(), nullptr);
                 break;
-            case kFigPoint:
-            case kFigTriangle:
-            case kFigTriangleMesh:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsSurface:
-            case kFigCylinderMetaBall:
-            case kFigSubdivisionSurface:
-            case kFigHeightField:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigText:
+            NA_FIG_CASES_NOT_CURVE:
                 break;
         }
     }

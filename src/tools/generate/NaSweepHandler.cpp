@@ -277,25 +277,7 @@ bool NaSweepHandler::createSweptFigures() {
             case kFigArc:
                 curved = arcCurve(static_cast<Na3DViewArc*>(path));
                 break;
-            case kFigPoint:
-            case kFigTriangle:
-            case kFigTriangleMesh:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsSurface:
-            case kFigCylinderMetaBall:
-            case kFigSubdivisionSurface:
-            case kFigHeightField:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigText:
+            NA_FIG_CASES_NOT_CURVE:
                 break;  // not a path: the selection takes curves only
         }
         for (const auto& chain : straight)

@@ -88,21 +88,7 @@ QString NaMetaPropertyDlg::titleOf(int kind) {
             return QStringLiteral("四角錐メタボールの属性");
         case kFigConeMetaBall:
             return QStringLiteral("円錐メタボールの属性");
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             return QString();
     }
     return QString();
@@ -280,21 +266,7 @@ void NaMetaPropertyDlg::build() {
             single(top, QStringLiteral("内径："), f.radius2, 1451, 4, minimum, true);
             triple(QStringLiteral("傾き（回転角度）"), f.tilt, tiltIds, 3, 0, false, kAxes);
             break;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
     if (f.centreLocked) {

@@ -135,21 +135,7 @@ NaAddMetaDlg::NaAddMetaDlg(CTalvixDoc& document, Na3DViewManager* manager,
             length(QStringLiteral("内径："), 1451, fields.radius2);
             length(QStringLiteral("外径："), 1452, fields.radius);
             break;
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
     if (tilted) {
@@ -237,21 +223,7 @@ void NaAddMetaDlg::prefillFromCursor() {
             }
             break;
         }
-        case kFigPoint:
-        case kFigSegment:
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigPolyline:
-        case kFigLight:
-        case kFigCameraPath:
-        case kFigNurbsCurve:
-        case kFigNurbsSurface:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPartReference:
-        case kFigArc:
-        case kFigText:
+        NA_FIG_CASES_NOT_METABALL:
             break;
     }
 }
