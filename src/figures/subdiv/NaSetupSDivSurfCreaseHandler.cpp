@@ -14,56 +14,25 @@
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
-namespace {
-
-// The pick window of a drag: centred between the two points, at least `least` pixels a side.
-void pickWindow(const QPoint& a, const QPoint& b, int least, int& x, int& y, unsigned& w,
-                unsigned& h) {
-    x = (a.x() + b.x()) / 2;
-    y = (a.y() + b.y()) / 2;
-    w = static_cast<unsigned>(std::max(std::abs(b.x() - a.x()), least));
-    h = static_cast<unsigned>(std::max(std::abs(b.y() - a.y()), least));
-}
-
-}  // namespace
-
 NaSetupSDivSurfCreaseHandler::NaSetupSDivSurfCreaseHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
-    if (CTalvixDoc* doc = m_manager->document()) {
-        doc->SetHistoryLock(true);
-        doc->SetHistoryEnabled(false);
-    }
-    m_dialog = new NaSetupSDivSurfCreaseDlg();
+    : NaSDivSurfFlagHandler(manager, new NaSetupSDivSurfCreaseDlg()) {
     m_dialog->apply = [this](bool on) { apply(on); };
-    m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
 }
 
 NaSetupSDivSurfCreaseHandler::~NaSetupSDivSurfCreaseHandler() {
     removeRectangle();
     m_manager->clearToolDrawObjects();
-    if (CTalvixDoc* doc = m_manager->document()) {
-        doc->SetHistoryLock(false);
-        doc->SetHistoryEnabled(true);
-    }
-    // The dialog may be the one whose button ends the tool: it goes once its event is done.
-    m_dialog->apply = nullptr;
-    m_dialog->close = nullptr;
-    m_dialog->hide();
-    m_dialog->deleteLater();
+    unlockHistory();
+    releaseDialog();
     m_edges.clear();
     m_manager->redrawViews(0);
 }
 
 void NaSetupSDivSurfCreaseHandler::start(const std::vector<int>& figureIndices) {
-    CTalvixDoc* doc = m_manager->document();
-    if (!doc) return;
-    for (int i : figureIndices) {
-        if (i < 0 || i >= static_cast<int>(doc->m_figures.size())) continue;
-        auto* f = dynamic_cast<Na3DViewSDivSurf*>(doc->m_figures[static_cast<size_t>(i)]);
-        if (!f || !f->controlMesh()) continue;
-        m_figures.push_back(f);
+    const size_t first = m_figures.size();
+    if (!collectFigures(figureIndices)) return;
+    for (size_t n = first; n < m_figures.size(); ++n) {
+        Na3DViewSDivSurf* f = m_figures[n];
         std::vector<int> he, o, e;
         f->controlMesh()->getEdgeVertexIDs(he, o, e);
         for (size_t k = 0; k < he.size(); ++k)
@@ -78,20 +47,8 @@ void NaSetupSDivSurfCreaseHandler::getPrompt(std::wstring& text) {
     text = L"左：辺を選択します。＋Shift：以前の選択が解除されません。 右：辺の選択を解除します。";
 }
 
-void NaSetupSDivSurfCreaseHandler::removeRectangle() {
-    if (m_rectangle && m_rectangleView) m_rectangleView->frame->removeXorPolyline(m_rectangle);
-    m_rectangle = 0;
-}
-
 void NaSetupSDivSurfCreaseHandler::drawOverlay(Na3DView* view) {
     if (view != m_rectangleView) removeRectangle();
-}
-
-void NaSetupSDivSurfCreaseHandler::beginDrag(const QPoint& point, Na3DView* view) {
-    if (m_dragging) return;
-    m_dragging = true;
-    m_start = point;
-    m_manager->captureMouse(view);
 }
 
 void NaSetupSDivSurfCreaseHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -103,10 +60,7 @@ void NaSetupSDivSurfCreaseHandler::onRButtonDown(const QPoint& point, Na3DView* 
 }
 
 void NaSetupSDivSurfCreaseHandler::onMouseMove(const QPoint& point, Na3DView* view) {
-    if (!m_dragging) return;
-    removeRectangle();
-    m_rectangle = view->addXorRectangle(m_start, point);
-    m_rectangleView = view;
+    trackRectangle(point, view);
 }
 
 void NaSetupSDivSurfCreaseHandler::onCaptureChanged(Na3DView*) {
@@ -126,15 +80,7 @@ void NaSetupSDivSurfCreaseHandler::endDrag(const QPoint& point, Na3DView* view, 
     if (!m_dragging) return;
     m_dragging = false;
     m_manager->releaseMouseCapture();
-    int x, y;
-    unsigned w, h;
-    pickWindow(m_start, point, 4, x, y, w, h);
-    std::vector<int> hits;
-    view->pickToolObjects(hits, x, y, w, h, true);
-    hits.erase(
-        std::remove_if(hits.begin(), hits.end(),
-                       [this](int i) { return i < 0 || i >= static_cast<int>(m_edges.size()); }),
-        hits.end());
+    const std::vector<int> hits = pickRectangle(point, view, 4, false, m_edges.size());
     if (hits.empty()) {
         removeRectangle();
         return;
@@ -166,12 +112,8 @@ void NaSetupSDivSurfCreaseHandler::updateButtons() {
 }
 
 void NaSetupSDivSurfCreaseHandler::apply(bool crease) {
-    CTalvixDoc* doc = m_manager->document();
+    CTalvixDoc* doc = documentForEdit();
     if (!doc) return;
-    if (m_historyNotYetEnabled) {
-        doc->SetHistoryEnabled(true);
-        m_historyNotYetEnabled = false;
-    }
     auto* composite =
         new NaCommandComposite(crease ? L"細分割曲面の折り目設定" : L"細分割曲面の折り目解除");
     m_manager->beginUpdate();

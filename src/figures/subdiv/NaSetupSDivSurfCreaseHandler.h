@@ -1,24 +1,20 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include <QPoint>
-
-#include "viewmanager/Na3DViewHandler.h"
+#include "figures/subdiv/NaSDivSurfFlagHandler.h"
+#include "figures/subdiv/ui/NaSDivSurfFlagDlgs.h"
 
 class Na3DView;
 class Na3DViewManager;
-class Na3DViewSDivSurf;
 class NaSDivSurfEdgeDrawObject;
-class NaSetupSDivSurfCreaseDlg;
 
 // The crease tool (mode 68): every edge of the figures is shown thick; rectangles dragged with
 // the left button select edges (Shift keeps the previous selection), with the right button
 // deselect them; the dialog's buttons set or clear the crease of the selected edges, one undo step
 // each.
-class NaSetupSDivSurfCreaseHandler : public Na3DViewHandler {
+class NaSetupSDivSurfCreaseHandler : public NaSDivSurfFlagHandler {
 public:
     explicit NaSetupSDivSurfCreaseHandler(Na3DViewManager* manager);
     ~NaSetupSDivSurfCreaseHandler() override;
@@ -40,20 +36,12 @@ public:
     void getPrompt(std::wstring& text) override;
 
     const std::vector<std::unique_ptr<NaSDivSurfEdgeDrawObject>>& edges() const { return m_edges; }
-    NaSetupSDivSurfCreaseDlg* dialog() const { return m_dialog; }
+    NaSetupSDivSurfCreaseDlg* dialog() const {
+        return static_cast<NaSetupSDivSurfCreaseDlg*>(m_dialog);
+    }
 
 private:
-    void beginDrag(const QPoint& point, Na3DView* view);
     void endDrag(const QPoint& point, Na3DView* view, bool select);
-    void removeRectangle();
 
-    bool m_historyNotYetEnabled = true;
-    bool m_dragging = false;
-    std::vector<Na3DViewSDivSurf*> m_figures;
     std::vector<std::unique_ptr<NaSDivSurfEdgeDrawObject>> m_edges;
-    QPoint m_start;
-    uintptr_t m_rectangle = 0;
-    Na3DViewManager* m_manager;
-    Na3DView* m_rectangleView = nullptr;
-    NaSetupSDivSurfCreaseDlg* m_dialog = nullptr;
 };

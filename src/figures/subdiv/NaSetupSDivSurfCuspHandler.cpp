@@ -16,16 +16,8 @@
 #include "viewmanager/Na3DViewManager.h"
 
 NaSetupSDivSurfCuspHandler::NaSetupSDivSurfCuspHandler(Na3DViewManager* manager)
-    : m_manager(manager) {
-    if (CTalvixDoc* doc = m_manager->document()) {
-        doc->SetHistoryLock(true);
-        doc->SetHistoryEnabled(false);
-    }
-    m_dialog = new NaSetupSDivSurfCuspDlg();
+    : NaSDivSurfFlagHandler(manager, new NaSetupSDivSurfCuspDlg()) {
     m_dialog->apply = [this](bool on) { applyButton(on); };
-    m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
 }
 
 NaSetupSDivSurfCuspHandler::~NaSetupSDivSurfCuspHandler() {
@@ -33,28 +25,19 @@ NaSetupSDivSurfCuspHandler::~NaSetupSDivSurfCuspHandler() {
     m_manager->beginUpdate();
     NaSDivSurfTools::clearVertexMarkers(*m_manager);
     m_manager->clearToolDrawObjects();
-    if (CTalvixDoc* doc = m_manager->document()) {
-        doc->SetHistoryLock(false);
-        doc->SetHistoryEnabled(true);
-    }
+    unlockHistory();
     for (auto* m : m_markers) delete m;
     m_markers.clear();
-    m_dialog->apply = nullptr;
-    m_dialog->close = nullptr;
-    m_dialog->hide();
-    m_dialog->deleteLater();
+    releaseDialog();
     m_manager->endUpdate();
     m_manager->redrawViews(0);
 }
 
 void NaSetupSDivSurfCuspHandler::start(const std::vector<int>& figureIndices) {
-    CTalvixDoc* doc = m_manager->document();
-    if (!doc) return;
-    for (int i : figureIndices) {
-        if (i < 0 || i >= static_cast<int>(doc->m_figures.size())) continue;
-        auto* f = dynamic_cast<Na3DViewSDivSurf*>(doc->m_figures[static_cast<size_t>(i)]);
-        if (!f || !f->controlMesh()) continue;
-        m_figures.push_back(f);
+    const size_t first = m_figures.size();
+    if (!collectFigures(figureIndices)) return;
+    for (size_t k = first; k < m_figures.size(); ++k) {
+        Na3DViewSDivSurf* f = m_figures[k];
         const int n = f->controlMesh()->tableVertexCount();
         for (int v = 0; v < n; ++v) {
             auto* m = new Na3DVSDivSurfVDrawObject(0, f, v);
@@ -70,18 +53,11 @@ void NaSetupSDivSurfCuspHandler::getPrompt(std::wstring& text) {
     text = L"左：制御点を指定します。＋Shift：前の選択が解除されません。右：選択を解除します。";
 }
 
-void NaSetupSDivSurfCuspHandler::removeRectangle() {
-    if (m_rectangle && m_rectangleView) m_rectangleView->frame->removeXorPolyline(m_rectangle);
-    m_rectangle = 0;
-}
-
 void NaSetupSDivSurfCuspHandler::beginDrag(const QPoint& point, Na3DView* view, bool left) {
     if (m_dragging) return;
-    m_dragging = true;
     m_leftDrag = left;
     m_rightDrag = !left;
-    m_start = point;
-    m_manager->captureMouse(view);
+    NaSDivSurfFlagHandler::beginDrag(point, view);
 }
 
 void NaSetupSDivSurfCuspHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -93,10 +69,7 @@ void NaSetupSDivSurfCuspHandler::onRButtonDown(const QPoint& point, Na3DView* vi
 }
 
 void NaSetupSDivSurfCuspHandler::onMouseMove(const QPoint& point, Na3DView* view) {
-    if (!m_dragging) return;
-    removeRectangle();
-    m_rectangle = view->addXorRectangle(m_start, point);
-    m_rectangleView = view;
+    trackRectangle(point, view);
 }
 
 void NaSetupSDivSurfCuspHandler::onCaptureChanged(Na3DView*) {
@@ -113,15 +86,7 @@ void NaSetupSDivSurfCuspHandler::onLButtonUp(const QPoint& point, Na3DView* view
     removeRectangle();
     const bool left = m_leftDrag;
     m_leftDrag = m_rightDrag = false;
-    const int x = (m_start.x() + point.x()) / 2, y = (m_start.y() + point.y()) / 2;
-    const unsigned w = static_cast<unsigned>(std::max(std::abs(point.x() - m_start.x()), 10));
-    const unsigned h = static_cast<unsigned>(std::max(std::abs(point.y() - m_start.y()), 10));
-    std::vector<int> hits;
-    view->pickVertexObjects(hits, x, y, w, h, true);
-    hits.erase(
-        std::remove_if(hits.begin(), hits.end(),
-                       [this](int i) { return i < 0 || i >= static_cast<int>(m_markers.size()); }),
-        hits.end());
+    const std::vector<int> hits = pickRectangle(point, view, 10, true, m_markers.size());
     if (hits.empty()) return;
     if (left) {
         if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
@@ -160,12 +125,8 @@ void NaSetupSDivSurfCuspHandler::updateButtons() {
 
 void NaSetupSDivSurfCuspHandler::applyButton(bool cusp) {
     if (m_selection.empty()) return;
-    CTalvixDoc* doc = m_manager->document();
+    CTalvixDoc* doc = documentForEdit();
     if (!doc) return;
-    if (m_historyNotYetEnabled) {
-        doc->SetHistoryEnabled(true);
-        m_historyNotYetEnabled = false;
-    }
     auto* composite = new NaCommandComposite(cusp ? L"尖らせる" : L"尖点解除");
     apply(cusp, composite);
     doc->AddCommand(composite);
