@@ -14,11 +14,6 @@ constexpr uint32_t kRed = 0x0000FF;
 
 }  // namespace
 
-NaMeasurePositionHandler::NaMeasurePositionHandler(Na3DViewManager* manager) : m_manager(manager) {
-    m_panel = new NaMeasurePositionDlg(manager);
-    m_panel->placeAndShow();
-}
-
 NaMeasurePositionHandler::~NaMeasurePositionHandler() {
     naClosePanel(m_panel.data());
     m_manager->clearMarkers();
@@ -42,14 +37,6 @@ void NaMeasurePositionHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：測定する位置を指定します。";
 }
 
-QCursor NaMeasurePositionHandler::getCursor() {
-    return naNavigationCursor(461);
-}
-
-NaMeasureLengthHandler::NaMeasureLengthHandler(Na3DViewManager* manager) : m_manager(manager) {
-    m_panel = new NaMeasureLengthDlg(manager);
-    m_panel->placeAndShow();
-}
 
 NaMeasureLengthHandler::~NaMeasureLengthHandler() {
     m_band.clear();
@@ -99,14 +86,6 @@ void NaMeasureLengthHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：測定する長さを二点で指定します。右クリック：始点を解除します。";
 }
 
-QCursor NaMeasureLengthHandler::getCursor() {
-    return naNavigationCursor(461);
-}
-
-NaMeasureAngleHandler::NaMeasureAngleHandler(Na3DViewManager* manager) : m_manager(manager) {
-    m_panel = new NaMeasureAngleDlg(manager);
-    m_panel->placeAndShow();
-}
 
 NaMeasureAngleHandler::~NaMeasureAngleHandler() {
     m_band.clear();
@@ -162,6 +141,3 @@ void NaMeasureAngleHandler::getPrompt(std::wstring& text) {
     text = L"左クリック：測定する角度を三点で指定します。右クリック：前の点を解除します。";
 }
 
-QCursor NaMeasureAngleHandler::getCursor() {
-    return naNavigationCursor(461);
-}

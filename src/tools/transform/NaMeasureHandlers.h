@@ -5,69 +5,72 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "navigation/NaNavCursors.h"
 #include "tools/transform/NaMeasureDialogs.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DViewManager;
 
-// The position tool: a click of either button shows the snapped point under the mouse.
-class NaMeasurePositionHandler : public Na3DViewHandler {
+// What the measuring tools share: their panel (`Panel`, made and shown as the tool starts), the
+// picking cursor, and undo and redo staying available (they change nothing).
+template <class Panel>
+class NaMeasureToolHandler : public Na3DViewHandler {
 public:
-    explicit NaMeasurePositionHandler(Na3DViewManager* manager);
+    QCursor getCursor() override { return naNavigationCursor(461); }
+    bool allowsHistory() override { return true; }
+    Panel* panel() const { return m_panel; }
+
+protected:
+    explicit NaMeasureToolHandler(Na3DViewManager* manager)
+        : m_manager(manager), m_panel(new Panel(manager)) {
+        m_panel->placeAndShow();
+    }
+
+    Na3DViewManager* m_manager;
+    QPointer<Panel> m_panel;
+};
+
+// The position tool: a click of either button shows the snapped point under the mouse.
+class NaMeasurePositionHandler : public NaMeasureToolHandler<NaMeasurePositionDlg> {
+public:
+    explicit NaMeasurePositionHandler(Na3DViewManager* manager) : NaMeasureToolHandler(manager) {}
     ~NaMeasurePositionHandler() override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
-    QCursor getCursor() override;
-    bool allowsHistory() override { return true; }
-    NaMeasurePositionDlg* panel() const { return m_panel; }
-
-private:
-    Na3DViewManager* m_manager;
-    QPointer<NaMeasurePositionDlg> m_panel;
 };
 
 // The length tool: two left clicks give the points; a rubber band follows the mouse from the
 // first; a right click drops the first point.
-class NaMeasureLengthHandler : public Na3DViewHandler {
+class NaMeasureLengthHandler : public NaMeasureToolHandler<NaMeasureLengthDlg> {
 public:
-    explicit NaMeasureLengthHandler(Na3DViewManager* manager);
+    explicit NaMeasureLengthHandler(Na3DViewManager* manager) : NaMeasureToolHandler(manager) {}
     ~NaMeasureLengthHandler() override;
     void drawOverlay(Na3DView* view) override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
-    QCursor getCursor() override;
-    bool allowsHistory() override { return true; }
-    NaMeasureLengthDlg* panel() const { return m_panel; }
 
 private:
-    Na3DViewManager* m_manager;
-    QPointer<NaMeasureLengthDlg> m_panel;
     bool m_waitingForStart = true;
     NaXorOverlay m_band;
 };
 
 // The angle tool: three left clicks give the vertex and the two directions; a right click steps
 // back one point.
-class NaMeasureAngleHandler : public Na3DViewHandler {
+class NaMeasureAngleHandler : public NaMeasureToolHandler<NaMeasureAngleDlg> {
 public:
-    explicit NaMeasureAngleHandler(Na3DViewManager* manager);
+    explicit NaMeasureAngleHandler(Na3DViewManager* manager) : NaMeasureToolHandler(manager) {}
     ~NaMeasureAngleHandler() override;
     void drawOverlay(Na3DView* view) override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
-    QCursor getCursor() override;
-    bool allowsHistory() override { return true; }
-    NaMeasureAngleDlg* panel() const { return m_panel; }
 
 private:
-    Na3DViewManager* m_manager;
-    QPointer<NaMeasureAngleDlg> m_panel;
     int m_state = 0;
     Na3DPoint m_points[3];
     NaXorOverlay m_band;
