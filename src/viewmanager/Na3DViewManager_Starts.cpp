@@ -156,6 +156,18 @@ void mergeBox(double max[3], double min[3], const double bmax[3], const double b
     }
 }
 
+// The selection of the texture tools: whole surfaces, or the faces of meshes and control meshes.
+NaSelectionRequest texturedSurfaceRequest(int commandId) {
+    NaSelectionRequest request;
+    request.commandId = commandId;
+    request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface, kFigSubdivisionSurface,
+                          kFigHeightField};
+    request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
+    request.acceptWhole = true;
+    request.acceptPart = true;
+    return request;
+}
+
 }  // namespace
 
 bool Na3DViewManager::runEditStartCommand(unsigned id) {
@@ -418,13 +430,7 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
                 return true;
             }
             std::vector<int> result;
-            NaSelectionRequest request;
-            request.commandId = 32900;
-            request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
-                                  kFigSubdivisionSurface, kFigHeightField};
-            request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
-            request.acceptWhole = true;
-            request.acceptPart = true;
+            const NaSelectionRequest request = texturedSurfaceRequest(32900);
             if (!waitForSelection(result, request)) return true;
             NaToolStartArgs args;
             bool nurbs = false, heightField = false, faces = false;
@@ -463,13 +469,7 @@ bool Na3DViewManager::runAttributeCommand(unsigned id) {
                 return true;
             }
             std::vector<int> result;
-            NaSelectionRequest request;
-            request.commandId = 33007;
-            request.wholeTypes = {kFigTriangle, kFigTriangleMesh, kFigNurbsSurface,
-                                  kFigSubdivisionSurface, kFigHeightField};
-            request.partTypes = {kFigTriangleMesh, kFigSubdivisionSurface};
-            request.acceptWhole = true;
-            request.acceptPart = true;
+            const NaSelectionRequest request = texturedSurfaceRequest(33007);
             if (!waitForSelection(result, request)) return true;
             beginUpdate();
             NaToolStartArgs args;
