@@ -219,23 +219,16 @@ void CMainFrame::rebuildHistoryBar() {
         auto* a = new QAction(shortLabel(id), bar);
         a->setData(id);
         a->setToolTip(shortLabel(id));
-        // A command with an image gets an image button; the others a text button twice as
-        // wide as an image button (an image-only button without an image would cut its text
-        // at both ends). A name too long for it loses its middle, not its end: names that start
-        // alike often differ at their ends. The whole name is the tool tip.
+        // A command with an image gets an image button; the others a text button (an
+        // image-only button without an image would cut its text at both ends), whose width and
+        // shown text fitHistoryBar sets from the room the bar has. The whole name is the tool tip.
         const QIcon icon = naCommandIcon(id);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         bar->addAction(a);
         if (icon.isNull())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
-                const int width = 2 * bar->iconSize().width() + 8;
-                const QString shown =
-                    button->fontMetrics().elidedText(a->text(), Qt::ElideMiddle, width - 12);
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                 button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-                button->setText(shown);
-                button->setMinimumWidth(width);
-            }
     }
     fitHistoryBar();
 }
@@ -261,6 +254,7 @@ void CMainFrame::fitHistoryBar() {
         room = bar->width() - 2 * margin - handle - m.left() - m.right();
     }
     const int spacing = bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar);
+    sizeHistoryTextButtons(room, spacing);
     int used = 0;
     bool fits = true;
     for (QAction* a : actions) {
@@ -269,6 +263,69 @@ void CMainFrame::fitHistoryBar() {
         fits = fits && used + need <= room;
         if (fits) used += need + spacing;
         if (a->isVisible() != fits) a->setVisible(fits);
+    }
+}
+
+// A text button is as wide as its whole name needs, at least twice an image button. When the
+// bar cannot hold every button so, the text buttons share what the image buttons leave: the
+// narrow names keep their width and the others get an equal part, but never less than a fifth
+// of the bar, so that names that start alike can still be told apart (the oldest buttons are
+// left out then), losing the middle of the name beyond it: such names often differ at their ends.
+void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
+    QToolBar* bar = historyToolBar();
+    constexpr int kPadding = 12;  // the button's frame and margins around its text
+    constexpr int kAlwaysShown = 5;  // no text button so wide that fewer newest buttons fit
+    const int least = 2 * bar->iconSize().width() + 8;
+    struct TextButton {
+        QToolButton* button;
+        QString name;
+        int whole;
+    };
+    std::vector<TextButton> texts;
+    int others = 0;
+    int count = 0;
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        if (!w) continue;
+        ++count;
+        auto* button = qobject_cast<QToolButton*>(w);
+        if (button && button->toolButtonStyle() == Qt::ToolButtonTextOnly && a->icon().isNull()) {
+            const int whole = button->fontMetrics().horizontalAdvance(a->text()) + kPadding;
+            texts.push_back({button, a->text(), std::max(least, whole)});
+        } else {
+            others += std::max(w->sizeHint().width(), w->minimumWidth());
+        }
+    }
+    if (texts.empty()) return;
+    // A vertical bar keeps its column narrow; a floating one grows to the whole names.
+    int cap = std::numeric_limits<int>::max();
+    if (bar->orientation() == Qt::Vertical) {
+        cap = least;
+    } else if (room != std::numeric_limits<int>::max()) {
+        int left = room - others - spacing * (count - 1);
+        std::vector<int> wholes;
+        for (const TextButton& t : texts) wholes.push_back(t.whole);
+        std::sort(wholes.begin(), wholes.end());
+        for (size_t i = 0; i < wholes.size(); ++i) {
+            const int share = left / int(wholes.size() - i);
+            if (wholes[i] > share) {
+                cap = std::max({least, share, room / kAlwaysShown - spacing});
+                break;
+            }
+            left -= wholes[i];
+        }
+    }
+    for (const TextButton& t : texts) {
+        const int width = std::min(t.whole, cap);
+        const QString shown =
+            t.button->fontMetrics().elidedText(t.name, Qt::ElideMiddle, width - kPadding);
+        if (t.button->text() != shown) t.button->setText(shown);
+        // The style may want more room around the text than the padding: elide further then.
+        const int over = t.button->sizeHint().width() - width;
+        if (over > 0)
+            t.button->setText(t.button->fontMetrics().elidedText(t.name, Qt::ElideMiddle,
+                                                                 width - kPadding - over));
+        if (t.button->minimumWidth() != width) t.button->setMinimumWidth(width);
     }
 }
 

@@ -142,6 +142,7 @@ private:
     void onExecuted(unsigned id);
     void rebuildHistoryBar();
     void fitHistoryBar();
+    void sizeHistoryTextButtons(int room, int spacing);
     void refreshMenu(QMenu* menu);
     void showPopupMenuHook(QMenu* menu);
     void toggleToolBar(unsigned toggleId);

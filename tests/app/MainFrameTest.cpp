@@ -690,3 +690,55 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheStartAndEndOfTheirName) {
         images.append(image);
     }
 }
+
+// Ten commands whose names start alike on the bar at once, the window as wide as the screens
+// people use: every shown button shows an image or a text that no other button on the bar
+// shows, not cut at its edges, and at least the five newest buttons are shown.
+TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
+    struct Case {
+        QSize window;
+        std::vector<unsigned> ids;
+    };
+    // Pipe, rounded box, polyhedron, the walk-throughs (images), beside the metaball display
+    // modes, the camera path commands and the curved-surface commands (texts).
+    const std::vector<unsigned> figures = {32952, 32972, 33204, 32974, 33052,
+                                           33107, 33147, 33053, 33058, 33059};
+    const std::vector<unsigned> surfaces = {33097, 33099, 33113, 33141, 32951,
+                                            33111, 33219, 33121, 33122, 33043};
+    const Case cases[] = {{QSize(1600, 1000), figures}, {QSize(1600, 1000), surfaces}};
+    for (const Case& c : cases) {
+        CMainFrame frame;
+        frame.resize(c.window);
+        NaCommandMap document;
+        for (unsigned id : c.ids) document.on(id, [](unsigned) {});
+        frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        for (unsigned id : c.ids)
+            ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QToolBar* bar = frame.historyToolBar();
+        ASSERT_EQ(bar->actions().size(), qsizetype(c.ids.size()));
+        QSet<QString> texts;
+        int shown = 0;
+        for (QAction* a : bar->actions()) {
+            const std::string where = std::to_string(c.window.width()) + " " +
+                                      a->toolTip().toStdString();
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_NE(button, nullptr) << where;
+            if (!button->isVisible()) continue;
+            // The newest buttons are the ones shown, each whole inside the bar.
+            EXPECT_EQ(shown, bar->actions().indexOf(a)) << where;
+            ++shown;
+            EXPECT_TRUE(bar->rect().contains(button->geometry())) << where;
+            if (!a->icon().isNull()) continue;
+            EXPECT_FALSE(texts.contains(button->text()))
+                << where << " shows " << button->text().toStdString();
+            texts.insert(button->text());
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << where;
+        }
+        EXPECT_GE(shown, 5) << c.window.width();
+    }
+}
