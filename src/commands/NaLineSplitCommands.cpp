@@ -557,20 +557,13 @@ void cutLinesByFaces(CTalvixDoc& doc) {
             case kFigNurbsSurface:
                 faces.push_back(i);
                 break;
+            NA_FIG_CASES_METABALL:
             case kFigPoint:
             case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
             case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigCylinderMetaBall:
             case kFigSubdivisionSurface:
             case kFigHeightField:
             case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
             case kFigPartReference:
             case kFigText:
                 break;

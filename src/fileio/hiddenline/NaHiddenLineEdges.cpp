@@ -65,20 +65,13 @@ void NaHiddenLineRemoval::addFigure(Na3DViewFigureBase* figure, int owner) {
         case kFigNurbsSurface:
             addSurface(static_cast<Na3DViewNurbsSurface*>(figure), owner);
             break;
+        NA_FIG_CASES_METABALL:
         case kFigPoint:
         case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
         case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
         case kFigSubdivisionSurface:
         case kFigHeightField:
         case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
         case kFigPartReference:
         case kFigArc:
         case kFigText:
