@@ -732,10 +732,10 @@ namespace {
 // Inlined into the walks' loops (a call costs a good part of the test itself); with kCrossing
 // the crossing's segment parameter is also given.
 template <bool kCrossing>
-__attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::RayContext* c,
+__attribute__((always_inline)) inline bool crossesTriangle(const double* origin,
+                                                           const double* D, double vectorLength,
                                                            const Na3DGridInt::Triangle& T,
                                                            [[maybe_unused]] double* crossing) {
-    const double* D = c->vector;
     const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
     const double e2[3] = {T.e2[0], T.e2[1], T.e2[2]};
     const double nx = e1[1] * e2[2] - e1[2] * e2[1];
@@ -743,13 +743,13 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
     const double nz = e1[0] * e2[1] - e1[1] * e2[0];
     const double det = D[0] * nx + D[1] * ny + D[2] * nz;
     const double n2 = nx * nx + ny * ny + nz * nz;
-    const double limit = double(T.minSine) * c->vectorLength;
+    const double limit = double(T.minSine) * vectorLength;
     if (!(det * det > limit * limit * n2)) {
         if constexpr (kCrossing) *crossing = 0.5;
         return true;
     }
-    const double sx = c->origin[0] - T.base[0], sy = c->origin[1] - T.base[1],
-                 sz = c->origin[2] - T.base[2];
+    const double sx = origin[0] - T.base[0], sy = origin[1] - T.base[1],
+                 sz = origin[2] - T.base[2];
     const double inv = 1.0 / det;
     const double t = -(sx * nx + sy * ny + sz * nz) * inv;
     if (t < -1e-6) {
@@ -757,7 +757,7 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
         // may have moved by about 1e-5 of the triangle's size along the segment.
         const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
                                       e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
-        if (t * c->vectorLength < -1e-6 * c->vectorLength - 2e-4 * std::sqrt(side2)) return false;
+        if (t * vectorLength < -1e-6 * vectorLength - 2e-4 * std::sqrt(side2)) return false;
     }
     if constexpr (kCrossing) {
         // Beyond the segment's end counts as its end when only that rounding puts it there.
@@ -765,7 +765,7 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
         if (t > 1) {
             const double side2 = std::max(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2],
                                           e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
-            if ((t - 1) * c->vectorLength <= 1e-6 * c->vectorLength + 2e-4 * std::sqrt(side2))
+            if ((t - 1) * vectorLength <= 1e-6 * vectorLength + 2e-4 * std::sqrt(side2))
                 *crossing = 1;
         }
     }
@@ -775,6 +775,13 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
     const double u = -(e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
     const double v = (e1[0] * qx + e1[1] * qy + e1[2] * qz) * inv;
     return u >= -kWeightMargin && v >= -kWeightMargin && u + v <= 1.0 + kWeightMargin;
+}
+
+template <bool kCrossing>
+__attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::RayContext* c,
+                                                           const Na3DGridInt::Triangle& T,
+                                                           double* crossing) {
+    return crossesTriangle<kCrossing>(c->origin, c->vector, c->vectorLength, T, crossing);
 }
 
 // What the test of a node's boxes in single precision takes from the segment, the same for
@@ -886,6 +893,12 @@ int sortMet(int mask, __m128 enter, const Na3DGridInt::TreeNode& node,
 }
 
 }  // namespace
+
+bool Na3DGridInt::mayCross(const Triangle& t, const double* origin, const double* vector) {
+    const double length =
+        std::sqrt(vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2]);
+    return crossesTriangle<false>(origin, vector, length, t, nullptr);
+}
 
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {
     const void* object;

@@ -160,6 +160,15 @@ public:
     // corners finds that one in the memory the walk has just read.
     bool nextTriangle(RayContext* context, int& id, const void*& object,
                       const double*& lastCorner) const;
+    // The triangles inserted, after pack() (in the tree's order when there is a tree; each knows
+    // its identifier and object). A caller that keeps a triangle's number finds its last corner
+    // and object here without a walk.
+    size_t triangleCount() const { return m_triangles.size(); }
+    const Triangle& triangle(size_t number) const { return m_triangles[number]; }
+    // The walks' test of a triangle record, for the line origin + t vector with t >= 0 (any
+    // length): false only where the segment cannot pass through the triangle, so a part whose
+    // test it fails has no hit on the line either.
+    static bool mayCross(const Triangle& t, const double* origin, const double* vector);
     // How much of an object the walk asks the memory for when its triangle passes the test:
     // the caller's exact test then finds what it reads there on its way.
     static constexpr int kObjectBytes = 72;

@@ -272,6 +272,9 @@ public:
     double cornerDepthScale[4] = {0, 0, 0, 0};
     double depthScaleCoefficients[3] = {0, 0, 0};
     double depthOffset = 0;
+    // The records name their parts by index; in the runs of flat the primary-hit search
+    // reads, a part that is a triangle of the 3D grid is named by ~(its number there) instead,
+    // so that the search finds its corners and object in that one record.
     std::unique_ptr<Na2DGridWithDepth> screenGrid;
     Na3DPoint cornerOrigins[4];
     Na3DPoint originCoefficients[4];

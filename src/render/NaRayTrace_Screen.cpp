@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/Na2DGridWithDepth.h"
+#include "foundation/Na3DGridInt.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTExtraData.h"
@@ -226,6 +227,17 @@ void NaRayTrace::buildScreenGrid() {
         }
     }
     screenGrid->flatten();
+
+    // The runs name the grid's triangles by their number there (see screenGrid).
+    if (grid && grid->triangleCount() > 0) {
+        std::vector<int> number(parts.size(), -1);
+        for (size_t k = 0; k < grid->triangleCount(); ++k) {
+            const int id = grid->triangle(k).id;
+            if (id >= 0 && size_t(id) < number.size()) number[size_t(id)] = int(k);
+        }
+        for (Na2DGridWithDepth::Record& r : screenGrid->flat)
+            if (number[size_t(r.id)] >= 0) r.id = ~number[size_t(r.id)];
+    }
 }
 
 void NaRayTrace::primaryRay(Na3DPoint& origin, Na3DPoint& direction, double pixelX,
@@ -283,14 +295,29 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     double bestT = std::numeric_limits<double>::infinity();
     NaRTMaterial scratch;
     const float px = float(gx), py = float(gy);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
     for (; r != end; ++r) {
         if (px < r->minX || px > r->maxX || py < r->minY || py > r->maxY) continue;
         if (r->depth < keyLimit) break;
-        const NaRTObject* p = parts[size_t(r->id)];
         double t = 0;
         Na3DPoint sn, gn;
         NaRTExtraData* x = nullptr;
-        if (!p->intersect(t, sn, gn, scratch, x, origin, direction)) continue;
+        const NaRTObject* p;
+        bool met;
+        if (r->id < 0) {
+            // A triangle of the 3D grid: most candidates fail the grid's test of the ray, which
+            // needs only the record; the part is read for those that pass, with the last corner
+            // from the record (the same bits its own lookup gives).
+            const Na3DGridInt::Triangle& tri = grid->triangle(size_t(~r->id));
+            if (!Na3DGridInt::mayCross(tri, o, d)) continue;
+            p = static_cast<const NaRTObject*>(tri.object);
+            met = p->intersectTriangle(tri.base, t, sn, gn, scratch, x, origin, direction);
+        } else {
+            p = parts[size_t(r->id)];
+            met = p->intersect(t, sn, gn, scratch, x, origin, direction);
+        }
+        if (!met) continue;
         t += offset;
         if (t <= limit && t < bestT) {
             delete extra;
