@@ -894,10 +894,9 @@ int sortMet(int mask, __m128 enter, const Na3DGridInt::TreeNode& node,
 
 }  // namespace
 
-bool Na3DGridInt::mayCross(const Triangle& t, const double* origin, const double* vector) {
-    const double length =
-        std::sqrt(vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2]);
-    return crossesTriangle<false>(origin, vector, length, t, nullptr);
+bool Na3DGridInt::mayCross(const Triangle& t, const double* origin, const double* vector,
+                           double vectorLength) {
+    return crossesTriangle<false>(origin, vector, vectorLength, t, nullptr);
 }
 
 bool Na3DGridInt::nextTriangle(RayContext* c, int& id) const {

@@ -166,9 +166,10 @@ public:
     size_t triangleCount() const { return m_triangles.size(); }
     const Triangle& triangle(size_t number) const { return m_triangles[number]; }
     // The walks' test of a triangle record, for the line origin + t vector with t >= 0 (any
-    // length): false only where the segment cannot pass through the triangle, so a part whose
-    // test it fails has no hit on the line either.
-    static bool mayCross(const Triangle& t, const double* origin, const double* vector);
+    // length, given as vectorLength): false only where the line cannot pass through the
+    // triangle, so a part whose test it fails has no hit on the line either.
+    static bool mayCross(const Triangle& t, const double* origin, const double* vector,
+                         double vectorLength);
     // How much of an object the walk asks the memory for when its triangle passes the test:
     // the caller's exact test then finds what it reads there on its way.
     static constexpr int kObjectBytes = 72;

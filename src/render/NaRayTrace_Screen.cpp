@@ -297,39 +297,57 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     const float px = float(gx), py = float(gy);
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    for (; r != end; ++r) {
-        if (px < r->minX || px > r->maxX || py < r->minY || py > r->maxY) continue;
-        if (r->depth < keyLimit) break;
-        double t = 0;
-        Na3DPoint sn, gn;
-        NaRTExtraData* x = nullptr;
-        const NaRTObject* p;
-        bool met;
-        if (r->id < 0) {
-            // A triangle of the 3D grid: most candidates fail the grid's test of the ray, which
-            // needs only the record; the part is read for those that pass, with the last corner
-            // from the record (the same bits its own lookup gives).
-            const Na3DGridInt::Triangle& tri = grid->triangle(size_t(~r->id));
-            if (!Na3DGridInt::mayCross(tri, o, d)) continue;
-            p = static_cast<const NaRTObject*>(tri.object);
-            met = p->intersectTriangle(tri.base, t, sn, gn, scratch, x, origin, direction);
-        } else {
-            p = parts[size_t(r->id)];
-            met = p->intersect(t, sn, gn, scratch, x, origin, direction);
+    const double length = direction.length();
+    // The records that contain the point are gathered a few at a time and their triangle
+    // records asked for at once, so that the waits for memory overlap; they are then taken in
+    // the list's order, as one by one.
+    constexpr int kAhead = 8;
+    const Na2DGridWithDepth::Record* ahead[kAhead];
+    while (r != end) {
+        int count = 0;
+        for (; r != end && count < kAhead; ++r) {
+            ahead[count] = r;
+            count += int(!(px < r->minX) & !(px > r->maxX) & !(py < r->minY) & !(py > r->maxY));
         }
-        if (!met) continue;
-        t += offset;
-        if (t <= limit && t < bestT) {
-            delete extra;
-            extra = x;
-            best = p;
-            bestT = t;
-            shadingNormal = sn;
-            geometricNormal = gn;
-            material = scratch;
-            keyLimit = float(bestT / -s);
-        } else {
-            delete x;
+        for (int k = 0; k < count; ++k)
+            if (ahead[k]->id < 0) __builtin_prefetch(&grid->triangle(size_t(~ahead[k]->id)));
+        for (int k = 0; k < count; ++k) {
+            const Na2DGridWithDepth::Record* c = ahead[k];
+            if (c->depth < keyLimit) {
+                r = end;
+                break;
+            }
+            double t = 0;
+            Na3DPoint sn, gn;
+            NaRTExtraData* x = nullptr;
+            const NaRTObject* p;
+            bool met;
+            if (c->id < 0) {
+                // A triangle of the 3D grid: most candidates fail the grid's test of the ray,
+                // which needs only the record; the part is read for those that pass, with the
+                // last corner from the record (the same bits its own lookup gives).
+                const Na3DGridInt::Triangle& tri = grid->triangle(size_t(~c->id));
+                if (!Na3DGridInt::mayCross(tri, o, d, length)) continue;
+                p = static_cast<const NaRTObject*>(tri.object);
+                met = p->intersectTriangle(tri.base, t, sn, gn, scratch, x, origin, direction);
+            } else {
+                p = parts[size_t(c->id)];
+                met = p->intersect(t, sn, gn, scratch, x, origin, direction);
+            }
+            if (!met) continue;
+            t += offset;
+            if (t <= limit && t < bestT) {
+                delete extra;
+                extra = x;
+                best = p;
+                bestT = t;
+                shadingNormal = sn;
+                geometricNormal = gn;
+                material = scratch;
+                keyLimit = float(bestT / -s);
+            } else {
+                delete x;
+            }
         }
     }
     // 6. The hit point.
