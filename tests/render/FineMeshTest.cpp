@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
 
 #include "NaRenderTestSupport.h"
+#include "figures/basic/Na3DViewPoint.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaTPolyMesh.h"
 #include "render/NaRTExtraData.h"
@@ -407,5 +409,78 @@ TEST(FineMeshShadows, OnlyMeshesThatCastShadowsBlockTheLight) {
             EXPECT_EQ(passed, !casts[k])
                 << "mesh " << k << " of casting " << casts[0] << ", " << casts[1];
         }
+    }
+}
+
+// The primary hits through the screen grid of a scene whose mesh fills the 3D grid's tree, beside
+// balls listed by their boxes, and of a mesh small enough for the grid's cells: the same part,
+// point and normals, bit for bit, as the nearest hits of the same rays through the 3D grid, and
+// the rays that miss there miss here. Cases where a part of either kind hides the other are
+// among the pixels.
+TEST(FineMeshPrimaryHits, AgreeBitForBitWithTheNearestHits) {
+    struct Case {
+        const char* name;
+        int size;  // squares along a side (two triangles each)
+        bool balls;
+    };
+    for (const Case& c : {Case{"tree", 120, true}, Case{"tree alone", 120, false},
+                          Case{"cells", 40, true}}) {
+        SCOPED_TRACE(c.name);
+        MeshData data = flatMesh(c.size, 1);
+        for (Na3DPoint& p : data.points) p.z = 0.6 * std::sin(p.x * 0.9) * std::cos(p.y * 0.7);
+        natest::Scene s;
+        auto* material = s.material(0xC0C0C0, 0x404040);
+        auto* solid = new NaTPolyMesh;
+        std::vector<bool> accepted;
+        ASSERT_TRUE(solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2));
+        auto* mesh = s.add(new Na3DViewTPolyMesh);
+        mesh->setGeometry(solid);
+        mesh->setMaterial(material);
+        if (c.balls) {
+            for (int k = 0; k < 6; ++k) {
+                auto* ball = s.add(new Na3DViewPoint(
+                    Na3DPoint(-6 + 2.5 * k, -3 + (k % 3) * 2.0, 0.3 * (k % 2)), material));
+                ball->setRadius(float(0.4 + 0.15 * k));
+            }
+        }
+        natest::PinholeCamera cam;
+        cam.eye = Na3DPoint(0, -14, 9);
+        cam.forward = Na3DPoint(0, 0, 0) - cam.eye;
+        cam.up = Na3DPoint(0, 0, 1);
+        cam.width = 96;
+        cam.height = 72;
+        NaRayTrace& rt = s.build(cam);
+        ASSERT_NE(rt.screenGrid, nullptr);
+        auto same = [](const Na3DPoint& a, const Na3DPoint& b) {
+            return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 &&
+                   std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+                   std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+        };
+        int hits = 0, balls = 0, wrong = 0;
+        for (int y = 0; y < cam.height; ++y)
+            for (int x = 0; x < cam.width; ++x) {
+                NaRTExtraData* extra = nullptr;
+                Na3DPoint hit, sn, gn, o, d;
+                NaRTMaterial m;
+                const NaRTObject* p =
+                    rt.findPrimaryHit(extra, hit, sn, gn, m, o, d, x + 0.25, y + 0.75);
+                delete extra;
+                Na3DPoint wantHit, wantSn, wantGn;
+                const NaRTObject* want =
+                    rt.findNearestHit(extra, wantHit, wantSn, wantGn, m, o, d, 0);
+                delete extra;
+                if (p != want || (p && !(same(hit, wantHit) && same(sn, wantSn) &&
+                                         same(gn, wantGn)))) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << ": screen grid "
+                                      << (p ? "hit" : "miss") << ", 3D grid "
+                                      << (want ? "hit" : "miss");
+                }
+                hits += p ? 1 : 0;
+                balls += p && !p->isTriangle() ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(hits, cam.width * cam.height / 2);
+        if (c.balls) EXPECT_GT(balls, 50);
     }
 }
