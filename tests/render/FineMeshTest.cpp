@@ -165,6 +165,19 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(c.shape) + std::to_string(c.size) + scale + (c.smooth ? "Smooth" : "");
 }
 
+// Adds the triangles of `data` to the scene as a mesh figure of the material; false when the
+// mesh refuses them.
+bool addMesh(natest::Scene& s, const MeshData& data, Na3DViewMaterial* material,
+             Na3DViewTPolyMesh*& mesh) {
+    auto* solid = new NaTPolyMesh;
+    std::vector<bool> accepted;
+    const bool ok = solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2);
+    mesh = s.add(new Na3DViewTPolyMesh);
+    mesh->setGeometry(solid);
+    mesh->setMaterial(material);
+    return ok;
+}
+
 }  // namespace
 
 TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
@@ -177,12 +190,8 @@ TEST_P(FineMesh, NearestHitsAndShadowsAgreeWithEveryTriangle) {
 
     natest::Scene s;
     auto* material = s.material(0xC0C0C0, 0x404040);
-    auto* solid = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    ASSERT_TRUE(solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2));
-    auto* mesh = s.add(new Na3DViewTPolyMesh);
-    mesh->setGeometry(solid);
-    mesh->setMaterial(material);
+    Na3DViewTPolyMesh* mesh = nullptr;
+    ASSERT_TRUE(addMesh(s, data, material, mesh));
     mesh->setSmoothDrawing(c.smooth);
     natest::PinholeCamera cam;
     cam.eye = Na3DPoint(0, -30, 20) * c.scale;
@@ -430,12 +439,8 @@ TEST(FineMeshPrimaryHits, AgreeBitForBitWithTheNearestHits) {
         for (Na3DPoint& p : data.points) p.z = 0.6 * std::sin(p.x * 0.9) * std::cos(p.y * 0.7);
         natest::Scene s;
         auto* material = s.material(0xC0C0C0, 0x404040);
-        auto* solid = new NaTPolyMesh;
-        std::vector<bool> accepted;
-        ASSERT_TRUE(solid->setIndexedTriangles(accepted, data.points, data.i0, data.i1, data.i2));
-        auto* mesh = s.add(new Na3DViewTPolyMesh);
-        mesh->setGeometry(solid);
-        mesh->setMaterial(material);
+        Na3DViewTPolyMesh* mesh = nullptr;
+        ASSERT_TRUE(addMesh(s, data, material, mesh));
         if (c.balls) {
             for (int k = 0; k < 6; ++k) {
                 auto* ball = s.add(new Na3DViewPoint(
@@ -481,6 +486,8 @@ TEST(FineMeshPrimaryHits, AgreeBitForBitWithTheNearestHits) {
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(hits, cam.width * cam.height / 2);
-        if (c.balls) EXPECT_GT(balls, 50);
+        if (c.balls) {
+            EXPECT_GT(balls, 50);
+        }
     }
 }
