@@ -226,6 +226,8 @@ void NaRayTrace::buildScreenGrid() {
             screenGrid->addRectangle(maxX, maxY, key, minX, minY, r.part);
         }
     }
+    // The order is no longer needed: its memory goes before the runs are copied out.
+    std::vector<Kept>().swap(kept);
     screenGrid->flatten();
 
     // The runs name the grid's triangles by their number there (see screenGrid).
