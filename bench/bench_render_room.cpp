@@ -20,8 +20,8 @@
 // render, the mean absolute difference per region is reported too.
 //
 // Settings: the render settings' defaults except those the peer's command line fixes (image
-// size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray also renders with
-// it at its defaults -- no editing light). The peer's scene file has
+// size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray, and BM_GIRoom with
+// antialiasing:1, also render with it at its defaults -- no editing light). The peer's scene file has
 // infinite planes; here the walls end just behind the camera.
 
 #include <benchmark/benchmark.h>
