@@ -20,8 +20,8 @@
 // render, the mean absolute difference per region is reported too.
 //
 // Settings: the render settings' defaults except those the peer's command line fixes (image
-// size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray also renders with
-// it at its defaults -- no editing light). The peer's scene file has
+// size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray, and BM_GIRoom with
+// antialiasing:1, also render with it at its defaults -- no editing light). The peer's scene file has
 // infinite planes; here the walls end just behind the camera.
 
 #include <benchmark/benchmark.h>
@@ -409,7 +409,8 @@ double median(std::vector<double> v) {
 void BM_GIRoom(benchmark::State& state) {
     const bool photons = state.range(0) != 0;
     const int threads = state.range(1) == 0 ? machineThreads() : int(state.range(1));
-    NaRenderSettings s = roomSettings(photons, threads);
+    const bool antialiasing = state.range(2) != 0;
+    NaRenderSettings s = roomSettings(photons, threads, antialiasing);
     NaRenderDriver driver(s);
     driver.setImageSize(kSide, kSide);
     const NaRenderViewSetup view = roomView();
@@ -421,15 +422,19 @@ void BM_GIRoom(benchmark::State& state) {
     }
     if (photons) state.counters["photon_phase_s"] = median(photonPhase);
     state.counters["threads"] = threads;
-    savePicture(driver.image(), photons ? "room_photons" : "room_direct");
+    savePicture(driver.image(), std::string(photons ? "room_photons" : "room_direct") +
+                                    (antialiasing ? "_aa" : ""));
     pictureCounters(state, driver.image(), "");
 }
 BENCHMARK(BM_GIRoom)
-    ->ArgNames({"photons", "threads"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
+    ->ArgNames({"photons", "threads", "antialiasing"})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
+#include "render/NaShadowCasterBounds.h"
 
 class Na2DGridWithDepth;
 class Na3DGridInt;
@@ -361,6 +362,10 @@ private:
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;
+    // Whether no part reaches into the frustum from `point` to the quadrilateral `corners` of
+    // an extended light's samples, so that no segment toward them needs to be traced (false
+    // when unsure, and in scenes of many parts, whose walks are not worth the test).
+    bool shadowCastersClear(const Na3DPoint& point, const Na3DPoint* corners) const;
     // Storing a new cache value. One thread at a time holds the storing turn
     // (m_cacheStoring); a thread that finds it held leaves its value on m_cacheLeft and goes
     // on, and the holder stores what was left before it gives the turn back.
@@ -403,6 +408,9 @@ private:
     std::mutex m_causticLock;
     // The caustic map once made: storing threads read it without the lock.
     std::atomic<NaPhotonMap*> m_causticMap{nullptr};
+    // The parts' bounds for shadowCastersClear, made when first asked for.
+    mutable std::once_flag m_shadowCastersMade;
+    mutable std::unique_ptr<NaShadowCasterBounds> m_shadowCasters;
     bool m_globalMapFinished = false;
     bool m_causticMapFinished = false;
 };

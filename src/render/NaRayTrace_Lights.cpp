@@ -4,6 +4,7 @@
 // and blocked by opaque (or, with caustics, refracting) ones.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "foundation/NaRayIntersect.h"
@@ -12,6 +13,7 @@
 #include "render/NaRayTrace.h"
 #include "render/NaRayTraceScratch.h"
 #include "render/NaRayTraceWalk.h"
+#include "render/NaShadowCasterBounds.h"
 
 namespace {
 
@@ -28,17 +30,45 @@ NaRayTraceScratch::Stack<std::vector<Crossing>>& crossingLists() {
     return stack;
 }
 
+// The colours of an extended light's samples at one point.
+NaRayTraceScratch::Stack<std::vector<double>>& sampleColorLists() {
+    thread_local NaRayTraceScratch::Stack<std::vector<double>> stack;
+    return stack;
+}
+
 void toFloats(float* out, const double* in) {
     for (int k = 0; k < 3; ++k) out[k] = float(in[k]);
 }
 
 }  // namespace
 
-// The colour of one sample point of an extended light as seen from `point`, with its shadow.
+// The samples an extended light's cells are refined with at one point, kept by their place on
+// the finest lattice the refinement reaches (2^levels steps a cell): neighbouring cells, and the
+// quarters of one cell, share the samples on their common edges, whose points are worked out
+// alike to the bit (each edge's middle is its first end plus its second, halved), so a sample
+// taken once is found again instead of being traced a second time.
+struct NaLightCellMemo {
+    struct Entry {
+        uint32_t generation;
+        Na3DPoint point;
+        double color[3];
+    };
+    std::vector<Entry> entries;
+    uint32_t generation = 0;
+    int columns = 0;
+};
+
+static NaRayTraceScratch::Stack<NaLightCellMemo>& lightCellMemos() {
+    thread_local NaRayTraceScratch::Stack<NaLightCellMemo> stack;
+    return stack;
+}
+
+// The colour of one sample point of an extended light as seen from `point`, with its shadow
+// (`open`: the segment toward it is known to meet nothing, which leaves the colour as it is).
 static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTLight* light,
-                                const Na3DPoint& sample, int sampleCount, const Na3DPoint& point) {
+                                const Na3DPoint& sample, int sampleCount, const Na3DPoint& point,
+                                bool open) {
     const Na3DPoint w = sample - point;
-    const Na3DPoint A = w.normalized();
     float lc[3];
     double intensity = 0;
     if (!light->getIllumination(lc, intensity, point, sample, sampleCount)) {
@@ -46,7 +76,9 @@ static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTL
         return;
     }
     for (int k = 0; k < 3; ++k) color[k] = lc[k] * intensity;
+    if (open) return;
     if ((rt.globalIllumination || rt.shadowsOn) && light->castsShadows()) {
+        const Na3DPoint A = w.normalized();
         float before[3];
         toFloats(before, color);
         double transmission[3];
@@ -56,6 +88,79 @@ static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTL
         }
         for (int k = 0; k < 3; ++k) color[k] *= transmission[k];
     }
+}
+
+// One cell of an extended light's samples as seen from `point` (corners 0 top left, 1 top right,
+// 2 bottom left, 3 bottom right), refined into quarters while its corners disagree. With a memo,
+// the cell's top-left corner is at (row, column) of the memo's lattice and its side `span` steps
+// long; `open`: no segment toward a sample of the cell meets anything.
+struct NaLightCellWork {
+    const NaRayTrace& rt;
+    const NaRTLight* light;
+    int sampleCount;
+    const Na3DPoint& point;
+    bool open;
+    NaLightCellMemo* memo;
+};
+
+static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na3DPoint& sample,
+                            int row, int column) {
+    if (!work.memo) {
+        sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
+                            work.open);
+        return;
+    }
+    NaLightCellMemo::Entry& e =
+        work.memo->entries[size_t(row) * size_t(work.memo->columns) + size_t(column)];
+    if (e.generation == work.memo->generation && e.point == sample) {
+        std::copy(e.color, e.color + 3, color);
+        return;
+    }
+    sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
+                        work.open);
+    e.generation = work.memo->generation;
+    e.point = sample;
+    std::copy(color, color + 3, e.color);
+}
+
+static void refineLightCell(const NaLightCellWork& work, double* color, const double (*cc)[3],
+                            const Na3DPoint* p, int level, int row, int column, int span) {
+    double range = 0;
+    for (int k = 0; k < 3; ++k) {
+        double hi, lo;
+        maxMin4(hi, lo, cc[0][k], cc[1][k], cc[2][k], cc[3][k]);
+        range = std::max(range, hi - lo);
+    }
+    if (level <= work.rt.extendedLightLevels && range >= 0.003) {
+        const Na3DPoint p01 = (p[0] + p[1]) * 0.5, p02 = (p[0] + p[2]) * 0.5;
+        const Na3DPoint p13 = (p[1] + p[3]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
+        const Na3DPoint pc = (p02 + p13) * 0.5;
+        const int h = span / 2;
+        double c01[3], c02[3], c13[3], c23[3], cm[3];
+        sampleCellPoint(work, c01, p01, row, column + h);
+        sampleCellPoint(work, c02, p02, row + h, column);
+        sampleCellPoint(work, c13, p13, row + h, column + span);
+        sampleCellPoint(work, c23, p23, row + span, column + h);
+        sampleCellPoint(work, cm, pc, row + h, column + h);
+        const Na3DPoint q[4][4] = {
+            {p[0], p01, p02, pc}, {p01, p[1], pc, p13}, {p02, pc, p[2], p23}, {pc, p13, p23, p[3]}};
+        const double* qc[4][4] = {{cc[0], c01, c02, cm},
+                                  {c01, cc[1], cm, c13},
+                                  {c02, cm, cc[2], c23},
+                                  {cm, c13, c23, cc[3]}};
+        const int at[4][2] = {{row, column}, {row, column + h}, {row + h, column}, {row + h, column + h}};
+        color[0] = color[1] = color[2] = 0;
+        for (int i = 0; i < 4; ++i) {
+            double corners[4][3];
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 3; ++k) corners[j][k] = qc[i][j][k];
+            double sub[3];
+            refineLightCell(work, sub, corners, q[i], level + 1, at[i][0], at[i][1], h);
+            for (int k = 0; k < 3; ++k) color[k] += 0.25 * sub[k];
+        }
+        return;
+    }
+    for (int k = 0; k < 3; ++k) color[k] = 0.25 * (cc[0][k] + cc[1][k] + cc[2][k] + cc[3][k]);
 }
 
 void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
@@ -75,11 +180,37 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                 if (K < 1) continue;
                 const int L = N / K;
                 if (K < 2 || L < 2) continue;  // a single row or column has no cells
+                // When no part reaches into the frustum from the point to the light, no
+                // segment toward a sample (a corner of the grid or a point between) is traced.
+                const Na3DPoint whole[4] = {(*points)[0], (*points)[size_t(L - 1)],
+                                            (*points)[size_t(K * L - 1)],
+                                            (*points)[size_t((K - 1) * L)]};
+                const bool open = shadowTest && light->castsShadows() &&
+                                  shadowCastersClear(point, whole);
                 // The samples, row by row (K x L of them; samples beyond K x L are not used).
-                std::vector<double> colors(size_t(K) * size_t(L) * 3);
+                NaRayTraceScratch::Scoped<std::vector<double>> colorList(sampleColorLists());
+                std::vector<double>& colors = *colorList;
+                colors.assign(size_t(K) * size_t(L) * 3, 0.0);
                 for (int i = 0; i < K * L; ++i)
                     sampleExtendedPoint(*this, &colors[size_t(i) * 3], light, (*points)[size_t(i)],
-                                        N, point);
+                                        N, point, open);
+                // The refinement's samples, kept while the lattice they lie on stays small.
+                NaRayTraceScratch::Scoped<NaLightCellMemo> memo(lightCellMemos());
+                const int levels = std::max(0, extendedLightLevels);
+                const int span = levels <= 6 ? 1 << levels : 0;
+                const long long rows = (K - 1) * (long long)span + 1,
+                                columns = (L - 1) * (long long)span + 1;
+                const bool keep = span > 0 && rows * columns <= 16384;
+                if (keep) {
+                    memo->columns = int(columns);
+                    if (memo->entries.size() < size_t(rows * columns))
+                        memo->entries.resize(size_t(rows * columns), NaLightCellMemo::Entry{});
+                    if (++memo->generation == 0) {
+                        // A fresh count: no entry may look current.
+                        for (auto& e : memo->entries) e.generation = 0;
+                        memo->generation = 1;
+                    }
+                }
                 const size_t first = lists.size();
                 for (int r = 1; r < K; ++r)
                     for (int c = 1; c < L; ++c) {
@@ -92,8 +223,11 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                             for (int k = 0; k < 3; ++k)
                                 corners[q][k] = colors[size_t(idx[q]) * 3 + size_t(k)];
                         }
+                        const NaLightCellWork work{*this, light,         N,
+                                                   point, open, keep ? &*memo : nullptr};
                         double cell[3];
-                        sampleExtendedLightCell(cell, corners, cp, light, N, point, 1);
+                        refineLightCell(work, cell, corners, cp, 1, (r - 1) * span, (c - 1) * span,
+                                        span);
                         const Na3DPoint v = (cp[0] + cp[1] + cp[2] + cp[3]) * 0.25 - point;
                         float fc[3];
                         toFloats(fc, cell);
@@ -133,43 +267,20 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
     }
 }
 
+bool NaRayTrace::shadowCastersClear(const Na3DPoint& point, const Na3DPoint* corners) const {
+    // Worth it where a segment's own test looks at every part: a scene of few parts.
+    if (!grid || !grid->fewParts()) return false;
+    std::call_once(m_shadowCastersMade,
+                   [&] { m_shadowCasters = std::make_unique<NaShadowCasterBounds>(parts); });
+    // The segments start this far along toward their samples (see sampleExtendedPoint).
+    return m_shadowCasters->frustumClear(point, corners, 0.0005);
+}
+
 void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3], const Na3DPoint* p,
                                          const NaRTLight* light, int sampleCount,
                                          const Na3DPoint& point, int level) const {
-    double range = 0;
-    for (int k = 0; k < 3; ++k) {
-        double hi, lo;
-        maxMin4(hi, lo, cc[0][k], cc[1][k], cc[2][k], cc[3][k]);
-        range = std::max(range, hi - lo);
-    }
-    if (level <= extendedLightLevels && range >= 0.003) {
-        const Na3DPoint p01 = (p[0] + p[1]) * 0.5, p02 = (p[0] + p[2]) * 0.5;
-        const Na3DPoint p13 = (p[1] + p[3]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
-        const Na3DPoint pc = (p02 + p13) * 0.5;
-        double c01[3], c02[3], c13[3], c23[3], cm[3];
-        sampleExtendedPoint(*this, c01, light, p01, sampleCount, point);
-        sampleExtendedPoint(*this, c02, light, p02, sampleCount, point);
-        sampleExtendedPoint(*this, c13, light, p13, sampleCount, point);
-        sampleExtendedPoint(*this, c23, light, p23, sampleCount, point);
-        sampleExtendedPoint(*this, cm, light, pc, sampleCount, point);
-        const Na3DPoint q[4][4] = {
-            {p[0], p01, p02, pc}, {p01, p[1], pc, p13}, {p02, pc, p[2], p23}, {pc, p13, p23, p[3]}};
-        const double* qc[4][4] = {{cc[0], c01, c02, cm},
-                                  {c01, cc[1], cm, c13},
-                                  {c02, cm, cc[2], c23},
-                                  {cm, c13, c23, cc[3]}};
-        color[0] = color[1] = color[2] = 0;
-        for (int i = 0; i < 4; ++i) {
-            double corners[4][3];
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 3; ++k) corners[j][k] = qc[i][j][k];
-            double sub[3];
-            sampleExtendedLightCell(sub, corners, q[i], light, sampleCount, point, level + 1);
-            for (int k = 0; k < 3; ++k) color[k] += 0.25 * sub[k];
-        }
-        return;
-    }
-    for (int k = 0; k < 3; ++k) color[k] = 0.25 * (cc[0][k] + cc[1][k] + cc[2][k] + cc[3][k]);
+    const NaLightCellWork work{*this, light, sampleCount, point, false, nullptr};
+    refineLightCell(work, color, cc, p, level, 0, 0, 0);
 }
 
 bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
