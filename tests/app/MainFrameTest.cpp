@@ -693,7 +693,8 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheStartAndEndOfTheirName) {
 
 // Ten commands whose names start alike on the bar at once, the window as wide as the screens
 // people use: every shown button shows an image or a text that no other button on the bar
-// shows, not cut at its edges, and at least the five newest buttons are shown.
+// shows, not cut at its edges, either the whole name or at least six characters of its start
+// and of its end around the ellipsis, and at least the five newest buttons are shown.
 TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
     struct Case {
         QSize window;
@@ -705,7 +706,16 @@ TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
                                            33107, 33147, 33053, 33058, 33059};
     const std::vector<unsigned> surfaces = {33097, 33099, 33113, 33141, 32951,
                                             33111, 33219, 33121, 33122, 33043};
-    const Case cases[] = {{QSize(1600, 1000), figures}, {QSize(1600, 1000), surfaces}};
+    // The camera path commands beside metaball figures; figures whose names start with a circle.
+    const std::vector<unsigned> cameraPaths = {33051, 33053, 33058, 33059, 33060,
+                                               33046, 33048, 33073, 33074, 33218};
+    const std::vector<unsigned> circles = {32898, 33077, 33110, 33111, 32951,
+                                           32967, 33119, 33219, 33121, 33122};
+    const Case cases[] = {
+        {QSize(1600, 1000), figures},     {QSize(1600, 1000), surfaces},
+        {QSize(1280, 800), figures},      {QSize(1280, 800), surfaces},
+        {QSize(1280, 800), cameraPaths},  {QSize(1280, 800), circles},
+    };
     for (const Case& c : cases) {
         CMainFrame frame;
         frame.resize(c.window);
@@ -738,7 +748,19 @@ TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
             texts.insert(button->text());
             EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
                 << where;
+            // The whole name (without a trailing "..."), or enough of both its ends to read it.
+            const QString tip = a->toolTip();
+            const QString text = button->text();
+            if (text == tip || text == QString(tip).remove(QStringLiteral("...")).trimmed())
+                continue;
+            const qsizetype cut = text.indexOf(QChar(0x2026));
+            ASSERT_GE(cut, 0) << where << " shows " << text.toStdString();
+            EXPECT_GE(cut, 6) << where << " shows " << text.toStdString();
+            EXPECT_GE(text.size() - cut - 1, 6) << where << " shows " << text.toStdString();
+            EXPECT_TRUE(tip.startsWith(text.left(cut))) << where;
+            EXPECT_TRUE(tip.endsWith(text.mid(cut + 1))) << where;
         }
         EXPECT_GE(shown, 5) << c.window.width();
+        EXPECT_TRUE(frame.rect().contains(bar->geometry())) << c.window.width();
     }
 }
