@@ -265,11 +265,6 @@ void CMainFrame::fitHistoryBar() {
     }
 }
 
-// A text button is as wide as its whole name needs, at least twice an image button. When the
-// bar cannot hold every button so, the text buttons share what the image buttons leave: the
-// narrow names keep their width and the others get an equal part, but never less than a fifth
-// of the bar, so that names that start alike can still be told apart (the oldest buttons are
-// left out then), losing the middle of the name beyond it: such names often differ at their ends.
 // The width the history bar's handle, frame and margins take from its buttons.
 int CMainFrame::historyBarChrome() const {
     QToolBar* bar = historyToolBar();
@@ -301,8 +296,7 @@ void CMainFrame::placeHistoryBar() {
         bar->fontMetrics().horizontalAdvance(QString(kHistoryReadableChars, QChar(0x5186))) +
         kHistoryButtonPadding;
     const int need = kHistoryAlwaysShown * (readable + spacing) + historyBarChrome();
-    const int room = main->isHidden() ? width() : width() - main->sizeHint().width();
-    const bool ownLine = room < need && !main->isHidden();
+    const bool ownLine = !main->isHidden() && width() - main->sizeHint().width() < need;
     if (toolBarBreak(bar) != ownLine) {
         if (ownLine)
             insertToolBarBreak(bar);
@@ -317,6 +311,11 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (event->size().width() != event->oldSize().width()) placeHistoryBar();
 }
 
+// A text button is as wide as its whole name needs, at least twice an image button. When the
+// bar cannot hold every button so, the text buttons share what the image buttons leave: the
+// narrow names keep their width and the others get an equal part, but never less than a fifth
+// of the bar, so that names that start alike can still be told apart (the oldest buttons are
+// left out then), losing the middle of the name beyond it: such names often differ at their ends.
 void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
     QToolBar* bar = historyToolBar();
     constexpr int kPadding = kHistoryButtonPadding;
