@@ -20,14 +20,14 @@
 NaFullAnimationSetUpDlg::NaFullAnimationSetUpDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                                  const std::vector<Na3DViewCameraPath*>& paths,
                                                  QWidget* parent)
-    : NaFieldDialog(document, manager, QStringLiteral("アニメーションの設定"), ColourRow::None,
-                    parent),
+    : NaMovieSetupDlg(document, manager, QStringLiteral("アニメーションの設定"), ColourRow::None,
+                      parent),
       m_paths(paths) {
     auto* grid = new QGridLayout;
     addRow(grid, 0, QStringLiteral("全体のフレーム数："), intEdit(1862, frameCount, 2));
     auto* view = new QHBoxLayout;
-    m_viewpoints = radioGroup({1866, 1864}, {QStringLiteral("固定"), QStringLiteral("カメラ経路")},
-                              viewpoint);
+    m_viewpoints =
+        radioGroup({1866, 1864}, {QStringLiteral("固定"), QStringLiteral("カメラ経路")}, viewpoint);
     for (QRadioButton* r : m_viewpoints) view->addWidget(r);
     QStringList names;
     for (Na3DViewCameraPath* p : m_paths) names << QString::fromStdWString(p->getName());
@@ -43,21 +43,11 @@ NaFullAnimationSetUpDlg::NaFullAnimationSetUpDlg(CTalvixDoc& document, Na3DViewM
     grid->addWidget(new QLabel(QStringLiteral("実行時の時間間隔："), this), 2, 0);
     grid->addLayout(intervalRow, 2, 1);
     body()->addLayout(grid);
-    body()->addWidget(checkBox(1422, QStringLiteral("アニメーションの繰り返し"), repeat));
-    auto* saveRow = new QHBoxLayout;
-    QCheckBox* save = checkBox(1423, QStringLiteral("動画の保存"), saveMovie);
-    saveRow->addWidget(save);
-    m_details = new QPushButton(QStringLiteral("詳細..."), this);
-    m_details->setObjectName(QStringLiteral("1424"));
-    saveRow->addWidget(m_details);
-    body()->addLayout(saveRow);
-    outer()->addLayout(body());
-    naAddOkCancelRow(this, outer());
+    QCheckBox* save = addMovieRows(repeat, saveMovie);
     connect(save, &QCheckBox::clicked, this, [this] {
         readFields(true);
         applyEnabling();
     });
-    connect(m_details, &QPushButton::clicked, this, &NaFullAnimationSetUpDlg::onDetails);
 }
 
 void NaFullAnimationSetUpDlg::start() {

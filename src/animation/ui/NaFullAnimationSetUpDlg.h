@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/add/ui/NaFieldDialog.h"
+#include "animation/ui/NaMovieSetupDlg.h"
 
 class Na3DViewCameraPath;
 class QComboBox;
@@ -13,11 +13,12 @@ class QRadioButton;
 // "アニメーションの設定": the frame count (at least 2), the viewpoint (fixed, or along one of the
 // document's camera paths), the playback interval, repeat, and whether the frames are recorded
 // (with "詳細..." for the output). The numeric fields clamp what is typed, so OK checks nothing.
-class NaFullAnimationSetUpDlg : public NaFieldDialog {
+class NaFullAnimationSetUpDlg : public NaMovieSetupDlg {
     Q_OBJECT
 public:
     NaFullAnimationSetUpDlg(CTalvixDoc& document, Na3DViewManager* manager,
-                            const std::vector<Na3DViewCameraPath*>& paths, QWidget* parent = nullptr);
+                            const std::vector<Na3DViewCameraPath*>& paths,
+                            QWidget* parent = nullptr);
 
     int imageHeight = 240, imageWidth = 320;
     int outputKind = 0;
@@ -30,17 +31,15 @@ public:
     int viewpoint = 0;  // 0 fixed, 1 camera path
 
     void start();
-    QPushButton* detailsButton() const { return m_details; }
 
 public slots:
     void accept() override;
 
 private:
     void applyEnabling();
-    void onDetails();
+    void onDetails() override;
 
     std::vector<Na3DViewCameraPath*> m_paths;
-    QPushButton* m_details = nullptr;
     QComboBox* m_pathList = nullptr;
     std::vector<QRadioButton*> m_viewpoints;
 };

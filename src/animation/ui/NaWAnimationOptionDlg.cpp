@@ -25,8 +25,8 @@ int unitIndex(const std::wstring& unit) {
 
 NaWAnimationOptionDlg::NaWAnimationOptionDlg(CTalvixDoc& document, Na3DViewManager* manager,
                                              int viewWidth, int viewHeight, QWidget* parent)
-    : NaFieldDialog(document, manager, QStringLiteral("ウォークスルーアニメーションの設定"),
-                    ColourRow::None, parent),
+    : NaMovieSetupDlg(document, manager, QStringLiteral("ウォークスルーアニメーションの設定"),
+                      ColourRow::None, parent),
       m_viewWidth(viewWidth),
       m_viewHeight(viewHeight) {
     auto* grid = new QGridLayout;
@@ -50,16 +50,7 @@ NaWAnimationOptionDlg::NaWAnimationOptionDlg(CTalvixDoc& document, Na3DViewManag
     grid->addLayout(speedRow, 5, 1);
     addRow(grid, 6, QStringLiteral("一秒間のフレーム数："), intEdit(1588, m_fps, 0));
     body()->addLayout(grid);
-    body()->addWidget(checkBox(1422, QStringLiteral("アニメーションの繰り返し"), m_repeat));
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(checkBox(1423, QStringLiteral("動画の保存"), m_saveMovie));
-    m_details = new QPushButton(QStringLiteral("詳細..."), this);
-    m_details->setObjectName(QStringLiteral("1424"));
-    saveRow->addWidget(m_details);
-    body()->addLayout(saveRow);
-    outer()->addLayout(body());
-    naAddOkCancelRow(this, outer());
-    connect(m_details, &QPushButton::clicked, this, &NaWAnimationOptionDlg::onDetails);
+    addMovieRows(m_repeat, m_saveMovie);
     for (int id : {1423, 1585})
         if (auto* box = qobject_cast<QCheckBox*>(control(id)))
             connect(box, &QCheckBox::clicked, this, [this] {

@@ -56,11 +56,7 @@ void NaBSInterpolationDlg::accept() {
     o.mode = m_modes[1]->isChecked() ? 1 : 0;
     // The count is checked in either mode.
     if (!readInt(m_count, o.count, 1, 10000) || !readFloat(m_length, o.length)) return;
-    const std::wstring refusal = checkInterpolationOptions(o);
-    if (!refusal.empty()) {
-        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, this);
-        return;
-    }
+    if (!acceptable(this, checkInterpolationOptions(o))) return;
     m_options = o;
     remembered() = o;
     QDialog::accept();

@@ -82,6 +82,12 @@ void writeReal(QLineEdit* edit, double value) {
     edit->setText(QString::number(value, 'g', 8));
 }
 
+bool acceptable(QDialog* dialog, const std::wstring& refusal) {
+    if (refusal.empty()) return true;
+    naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, dialog);
+    return false;
+}
+
 QDialogButtonBox* okCancel(QDialog* dialog, const QString& cancelText) {
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

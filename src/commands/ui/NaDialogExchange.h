@@ -6,6 +6,7 @@
 // OK/Cancel button row.
 
 #include <QString>
+#include <string>
 
 class QDialog;
 class QDialogButtonBox;
@@ -24,6 +25,10 @@ bool readFloat(QLineEdit* edit, float& value);
 // A real field with a range. False after "%1 から %2 までの数字を入力してください。" when the text
 // is not a number in [min, max]; the typed text stays.
 bool readReal(QLineEdit* edit, double& value, double min, double max);
+
+// True when `refusal` is empty; otherwise shows it as a warning over `dialog` (which stays open)
+// and returns false.
+bool acceptable(QDialog* dialog, const std::wstring& refusal);
 
 // The display texts: integers plainly, reals with eight significant digits.
 void writeInt(QLineEdit* edit, int value);

@@ -84,11 +84,7 @@ void NaMakeFaceInPLineDlg::accept() {
         if (m_planes[k]->isChecked()) o.plane = k;
     for (int a = 0; a < 3; ++a)
         if (!readFloat(m_normal[a], o.normal[a])) return;
-    const std::wstring refusal = checkFaceInPLineOptions(o);
-    if (!refusal.empty()) {
-        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, this);
-        return;
-    }
+    if (!acceptable(this, checkFaceInPLineOptions(o))) return;
     m_options = o;
     QDialog::accept();
 }

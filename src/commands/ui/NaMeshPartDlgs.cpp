@@ -103,11 +103,7 @@ void NaFilletDlg::accept() {
     if (!readFloat(m_inward, o.inward) || !readFloat(m_upward, o.upward)) return;
     o.shape = m_shape->currentIndex();
     if (!readInt(m_divisions, o.divisions, 1, 100000000)) return;
-    const std::wstring refusal = checkBevelOptions(o);
-    if (!refusal.empty()) {
-        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, this);
-        return;
-    }
+    if (!acceptable(this, checkBevelOptions(o))) return;
     m_options = o;
     remembered() = o;
     QDialog::accept();

@@ -34,15 +34,46 @@ Na3DViewInputEdit* makeAngleEdit(QWidget* parent, float value) {
     return e;
 }
 
-QHBoxLayout* angleRow(QLabel* label, Na3DViewInputEdit* edit, QLabel* unit) {
+}  // namespace
+
+NaMeshSmoothingDlgBase::NaMeshSmoothingDlgBase(QWidget* parent) : QDialog(parent) {}
+
+void NaMeshSmoothingDlgBase::addFields(QVBoxLayout* layout, const QString& stepsLabel, int steps,
+                                       int joinQuads, float angle) {
     auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(edit);
-    row->addWidget(unit);
-    return row;
+    row->addWidget(new QLabel(stepsLabel, this));
+    m_steps = makeStepsEdit(this, steps);
+    row->addWidget(m_steps);
+    layout->addLayout(row);
+    m_join = new QCheckBox(QStringLiteral("隣り合う三角形を四角形にして計算"), this);
+    m_join->setChecked(joinQuads != 0);
+    layout->addWidget(m_join);
+    m_angleLabel = new QLabel(QStringLiteral("許容角度："), this);
+    m_angle = makeAngleEdit(this, angle);
+    m_unitLabel = new QLabel(QStringLiteral("度"), this);
+    auto* angleRow = new QHBoxLayout;
+    angleRow->addWidget(m_angleLabel);
+    angleRow->addWidget(m_angle);
+    angleRow->addWidget(m_unitLabel);
+    layout->addLayout(angleRow);
+    connect(m_join, &QCheckBox::clicked, this, [this] { enableControls(); });
 }
 
-}  // namespace
+bool NaMeshSmoothingDlgBase::readFields(int& steps, int& joinQuads, float& angle) const {
+    if (!readInt(m_steps, steps)) return false;
+    steps = std::clamp(steps, 0, 10);
+    joinQuads = m_join->isChecked() ? 1 : 0;
+    if (!readFloat(m_angle, angle)) return false;
+    angle = std::clamp(angle, 0.0f, 180.0f);
+    return true;
+}
+
+void NaMeshSmoothingDlgBase::enableFields(bool join, bool angle) {
+    m_join->setEnabled(join);
+    m_angle->setEnabled(angle);
+    m_angleLabel->setEnabled(angle);
+    m_unitLabel->setEnabled(angle);
+}
 
 NaRoundMeshOptions& NaRoundPolyMeshWithSubdivSurfaceDlg::remembered() {
     static NaRoundMeshOptions values;
@@ -50,7 +81,7 @@ NaRoundMeshOptions& NaRoundPolyMeshWithSubdivSurfaceDlg::remembered() {
 }
 
 NaRoundPolyMeshWithSubdivSurfaceDlg::NaRoundPolyMeshWithSubdivSurfaceDlg(QWidget* parent)
-    : QDialog(parent), m_options(remembered()) {
+    : NaMeshSmoothingDlgBase(parent), m_options(remembered()) {
     setWindowTitle(QStringLiteral("三角形メッシュを丸める"));
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("分割の種類："), this);
@@ -65,41 +96,22 @@ NaRoundPolyMeshWithSubdivSurfaceDlg::NaRoundPolyMeshWithSubdivSurfaceDlg(QWidget
     }
     m_kinds[std::clamp(m_options.kind, 0, 2)]->setChecked(true);
     layout->addWidget(group);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("丸める回数："), this));
-    m_steps = makeStepsEdit(this, m_options.steps);
-    row->addWidget(m_steps);
-    layout->addLayout(row);
-    m_join = new QCheckBox(QStringLiteral("隣り合う三角形を四角形にして計算"), this);
-    m_join->setChecked(m_options.joinQuads != 0);
-    layout->addWidget(m_join);
-    m_angleLabel = new QLabel(QStringLiteral("許容角度："), this);
-    m_angle = makeAngleEdit(this, m_options.angle);
-    m_unitLabel = new QLabel(QStringLiteral("度"), this);
-    layout->addLayout(angleRow(m_angleLabel, m_angle, m_unitLabel));
+    addFields(layout, QStringLiteral("丸める回数："), m_options.steps, m_options.joinQuads,
+              m_options.angle);
     layout->addWidget(okCancel(this));
-    connect(m_join, &QCheckBox::clicked, this, [this] { enableControls(); });
     enableControls();
 }
 
 void NaRoundPolyMeshWithSubdivSurfaceDlg::enableControls() {
     const bool loop = m_kinds[2]->isChecked();
-    m_join->setEnabled(!loop);
-    const bool angle = !loop && m_join->isChecked();
-    m_angle->setEnabled(angle);
-    m_angleLabel->setEnabled(angle);
-    m_unitLabel->setEnabled(angle);
+    enableFields(!loop, !loop && m_join->isChecked());
 }
 
 void NaRoundPolyMeshWithSubdivSurfaceDlg::accept() {
     NaRoundMeshOptions o = m_options;
     for (int k = 0; k < 3; ++k)
         if (m_kinds[k]->isChecked()) o.kind = k;
-    if (!readInt(m_steps, o.steps)) return;
-    o.steps = std::clamp(o.steps, 0, 10);
-    o.joinQuads = m_join->isChecked() ? 1 : 0;
-    if (!readFloat(m_angle, o.angle)) return;
-    o.angle = std::clamp(o.angle, 0.0f, 180.0f);
+    if (!readFields(o.steps, o.joinQuads, o.angle)) return;
     m_options = o;
     remembered() = o;
     QDialog::accept();
@@ -111,40 +123,22 @@ NaFlattenMeshOptions& NaFlattenPolyMeshWithSubdivSurfaceDlg::remembered() {
 }
 
 NaFlattenPolyMeshWithSubdivSurfaceDlg::NaFlattenPolyMeshWithSubdivSurfaceDlg(QWidget* parent)
-    : QDialog(parent), m_options(remembered()) {
+    : NaMeshSmoothingDlgBase(parent), m_options(remembered()) {
     setWindowTitle(QStringLiteral("三角形メッシュの凹凸を減らす"));
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("回数："), this));
-    m_steps = makeStepsEdit(this, m_options.steps);
-    row->addWidget(m_steps);
-    layout->addLayout(row);
-    m_join = new QCheckBox(QStringLiteral("隣り合う三角形を四角形にして計算"), this);
-    m_join->setChecked(m_options.joinQuads != 0);
-    layout->addWidget(m_join);
-    m_angleLabel = new QLabel(QStringLiteral("許容角度："), this);
-    m_angle = makeAngleEdit(this, m_options.angle);
-    m_unitLabel = new QLabel(QStringLiteral("度"), this);
-    layout->addLayout(angleRow(m_angleLabel, m_angle, m_unitLabel));
+    addFields(layout, QStringLiteral("回数："), m_options.steps, m_options.joinQuads,
+              m_options.angle);
     layout->addWidget(okCancel(this));
-    connect(m_join, &QCheckBox::clicked, this, [this] { enableControls(); });
     enableControls();
 }
 
 void NaFlattenPolyMeshWithSubdivSurfaceDlg::enableControls() {
-    const bool on = m_join->isChecked();
-    m_angle->setEnabled(on);
-    m_angleLabel->setEnabled(on);
-    m_unitLabel->setEnabled(on);
+    enableFields(true, m_join->isChecked());
 }
 
 void NaFlattenPolyMeshWithSubdivSurfaceDlg::accept() {
     NaFlattenMeshOptions o = m_options;
-    if (!readInt(m_steps, o.steps)) return;
-    o.steps = std::clamp(o.steps, 0, 10);
-    o.joinQuads = m_join->isChecked() ? 1 : 0;
-    if (!readFloat(m_angle, o.angle)) return;
-    o.angle = std::clamp(o.angle, 0.0f, 180.0f);
+    if (!readFields(o.steps, o.joinQuads, o.angle)) return;
     m_options = o;
     remembered() = o;
     QDialog::accept();

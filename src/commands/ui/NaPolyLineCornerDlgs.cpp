@@ -36,11 +36,7 @@ NaRoundCornerOfPolyLineDlg::NaRoundCornerOfPolyLineDlg(QWidget* parent)
 void NaRoundCornerOfPolyLineDlg::accept() {
     NaRoundCornerOptions o;
     if (!readFloat(m_radius, o.radius) || !readInt(m_divisions, o.divisions, 0, 100000000)) return;
-    const std::wstring refusal = checkRoundCornerOptions(o);
-    if (!refusal.empty()) {
-        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, this);
-        return;
-    }
+    if (!acceptable(this, checkRoundCornerOptions(o))) return;
     m_options = o;
     remembered() = o;
     QDialog::accept();

@@ -42,21 +42,9 @@ private:
 
 NaBmpFileIODlg::NaBmpFileIODlg(bool open, const QString& defaultExtension, const QString& fileName,
                                const QString& filter, QWidget* parent)
-    : QFileDialog(parent), previewEnabled_(g_previewEnabled) {
+    : NaPreviewFileDlg(open, defaultExtension, fileName, filter, parent),
+      previewEnabled_(g_previewEnabled) {
     setObjectName(QStringLiteral("NaBmpFileIODlg"));
-    setOption(QFileDialog::DontUseNativeDialog);
-    setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    setNameFilter(filter);
-    setDefaultSuffix(defaultExtension);
-    setLabelText(QFileDialog::Accept, open ? QStringLiteral("開く") : QStringLiteral("保存"));
-    setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    if (!fileName.isEmpty()) {
-        if (fileName.endsWith(QLatin1Char('/')))
-            setDirectory(fileName);
-        else
-            selectFile(fileName.left(259));
-    }
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("imagePreviewPanel"));
     auto* column = new QVBoxLayout(panel);
@@ -86,11 +74,6 @@ bool NaBmpFileIODlg::previewSetting() {
 void NaBmpFileIODlg::done(int result) {
     g_previewEnabled = previewEnabled_;
     QFileDialog::done(result);
-}
-
-QString NaBmpFileIODlg::path() const {
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
 }
 
 QString NaBmpFileIODlg::sizeText() const {

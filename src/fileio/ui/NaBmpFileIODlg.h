@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFileDialog>
-
-#include "foundation/NaBmp.h"
+#include "fileio/ui/NaPreviewFileDlg.h"
 
 class QCheckBox;
 class QLabel;
@@ -10,17 +8,14 @@ class QLabel;
 // The image file dialog: the file dialog with a panel below it that previews the selected image
 // file and shows its size. Used wherever images are loaded or saved (textures, render output,
 // backgrounds). Whether the preview is on is remembered for the rest of the run.
-class NaBmpFileIODlg : public QFileDialog {
+class NaBmpFileIODlg : public NaPreviewFileDlg {
     Q_OBJECT
 public:
     NaBmpFileIODlg(bool open, const QString& defaultExtension, const QString& fileName,
                    const QString& filter, QWidget* parent = nullptr);
     ~NaBmpFileIODlg() override;
 
-    QString path() const;
     bool isPreviewEnabled() const { return previewEnabled_; }
-    bool isPreviewShown() const { return previewShown_; }
-    const NaBmp& preview() const { return preview_; }
     // The size text ("%d×%d"), empty without a preview.
     QString sizeText() const;
     // The picture's place in the preview area: never enlarged, shrunk to fit, centred.
@@ -43,8 +38,6 @@ private:
     PreviewArea* area_ = nullptr;
     QCheckBox* check_ = nullptr;
     QLabel* size_ = nullptr;
-    NaBmp preview_;
-    bool previewShown_ = false;
     bool previewEnabled_ = false;
     QString current_;
 };

@@ -46,25 +46,12 @@ private:
 
 NaFileIODlg::NaFileIODlg(bool open, const QString& defaultExtension, const QString& fileName,
                          const QString& filter, QWidget* parent)
-    : QFileDialog(parent) {
+    : NaPreviewFileDlg(open, defaultExtension, fileName, filter, parent) {
     setObjectName(QStringLiteral("NaFileIODlg"));
-    setOption(QFileDialog::DontUseNativeDialog);
-    setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    setNameFilter(filter);
-    setDefaultSuffix(defaultExtension);
     setWindowTitle(open ? QStringLiteral("開く") : QStringLiteral("名前を付けて保存"));
-    setLabelText(QFileDialog::Accept, open ? QStringLiteral("開く") : QStringLiteral("保存"));
-    setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
     setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
     setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
-    if (!fileName.isEmpty()) {
-        if (fileName.endsWith(QLatin1Char('/')))
-            setDirectory(fileName);
-        else
-            selectFile(fileName.left(259));
-    }
 
     // The panel below the dialog: the preview and the memo.
     auto* panel = new QWidget(this);
@@ -94,11 +81,6 @@ NaFileIODlg::NaFileIODlg(bool open, const QString& defaultExtension, const QStri
 }
 
 NaFileIODlg::~NaFileIODlg() = default;
-
-QString NaFileIODlg::path() const {
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
-}
 
 QString NaFileIODlg::memoText() const {
     return memo_->toPlainText();

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QFileDialog>
 #include <memory>
 
-#include "foundation/NaBmp.h"
+#include "fileio/ui/NaPreviewFileDlg.h"
 
 class QLabel;
 class QTextEdit;
@@ -11,7 +10,7 @@ class QTextEdit;
 // The document file dialog: the file dialog of the platform (Qt's own, so it can be extended)
 // with a panel below it that shows the preview picture and the memo stored in the selected native
 // document. Used for every native open and save.
-class NaFileIODlg : public QFileDialog {
+class NaFileIODlg : public NaPreviewFileDlg {
     Q_OBJECT
 public:
     // `fileName`: a folder (ending with "/") becomes the folder the dialog opens in; anything
@@ -20,11 +19,7 @@ public:
                 const QString& filter, QWidget* parent = nullptr);
     ~NaFileIODlg() override;
 
-    // The chosen path after OK.
-    QString path() const;
-    // What the panel shows now.
-    bool isPreviewShown() const { return previewShown_; }
-    const NaBmp& preview() const { return preview_; }
+    // What the panel shows besides the preview.
     QString memoText() const;
 
     // The selection changed: reads the preview and memo of a native document (any other file, a
@@ -39,6 +34,4 @@ private:
     class PreviewArea;
     PreviewArea* area_ = nullptr;
     QTextEdit* memo_ = nullptr;
-    NaBmp preview_;
-    bool previewShown_ = false;
 };

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "fileio/ui/NaOkCancelBox.h"
+
 namespace {
 int s_lastPlacement = 0;
 int s_lastFit = 0;
@@ -30,12 +32,7 @@ NaPasteFiguresDlg::NaPasteFiguresDlg(QWidget* parent) : QDialog(parent) {
         layout->addWidget(b);
     }
     layout->addWidget(placements_[1]);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(naOkCancelBox(this));
     placements_[s_lastPlacement == 1 ? 1 : 0]->setChecked(true);
     fits_[s_lastFit >= 0 && s_lastFit <= 2 ? s_lastFit : 0]->setChecked(true);
     connect(placements_[0], &QRadioButton::toggled, this, [this] { updateFitButtons(); });

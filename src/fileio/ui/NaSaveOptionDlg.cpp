@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "fileio/ui/NaOkCancelBox.h"
+
 NaSaveOptionDlg::NaSaveOptionDlg(bool savePreview, const std::wstring& memo, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("NaSaveOptionDlg"));
@@ -21,12 +23,7 @@ NaSaveOptionDlg::NaSaveOptionDlg(bool savePreview, const std::wstring& memo, QWi
     layout->addWidget(preview_);
     layout->addWidget(new QLabel(QStringLiteral("メモ："), this));
     layout->addWidget(memo_, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(naOkCancelBox(this));
     resize(360, 260);
 }
 

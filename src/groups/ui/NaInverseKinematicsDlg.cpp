@@ -5,9 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-NaInverseKinematicsDlg::NaInverseKinematicsDlg() {
-    setWindowTitle(QStringLiteral("IK"));
-    setObjectName(QStringLiteral("NaInverseKinematicsDlg"));
+NaInverseKinematicsDlg::NaInverseKinematicsDlg()
+    : NaJointToolDlg(QStringLiteral("IK"), QStringLiteral("NaInverseKinematicsDlg")) {
     auto* layout = new QVBoxLayout(this);
     lockCheck = new QCheckBox(QStringLiteral("関節を固定"));
     lockCheck->setObjectName(QStringLiteral("lockMode"));
@@ -23,17 +22,4 @@ NaInverseKinematicsDlg::NaInverseKinematicsDlg() {
 
 bool NaInverseKinematicsDlg::lockMode() const {
     return lockCheck->isChecked();
-}
-
-void NaInverseKinematicsDlg::accept() {
-    if (close) close();
-}
-
-void NaInverseKinematicsDlg::reject() {
-    if (close) close();
-}
-
-void NaInverseKinematicsDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (close) close();
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
+
+#include "groups/ui/NaJointToolDlg.h"
 
 class QCheckBox;
 
 // The modeless dialog of the inverse-kinematics tool ("IK"): the "関節を固定" check switches the
 // tool between dragging joints and locking them by clicks. "閉じる" and Escape end the tool.
-class NaInverseKinematicsDlg : public QDialog {
+class NaInverseKinematicsDlg : public NaJointToolDlg {
     Q_OBJECT
 public:
     NaInverseKinematicsDlg();
@@ -16,13 +17,5 @@ public:
 
     // Called when the check changes, and when the dialog asks the tool to end.
     std::function<void()> lockModeChanged;
-    std::function<void()> close;
     QCheckBox* lockCheck;
-
-public slots:
-    void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };

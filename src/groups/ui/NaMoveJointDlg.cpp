@@ -21,9 +21,8 @@ QSlider* makeSlider(const char* name) {
 }
 }  // namespace
 
-NaMoveJointDlg::NaMoveJointDlg() {
-    setWindowTitle(QStringLiteral("関節"));
-    setObjectName(QStringLiteral("NaMoveJointDlg"));
+NaMoveJointDlg::NaMoveJointDlg()
+    : NaJointToolDlg(QStringLiteral("関節"), QStringLiteral("NaMoveJointDlg")) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     nameEdit = new QLineEdit();
@@ -56,8 +55,12 @@ NaMoveJointDlg::NaMoveJointDlg() {
         // Keyboard and page steps end their movement at once.
         connect(s, &QSlider::actionTriggered, this, [this, s](int action) {
             if (action != QAbstractSlider::SliderMove && !s->isSliderDown() && sliderReleased)
-                QMetaObject::invokeMethod(this, [this] { if (sliderReleased) sliderReleased(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (sliderReleased) sliderReleased();
+                    },
+                    Qt::QueuedConnection);
         });
     }
     connect(resetButton, &QPushButton::clicked, this, [this] {
@@ -91,17 +94,4 @@ int NaMoveJointDlg::firstPosition() const {
 
 int NaMoveJointDlg::secondPosition() const {
     return slider2->value();
-}
-
-void NaMoveJointDlg::accept() {
-    if (close) close();
-}
-
-void NaMoveJointDlg::reject() {
-    if (close) close();
-}
-
-void NaMoveJointDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (close) close();
 }

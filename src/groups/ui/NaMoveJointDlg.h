@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
+
+#include "groups/ui/NaJointToolDlg.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +13,7 @@ class QLabel;
 // for a rotation joint's angle and two for a free rotation joint's tilt and direction (0 to 360,
 // the angle in degrees plus 180), the reset button "0" and "閉じる". Escape and "閉じる" end the
 // tool.
-class NaMoveJointDlg : public QDialog {
+class NaMoveJointDlg : public NaJointToolDlg {
     Q_OBJECT
 public:
     NaMoveJointDlg();
@@ -28,7 +29,6 @@ public:
     std::function<void()> sliderMoved;     // while a slider is dragged or stepped
     std::function<void()> sliderReleased;  // the end of a slider's movement
     std::function<void()> reset;
-    std::function<void()> close;
 
     QLineEdit* nameEdit;
     QLineEdit* typeEdit;
@@ -36,13 +36,6 @@ public:
     QSlider* slider1;
     QSlider* slider2;
     QPushButton* resetButton;
-
-public slots:
-    void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool m_quiet = false;

@@ -373,15 +373,7 @@ void NaSelectMaterialDlg::OnNewMaterial() {
     m_edit->setEnabled(true);
     m_ok->setEnabled(true);
     m_selectFigures->setEnabled(false);
-    Na3DViewMaterial* m = m_document->m_materials[static_cast<size_t>(index)];
-    if (m_paneMode) {
-        showPaneEditor(m, true);
-        return;
-    }
-    showPaneEditor(m, false);
-    NaSetupMaterialDlg* own = getOwnEditor();
-    own->setMaterial(m);
-    own->show();
+    if (!openEditor(m_document->m_materials[static_cast<size_t>(index)])) return;
     if (g_paneForm && g_paneForm != this) {
         g_paneForm->refreshIfInitialised();
         g_paneForm->selectMaterial(index);
@@ -392,16 +384,21 @@ void NaSelectMaterialDlg::OnEditMaterial() {
     if (!m_document || selectedIndex < 0 ||
         selectedIndex >= static_cast<int>(m_document->m_materials.size()))
         return;
-    Na3DViewMaterial* m = m_document->m_materials[static_cast<size_t>(selectedIndex)];
+    if (NaSetupMaterialDlg* own =
+            openEditor(m_document->m_materials[static_cast<size_t>(selectedIndex)]))
+        own->raise();
+}
+
+NaSetupMaterialDlg* NaSelectMaterialDlg::openEditor(Na3DViewMaterial* m) {
     if (m_paneMode) {
         showPaneEditor(m, true);
-        return;
+        return nullptr;
     }
     showPaneEditor(m, false);
     NaSetupMaterialDlg* own = getOwnEditor();
     own->setMaterial(m);
     own->show();
-    own->raise();
+    return own;
 }
 
 void NaSelectMaterialDlg::OnListDblClk() {

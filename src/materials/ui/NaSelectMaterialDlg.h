@@ -100,6 +100,9 @@ private:
     NaSetupMaterialDlg* getOwnEditor();
     NaSetupMaterialDlg* paneEditor() const;
     void showPaneEditor(Na3DViewMaterial* material, bool showPane);
+    // Opens `material` in the pane's editor (pane mode: null) or in the form's own editor, which
+    // is shown and returned.
+    NaSetupMaterialDlg* openEditor(Na3DViewMaterial* material);
     bool materialsPending() const;
     void switchPreviewMode();
 

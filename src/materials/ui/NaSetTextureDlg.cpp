@@ -129,12 +129,7 @@ NaSetTextureDlg::NaSetTextureDlg(NaSetTextureHandler* handler, QWidget* parent)
             [this] { m_handler->clearApplied(); });
     connect(m_direction, qOverload<int>(&QComboBox::activated), this, [this] {
         readValues();
-        Na3DPoint r = m_handler->getDefaultReferencePoint();
-        if (Na3DViewManager* m = m_handler->manager())
-            if (m->document()) m->document()->PointWorldToUCS(r);
-        values.referenceX = float(r.x);
-        values.referenceY = float(r.y);
-        values.referenceZ = float(r.z);
+        takeDefaultReference();
         m_handler->clearApplied();
         showValues();
     });
@@ -238,12 +233,7 @@ void NaSetTextureDlg::OnReset() {
     values.rotation = 0;
     values.verticalStart = 0;
     values.verticalCount = 1;
-    Na3DPoint r = m_handler->getDefaultReferencePoint();
-    if (Na3DViewManager* m = m_handler->manager())
-        if (m->document()) m->document()->PointWorldToUCS(r);
-    values.referenceX = float(r.x);
-    values.referenceY = float(r.y);
-    values.referenceZ = float(r.z);
+    takeDefaultReference();
     showValues();
     m_handler->applyAndRedraw();
 }
@@ -268,4 +258,13 @@ void NaSetTextureDlg::reject() {
 void NaSetTextureDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     reject();
+}
+
+void NaSetTextureDlg::takeDefaultReference() {
+    Na3DPoint r = m_handler->getDefaultReferencePoint();
+    if (Na3DViewManager* m = m_handler->manager())
+        if (m->document()) m->document()->PointWorldToUCS(r);
+    values.referenceX = float(r.x);
+    values.referenceY = float(r.y);
+    values.referenceZ = float(r.z);
 }

@@ -49,6 +49,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The handler's default reference point, in the user system, into the values.
+    void takeDefaultReference();
+
     NaSetTextureHandler* m_handler;
     QComboBox* m_channel;
     QComboBox* m_method;

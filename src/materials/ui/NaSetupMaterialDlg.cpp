@@ -332,6 +332,10 @@ void NaSetupMaterialDlg::refreshFromMaterial() {
     if (!m_document || m_document->m_materials.empty()) return;
     if (!inDocument(m_edited)) m_edited = m_document->m_materials[0];
     values.readFrom(*m_edited);
+    showReadValues();
+}
+
+void NaSetupMaterialDlg::showReadValues() {
     setAmbient = values.ambientColor != values.diffuseColor ? 1 : 0;
     fillEffectList();
     showValues();
@@ -660,12 +664,7 @@ void NaSetupMaterialDlg::OnLoad() {
     Na3DViewMaterial* edited = m_edited;
     values.readFrom(*edited);
     *edited = kept;
-    setAmbient = values.ambientColor != values.diffuseColor ? 1 : 0;
-    fillEffectList();
-    showValues();
-    renderPreview();
-    updateColorSwatches(true);
-    renderEffectPreview();
+    showReadValues();
     applyToMaterial();
 }
 
@@ -693,11 +692,7 @@ void NaSetupMaterialDlg::setExpanded(bool expanded, bool tellPane) {
 void NaSetupMaterialDlg::OnPickerChanged() {
     const QColor c = m_picker->color();
     m_luminance->setColor(c);
-    setTargetColor(fromQColor(c));
-    renderPreview();
-    updateColorSwatches(false);
-    renderEffectPreview();
-    if (!m_picker->dragging()) applyToMaterial();
+    takePickedColor(c, m_picker->dragging());
 }
 
 void NaSetupMaterialDlg::OnLuminanceChanged() {
@@ -705,11 +700,15 @@ void NaSetupMaterialDlg::OnLuminanceChanged() {
     int h, s, l;
     c.getHsl(&h, &s, &l);
     m_picker->setLuminance(l);
+    takePickedColor(c, m_luminance->dragging());
+}
+
+void NaSetupMaterialDlg::takePickedColor(const QColor& c, bool dragging) {
     setTargetColor(fromQColor(c));
     renderPreview();
     updateColorSwatches(false);
     renderEffectPreview();
-    if (!m_luminance->dragging()) applyToMaterial();
+    if (!dragging) applyToMaterial();
 }
 
 void NaSetupMaterialDlg::OnPickerReleased() {

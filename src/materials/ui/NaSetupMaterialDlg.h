@@ -129,9 +129,15 @@ private:
     void build();
     bool readControls();
     void showValues();
+    // After the working values were read from a material: the ambient choice, the effects, the
+    // controls, the previews and the colour swatches follow them.
+    void showReadValues();
     void showSliders();
     uint32_t& targetColor(int target);
     void setTargetColor(uint32_t color);
+    // A colour from the picker or the luminance bar: shown everywhere, and given to the material
+    // unless the user is still dragging.
+    void takePickedColor(const QColor& c, bool dragging);
     void fillEffectList();
     bool inDocument(Na3DViewMaterial* material) const;
     QWidget* mainWindow() const;

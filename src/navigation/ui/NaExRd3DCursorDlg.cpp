@@ -20,18 +20,8 @@ NaExRd3DCursorDlg::NaExRd3DCursorDlg(Na3DViewManager* manager)
     : NaToolDialog(manager, QStringLiteral("三次元カーソルの拡大/縮小")) {
     setObjectName(QStringLiteral("219"));
     auto* grid = new QGridLayout(this);
-    auto* box = new QGroupBox(QStringLiteral("大きさ"), this);
-    auto* boxGrid = new QGridLayout(box);
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
     const int ids[3] = {1237, 1239, 1241};
-    for (int k = 0; k < 3; ++k) {
-        auto* l = new QLabel(QString::fromUtf8(names[k]), box);
-        m_edits[k] = makeEdit(box, ids[k], 3);
-        colourAxis(l, m_edits[k], k);
-        boxGrid->addWidget(l, k, 0);
-        boxGrid->addWidget(m_edits[k], k, 1);
-    }
-    grid->addWidget(box, 0, 0, 3, 1);
+    grid->addWidget(makeXyzBox(this, QStringLiteral("大きさ"), ids, m_edits), 0, 0, 3, 1);
     m_cube = new QCheckBox(QStringLiteral("立方体"), this);
     m_cube->setObjectName(QStringLiteral("1790"));
     m_cube->setChecked(g_cube);
@@ -41,24 +31,17 @@ NaExRd3DCursorDlg::NaExRd3DCursorDlg(Na3DViewManager* manager)
     auto* zero = new QPushButton(QStringLiteral("0"), this);
     zero->setObjectName(QStringLiteral("1621"));
     zero->setAutoDefault(false);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
+    const auto [okButton, cancel] = makeOkCancel();
     grid->addWidget(m_cube, 3, 0);
     grid->addWidget(okButton, 0, 1);
     grid->addWidget(cancel, 1, 1);
     grid->addWidget(applyButton, 2, 1);
     grid->addWidget(zero, 3, 1);
-    connect(okButton, &QPushButton::clicked, this, &NaExRd3DCursorDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaExRd3DCursorDlg::reject);
     connect(applyButton, &QPushButton::clicked, this, &NaExRd3DCursorDlg::apply);
     connect(zero, &QPushButton::clicked, this, &NaExRd3DCursorDlg::reset);
     connect(m_cube, &QCheckBox::clicked, this, &NaExRd3DCursorDlg::cubeToggled);
     onOk = [this] { ok(); };
-    onCancel = [this] {
-        notCancelled = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(notCancelled);
 
     if (const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr)
         m_initial = {cursor->m_sizeX, cursor->m_sizeY, cursor->m_sizeZ};
@@ -128,7 +111,7 @@ void NaExRd3DCursorDlg::ok() {
     if (changed)
         setSizeDelta(sizes[0] - m_initial[0], sizes[1] - m_initial[1], sizes[2] - m_initial[2],
                      false);
-    if (m_manager) m_manager->endTool();
+    endTool();
 }
 
 void NaExRd3DCursorDlg::apply() {

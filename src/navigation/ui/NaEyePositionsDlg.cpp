@@ -19,7 +19,7 @@ namespace {
 const QString kSelectFirst = QStringLiteral("この操作は、視点を選択してから行ってください。");
 }
 
-NaEyePositionsDlg::NaEyePositionsDlg(QWidget* parent) : QDialog(parent) {
+NaEyePositionsDlg::NaEyePositionsDlg(QWidget* parent) : NaPaneListDlg(parent) {
     setWindowTitle(QStringLiteral("視点一覧"));
     setObjectName(QStringLiteral("293"));
     auto* grid = new QGridLayout(this);

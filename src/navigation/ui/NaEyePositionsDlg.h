@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <string>
 
-class Na3DViewManager;
-class QListWidget;
+#include "navigation/ui/NaPaneListDlg.h"
+
 class QPushButton;
 
 // The eye-position list of tool pane 2 ("視点一覧"): the document's saved viewpoints by name, with
 // buttons to register the current viewpoint, show one in the main view, rename or flag one and
 // delete some. Renaming and deleting are undo steps.
-class NaEyePositionsDlg : public QDialog {
+class NaEyePositionsDlg : public NaPaneListDlg {
     Q_OBJECT
 public:
     explicit NaEyePositionsDlg(QWidget* parent = nullptr);
@@ -32,11 +30,7 @@ public:
     // The modal property dialog: fills name and flag and answers OK (tests replace it).
     std::function<bool(std::wstring& name, bool& applyOnOpen)> propertyHook;
 
-    QListWidget* list() const { return m_list; }
     QPushButton* button(int id) const;
-
-    void accept() override {}
-    void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,8 +39,6 @@ private:
     void updateButtons();
     int firstSelectedRow() const;
 
-    QPointer<Na3DViewManager> m_manager;
-    QListWidget* m_list;
     QPushButton* m_register;
     QPushButton* m_show;
     QPushButton* m_property;

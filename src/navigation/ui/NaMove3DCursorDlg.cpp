@@ -25,10 +25,7 @@ NaMove3DCursorDlg::NaMove3DCursorDlg(Na3DViewManager* manager)
     : NaToolDialog(manager, QStringLiteral("三次元カーソルの移動/回転")), m_compact(g_compact) {
     setObjectName(QStringLiteral("213"));
     auto* outer = new QVBoxLayout(this);
-    m_full = new QWidget(this);
-    m_full->setObjectName(QStringLiteral("1065"));
-    auto* grid = new QGridLayout(m_full);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = makeLowerPart(m_full);
     const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
     const int centerIds[3] = {1234, 1235, 1236};
     const int angleIds[3] = {1075, 1077, 1076};
@@ -82,25 +79,16 @@ NaMove3DCursorDlg::NaMove3DCursorDlg(Na3DViewManager* manager)
     connect(zero, &QPushButton::clicked, this, &NaMove3DCursorDlg::reset);
 
     auto* buttons = new QHBoxLayout;
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    m_expand->setText(QStringLiteral(">>"));
+    const auto [okButton, cancel] = makeOkCancel();
+    m_expand = makeExpandButton();
     buttons->addWidget(okButton);
     buttons->addWidget(cancel);
     buttons->addWidget(m_expand);
     outer->addLayout(buttons);
     outer->addWidget(m_full);
-    connect(okButton, &QPushButton::clicked, this, &NaMove3DCursorDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaMove3DCursorDlg::reject);
     connect(m_expand, &QToolButton::clicked, this, &NaMove3DCursorDlg::toggleCompact);
     onOk = [this] { ok(); };
-    onCancel = [this] {
-        notCancelled = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(notCancelled);
 
     // The state at opening, shown in the user system.
     const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr;
@@ -119,8 +107,7 @@ NaMove3DCursorDlg::NaMove3DCursorDlg(Na3DViewManager* manager)
         m_okRefs[3 + k] = angles[k];
     }
     (void)doc;
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
+    showLowerPart(m_full, m_expand, m_compact);
     writeFields();
     m_repeat.reset(shownValues());
 }
@@ -224,7 +211,7 @@ void NaMove3DCursorDlg::ok() {
         const double a[3] = {angles[0], angles[1], angles[2]};
         setAngles(a, false);
     }
-    if (m_manager) m_manager->endTool();
+    endTool();
 }
 
 void NaMove3DCursorDlg::apply() {
@@ -285,8 +272,5 @@ void NaMove3DCursorDlg::direction(int button) {
 }
 
 void NaMove3DCursorDlg::toggleCompact() {
-    m_compact = !m_compact;
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
-    adjustSize();
+    flipLowerPart(m_compact, m_full, m_expand);
 }

@@ -47,12 +47,8 @@ NaSet3DCursorOnDrawingPlaneDlg::NaSet3DCursorOnDrawingPlaneDlg(Na3DViewManager* 
     m_fromCentre->setObjectName(QStringLiteral("1109"));
     m_rotate = new QCheckBox(QStringLiteral("回転"), this);
     m_rotate->setObjectName(QStringLiteral("1763"));
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    m_expand->setText(QStringLiteral(">>"));
+    const auto [okButton, cancel] = makeOkCancel();
+    m_expand = makeExpandButton();
     top->addWidget(baseBox, 0, 0, 1, 2);
     top->addWidget(m_fromCentre, 1, 0);
     top->addWidget(m_rotate, 1, 1);
@@ -61,33 +57,18 @@ NaSet3DCursorOnDrawingPlaneDlg::NaSet3DCursorOnDrawingPlaneDlg(Na3DViewManager* 
     top->addWidget(m_expand, 2, 2);
     outer->addLayout(top);
 
-    m_full = new QWidget(this);
-    m_full->setObjectName(QStringLiteral("1065"));
-    auto* full = new QGridLayout(m_full);
-    full->setContentsMargins(0, 0, 0, 0);
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
-    const char* groups[3] = {"中心", "方向（度）", "大きさ"};
+    auto* full = makeLowerPart(m_full);
+    const QString groups[3] = {QStringLiteral("中心"), QStringLiteral("方向（度）"),
+                               QStringLiteral("大きさ")};
     const int editIds[3][3] = {{1234, 1235, 1236}, {1075, 1077, 1076}, {1238, 1240, 1242}};
-    for (int g = 0; g < 3; ++g) {
-        auto* box = new QGroupBox(QString::fromUtf8(groups[g]), m_full);
-        auto* grid = new QGridLayout(box);
-        for (int k = 0; k < 3; ++k) {
-            auto* l = new QLabel(QString::fromUtf8(names[k]), box);
-            m_edits[3 * g + k] = makeEdit(box, editIds[g][k], 3);
-            colourAxis(l, m_edits[3 * g + k], k);
-            grid->addWidget(l, k, 0);
-            grid->addWidget(m_edits[3 * g + k], k, 1);
-        }
-        full->addWidget(box, 0, g);
-    }
+    for (int g = 0; g < 3; ++g)
+        full->addWidget(makeXyzBox(m_full, groups[g], editIds[g], m_edits + 3 * g), 0, g);
     auto* applyButton = new QPushButton(QStringLiteral("適用"), m_full);
     applyButton->setObjectName(QStringLiteral("1078"));
     applyButton->setAutoDefault(false);
     full->addWidget(applyButton, 1, 2);
     outer->addWidget(m_full);
 
-    connect(okButton, &QPushButton::clicked, this, &NaSet3DCursorOnDrawingPlaneDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSet3DCursorOnDrawingPlaneDlg::reject);
     connect(m_expand, &QToolButton::clicked, this, &NaSet3DCursorOnDrawingPlaneDlg::toggleCompact);
     connect(applyButton, &QPushButton::clicked, this, [this] {
         readFields();
@@ -102,24 +83,20 @@ NaSet3DCursorOnDrawingPlaneDlg::NaSet3DCursorOnDrawingPlaneDlg(Na3DViewManager* 
         readFields();
         if (!checkSizes()) return;
         applyFields();
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
     onCancel = [this] {
         restoreInitialState();
         notCancelled = false;
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
 
     const CTalvixDoc* doc = manager ? manager->document() : nullptr;
     if (const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr) {
-        m_initialCenter = cursor->m_center;
-        cursor->getAngles(m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]);
-        m_initialSizes[0] = cursor->m_sizeX;
-        m_initialSizes[1] = cursor->m_sizeY;
-        m_initialSizes[2] = cursor->m_sizeZ;
+        m_initial.take(*cursor);
     }
-    Na3DPoint c = m_initialCenter;
-    double a[3] = {m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]};
+    Na3DPoint c = m_initial.center;
+    double a[3] = {m_initial.angles[0], m_initial.angles[1], m_initial.angles[2]};
     if (doc) {
         doc->PointWorldToUCS(c);
         doc->AnglesWorldToUCS(a[0], a[1], a[2]);
@@ -130,10 +107,9 @@ NaSet3DCursorOnDrawingPlaneDlg::NaSet3DCursorOnDrawingPlaneDlg(Na3DViewManager* 
         double deg = a[k] * kToDegrees;
         SnapToZero(deg);
         angles[k] = static_cast<float>(deg);
-        sizes[k] = static_cast<float>(m_initialSizes[k]);
+        sizes[k] = static_cast<float>(m_initial.sizes[k]);
     }
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
+    showLowerPart(m_full, m_expand, m_compact);
     writeFields();
 }
 
@@ -205,11 +181,7 @@ void NaSet3DCursorOnDrawingPlaneDlg::restoreInitialState() {
     Na3DCursorDObject* cursor = m_manager ? m_manager->get3DCursor() : nullptr;
     if (!cursor) return;
     m_manager->beginUpdate();
-    cursor->m_center = m_initialCenter;
-    cursor->setAngles(m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]);
-    cursor->m_sizeX = m_initialSizes[0];
-    cursor->m_sizeY = m_initialSizes[1];
-    cursor->m_sizeZ = m_initialSizes[2];
+    m_initial.restore(*cursor);
     m_manager->endUpdate();
     m_manager->redrawViews(0);
 }
@@ -231,8 +203,5 @@ void NaSet3DCursorOnDrawingPlaneDlg::changeBase(int oldBase) {
 }
 
 void NaSet3DCursorOnDrawingPlaneDlg::toggleCompact() {
-    m_compact = !m_compact;
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
-    adjustSize();
+    flipLowerPart(m_compact, m_full, m_expand);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Na3DPoint.h"
+#include "navigation/ui/NaCursorSnapshot.h"
 #include "navigation/ui/NaToolDialog.h"
 
 class NaDlgExpandButton;
@@ -50,9 +51,7 @@ public:
     Na3DViewInputEdit* sizeEdit(int axis) const { return m_edits[6 + axis]; }
 
 private:
-    Na3DPoint m_initialCenter;
-    double m_initialAngles[3] = {0, 0, 0};
-    double m_initialSizes[3] = {0, 0, 0};
+    NaCursorSnapshot m_initial;
     int m_lastBase = 0;
     bool m_compact = true;
     Na3DViewInputEdit* m_edits[9];

@@ -16,28 +16,13 @@ NaSet3DCursorPositionByTwoPointsDlg::NaSet3DCursorPositionByTwoPointsDlg(Na3DVie
     : NaToolDialog(manager, QStringLiteral("二点による三次元カーソルの位置指定")) {
     setObjectName(QStringLiteral("226"));
     auto* layout = new QGridLayout(this);
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
-    const char* groups[2] = {"第1点", "第2点"};
+    const QString groups[2] = {QStringLiteral("第1点"), QStringLiteral("第2点")};
     const int ids[2][3] = {{1035, 1038, 1039}, {1025, 1026, 1027}};
-    for (int g = 0; g < 2; ++g) {
-        auto* box = new QGroupBox(QString::fromUtf8(groups[g]), this);
-        auto* grid = new QGridLayout(box);
-        for (int k = 0; k < 3; ++k) {
-            auto* l = new QLabel(QString::fromUtf8(names[k]), box);
-            m_edits[3 * g + k] = makeEdit(box, ids[g][k], 3);
-            colourAxis(l, m_edits[3 * g + k], k);
-            grid->addWidget(l, k, 0);
-            grid->addWidget(m_edits[3 * g + k], k, 1);
-        }
-        layout->addWidget(box, 0, g);
-    }
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
+    for (int g = 0; g < 2; ++g)
+        layout->addWidget(makeXyzBox(this, groups[g], ids[g], m_edits + 3 * g), 0, g);
+    const auto [okButton, cancel] = makeOkCancel();
     layout->addWidget(okButton, 1, 0);
     layout->addWidget(cancel, 1, 1);
-    connect(okButton, &QPushButton::clicked, this, &NaSet3DCursorPositionByTwoPointsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSet3DCursorPositionByTwoPointsDlg::reject);
     onOk = [this] {
         readFields();
         if (first[0] == second[0] && first[1] == second[1] && first[2] == second[2]) {
@@ -45,22 +30,15 @@ NaSet3DCursorPositionByTwoPointsDlg::NaSet3DCursorPositionByTwoPointsDlg(Na3DVie
                       QMessageBox::Warning, this);
             return;
         }
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        notCancelled = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(notCancelled);
 
     if (const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr) {
-        m_initialCenter = cursor->m_center;
-        cursor->getAngles(m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]);
-        m_initialSizes[0] = cursor->m_sizeX;
-        m_initialSizes[1] = cursor->m_sizeY;
-        m_initialSizes[2] = cursor->m_sizeZ;
+        m_initial.take(*cursor);
     }
-    const Na3DPoint half = NaCursorMath::zAxisOf(m_initialAngles) * (m_initialSizes[2] / 2);
-    Na3DPoint bottom = m_initialCenter - half, top = m_initialCenter + half;
+    const Na3DPoint half = NaCursorMath::zAxisOf(m_initial.angles) * (m_initial.sizes[2] / 2);
+    Na3DPoint bottom = m_initial.center - half, top = m_initial.center + half;
     if (const CTalvixDoc* doc = manager ? manager->document() : nullptr) {
         doc->PointWorldToUCS(bottom);
         doc->PointWorldToUCS(top);
@@ -116,10 +94,6 @@ void NaSet3DCursorPositionByTwoPointsDlg::togglePoint() {
 void NaSet3DCursorPositionByTwoPointsDlg::restoreInitialState() {
     Na3DCursorDObject* cursor = m_manager ? m_manager->get3DCursor() : nullptr;
     if (!cursor) return;
-    cursor->m_center = m_initialCenter;
-    cursor->setAngles(m_initialAngles[0], m_initialAngles[1], m_initialAngles[2]);
-    cursor->m_sizeX = m_initialSizes[0];
-    cursor->m_sizeY = m_initialSizes[1];
-    cursor->m_sizeZ = m_initialSizes[2];
+    m_initial.restore(*cursor);
     m_manager->redrawViews(0);
 }

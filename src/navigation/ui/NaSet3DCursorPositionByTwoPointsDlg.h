@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Na3DPoint.h"
+#include "navigation/ui/NaCursorSnapshot.h"
 #include "navigation/ui/NaToolDialog.h"
 
 // The dialog of the two-point tool ("二点による三次元カーソルの位置指定"): the two points (current
@@ -29,8 +30,6 @@ public:
     Na3DViewInputEdit* secondEdit(int axis) const { return m_edits[3 + axis]; }
 
 private:
-    Na3DPoint m_initialCenter;
-    double m_initialAngles[3] = {0, 0, 0};
-    double m_initialSizes[3] = {0, 0, 0};
+    NaCursorSnapshot m_initial;
     Na3DViewInputEdit* m_edits[6];
 };

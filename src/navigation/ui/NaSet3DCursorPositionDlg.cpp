@@ -23,17 +23,8 @@ NaSet3DCursorPositionDlg::NaSet3DCursorPositionDlg(Na3DViewManager* manager)
     : NaToolDialog(manager, QStringLiteral("三次元カーソルの位置を直接指定")) {
     setObjectName(QStringLiteral("225"));
     auto* grid = new QGridLayout(this);
-    auto* box = new QGroupBox(QStringLiteral("中心の座標"), this);
-    auto* boxGrid = new QGridLayout(box);
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
-    for (int k = 0; k < 3; ++k) {
-        auto* l = new QLabel(QString::fromUtf8(names[k]), box);
-        m_edits[k] = makeEdit(box, 1234 + k, 3);
-        colourAxis(l, m_edits[k], k);
-        boxGrid->addWidget(l, k, 0);
-        boxGrid->addWidget(m_edits[k], k, 1);
-    }
-    grid->addWidget(box, 0, 0, 2, 1);
+    const int ids[3] = {1234, 1235, 1236};
+    grid->addWidget(makeXyzBox(this, QStringLiteral("中心の座標"), ids, m_edits), 0, 0, 2, 1);
     m_normal = new QCheckBox(QStringLiteral("法線方向にあわせる。"), this);
     m_normal->setObjectName(QStringLiteral("1256"));
     m_normal->setChecked(g_alignToNormal);
@@ -54,21 +45,14 @@ NaSet3DCursorPositionDlg::NaSet3DCursorPositionDlg(Na3DViewManager* manager)
         readFields();
         placeCursor();
     });
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
+    const auto [okButton, cancel] = makeOkCancel();
     grid->addWidget(okButton, 0, 1);
     grid->addWidget(cancel, 1, 1);
-    connect(okButton, &QPushButton::clicked, this, &NaSet3DCursorPositionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSet3DCursorPositionDlg::reject);
     onOk = [this] {
         readFields();
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        notCancelled = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(notCancelled);
 
     if (const Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr) {
         m_initialCenter = cursor->m_center;

@@ -33,12 +33,8 @@ NaSetDrawingPlaneDlg::NaSetDrawingPlaneDlg(Na3DViewManager* manager)
     m_modes->addButton(move, 0);
     m_modes->addButton(pick, 1);
     (m_mode == 1 ? pick : move)->setChecked(true);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    okButton->setDefault(true);
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    m_expand->setText(QStringLiteral(">>"));
+    const auto [okButton, cancel] = makeOkCancel();
+    m_expand = makeExpandButton();
     top->addWidget(move, 0, 0);
     top->addWidget(pick, 1, 0);
     top->addWidget(okButton, 0, 1);
@@ -46,22 +42,9 @@ NaSetDrawingPlaneDlg::NaSetDrawingPlaneDlg(Na3DViewManager* manager)
     top->addWidget(m_expand, 2, 1);
     outer->addLayout(top);
 
-    m_full = new QWidget(this);
-    m_full->setObjectName(QStringLiteral("1065"));
-    auto* full = new QGridLayout(m_full);
-    full->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QGroupBox(QStringLiteral("基準点"), m_full);
-    auto* grid = new QGridLayout(box);
-    const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
+    auto* full = makeLowerPart(m_full);
     const int ids[3] = {1020, 1022, 1024};
-    for (int k = 0; k < 3; ++k) {
-        auto* l = new QLabel(QString::fromUtf8(names[k]), box);
-        m_edits[k] = makeEdit(box, ids[k], 3);
-        colourAxis(l, m_edits[k], k);
-        grid->addWidget(l, k, 0);
-        grid->addWidget(m_edits[k], k, 1);
-    }
-    full->addWidget(box, 0, 0, 2, 1);
+    full->addWidget(makeXyzBox(m_full, QStringLiteral("基準点"), ids, m_edits), 0, 0, 2, 1);
     auto* apply = new QPushButton(QStringLiteral("適用"), m_full);
     apply->setObjectName(QStringLiteral("1333"));
     apply->setAutoDefault(false);
@@ -85,20 +68,14 @@ NaSetDrawingPlaneDlg::NaSetDrawingPlaneDlg(Na3DViewManager* manager)
     connect(initial, &QPushButton::clicked, this, [this] {
         if (onInitialPosition) onInitialPosition();
     });
-    connect(okButton, &QPushButton::clicked, this, &NaSetDrawingPlaneDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSetDrawingPlaneDlg::reject);
     connect(m_expand, &QToolButton::clicked, this, &NaSetDrawingPlaneDlg::toggleCompact);
     onOk = [this] {
         readFields();
         notCancelled = true;
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        notCancelled = false;
-        if (m_manager) m_manager->endTool();
-    };
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
+    cancelClears(notCancelled);
+    showLowerPart(m_full, m_expand, m_compact);
 }
 
 NaSetDrawingPlaneDlg::~NaSetDrawingPlaneDlg() {
@@ -133,8 +110,5 @@ void NaSetDrawingPlaneDlg::setPoint(const Na3DPoint& world) {
 }
 
 void NaSetDrawingPlaneDlg::toggleCompact() {
-    m_compact = !m_compact;
-    m_full->setVisible(!m_compact);
-    m_expand->setExpanded(!m_compact);
-    adjustSize();
+    flipLowerPart(m_compact, m_full, m_expand);
 }

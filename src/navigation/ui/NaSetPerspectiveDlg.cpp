@@ -24,17 +24,13 @@ NaSetPerspectiveDlg::NaSetPerspectiveDlg(Na3DViewManager* manager, double a, dou
     auto* apply = new QPushButton(QStringLiteral("適用"), this);
     apply->setObjectName(QStringLiteral("1078"));
     apply->setAutoDefault(false);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    ok->setDefault(true);
+    const auto [ok, cancel] = makeOkCancel();
     grid->addWidget(apply, 0, 2);
     grid->addWidget(ok, 2, 1);
     grid->addWidget(cancel, 2, 2);
     connect(apply, &QPushButton::clicked, this, [this] {
         if (onApply) onApply();
     });
-    connect(ok, &QPushButton::clicked, this, &NaSetPerspectiveDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSetPerspectiveDlg::reject);
     onOk = [this] {
         readFields();
         const std::wstring message = NaNavMath::checkPerspectiveInput(angle, distance);
@@ -43,12 +39,9 @@ NaSetPerspectiveDlg::NaSetPerspectiveDlg(Na3DViewManager* manager, double a, dou
             return;
         }
         accepted = true;
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     writeFields();
 }
 

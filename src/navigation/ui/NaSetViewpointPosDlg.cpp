@@ -27,9 +27,7 @@ NaSetViewpointPosDlg::NaSetViewpointPosDlg(Na3DViewManager* manager, const Na3DP
     auto* apply = new QPushButton(QStringLiteral("適用"), this);
     apply->setObjectName(QStringLiteral("1078"));
     apply->setAutoDefault(false);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    ok->setDefault(true);
+    const auto [ok, cancel] = makeOkCancel();
     grid->addWidget(apply, 3, 0);
     grid->addWidget(ok, 3, 1);
     grid->addWidget(cancel, 3, 2);
@@ -37,18 +35,13 @@ NaSetViewpointPosDlg::NaSetViewpointPosDlg(Na3DViewManager* manager, const Na3DP
         readFields();
         applyTarget();
     });
-    connect(ok, &QPushButton::clicked, this, &NaSetViewpointPosDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSetViewpointPosDlg::reject);
     onOk = [this] {
         readFields();
         applyTarget();
         accepted = true;
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     writeFields();
 }
 

@@ -38,13 +38,9 @@ NaSetViewpointWithPosAndVDlg::NaSetViewpointWithPosAndVDlg(Na3DViewManager* mana
         }
         layout->addWidget(box, 0, g);
     }
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    ok->setDefault(true);
+    const auto [ok, cancel] = makeOkCancel();
     layout->addWidget(ok, 1, 0);
     layout->addWidget(cancel, 1, 1);
-    connect(ok, &QPushButton::clicked, this, &NaSetViewpointWithPosAndVDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &NaSetViewpointWithPosAndVDlg::reject);
     onOk = [this] {
         readFields();
         if (std::fabs(direction[0]) < 0.00005 && std::fabs(direction[1]) < 0.00005 &&
@@ -55,12 +51,9 @@ NaSetViewpointWithPosAndVDlg::NaSetViewpointWithPosAndVDlg(Na3DViewManager* mana
             return;
         }
         accepted = true;
-        if (m_manager) m_manager->endTool();
+        endTool();
     };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     writeFields();
 }
 

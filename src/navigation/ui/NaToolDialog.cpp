@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/CTalvixApp.h"
+#include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -43,6 +47,57 @@ void NaToolDialog::closeEvent(QCloseEvent* event) {
     // The close box acts as Cancel; the tool's end destroys the window.
     event->ignore();
     reject();
+}
+
+NaToolDialog::OkCancel NaToolDialog::makeOkCancel(bool ids) {
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    ok->setDefault(true);
+    if (ids) {
+        ok->setObjectName(QStringLiteral("1"));
+        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setAutoDefault(false);
+    }
+    connect(ok, &QPushButton::clicked, this, &NaToolDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &NaToolDialog::reject);
+    return {ok, cancel};
+}
+
+NaDlgExpandButton* NaToolDialog::makeExpandButton() {
+    auto* b = new NaDlgExpandButton(this);
+    b->setObjectName(QStringLiteral("1061"));
+    b->setText(QStringLiteral(">>"));
+    return b;
+}
+
+QGridLayout* NaToolDialog::makeLowerPart(QWidget*& part) {
+    part = new QWidget(this);
+    part->setObjectName(QStringLiteral("1065"));
+    auto* grid = new QGridLayout(part);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
+}
+
+void NaToolDialog::showLowerPart(QWidget* part, NaDlgExpandButton* expand, bool collapsed) {
+    part->setVisible(!collapsed);
+    expand->setExpanded(!collapsed);
+}
+
+void NaToolDialog::flipLowerPart(bool& collapsed, QWidget* part, NaDlgExpandButton* expand) {
+    collapsed = !collapsed;
+    showLowerPart(part, expand, collapsed);
+    adjustSize();
+}
+
+void NaToolDialog::endTool() {
+    if (m_manager) m_manager->endTool();
+}
+
+void NaToolDialog::cancelClears(bool& answer) {
+    onCancel = [this, &answer] {
+        answer = false;
+        endTool();
+    };
 }
 
 void NaToolDialog::keyPressEvent(QKeyEvent* event) {
@@ -92,6 +147,22 @@ void NaToolDialog::colourAxis(QLabel* label, Na3DViewInputEdit* edit, int axis) 
         label->setPalette(p);
     }
     if (edit) edit->setTextColor(colour);
+}
+
+QGroupBox* NaToolDialog::makeXyzBox(QWidget* parent, const QString& title, const int ids[3],
+                                    Na3DViewInputEdit* edits[3], int kind) {
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
+                              QStringLiteral("Ｚ：")};
+    for (int k = 0; k < 3; ++k) {
+        auto* l = new QLabel(names[k], box);
+        edits[k] = makeEdit(box, ids[k], kind);
+        colourAxis(l, edits[k], k);
+        grid->addWidget(l, k, 0);
+        grid->addWidget(edits[k], k, 1);
+    }
+    return box;
 }
 
 double NaToolDialog::value(const Na3DViewInputEdit* edit) {

@@ -6,8 +6,11 @@
 
 class Na3DViewInputEdit;
 class Na3DViewManager;
+class NaDlgExpandButton;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The modeless dialog of a viewpoint, cursor or drawing-plane tool: a tool window over the main
@@ -43,7 +46,33 @@ public:
     static void setValue(Na3DViewInputEdit* edit, double v);
     static void setPreciseValue(Na3DViewInputEdit* edit, double v);
 
+    // A group box titled `title` holding three axis-coloured edits ("Ｘ：", "Ｙ：", "Ｚ：") of
+    // value kind `kind`, named by `ids`, stored in `edits`.
+    static QGroupBox* makeXyzBox(QWidget* parent, const QString& title, const int ids[3],
+                                 Na3DViewInputEdit* edits[3], int kind = 3);
+
 protected:
+    struct OkCancel {
+        QPushButton* ok;
+        QPushButton* cancel;
+    };
+    // "OK" (the default button) and "ｷｬﾝｾﾙ", wired to accept and reject, for the caller to place.
+    // With `ids` they take the control ids 1 and 2 and Enter never presses Cancel.
+    OkCancel makeOkCancel(bool ids = false);
+    // The ">>" button (control id 1061) that expands and collapses the dialog.
+    NaDlgExpandButton* makeExpandButton();
+    // The lower part (control id 1065) that the ">>" button shows and hides, stored in `part`;
+    // returns its grid, which has no margins.
+    QGridLayout* makeLowerPart(QWidget*& part);
+    // Shows the part unless `collapsed`, with the button to match.
+    static void showLowerPart(QWidget* part, NaDlgExpandButton* expand, bool collapsed);
+    // The ">>" button's click: flips `collapsed`, shows or hides the part and fits the window.
+    void flipLowerPart(bool& collapsed, QWidget* part, NaDlgExpandButton* expand);
+    // Ends the tool (which destroys the dialog).
+    void endTool();
+    // Cancel clears `answer` (the dialog's "accepted" or "not cancelled") and ends the tool.
+    void cancelClears(bool& answer);
+
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -9,7 +9,7 @@
 #include "document/NaAddEraseUserCoordSystemCommand.h"
 #include "viewmanager/Na3DViewManager.h"
 
-NaUCSListDlg::NaUCSListDlg(QWidget* parent) : QDialog(parent) {
+NaUCSListDlg::NaUCSListDlg(QWidget* parent) : NaPaneListDlg(parent) {
     setWindowTitle(QStringLiteral("ユーザー座標系一覧"));
     setObjectName(QStringLiteral("651"));
     auto* grid = new QGridLayout(this);

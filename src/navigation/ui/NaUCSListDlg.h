@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
+#include "navigation/ui/NaPaneListDlg.h"
 
-class Na3DViewManager;
-class QListWidget;
 class QPushButton;
 
 // The coordinate-system list of tool pane 8 ("ユーザー座標系一覧"): the document's user coordinate
 // systems with "World" first; a double click or "座標系\n変更" makes one current (not an undo
 // step), "追加" starts the tool that adds one, "削除" erases one as an undo step ("World" cannot
 // go; deleting the current one makes "World" current first).
-class NaUCSListDlg : public QDialog {
+class NaUCSListDlg : public NaPaneListDlg {
     Q_OBJECT
 public:
     explicit NaUCSListDlg(QWidget* parent = nullptr);
@@ -26,11 +23,7 @@ public:
     void addSystem();
     void eraseSelected();
 
-    QListWidget* list() const { return m_list; }
     QPushButton* button(int id) const;
-
-    void accept() override {}
-    void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,8 +31,6 @@ protected:
 private:
     void selectionChanged();
 
-    QPointer<Na3DViewManager> m_manager;
-    QListWidget* m_list;
     QPushButton* m_change;
     QPushButton* m_add;
     QPushButton* m_delete;

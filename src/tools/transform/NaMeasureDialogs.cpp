@@ -81,9 +81,7 @@ NaMeasurePositionDlg::NaMeasurePositionDlg(Na3DViewManager* manager)
     grid->addWidget(close, 2, 2);
     connect(copyB, &QPushButton::clicked, this, &NaMeasurePositionDlg::copy);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
     setPosition(Na3DPoint(0, 0, 0));
 }
 
@@ -159,15 +157,12 @@ NaMeasureLengthDlg::NaMeasureLengthDlg(Na3DViewManager* manager)
     planeRow->addWidget(m_planeDistance);
     moreLayout->addLayout(planeRow);
     outer->addWidget(m_more);
-    m_more->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
+    showLowerPart(m_more, m_expand, m_collapsed);
     connect(m_planes, &QComboBox::currentIndexChanged, this, [this](int i) { setPlane(i); });
     connect(copyB, &QPushButton::clicked, this, &NaMeasureLengthDlg::copy);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_expand, &QToolButton::clicked, this, &NaMeasureLengthDlg::toggleCollapsed);
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
     showFields();
 }
 
@@ -177,10 +172,7 @@ NaMeasureLengthDlg::~NaMeasureLengthDlg() {
 }
 
 void NaMeasureLengthDlg::toggleCollapsed() {
-    m_collapsed = !m_collapsed;
-    m_more->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
-    adjustSize();
+    flipLowerPart(m_collapsed, m_more, m_expand);
 }
 
 void NaMeasureLengthDlg::showFields() {
@@ -261,9 +253,7 @@ NaMeasureAngleDlg::NaMeasureAngleDlg(Na3DViewManager* manager)
     outer->addLayout(buttons);
     connect(copyB, &QPushButton::clicked, this, &NaMeasureAngleDlg::copy);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
     setAngle(0);
 }
 

@@ -64,8 +64,7 @@ void NaMoveCPointArrangeDlg::finishLayout(const std::vector<std::vector<int>>& i
     buttons->addWidget(cancelButton);
     m_outer->addLayout(buttons);
 
-    m_coordinates->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
+    showLowerPart(m_coordinates, m_expand, m_collapsed);
     showFields();
     connect(applyButton, &QPushButton::clicked, this, [this] { showPreview(); });
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
@@ -76,10 +75,7 @@ void NaMoveCPointArrangeDlg::finishLayout(const std::vector<std::vector<int>>& i
 }
 
 void NaMoveCPointArrangeDlg::toggleCollapsed() {
-    m_collapsed = !m_collapsed;
-    m_coordinates->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
-    adjustSize();
+    flipLowerPart(m_collapsed, m_coordinates, m_expand);
 }
 
 Na3DPoint NaMoveCPointArrangeDlg::toUser(Na3DPoint p) const {

@@ -27,8 +27,7 @@ NaMoveCPointExpandDlg::NaMoveCPointExpandDlg(Na3DViewManager* manager, NaMoveCPo
     QPushButton* one = f.one;
     QPushButton* closeButton = f.close;
 
-    m_centrePart->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
+    showLowerPart(m_centrePart, m_expand, m_collapsed);
     showFields();
 
     connect(m_apply, &QPushButton::clicked, this, &NaMoveCPointExpandDlg::apply);
@@ -168,8 +167,5 @@ void NaMoveCPointExpandDlg::leave() {
 }
 
 void NaMoveCPointExpandDlg::toggleCollapsed() {
-    m_collapsed = !m_collapsed;
-    m_centrePart->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
-    adjustSize();
+    flipLowerPart(m_collapsed, m_centrePart, m_expand);
 }

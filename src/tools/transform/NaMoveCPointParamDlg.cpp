@@ -163,8 +163,7 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager, bool animat
     m_profiles[1]->setCurrentIndex(m_axial);
     setValue(m_edits[3], m_radius);
     setValue(m_edits[4], m_axisLength);
-    m_falloffPart->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
+    showLowerPart(m_falloffPart, m_expand, m_collapsed);
     enableFalloffControls();
     showFields();
     enableMoveEdits(false);
@@ -208,9 +207,7 @@ NaMoveCPointParamDlg::NaMoveCPointParamDlg(Na3DViewManager* manager, bool animat
         connect(m_profiles[k], &QComboBox::currentIndexChanged, this, [this] { readFields(); });
     connect(m_expand, &QToolButton::clicked, this, &NaMoveCPointParamDlg::toggleCollapsed);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
 }
 
 NaMoveCPointParamDlg::~NaMoveCPointParamDlg() {
@@ -335,8 +332,5 @@ void NaMoveCPointParamDlg::setShowCoordinates(bool on) {
 }
 
 void NaMoveCPointParamDlg::toggleCollapsed() {
-    m_collapsed = !m_collapsed;
-    m_falloffPart->setVisible(!m_collapsed);
-    m_expand->setExpanded(!m_collapsed);
-    adjustSize();
+    flipLowerPart(m_collapsed, m_falloffPart, m_expand);
 }

@@ -53,23 +53,13 @@ NaMoveObjectsByTwoPointsDlg::NaMoveObjectsByTwoPointsDlg(Na3DViewManager* manage
     grid->addWidget(m_radios[0], 2, 0);
     grid->addWidget(m_radios[1], 2, 1);
     grid->addWidget(m_align, 3, 0, 1, 2);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("1"));
-    okButton->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
+    const auto [okButton, cancel] = makeOkCancel(true);
     grid->addWidget(okButton, 0, 2);
     grid->addWidget(cancel, 1, 2, Qt::AlignTop);
-    connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     for (int c = 0; c < 2; ++c)
         connect(m_radios[c], &QRadioButton::clicked, this, [this, c] { setDisplayChoice(c); });
     onOk = [this] { ok(); };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     m_display = g_lastDisplay;
     m_radios[m_display]->setChecked(true);
     m_secondGroup->setTitle(m_display == 1 ? QStringLiteral("基準点の移動量")
@@ -178,7 +168,7 @@ void NaMoveObjectsByTwoPointsDlg::ok() {
         if (secondTyped || m_display == 1) m_target = m_display == 1 ? m_base + s : s;
     }
     accepted = true;
-    if (m_manager) m_manager->endTool();
+    endTool();
 }
 
 bool NaMoveObjectsByTwoPointsDlg::eventFilter(QObject* watched, QEvent* event) {

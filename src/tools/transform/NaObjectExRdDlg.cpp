@@ -41,20 +41,13 @@ NaObjectExRdDlg::NaObjectExRdDlg(Na3DViewManager* manager)
     connect(m_givenBox, &QCheckBox::clicked, this, [this](bool on) { setGivenCentre(on); });
     connect(m_figureCentre, &QPushButton::clicked, this, &NaObjectExRdDlg::useFigureCentre);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_expand, &QToolButton::clicked, this, [this] {
-        g_collapsed = !g_collapsed;
-        m_full->setVisible(!g_collapsed);
-        m_expand->setExpanded(!g_collapsed);
-        adjustSize();
-    });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    connect(m_expand, &QToolButton::clicked, this,
+            [this] { flipLowerPart(g_collapsed, m_full, m_expand); });
+    onOk = onCancel = [this] { endTool(); };
     m_sameBox->setChecked(m_same);
     m_edits[1]->setEnabled(!m_same);
     m_edits[2]->setEnabled(!m_same);
-    m_full->setVisible(!g_collapsed);
-    m_expand->setExpanded(!g_collapsed);
+    showLowerPart(m_full, m_expand, g_collapsed);
     writeFields();
 }
 

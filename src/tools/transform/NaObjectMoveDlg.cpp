@@ -42,10 +42,7 @@ NaObjectMoveDlg::NaObjectMoveDlg(Na3DViewManager* manager)
       m_centreChoice(g_centreChoice) {
     setObjectName(QStringLiteral("162"));
     auto* outer = new QVBoxLayout(this);
-    m_full = new QWidget(this);
-    m_full->setObjectName(QStringLiteral("1065"));
-    auto* grid = new QGridLayout(m_full);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = makeLowerPart(m_full);
     const char* names[3] = {"Ｘ：", "Ｙ：", "Ｚ："};
     const char* axes[3] = {"Ｘ軸：", "Ｙ軸：", "Ｚ軸："};
     const int ids[9] = {1071, 1073, 1074, 1075, 1077, 1076, 1080, 1081, 1082};
@@ -94,9 +91,7 @@ NaObjectMoveDlg::NaObjectMoveDlg(Na3DViewManager* manager)
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("2"));
     close->setAutoDefault(false);
-    m_expand = new NaDlgExpandButton(this);
-    m_expand->setObjectName(QStringLiteral("1061"));
-    m_expand->setText(QStringLiteral(">>"));
+    m_expand = makeExpandButton();
     buttons->addWidget(close);
     buttons->addWidget(m_expand);
     outer->addLayout(buttons);
@@ -110,20 +105,13 @@ NaObjectMoveDlg::NaObjectMoveDlg(Na3DViewManager* manager)
         connect(m_choice[c], &QRadioButton::clicked, this, [this, c] { chooseCentre(c); });
     connect(m_given, &QCheckBox::clicked, this, [this](bool on) { setGivenCentre(on); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_expand, &QToolButton::clicked, this, [this] {
-        g_collapsed = !g_collapsed;
-        m_full->setVisible(!g_collapsed);
-        m_expand->setExpanded(!g_collapsed);
-        adjustSize();
-    });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    connect(m_expand, &QToolButton::clicked, this,
+            [this] { flipLowerPart(g_collapsed, m_full, m_expand); });
+    onOk = onCancel = [this] { endTool(); };
     m_choice[m_centreChoice]->setChecked(true);
     m_initial->setEnabled(false);
     setCentreReadOnly(true);
-    m_full->setVisible(!g_collapsed);
-    m_expand->setExpanded(!g_collapsed);
+    showLowerPart(m_full, m_expand, g_collapsed);
     writeFields();
 }
 

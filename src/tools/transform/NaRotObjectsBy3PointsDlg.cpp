@@ -34,21 +34,11 @@ NaRotObjectsBy3PointsDlg::NaRotObjectsBy3PointsDlg(Na3DViewManager* manager)
     grid->addWidget(makeLabel(this, 0, QStringLiteral("角度：")), 2, 0);
     m_edits[6] = makeEdit(this, 1010, 3);
     grid->addWidget(m_edits[6], 2, 1);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("1"));
-    okButton->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
+    const auto [okButton, cancel] = makeOkCancel(true);
     grid->addWidget(okButton, 0, 2, Qt::AlignTop);
     grid->addWidget(cancel, 1, 2, Qt::AlignTop);
-    connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     onOk = [this] { ok(); };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     showFields();
 }
 
@@ -107,5 +97,5 @@ void NaRotObjectsBy3PointsDlg::ok() {
         return;
     }
     accepted = true;
-    if (m_manager) m_manager->endTool();
+    endTool();
 }

@@ -34,23 +34,13 @@ NaRotateByMouseIndicateDlg::NaRotateByMouseIndicateDlg(Na3DViewManager* manager)
     auto* cursor = new QPushButton(QStringLiteral("三次元カーソルのＺ軸"), this);
     cursor->setObjectName(QStringLiteral("1380"));
     cursor->setAutoDefault(false);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("1"));
-    okButton->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
+    const auto [okButton, cancel] = makeOkCancel(true);
     grid->addWidget(cursor, 3, 0, 1, 2);
     grid->addWidget(okButton, 0, 2);
     grid->addWidget(cancel, 1, 2);
     connect(cursor, &QPushButton::clicked, this, &NaRotateByMouseIndicateDlg::takeCursorAxis);
-    connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     onOk = [this] { ok(); };
-    onCancel = [this] {
-        accepted = false;
-        if (m_manager) m_manager->endTool();
-    };
+    cancelClears(accepted);
     setDirection(Na3DPoint(0, 0, 0));
 }
 
@@ -94,5 +84,5 @@ void NaRotateByMouseIndicateDlg::ok() {
         return;
     }
     accepted = true;
-    if (m_manager) m_manager->endTool();
+    endTool();
 }

@@ -163,7 +163,11 @@ QCheckBox* NaPropertyDialog::checkBox(const QString& text, bool& value, bool& mi
 }
 
 QLabel* NaPropertyDialog::axisLabel(const QString& text, int axis) {
-    auto* label = new QLabel(text, this);
+    return makeAxisLabel(text, axis, this);
+}
+
+QLabel* NaPropertyDialog::makeAxisLabel(const QString& text, int axis, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CTalvixApp* app = CTalvixApp::instance();
     const NaApplicationPrefs defaults;

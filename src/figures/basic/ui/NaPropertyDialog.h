@@ -57,6 +57,9 @@ public:
     QCheckBox* checkBox(const QString& text, bool& value, bool& mixed);
     // A label in the colour of axis 0 (X), 1 (Y) or 2 (Z).
     QLabel* axisLabel(const QString& text, int axis);
+    // A right-aligned label of `parent` in the application's colour of axis 0, 1 or 2 (the
+    // default colours without an application).
+    static QLabel* makeAxisLabel(const QString& text, int axis, QWidget* parent);
     // The dialog's own fields go below the colour row.
     QVBoxLayout* body() const { return m_body; }
     // Three labelled coordinate fields in a group box; returns the three edits.
@@ -84,8 +87,7 @@ public:
     static ColourChooser& colourChooser();
     // How the dialogs choose a material: in, the row to preselect (-1 none); out, the chosen
     // row. The material list installs its selection form; without one nothing is chosen.
-    using MaterialChooser =
-        std::function<bool(CTalvixDoc* document, int& index, QWidget* parent)>;
+    using MaterialChooser = std::function<bool(CTalvixDoc* document, int& index, QWidget* parent)>;
     static MaterialChooser& materialChooser();
 
     NaPropertySwatch* swatch() const { return m_swatch; }

@@ -10,6 +10,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "foundation/NaConstants.h"
+#include "figures/metaball/ui/NaMetaDialogButtons.h"
 
 NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidget* parent)
     : QDialog(parent), m_value(value) {
@@ -40,13 +41,7 @@ NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidge
     connect(down, &QToolButton::clicked, this, [this] { step(-1); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    naAddMetaOkCancel(this, buttons);
     top->addLayout(buttons);
 }
 

@@ -25,6 +25,7 @@
 #include "figures/metaball/NaMetaPropertyForm.h"
 #include "figures/metaball/ui/NaWarpImplicitSurfDlg.h"
 #include "implicit/Na3DVImplicitWarp.h"
+#include "figures/metaball/ui/NaMetaDialogButtons.h"
 
 namespace {
 
@@ -308,13 +309,7 @@ void NaMetaPropertyDlg::build() {
     connect(m_warpButton, &QPushButton::clicked, this, [this] { editWarp(); });
     buttons->addWidget(m_warpButton);
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    naAddMetaOkCancel(this, buttons);
     top->addLayout(buttons);
 }
 

@@ -13,6 +13,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "implicit/Na3DVImplicitWarp.h"
+#include "figures/metaball/ui/NaMetaDialogButtons.h"
 
 namespace {
 struct Group {
@@ -69,13 +70,7 @@ NaWarpImplicitSurfDlg::NaWarpImplicitSurfDlg(QWidget* parent) : QDialog(parent) 
         new QLabel(QStringLiteral("かっこの中の数字は、変形される順番を表しています。"), this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    naAddMetaOkCancel(this, buttons);
     top->addLayout(buttons);
 }
 

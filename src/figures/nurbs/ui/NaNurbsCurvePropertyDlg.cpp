@@ -23,7 +23,7 @@ using NaNurbsDialogParts::addCountRow;
 
 NaNurbsCurvePropertyDlg::NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& initial,
                                                  CTalvixDoc* document, QWidget* parent)
-    : QDialog(parent), m_p(initial), m_document(document) {
+    : NaNurbsPropertyDlg(initial, document, parent) {
     setWindowTitle(QStringLiteral("曲線の属性"));
     auto* layout = new QVBoxLayout(this);
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include "figures/nurbs/NaNurbsCurveProperties.h"
+#include "figures/nurbs/ui/NaNurbsPropertyDlg.h"
 
-class CTalvixDoc;
 class Na3DViewInputEdit;
-class NaColorSwatch;
 class NaSpinButtons;
 class QCheckBox;
 class QPlainTextEdit;
@@ -16,14 +13,11 @@ class QPushButton;
 // degree and closed flag, the rendering radius and an information text, for one or several
 // curves. It fills an NaNurbsCurveProperties; OK keeps the dialog open while a value is out of
 // its range. The controls carry their resource numbers as object names ("1464", "1429", ...).
-class NaNurbsCurvePropertyDlg : public QDialog {
+class NaNurbsCurvePropertyDlg : public NaNurbsPropertyDlg<NaNurbsCurveProperties> {
     Q_OBJECT
 public:
     NaNurbsCurvePropertyDlg(const NaNurbsCurveProperties& initial, CTalvixDoc* document,
                             QWidget* parent = nullptr);
-
-    // The values as the user left them (valid after OK).
-    const NaNurbsCurveProperties& values() const { return m_p; }
 
     void accept() override;
 
@@ -31,9 +25,6 @@ private:
     void showValues();
     void onDrawClicked(QCheckBox* clicked);
 
-    NaNurbsCurveProperties m_p;
-    CTalvixDoc* m_document;
-    NaColorSwatch* m_swatch;
     QCheckBox* m_curve;
     QCheckBox* m_polygon;
     QCheckBox* m_closed;

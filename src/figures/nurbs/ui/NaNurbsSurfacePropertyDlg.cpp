@@ -24,7 +24,7 @@ using NaNurbsDialogParts::addCountRow;
 
 NaNurbsSurfacePropertyDlg::NaNurbsSurfacePropertyDlg(const NaNurbsSurfaceProperties& initial,
                                                      CTalvixDoc* document, QWidget* parent)
-    : QDialog(parent), m_p(initial), m_document(document) {
+    : NaNurbsPropertyDlg(initial, document, parent) {
     setWindowTitle(QStringLiteral("曲面の属性"));
     auto* layout = new QVBoxLayout(this);
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include "figures/nurbs/NaNurbsSurfaceProperties.h"
+#include "figures/nurbs/ui/NaNurbsPropertyDlg.h"
 
-class CTalvixDoc;
 class Na3DViewInputEdit;
-class NaColorSwatch;
 class NaSpinButtons;
 class QCheckBox;
 class QPlainTextEdit;
@@ -15,14 +12,11 @@ class QPlainTextEdit;
 // divisions per span and the degree and closed flag of each direction, for one or several
 // surfaces. It fills an NaNurbsSurfaceProperties; the controls carry their resource numbers as
 // object names.
-class NaNurbsSurfacePropertyDlg : public QDialog {
+class NaNurbsSurfacePropertyDlg : public NaNurbsPropertyDlg<NaNurbsSurfaceProperties> {
     Q_OBJECT
 public:
     NaNurbsSurfacePropertyDlg(const NaNurbsSurfaceProperties& initial, CTalvixDoc* document,
                               QWidget* parent = nullptr);
-
-    // The values as the user left them (valid after OK).
-    const NaNurbsSurfaceProperties& values() const { return m_p; }
 
     void accept() override;
 
@@ -30,9 +24,6 @@ private:
     void showValues();
     void onDisplayClicked(int which);
 
-    NaNurbsSurfaceProperties m_p;
-    CTalvixDoc* m_document;
-    NaColorSwatch* m_swatch;
     QCheckBox* m_display[3];  // wireframe, surface, control polygon
     QCheckBox* m_closedU;
     QCheckBox* m_closedV;

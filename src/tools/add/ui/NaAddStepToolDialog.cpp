@@ -23,6 +23,12 @@ void NaAddStepToolDialog::addStepButtons() {
     connect(addButtonWidget, &QPushButton::clicked, this, &NaAddStepToolDialog::add);
 }
 
+void NaAddStepToolDialog::activate(int id) {
+    m_activating = true;
+    if (QWidget* w = control(id)) w->setFocus();
+    m_activating = false;
+}
+
 void NaAddStepToolDialog::appendFigure(Na3DViewFigureBase* figure, const std::wstring& undoName) {
     naAppendAddedFigure(document(), figure, undoName);
     if (manager()) manager()->redrawViews(0);

@@ -34,6 +34,11 @@ public slots:
 protected:
     // "閉じる" and "追加" at the head of the upper row.
     void addStepButtons();
+    // Focuses the field `id` to show which point comes next, without the focus handler taking it
+    // as the user's choice (m_activating is set meanwhile).
+    void activate(int id);
+
+    bool m_activating = false;
 
 private:
     bool m_locked = false;

@@ -98,13 +98,6 @@ bool NaAddSegmentDlg::eventFilter(QObject* watched, QEvent* event) {
     return NaAddStepToolDialog::eventFilter(watched, event);
 }
 
-void NaAddSegmentDlg::activate(int id) {
-    // Shows which point comes next without changing it through the field's focus handler.
-    m_activating = true;
-    if (QWidget* w = control(id)) w->setFocus();
-    m_activating = false;
-}
-
 Na3DPoint NaAddSegmentDlg::startWorld() const {
     return toWorld(document(), start);
 }
@@ -189,12 +182,6 @@ bool NaAddTriangleDlg::eventFilter(QObject* watched, QEvent* event) {
                 }
     }
     return NaAddStepToolDialog::eventFilter(watched, event);
-}
-
-void NaAddTriangleDlg::activate(int id) {
-    m_activating = true;
-    if (QWidget* w = control(id)) w->setFocus();
-    m_activating = false;
 }
 
 Na3DPoint NaAddTriangleDlg::cornerWorld(int i) const {

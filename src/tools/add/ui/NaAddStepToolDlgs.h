@@ -13,14 +13,17 @@ class QLineEdit;
 // current user coordinate system; the getters and setters convert to and from the world. The
 // material starts as the document's current material at every start.
 
+// What the point and segment tools keep between uses: the render radius and the compact layout.
+struct NaAddRadiusMemory {
+    float renderRadius = 0;
+    bool collapsed = true;
+};
+
 // "点の追加": a click or "追加" adds a point figure of the render size in the radius field.
 class NaAddPointDlg : public NaAddStepToolDialog {
     Q_OBJECT
 public:
-    struct Remembered {
-        float renderRadius = 0;
-        bool collapsed = true;
-    };
+    using Remembered = NaAddRadiusMemory;
     static Remembered& remembered();
 
     NaAddPointDlg(CTalvixDoc& document, Na3DViewManager* manager);
@@ -39,10 +42,7 @@ public slots:
 class NaAddSegmentDlg : public NaAddStepToolDialog {
     Q_OBJECT
 public:
-    struct Remembered {
-        float renderRadius = 0;
-        bool collapsed = true;
-    };
+    using Remembered = NaAddRadiusMemory;
     static Remembered& remembered();
 
     NaAddSegmentDlg(CTalvixDoc& document, Na3DViewManager* manager);
@@ -64,10 +64,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void activate(int id);
-    bool m_activating = false;
 };
 
 // "三角形の追加": three picks give the corners P1, P2, P3, the third adds the triangle. Typing
@@ -96,8 +92,4 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void activate(int id);
-    bool m_activating = false;
 };

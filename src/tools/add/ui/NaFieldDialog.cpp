@@ -206,17 +206,8 @@ QLineEdit* NaFieldDialog::textEdit(int id, std::wstring& value) {
 }
 
 QLabel* NaFieldDialog::axisLabel(const QString& text, int axis, int id) {
-    auto* label = new QLabel(text, this);
+    QLabel* label = NaPropertyDialog::makeAxisLabel(text, axis, this);
     if (id) label->setObjectName(idName(id));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    CTalvixApp* app = CTalvixApp::instance();
-    const NaApplicationPrefs defaults;
-    const uint32_t colours[3] = {app ? app->GetAxisColorX() : defaults.axisColorX,
-                                 app ? app->GetAxisColorY() : defaults.axisColorY,
-                                 app ? app->GetAxisColorZ() : defaults.axisColorZ};
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, naColorFromRef(colours[std::clamp(axis, 0, 2)]));
-    label->setPalette(p);
     return label;
 }
 

@@ -85,9 +85,7 @@ NaDeformToolDlg::NaDeformToolDlg(NaGlobalCPointMoveHandler* handler, Na3DViewMan
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
     if (m_profile)
         connect(m_profile, &QComboBox::activated, this, [this](int) { onProfileChanged(); });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
     showFields();
 }
 

@@ -44,9 +44,7 @@ NaFFDDlg::NaFFDDlg(NaFFDHandler* handler, Na3DViewManager* manager)
     connect(m_apply, &QPushButton::clicked, this, &NaFFDDlg::onApply);
     connect(zero, &QPushButton::clicked, this, &NaFFDDlg::onZero);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    onOk = onCancel = [this] {
-        if (m_manager) m_manager->endTool();
-    };
+    onOk = onCancel = [this] { endTool(); };
     showFields();
     enableMoveInput(false);
 }

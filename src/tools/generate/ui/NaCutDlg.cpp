@@ -19,9 +19,9 @@ CutOptions& remembered(bool edgeSlit) {
 
 }  // namespace
 
-NaCutDlg::NaCutDlg(bool edgeSlit) : QDialog(nullptr, Qt::Tool), m_edgeSlit(edgeSlit) {
-    setWindowTitle(edgeSlit ? QStringLiteral("辺の切断") : QStringLiteral("図形を切断"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaCutDlg::NaCutDlg(bool edgeSlit)
+    : NaGenerateToolDlg(edgeSlit ? QStringLiteral("辺の切断") : QStringLiteral("図形を切断")),
+      m_edgeSlit(edgeSlit) {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     cutButton = new QPushButton(QStringLiteral("切断"), this);
@@ -71,17 +71,4 @@ bool NaCutDlg::frontOnly() const {
 
 bool NaCutDlg::connects() const {
     return connectCheck && connectCheck->isChecked();
-}
-
-void NaCutDlg::accept() {
-    if (close) close();
-}
-
-void NaCutDlg::reject() {
-    if (close) close();
-}
-
-void NaCutDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

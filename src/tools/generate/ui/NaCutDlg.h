@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class QCheckBox;
 class QPushButton;
@@ -10,7 +11,7 @@ class QPushButton;
 // button (enabled while the cut line has two points), closing the line, snapping to the drawing
 // plane's grid, front side only and, for the cut, connecting subdivision surfaces. Each tool keeps
 // its own check boxes for the rest of the run. Enter and Escape end the tool.
-class NaCutDlg : public QDialog {
+class NaCutDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     explicit NaCutDlg(bool edgeSlit);
@@ -22,20 +23,12 @@ public:
     bool connects() const;
 
     std::function<void()> cut;
-    std::function<void()> close;
 
     QPushButton* cutButton;
     QCheckBox* closeCheck;
     QCheckBox* gridCheck;
     QCheckBox* frontCheck;
     QCheckBox* connectCheck = nullptr;
-
-public slots:
-    void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool m_edgeSlit;

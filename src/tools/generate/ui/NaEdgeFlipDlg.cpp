@@ -13,9 +13,7 @@ bool& rememberedKeep() {
 
 }  // namespace
 
-NaEdgeFlipDlg::NaEdgeFlipDlg() : QDialog(nullptr, Qt::Tool) {
-    setWindowTitle(QStringLiteral("辺の交換"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaEdgeFlipDlg::NaEdgeFlipDlg() : NaGenerateToolDlg(QStringLiteral("辺の交換")) {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     keepTexturesCheck =
@@ -30,17 +28,4 @@ NaEdgeFlipDlg::~NaEdgeFlipDlg() {
 
 bool NaEdgeFlipDlg::keepsTextures() const {
     return keepTexturesCheck->isChecked();
-}
-
-void NaEdgeFlipDlg::accept() {
-    if (close) close();
-}
-
-void NaEdgeFlipDlg::reject() {
-    if (close) close();
-}
-
-void NaEdgeFlipDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

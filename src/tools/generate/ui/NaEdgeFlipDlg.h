@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class QCheckBox;
 
 // The modeless dialog of the edge flip tool ("辺の交換"): whether a flip that would change the
 // texture is refused (on at the first use, remembered for the rest of the run). Enter and
 // Escape end the tool.
-class NaEdgeFlipDlg : public QDialog {
+class NaEdgeFlipDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaEdgeFlipDlg();
@@ -16,13 +17,7 @@ public:
 
     bool keepsTextures() const;
 
-    std::function<void()> close;
     QCheckBox* keepTexturesCheck;
 
 public slots:
-    void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };

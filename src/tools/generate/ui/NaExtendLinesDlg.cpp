@@ -21,9 +21,7 @@ bool& rememberedPlaneMode() {
 
 }  // namespace
 
-NaExtendLinesDlg::NaExtendLinesDlg() : QDialog(nullptr, Qt::Tool) {
-    setWindowTitle(QStringLiteral("線の延長"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaExtendLinesDlg::NaExtendLinesDlg() : NaGenerateToolDlg(QStringLiteral("線の延長")) {
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     valueLabel = new QLabel(QStringLiteral("距離："), this);
@@ -79,17 +77,4 @@ void NaExtendLinesDlg::enableInput(bool angle) {
     valueLabel->setText(angle ? QStringLiteral("角度：") : QStringLiteral("距離："));
     valueEdit->setEnabled(true);
     applyButton->setEnabled(true);
-}
-
-void NaExtendLinesDlg::accept() {
-    if (close) close();
-}
-
-void NaExtendLinesDlg::reject() {
-    if (close) close();
-}
-
-void NaExtendLinesDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

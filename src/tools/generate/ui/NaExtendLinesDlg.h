@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class Na3DViewInputEdit;
 class QLabel;
@@ -10,7 +11,7 @@ class QRadioButton;
 
 // The modeless dialog of the extend lines tool ("線の延長"): the distance (or, for an arc end,
 // the angle in degrees) of the grabbed end from where it was grabbed, "適用" and "閉じる".
-class NaExtendLinesDlg : public QDialog {
+class NaExtendLinesDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaExtendLinesDlg();
@@ -23,7 +24,6 @@ public:
     bool planeMode() const;
 
     std::function<void(double)> apply;
-    std::function<void()> close;
     std::function<void()> modeChanged;
 
     QLabel* valueLabel;
@@ -32,13 +32,6 @@ public:
     QPushButton* closeButton;
     QRadioButton* dragRadio;
     QRadioButton* planeRadio;
-
-public slots:
-    void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     double m_total = 0, m_step = 0;

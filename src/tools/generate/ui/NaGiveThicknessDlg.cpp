@@ -12,14 +12,10 @@
 #include "app/NaInputEdit.h"
 #include "tools/generate/NaRevolutionValues.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 NaGiveThicknessDlg::NaGiveThicknessDlg(const QString& title, bool& rememberedAlongNormal)
-    : QDialog(nullptr, Qt::Tool), m_remembered(rememberedAlongNormal) {
-    setWindowTitle(title);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    : NaGenerateToolDlg(title), m_remembered(rememberedAlongNormal) {
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     normalCheck = new QCheckBox(QStringLiteral("法線方向に移動"), this);
@@ -56,15 +52,11 @@ NaGiveThicknessDlg::NaGiveThicknessDlg(const QString& title, bool& rememberedAlo
     divisionsEdit->setFixedWidth(48);
     divisionsEdit->setText(QStringLiteral("1"));
     grid->addWidget(divisionsEdit, 3, 1);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    makeOkCancel();
     grid->addWidget(okButton, 4, 1);
     grid->addWidget(cancelButton, 4, 2);
     showMode();
 
-    connect(okButton, &QPushButton::clicked, this, &NaGiveThicknessDlg::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &NaGiveThicknessDlg::reject);
     connect(applyButton, &QPushButton::clicked, this, [this] {
         if (apply) apply();
     });
@@ -119,9 +111,4 @@ void NaGiveThicknessDlg::accept() {
 void NaGiveThicknessDlg::reject() {
     m_commit = false;
     if (close) close();
-}
-
-void NaGiveThicknessDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class Na3DViewInputEdit;
 class QCheckBox;
@@ -13,7 +14,7 @@ class QPushButton;
 // the mode (along each vertex's normal, or one XYZ vector), the distance or vector, "適用" (step
 // again by the same amount), "0", the divisions of the walls, OK and Cancel. Each tool remembers
 // its own mode for the rest of the run.
-class NaGiveThicknessDlg : public QDialog {
+class NaGiveThicknessDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaGiveThicknessDlg(const QString& title, bool& rememberedAlongNormal);
@@ -31,7 +32,6 @@ public:
     std::function<void()> apply;
     std::function<void()> zero;
     std::function<void()> modeChanged;
-    std::function<void()> close;
 
     QCheckBox* normalCheck;
     QLabel* distanceLabel;
@@ -40,15 +40,10 @@ public:
     QPushButton* applyButton;
     QPushButton* zeroButton;
     Na3DViewInputEdit* divisionsEdit;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
 
 public slots:
     void accept() override;
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool& m_remembered;

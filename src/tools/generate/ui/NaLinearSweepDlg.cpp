@@ -25,13 +25,11 @@ NaLinearSweepValues& NaLinearSweepValues::remembered() {
 
 NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
                                    const Na3DPoint& startPointUcs)
-    : QDialog(nullptr, Qt::Tool),
+    : NaGenerateToolDlg(QStringLiteral("直線押し出し")),
       m_document(document),
       m_values(NaLinearSweepValues::remembered()),
       m_start(startPointUcs) {
     m_values.divisions = 1;
-    setWindowTitle(QStringLiteral("直線押し出し"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
     auto* upper = new QGridLayout;
@@ -45,9 +43,7 @@ NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
     upper->addWidget(expandButton, 1, 0);
     dragCheck = new QCheckBox(QStringLiteral("ドラッグ"), this);
     upper->addWidget(dragCheck, 1, 1);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    makeOkCancel();
     upper->addWidget(okButton, 0, 2);
     upper->addWidget(cancelButton, 1, 2);
     top->addLayout(upper);
@@ -55,19 +51,8 @@ NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
     m_lower = new QWidget(this);
     auto* lower = new QGridLayout(m_lower);
     lower->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QGroupBox(QStringLiteral("押し出す長さ"), m_lower);
-    auto* grid = new QGridLayout(box);
-    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
-                              QStringLiteral("Ｚ：")};
-    for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(names[i], box);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, naAxisColour(i));
-        l->setPalette(p);
-        vectorEdits[i] = naSweepCoordEdit(box);
-        grid->addWidget(l, i, 0);
-        grid->addWidget(vectorEdits[i], i, 1);
-    }
+    QGroupBox* box = naSweepXyzGroup(QStringLiteral("押し出す長さ"), vectorEdits, m_lower);
+    auto* grid = static_cast<QGridLayout*>(box->layout());
     cursorButton = new QPushButton(QStringLiteral("三次元カーソル"), box);
     grid->addWidget(cursorButton, 3, 0, 1, 2);
     lower->addWidget(box, 0, 0, 5, 1);
@@ -87,8 +72,6 @@ NaLinearSweepDlg::NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces,
 
     topCheck->setEnabled(!disableFaces);
     bottomCheck->setEnabled(!disableFaces);
-    connect(okButton, &QPushButton::clicked, this, &NaLinearSweepDlg::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &NaLinearSweepDlg::reject);
     connect(expandButton, &QToolButton::clicked, this, [this] { setCompact(!m_values.compact); });
     connect(dragCheck, &QCheckBox::toggled, this, [this](bool on) {
         m_values.dragMode = on;
@@ -110,10 +93,7 @@ NaLinearSweepDlg::~NaLinearSweepDlg() {
 
 void NaLinearSweepDlg::setCompact(bool compact) {
     m_values.compact = compact;
-    m_lower->setVisible(!compact);
-    expandButton->setExpanded(!compact);
-    expandButton->setText(compact ? QStringLiteral(">>") : QStringLiteral("<<"));
-    adjustSize();
+    showLowerPart(m_lower, expandButton, compact);
 }
 
 bool NaLinearSweepDlg::readFields(NaLinearSweepValues& out, std::wstring& message) const {
@@ -212,13 +192,4 @@ void NaLinearSweepDlg::accept() {
     kept.bottomFace = m_values.bottomFace;
     kept.compact = m_values.compact;
     if (build) build();
-}
-
-void NaLinearSweepDlg::reject() {
-    if (close) close();
-}
-
-void NaLinearSweepDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "foundation/Na3DPoint.h"
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class CTalvixDoc;
 class NaDlgExpandButton;
@@ -31,7 +32,7 @@ struct NaLinearSweepValues {
 };
 
 // The modeless dialog of the linear extrusion tool ("直線押し出し").
-class NaLinearSweepDlg : public QDialog {
+class NaLinearSweepDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaLinearSweepDlg(CTalvixDoc* document, bool disableFaces, const Na3DPoint& startPointUcs);
@@ -54,7 +55,6 @@ public:
     void setCompact(bool compact);
 
     std::function<void()> build;
-    std::function<void()> close;
     std::function<void()> axisFromCursor;
     std::function<void()> modeChanged;
 
@@ -67,15 +67,9 @@ public:
     QCheckBox* bottomCheck;
     Na3DViewInputEdit* rotationEdit;
     Na3DViewInputEdit* scaleEdit;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
 
 public slots:
     void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     CTalvixDoc* m_document;

@@ -12,9 +12,7 @@ bool& NaLoftDlg::rememberedClosed() {
     return closed;
 }
 
-NaLoftDlg::NaLoftDlg() : QDialog(nullptr, Qt::Tool) {
-    setWindowTitle(QStringLiteral("ロフト"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaLoftDlg::NaLoftDlg() : NaGenerateToolDlg(QStringLiteral("ロフト")) {
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(new QLabel(QStringLiteral("連結される曲線を順に選んでください。"), this), 0, 0,
@@ -62,13 +60,4 @@ void NaLoftDlg::setCount(int count) {
 void NaLoftDlg::accept() {
     rememberedClosed() = isClosed();
     if (finish) finish();
-}
-
-void NaLoftDlg::reject() {
-    if (close) close();
-}
-
-void NaLoftDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

@@ -11,9 +11,7 @@
 #include "app/NaInputEdit.h"
 
 NaPolygonReductionDlg::NaPolygonReductionDlg(int triangles, int collapses)
-    : QDialog(nullptr, Qt::Tool), m_counter(triangles, collapses) {
-    setWindowTitle(QStringLiteral("三角形数の削減"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    : NaGenerateToolDlg(QStringLiteral("三角形数の削減")), m_counter(triangles, collapses) {
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(new QLabel(QStringLiteral("三角形数："), this), 0, 0);
@@ -39,9 +37,7 @@ NaPolygonReductionDlg::NaPolygonReductionDlg(int triangles, int collapses)
     percentEdit->setReadOnly(true);
     percentEdit->setFixedWidth(64);
     grid->addWidget(percentEdit, 1, 3);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    makeOkCancel();
     grid->addWidget(okButton, 2, 2);
     grid->addWidget(cancelButton, 2, 3);
 
@@ -59,8 +55,6 @@ NaPolygonReductionDlg::NaPolygonReductionDlg(int triangles, int collapses)
         showCounter();
         if (stepChanged) stepChanged(step);
     });
-    connect(okButton, &QPushButton::clicked, this, &NaPolygonReductionDlg::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &NaPolygonReductionDlg::reject);
     showCounter();
 }
 

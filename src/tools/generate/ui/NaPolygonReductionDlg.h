@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 
 #include "tools/generate/NaReductionCounter.h"
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class Na3DViewInputEdit;
 class QLineEdit;
@@ -14,7 +15,7 @@ class QSpinBox;
 // The modeless dialog of the triangle-count reduction ("三角形数の削減"): the count (typed and
 // applied, or stepped two triangles at a time with the spin arrows), the scroll bar of the
 // amount removed and the percent kept. OK and the close box keep the result, Cancel drops it.
-class NaPolygonReductionDlg : public QDialog {
+class NaPolygonReductionDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaPolygonReductionDlg(int triangles, int collapses);
@@ -26,15 +27,12 @@ public:
 
     // Runs with the new step after every change of the count.
     std::function<void(int)> stepChanged;
-    std::function<void()> close;
 
     Na3DViewInputEdit* countEdit;
     QSpinBox* spin;
     QScrollBar* scrollBar;
     QLineEdit* percentEdit;
     QPushButton* applyButton;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
 
 public slots:
     void accept() override;

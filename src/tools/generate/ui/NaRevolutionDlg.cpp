@@ -16,32 +16,9 @@
 #include "app/NaMessageBox.h"
 #include "tools/generate/ui/NaSweepDlgEdits.h"
 
-namespace {
-
-// Three edits with the axis-coloured "Ｘ：", "Ｙ：", "Ｚ：" labels.
-QGroupBox* xyzGroup(const QString& title, Na3DViewInputEdit* edits[3], QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    auto* grid = new QGridLayout(box);
-    const QString names[3] = {QStringLiteral("Ｘ："), QStringLiteral("Ｙ："),
-                              QStringLiteral("Ｚ：")};
-    for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(names[i], box);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, naAxisColour(i));
-        l->setPalette(p);
-        edits[i] = naSweepCoordEdit(box);
-        grid->addWidget(l, i, 0);
-        grid->addWidget(edits[i], i, 1);
-    }
-    return box;
-}
-
-}  // namespace
-
 NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
-    : QDialog(nullptr, Qt::Tool), m_values(NaRevolutionValues::remembered()) {
-    setWindowTitle(QStringLiteral("回転押し出し"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    : NaGenerateToolDlg(QStringLiteral("回転押し出し")),
+      m_values(NaRevolutionValues::remembered()) {
     auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -56,9 +33,7 @@ NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
     divisionsEdit->setIntRange(1, true, 0, false);
     divisionsEdit->setFixedWidth(64);
     upper->addWidget(divisionsEdit, 1, 1);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    makeOkCancel();
     upper->addWidget(okButton, 0, 2);
     upper->addWidget(cancelButton, 1, 2);
     endFacesCheck = new QCheckBox(QStringLiteral("端の面"), this);
@@ -73,8 +48,8 @@ NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
     lower->setContentsMargins(0, 0, 0, 0);
     cursorButton = new QPushButton(QStringLiteral("三次元カーソル"), m_lower);
     lower->addWidget(cursorButton, 0, 1);
-    lower->addWidget(xyzGroup(QStringLiteral("回転軸の通る点"), pointEdits, m_lower), 1, 0);
-    lower->addWidget(xyzGroup(QStringLiteral("回転軸方向"), directionEdits, m_lower), 1, 1);
+    lower->addWidget(naSweepXyzGroup(QStringLiteral("回転軸の通る点"), pointEdits, m_lower), 1, 0);
+    lower->addWidget(naSweepXyzGroup(QStringLiteral("回転軸方向"), directionEdits, m_lower), 1, 1);
     auto* shift = new QGroupBox(QStringLiteral("移動量"), m_lower);
     auto* shiftGrid = new QGridLayout(shift);
     shiftGrid->addWidget(new QLabel(QStringLiteral("軸方向："), shift), 0, 0);
@@ -100,8 +75,6 @@ NaRevolutionDlg::NaRevolutionDlg(bool disableDivisions, bool disableEndFaces)
     }
     endFacesCheck->setEnabled(!disableEndFaces);
 
-    connect(okButton, &QPushButton::clicked, this, &NaRevolutionDlg::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &NaRevolutionDlg::reject);
     connect(expandButton, &QToolButton::clicked, this,
             [this] { setCollapsed(!m_values.collapsed); });
     connect(cursorButton, &QPushButton::clicked, this, [this] {
@@ -120,10 +93,7 @@ NaRevolutionDlg::~NaRevolutionDlg() {
 
 void NaRevolutionDlg::setCollapsed(bool collapsed) {
     m_values.collapsed = collapsed;
-    m_lower->setVisible(!collapsed);
-    expandButton->setExpanded(!collapsed);
-    expandButton->setText(collapsed ? QStringLiteral(">>") : QStringLiteral("<<"));
-    adjustSize();
+    showLowerPart(m_lower, expandButton, collapsed);
 }
 
 bool NaRevolutionDlg::readFields(NaRevolutionValues& out, std::wstring& message) const {
@@ -184,13 +154,4 @@ void NaRevolutionDlg::accept() {
     NaRevolutionValues::remembered() = m_values;
     NaRevolutionValues::remembered().collapsed = collapsed;
     if (build) build();
-}
-
-void NaRevolutionDlg::reject() {
-    if (close) close();
-}
-
-void NaRevolutionDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

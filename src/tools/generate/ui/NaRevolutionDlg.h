@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "tools/generate/NaRevolutionValues.h"
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class NaDlgExpandButton;
 class Na3DViewInputEdit;
@@ -17,7 +18,7 @@ class QWidget;
 // above, and, when expanded (">>"), the axis point and direction, the axis from the 3D cursor,
 // and the shifts, twist and scale that grow along the revolution. It starts from the remembered
 // values; the tool owns it.
-class NaRevolutionDlg : public QDialog {
+class NaRevolutionDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     NaRevolutionDlg(bool disableDivisions, bool disableEndFaces);
@@ -39,7 +40,6 @@ public:
 
     // OK: fields read, axis checked, values remembered, then `build` runs (the tool ends there).
     std::function<void()> build;
-    std::function<void()> close;
     std::function<void()> axisFromCursor;
 
     Na3DViewInputEdit* angleEdit;
@@ -53,15 +53,9 @@ public:
     Na3DViewInputEdit* radialEdit;
     Na3DViewInputEdit* twistEdit;
     Na3DViewInputEdit* scaleEdit;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
 
 public slots:
     void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* m_lower = nullptr;

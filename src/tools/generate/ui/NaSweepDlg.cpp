@@ -16,9 +16,8 @@ NaSweepValues& NaSweepValues::remembered() {
     return values;
 }
 
-NaSweepDlg::NaSweepDlg(bool disableEndFaces) : QDialog(nullptr, Qt::Tool) {
-    setWindowTitle(QStringLiteral("経路に沿った押し出し"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaSweepDlg::NaSweepDlg(bool disableEndFaces)
+    : NaGenerateToolDlg(QStringLiteral("経路に沿った押し出し")) {
     m_values.alignCentre = NaSweepValues::remembered().alignCentre;
     m_values.endFaces = NaSweepValues::remembered().endFaces;
     auto* grid = new QGridLayout(this);
@@ -46,9 +45,7 @@ NaSweepDlg::NaSweepDlg(bool disableEndFaces) : QDialog(nullptr, Qt::Tool) {
     scaleEdit = realEdit();
     grid->addWidget(scaleEdit, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("倍"), this), 4, 2);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    makeOkCancel();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
@@ -59,8 +56,6 @@ NaSweepDlg::NaSweepDlg(bool disableEndFaces) : QDialog(nullptr, Qt::Tool) {
     endFacesCheck->setEnabled(!disableEndFaces);
     rotationEdit->setText(QStringLiteral("0"));
     scaleEdit->setText(QStringLiteral("1"));
-    connect(okButton, &QPushButton::clicked, this, &NaSweepDlg::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &NaSweepDlg::reject);
 }
 
 NaSweepDlg::~NaSweepDlg() {
@@ -87,13 +82,4 @@ void NaSweepDlg::accept() {
         return;
     }
     if (build) build();
-}
-
-void NaSweepDlg::reject() {
-    if (close) close();
-}
-
-void NaSweepDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string>
+
+#include "tools/generate/ui/NaGenerateToolDlg.h"
 
 class Na3DViewInputEdit;
 class QCheckBox;
@@ -22,7 +23,7 @@ struct NaSweepValues {
 
 // The modeless dialog of the sweep tool ("経路に沿った押し出し"). The tool owns it; OK asks the
 // tool to build (which ends it, or keeps it with a message), Cancel ends it.
-class NaSweepDlg : public QDialog {
+class NaSweepDlg : public NaGenerateToolDlg {
     Q_OBJECT
 public:
     explicit NaSweepDlg(bool disableEndFaces);
@@ -33,21 +34,14 @@ public:
     const NaSweepValues& values() const { return m_values; }
 
     std::function<void()> build;
-    std::function<void()> close;
 
     QCheckBox* alignCheck;
     QCheckBox* endFacesCheck;
     Na3DViewInputEdit* rotationEdit;
     Na3DViewInputEdit* scaleEdit;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
 
 public slots:
     void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     NaSweepValues m_values;

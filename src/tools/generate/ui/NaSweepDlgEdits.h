@@ -6,6 +6,7 @@
 
 #include "app/NaInputEdit.h"
 
+class QGroupBox;
 class QWidget;
 
 // A 64-pixel edit that takes any real in [-1e8, 1e8].
@@ -16,6 +17,10 @@ inline Na3DViewInputEdit* naSweepCoordEdit(QWidget* parent) {
     e->setFixedWidth(64);
     return e;
 }
+
+// A group box titled `title` with three such edits behind the axis-coloured "Ｘ：", "Ｙ：", "Ｚ："
+// labels, in a grid (rows 0 to 2) that the caller may extend.
+QGroupBox* naSweepXyzGroup(const QString& title, Na3DViewInputEdit* edits[3], QWidget* parent);
 
 // A value as those edits show it: up to seven significant digits.
 inline QString naSweepNumber(double v) {
