@@ -541,25 +541,43 @@ public:
         if (heap.size() > 1)
             for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
     }
+    // Beside a point of many sides (the centre of a finely segmented cap) every collapse next
+    // to it makes all of that point's candidates anew, and nearly all of those entries go stale
+    // long before they would come to the top or a refill would weed them out: left there, they
+    // grew the heap, a tier or the overflow by the point's whole fan at every collapse,
+    // gigabytes for a fan of ten thousand. A list drops its stale entries as soon as it holds
+    // twice the live candidates and a heap more: a pass costs what writing the entries since
+    // the last one cost, and which entries wait where never decides which candidate is the
+    // cheapest.
+    bool overgrown(size_t size) const { return size >= 2 * liveCount + kHeapChunk; }
+    void toOverflow(const Entry& e) {
+        overflow.push_back(e);
+        if (overgrown(overflow.size())) dropStale(overflow, 0);
+    }
     void push(const Entry& e) {
         if (e.cost > dropAbove) return;
         if (before(bound, e)) {
             // Most new costs are higher than the old ones and lie beyond every tier: the dearest
             // tier's bound (the first) settles those at once.
             if (tiers.empty() || before(tiers.front().bound, e)) {
-                if (!overflowOnSides) overflow.push_back(e);
+                if (!overflowOnSides) toOverflow(e);
                 return;
             }
             for (size_t i = tiers.size(); i-- > 0;)
                 if (!before(tiers[i].bound, e)) {
                     tiers[i].entries.push_back(e);
+                    if (overgrown(tiers[i].entries.size())) dropStale(tiers[i].entries, 0);
                     return;
                 }
-            if (!overflowOnSides) overflow.push_back(e);
+            if (!overflowOnSides) toOverflow(e);
             return;
         }
         heap.push_back(e);
         siftUp(heap.size() - 1);
+        if (overgrown(heap.size())) {
+            dropStale(heap, 0);
+            heapify();
+        }
     }
     bool queued() const {
         return !heap.empty() || !overflow.empty() || !tiers.empty() ||

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/NaFinitePoint.h"
@@ -619,13 +620,34 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     std::unique_ptr<Link[]> links(new Link[edges]);
     advise(links.get(), edges);
     std::vector<int> linkCount(points.size(), 0);
+    // A point has six or so links, read faster one after the other than through any table. The
+    // centre of a fan of thousands (a finely segmented cap, numbered before its ring) would
+    // have every one of its spokes read its whole run so far, which grows as the square of the
+    // fan: the links of a run longer than kScanned are also found by their pair of indices.
+    constexpr int kScanned = 32;
+    std::unordered_map<uint64_t, Link*> longRuns;
+    auto pairKey = [](size_t lo, int hi) { return uint64_t(lo) << 32 | uint32_t(hi); };
     auto sideBetween = [&](int a, int b) -> Link* {
         const size_t lo = static_cast<size_t>(std::min(a, b));
         const int hi = std::max(a, b);
+        if (linkCount[lo] > kScanned) {
+            const auto it = longRuns.find(pairKey(lo, hi));
+            return it == longRuns.end() ? nullptr : it->second;
+        }
         Link* run = links.get() + first[lo];
         for (int k = 0; k < linkCount[lo]; ++k)
             if (run[k].other == hi) return &run[k];
         return nullptr;
+    };
+    auto addLink = [&](size_t lo, Link link) {
+        Link* run = links.get() + first[lo];
+        run[linkCount[lo]++] = link;
+        if (linkCount[lo] == kScanned + 1) {
+            for (int k = 0; k < linkCount[lo]; ++k)
+                longRuns.emplace(pairKey(lo, run[k].other), &run[k]);
+        } else if (linkCount[lo] > kScanned + 1) {
+            longRuns.emplace(pairKey(lo, link.other), &run[linkCount[lo] - 1]);
+        }
     };
     // Points that have their incident triangle; kept here to spare reading the tags.
     std::vector<char> incident(points.size(), 0);
@@ -675,9 +697,8 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
             } else {
                 const int a = idx[k], b = idx[(k + 1) % 3];
                 const size_t lo = static_cast<size_t>(std::min(a, b));
-                links[static_cast<size_t>(first[lo] + linkCount[lo]++)] = {
-                    std::max(a, b),
-                    static_cast<uint32_t>(m_sides.size()) << 2 | (a < b ? kFromLower : 0)};
+                addLink(lo, {std::max(a, b), static_cast<uint32_t>(m_sides.size()) << 2 |
+                                                 (a < b ? kFromLower : 0)});
                 edge = newSide(P[k], P[(k + 1) % 3]);
                 edge->firstTriangle = t;
             }

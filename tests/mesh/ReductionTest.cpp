@@ -569,6 +569,28 @@ Tris bumpyTorus(int nu, int nv, double phase = 0) {
     return tris;
 }
 
+// A ring of k points around the z axis and two apexes, each apex a corner of the k triangles on
+// its side; with rows, a tube of that many rows of k points between the ring and a second ring,
+// each ring closed by a fan around its apex (a finely segmented cylinder's caps). Every collapse
+// on the rings is beside an apex and makes all of its candidates anew.
+Tris busyFans(int k, int rows = 0) {
+    auto ring = [&](int i, int row) {
+        const double a = 2 * M_PI * i / k;
+        return Na3DPoint(std::cos(a), std::sin(a), 0.5 * row);
+    };
+    const Na3DPoint bottom(0, 0, -1), top(0, 0, 0.5 * rows + 1);
+    Tris tris;
+    for (int i = 0; i < k; ++i) {
+        tris.emplace_back(ring(i + 1, 0), ring(i, 0), bottom);
+        tris.emplace_back(ring(i, rows), ring(i + 1, rows), top);
+        for (int row = 0; row < rows; ++row) {
+            tris.emplace_back(ring(i, row), ring(i + 1, row), ring(i + 1, row + 1));
+            tris.emplace_back(ring(i, row), ring(i + 1, row + 1), ring(i, row + 1));
+        }
+    }
+    return tris;
+}
+
 }  // namespace
 
 // The queue orders candidates strictly (cost, then the shorter side, then the order they were
@@ -612,7 +634,8 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // the very large one so many that the queue reads only the cheapest of them off the side
 // records, into tiers split at estimated costs. The uneven box has tiers too, and thousands of
 // candidates that cost exactly 0, where the length decides between a new candidate and a
-// tier's bound: one that belongs before the bound must go into the tier.
+// tier's bound: one that belongs before the bound must go into the tier. Beside the apexes of
+// the double cone and the capped tube the lists drop the entries gone stale while they wait.
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -627,6 +650,8 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
         {"large torus", bumpyTorus(300, 120), 0xebc09aa450974f9cull, 0x5b7c5f5bfd46378full},
         {"very large torus", bumpyTorus(600, 300, 2), 0x44cce42054617c76ull, 0xf648e26f71a6c15cull},
+        {"double cone", busyFans(1500), 0x37d6aef863100c73ull, 0xfd24db98c608128cull},
+        {"capped tube", busyFans(700, 6), 0x5d5a2f59cd5ebb93ull, 0xf0bc04e8964371ffull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -370,6 +371,48 @@ TEST(SolidIndexed, ExportRoundTripsAndUnusedPointsAreDropped) {
     Solid empty;
     empty.GetTriangleIndices(j0, j1, j2);
     EXPECT_TRUE(j0.empty() && j1.empty() && j2.empty());
+}
+
+TEST(SolidIndexed, SpokesOfALargeFanFindTheirSidesWhereverTheCentreIsNumbered) {
+    // A double cone: a ring of k points and two apexes, numbered before the ring or after it.
+    // Numbered first, an apex is the lower end of all its spokes, whose sides are then looked up
+    // under it; fans below and above the length where that lookup changes its way. A repeated
+    // spoke triangle and one turned over must find the sides made before and be refused, as
+    // must a third triangle on a side that has two.
+    for (const int k : {31, 32, 33, 34, 200}) {
+        for (const bool apexesFirst : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << k << (apexesFirst ? " apexes first" : ""));
+            std::vector<Na3DPoint> pts;
+            const int ring0 = apexesFirst ? 2 : 0, top = apexesFirst ? 0 : k, bottom = top + 1;
+            if (apexesFirst) pts = {{0, 0, 1}, {0, 0, -1}};
+            for (int i = 0; i < k; ++i)
+                pts.emplace_back(std::cos(2 * M_PI * i / k), std::sin(2 * M_PI * i / k), 0);
+            if (!apexesFirst) pts.insert(pts.end(), {{0, 0, 1}, {0, 0, -1}});
+            std::vector<int> i0, i1, i2;
+            for (int i = 0; i < k; ++i) {
+                const int a = ring0 + i, b = ring0 + (i + 1) % k;
+                i0.insert(i0.end(), {a, b});
+                i1.insert(i1.end(), {b, a});
+                i2.insert(i2.end(), {top, bottom});
+            }
+            // Repeated, turned over, and a third on the spoke from the top to the ring's start.
+            i0.insert(i0.end(), {ring0 + 5, ring0 + 6, top});
+            i1.insert(i1.end(), {ring0 + 6, ring0 + 5, ring0});
+            i2.insert(i2.end(), {top, top, bottom});
+            Solid s;
+            std::vector<bool> accepted;
+            ASSERT_TRUE(s.setIndexedTriangles(accepted, pts, i0, i1, i2));
+            const std::vector<bool> expected = [&] {
+                std::vector<bool> e(2 * size_t(k), true);
+                e.insert(e.end(), {false, false, false});
+                return e;
+            }();
+            EXPECT_EQ(accepted, expected);
+            EXPECT_EQ(s.getTriangleCount(), 2 * k);
+            EXPECT_EQ(s.getSideCount(), 3 * k);
+            EXPECT_EQ(s.checkConsistency(true), "");
+        }
+    }
 }
 
 TEST(SolidIndexed, MismatchedListsLeaveTheSolidAlone) {

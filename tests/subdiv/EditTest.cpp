@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "mesh/NaTagPool.h"
 #include "subdiv/SubdivFixtures.h"
@@ -469,4 +472,41 @@ TEST(EditableMesh, ConnectBridgesTwoLoops) {
     EXPECT_FALSE(one->connectParts({1}));
     EXPECT_EQ(one->faceCount(), 12);
     EXPECT_FALSE(one->connectParts({}));
+}
+
+TEST(SubdivEdit, CommonFaceOfVerticesWithManyFaces) {
+    // A double cone of triangles: the apexes (k, k + 1) have k faces each and none in common.
+    const int k = 3000;
+    MeshData d;
+    for (int i = 0; i < k; ++i)
+        d.points.emplace_back(std::cos(2 * M_PI * i / k), std::sin(2 * M_PI * i / k), 0);
+    d.points.insert(d.points.end(), {{0, 0, 1}, {0, 0, -1}});
+    for (int i = 0; i < k; ++i) {
+        d.faces.push_back({i, (i + 1) % k, k});
+        d.faces.push_back({(i + 1) % k, i, k + 1});
+    }
+    auto s = figure(d);
+    std::vector<std::vector<int>> ids;
+    std::vector<NaSubdivTexArray> tex;
+    std::vector<int64_t> sub;
+    s->getFaceData(ids, tex, sub);
+    struct Case {
+        int a, b;
+        bool found;
+    };
+    const Case cases[] = {{k, k + 1, false}, {k, 5, true},          {5, k + 1, true},
+                          {5, 6, true},      {k - 1, 0, true},      {5, 7, false},
+                          {k + 1, k - 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << " " << c.b);
+        int ca = -1, cb = -1, f = -1;
+        ASSERT_EQ(s->findCommonFace(ca, cb, f, c.a, c.b), c.found);
+        if (!c.found) continue;
+        ASSERT_GE(f, 0);
+        ASSERT_LT(f, static_cast<int>(ids.size()));
+        const std::vector<int>& corners = ids[static_cast<size_t>(f)];
+        ASSERT_TRUE(ca >= 0 && cb >= 0 && ca < 3 && cb < 3);
+        EXPECT_EQ(corners[static_cast<size_t>(ca)], c.a);
+        EXPECT_EQ(corners[static_cast<size_t>(cb)], c.b);
+    }
 }

@@ -1,6 +1,7 @@
 #include "subdiv/edit/NaSDivSurfFigure.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "subdiv/kernel/NaSlotIndex.h"
 
@@ -270,9 +271,13 @@ bool NaSDivSurfFigure::findCommonFace(int& cornerA, int& cornerB, int& face, int
     std::vector<Face*> fa, fb;
     getFacesAroundVertex(fa, va);
     getFacesAroundVertex(fb, vb);
+    // The first of a's faces that is one of b's. Around two vertices of many faces (the apexes
+    // of a fine cone) asking b's whole list for each of a's grew as the product of the two: b's
+    // faces are sorted once and searched.
+    std::sort(fb.begin(), fb.end(), std::less<Face*>());
     Face* common = nullptr;
     for (Face* f : fa)
-        if (std::find(fb.begin(), fb.end(), f) != fb.end()) {
+        if (std::binary_search(fb.begin(), fb.end(), f, std::less<Face*>())) {
             common = f;
             break;
         }
