@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -283,39 +281,11 @@ BusyIndexed busySphere(const Na3DPoint& c, double r, int lat, int lon) {
     return m;
 }
 
-// The process's resident and peak resident kilobytes (0 where /proc cannot say).
-long busyStatusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-    return 0;
-}
-
-// Sets the peak to the present resident size, so that the peak read after an operation is its
-// own (false where the kernel does not offer that).
-bool busyResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-// The union's time; its hash where `hash` is given, and its peak memory above what the process
-// held before it (in MB) where `peakMb` is given.
-double busyUnion(const NaTSolidBase<char>& p, const NaTSolidBase<char>& q, uint64_t* hash,
-                 double* peakMb = nullptr) {
-    long before = 0;
-    if (peakMb) {
-        *peakMb = -1;
-        if (busyResetPeak()) before = busyStatusKb("VmRSS:");
-    }
+double busyUnion(const NaTSolidBase<char>& p, const NaTSolidBase<char>& q, uint64_t* hash) {
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<NaTSolidBase<char>*> out1, out2;
     const bool ok = booleanOperationOfSolids(out1, out2, p, q, 2);
     const auto t1 = std::chrono::steady_clock::now();
-    if (peakMb && before > 0) *peakMb = (busyStatusKb("VmHWM:") - before) / 1024.0;
     if (hash) {
         BusyHash h;
         h.number(ok);
@@ -349,18 +319,12 @@ void BM_BusyVertexBoolean(benchmark::State& state) {
     busySolidOf(s1, busySphere({0, 0, 0}, 500, lat, k / lat));
     busySolidOf(s2, busySphere({300, 37.1, 11.3}, 500, lat, k / lat));
     uint64_t hash = 0;
-    double busy = 0, regular = 0, busyPeak = 0, regularPeak = 0;
+    double busy = 0, regular = 0;
     for (auto _ : state) {
-        busy = busyUnion(a, b, &hash, &busyPeak);
-        busyUnion(s1, s2, nullptr, &regularPeak);
+        busy = busyUnion(a, b, &hash);
         regular = busyBest(2, [&] { return busyUnion(s1, s2, nullptr); });
     }
     busyReport(state, "boolean", k, busy, regular, hash);
-    std::printf("%-12s k=%-7d peak busy %9.1f MB  regular %9.1f MB  ratio %.2f\n", "boolean", k,
-                busyPeak, regularPeak, regularPeak > 0 ? busyPeak / regularPeak : 0.0);
-    std::fflush(stdout);
-    state.counters["busy_peak_mb"] = busyPeak;
-    state.counters["regular_peak_mb"] = regularPeak;
 }
 BENCHMARK(BM_BusyVertexBoolean)
     ->Arg(1000)

@@ -1479,6 +1479,13 @@ struct SegmentInput {
     int freeValue;
 };
 
+// Whether segments ab and cd cross in their interiors (decided exactly).
+bool segmentsCrossProperly(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                           const Na2DPoint& d) {
+    return orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
+           orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0;
+}
+
 // No two of the segments cross in their interiors, decided exactly for the pairs whose boxes
 // meet, which a tree of the boxes finds.
 bool segmentsCrossNoneByTree(const SegmentInput& in, double mnx, double mny, double mxx,
@@ -1512,10 +1519,8 @@ bool segmentsCrossNoneByTree(const SegmentInput& in, double mnx, double mny, dou
             if (j == static_cast<int>(k)) continue;
             const Na2DPoint& c = P[in.starts[j]];
             const Na2DPoint& d = P[in.ends[j]];
-            // Exact proper crossing: every such pair would make one segment erase the other.
-            if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
-                orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
-                return false;
+            // Every such pair would make one segment erase the other.
+            if (segmentsCrossProperly(a, b, c, d)) return false;
         }
     }
     return true;
@@ -1536,13 +1541,8 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
         for (size_t k = 0; k < ns; ++k) {
             const Na2DPoint& a = P[in.starts[k]];
             const Na2DPoint& b = P[in.ends[k]];
-            for (size_t j = k + 1; j < ns; ++j) {
-                const Na2DPoint& c = P[in.starts[j]];
-                const Na2DPoint& d = P[in.ends[j]];
-                if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
-                    orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
-                    return false;
-            }
+            for (size_t j = k + 1; j < ns; ++j)
+                if (segmentsCrossProperly(a, b, P[in.starts[j]], P[in.ends[j]])) return false;
         }
     } else if (!segmentsCrossNoneByTree(in, mnx, mny, mxx, mxy)) {
         return false;
