@@ -1486,6 +1486,16 @@ bool segmentsCrossProperly(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoi
            orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0;
 }
 
+// The box of segment k in single precision (the precision of the boxes the checks compare).
+void segmentBox(const SegmentInput& in, size_t k, float& ax, float& ay, float& ix, float& iy) {
+    const Na2DPoint& s = in.points[in.starts[k]];
+    const Na2DPoint& e = in.points[in.ends[k]];
+    ax = static_cast<float>(std::max(s.x, e.x));
+    ay = static_cast<float>(std::max(s.y, e.y));
+    ix = static_cast<float>(std::min(s.x, e.x));
+    iy = static_cast<float>(std::min(s.y, e.y));
+}
+
 // No two of the segments cross in their interiors, decided exactly for the pairs whose boxes
 // meet, which a tree of the boxes finds.
 bool segmentsCrossNoneByTree(const SegmentInput& in, double mnx, double mny, double mxx,
@@ -1495,12 +1505,7 @@ bool segmentsCrossNoneByTree(const SegmentInput& in, double mnx, double mny, dou
     Na2DQuadtree<int> tree(static_cast<float>(mxx), static_cast<float>(mxy),
                            static_cast<float>(mnx), static_cast<float>(mny));
     auto box = [&](size_t k, float& ax, float& ay, float& ix, float& iy) {
-        const Na2DPoint& s = P[in.starts[k]];
-        const Na2DPoint& e = P[in.ends[k]];
-        ax = static_cast<float>(std::max(s.x, e.x));
-        ay = static_cast<float>(std::max(s.y, e.y));
-        ix = static_cast<float>(std::min(s.x, e.x));
-        iy = static_cast<float>(std::min(s.y, e.y));
+        segmentBox(in, k, ax, ay, ix, iy);
     };
     for (size_t k = 0; k < ns; ++k) {
         float ax, ay, ix, iy;
@@ -1548,12 +1553,7 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
         return false;
     }
     auto box = [&](size_t k, float& ax, float& ay, float& ix, float& iy) {
-        const Na2DPoint& s = P[in.starts[k]];
-        const Na2DPoint& e = P[in.ends[k]];
-        ax = static_cast<float>(std::max(s.x, e.x));
-        ay = static_cast<float>(std::max(s.y, e.y));
-        ix = static_cast<float>(std::min(s.x, e.x));
-        iy = static_cast<float>(std::min(s.y, e.y));
+        segmentBox(in, k, ax, ay, ix, iy);
     };
     // Each point against the segments whose box holds it, as the tree would find them (the
     // same single-precision boxes and test), through a grid of the boxes: every point asks
