@@ -126,15 +126,41 @@ void Na3DViewFigureGroup::refreshJointFigure() {
 
 // ---- members ---------------------------------------------------------------------------------
 
-void Na3DViewFigureGroup::addFigure(Na3DViewFigureBase* figure, OneFigData* data) {
-    for (auto& m : m_members) {
-        if (m.first == figure) {
-            if (m.second != data) delete m.second;
-            m.second = data;
-            figure->setGroup(this);
-            return;
+std::pair<Na3DViewFigureBase*, Na3DViewFigureGroup::OneFigData*>* Na3DViewFigureGroup::memberEntry(
+    const Na3DViewFigureBase* figure) {
+    const auto it = m_memberAt.find(figure);
+    return it == m_memberAt.end() ? nullptr : &m_members[it->second];
+}
+
+const std::pair<Na3DViewFigureBase*, Na3DViewFigureGroup::OneFigData*>*
+Na3DViewFigureGroup::memberEntry(const Na3DViewFigureBase* figure) const {
+    const auto it = m_memberAt.find(figure);
+    return it == m_memberAt.end() ? nullptr : &m_members[it->second];
+}
+
+void Na3DViewFigureGroup::closeVacantPlaces() {
+    if (m_vacant == 0) return;
+    size_t to = 0;
+    for (size_t from = 0; from < m_members.size(); ++from) {
+        if (!m_members[from].first) continue;
+        if (to != from) {
+            m_members[to] = m_members[from];
+            m_memberAt[m_members[to].first] = to;
         }
+        ++to;
     }
+    m_members.resize(to);
+    m_vacant = 0;
+}
+
+void Na3DViewFigureGroup::addFigure(Na3DViewFigureBase* figure, OneFigData* data) {
+    if (auto* m = memberEntry(figure)) {
+        if (m->second != data) delete m->second;
+        m->second = data;
+        figure->setGroup(this);
+        return;
+    }
+    m_memberAt.emplace(figure, m_members.size());
     m_members.emplace_back(figure, data);
     figure->setGroup(this);
 }
@@ -154,55 +180,66 @@ void Na3DViewFigureGroup::addFigure(Na3DViewFigureBase* figure, bool withBoneDat
 }
 
 bool Na3DViewFigureGroup::removeFigure(Na3DViewFigureBase* figure) {
-    auto it = std::find_if(m_members.begin(), m_members.end(),
-                           [figure](const auto& m) { return m.first == figure; });
-    if (it == m_members.end()) return false;
-    delete it->second;
-    m_members.erase(it);
+    const auto it = m_memberAt.find(figure);
+    if (it == m_memberAt.end()) return false;
+    auto& m = m_members[it->second];
+    delete m.second;
+    m = {nullptr, nullptr};
+    m_memberAt.erase(it);
+    ++m_vacant;
+    // Vacant places at the end go at once; the others once they are half of the list.
+    while (!m_members.empty() && !m_members.back().first) {
+        m_members.pop_back();
+        --m_vacant;
+    }
+    if (m_vacant > 16 && 2 * m_vacant > m_members.size()) closeVacantPlaces();
     figure->setGroup(nullptr);
     return true;
 }
 
 bool Na3DViewFigureGroup::removeAllFigures() {
-    if (m_members.empty()) return false;
+    if (memberCount() == 0) return false;
     for (auto& m : m_members) {
+        if (!m.first) continue;
         m.first->setGroup(nullptr);
         delete m.second;
     }
     m_members.clear();
+    m_memberAt.clear();
+    m_vacant = 0;
     return true;
 }
 
 void Na3DViewFigureGroup::getFigures(std::vector<Na3DViewFigureBase*>& out) const {
     out.clear();
-    out.reserve(m_members.size());
-    for (const auto& m : m_members) out.push_back(m.first);
+    out.reserve(memberCount());
+    for (const auto& m : m_members)
+        if (m.first) out.push_back(m.first);
 }
 
 void Na3DViewFigureGroup::selectFigures(bool select) {
-    for (auto& m : m_members) m.first->setSelected(select);
+    for (auto& m : m_members)
+        if (m.first) m.first->setSelected(select);
 }
 
 void Na3DViewFigureGroup::showFigures(bool show) {
     for (auto& m : m_members) {
+        if (!m.first) continue;
         m.first->m_shown = show;
         if (!show) m.first->m_selected = false;
     }
 }
 
 bool Na3DViewFigureGroup::hasMember(const Na3DViewFigureBase* figure) const {
-    return std::any_of(m_members.begin(), m_members.end(),
-                       [figure](const auto& m) { return m.first == figure; });
+    return m_memberAt.count(figure) != 0;
 }
 
 bool Na3DViewFigureGroup::findFigureData(const Na3DViewFigureBase* figure,
                                          OneFigData*& data) const {
-    for (const auto& m : m_members)
-        if (m.first == figure) {
-            data = m.second;
-            return true;
-        }
-    return false;
+    const auto* m = memberEntry(figure);
+    if (!m) return false;
+    data = m->second;
+    return true;
 }
 
 const Na3DViewFigureGroup::OneFigData* Na3DViewFigureGroup::figureData(
@@ -229,37 +266,36 @@ Na3DViewFigureGroup::OneFigData* Na3DViewFigureGroup::copyFigureData(
 }
 
 bool Na3DViewFigureGroup::setFigureData(const OneFigData& data, const Na3DViewFigureBase* figure) {
-    for (auto& m : m_members) {
-        if (m.first != figure) continue;
-        if (m.second)
-            *m.second = data;
-        else
-            m.second = new OneFigData(data);
-        return true;
-    }
-    return false;
+    auto* m = memberEntry(figure);
+    if (!m) return false;
+    if (m->second)
+        *m->second = data;
+    else
+        m->second = new OneFigData(data);
+    return true;
 }
 
 bool Na3DViewFigureGroup::replaceFigureData(const Na3DViewFigureBase* figure, OneFigData* data) {
-    for (auto& m : m_members) {
-        if (m.first == figure) {
-            if (m.second != data) delete m.second;
-            m.second = data;
-            return true;
-        }
+    auto* m = memberEntry(figure);
+    if (!m) {
+        delete data;
+        return false;
     }
-    delete data;
-    return false;
+    if (m->second != data) delete m->second;
+    m->second = data;
+    return true;
 }
 
 std::vector<Na3DViewFigureGroup::OneFigData*>* Na3DViewFigureGroup::cloneAllFigureData() const {
     auto* list = new std::vector<OneFigData*>();
-    list->reserve(m_members.size());
-    for (const auto& m : m_members) list->push_back(m.second ? m.second->clone() : nullptr);
+    list->reserve(memberCount());
+    for (const auto& m : m_members)
+        if (m.first) list->push_back(m.second ? m.second->clone() : nullptr);
     return list;
 }
 
 void Na3DViewFigureGroup::restoreAllFigureData(std::vector<OneFigData*>& list) {
+    closeVacantPlaces();
     const size_t n = std::min(list.size(), m_members.size());
     for (size_t i = 0; i < n; ++i) {
         if (m_members[i].second != list[i]) delete m_members[i].second;
@@ -271,18 +307,21 @@ void Na3DViewFigureGroup::restoreAllFigureData(std::vector<OneFigData*>& list) {
 }
 
 void Na3DViewFigureGroup::swapAllFigureData(std::vector<OneFigData*>& list) {
+    closeVacantPlaces();
     const size_t n = std::min(list.size(), m_members.size());
     for (size_t i = 0; i < n; ++i) std::swap(m_members[i].second, list[i]);
 }
 
 std::vector<Na3DViewFigureGroup::BindList> Na3DViewFigureGroup::copyBindMatrices() const {
     std::vector<BindList> lists;
-    lists.reserve(m_members.size());
-    for (const auto& m : m_members) lists.push_back(m.second ? m.second->m_bindMatrices : BindList());
+    lists.reserve(memberCount());
+    for (const auto& m : m_members)
+        if (m.first) lists.push_back(m.second ? m.second->m_bindMatrices : BindList());
     return lists;
 }
 
 void Na3DViewFigureGroup::swapBindMatrices(std::vector<BindList>& lists) {
+    closeVacantPlaces();
     const size_t n = std::min(lists.size(), m_members.size());
     for (size_t i = 0; i < n; ++i)
         if (m_members[i].second) std::swap(m_members[i].second->m_bindMatrices, lists[i]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,8 +112,8 @@ public:
     // False when there are no members.
     bool removeAllFigures();
     bool clearFigures() { return removeAllFigures(); }
-    int getFigureCount() const { return static_cast<int>(m_members.size()); }
-    size_t memberCount() const { return m_members.size(); }
+    int getFigureCount() const { return static_cast<int>(memberCount()); }
+    size_t memberCount() const { return m_members.size() - m_vacant; }
     // Clears `out`, then appends the members in member order.
     void getFigures(std::vector<Na3DViewFigureBase*>& out) const;
     void selectFigures(bool select);
@@ -358,7 +359,20 @@ private:
     Na3DTMatrix conjugate(const Na3DTMatrix& w) const;
     void frameRotation(Na3DTMatrix& r) const;
 
+    // A member's place in m_members, or null when it is none.
+    std::pair<Na3DViewFigureBase*, OneFigData*>* memberEntry(const Na3DViewFigureBase* figure);
+    const std::pair<Na3DViewFigureBase*, OneFigData*>* memberEntry(
+        const Na3DViewFigureBase* figure) const;
+    // Closes the places removed members left, keeping the order of the others.
+    void closeVacantPlaces();
+
+    // The members in member order. Removing one leaves its place vacant ({null, null}) until
+    // vacant places are half of the list, so that removing many members one by one does not
+    // move the rest each time; every walk over the list passes vacant places by.
     std::vector<std::pair<Na3DViewFigureBase*, OneFigData*>> m_members;
+    // Each member's position in m_members, so that finding a member does not scan the list.
+    std::unordered_map<const Na3DViewFigureBase*, size_t> m_memberAt;
+    size_t m_vacant = 0;
     Na3DViewFigureBase* m_jointFigure = nullptr;
 
     static JointFigureFactory s_jointFigureFactory;

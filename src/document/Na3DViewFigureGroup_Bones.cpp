@@ -177,7 +177,7 @@ NaBoneInfPoint* Na3DViewFigureGroup::computeBoneInfluence(const Na3DPoint& point
 }
 
 void Na3DViewFigureGroup::rebindMember(Na3DViewFigureBase* figure) {
-    if (!isBone() || m_members.empty()) return;
+    if (!isBone() || memberCount() == 0) return;
     OneFigData* record = nullptr;
     if (!findFigureData(figure, record)) return;
     if (record) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_set>
@@ -649,12 +650,27 @@ BigVector<int> Triangulator::insertionOrder() {
     const double f = w > 0 ? 65535.0 / w : 0.0;
     // Round of each point: the last round takes about half of them, the one before a quarter,
     // and so on (drawn from a private generator, so equal input gives equal order).
-    std::mt19937 rng(12345u);
+    // The generator's first draws are kept once made: the faces of a cut solid are
+    // triangulated one by one, each with a handful of points, and seeding and first stirring
+    // the generator cost more than such a face.
+    constexpr int kKeptDraws = 624;
+    static const std::array<uint32_t, kKeptDraws> firstDraws = [] {
+        std::array<uint32_t, kKeptDraws> d{};
+        std::mt19937 g(12345u);
+        for (uint32_t& x : d) x = static_cast<uint32_t>(g());
+        return d;
+    }();
+    std::optional<std::mt19937> rng;  // the draws after those, made only where needed
+    if (n > kKeptDraws) {
+        rng.emplace(12345u);
+        rng->discard(kKeptDraws);
+    }
     BigVector<uint64_t> keys = largeVector<uint64_t>(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const uint32_t hx = static_cast<uint32_t>((input_[i].x - mnx) * f);
         const uint32_t hy = static_cast<uint32_t>((input_[i].y - mny) * f);
-        uint32_t r = rng();
+        uint32_t r = i < kKeptDraws ? firstDraws[static_cast<size_t>(i)]
+                                    : static_cast<uint32_t>((*rng)());
         int round = 0;  // 0 = last round
         while ((r & 1u) && round < 24 && (size_t{64} << round) < static_cast<size_t>(n)) {
             ++round;
@@ -1463,22 +1479,33 @@ struct SegmentInput {
     int freeValue;
 };
 
-// True when the segments form a clean planar graph: no two cross in their interiors (decided
-// exactly, whatever the scale of the coordinates) and no point lies within NaEpsilon of the
-// interior of a segment it does not end.
-bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx, double mxy) {
+// Whether segments ab and cd cross in their interiors (decided exactly).
+bool segmentsCrossProperly(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
+                           const Na2DPoint& d) {
+    return orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
+           orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0;
+}
+
+// The box of segment k in single precision (the precision of the boxes the checks compare).
+void segmentBox(const SegmentInput& in, size_t k, float& ax, float& ay, float& ix, float& iy) {
+    const Na2DPoint& s = in.points[in.starts[k]];
+    const Na2DPoint& e = in.points[in.ends[k]];
+    ax = static_cast<float>(std::max(s.x, e.x));
+    ay = static_cast<float>(std::max(s.y, e.y));
+    ix = static_cast<float>(std::min(s.x, e.x));
+    iy = static_cast<float>(std::min(s.y, e.y));
+}
+
+// No two of the segments cross in their interiors, decided exactly for the pairs whose boxes
+// meet, which a tree of the boxes finds.
+bool segmentsCrossNoneByTree(const SegmentInput& in, double mnx, double mny, double mxx,
+                             double mxy) {
     const auto& P = in.points;
     const size_t ns = in.starts.size();
-    if (ns == 0) return true;
     Na2DQuadtree<int> tree(static_cast<float>(mxx), static_cast<float>(mxy),
                            static_cast<float>(mnx), static_cast<float>(mny));
     auto box = [&](size_t k, float& ax, float& ay, float& ix, float& iy) {
-        const Na2DPoint& s = P[in.starts[k]];
-        const Na2DPoint& e = P[in.ends[k]];
-        ax = static_cast<float>(std::max(s.x, e.x));
-        ay = static_cast<float>(std::max(s.y, e.y));
-        ix = static_cast<float>(std::min(s.x, e.x));
-        iy = static_cast<float>(std::min(s.y, e.y));
+        segmentBox(in, k, ax, ay, ix, iy);
     };
     for (size_t k = 0; k < ns; ++k) {
         float ax, ay, ix, iy;
@@ -1497,12 +1524,37 @@ bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx
             if (j == static_cast<int>(k)) continue;
             const Na2DPoint& c = P[in.starts[j]];
             const Na2DPoint& d = P[in.ends[j]];
-            // Exact proper crossing: every such pair would make one segment erase the other.
-            if (orient2DSign(a, b, c) * orient2DSign(a, b, d) < 0 &&
-                orient2DSign(c, d, a) * orient2DSign(c, d, b) < 0)
-                return false;
+            // Every such pair would make one segment erase the other.
+            if (segmentsCrossProperly(a, b, c, d)) return false;
         }
     }
+    return true;
+}
+
+// True when the segments form a clean planar graph: no two cross in their interiors (decided
+// exactly, whatever the scale of the coordinates) and no point lies within NaEpsilon of the
+// interior of a segment it does not end.
+bool segmentsAreClean(const SegmentInput& in, double mnx, double mny, double mxx, double mxy) {
+    const auto& P = in.points;
+    const size_t ns = in.starts.size();
+    if (ns == 0) return true;
+    // Two segments that cross have boxes that meet, which is all the tree narrows the pairs to;
+    // a few segments (a cut face's) are simply taken pair by pair, without building a tree
+    // that costs more than the pairs.
+    constexpr size_t kFewSegments = 32;
+    if (ns <= kFewSegments) {
+        for (size_t k = 0; k < ns; ++k) {
+            const Na2DPoint& a = P[in.starts[k]];
+            const Na2DPoint& b = P[in.ends[k]];
+            for (size_t j = k + 1; j < ns; ++j)
+                if (segmentsCrossProperly(a, b, P[in.starts[j]], P[in.ends[j]])) return false;
+        }
+    } else if (!segmentsCrossNoneByTree(in, mnx, mny, mxx, mxy)) {
+        return false;
+    }
+    auto box = [&](size_t k, float& ax, float& ay, float& ix, float& iy) {
+        segmentBox(in, k, ax, ay, ix, iy);
+    };
     // Each point against the segments whose box holds it, as the tree would find them (the
     // same single-precision boxes and test), through a grid of the boxes: every point asks
     // this, and the grid answers in a step or two. A box goes into every cell it meets after

@@ -1892,9 +1892,12 @@ bool Cutter<T>::run() {
         std::vector<int> tris;
         bool ok = false;
     };
+    // Room for every cut face at once: a face's work moved on growth would be copied whole.
+    const std::vector<int> cut[2] = {cutFaces(0), cutFaces(1)};
     std::vector<Work> work;
+    work.reserve(cut[0].size() + cut[1].size());
     for (int k = 0; k < 2; ++k) {
-        for (int f : cutFaces(k)) {
+        for (int f : cut[k]) {
             Work item{k, f, m_tris[k][f]->value, {}, {}, false};
             const Outcome o = buildFace(item.w, k, f);
             if (o == Outcome::Uncut) continue;
@@ -1932,6 +1935,11 @@ bool Cutter<T>::run() {
     for (const Work& item : work) isCut[item.k][item.f] = 1;
     // Sides along the curve that stay: on edges neither of whose faces is cut.
     std::unordered_map<uint64_t, Side*> sideOf[2];
+    {
+        size_t sides[2] = {m_edgeSegs[0].size(), m_edgeSegs[1].size()};
+        for (const Work& item : work) sides[item.k] += item.tris.size();
+        for (int k = 0; k < 2; ++k) sideOf[k].reserve(sides[k]);
+    }
     auto pairKey = [](int p, int q) {
         return (static_cast<uint64_t>(std::min(p, q)) << 32) |
                static_cast<uint32_t>(std::max(p, q));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "RecordingViewHooks.h"
 #include "common/NaTestFigure.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -180,4 +184,121 @@ TEST_F(GroupFixture, RepeatedIndicesAreTakenOnce) {
     doc.OnUndo();
     EXPECT_EQ(figs[1]->getGroup(), nullptr);
     EXPECT_EQ(figs[1]->getMaterial(), nullptr);
+}
+
+// Members keep their order and their records through removals in any place (which leave gaps
+// the group closes later), additions, and re-additions that replace a record; lists taken and
+// given back position by position line up with the members that are left.
+TEST(Groups, MembersKeepOrderAndRecordsThroughRemovalsAndAdditions) {
+    std::vector<std::unique_ptr<TestFigure>> figures;
+    for (int i = 0; i < 120; ++i) figures.push_back(std::make_unique<TestFigure>());
+    Na3DViewFigureGroup group(L"g", 0);
+    // The expected members in order, each with the weight its record carries.
+    std::vector<std::pair<TestFigure*, double>> expected;
+    auto add = [&](int i, double weight) {
+        auto* d = new Na3DViewFigureGroup::OneFigData();
+        setRecordWeights(d, {weight});
+        group.addFigure(figures[i].get(), d);
+        for (auto& e : expected)
+            if (e.first == figures[i].get()) {
+                e.second = weight;
+                return;
+            }
+        expected.emplace_back(figures[i].get(), weight);
+    };
+    auto remove = [&](int i) {
+        const bool member = group.hasMember(figures[i].get());
+        EXPECT_EQ(group.removeFigure(figures[i].get()), member);
+        std::erase_if(expected, [&](const auto& e) { return e.first == figures[i].get(); });
+        EXPECT_EQ(figures[i]->getGroup(), nullptr);
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<Na3DViewFigureBase*> got;
+        group.getFigures(got);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(group.memberCount(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(got[i], expected[i].first) << i;
+            EXPECT_EQ(expected[i].first->getGroup(), &group);
+            EXPECT_EQ(recordWeights(group.figureData(expected[i].first)),
+                      std::vector<double>{expected[i].second});
+        }
+        std::unique_ptr<std::vector<Na3DViewFigureGroup::OneFigData*>> records(
+            group.cloneAllFigureData());
+        ASSERT_EQ(records->size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(recordWeights((*records)[i]), std::vector<double>{expected[i].second});
+        for (auto* r : *records) delete r;
+        for (auto& f : figures)
+            if (std::none_of(expected.begin(), expected.end(),
+                             [&](const auto& e) { return e.first == f.get(); }))
+                EXPECT_FALSE(group.hasMember(f.get()));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"add all", [&] { for (int i = 0; i < 100; ++i) add(i, i); }},
+        {"remove every third", [&] { for (int i = 0; i < 100; i += 3) remove(i); }},
+        {"remove again", [&] { remove(3); remove(6); }},
+        {"a member takes a new record in its place", [&] { add(10, 1000); add(1, 1001); }},
+        {"remove from the front", [&] { for (int i = 0; i < 40; ++i) remove(i); }},
+        {"remove the last ones", [&] { remove(99); remove(98); remove(97); }},
+        {"add after gaps", [&] { for (int i = 100; i < 120; ++i) add(i, i); add(0, 7); }},
+        {"remove most", [&] { for (int i = 41; i < 115; ++i) remove(i); }},
+        {"remove the rest", [&] { for (int i = 0; i < 120; ++i) remove(i); }},
+        {"add into the emptied group", [&] { add(5, 5); add(4, 4); }},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        check(s.name);
+    }
+
+    // Records given back by position go to the members in member order, also after removals.
+    for (int i = 20; i < 60; ++i) add(i, i);
+    for (int i = 20; i < 50; i += 2) remove(i);
+    std::unique_ptr<std::vector<Na3DViewFigureGroup::OneFigData*>> records(
+        group.cloneAllFigureData());
+    std::reverse(records->begin(), records->end());
+    std::vector<double> weights;
+    for (auto& e : expected) weights.push_back(e.second);
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i].second = weights[weights.size() - 1 - i];
+    group.restoreAllFigureData(*records);
+    check("records given back in reverse");
+    group.removeAllFigures();
+    for (auto& f : figures) EXPECT_EQ(f->getGroup(), nullptr);
+}
+
+// Adding many figures to a group that has members, undoing and redoing it, and removing them
+// again keep the members that were there first, in their order.
+TEST_F(GroupFixture, UndoAndRedoOfAddingManyKeepTheOrder) {
+    std::vector<TestFigure*> more;
+    for (int i = 0; i < 60; ++i) more.push_back(new TestFigure({Na3DPoint(i, 1, 0)}));
+    addFigures(doc, more, false);
+    Na3DViewFigureGroup* g = doc.GroupFigures({2, 0, 1}, L"g");
+    std::vector<Na3DViewFigureBase*> before, after;
+    g->getFigures(before);
+    std::vector<int> added;
+    for (int i = 0; i < 60; ++i) added.push_back(4 + i);
+    doc.AddFiguresToGroup(added, 0);
+    std::vector<Na3DViewFigureBase*> all = before;
+    all.insert(all.end(), more.begin(), more.end());
+    g->getFigures(after);
+    EXPECT_EQ(after, all);
+    doc.OnUndo();
+    g->getFigures(after);
+    EXPECT_EQ(after, before);
+    for (TestFigure* f : more) EXPECT_EQ(f->getGroup(), nullptr);
+    doc.OnRedo();
+    g->getFigures(after);
+    EXPECT_EQ(after, all);
+    doc.RemoveFiguresFromGroups(added);
+    g->getFigures(after);
+    EXPECT_EQ(after, before);
+    doc.OnUndo();
+    g->getFigures(after);
+    EXPECT_EQ(after, all);
 }
