@@ -122,26 +122,9 @@ bool Na3DVRTCylinder::intersectShadowRay(double* color, double& t, Na3DPoint& sh
     if (!crossCylinder(x, axis.getPoint0(), axis.getPoint1(), squaredRadius, origin, segment,
                        lightDirection, t))
         return false;
-    const double hitT = x.hasEntry ? x.entryT : x.exitT;
-    Na3DPoint n = x.hasEntry ? x.entryNormal : x.exitNormal;
-    const Na3DPoint geometric = n;
-    Na3DViewMaterial* governing = getMaterial();
-    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
-    float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1], values.diffuseColor[2]};
-    double opacity = values.opacity, index = values.refractiveIndex;
-    if (NaRTPluginCalls::provides(governing, kFmGetLightCrossParams)) {
-        double box[6];
-        getPluginBox(box);
-        NaRTPluginCalls::lightCross(governing, box, origin + segment * hitT, values, origin,
-                                    segment, lightColor, lightFlag, n, diffuse, opacity, index,
-                                    color);
-    }
-    filterTransmittedLight(color, n, lightDirection, diffuse, opacity, index, angleSwitch,
-                           angleFactor);
-    t = hitT;
-    shadingNormal = n;
-    geometricNormal = geometric;
-    refractiveIndex = index;
+    passShadowCrossing(x.hasEntry ? x.entryT : x.exitT, x.hasEntry ? x.entryNormal : x.exitNormal,
+                       origin, segment, lightDirection, lightColor, lightFlag, angleSwitch,
+                       angleFactor, color, t, shadingNormal, geometricNormal, refractiveIndex);
     return true;
 }
 

@@ -159,23 +159,9 @@ bool Na3DVRTGCylinderPart::intersectShadowRay(double* color, double& t, Na3DPoin
     Crossing in, out;
     if (!cross(in, out, origin, segment, lightDirection, t)) return false;
     const Crossing& x = in.found ? in : out;
-    Na3DPoint n = x.normal;
-    Na3DViewMaterial* governing = getMaterial();
-    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
-    float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1], values.diffuseColor[2]};
-    double opacity = values.opacity, index = values.refractiveIndex;
-    if (NaRTPluginCalls::provides(governing, kFmGetLightCrossParams)) {
-        double box[6];
-        getFigureBox(box);
-        NaRTPluginCalls::lightCross(governing, box, origin + segment * x.t, values, origin, segment,
-                                    lightColor, lightFlag, n, diffuse, opacity, index, color);
-    }
-    filterTransmittedLight(color, n, lightDirection, diffuse, opacity, index, angleSwitch,
-                           angleFactor);
-    t = x.t;
-    shadingNormal = n;
-    geometricNormal = x.normal;
-    refractiveIndex = index;
+    passShadowCrossing(x.t, x.normal, origin, segment, lightDirection, lightColor, lightFlag,
+                       angleSwitch, angleFactor, color, t, shadingNormal, geometricNormal,
+                       refractiveIndex);
     return true;
 }
 

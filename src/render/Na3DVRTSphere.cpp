@@ -70,24 +70,9 @@ bool Na3DVRTSphere::intersectShadowRay(double* color, double& t, Na3DPoint& shad
     const double tmin = t;
     if (farT < tmin) return false;
     const double hitT = nearT >= tmin ? nearT : farT;
-    const Na3DPoint p = origin + segment * hitT;
-    Na3DPoint n = normalAt(p);
-    Na3DViewMaterial* governing = getMaterial();
-    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
-    float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1], values.diffuseColor[2]};
-    double opacity = values.opacity, index = values.refractiveIndex;
-    if (NaRTPluginCalls::provides(governing, kFmGetLightCrossParams)) {
-        double box[6];
-        getPluginBox(box);
-        NaRTPluginCalls::lightCross(governing, box, p, values, origin, segment, lightColor,
-                                    lightFlag, n, diffuse, opacity, index, color);
-    }
-    filterTransmittedLight(color, n, lightDirection, diffuse, opacity, index, angleSwitch,
-                           angleFactor);
-    t = hitT;
-    shadingNormal = n;
-    geometricNormal = normalAt(p);
-    refractiveIndex = index;
+    passShadowCrossing(hitT, normalAt(origin + segment * hitT), origin, segment, lightDirection,
+                       lightColor, lightFlag, angleSwitch, angleFactor, color, t, shadingNormal,
+                       geometricNormal, refractiveIndex);
     return true;
 }
 

@@ -149,3 +149,43 @@ public:
         return reinterpret_cast<Na3DViewMaterial*>(static_cast<intptr_t>(-1));
     }
 };
+
+// The declarations of the operations a part kind writes for itself, one set each, to be written
+// in the kind's public section (the bodies stay in the kind's source).
+//
+// The box, the shadow-segment crossing and the ray hit: every kind's own. `Base` is the class
+// the kind derives from; its other getBoundingBox forms stay visible.
+#define NA_RT_PART_HIT_OVERRIDES(Base)                                                        \
+    using Base::getBoundingBox;                                                               \
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY, \
+                        double& minZ) const override;                                         \
+    bool intersectShadowRay(                                                                  \
+        double* color, double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,       \
+        double& refractiveIndex, const Na3DPoint& origin, const Na3DPoint& segment,           \
+        const Na3DPoint& lightDirection, const float* lightColor, unsigned char lightFlag,    \
+        unsigned char angleSwitch, const double* angleFactor) const override;                 \
+    bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,           \
+                   NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,    \
+                   const Na3DPoint& direction) const override
+
+// The light reflected at a hit, for kinds that shade other than by the default reflection.
+#define NA_RT_PART_LIGHT_OVERRIDE                                                                 \
+    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal, \
+                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,                 \
+                        const Na3DPoint& rayDirection, const NaRTMaterial& material,              \
+                        const float* ambientLight, NaRTExtraData* extra) const override
+
+// The volume entries, for the classes that answer them other than through the material's
+// plug-ins (or that give those plug-ins).
+#define NA_RT_PART_VOLUME_OVERRIDES                                                              \
+    bool hasVolumeEffect() const override;                                                       \
+    bool hasVolumeShadow() const override;                                                       \
+    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other, \
+                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,            \
+                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,            \
+                           const Na3DPoint& direction, NaRTExtraData* extra) const override;     \
+    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,           \
+                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,       \
+                           const Na3DPoint& geometricNormal, const float* lightColor,            \
+                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,         \
+                           unsigned char flag) const override

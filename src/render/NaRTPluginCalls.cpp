@@ -48,6 +48,36 @@ void copy3(float* out, const float* in) {
     out[2] = in[2];
 }
 
+// The whole material as the records that carry it in and out hold it: the four colours, then
+// shininess, opacity, reflectivity, refractive index, emission strength and roughness.
+template <class Block>
+void putBlockMaterial(Block& b, const NaRTMaterial& material) {
+    copy3(b.ambient, material.ambientColor);
+    copy3(b.diffuse, material.diffuseColor);
+    copy3(b.specular, material.specularColor);
+    copy3(b.emission, material.emissionColor);
+    b.values[0] = material.shininess;
+    b.values[1] = material.opacity;
+    b.values[2] = material.reflectivity;
+    b.values[3] = material.refractiveIndex;
+    b.values[4] = material.emissionStrength;
+    b.values[5] = material.roughness;
+}
+
+template <class Block>
+void takeBlockMaterial(NaRTMaterial& material, const Block& b) {
+    copy3(material.ambientColor, b.ambient);
+    copy3(material.diffuseColor, b.diffuse);
+    copy3(material.specularColor, b.specular);
+    copy3(material.emissionColor, b.emission);
+    material.shininess = b.values[0];
+    material.opacity = b.values[1];
+    material.reflectivity = b.values[2];
+    material.refractiveIndex = b.values[3];
+    material.emissionStrength = b.values[4];
+    material.roughness = b.values[5];
+}
+
 // Calls the entry of every instance of the material, in order, on one record. `stop` is asked
 // after each call and ends the run when it answers true.
 template <class Stop>
@@ -96,29 +126,11 @@ bool crossMaterial(const Na3DViewMaterial* governing, const double* box, const N
     put(b.rayDirection, direction);
     b.discard = 0;
     put(b.shadingNormal, shadingNormal);
-    copy3(b.ambient, material.ambientColor);
-    copy3(b.diffuse, material.diffuseColor);
-    copy3(b.specular, material.specularColor);
-    copy3(b.emission, material.emissionColor);
-    b.values[0] = material.shininess;
-    b.values[1] = material.opacity;
-    b.values[2] = material.reflectivity;
-    b.values[3] = material.refractiveIndex;
-    b.values[4] = material.emissionStrength;
-    b.values[5] = material.roughness;
+    putBlockMaterial(b, material);
     callAll(governing, kFmGetCrossMaterial, &b.header, [&] { return b.discard != 0; });
     if (b.discard) return false;
     shadingNormal = get(b.shadingNormal);
-    copy3(material.ambientColor, b.ambient);
-    copy3(material.diffuseColor, b.diffuse);
-    copy3(material.specularColor, b.specular);
-    copy3(material.emissionColor, b.emission);
-    material.shininess = b.values[0];
-    material.opacity = b.values[1];
-    material.reflectivity = b.values[2];
-    material.refractiveIndex = b.values[3];
-    material.emissionStrength = b.values[4];
-    material.roughness = b.values[5];
+    takeBlockMaterial(material, b);
     return true;
 }
 
@@ -161,16 +173,7 @@ void brdf(const Na3DViewMaterial* governing, const double* box, double* color,
     fillHeader(b.header, box);
     put(b.hitPoint, hitPoint);
     put(b.shadingNormal, shadingNormal);
-    copy3(b.ambient, material.ambientColor);
-    copy3(b.diffuse, material.diffuseColor);
-    copy3(b.specular, material.specularColor);
-    copy3(b.emission, material.emissionColor);
-    b.values[0] = material.shininess;
-    b.values[1] = material.opacity;
-    b.values[2] = material.reflectivity;
-    b.values[3] = material.refractiveIndex;
-    b.values[4] = material.emissionStrength;
-    b.values[5] = material.roughness;
+    putBlockMaterial(b, material);
     put(b.rayOrigin, rayOrigin);
     put(b.rayDirection, rayDirection);
     // The light arrays live for this call only (null when there are no lights).

@@ -22,7 +22,7 @@ void NaRTSimpleObject::addDirectLight(double* color, const Na3DPoint& hitPoint,
                                       const Na3DPoint& rayOrigin, const Na3DPoint& rayDirection,
                                       const NaRTMaterial& material, const float* ambientLight,
                                       NaRTExtraData*) const {
-    Na3DViewMaterial* governing = m_figure->getMaterial();
+    Na3DViewMaterial* governing = pluginMaterial();
     if (NaRTPluginCalls::provides(governing, kFmBrdf)) {
         double box[6];
         getFigureBox(box);
@@ -37,6 +37,10 @@ Na3DViewMaterial* NaRTSimpleObject::getMaterial() const {
     return m_figure->getMaterial();
 }
 
+Na3DViewMaterial* NaRTSimpleObject::pluginMaterial() const {
+    return m_figure->getMaterial();
+}
+
 bool NaRTSimpleObject::castsShadows() const {
     const Na3DViewMaterial* m = m_figure->getMaterial();
     return !m || m->m_castsShadows;
@@ -47,11 +51,11 @@ bool NaRTSimpleObject::getTriangle(double*, double*) const {
 }
 
 bool NaRTSimpleObject::hasVolumeEffect() const {
-    return NaRTPluginCalls::provides(m_figure->getMaterial(), kFmGetVolumeEffect);
+    return NaRTPluginCalls::provides(pluginMaterial(), kFmGetVolumeEffect);
 }
 
 bool NaRTSimpleObject::hasVolumeShadow() const {
-    return NaRTPluginCalls::provides(m_figure->getMaterial(), kFmGetVolumeShadow);
+    return NaRTPluginCalls::provides(pluginMaterial(), kFmGetVolumeShadow);
 }
 
 void NaRTSimpleObject::applyVolumeEffect(double* color, double* alpha, bool& changed,
@@ -59,11 +63,11 @@ void NaRTSimpleObject::applyVolumeEffect(double* color, double* alpha, bool& cha
                                          const Na3DPoint& shadingNormal,
                                          const Na3DPoint& geometricNormal, const Na3DPoint& origin,
                                          const Na3DPoint& direction, NaRTExtraData*) const {
-    Na3DViewMaterial* governing = getMaterial();
+    Na3DViewMaterial* governing = pluginMaterial();
     if (!NaRTPluginCalls::provides(governing, kFmGetVolumeEffect)) return;
     double box[6];
     getPluginBox(box);
-    const bool same = other && other->getMaterial() == governing;
+    const bool same = other && other->getMaterial() == getMaterial();
     NaRTPluginCalls::volumeEffect(governing, box, color, alpha, changed, same, hitPoint,
                                   shadingNormal, geometricNormal, origin, direction);
 }
@@ -74,14 +78,41 @@ void NaRTSimpleObject::applyVolumeShadow(double* absorption, bool& changed, cons
                                          const Na3DPoint& geometricNormal, const float* lightColor,
                                          const Na3DPoint& previousPoint,
                                          const Na3DPoint& lightTravel, unsigned char flag) const {
-    Na3DViewMaterial* governing = getMaterial();
+    Na3DViewMaterial* governing = pluginMaterial();
     if (!NaRTPluginCalls::provides(governing, kFmGetVolumeShadow)) return;
     double box[6];
     getPluginBox(box);
-    const bool same = other && other->getMaterial() == governing;
+    const bool same = other && other->getMaterial() == getMaterial();
     NaRTPluginCalls::volumeShadow(governing, box, absorption, changed, same, crossingPoint,
                                   shadingNormal, geometricNormal, lightColor, previousPoint,
                                   lightTravel, flag);
+}
+
+void NaRTSimpleObject::passShadowCrossing(double hitT, Na3DPoint n, const Na3DPoint& origin,
+                                          const Na3DPoint& segment, const Na3DPoint& lightDirection,
+                                          const float* lightColor, unsigned char lightFlag,
+                                          unsigned char angleSwitch, const double* angleFactor,
+                                          double* color, double& t, Na3DPoint& shadingNormal,
+                                          Na3DPoint& geometricNormal,
+                                          double& refractiveIndex) const {
+    const Na3DPoint geometric = n;
+    Na3DViewMaterial* governing = getMaterial();
+    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(governing);
+    float diffuse[3] = {values.diffuseColor[0], values.diffuseColor[1], values.diffuseColor[2]};
+    double opacity = values.opacity, index = values.refractiveIndex;
+    if (NaRTPluginCalls::provides(governing, kFmGetLightCrossParams)) {
+        double box[6];
+        getPluginBox(box);
+        NaRTPluginCalls::lightCross(governing, box, origin + segment * hitT, values, origin,
+                                    segment, lightColor, lightFlag, n, diffuse, opacity, index,
+                                    color);
+    }
+    filterTransmittedLight(color, n, lightDirection, diffuse, opacity, index, angleSwitch,
+                           angleFactor);
+    t = hitT;
+    shadingNormal = n;
+    geometricNormal = geometric;
+    refractiveIndex = index;
 }
 
 void NaRTSimpleObject::filterTransmittedLight(double* color, const Na3DPoint& shadingNormal,

@@ -8,7 +8,8 @@ class Na3DViewFigureBase;
 // hit time; one part class per figure kind. This base holds the figure and the behaviour the
 // kinds share: the default reflection (the figure material's vfm_brdf plug-ins, else
 // Blinn-Phong), the default filter of light passing through a surface, the figure's material and
-// shadow flag, and the volume entries of the figure's material.
+// shadow flag, and the volume entries of the figure's material (or of a sub-material of the part,
+// see pluginMaterial).
 class NaRTSimpleObject : public NaRTObject {
 public:
     explicit NaRTSimpleObject(Na3DViewFigureBase* figure) : m_figure(figure) {}
@@ -23,25 +24,12 @@ public:
 
     // Most kinds do not move their figure.
     bool transform(const Na3DTMatrix& m) override;
-    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
-                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
-                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
-                        const float* ambientLight, NaRTExtraData* extra) const override;
+    NA_RT_PART_LIGHT_OVERRIDE;
     Na3DViewMaterial* getMaterial() const override;
     bool castsShadows() const override;
     bool isTriangle() const override { return false; }
     bool getTriangle(double* corners, double* plane) const override;
-    bool hasVolumeEffect() const override;
-    bool hasVolumeShadow() const override;
-    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other,
-                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
-                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,
-                           const Na3DPoint& direction, NaRTExtraData* extra) const override;
-    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
-                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,
-                           const Na3DPoint& geometricNormal, const float* lightColor,
-                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
-                           unsigned char flag) const override;
+    NA_RT_PART_VOLUME_OVERRIDES;
 
     // The default transmission through a surface: an opacity above 0.9999 stops the light;
     // otherwise each channel is multiplied by diffuse x (1 - opacity), and with the angle switch
@@ -58,11 +46,25 @@ public:
                                    const NaRTMaterial& material, const float* ambientLight);
 
 protected:
+    // The end of a shadow test for a kind whose surface holds no texture: the segment crosses
+    // at hitT with the normal n. The material's values, changed by its light-crossing plug-ins
+    // (which may also turn the normal), filter the light passed so far (`color`); then t, the
+    // normals (the geometric one is n as given) and the refractive index are written.
+    void passShadowCrossing(double hitT, Na3DPoint n, const Na3DPoint& origin,
+                            const Na3DPoint& segment, const Na3DPoint& lightDirection,
+                            const float* lightColor, unsigned char lightFlag,
+                            unsigned char angleSwitch, const double* angleFactor, double* color,
+                            double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                            double& refractiveIndex) const;
     // The source figure's own box (max x, y, z, min x, y, z).
     void getFigureBox(double* box) const;
     // The box written into the plug-in records of the volume entries; the figure's box unless a
     // kind says otherwise.
     virtual void getPluginBox(double* box) const { getFigureBox(box); }
+    // The material whose plug-ins reflect the light (addDirectLight) and answer the volume
+    // entries: the figure's, unless a kind's parts have sub-materials of their own. Another part
+    // shares the volume when its material is this part's getMaterial.
+    virtual Na3DViewMaterial* pluginMaterial() const;
 
     Na3DViewFigureBase* m_figure;  // not owned
 };

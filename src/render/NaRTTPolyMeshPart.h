@@ -35,22 +35,11 @@ public:
     const NaOpenGLTexture* channel(int c, double (*uv)[2]) const;
     Na3DViewMaterial* hitMaterial() const;
 
-    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
-                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
-                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
-                        const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* shadingMaterial() const override { return hitMaterial(); }
-    bool hasVolumeEffect() const override;
-    bool hasVolumeShadow() const override;
-    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other,
-                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
-                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,
-                           const Na3DPoint& direction, NaRTExtraData* extra) const override;
-    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
-                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,
-                           const Na3DPoint& geometricNormal, const float* lightColor,
-                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
-                           unsigned char flag) const override;
+
+protected:
+    // The triangle's sub-material also runs the reflection and volume plug-ins.
+    Na3DViewMaterial* pluginMaterial() const override { return hitMaterial(); }
 
 private:
     Na3DViewTPolyMesh* mesh() const;

@@ -239,17 +239,10 @@ void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
         case kFigText:
             parts.push_back(new Na3DViewRTTextFigure(static_cast<Na3DViewTextFigure*>(figure)));
             break;
+        NA_FIG_CASES_METABALL:
         case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
         case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
         case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
             // Lights, metaballs, camera paths and joints make no parts.
             break;
     }

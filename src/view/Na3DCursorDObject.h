@@ -1,12 +1,12 @@
 #pragma once
 
-#include "document/NaOpenGLFrame_DrawObject.h"
 #include "foundation/Na3DPoint.h"
+#include "view/NaUnpickedDrawObject.h"
 
 // The 3D cursor: an oriented box (centre, full edge lengths, angles) that is at once the cursor's
 // state and its draw object. Orientation R = Rz(angleZ) * Ry(angleY) * Rx(angleX); the box's own
 // axes are R's columns. The angles are stored in radians in the order Z, X, Y. Never picked.
-class Na3DCursorDObject : public NaOpenGLFrame_DrawObject {
+class Na3DCursorDObject : public NaUnpickedDrawObject {
 public:
     Na3DCursorDObject(const Na3DPoint& centre, double sizeX, double sizeY, double sizeZ, int mode);
 
@@ -17,8 +17,6 @@ public:
 
     void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
                      NaOpenGLFrame* frame) override;
-    void drawElementForPick(int, bool, NaOpenGLFrame*) override {}
-    void drawElementBothPasses(int, bool, NaOpenGLFrame*) override {}
     // The unrotated box around the centre.
     void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
                         double* minZ) override;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/NaOpenGLFrame_DrawObject.h"
 #include "foundation/Na3DPoint.h"
+#include "view/NaUnpickedDrawObject.h"
 
 class Na3DTriangle;
 
@@ -9,7 +9,7 @@ class Na3DTriangle;
 // looks at, and the grid questions tools ask. The plane triangle (origin p0, p1 on the first axis,
 // p2 on the second) belongs to the view. Grid point (i, j) = p0 + U i s + V j s. Never picked and
 // never enlarges the scene's box.
-class Na3DVDPlaneDrawObject : public NaOpenGLFrame_DrawObject {
+class Na3DVDPlaneDrawObject : public NaUnpickedDrawObject {
 public:
     Na3DVDPlaneDrawObject(Na3DTriangle* plane, double spacing);
 
@@ -24,8 +24,6 @@ public:
 
     void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
                      NaOpenGLFrame* frame) override;
-    void drawElementForPick(int, bool, NaOpenGLFrame*) override {}
-    void drawElementBothPasses(int, bool, NaOpenGLFrame*) override {}
     void getBoundingBox(double*, double*, double*, double*, double*, double*) override {}
 
     double m_gridSpacing;

@@ -15,6 +15,7 @@
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DViewHost.h"
+#include "view/NaCoordSystemDObject.h"
 #include "view/NaFrozenImage.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -432,15 +433,7 @@ void Na3DView::setFrontView() {
 // ---- drawing plane, options, light, images ----
 
 void Na3DView::getUserFrame(Na3DPoint& o, Na3DPoint& x, Na3DPoint& y, Na3DPoint& z) const {
-    CTalvixDoc* doc = viewManager ? viewManager->getDocument() : nullptr;
-    if (doc) {
-        doc->GetCurrentUCSFrame(o, x, y, z);
-        return;
-    }
-    o = Na3DPoint(0, 0, 0);
-    x = Na3DPoint(1, 0, 0);
-    y = Na3DPoint(0, 1, 0);
-    z = Na3DPoint(0, 0, 1);
+    NaCoordSystemDObject::userFrame(viewManager, o, x, y, z);
 }
 
 void Na3DView::vectorWorldToUCS(Na3DPoint& v) const {

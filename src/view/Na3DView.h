@@ -138,6 +138,9 @@ public:
     // ---- picking the 3D point under the mouse ----
     bool Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figureIndex, int& element,
                            unsigned x, unsigned y);
+    // The point under the mouse (client pixels) when only the point is wanted: false left of or
+    // above the picture, or where no figure is.
+    bool pointUnderMouse(const QPoint& mouse, Na3DPoint& point);
     bool Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, int& element,
                                      Na3DViewFigureBase* figure, const Na3DSegment& ray,
                                      Get3DPointByMouse_oneFigure_GetSpotSize_Normal& spot);

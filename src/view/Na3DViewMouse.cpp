@@ -32,6 +32,16 @@ double snapTowardZero(double v, double step) {
     return (k >= 0 ? std::floor(k) : std::ceil(k)) * step;
 }
 
+// With snapping on, the two components of a move in a plane as multiples of the step toward
+// zero; false when the step is too small to move at all (the move is then none).
+bool snapMovePair(bool snap, double step, double& a, double& b) {
+    if (!snap) return true;
+    if (step < NaEpsilon) return false;
+    a = snapTowardZero(a, step);
+    b = snapTowardZero(b, step);
+    return true;
+}
+
 void zeroSmall(Na3DPoint& p) {
     if (std::fabs(p.x) < NaEpsilon) p.x = 0;
     if (std::fabs(p.y) < NaEpsilon) p.y = 0;
@@ -46,6 +56,33 @@ double wrap180(double v) {
 
 Na3DPoint columnOf(const Na3DTMatrix& m, int c) {
     return Na3DPoint(m.get(0, c), m.get(1, c), m.get(2, c));
+}
+
+// Moves the frame's view box `box` by the pan that carries the picture from screen point
+// (x0, y0) to (x1, y1) in a view of w x h pixels: by the world distance between the two points
+// in parallel projection; in perspective by the offset measured in the view volume along the
+// eye's right and up axes, `gain` times.
+void panViewBox(NaOpenGLFrame* frame, const double* box, double x0, double y0, double x1, double y1,
+                int w, int h, double gain) {
+    Na3DPoint move;
+    if (!frame->isPerspective()) {
+        Na3DPoint a, b;
+        frame->screenToWorld(a, x0, y0);
+        frame->screenToWorld(b, x1, y1);
+        move = a - b;
+    } else {
+        double l, r, bo, t, n, f;
+        frame->getCamera()->getViewVolume(l, r, bo, t, n, f);
+        const double ux = (x1 - x0) / w * (r - l), uy = (y1 - y0) / h * (bo - t);
+        Na3DPoint eye, dir, up;
+        frame->getEye(eye, dir, up);
+        dir.normalize();
+        up.normalize();
+        move = crossProduct(dir, up) * (-gain * ux) + up * (-gain * uy);
+    }
+    const double moved[6] = {box[0] + move.x, box[1] + move.x, box[2] + move.y,
+                             box[3] + move.y, box[4] + move.z, box[5] + move.z};
+    frame->fitToBox(moved);
 }
 
 }  // namespace
@@ -158,27 +195,7 @@ void Na3DView::handleMouseMove(const QPoint& message, Qt::KeyboardModifiers mods
             const double az = wrap180(savedAzimuth - 360.0 * dx / w);
             if (viewManager) viewManager->setViewAngles(0, el, az);
         } else {
-            Na3DPoint move;
-            if (!frame->isPerspective()) {
-                Na3DPoint a, b;
-                frame->screenToWorld(a, dragStartX, dragStartY);
-                frame->screenToWorld(b, p.x(), p.y());
-                move = a - b;
-            } else {
-                double l, r, bo, t, n, f;
-                frame->getCamera()->getViewVolume(l, r, bo, t, n, f);
-                const double ux = dx / w * (r - l), uy = dy / h * (bo - t);
-                Na3DPoint eye, dir, up;
-                frame->getEye(eye, dir, up);
-                dir.normalize();
-                up.normalize();
-                const Na3DPoint right = crossProduct(dir, up);
-                move = right * (-20 * ux) + up * (-20 * uy);
-            }
-            const double box[6] = {savedBox[0] + move.x, savedBox[1] + move.x,
-                                   savedBox[2] + move.y, savedBox[3] + move.y,
-                                   savedBox[4] + move.z, savedBox[5] + move.z};
-            frame->fitToBox(box);
+            panViewBox(frame, savedBox, dragStartX, dragStartY, p.x(), p.y(), w, h, 20);
         }
         repaint();
     }
@@ -254,29 +271,11 @@ void Na3DView::handleWheel(const QPoint& cursor, int delta, Qt::KeyboardModifier
     frame->getScaleAndShift(scale, shiftX, shiftY);
     double box[6];
     frame->getViewBox(box);
-    Na3DPoint move;
     const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
     if (ctrl || shift) {
         const double amount = -delta / 3.0 * 0.001 * std::min(w, h);
         const double px = ctrl ? amount : 0.0, py = ctrl ? 0.0 : amount;
-        if (frame->isPerspective()) {
-            double l, r, b, t, n, f;
-            frame->getCamera()->getViewVolume(l, r, b, t, n, f);
-            const double ux = px / w * (r - l), uy = py / h * (b - t);
-            Na3DPoint eye, dir, up;
-            frame->getEye(eye, dir, up);
-            dir.normalize();
-            up.normalize();
-            move = crossProduct(dir, up) * (-15 * ux) + up * (-15 * uy);
-        } else {
-            Na3DPoint a, b;
-            frame->screenToWorld(a, 0, 0);
-            frame->screenToWorld(b, px, py);
-            move = a - b;
-        }
-        const double moved[6] = {box[0] + move.x, box[1] + move.x, box[2] + move.y,
-                                 box[3] + move.y, box[4] + move.z, box[5] + move.z};
-        frame->fitToBox(moved);
+        panViewBox(frame, box, 0, 0, px, py, w, h, 15);
     } else {
         Na3DPoint offset;
         if (!frame->isPerspective()) {
@@ -374,13 +373,9 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
     frame->getViewSizeAt(vw, vh, ref);
     double u = static_cast<double>(dx) / w * vw;
     double v = -static_cast<double>(dy) / h * vh;
-    if (moveSnap) {
-        if (moveStep < NaEpsilon) {
-            out = Na3DPoint(0, 0, 0);
-            return;
-        }
-        u = snapTowardZero(u, moveStep);
-        v = snapTowardZero(v, moveStep);
+    if (!snapMovePair(moveSnap, moveStep, u, v)) {
+        out = Na3DPoint(0, 0, 0);
+        return;
     }
     Na3DPoint o, X, Y, Z;
     getUserFrame(o, X, Y, Z);
@@ -514,13 +509,9 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
                 a = (d.z * V.x - d.x * V.z) / c.y;
                 b = (U.z * d.x - U.x * d.z) / c.y;
             }
-            if (moveSnap) {
-                if (moveStep < NaEpsilon) {
-                    out = Na3DPoint(0, 0, 0);
-                    return;
-                }
-                a = snapTowardZero(a, moveStep);
-                b = snapTowardZero(b, moveStep);
+            if (!snapMovePair(moveSnap, moveStep, a, b)) {
+                out = Na3DPoint(0, 0, 0);
+                return;
             }
             out = U * a + V * b;
             break;

@@ -263,6 +263,14 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
     return false;
 }
 
+bool Na3DView::pointUnderMouse(const QPoint& mouse, Na3DPoint& point) {
+    if (mouse.x() < 0 || mouse.y() < 0) return false;
+    Na3DPoint normal;
+    int figure = -1, element = -1;
+    return Get3DPointByMouse(point, normal, figure, element, static_cast<unsigned>(mouse.x()),
+                             static_cast<unsigned>(mouse.y()));
+}
+
 bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figureIndex,
                                  int& element, unsigned x, unsigned y) {
     figureIndex = -1;

@@ -13,7 +13,12 @@ NaCoordSystemDObject::NaCoordSystemDObject(int mode, Na3DViewHost* viewManager)
 }
 
 void NaCoordSystemDObject::getFrame(Na3DPoint& o, Na3DPoint& x, Na3DPoint& y, Na3DPoint& z) const {
-    CTalvixDoc* doc = m_viewManager ? m_viewManager->getDocument() : nullptr;
+    userFrame(m_viewManager, o, x, y, z);
+}
+
+void NaCoordSystemDObject::userFrame(Na3DViewHost* host, Na3DPoint& o, Na3DPoint& x, Na3DPoint& y,
+                                     Na3DPoint& z) {
+    CTalvixDoc* doc = host ? host->getDocument() : nullptr;
     if (doc) {
         doc->GetCurrentUCSFrame(o, x, y, z);
         return;

@@ -352,8 +352,15 @@ private:
     // Shows a changed overlay at once when no thread pass runs (otherwise the pass's present
     // shows it): the clean image is copied again and every overlay drawn over it.
     void refreshOverlays();
+    // Changes the rubber-band polyline `handle` under the overlay lock by edit(points) and shows
+    // the overlays again; false for an unknown handle.
+    template <class Edit>
+    bool editXorPolyline(uintptr_t handle, Edit edit);
     void composePresentedImage(int w, int h);
     void drawBackgroundImage();
+    // The state both backdrops (the background image, the sky) are drawn in: textured in plain
+    // white, unlit, without depth or alpha test.
+    void beginBackdropTexturing();
     void drawSkySphere();
     void bindImageTexture(NaOpenGLTexture* texture, int slot);
     void rebuildTextureNames();

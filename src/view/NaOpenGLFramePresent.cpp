@@ -241,26 +241,27 @@ bool NaOpenGLFrame::removeXorPolyline(uintptr_t handle) {
     return true;
 }
 
-bool NaOpenGLFrame::appendXorPolylinePoint(const NaWindowPoint& point, uintptr_t handle) {
+template <class Edit>
+bool NaOpenGLFrame::editXorPolyline(uintptr_t handle, Edit edit) {
     {
         std::lock_guard<std::mutex> g(m_overlayLock);
         auto it = m_xorPolylines.find(reinterpret_cast<std::vector<NaWindowPoint>*>(handle));
         if (it == m_xorPolylines.end()) return false;
-        (*it)->push_back(point);
+        edit(**it);
     }
     refreshOverlays();
     return true;
 }
 
+bool NaOpenGLFrame::appendXorPolylinePoint(const NaWindowPoint& point, uintptr_t handle) {
+    return editXorPolyline(handle,
+                           [&](std::vector<NaWindowPoint>& points) { points.push_back(point); });
+}
+
 bool NaOpenGLFrame::moveLastXorPolylinePoint(const NaWindowPoint& point, uintptr_t handle) {
-    {
-        std::lock_guard<std::mutex> g(m_overlayLock);
-        auto it = m_xorPolylines.find(reinterpret_cast<std::vector<NaWindowPoint>*>(handle));
-        if (it == m_xorPolylines.end()) return false;
-        if (!(*it)->empty()) (*it)->back() = point;
-    }
-    refreshOverlays();
-    return true;
+    return editXorPolyline(handle, [&](std::vector<NaWindowPoint>& points) {
+        if (!points.empty()) points.back() = point;
+    });
 }
 
 bool NaOpenGLFrame::readPresentedImage(NaBmp& out) {
@@ -322,12 +323,7 @@ void NaOpenGLFrame::drawBackgroundImage() {
             y1 -= m;
         }
     }
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
-    m_colorCache = 0x00FFFFFF;
+    beginBackdropTexturing();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -348,15 +344,19 @@ void NaOpenGLFrame::drawBackgroundImage() {
     // Texturing stays on, as the draw objects switch it themselves.
 }
 
-void NaOpenGLFrame::drawSkySphere() {
-    if (!m_skyTexture || !m_camera->perspective) return;
-    bindImageTexture(m_skyTexture, m_skySlot);
+void NaOpenGLFrame::beginBackdropTexturing() {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
     m_colorCache = 0x00FFFFFF;
+}
+
+void NaOpenGLFrame::drawSkySphere() {
+    if (!m_skyTexture || !m_camera->perspective) return;
+    bindImageTexture(m_skyTexture, m_skySlot);
+    beginBackdropTexturing();
     const double R = m_camera->getEyeDistance();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -98,18 +98,11 @@ void addTotals(Totals& t, Na3DViewFigureBase* f) {
                 t.faces += h->faceCount();
             }
             break;
+        NA_FIG_CASES_METABALL:
         case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
         case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
         case kFigHeightField:
         case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
         case kFigPartReference:
         case kFigArc:
         case kFigText:

@@ -44,6 +44,29 @@ struct Surface {
     double values[6];  // shininess, alpha, reflectivity, refractive index, strength, roughness
 };
 
+// The surface as the records of the effects carry it in and out.
+template <class Record>
+void putPreviewSurface(Record& b, const Surface& s) {
+    std::memcpy(b.normal, s.normal, sizeof s.normal);
+    toFloats(b.ambient, s.ambient);
+    toFloats(b.diffuse, s.diffuse);
+    toFloats(b.specular, s.specular);
+    toFloats(b.emission, s.emission);
+    toFloats(b.reflection, s.reflection);
+    std::memcpy(b.values, s.values, sizeof s.values);
+}
+
+template <class Record>
+void takePreviewSurface(Surface& s, const Record& b) {
+    std::memcpy(s.normal, b.normal, sizeof s.normal);
+    s.ambient = fromFloats(b.ambient);
+    s.diffuse = fromFloats(b.diffuse);
+    s.specular = fromFloats(b.specular);
+    s.emission = fromFloats(b.emission);
+    s.reflection = fromFloats(b.reflection);
+    std::memcpy(s.values, b.values, sizeof s.values);
+}
+
 class Checker {
 public:
     Checker(int width, int height)
@@ -171,13 +194,7 @@ void naRenderMaterialPreview(const Na3DViewMaterial& material, NaBmp& image) {
                 b.rayDirection[1] = 0;
                 b.rayDirection[2] = -1;
                 b.passThrough = 0;
-                std::memcpy(b.normal, s.normal, sizeof s.normal);
-                toFloats(b.ambient, s.ambient);
-                toFloats(b.diffuse, s.diffuse);
-                toFloats(b.specular, s.specular);
-                toFloats(b.emission, s.emission);
-                toFloats(b.reflection, s.reflection);
-                std::memcpy(b.values, s.values, sizeof s.values);
+                putPreviewSurface(b, s);
                 bool passed = false;
                 for (int i = 0; i < n && !passed; ++i) {
                     material.getFunctionalMaterial(static_cast<unsigned>(i))
@@ -189,13 +206,7 @@ void naRenderMaterialPreview(const Na3DViewMaterial& material, NaBmp& image) {
                     image.setPixel(v, v, v, static_cast<uint32_t>(X), static_cast<uint32_t>(Y));
                     continue;
                 }
-                std::memcpy(s.normal, b.normal, sizeof s.normal);
-                s.ambient = fromFloats(b.ambient);
-                s.diffuse = fromFloats(b.diffuse);
-                s.specular = fromFloats(b.specular);
-                s.emission = fromFloats(b.emission);
-                s.reflection = fromFloats(b.reflection);
-                std::memcpy(s.values, b.values, sizeof s.values);
+                takePreviewSurface(s, b);
             }
             const double* N = s.normal;
             const double alpha = s.values[1];
@@ -205,13 +216,7 @@ void naRenderMaterialPreview(const Na3DViewMaterial& material, NaBmp& image) {
             if (brdfOn) {
                 VfBrdf& b = *brdf;
                 std::memcpy(b.hitPoint, hit, sizeof hit);
-                std::memcpy(b.normal, s.normal, sizeof s.normal);
-                toFloats(b.ambient, s.ambient);
-                toFloats(b.diffuse, s.diffuse);
-                toFloats(b.specular, s.specular);
-                toFloats(b.emission, s.emission);
-                toFloats(b.reflection, s.reflection);
-                std::memcpy(b.values, s.values, sizeof s.values);
+                putPreviewSurface(b, s);
                 std::memcpy(b.rayOrigin, origin, sizeof origin);
                 b.rayDirection[0] = 0;
                 b.rayDirection[1] = 0;

@@ -12,10 +12,7 @@ class NaCameraView;
 class NaM3DNormalHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DNormalHandler(NaCameraView* view) : m_view(view) {}
-    bool mousePressed(const NaMouseEvent& e) override;
-    bool mouseReleased(const NaMouseEvent& e) override;
-    bool mouseMoved(const NaMouseEvent& e) override;
-    bool captureChanged() override;
+    NA_CAMERA_VIEW_DRAG_OVERRIDES;
 
 private:
     NaCameraView* m_view;
@@ -30,10 +27,7 @@ class NaM3DExpandHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DExpandHandler(NaCameraView* view) : m_view(view) {}
     ~NaM3DExpandHandler() override;
-    bool mousePressed(const NaMouseEvent& e) override;
-    bool mouseReleased(const NaMouseEvent& e) override;
-    bool mouseMoved(const NaMouseEvent& e) override;
-    bool captureChanged() override;
+    NA_CAMERA_VIEW_DRAG_OVERRIDES;
     QCursor getCursor() override;
     bool hasRubberBand() const { return m_band != 0; }
 
@@ -50,10 +44,7 @@ private:
 class NaM3DExpandWithDragHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DExpandWithDragHandler(NaCameraView* view) : m_view(view) {}
-    bool mousePressed(const NaMouseEvent& e) override;
-    bool mouseReleased(const NaMouseEvent& e) override;
-    bool mouseMoved(const NaMouseEvent& e) override;
-    bool captureChanged() override;
+    NA_CAMERA_VIEW_DRAG_OVERRIDES;
     QCursor getCursor() override;
 
 private:
@@ -68,10 +59,7 @@ private:
 class NaM3DMoveHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DMoveHandler(NaCameraView* view) : m_view(view) {}
-    bool mousePressed(const NaMouseEvent& e) override;
-    bool mouseReleased(const NaMouseEvent& e) override;
-    bool mouseMoved(const NaMouseEvent& e) override;
-    bool captureChanged() override;
+    NA_CAMERA_VIEW_DRAG_OVERRIDES;
     QCursor getCursor() override;
 
 private:

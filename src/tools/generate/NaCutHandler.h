@@ -26,12 +26,10 @@ public:
 
     void drawOverlay(Na3DView* view) override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
-    void onLButtonUp(const QPoint& point, Na3DView* view) override;
     void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
-    void onRButtonUp(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
-    void onCaptureChanged(Na3DView* view) override;
+    NA_VIEW_HANDLER_RELEASE_OVERRIDES;
     void afterUndo() override;
     void afterRedo() override;
     void getPrompt(std::wstring& text) override;

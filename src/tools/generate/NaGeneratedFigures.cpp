@@ -118,24 +118,7 @@ std::vector<NaGeneratedFigure> naBuildFromSources(CTalvixDoc& document,
                     made.push_back({naMakeSurfaceFigure(surface.release(), document), group});
                 break;
             }
-            case kFigTriangle:
-            case kFigTriangleMesh:
-            case kFigLight:
-            case kFigMetaBall:
-            case kFigEllipsoidMetaBall:
-            case kFigLineMetaBall:
-            case kFigCameraPath:
-            case kFigBoxMetaBall:
-            case kFigTorusMetaBall:
-            case kFigNurbsSurface:
-            case kFigCylinderMetaBall:
-            case kFigSubdivisionSurface:
-            case kFigHeightField:
-            case kFigJoint:
-            case kFigPyramidMetaBall:
-            case kFigConeMetaBall:
-            case kFigPartReference:
-            case kFigText:
+            NA_FIG_CASES_NOT_SOURCE:
                 break;
         }
     }

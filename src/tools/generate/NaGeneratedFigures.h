@@ -4,6 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "document/NaFigureType.h"
+
+// The kinds that are no source of a generating tool (the sources are points, segments,
+// polylines, NURBS curves and arcs): the surfaces, the metaballs, lights, camera paths, joints,
+// part references and texts, as one case label: `NA_FIG_CASES_NOT_SOURCE:`.
+#define NA_FIG_CASES_NOT_SOURCE  \
+    case kFigTriangle:           \
+    case kFigTriangleMesh:       \
+    case kFigNurbsSurface:       \
+    case kFigSubdivisionSurface: \
+    case kFigHeightField:        \
+    NA_FIG_CASES_METABALL:       \
+    case kFigLight:              \
+    case kFigCameraPath:         \
+    case kFigJoint:              \
+    case kFigPartReference:      \
+    case kFigText
+
 class CTalvixDoc;
 class Na3DNurbsCurve;
 class Na3DNurbsSurface;

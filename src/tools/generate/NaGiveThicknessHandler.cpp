@@ -196,12 +196,7 @@ void NaGiveThicknessHandler::moveByVector(const Na3DPoint& p, bool keepStep) {
     m_current[0] = ucs.x;
     m_current[1] = ucs.y;
     m_current[2] = ucs.z;
-    m_dialog->showValues(m_current);
-    if (CTalvixDoc* doc = m_manager->document()) doc->m_sceneChanged = true;
-    m_manager->endUpdate();
-    m_manager->redrawViews(0);
-    if (!keepStep)
-        for (int k = 0; k < 3; ++k) m_lastTarget[k] = m_step[k] = m_current[k];
+    endMove(keepStep);
 }
 
 void NaGiveThicknessHandler::moveAlongNormals(double d, bool keepStep) {
@@ -209,6 +204,10 @@ void NaGiveThicknessHandler::moveAlongNormals(double d, bool keepStep) {
     moveVertices(Na3DPoint(), d - m_current[0], true);
     m_current[0] = d;
     m_current[1] = m_current[2] = 0;
+    endMove(keepStep);
+}
+
+void NaGiveThicknessHandler::endMove(bool keepStep) {
     m_dialog->showValues(m_current);
     if (CTalvixDoc* doc = m_manager->document()) doc->m_sceneChanged = true;
     m_manager->endUpdate();

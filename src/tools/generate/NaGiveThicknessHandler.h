@@ -46,6 +46,9 @@ public:
 private:
     void build();
     void moveVertices(const Na3DPoint& vector, double distance, bool alongNormal);
+    // After a move: the dialog shows the present values, the views are drawn again, and the
+    // step base follows the move unless it is kept. Closes the update bracket the move opened.
+    void endMove(bool keepStep);
     void onOk();
     void onApply();
     void onZero();

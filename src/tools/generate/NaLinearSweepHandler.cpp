@@ -109,12 +109,8 @@ void NaLinearSweepHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
         beginDrag(point, view, true);
         return;
     }
-    if (point.x() < 0 || point.y() < 0) return;
-    Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    Na3DPoint p;
+    if (!view->pointUnderMouse(point, p)) return;
     if (m_dialog->addPickedPoint(p)) {
         m_rubberLine.clear();
         updateArrow();

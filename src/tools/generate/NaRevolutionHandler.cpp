@@ -63,12 +63,8 @@ void NaRevolutionHandler::drawOverlay(Na3DView* view) {
 }
 
 void NaRevolutionHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
-    if (point.x() < 0 || point.y() < 0) return;
-    Na3DPoint p, normal;
-    int figure = -1, element = -1;
-    if (!view->Get3DPointByMouse(p, normal, figure, element, static_cast<unsigned>(point.x()),
-                                 static_cast<unsigned>(point.y())))
-        return;
+    Na3DPoint p;
+    if (!view->pointUnderMouse(point, p)) return;
     if (CTalvixDoc* doc = m_manager->document()) doc->PointWorldToUCS(p);
     m_dialog->inputAxisPoint(p);
     if (m_dialog->twoClickState() == 0) {

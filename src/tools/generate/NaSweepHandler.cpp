@@ -73,24 +73,7 @@ bool sectionOf(Na3DViewFigureBase* f, NaSweepSection& s) {
             s.kind = NaSweepSection::Curve;
             s.curve = arcCurve(static_cast<Na3DViewArc*>(f));
             return s.curve != nullptr;
-        case kFigTriangle:
-        case kFigTriangleMesh:
-        case kFigLight:
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigCameraPath:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigNurbsSurface:
-        case kFigCylinderMetaBall:
-        case kFigSubdivisionSurface:
-        case kFigHeightField:
-        case kFigJoint:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-        case kFigPartReference:
-        case kFigText:
+        NA_FIG_CASES_NOT_SOURCE:
             return false;
     }
     return false;

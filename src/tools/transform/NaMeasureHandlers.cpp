@@ -45,11 +45,6 @@ NaMeasureLengthHandler::~NaMeasureLengthHandler() {
     m_manager->redrawViews(0);
 }
 
-void NaMeasureLengthHandler::drawOverlay(Na3DView* view) {
-    // A repaint of the view wiped the band.
-    m_band.forget(view);
-}
-
 void NaMeasureLengthHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
     m_band.clear();
     Na3DPoint p;
@@ -92,10 +87,6 @@ NaMeasureAngleHandler::~NaMeasureAngleHandler() {
     m_manager->clearMarkers();
     m_manager->redrawViews(0);
     naClosePanel(m_panel.data());
-}
-
-void NaMeasureAngleHandler::drawOverlay(Na3DView* view) {
-    m_band.forget(view);
 }
 
 void NaMeasureAngleHandler::onLButtonDown(const QPoint& point, Na3DView* view) {

@@ -31,6 +31,19 @@ protected:
     QPointer<Panel> m_panel;
 };
 
+// A measuring tool that takes its points by clicks, with a rubber band from the last point to
+// the mouse; a repaint of a view wipes the band there.
+template <class Panel>
+class NaMeasureBandHandler : public NaMeasureToolHandler<Panel> {
+public:
+    void drawOverlay(Na3DView* view) override { m_band.forget(view); }
+
+protected:
+    using NaMeasureToolHandler<Panel>::NaMeasureToolHandler;
+
+    NaXorOverlay m_band;
+};
+
 // The position tool: a click of either button shows the snapped point under the mouse.
 class NaMeasurePositionHandler : public NaMeasureToolHandler<NaMeasurePositionDlg> {
 public:
@@ -43,11 +56,10 @@ public:
 
 // The length tool: two left clicks give the points; a rubber band follows the mouse from the
 // first; a right click drops the first point.
-class NaMeasureLengthHandler : public NaMeasureToolHandler<NaMeasureLengthDlg> {
+class NaMeasureLengthHandler : public NaMeasureBandHandler<NaMeasureLengthDlg> {
 public:
-    explicit NaMeasureLengthHandler(Na3DViewManager* manager) : NaMeasureToolHandler(manager) {}
+    explicit NaMeasureLengthHandler(Na3DViewManager* manager) : NaMeasureBandHandler(manager) {}
     ~NaMeasureLengthHandler() override;
-    void drawOverlay(Na3DView* view) override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
@@ -55,16 +67,14 @@ public:
 
 private:
     bool m_waitingForStart = true;
-    NaXorOverlay m_band;
 };
 
 // The angle tool: three left clicks give the vertex and the two directions; a right click steps
 // back one point.
-class NaMeasureAngleHandler : public NaMeasureToolHandler<NaMeasureAngleDlg> {
+class NaMeasureAngleHandler : public NaMeasureBandHandler<NaMeasureAngleDlg> {
 public:
-    explicit NaMeasureAngleHandler(Na3DViewManager* manager) : NaMeasureToolHandler(manager) {}
+    explicit NaMeasureAngleHandler(Na3DViewManager* manager) : NaMeasureBandHandler(manager) {}
     ~NaMeasureAngleHandler() override;
-    void drawOverlay(Na3DView* view) override;
     void onLButtonDown(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
@@ -73,5 +83,4 @@ public:
 private:
     int m_state = 0;
     Na3DPoint m_points[3];
-    NaXorOverlay m_band;
 };
