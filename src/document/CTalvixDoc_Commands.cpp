@@ -62,6 +62,30 @@ bool nonJointSelection(const std::vector<Na3DViewFigureBase*>& figures, NaDocume
     }
     return true;
 }
+
+// Takes the listed figures out of their groups and, with a target, into it (a bone computes
+// each new member's influences at once), as one step named `name`; the implicit surface is
+// updated once at the end.
+void naRegroupFigures(CTalvixDoc* doc, const std::vector<int>& indices,
+                      Na3DViewFigureGroup* target, const wchar_t* name) {
+    NaDocumentViewHooks* hooks = doc->getViewHooks();
+    if (hooks) hooks->beginUpdate();
+    doc->DeferImplicitSurfaceUpdate();
+    auto* composite = new NaCommandComposite(name);
+    auto* change = new NaChangeGroupCommand(doc);
+    composite->add(change);
+    for (int i : indices) {
+        Na3DViewFigureBase* f = doc->m_figures[i];
+        change->recordFigure(i);
+        if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
+        if (target) target->addFigure(f, true);
+    }
+    doc->AddCommand(composite);
+    doc->FlushImplicitSurfaceUpdate();
+    if (hooks) hooks->endUpdate();
+    doc->m_sceneChanged = true;
+    doc->m_modified = true;
+}
 }  // namespace
 
 Na3DViewFigureGroup* CTalvixDoc::GroupFigures(const std::vector<int>& requested,
@@ -107,23 +131,7 @@ void CTalvixDoc::AddFiguresToGroup(const std::vector<int>& requested, int groupI
     Na3DViewFigureGroup* target =
         groupIndex >= 0 && static_cast<size_t>(groupIndex) < m_groups.size() ? m_groups[groupIndex]
                                                                              : nullptr;
-    if (m_viewHooks) m_viewHooks->beginUpdate();
-    DeferImplicitSurfaceUpdate();
-    auto* composite = new NaCommandComposite(L"グループに追加");
-    auto* change = new NaChangeGroupCommand(this);
-    composite->add(change);
-    for (int i : indices) {
-        Na3DViewFigureBase* f = m_figures[i];
-        change->recordFigure(i);
-        if (Na3DViewFigureGroup* old = f->getGroup()) old->removeFigure(f);
-        // A bone computes the new member's influences at once.
-        if (target) target->addFigure(f, true);
-    }
-    AddCommand(composite);
-    FlushImplicitSurfaceUpdate();
-    if (m_viewHooks) m_viewHooks->endUpdate();
-    m_sceneChanged = true;
-    m_modified = true;
+    naRegroupFigures(this, indices, target, L"グループに追加");
 }
 
 void CTalvixDoc::OnAddToGroup() {
@@ -149,21 +157,7 @@ void CTalvixDoc::OnAddToGroup() {
 
 void CTalvixDoc::RemoveFiguresFromGroups(const std::vector<int>& requested) {
     const std::vector<int> indices = figureIndices(requested);
-    if (m_viewHooks) m_viewHooks->beginUpdate();
-    DeferImplicitSurfaceUpdate();
-    auto* composite = new NaCommandComposite(L"グループから削除");
-    auto* change = new NaChangeGroupCommand(this);
-    composite->add(change);
-    for (int i : indices) {
-        Na3DViewFigureBase* f = m_figures[i];
-        change->recordFigure(i);
-        if (Na3DViewFigureGroup* g = f->getGroup()) g->removeFigure(f);
-    }
-    AddCommand(composite);
-    FlushImplicitSurfaceUpdate();
-    if (m_viewHooks) m_viewHooks->endUpdate();
-    m_sceneChanged = true;
-    m_modified = true;
+    naRegroupFigures(this, indices, nullptr, L"グループから削除");
     RedrawViews();
 }
 

@@ -14,6 +14,7 @@ class Na3DView;
 class Na3DViewFigureGroup;
 class Na3DViewMaterial;
 class NaCommandBase;
+class NaCommandComposite;
 class NaMoveCPointCommand;
 class NaObjectTransferInterface;
 class NaOpenGLAlphaTexture;
@@ -184,3 +185,89 @@ public:
     bool m_selected = false;
     Na3DViewMaterial* m_material = nullptr;
 };
+
+// ---- override sets ----
+// clang-format off
+// The runs of overrides that many figure kinds declare alike while each implements them in its
+// own way, declared by one line in the kind's class. A kind that implements only part of a set
+// declares its overrides one by one.
+
+// What every kind of the document's list implements for itself: its type, its characteristic
+// points, a copy of its geometry, its draw objects, a copy of itself and taking another's state.
+#define NA_FIGURE_KIND_OVERRIDES(kind)                                                  \
+    NaFigureType getType() override { return kind; }                                   \
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;                \
+    Na3DFigure* cloneGeometry() override;                                              \
+    NaOpenGLFrame_DrawObject* getDrawObject() override;                                \
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;   \
+    Na3DViewFigureBase* clone() override;                                              \
+    void assign(Na3DViewFigureBase* other) override
+
+// A kind that computes its own boxes.
+#define NA_FIGURE_BOX_OVERRIDES                                                            \
+    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX,      \
+                             double& minY, double& minZ, const Na3DTMatrix& m) override;  \
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,           \
+                        double& minY, double& minZ) override
+
+// A kind that keeps textures of its own.
+#define NA_FIGURE_TEXTURE_OVERRIDES                                 \
+    NaOpenGLTexture* getDisplayedTexture(int element) override;    \
+    void removeTexture(NaOpenGLTexture* texture) override;         \
+    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override
+
+// A kind that the cut tool divides.
+#define NA_FIGURE_CUT_OVERRIDE                                                                 \
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,                               \
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,        \
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override
+
+// A kind that moves its control points, takes the moves back and moves them by a tool's rule
+// in its own way.
+#define NA_FIGURE_CONTROL_POINT_OVERRIDES                                                       \
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;                \
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets,                              \
+                           const std::vector<int>& indices, bool flag) override;               \
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,                           \
+                              const std::vector<int>& indices) override;                       \
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,      \
+                              NaPointTransfer& transfer) override
+
+// A kind that moves and turns by its own rules rather than through one transform.
+#define NA_FIGURE_MOVE_OVERRIDES                                                  \
+    void translate(const Na3DPoint& d) override;                                 \
+    void untranslate(const Na3DPoint& d) override;                               \
+    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override; \
+    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override
+
+// A kind whose parts the user selects one by one (segments, break points, faces): their
+// markers, the selection, the points of a part and the deletion of the selected parts.
+#define NA_FIGURE_PART_SELECTION_OVERRIDES                                            \
+    bool hasPartSelection() override;                                                \
+    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override; \
+    void appendVertexDrawObjects(NaVertexMarkerList& list) override;                 \
+    bool getSelectedParts(std::vector<int>& parts) override;                         \
+    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;                  \
+    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override
+
+// A kind whose shape the user edits part by part (polylines, NURBS, meshes, subdivision
+// surfaces): it takes its geometry and display attributes, keeps its derived data across a
+// change, transforms, cuts, selects parts and moves control points in its own way.
+#define NA_FIGURE_EDITABLE_OVERRIDES                                                    \
+    void setGeometry(Na3DFigure* geometry) override;                                   \
+    void copyDisplayAttributes(Na3DViewFigureBase* other) override;                    \
+    void beginChange() override;                                                       \
+    void endChange() override;                                                         \
+    void transform(const Na3DTMatrix& m) override;                                     \
+    NA_FIGURE_CUT_OVERRIDE;                                                            \
+    NA_FIGURE_PART_SELECTION_OVERRIDES;                                                \
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;                \
+    NA_FIGURE_CONTROL_POINT_OVERRIDES;                                                 \
+    void turnOver() override
+
+// The property entry of a kind: its dialog for the selected figures of the kind, one record
+// per figure into `composite`; false when the user cancels.
+#define NA_FIGURE_PROPERTY_ENTRY(Figure)                                         \
+    static bool editProperties(NaCommandComposite* composite,                  \
+                               const std::vector<Figure*>& figures, CTalvixDoc* document)
+// clang-format on

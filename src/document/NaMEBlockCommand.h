@@ -2,23 +2,20 @@
 
 #include <vector>
 
-#include "document/NaCommandBase.h"
+#include "document/NaMakeEraseCommand.h"
 
-class CTalvixDoc;
 class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
 
 // Making ("パーツ作成") or erasing ("パーツ削除") a part definition. While the part is out of
 // the document's part list the record owns it; an erasing record also owns figures it took out
 // of other parts that referred to the erased one.
-class NaMEBlockCommand : public NaCommandBase {
+class NaMEBlockCommand : public NaMakeEraseCommand {
 public:
-    NaMEBlockCommand(CTalvixDoc* document, bool makes) : m_makes(makes), m_document(document) {}
+    NaMEBlockCommand(CTalvixDoc* document, bool makes)
+        : NaMakeEraseCommand(document, makes, L"パーツ作成", L"パーツ削除") {}
     ~NaMEBlockCommand() override;
 
-    void getName(std::wstring& name) const override {
-        name = m_makes ? L"パーツ作成" : L"パーツ削除";
-    }
     // Making: the caller appended the part at `index` (part may be null). Erasing: the caller
     // took `part` out of the list from `index`.
     void setPart(Na3DViewFigureBlock* part, int index);
@@ -29,15 +26,8 @@ public:
     std::vector<std::vector<int>> m_removedIndexLists;
     std::vector<std::vector<Na3DViewFigureBase*>> m_removedFigureLists;
     Na3DViewFigureBlock* m_heldPart = nullptr;
-    int m_index = -1;
-    bool m_makes;
-    CTalvixDoc* m_document;
-
-protected:
-    bool doUndo() override;
-    bool doRedo() override;
 
 private:
-    void takeOut();
-    void putBack();
+    void takeOut() override;
+    void putBack() override;
 };

@@ -124,22 +124,6 @@ void NaMEBlockCommand::putBack() {
     }
 }
 
-bool NaMEBlockCommand::doUndo() {
-    if (m_makes)
-        takeOut();
-    else
-        putBack();
-    return true;
-}
-
-bool NaMEBlockCommand::doRedo() {
-    if (m_makes)
-        putBack();
-    else
-        takeOut();
-    return true;
-}
-
 // ---- NaMEGroupCommand -------------------------------------------------------------------------
 
 namespace {
@@ -251,20 +235,4 @@ void NaMEGroupCommand::putBack() {
     }
     m_heldGroup = nullptr;
     m_document->m_groupsChanged = true;
-}
-
-bool NaMEGroupCommand::doUndo() {
-    if (m_makes)
-        takeOut();
-    else
-        putBack();
-    return true;
-}
-
-bool NaMEGroupCommand::doRedo() {
-    if (m_makes)
-        putBack();
-    else
-        takeOut();
-    return true;
 }

@@ -28,16 +28,12 @@ public:
         return *this;
     }
 
-    // Transforms centre, start point and the point centre + normal; rebuilds the unit normal
-    // and keeps the start vector in the plane. The angle is kept. Returns true.
-    bool transform(const Na3DTMatrix& m) override;
-    // Box of a transformed copy.
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    // Conservative box: it encloses the arc but is in general larger than its exact box. An arc
-    // whose normal is shorter than NaEpsilon reports its centre.
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
+    // transform maps centre, start point and the point centre + normal; it rebuilds the unit
+    // normal and keeps the start vector in the plane. The angle is kept. Returns true. The box
+    // under a matrix is the box of a transformed copy. The own box is conservative: it encloses
+    // the arc but is in general larger than its exact box; an arc whose normal is shorter than
+    // NaEpsilon reports its centre.
+    NA_GEOMETRY_OVERRIDES;
 
     virtual Na3DPoint& getCenter() { return m_centre; }
     virtual Na3DPoint& getNormal() { return m_normal; }

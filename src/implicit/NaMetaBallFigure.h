@@ -23,12 +23,8 @@ public:
     double getRadius() const { return m_radius; }
     const Na3DPoint& getCentrePoint() const { return m_centre; }
 
-    // Moves the centre; the radius is not scaled.
-    bool transform(const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
+    // transform moves the centre; the radius is not scaled.
+    NA_GEOMETRY_OVERRIDES;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
     double evaluate(double x, double y, double z) const override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "implicit/NaRoundedTerms.h"
 
 NaMetaBoxFigure::NaMetaBoxFigure(double weight, double sizeX, double sizeY, double sizeZ,
                                  double roundness, double angleX, double angleY, double angleZ,
@@ -81,13 +82,8 @@ double NaMetaBoxFigure::evaluate(double x, double y, double z) const {
     const double t[6] = {1 - (m_offset[0] + px) * k, 1 - (m_offset[0] - px) * k,
                          1 - (m_offset[1] + py) * k, 1 - (m_offset[1] - py) * k,
                          1 - (m_offset[2] + pz) * k, 1 - (m_offset[2] - pz) * k};
-    double s = 1.0;
     bool counted = false;
-    for (double v : t)
-        if (v >= 0) {
-            s -= v * v * v;
-            counted = true;
-        }
+    const double s = naRoundedTermSum(t, counted);
     return fromTerms(s, counted);
 }
 
@@ -106,12 +102,7 @@ double NaMetaPyramidFigure::evaluate(double x, double y, double z) const {
                          1 - (m_cx - m_bx * pz - m_ax * px) * k,
                          1 - (m_cy - m_by * pz + m_ay * py) * k,
                          1 - (m_cy - m_by * pz - m_ay * py) * k, 1 - (m_offset[2] + pz) * k};
-    double s = 1.0;
     bool counted = false;
-    for (double v : t)
-        if (v >= 0) {
-            s -= v * v * v;
-            counted = true;
-        }
+    const double s = naRoundedTermSum(t, counted);
     return fromTerms(s, counted);
 }

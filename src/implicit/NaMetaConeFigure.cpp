@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "implicit/NaRoundedTerms.h"
 
 NaMetaConeFigure::NaMetaConeFigure(double weight, double radius, double height, double roundness,
                                    double angleX, double angleY, double angleZ, double softness,
@@ -51,13 +52,8 @@ double NaMetaConeFigure::evaluate(double x, double y, double z) const {
     const double P = m_c - m_b * pz;
     const double t[3] = {1 - (P - m_a * rho) * k, 1 - (P + m_a * rho) * k,
                          1 - (pz + m_halfHeight) * k};
-    double s = 1.0;
     bool counted = false;
-    for (double v : t)
-        if (v >= 0) {
-            s -= v * v * v;
-            counted = true;
-        }
+    const double s = naRoundedTermSum(t, counted);
     const double u = counted ? kHalfValueRadius * std::pow(1.0 - s, 0.3333333333333333) : 0.0;
     return profileSquared(u * u);
 }

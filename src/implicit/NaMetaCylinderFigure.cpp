@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaQuasiRandom.h"
 #include "implicit/NaPointWarpBase.h"
 
 NaMetaCylinderFigure::NaMetaCylinderFigure(double weight, double radius, double height,
@@ -83,16 +82,5 @@ double NaMetaCylinderFigure::evaluate(double x, double y, double z) const {
 
 bool NaMetaCylinderFigure::getCentre(double& x, double& y, double& z) const {
     if (m_topClosed && m_bottomClosed) return Na3DVImplicitFactorBase::getCentre(x, y, z);
-    const double theta = 6.28318530717959 * NaQuasiRandom::stream1().next1();
-    const double r = m_radius - m_roundness;
-    float lx = static_cast<float>(r * std::cos(theta));
-    float ly = static_cast<float>(r * std::sin(theta));
-    float lz = 0.0f;
-    if (m_warp) m_warp->warpPoint(lx, ly, lz);
-    Na3DPoint p(lx, ly, lz);
-    m_place.transformPoint(p, p);
-    x = p.x;
-    y = p.y;
-    z = p.z;
-    return true;
+    return pointOnLocalCircle(m_radius - m_roundness, x, y, z);
 }

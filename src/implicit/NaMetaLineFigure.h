@@ -20,17 +20,11 @@ public:
     void setSegment(const Na3DSegment& s);
     const Na3DSegment& getSegment() const { return m_segment; }
 
-    bool transform(const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
+    NA_GEOMETRY_OVERRIDES;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
-    double evaluate(double x, double y, double z) const override;
-    bool getCentre(double& x, double& y, double& z) const override;
-    // Public: the figure writes the radii directly and then calls it.
-    void updateBounds() override;
+    // updateBounds is public: the figure writes the radii directly and then calls it.
+    NA_IMPLICIT_FACTOR_OVERRIDES;
 
     double m_startRadius = 0;
     double m_endRadius = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaQuasiRandom.h"
 #include "implicit/NaPointWarpBase.h"
 
 namespace {
@@ -109,5 +110,19 @@ bool NaMetaShapedFactor::getBoundingBox(double& maxX, double& maxY, double& maxZ
                                         double& minY, double& minZ) {
     static_cast<const NaMetaShapedFactor*>(this)->getBoundingBox(maxX, maxY, maxZ, minX, minY,
                                                                  minZ);
+    return true;
+}
+
+bool NaMetaShapedFactor::pointOnLocalCircle(double r, double& x, double& y, double& z) const {
+    const double theta = 6.28318530717959 * NaQuasiRandom::stream1().next1();
+    float lx = static_cast<float>(r * std::cos(theta));
+    float ly = static_cast<float>(r * std::sin(theta));
+    float lz = 0.0f;
+    if (m_warp) m_warp->warpPoint(lx, ly, lz);
+    Na3DPoint p(lx, ly, lz);
+    m_place.transformPoint(p, p);
+    x = p.x;
+    y = p.y;
+    z = p.z;
     return true;
 }

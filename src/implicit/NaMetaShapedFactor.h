@@ -14,13 +14,9 @@
 // which hands it the new shape.
 class NaMetaShapedFactor : public Na3DFigure, public Na3DVImplicitFactorBase {
 public:
-    bool transform(const Na3DTMatrix& m) override;
-    // With a warp the generic box of the cached box; without, the box of the local box's eight
-    // corners under m * L.
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
+    // The box under a matrix: with a warp the generic box of the cached box; without, the box
+    // of the local box's eight corners under m * L.
+    NA_GEOMETRY_OVERRIDES;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
 
@@ -55,6 +51,9 @@ protected:
     // samples; the effective centre is the centre or L of the warped origin. `asFloats` keeps
     // the box in single precision.
     void updateBox(bool asFloats);
+    // A point of the local circle of radius r about the z axis, at an angle drawn from the
+    // shared quasi-random sequence, through the warp and the placement. Returns true.
+    bool pointOnLocalCircle(double r, double& x, double& y, double& z) const;
 
     Na3DPoint m_centre;
     double m_angle[3] = {0, 0, 0};

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaQuasiRandom.h"
 #include "implicit/NaPointWarpBase.h"
 
 NaMetaTorusFigure::NaMetaTorusFigure(double weight, double outerRadius, double innerRadius,
@@ -65,15 +64,5 @@ double NaMetaTorusFigure::evaluate(double x, double y, double z) const {
 }
 
 bool NaMetaTorusFigure::getCentre(double& x, double& y, double& z) const {
-    const double theta = 6.28318530717959 * NaQuasiRandom::stream1().next1();
-    float lx = static_cast<float>(m_ringRadius * std::cos(theta));
-    float ly = static_cast<float>(m_ringRadius * std::sin(theta));
-    float lz = 0.0f;
-    if (m_warp) m_warp->warpPoint(lx, ly, lz);
-    Na3DPoint p(lx, ly, lz);
-    m_place.transformPoint(p, p);
-    x = p.x;
-    y = p.y;
-    z = p.z;
-    return true;
+    return pointOnLocalCircle(m_ringRadius, x, y, z);
 }

@@ -21,11 +21,10 @@ public:
     double getOuterRadius() const { return m_outer; }
     double getInnerRadius() const { return m_inner; }
 
-    // A tube without thickness contributes nothing (instead of dividing by zero).
-    double evaluate(double x, double y, double z) const override;
-    // A point of the centre circle at an angle drawn from the shared quasi-random sequence.
-    bool getCentre(double& x, double& y, double& z) const override;
-    void updateBounds() override;
+    // A tube without thickness contributes nothing (instead of dividing by zero). The start
+    // point is a point of the centre circle at an angle drawn from the shared quasi-random
+    // sequence.
+    NA_IMPLICIT_FACTOR_OVERRIDES;
 
 protected:
     void localHalfExtents(double& hx, double& hy, double& hz) const override;

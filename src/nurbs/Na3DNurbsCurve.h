@@ -66,13 +66,9 @@ public:
     bool getCartesianDerivatives(Na3DPoint* ders, double t, int k) const;
 
     void recalcBoundingBox();
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    // Transforms every control point as a Cartesian point and keeps its weight. The box is left
-    // stale.
-    bool transform(const Na3DTMatrix& m) override;
+    // transform maps every control point as a Cartesian point and keeps its weight. The box is
+    // left stale.
+    NA_GEOMETRY_OVERRIDES;
 
     // Reverses the parameter direction (the shape stays).
     void reverse();

@@ -74,11 +74,7 @@ public:
     bool getPointAndNormal(Na3DPoint& point, Na3DPoint& normal, double u, double v) const;
 
     void recalcBoundingBox();
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) const override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ, const Na3DTMatrix& m) const override;
-    bool transform(const Na3DTMatrix& m) override;
+    NA_GEOMETRY_OVERRIDES;
 
     void reverse(int dir);
 

@@ -37,26 +37,13 @@ public:
     int getBoundingBoxOnly() const { return m_boundingBoxOnly; }
     void setBoundingBoxOnly(int on) { m_boundingBoxOnly = on ? 1 : 0; }
 
-    NaOpenGLTexture* getDisplayedTexture(int element) override;
-    void removeTexture(NaOpenGLTexture* texture) override;
-    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
+    NA_FIGURE_TEXTURE_OVERRIDES;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    NaFigureType getType() override { return kFigHeightField; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
+    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigHeightField);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
     void turnOver() override { field().negateHeights(); }
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 private:
     void freeTextures();

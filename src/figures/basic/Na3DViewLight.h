@@ -29,24 +29,15 @@ public:
     bool canHaveMaterial() override { return false; }
     void setGeometry(Na3DFigure* geometry) override;
     void transform(const Na3DTMatrix& m) override;
-    NaFigureType getType() override { return kFigLight; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
+    // The property entry: one light, its property dialog, then its record in the composite.
+    // Several lights: only a message with their count per kind; nothing changes. False when the
+    // dialog is cancelled.
+    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigLight);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
     void turnOver() override {}
 
-    // One light: its property dialog, then its record in the composite. Several lights: only a
-    // message with their count per kind; nothing changes. False when the dialog is cancelled.
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
     // The dialog for this light; the record of the change, or null on Cancel.
     Na3DVLightCPropCommand* runPropertyDialog(CTalvixDoc* document);
 

@@ -24,27 +24,11 @@ public:
 
     void setGeometry(Na3DFigure* geometry) override;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                             double& minZ, const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) override;
-    NaFigureType getType() override { return kFigPoint; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
-    std::vector<Na3DPoint*> controlPoints() override;
+    NA_FIGURE_BOX_OVERRIDES;
+    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigPoint);
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
     void turnOver() override {}
-
-    // The property dialog for the selected point figures; on OK one property record per figure
-    // goes into `composite`. False when the user cancels (nothing changed).
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 private:
     float m_radius = 0.0f;

@@ -41,54 +41,31 @@ public:
     void refresh();
 
     // ---- the figure interface ----
-    bool hasPartSelection() override;
     void setGeometry(Na3DFigure* geometry) override;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
     void beginChange() override { m_changing = true; }
     void endChange() override;
     void transform(const Na3DTMatrix& m) override;
-    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                             double& minZ, const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) override;
+    NA_FIGURE_BOX_OVERRIDES;
     bool getSelectedBoundingBox(double max[3], double min[3]) override;
-    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
-    NaCommandBase* cut(std::vector<int>& newIndices, int index,
-                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
-                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    NA_FIGURE_CUT_OVERRIDE;
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
-    // The selected segments' indices while the figure is not selected as a whole.
-    bool getSelectedParts(std::vector<int>& parts) override;
     // The pivot of the part selection: the mean of the vertices where a selected segment meets an
     // unselected one; false when selected as a whole or when there is no such vertex.
     bool getSelectedParts(Na3DPoint& pivot);
-    NaFigureType getType() override { return kFigPolyline; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
+    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigPolyline);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
-    // The vertices.
-    std::vector<Na3DPoint*> controlPoints() override;
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
+    // The control points are the vertices.
+    NA_FIGURE_CONTROL_POINT_OVERRIDES;
     void turnOver() override;
 
-    // Parts as the part-selection tool and the delete command see them: the segments.
+    // Parts as the part-selection tool and the delete command see them: the segments (the
+    // selected parts are their indices while the figure is not selected as a whole).
+    NA_FIGURE_PART_SELECTION_OVERRIDES;
     int getPartCount() override;
     bool isPartSelected(int element) override { return isSegmentSelected(element); }
     void setPartSelected(int element, bool state) override { setSegmentSelected(element, state); }
-    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
-    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
     // ---- part operations (each returns the undo record of the change already made) ----
     // Removes the selected segments (not when all or none are selected).
@@ -101,10 +78,6 @@ public:
     // selection, or no divisions.
     bool roundCorners(double radius, int divisions);
     bool chamferCorners(double length);
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 private:
     Na3DPoint& vertex(int k) { return *polyline().getPointTag(k); }

@@ -32,24 +32,13 @@ public:
     // Takes the geometry; a new image only when there was none or text or font differ.
     void setGeometry(Na3DFigure* geometry) override;
     void transform(const Na3DTMatrix& m) override;
-    NaFigureType getType() override { return kFigText; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
+    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigText);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    std::vector<Na3DPoint*> controlPoints() override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
     // Half a turn about the rectangle's normal through its centre: the same rectangle, upside
     // down.
     void turnOver() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 private:
     float m_uExtent = 1.0f;

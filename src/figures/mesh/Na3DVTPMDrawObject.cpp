@@ -125,6 +125,17 @@ void lightsAndTexturesOff() {
     glDisable(GL_TEXTURE_2D);
 }
 
+// The box-only drawing method: the edges of the solid's box, unlit, in the selection colour or
+// `colour`, in the first pass only.
+void drawBoxOnly(const NaTPolyMesh* s, bool selected, bool secondPass, uint32_t colour,
+                 NaOpenGLFrame* frame) {
+    if (secondPass) return;
+    frame->setColor(selected ? frame->m_selectionColor : colour);
+    lightsAndTexturesOff();
+    drawBoxFrame(s);
+    glEnable(GL_LIGHTING);
+}
+
 // Scratch arrays of one batch of faces or lines; per thread, since several frames may draw one
 // mesh at once.
 struct Batch {
@@ -191,13 +202,13 @@ Batch& scratch() {
 }
 
 // Whether the faces of a locked, closed solid (the caller has checked both) are closed surfaces,
-// each enclosing its solid with the fronts (corners counter-clockwise) outward. cornerPoints names the point of every corner, pointCount points in
-// all. Every side of a closed solid has its two triangles, running it in opposite directions, so
-// the faces are consistently turned; the enclosed volume of each connected piece then says which
-// way: positive when the fronts face out. Connected means sharing a point, which for a locked
-// solid (one point tag per fan of triangles) is sharing a side. An unlocked solid may join pieces
-// that meet only at a point, and an inward piece might hide behind the volume of an outward one,
-// so it does not count.
+// each enclosing its solid with the fronts (corners counter-clockwise) outward. cornerPoints names
+// the point of every corner, pointCount points in all. Every side of a closed solid has its two
+// triangles, running it in opposite directions, so the faces are consistently turned; the enclosed
+// volume of each connected piece then says which way: positive when the fronts face out. Connected
+// means sharing a point, which for a locked solid (one point tag per fan of triangles) is sharing a
+// side. An unlocked solid may join pieces that meet only at a point, and an inward piece might hide
+// behind the volume of an outward one, so it does not count.
 bool boundsSolidsFacingOut(const NaTPolyMesh& s, const std::vector<uint32_t>& cornerPoints,
                            size_t pointCount) {
     const int n = s.getTriangleCount();
@@ -346,8 +357,10 @@ const NaDrawArrays* Na3DVTPMDrawObject::getDrawArrays() {
                 uint32_t v = it == firstAt.end() ? UINT32_MAX : findAt(it->second, nj, last);
                 if (v == UINT32_MAX) {
                     v = addVertex(p[j], nj);
-                    if (it == firstAt.end()) firstAt.emplace(p[j], v);
-                    else nextAt[last] = v;
+                    if (it == firstAt.end())
+                        firstAt.emplace(p[j], v);
+                    else
+                        nextAt[last] = v;
                 }
                 out[j] = v;
                 if (pointOf) pointOf[j] = it == firstAt.end() ? v : it->second;
@@ -464,11 +477,7 @@ void Na3DVTPMDrawObject::drawElement(int* cost, int index, bool wireframe, bool 
     if (!transparent(M) && secondPass) return;
 
     if (method == 2) {
-        if (secondPass) return;
-        frame->setColor(selected ? frame->m_selectionColor : d);
-        lightsAndTexturesOff();
-        drawBoxFrame(s);
-        glEnable(GL_LIGHTING);
+        drawBoxOnly(s, selected, secondPass, d, frame);
         return;
     }
 
@@ -560,11 +569,7 @@ void Na3DVTPMDrawObject::drawElementList(const std::vector<int>& indices, bool w
     uint32_t d = F.m_diffuseColor;
     const int method = f->m_drawingMethod;
     if (method == 2) {
-        if (secondPass) return;
-        frame->setColor(selected ? frame->m_selectionColor : d);
-        lightsAndTexturesOff();
-        drawBoxFrame(s);
-        glEnable(GL_LIGHTING);
+        drawBoxOnly(s, selected, secondPass, d, frame);
         return;
     }
     frame->setShininess(F.m_shininess);

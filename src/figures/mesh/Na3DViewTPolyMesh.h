@@ -54,53 +54,24 @@ public:
     Na3DVTPMDrawObject* meshDrawObject();
 
     // ---- figure interface ----------------------------------------------------------------
-    NaOpenGLTexture* getDisplayedTexture(int element) override;
-    void removeTexture(NaOpenGLTexture* texture) override;
-    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
-    bool hasPartSelection() override;
+    NA_FIGURE_KIND_OVERRIDES(kFigTriangleMesh);
+    NA_FIGURE_TEXTURE_OVERRIDES;
     void replaceMaterial(Na3DViewMaterial* oldMaterial, Na3DViewMaterial* newMaterial) override;
     bool usesMaterial(Na3DViewMaterial* material) override;
-    // Takes an NaTPolyMesh (anything else is deleted and leaves the figure without solid).
-    void setGeometry(Na3DFigure* geometry) override;
-    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    void beginChange() override;
-    void endChange() override;
+    // setGeometry takes an NaTPolyMesh (anything else is deleted and leaves the figure without
+    // solid).
+    NA_FIGURE_EDITABLE_OVERRIDES;
     void invalidateDerivedData() override;
-    void transform(const Na3DTMatrix& m) override;
     bool getSelectedBoundingBox(double max[3], double min[3]) override;
-    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
-    NaCommandBase* cut(std::vector<int>& newIndices, int index,
-                       const std::vector<Na3DSegment>& cutPath, unsigned char frontSideOnly,
-                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
-    bool getSelectedParts(std::vector<int>& parts) override;
-    NaFigureType getType() override { return kFigTriangleMesh; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool showTextures) override;
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
     // Straight from the solid, without a marker per vertex.
     void getVertices(std::vector<Na3DPoint>& out) override;
     // Every vertex moved by the transfer in one pass, without a marker per vertex.
     NaMoveCPointCommand* makeMoveCPointCommand(NaObjectTransferInterface& transfer) override;
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
-    void turnOver() override;
     int getPartCount() override { return getTriangleCount(); }
     bool isPartSelected(int element) override;
     void setPartSelected(int element, bool state) override { selectPart(element, state); }
-    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
-    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
     // ---- construction and copying ----------------------------------------------------------
     // Takes the base part of `other` (group, selection, shown flag, a copy of its solid,

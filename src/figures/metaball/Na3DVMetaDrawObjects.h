@@ -44,10 +44,7 @@ protected:
 class Na3DVMetaBallDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVMetaBallDrawObject(Na3DViewMetaBall* figure);
-    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
-                        double* minZ) override;
-    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
-                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    NA_DRAW_OBJECT_BOX_OVERRIDES;
 
 protected:
     void drawOutline(NaOpenGLFrame* frame) override;
@@ -56,11 +53,8 @@ protected:
 class Na3DVSMetaBallDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVSMetaBallDrawObject(Na3DViewSMetaBall* figure);
-    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
-                        double* minZ) override;
     // The box under m is shrunk towards the image of the centre under m.
-    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
-                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    NA_DRAW_OBJECT_BOX_OVERRIDES;
 
 protected:
     void drawOutline(NaOpenGLFrame* frame) override;
@@ -69,11 +63,8 @@ protected:
 class Na3DVMetaLineDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVMetaLineDrawObject(Na3DViewMetaLine* figure);
-    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
-                        double* minZ) override;
     // The box under m is shrunk towards the image of the midpoint under m.
-    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
-                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    NA_DRAW_OBJECT_BOX_OVERRIDES;
     // The half-widths of the two end squares, whose side faces touch the end spheres; the end
     // radii themselves when no such faces exist (a short segment or one sphere inside the other).
     static void squareHalfWidths(double g, double r1, double r2, double& w1, double& w2);
@@ -86,10 +77,7 @@ protected:
 // rounding.
 class Na3DVMetaRoundedDrawObject : public Na3DVMetaDrawObjectBase {
 public:
-    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
-                        double* minZ) override;
-    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
-                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    NA_DRAW_OBJECT_BOX_OVERRIDES;
 
 protected:
     using Na3DVMetaDrawObjectBase::Na3DVMetaDrawObjectBase;

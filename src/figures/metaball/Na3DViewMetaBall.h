@@ -19,7 +19,6 @@ public:
 
     Na3DViewMetaBall() = default;
 
-    NaFigureType getType() override { return kFigMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Store the copy and hand it to the factor; no polygoniser call.
@@ -33,20 +32,12 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
 
-    // The property entry of the kind (dialog 276).
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
+    // The property entry of the kind is dialog 276.
+    NA_META_KIND_OVERRIDES(kFigMetaBall);
 
 protected:
-    Na3DVImplicitFactorBase* factorBase() const override;
-    void toFactor() override;
-    void fromFactor() override;
-    void warpExtent(float& ex, float& ey, float& ez) const override;
-    NaOpenGLFrame_DrawObject* newDrawObject() override;
-    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaBall; }
+    NA_META_FACTOR_HOOKS(Na3DViewMetaBall);
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

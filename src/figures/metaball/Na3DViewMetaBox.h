@@ -19,7 +19,6 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    NaFigureType getType() override { return kFigBoxMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor, then stores the figure's copies; no polygoniser call.
@@ -35,23 +34,14 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
+    NA_META_KIND_OVERRIDES(kFigBoxMetaBall);
 
 protected:
     double visibleSize(int a) const {
         const double h = halfValueRadius();
         return m_size[a] - 2 * m_roundness + h * 2 * m_roundness;
     }
-    Na3DVImplicitFactorBase* factorBase() const override;
-    void toFactor() override;
-    void fromFactor() override;
-    void warpExtent(float& ex, float& ey, float& ez) const override;
-    NaOpenGLFrame_DrawObject* newDrawObject() override;
-    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaBox; }
+    NA_META_FACTOR_HOOKS(Na3DViewMetaBox);
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
     double m_size[3] = {0, 0, 0};
@@ -62,13 +52,8 @@ protected:
 // Its factor is a NaMetaPyramidFigure.
 class Na3DViewMetaPyramid : public Na3DViewMetaBox {
 public:
-    NaFigureType getType() override { return kFigPyramidMetaBall; }
+    NA_META_KIND_OVERRIDES(kFigPyramidMetaBall);
     Na3DFigure* cloneGeometry() override;
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 protected:
     NaOpenGLFrame_DrawObject* newDrawObject() override;

@@ -10,13 +10,6 @@
 namespace {
 constexpr double kDegToRad = 0.0174532925199433;
 constexpr double kRadToDeg = 57.2957795130823;
-
-Na3DTMatrix aboutPivot(const Na3DTMatrix& r, const Na3DPoint& pivot) {
-    Na3DTMatrix p, pi;
-    setTranslateMatrix(p, pivot.x, pivot.y, pivot.z);
-    setTranslateMatrix(pi, -pivot.x, -pivot.y, -pivot.z);
-    return p * r * pi;
-}
 }  // namespace
 
 void Na3DViewMetaCentredFigure::getCharacteristicPoints(std::vector<Na3DPoint>& out) {

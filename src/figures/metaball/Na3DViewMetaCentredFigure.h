@@ -10,28 +10,14 @@ class NaCommandBase;
 // control point; moves and rotations go through the change protocol.
 class Na3DViewMetaCentredFigure : public Na3DViewMetaFigure {
 public:
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
-    using Na3DViewFigureBase::appendVertexDrawObjects;
-    // Only the first offset counts: the centre is the one control point.
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void translate(const Na3DPoint& d) override;
-    void untranslate(const Na3DPoint& d) override;
-    void rotate(double ax, double ay, double az, const Na3DPoint& pivot) override;
-    void unrotate(double ax, double ay, double az, const Na3DPoint& pivot) override;
-    // The centre becomes m * centre and the kind maps m onto its sizes (the rule for transform).
-    void transform(const Na3DTMatrix& m) override;
-    // Records the kind's property record, then applies m by the rule for the command.
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
+    // Only the first offset of a control-point move counts: the centre is the one control
+    // point. A transform makes the centre m * centre and the kind maps m onto its sizes (the
+    // rule for transform); its undo record holds the kind's property record, then m is applied
+    // by the rule for the command.
+    NA_META_PLACEMENT_OVERRIDES;
 
     void moveCenter(const Na3DPoint& v);
     const Na3DPoint& getCenter() const { return m_centre; }
-
-    // The kind's swap record of the figure's editable state, made before a change.
-    virtual NaCommandBase* newPropertyCommand() = 0;
 
 protected:
     // Turns the kind's frame by the rotation r (no-op for the ball).

@@ -70,13 +70,8 @@ protected:
 // The cone metaball (type 19), apex up along local z.
 class Na3DViewMetaCone : public Na3DViewMetaAxialFigureOf<NaMetaConeFigure> {
 public:
-    NaFigureType getType() override { return kFigConeMetaBall; }
+    NA_META_KIND_OVERRIDES(kFigConeMetaBall);
     NaMetaConeFigure* coneFactor() const { return factor(); }
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
 
 protected:
     Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaCone; }
@@ -90,16 +85,11 @@ public:
         bool topClosed = true, bottomClosed = true;
     };
 
-    NaFigureType getType() override { return kFigCylinderMetaBall; }
     NaMetaCylinderFigure* cylinderFactor() const { return factor(); }
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
+    NA_META_KIND_OVERRIDES(kFigCylinderMetaBall);
 
 protected:
     Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaCylinder; }

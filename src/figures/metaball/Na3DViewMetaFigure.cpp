@@ -151,3 +151,10 @@ void Na3DViewMetaFigure::rescaleWarp() {
     if (m_warp != before)
         if (Na3DVImplicitFactorBase* f = factorBase()) f->setWarp(m_warp);
 }
+
+Na3DTMatrix Na3DViewMetaFigure::aboutPivot(const Na3DTMatrix& r, const Na3DPoint& pivot) {
+    Na3DTMatrix p, pi;
+    setTranslateMatrix(p, pivot.x, pivot.y, pivot.z);
+    setTranslateMatrix(pi, -pivot.x, -pivot.y, -pivot.z);
+    return p * r * pi;
+}

@@ -8,15 +8,6 @@
 #include "implicit/NaMetaLineFigure.h"
 #include "view/Na3DVVertexDrawObject.h"
 
-namespace {
-Na3DTMatrix aboutPivot(const Na3DTMatrix& r, const Na3DPoint& pivot) {
-    Na3DTMatrix p, pi;
-    setTranslateMatrix(p, pivot.x, pivot.y, pivot.z);
-    setTranslateMatrix(pi, -pivot.x, -pivot.y, -pivot.z);
-    return p * r * pi;
-}
-}  // namespace
-
 NaMetaLineFigure* Na3DViewMetaLine::lineFactor() const {
     return dynamic_cast<NaMetaLineFigure*>(m_geometry);
 }

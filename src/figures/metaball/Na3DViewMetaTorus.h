@@ -19,7 +19,6 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    NaFigureType getType() override { return kFigTorusMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor, then stores the figure's copies; no polygoniser call.
@@ -37,19 +36,10 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
+    NA_META_KIND_OVERRIDES(kFigTorusMetaBall);
 
 protected:
-    Na3DVImplicitFactorBase* factorBase() const override;
-    void toFactor() override;
-    void fromFactor() override;
-    void warpExtent(float& ex, float& ey, float& ez) const override;
-    NaOpenGLFrame_DrawObject* newDrawObject() override;
-    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaTorus; }
+    NA_META_FACTOR_HOOKS(Na3DViewMetaTorus);
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

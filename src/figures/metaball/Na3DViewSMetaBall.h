@@ -19,7 +19,6 @@ public:
         double tilt[3] = {0, 0, 0};
     };
 
-    NaFigureType getType() override { return kFigEllipsoidMetaBall; }
     Na3DFigure* cloneGeometry() override;
 
     // Hands the values to the factor (the roundness exponents truncated to integers and kept
@@ -34,19 +33,10 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NaCommandBase* newPropertyCommand() override;
-
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures,
-                               CTalvixDoc* document);
+    NA_META_KIND_OVERRIDES(kFigEllipsoidMetaBall);
 
 protected:
-    Na3DVImplicitFactorBase* factorBase() const override;
-    void toFactor() override;
-    void fromFactor() override;
-    void warpExtent(float& ex, float& ey, float& ez) const override;
-    NaOpenGLFrame_DrawObject* newDrawObject() override;
-    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewSMetaBall; }
+    NA_META_FACTOR_HOOKS(Na3DViewSMetaBall);
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

@@ -80,9 +80,7 @@ public:
 
     // ---- edits (each returns its undo record, already applied, or null) ----
     // Property dialog 302 for the curves; false on Cancel.
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewNurbsCurve*>& figures,
-                               CTalvixDoc* document);
+    NA_FIGURE_PROPERTY_ENTRY(Na3DViewNurbsCurve);
     NaCommandComposite* addCrease();
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
@@ -102,52 +100,21 @@ public:
     bool m_controlPointEditing = false;
 
     // ---- figure interface ----
-    bool hasPartSelection() override;
-    void setGeometry(Na3DFigure* geometry) override;
-    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    void beginChange() override;
-    void endChange() override;
-    void transform(const Na3DTMatrix& m) override;
+    NA_FIGURE_KIND_OVERRIDES(kFigNurbsCurve);
+    NA_FIGURE_EDITABLE_OVERRIDES;
     void beginControlPointEdit() override;
     void endControlPointEdit() override;
-    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                             double& minZ, const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) override;
-    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
-    NaCommandBase* cut(std::vector<int>& newIndices, int index,
-                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
-                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    NA_FIGURE_BOX_OVERRIDES;
     bool canSelectPart() override;
     bool canEditVertices() override { return true; }
-    bool getSelectedParts(std::vector<int>& parts) override;
-    NaFigureType getType() override { return kFigNurbsCurve; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
     // The adjusting form: the lists come back extended by the followers' moves.
     void moveControlPointsAdjusting(std::vector<Na3DPoint>& offsets, std::vector<int>& indices);
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
-    void turnOver() override;
 
     int getPartCount() override { return getBreakPointCount(); }
     bool isPartSelected(int element) override { return isBreakPointSelected(element); }
     void setPartSelected(int element, bool state) override {
         setBreakPointSelected(element, state);
     }
-    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
-    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
 protected:
     // A move carries the centre along; `transform` leaves it where it is.

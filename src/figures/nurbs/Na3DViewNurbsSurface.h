@@ -103,9 +103,7 @@ public:
     }
 
     // ---- edits (each returns its undo record, already applied, or null) ----
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewNurbsSurface*>& figures,
-                               CTalvixDoc* document);
+    NA_FIGURE_PROPERTY_ENTRY(Na3DViewNurbsSurface);
     NaCommandComposite* addCrease();
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
@@ -124,51 +122,18 @@ public:
     int m_divisions = 8;
 
     // ---- figure interface ----
-    NaOpenGLTexture* getDisplayedTexture(int element) override;
-    void removeTexture(NaOpenGLTexture* texture) override;
-    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
-    bool hasPartSelection() override;
-    void setGeometry(Na3DFigure* geometry) override;
-    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    void beginChange() override;
-    void endChange() override;
-    void transform(const Na3DTMatrix& m) override;
+    NA_FIGURE_KIND_OVERRIDES(kFigNurbsSurface);
+    NA_FIGURE_TEXTURE_OVERRIDES;
+    NA_FIGURE_EDITABLE_OVERRIDES;
     void beginControlPointEdit() override { m_controlPointEditing = true; }
     void endControlPointEdit() override { m_controlPointEditing = false; }
-    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                             double& minZ, const Na3DTMatrix& m) override;
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
-                        double& minZ) override;
-    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
-    NaCommandBase* cut(std::vector<int>& newIndices, int index,
-                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
-                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    NA_FIGURE_BOX_OVERRIDES;
     bool canSelectPart() override { return !isTrimmed() && !isSelected(); }
     bool canEditVertices() override { return !isTrimmed(); }
-    bool getSelectedParts(std::vector<int>& parts) override;
-    NaFigureType getType() override { return kFigNurbsSurface; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textured) override;
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool reduced) override;
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
-    void turnOver() override;
 
     int getPartCount() override;
     bool isPartSelected(int element) override { return isBreakLineSelected(element); }
     void setPartSelected(int element, bool state) override { setBreakLineSelected(element, state); }
-    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
-    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
 
 private:
     // The crease commands: `edit` on a copy of the geometry with the break-point selection.

@@ -87,7 +87,6 @@ public:
     void assignFrom(Na3DViewSDivSurf* other);
 
     // ---- edit entries: each returns the undo record of its change (already applied) -----------
-    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
     NaCommandBase* connectParts();
     NaCommandBase* separatePart(Na3DViewSDivSurf*& newFigure);
     NaCommandBase* pushPart(std::vector<int>& vertices, std::vector<Na3DPoint>& directions,
@@ -101,50 +100,20 @@ public:
     void getSelectedVertexIDs(std::vector<int>& out);
 
     // The property entry of the kind: dialog 402 for all figures, one record per figure.
-    static bool editProperties(NaCommandComposite* composite,
-                               const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* doc);
+    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase);
 
     // ---- the figure interface -------------------------------------------------------------------
-    NaOpenGLTexture* getDisplayedTexture(int element) override;
-    void removeTexture(NaOpenGLTexture* texture) override;
-    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
-    bool hasPartSelection() override;
+    NA_FIGURE_KIND_OVERRIDES(kFigSubdivisionSurface);
+    NA_FIGURE_TEXTURE_OVERRIDES;
     void replaceMaterial(Na3DViewMaterial* oldMaterial, Na3DViewMaterial* newMaterial) override;
     bool usesMaterial(Na3DViewMaterial* material) override;
-    void setGeometry(Na3DFigure* geometry) override;
-    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    void beginChange() override;
-    void endChange() override;
+    NA_FIGURE_EDITABLE_OVERRIDES;
     void invalidateDerivedData() override;
-    void transform(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
-    NaCommandBase* cut(std::vector<int>& newIndices, int index,
-                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
-                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
-    bool getSelectedParts(std::vector<int>& parts) override;
-    NaFigureType getType() override { return kFigSubdivisionSurface; }
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
-    Na3DFigure* cloneGeometry() override;
-    NaOpenGLFrame_DrawObject* getDrawObject() override;
-    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool textures) override;
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
-                           bool flag) override;
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
-                              const std::vector<int>& indices) override;
-    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
-                              NaPointTransfer& transfer) override;
-    Na3DViewFigureBase* clone() override;
-    void assign(Na3DViewFigureBase* other) override;
-    void turnOver() override;
     int getPartCount() override { return getFaceCount(); }
     bool isPartSelected(int element) override { return isFaceSelected(element); }
     void setPartSelected(int element, bool state) override { setFaceSelected(element, state); }
-    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
 
     // The texture channel the main view shows (0 without views).
     static int displayedChannel();
