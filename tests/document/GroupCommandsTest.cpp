@@ -232,8 +232,9 @@ TEST(Groups, MembersKeepOrderAndRecordsThroughRemovalsAndAdditions) {
         for (auto* r : *records) delete r;
         for (auto& f : figures)
             if (std::none_of(expected.begin(), expected.end(),
-                             [&](const auto& e) { return e.first == f.get(); }))
+                             [&](const auto& e) { return e.first == f.get(); })) {
                 EXPECT_FALSE(group.hasMember(f.get()));
+            }
     };
     struct Step {
         const char* name;
