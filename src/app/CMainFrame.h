@@ -131,7 +131,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -144,8 +143,6 @@ private:
     void rebuildHistoryBar();
     void fitHistoryBar();
     void sizeHistoryTextButtons(int room, int spacing);
-    int historyBarChrome() const;
-    void placeHistoryBar();
     void refreshMenu(QMenu* menu);
     void showPopupMenuHook(QMenu* menu);
     void toggleToolBar(unsigned toggleId);
