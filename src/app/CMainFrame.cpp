@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -85,6 +86,13 @@ public:
 QSettings registry() {
     return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
 }
+
+// History text buttons: the frame and margins around the text, the number of newest buttons the
+// bar always has room for, and the characters a name keeps at least (its start and its end
+// around the ellipsis) so that names that start alike can be told apart.
+constexpr int kHistoryButtonPadding = 12;
+constexpr int kHistoryAlwaysShown = 5;
+constexpr int kHistoryReadableChars = 14;
 
 }  // namespace
 
@@ -242,17 +250,8 @@ void CMainFrame::fitHistoryBar() {
     const QList<QAction*> actions = bar->actions();
     if (actions.isEmpty()) return;
     int room = std::numeric_limits<int>::max();
-    if (!bar->isFloating() && bar->orientation() == Qt::Horizontal) {
-        QStyleOptionToolBar opt;
-        opt.initFrom(bar);
-        const QStyle* st = bar->style();
-        const int margin = st->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, bar) +
-                           st->pixelMetric(QStyle::PM_ToolBarFrameWidth, &opt, bar);
-        const int handle =
-            bar->isMovable() ? st->pixelMetric(QStyle::PM_ToolBarHandleExtent, &opt, bar) : 0;
-        const QMargins m = bar->contentsMargins();
-        room = bar->width() - 2 * margin - handle - m.left() - m.right();
-    }
+    if (!bar->isFloating() && bar->orientation() == Qt::Horizontal)
+        room = bar->width() - historyBarChrome();
     const int spacing = bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar);
     sizeHistoryTextButtons(room, spacing);
     int used = 0;
@@ -266,6 +265,52 @@ void CMainFrame::fitHistoryBar() {
     }
 }
 
+// The width the history bar's handle, frame and margins take from its buttons.
+int CMainFrame::historyBarChrome() const {
+    QToolBar* bar = historyToolBar();
+    QStyleOptionToolBar opt;
+    opt.initFrom(bar);
+    const QStyle* st = bar->style();
+    const int margin = st->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, bar) +
+                       st->pixelMetric(QStyle::PM_ToolBarFrameWidth, &opt, bar);
+    const int handle =
+        bar->isMovable() ? st->pixelMetric(QStyle::PM_ToolBarHandleExtent, &opt, bar) : 0;
+    const QMargins m = bar->contentsMargins();
+    return 2 * margin + handle + m.left() + m.right();
+}
+
+// Docked at the top, the history bar sits on the main tool bar's line when the rest of that line
+// holds five readable names, and on a line of its own below it otherwise, where it has the
+// window's width. The choice follows the window's width only, made when the window is sized,
+// never from the buttons the bar holds: buttons coming and going never move the views. On its
+// own line the bar keeps the height of a tool bar line while it is still empty, for the same
+// reason. A bar the user docked elsewhere or left floating stays where it is.
+void CMainFrame::placeHistoryBar() {
+    QToolBar* main = toolBars_[0];
+    QToolBar* bar = historyToolBar();
+    if (!main || !bar || bar->isFloating() || toolBarArea(bar) != Qt::TopToolBarArea ||
+        main->isFloating() || toolBarArea(main) != Qt::TopToolBarArea)
+        return;
+    const int spacing = bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar);
+    const int readable =
+        bar->fontMetrics().horizontalAdvance(QString(kHistoryReadableChars, QChar(0x5186))) +
+        kHistoryButtonPadding;
+    const int need = kHistoryAlwaysShown * (readable + spacing) + historyBarChrome();
+    const bool ownLine = !main->isHidden() && width() - main->sizeHint().width() < need;
+    if (toolBarBreak(bar) != ownLine) {
+        if (ownLine)
+            insertToolBarBreak(bar);
+        else
+            removeToolBarBreak(bar);
+    }
+    bar->setMinimumHeight(ownLine ? main->sizeHint().height() : 0);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) placeHistoryBar();
+}
+
 // A text button is as wide as its whole name needs, at least twice an image button. When the
 // bar cannot hold every button so, the text buttons share what the image buttons leave: the
 // narrow names keep their width and the others get an equal part, but never less than a fifth
@@ -273,13 +318,14 @@ void CMainFrame::fitHistoryBar() {
 // left out then), losing the middle of the name beyond it: such names often differ at their ends.
 void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
     QToolBar* bar = historyToolBar();
-    constexpr int kPadding = 12;  // the button's frame and margins around its text
-    constexpr int kAlwaysShown = 5;  // no text button so wide that fewer newest buttons fit
+    constexpr int kPadding = kHistoryButtonPadding;
+    constexpr int kAlwaysShown = kHistoryAlwaysShown;  // never so wide that fewer newest ones fit
     const int least = 2 * bar->iconSize().width() + 8;
     struct TextButton {
         QToolButton* button;
         QString name;
         int whole;
+        int padding;
     };
     std::vector<TextButton> texts;
     int others = 0;
@@ -290,8 +336,12 @@ void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
         ++count;
         auto* button = qobject_cast<QToolButton*>(w);
         if (button && button->toolButtonStyle() == Qt::ToolButtonTextOnly && a->icon().isNull()) {
-            const int whole = button->fontMetrics().horizontalAdvance(a->text()) + kPadding;
-            texts.push_back({button, a->text(), std::max(least, whole)});
+            // The style's frame and margins around the text, where they take more than ours.
+            const QFontMetrics fm = button->fontMetrics();
+            const int padding = std::max(
+                kPadding, button->sizeHint().width() - fm.horizontalAdvance(button->text()));
+            const int whole = fm.horizontalAdvance(a->text()) + padding;
+            texts.push_back({button, a->text(), std::max(least, whole), padding});
         } else {
             others += std::max(w->sizeHint().width(), w->minimumWidth());
         }
@@ -318,13 +368,13 @@ void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
     for (const TextButton& t : texts) {
         const int width = std::min(t.whole, cap);
         const QString shown =
-            t.button->fontMetrics().elidedText(t.name, Qt::ElideMiddle, width - kPadding);
+            t.button->fontMetrics().elidedText(t.name, Qt::ElideMiddle, width - t.padding);
         if (t.button->text() != shown) t.button->setText(shown);
         // The style may want more room around the text than the padding: elide further then.
         const int over = t.button->sizeHint().width() - width;
         if (over > 0)
             t.button->setText(t.button->fontMetrics().elidedText(t.name, Qt::ElideMiddle,
-                                                                 width - kPadding - over));
+                                                                 width - t.padding - over));
         if (t.button->minimumWidth() != width) t.button->setMinimumWidth(width);
     }
 }
@@ -380,6 +430,7 @@ void CMainFrame::toggleToolBar(unsigned toggleId) {
         QToolBar* bar = toolBar(s.controlId);
         bar->setVisible(!bar->isVisible());
     }
+    placeHistoryBar();
 }
 
 void CMainFrame::setAcceleratorsEnabled(bool enabled) {
@@ -497,6 +548,7 @@ void CMainFrame::buildToolBars() {
     addToolBar(Qt::BottomToolBarArea, toolBars_[6]);
     addToolBar(Qt::BottomToolBarArea, toolBars_[5]);
     addToolBar(Qt::BottomToolBarArea, toolBars_[4]);
+    placeHistoryBar();
     fillUndoCombo();
 }
 
@@ -579,6 +631,9 @@ void CMainFrame::LoadFrame() {
     QSettings reg = registry();
     restoreGeometry(reg.value(QStringLiteral("Workspace/Geometry")).toByteArray());
     restoreState(reg.value(QStringLiteral("Workspace/State")).toByteArray());
+    // A layout saved at another width, or by an older session that always kept the history bar
+    // beside the main tool bar, gets the line that suits the window now.
+    placeHistoryBar();
     fillUndoCombo();
     const int count = reg.value(QStringLiteral("FloatingPane/Count"), 0).toInt();
     for (int i = 1; i <= count && i <= 1000; ++i) {

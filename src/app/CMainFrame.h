@@ -131,6 +131,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -143,6 +144,8 @@ private:
     void rebuildHistoryBar();
     void fitHistoryBar();
     void sizeHistoryTextButtons(int room, int spacing);
+    int historyBarChrome() const;
+    void placeHistoryBar();
     void refreshMenu(QMenu* menu);
     void showPopupMenuHook(QMenu* menu);
     void toggleToolBar(unsigned toggleId);

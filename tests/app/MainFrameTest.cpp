@@ -693,7 +693,8 @@ TEST(MainFrame, HistoryButtonsShowAnImageOrTheStartAndEndOfTheirName) {
 
 // Ten commands whose names start alike on the bar at once, the window as wide as the screens
 // people use: every shown button shows an image or a text that no other button on the bar
-// shows, not cut at its edges, and at least the five newest buttons are shown.
+// shows, not cut at its edges, either the whole name or at least six characters of its start
+// and of its end around the ellipsis, and at least the five newest buttons are shown.
 TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
     struct Case {
         QSize window;
@@ -705,7 +706,16 @@ TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
                                            33107, 33147, 33053, 33058, 33059};
     const std::vector<unsigned> surfaces = {33097, 33099, 33113, 33141, 32951,
                                             33111, 33219, 33121, 33122, 33043};
-    const Case cases[] = {{QSize(1600, 1000), figures}, {QSize(1600, 1000), surfaces}};
+    // The camera path commands beside metaball figures; figures whose names start with a circle.
+    const std::vector<unsigned> cameraPaths = {33051, 33053, 33058, 33059, 33060,
+                                               33046, 33048, 33073, 33074, 33218};
+    const std::vector<unsigned> circles = {32898, 33077, 33110, 33111, 32951,
+                                           32967, 33119, 33219, 33121, 33122};
+    const Case cases[] = {
+        {QSize(1600, 1000), figures},     {QSize(1600, 1000), surfaces},
+        {QSize(1280, 800), figures},      {QSize(1280, 800), surfaces},
+        {QSize(1280, 800), cameraPaths},  {QSize(1280, 800), circles},
+    };
     for (const Case& c : cases) {
         CMainFrame frame;
         frame.resize(c.window);
@@ -738,7 +748,105 @@ TEST(MainFrame, HistoryTextButtonsTellNamesThatStartAlikeApart) {
             texts.insert(button->text());
             EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
                 << where;
+            // The whole name (without a trailing "..."), or enough of both its ends to read it.
+            const QString tip = a->toolTip();
+            const QString text = button->text();
+            if (text == tip || text == QString(tip).remove(QStringLiteral("...")).trimmed())
+                continue;
+            const qsizetype cut = text.indexOf(QChar(0x2026));
+            ASSERT_GE(cut, 0) << where << " shows " << text.toStdString();
+            EXPECT_GE(cut, 6) << where << " shows " << text.toStdString();
+            EXPECT_GE(text.size() - cut - 1, 6) << where << " shows " << text.toStdString();
+            EXPECT_TRUE(tip.startsWith(text.left(cut))) << where;
+            EXPECT_TRUE(tip.endsWith(text.mid(cut + 1))) << where;
         }
         EXPECT_GE(shown, 5) << c.window.width();
+        EXPECT_TRUE(frame.rect().contains(bar->geometry())) << c.window.width();
     }
+}
+
+// The history bar's line is part of the saved window layout. Restored into a window of another
+// width, a layout gets the line that suits the window: a narrow window puts the bar below the
+// main tool bar, also from a layout of an older session that kept it beside it, and a wide one
+// puts it back beside it. A bar the user docked elsewhere stays there. Widening the window
+// brings the bar up only then, never while buttons come.
+TEST(MainFrame, HistoryBarLineFollowsTheWindowWidthAndRestoredLayouts) {
+    enum class Saved { BesideMain, OwnLine, Bottom };
+    enum class Where { BesideMain, OwnLine, Bottom };
+    struct Case {
+        const char* what;
+        Saved saved;
+        int width;
+        Where expected;
+    };
+    const Case cases[] = {
+        {"older layout beside the main bar, narrow window", Saved::BesideMain, 1280, Where::OwnLine},
+        {"older layout beside the main bar, wide window", Saved::BesideMain, 2400, Where::BesideMain},
+        {"own line saved, restored wide", Saved::OwnLine, 2400, Where::BesideMain},
+        {"own line saved, restored narrow", Saved::OwnLine, 1280, Where::OwnLine},
+        {"docked at the bottom by the user", Saved::Bottom, 1280, Where::Bottom},
+    };
+    for (const Case& c : cases) {
+        QByteArray state;
+        {
+            CMainFrame old;
+            QToolBar* bar = old.historyToolBar();
+            if (c.saved == Saved::BesideMain) old.removeToolBarBreak(bar);
+            if (c.saved == Saved::OwnLine) old.insertToolBarBreak(bar);
+            if (c.saved == Saved::Bottom) old.addToolBar(Qt::BottomToolBarArea, bar);
+            state = old.saveState();
+        }
+        {
+            QSettings reg = registry();
+            reg.remove(QStringLiteral("Workspace"));
+            reg.remove(QStringLiteral("FloatingPane"));
+            reg.setValue(QStringLiteral("Workspace/State"), state);
+            reg.sync();
+        }
+        CMainFrame frame;
+        frame.resize(c.width, 800);
+        frame.LoadFrame();
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.what;
+        QApplication::processEvents();
+        QToolBar* main = frame.toolBars()[0];
+        QToolBar* bar = frame.historyToolBar();
+        const QRect m = main->geometry();
+        const QRect h = bar->geometry();
+        switch (c.expected) {
+        case Where::BesideMain:
+            EXPECT_EQ(h.top(), m.top()) << c.what;
+            EXPECT_GE(h.left(), m.right()) << c.what;
+            break;
+        case Where::OwnLine:
+            EXPECT_GE(h.top(), m.bottom()) << c.what;
+            EXPECT_EQ(frame.toolBarArea(bar), Qt::TopToolBarArea) << c.what;
+            // The whole width of the window, less nothing but the window's frame.
+            EXPECT_GE(h.width(), frame.width() - 4) << c.what;
+            break;
+        case Where::Bottom:
+            EXPECT_EQ(frame.toolBarArea(bar), Qt::BottomToolBarArea) << c.what;
+            break;
+        }
+        EXPECT_TRUE(frame.rect().contains(h)) << c.what;
+        // An empty bar on its own line is as tall as it is with buttons: the views stay put.
+        if (c.expected == Where::OwnLine) {
+            const QRect area(frame.viewManagerArea()->geometry());
+            NaCommandMap document;
+            for (unsigned id : {33058u, 33059u, 32898u}) document.on(id, [](unsigned) {});
+            frame.route().setTarget(NaCommandRoute::Stop::Document, &document);
+            for (unsigned id : {33058u, 33059u, 32898u})
+                ASSERT_EQ(frame.OnCommand(id), NaCommandRoute::Result::Executed) << id;
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(frame.viewManagerArea()->geometry(), area) << c.what;
+            // Wide enough again: the bar goes back beside the main bar.
+            frame.resize(2400, 800);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(bar->geometry().top(), main->geometry().top()) << c.what;
+        }
+    }
+    QSettings reg = registry();
+    reg.remove(QStringLiteral("Workspace"));
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QSet>
 #include <QToolButton>
 #include <cstdlib>
 #include <iterator>
@@ -414,5 +415,54 @@ TEST(Shell, HistoryBarShowsTheNewestButtonsAt1280WithoutMovingTheViews) {
     for (QAction* a : history->actions())
         EXPECT_TRUE(history->widgetForAction(a)->isVisible()) << a->toolTip().toStdString();
     EXPECT_TRUE(!overflow() || !overflow()->isVisible());
+    frame->setGeometry(before);
+}
+
+// At 1280 x 800 the figures whose names start with a circle, added one after another as a user
+// adds them (each through its dialog), each leave a history button that tells which figure it adds: an image or the whole
+// name, or at least six characters of its start and of its end, no two buttons alike.
+TEST(Shell, HistoryBarTellsLookAlikeNamesApartAt1280) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    const QRect before = frame->geometry();
+    frame->setGeometry(QRect(frame->screen()->availableGeometry().topLeft(), QSize(1280, 800)));
+    NaAppSession::settle(200);
+    ASSERT_EQ(frame->width(), 1280);
+    const unsigned ids[] = {32898, 33077, 33110, 33111, 32951, 32967, 33119, 33219, 32880, 33042};
+    for (unsigned id : ids) {
+        // Each opens its dialog; its values as they stand.
+        NaAppSession::onNextDialog([id](QDialog* dlg) {
+            EXPECT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("OK"))) << id;
+        });
+        EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
+        NaAppSession::settle(50);
+    }
+    NaAppSession::settle(200);
+    QToolBar* history = frame->historyToolBar();
+    ASSERT_EQ(history->actions().size(), qsizetype(std::size(ids)));
+    QSet<QString> texts;
+    int shown = 0;
+    for (QAction* a : history->actions()) {
+        auto* button = qobject_cast<QToolButton*>(history->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        if (!button->isVisible()) continue;
+        ++shown;
+        if (!a->icon().isNull()) continue;
+        const QString tip = a->toolTip();
+        const QString text = button->text();
+        const std::string where = tip.toStdString() + " shows " + text.toStdString();
+        EXPECT_FALSE(texts.contains(text)) << where;
+        texts.insert(text);
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(text)) << where;
+        if (text == tip) continue;
+        const qsizetype cut = text.indexOf(QChar(0x2026));
+        ASSERT_GE(cut, 6) << where;
+        EXPECT_GE(text.size() - cut - 1, 6) << where;
+        EXPECT_TRUE(tip.startsWith(text.left(cut)) && tip.endsWith(text.mid(cut + 1))) << where;
+    }
+    EXPECT_GE(shown, 5);
+    NaAppSession::saveArtifact(NaAppSession::grab(frame),
+                               QStringLiteral("shell_history_bar_circles_1280.png"));
     frame->setGeometry(before);
 }
