@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScreen>
@@ -303,7 +304,31 @@ void CMainFrame::placeHistoryBar() {
         else
             removeToolBarBreak(bar);
     }
-    bar->setMinimumHeight(ownLine ? main->sizeHint().height() : 0);
+    bar->setMinimumHeight(ownLine ? std::max(main->sizeHint().height(), historyBarLineHeight())
+                                  : 0);
+}
+
+// The height the history bar takes with its tallest kind of button, an image or a name: on a
+// line of its own it keeps that height from the start, so that the first button moves nothing.
+int CMainFrame::historyBarLineHeight() const {
+    QToolBar* bar = historyToolBar();
+    QToolButton probe;
+    probe.setFont(bar->font());
+    probe.setAutoRaise(true);
+    probe.setIconSize(bar->iconSize());
+    probe.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    probe.setText(QString(QChar(0x5186)));
+    int button = probe.sizeHint().height();
+    probe.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    probe.setIcon(QIcon(QPixmap(bar->iconSize())));
+    button = std::max(button, probe.sizeHint().height());
+    QStyleOptionToolBar opt;
+    opt.initFrom(bar);
+    const QStyle* st = bar->style();
+    const int margin = st->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, bar) +
+                       st->pixelMetric(QStyle::PM_ToolBarFrameWidth, &opt, bar);
+    const QMargins m = bar->contentsMargins();
+    return button + 2 * margin + m.top() + m.bottom();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

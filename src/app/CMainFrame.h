@@ -145,6 +145,7 @@ private:
     void fitHistoryBar();
     void sizeHistoryTextButtons(int room, int spacing);
     int historyBarChrome() const;
+    int historyBarLineHeight() const;
     void placeHistoryBar();
     void refreshMenu(QMenu* menu);
     void showPopupMenuHook(QMenu* menu);

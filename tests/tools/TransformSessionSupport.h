@@ -65,13 +65,14 @@ inline std::wstring stepName(const CTalvixDoc& doc) {
 }
 
 // A session with one grey cube of side 30 about the origin, seen from the front with faces drawn.
+// Its face colour is read off the face's diagonal, where a selected mesh draws an edge.
 struct CubeScene {
     explicit CubeScene(NaAppSession& session) : s(session) {
         CTalvixDoc& doc = s.document();
         Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
         cube = addMesh(doc, meshOf(cubeTris(-15, -15, -15, 30), grey));
         view = s.showFromFront(120);
-        face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -10)));
+        face = NaAppSession::grab(view).pixelColor(onView(view, Na3DPoint(-10, 0, -4)));
     }
     // Whether the cube's face colour shows at p (the colour read where the cube first was).
     bool drawn(const QImage& img, const Na3DPoint& p) const {

@@ -81,7 +81,7 @@ TEST(TransformSession, DragInTheFrontViewMovesTheSelectedMeshAsOneStep) {
 
     const QImage after = NaAppSession::grab(view);
     NaAppSession::saveArtifact(after, QStringLiteral("transform_move_drag.png"));
-    const Na3DPoint oldInside(-10, 0, -10), newInside = expected + oldInside;
+    const Na3DPoint oldInside(-10, 0, -4), newInside = expected + oldInside;
     EXPECT_TRUE(scene.drawn(before, oldInside));
     EXPECT_FALSE(scene.drawn(after, oldInside)) << "the old place is empty";
     EXPECT_TRUE(scene.drawn(after, newInside)) << "the cube shows at its new place";

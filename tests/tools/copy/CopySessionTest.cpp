@@ -94,8 +94,9 @@ TEST(CopySession, RepeatedCopyByClickedMoveIsOneStepThatUndoTakesBack) {
     NaAppSession::settle(200);
     cube->setSelected(true);
     const QImage before = NaAppSession::grab(view);
-    // A point of the cube's top away from the axes drawn at the origin.
-    const QColor face = before.pixelColor(widgetPoint(view, {1, 5, 2}));
+    // A point of the cube's top away from the axes drawn at the origin and off the diagonal,
+    // where a selected mesh draws an edge.
+    const QColor face = before.pixelColor(widgetPoint(view, {1, 4.4, 2}));
     const int steps = doc.GetHistoryPosition();
 
     ASSERT_TRUE(session.clickMenu(kReproduce));
@@ -143,7 +144,7 @@ TEST(CopySession, RepeatedCopyByClickedMoveIsOneStepThatUndoTakesBack) {
     NaAppSession::saveArtifact(NaAppSession::grab(session.frame()),
                                QStringLiteral("copy_repeated.png"));
     for (int i = 1; i <= 3; ++i) {
-        const QPoint at = widgetPoint(view, {10.0 * i + 1, 5, 2});
+        const QPoint at = widgetPoint(view, {10.0 * i + 1, 4.4, 2});
         EXPECT_FALSE(sameColour(before.pixelColor(at), face)) << i << ": empty before";
         EXPECT_TRUE(sameColour(after.pixelColor(at), face)) << i << ": a copy shows like the cube";
     }
@@ -152,7 +153,7 @@ TEST(CopySession, RepeatedCopyByClickedMoveIsOneStepThatUndoTakesBack) {
     EXPECT_EQ(doc.m_figures.size(), 1u);
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
     const QImage undone = NaAppSession::grab(view);
-    const QPoint second = widgetPoint(view, {21, 5, 2});
+    const QPoint second = widgetPoint(view, {21, 4.4, 2});
     EXPECT_TRUE(sameColour(undone.pixelColor(second), before.pixelColor(second)));
 }
 
