@@ -129,45 +129,75 @@ double pointSegmentDistance2D(const Na2DPoint& p, const Na2DPoint& a, const Na2D
     return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
 }
 
-// Whether the triangle may touch the box (closed): the separating-axis test with the box's
-// three axes, the triangle's normal and the nine products of an edge with a box axis. The
+// A triangle prepared for many box tests (the separating-axis test with the box's three axes,
+// the triangle's normal and the nine products of an edge with a box axis): its extent along
+// each of those axes is made once, so that a test against a box only projects the box. The
 // caller widens the box by far more than the rounding of these few products, so that a
 // triangle that meets the box is never reported apart from it.
-bool triangleMayTouchBox(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
-                         const double lo[3], const double hi[3]) {
-    double c[3], h[3], v[3][3];
-    for (int a = 0; a < 3; ++a) {
-        c[a] = 0.5 * (lo[a] + hi[a]);
-        h[a] = 0.5 * (hi[a] - lo[a]);
-        v[0][a] = coord(p0, a) - c[a];
-        v[1][a] = coord(p1, a) - c[a];
-        v[2][a] = coord(p2, a) - c[a];
-        if (std::min({v[0][a], v[1][a], v[2][a]}) > h[a] ||
-            std::max({v[0][a], v[1][a], v[2][a]}) < -h[a])
-            return false;
+struct SolidCutBoxTestTriangle {
+    double lo[3], hi[3];        // extent along the box axes
+    double n[3], nLo, nHi;      // normal and extent along it
+    double e[3][3];             // edges
+    double eLo[3][3], eHi[3][3];  // extent along edge j crossed with box axis a
+
+    SolidCutBoxTestTriangle(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2) {
+        const Na3DPoint* p[3] = {&p0, &p1, &p2};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min({coord(p0, a), coord(p1, a), coord(p2, a)});
+            hi[a] = std::max({coord(p0, a), coord(p1, a), coord(p2, a)});
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int a = 0; a < 3; ++a) e[j][a] = coord(*p[(j + 1) % 3], a) - coord(*p[j], a);
+        n[0] = e[0][1] * e[1][2] - e[0][2] * e[1][1];
+        n[1] = e[0][2] * e[1][0] - e[0][0] * e[1][2];
+        n[2] = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+        extent(n, p, nLo, nHi);
+        for (int j = 0; j < 3; ++j)
+            for (int a = 0; a < 3; ++a) {
+                double axis[3];
+                edgeAxis(j, a, axis);
+                extent(axis, p, eLo[j][a], eHi[j][a]);
+            }
     }
-    const auto apart = [&](const double axis[3]) {
+    // Whether the triangle may touch the closed box of centre c and half sizes h.
+    bool mayTouch(const double c[3], const double h[3]) const {
+        for (int a = 0; a < 3; ++a)
+            if (lo[a] - c[a] > h[a] || hi[a] - c[a] < -h[a]) return false;
+        for (int j = 0; j < 3; ++j)
+            for (int a = 0; a < 3; ++a) {
+                double axis[3];
+                edgeAxis(j, a, axis);
+                if (apart(axis, eLo[j][a], eHi[j][a], c, h)) return false;
+            }
+        return !apart(n, nLo, nHi, c, h);
+    }
+
+private:
+    // Edge j crossed with box axis a.
+    void edgeAxis(int j, int a, double axis[3]) const {
+        const double* d = e[j];
+        if (a == 0) {
+            axis[0] = 0, axis[1] = -d[2], axis[2] = d[1];
+        } else if (a == 1) {
+            axis[0] = d[2], axis[1] = 0, axis[2] = -d[0];
+        } else {
+            axis[0] = -d[1], axis[1] = d[0], axis[2] = 0;
+        }
+    }
+    static void extent(const double axis[3], const Na3DPoint* const p[3], double& l, double& u) {
         double d[3];
-        for (int i = 0; i < 3; ++i)
-            d[i] = axis[0] * v[i][0] + axis[1] * v[i][1] + axis[2] * v[i][2];
+        for (int i = 0; i < 3; ++i) d[i] = axis[0] * p[i]->x + axis[1] * p[i]->y + axis[2] * p[i]->z;
+        l = std::min({d[0], d[1], d[2]});
+        u = std::max({d[0], d[1], d[2]});
+    }
+    static bool apart(const double axis[3], double l, double u, const double c[3],
+                      const double h[3]) {
+        const double m = axis[0] * c[0] + axis[1] * c[1] + axis[2] * c[2];
         const double r =
             h[0] * std::fabs(axis[0]) + h[1] * std::fabs(axis[1]) + h[2] * std::fabs(axis[2]);
-        return std::min({d[0], d[1], d[2]}) > r || std::max({d[0], d[1], d[2]}) < -r;
-    };
-    double e[3][3];
-    for (int j = 0; j < 3; ++j)
-        for (int a = 0; a < 3; ++a) e[j][a] = v[(j + 1) % 3][a] - v[j][a];
-    for (int j = 0; j < 3; ++j) {
-        const double x[3] = {0, -e[j][2], e[j][1]};
-        const double y[3] = {e[j][2], 0, -e[j][0]};
-        const double z[3] = {-e[j][1], e[j][0], 0};
-        if (apart(x) || apart(y) || apart(z)) return false;
+        return l - m > r || u - m < -r;
     }
-    const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
-                         e[0][2] * e[1][0] - e[0][0] * e[1][2],
-                         e[0][0] * e[1][1] - e[0][1] * e[1][0]};
-    return !apart(n);
-}
+};
 
 // A uniform grid of points for near-point queries, built once (counting sort into cells).
 class PointGrid {
@@ -778,14 +808,24 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
     struct Part {
         double lo[3], hi[3];
     };
-    const auto reaches = [&](int k, int i, const Part& p) {
-        const Tri* t = m_tris[k][static_cast<size_t>(cand[k][static_cast<size_t>(i)])];
-        double l[3], h[3];
-        for (int a = 0; a < 3; ++a) {
-            l[a] = p.lo[a] - widen;
-            h[a] = p.hi[a] + widen;
+    // The candidates prepared for the box tests, the first solid's then the second's.
+    std::vector<SolidCutBoxTestTriangle> prepared;
+    prepared.reserve(cand[0].size() + cand[1].size());
+    for (int k = 0; k < 2; ++k)
+        for (int i : cand[k]) {
+            const Tri* t = m_tris[k][static_cast<size_t>(i)];
+            prepared.emplace_back(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
         }
-        return triangleMayTouchBox(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2), l, h);
+    const auto triangle = [&](int k, int i) -> const SolidCutBoxTestTriangle& {
+        return prepared[static_cast<size_t>(i) + (k == 0 ? 0 : cand[0].size())];
+    };
+    const auto reaches = [&](int k, int i, const Part& p) {
+        double c[3], h[3];
+        for (int a = 0; a < 3; ++a) {
+            c[a] = 0.5 * (p.lo[a] + p.hi[a]);
+            h[a] = 0.5 * (p.hi[a] - p.lo[a]) + widen;
+        }
+        return triangle(k, i).mayTouch(c, h);
     };
     std::vector<uint64_t> found;
     const auto halve = [&](const auto& self, const Part& part, const std::vector<int>& A,
@@ -809,11 +849,22 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
             (side == 0 ? child.hi : child.lo)[axis] = mid;
             a2.clear();
             b2.clear();
-            for (int i : A)
-                if (reaches(0, i, child)) a2.push_back(i);
+            const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>& to) {
+                for (int i : from) {
+                    // A triangle that reaches the part and lies on this side of the cut (as
+                    // widened) reaches this half; one wholly beyond it does not.
+                    const SolidCutBoxTestTriangle& t = triangle(k, i);
+                    const bool within =
+                        side == 0 ? t.hi[axis] <= mid + widen : t.lo[axis] >= mid - widen;
+                    const bool beyond =
+                        side == 0 ? t.lo[axis] > mid + widen : t.hi[axis] < mid - widen;
+                    if (beyond) continue;
+                    if ((within && depth > 0) || reaches(k, i, child)) to.push_back(i);
+                }
+            };
+            sortInto(0, A, a2);
             if (a2.empty()) continue;
-            for (int j : B)
-                if (reaches(1, j, child)) b2.push_back(j);
+            sortInto(1, B, b2);
             if (b2.empty()) continue;
             const bool stalled =
                 static_cast<double>(a2.size()) * static_cast<double>(b2.size()) > 0.7 * product;
