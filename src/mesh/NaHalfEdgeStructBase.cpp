@@ -138,39 +138,36 @@ void NaHalfEdgeStructBase::getHalfEdgesAroundVertex(std::vector<HalfEdge*>& out,
                                                     const Vertex* v) const {
     HalfEdge* s = v->halfEdge;
     if (!s) return;
-    std::vector<HalfEdge*> firstWalk;
+    // Both walks are written straight into out (a caller that keeps its list allocates nothing):
+    // the first from s, then, where the fan is open, the second from s the other way, which
+    // goes in front of the first, reversed.
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(out.size());
     HalfEdge* cur = s;
-    bool closed = false;
     // A consistent mesh ends each walk within its half-edge count; the bound keeps a corrupted
     // one from looping forever.
     for (int guard = 0; guard <= m_halfEdgeCount + 1; ++guard) {
-        firstWalk.push_back(cur);
+        out.push_back(cur);
         HalfEdge* step = cur->origin == v ? cur->prevInLoop : cur->twin;
         if (!step) break;
-        if (step == s) {
-            closed = true;
-            break;
-        }
+        if (step == s) return;  // closed
         cur = step;
     }
-    if (closed) {
-        out.insert(out.end(), firstWalk.begin(), firstWalk.end());
-        return;
-    }
-    std::vector<HalfEdge*> secondWalk;
+    const std::ptrdiff_t second = static_cast<std::ptrdiff_t>(out.size());
     cur = s;
     for (int guard = 0; guard <= m_halfEdgeCount + 1; ++guard) {
         HalfEdge* step = cur->origin == v ? cur->twin : cur->nextInLoop;
         if (!step || step == s) break;
-        secondWalk.push_back(step);
+        out.push_back(step);
         cur = step;
     }
-    out.insert(out.end(), secondWalk.rbegin(), secondWalk.rend());
-    out.insert(out.end(), firstWalk.begin(), firstWalk.end());
+    std::reverse(out.begin() + second, out.end());
+    std::rotate(out.begin() + first, out.begin() + second, out.end());
 }
 
 void NaHalfEdgeStructBase::getFacesAroundVertex(std::vector<Face*>& out, const Vertex* v) const {
-    std::vector<HalfEdge*> fan;
+    // The fan's list is kept per thread: this is asked for every vertex of large meshes.
+    thread_local std::vector<HalfEdge*> fan;
+    fan.clear();
     getHalfEdgesAroundVertex(fan, v);
     for (HalfEdge* h : fan)
         if (h->origin == v) out.push_back(h->face);

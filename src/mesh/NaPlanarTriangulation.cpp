@@ -1683,14 +1683,15 @@ void mergeAcross(Na2DHalfEdgeStruct& s, HalfEdge* h, Face* poly) {
 // ear-clips both sides (new diagonals carry freeValue), then restores the Delaunay property
 // inside the two sides. No vertex is deleted. The half-edges in constrained (segments inserted
 // before) are never crossed: such a segment is refused with Aborted, the structure kept whole.
-// The new edge's half-edges join constrained.
+// The new edge's half-edges join constrained. around is scratch the caller keeps for its calls.
 EdgeResult insertEdge(Na2DHalfEdgeStruct& result, Vertex* A, Vertex* B, int value, int freeValue,
-                      std::unordered_set<HalfEdge*>& constrained) {
+                      std::unordered_set<HalfEdge*>& constrained,
+                      std::vector<HalfEdge*>& around) {
     if (A == B) return EdgeResult::Inserted;
     if (!A->halfEdge) return EdgeResult::Skipped;
 
     // Existing edge.
-    std::vector<HalfEdge*> around;
+    around.clear();
     result.getHalfEdgesAroundVertex(around, A);
     for (HalfEdge* h : around) {
         Vertex* o = h->origin;
@@ -1816,6 +1817,7 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in,
     };
     bool aborted = false;
     std::unordered_set<HalfEdge*> constrained;
+    std::vector<HalfEdge*> around;
     for (size_t K = 0; K < in.starts.size(); ++K) {
         Vertex* A = lookup(in.starts[K]);
         Vertex* B = lookup(in.ends[K]);
@@ -1823,7 +1825,8 @@ InsertResult insertSegments(Na2DHalfEdgeStruct& result, const SegmentInput& in,
             aborted = true;
             continue;
         }
-        const EdgeResult r = insertEdge(result, A, B, in.values[K], in.freeValue, constrained);
+        const EdgeResult r =
+            insertEdge(result, A, B, in.values[K], in.freeValue, constrained, around);
         if (r == EdgeResult::Aborted) aborted = true;
         if (r == EdgeResult::Skipped) skipped = true;
     }
@@ -1937,9 +1940,9 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
                      const std::vector<Vertex*>& byNumber, int freeValue,
                      const std::vector<Vertex*>& corners) {
     std::vector<Placed> placed;
+    std::vector<HalfEdge*> around;
     const size_t inputVertices = static_cast<size_t>(result.vertexCount()) - corners.size();
     if (!corners.empty() && inputVertices >= 3) {
-        std::vector<HalfEdge*> around;
         for (Vertex* c : corners) {
             around.clear();
             result.getHalfEdgesAroundVertex(around, c);
@@ -1985,7 +1988,7 @@ bool insertHullEdges(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint>& p
     std::unordered_set<HalfEdge*> constrained;
     for (size_t i = 0; i < hull.size(); ++i)
         if (insertEdge(result, hull[i], hull[(i + 1) % hull.size()], freeValue, freeValue,
-                       constrained) != EdgeResult::Inserted)
+                       constrained, around) != EdgeResult::Inserted)
             ok = false;
     return ok;
 }

@@ -335,6 +335,22 @@ private:
             bool curve;  // a boundary piece that is also a piece of the curve
         };
         std::vector<Piece> pieces;
+        // Scratch of the build: the points on each edge, the curve's pieces and their segments.
+        std::vector<int> edgeLocal[3];
+        std::vector<std::pair<int, int>> curve;
+        std::vector<int> curveSeg;
+        // Empties the lists, keeping their memory for the next face.
+        void reset(int face, int solid) {
+            k = solid;
+            f = face;
+            ids.clear();
+            xy.clear();
+            onEdge.clear();
+            pieces.clear();
+            for (std::vector<int>& l : edgeLocal) l.clear();
+            curve.clear();
+            curveSeg.clear();
+        }
         int local(int id) const {
             for (size_t i = 0; i < ids.size(); ++i)
                 if (ids[i] == id) return static_cast<int>(i);
@@ -382,7 +398,15 @@ private:
     std::vector<int> cutFaces(int k) const;
     Outcome buildFace(FaceWork& w, int k, int f);
     Outcome checkFace(int k, int f);
-    bool triangulateFace(const FaceWork& w, std::vector<int>& out) const;
+    // The lists of one face's triangulation, kept from face to face.
+    struct TriangulationScratch {
+        std::vector<int> starts, ends, values;
+        std::vector<NaHalfEdgeStructBase_Face*> faces;
+        std::vector<signed char> side;
+        std::vector<size_t> stack;
+    };
+    bool triangulateFace(const FaceWork& w, std::vector<int>& out,
+                         TriangulationScratch& scratch) const;
 
     NaTSForCutting<T>* m_solid[2];
     std::vector<Pt*> m_points[2];
@@ -400,6 +424,7 @@ private:
     std::unordered_map<int, std::vector<int>> m_faceSegs[2];  // face -> segments inside it
     std::unordered_map<int, std::vector<int>> m_edgePts[2];   // side -> points on it
     std::unordered_map<int, std::vector<int>> m_edgeSegs[2];  // side -> segments along it
+    FaceWork m_check;  // checkFace's face, kept from call to call
     bool m_failed = false;
     const double m_snap, m_vertexReach, m_cornerReach;
     std::vector<Na3DPoint> m_originalB;  // b's vertices before the snap, in point-list order
@@ -1494,9 +1519,7 @@ std::vector<int> Cutter<T>::cutFaces(int k) const {
 template <typename T>
 typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
     const Tri* t = m_tris[k][f];
-    w = FaceWork();
-    w.k = k;
-    w.f = f;
+    w.reset(f, k);
     const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
     const Na3DPoint n = crossProduct(c1 - c0, c2 - c0).normalized();
     w.origin = c0;
@@ -1524,7 +1547,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
     }
     bool any = false;
     // Points on the edges, in order along each edge as the face runs it.
-    std::vector<int> edgeLocal[3];
+    std::vector<int>* edgeLocal = w.edgeLocal;
     for (int j = 0; j < 3; ++j) {
         auto it = m_edgePts[k].find(sideIndex(t->sides[j]));
         if (it == m_edgePts[k].end()) continue;
@@ -1557,8 +1580,8 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
         }
     }
     // Pieces of the curve inside the face.
-    std::vector<std::pair<int, int>> curve;
-    std::vector<int> curveSeg;
+    std::vector<std::pair<int, int>>& curve = w.curve;
+    std::vector<int>& curveSeg = w.curveSeg;
     auto it = m_faceSegs[k].find(f);
     if (it != m_faceSegs[k].end()) {
         for (int s : it->second) {
@@ -1628,7 +1651,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
 
 template <typename T>
 typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
-    FaceWork w;
+    FaceWork& w = m_check;
     const Outcome built = buildFace(w, k, f);
     if (built != Outcome::Clean) return built;
     const Tri* t = m_tris[k][f];
@@ -1784,8 +1807,14 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
 }
 
 template <typename T>
-bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out) const {
-    std::vector<int> starts, ends, values;
+bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out,
+                                TriangulationScratch& scratch) const {
+    std::vector<int>& starts = scratch.starts;
+    std::vector<int>& ends = scratch.ends;
+    std::vector<int>& values = scratch.values;
+    starts.clear();
+    ends.clear();
+    values.clear();
     for (size_t i = 0; i < w.pieces.size(); ++i) {
         starts.push_back(w.pieces[i].a);
         ends.push_back(w.pieces[i].b);
@@ -1798,18 +1827,21 @@ bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out) const 
         return false;
     using Face = NaHalfEdgeStructBase_Face;
     using HalfEdge = NaHalfEdgeStructBase_HalfEdge;
-    std::vector<Face*> faces;
-    std::unordered_map<Face*, size_t> index;
+    // Each face's place in the list is kept in its mark.
+    std::vector<Face*>& faces = scratch.faces;
+    faces.clear();
     for (Face* f = g.firstFace(); f; f = f->next) {
         HalfEdge* h = f->halfEdge;
         if (h->nextInLoop->nextInLoop->nextInLoop != h) return false;
-        index.emplace(f, faces.size());
+        Na2DHalfEdgeStruct::F(f)->mark = static_cast<int>(faces.size());
         faces.push_back(f);
     }
     // Inside the face: the triangles left of a boundary piece run in the face's direction, and
     // every triangle reached from them without crossing the boundary.
-    std::vector<signed char> side(faces.size(), 0);
-    std::vector<size_t> stack;
+    std::vector<signed char>& side = scratch.side;
+    side.assign(faces.size(), 0);
+    std::vector<size_t>& stack = scratch.stack;
+    stack.clear();
     for (size_t i = 0; i < faces.size(); ++i) {
         HalfEdge* h = faces[i]->halfEdge;
         for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
@@ -1831,7 +1863,7 @@ bool Cutter<T>::triangulateFace(const FaceWork& w, std::vector<int>& out) const 
         for (int j = 0; j < 3; ++j, h = h->nextInLoop) {
             const int val = Na2DHalfEdgeStruct::value(h);
             if ((val >= 0 && w.pieces[val].edge >= 0) || !h->twin) continue;
-            const size_t n = index[h->twin->face];
+            const size_t n = static_cast<size_t>(Na2DHalfEdgeStruct::F(h->twin->face)->mark);
             if (side[n] == 0) {
                 side[n] = side[i];
                 stack.push_back(n);
@@ -1935,31 +1967,54 @@ bool Cutter<T>::run() {
     }
     if (!clean) return false;
 
-    // Triangulate every cut face.
-    struct Work {
+    // Triangulate every cut face, a batch at a time: each batch's faces are built in order,
+    // then triangulated side by side, and only their triangles are kept, in one list.
+    struct CutFace {
         int k, f;
         T value;
-        FaceWork w;
-        std::vector<int> tris;
-        bool ok = false;
+        size_t first, last;  // its triangles' points in cutTris
     };
-    // Room for every cut face at once: a face's work moved on growth would be copied whole.
     const std::vector<int> cut[2] = {cutFaces(0), cutFaces(1)};
-    std::vector<Work> work;
+    std::vector<CutFace> work;
     work.reserve(cut[0].size() + cut[1].size());
+    std::vector<int> cutTris;
+    constexpr size_t kBatch = 1024;
+    std::vector<FaceWork> batch(std::min(kBatch, work.capacity()));
+    std::vector<std::vector<int>> batchTris(batch.size());
+    std::vector<char> batchOk(batch.size());
+    size_t inBatch = 0;
+    const auto triangulateBatch = [&] {
+        NaParallelForBlocks(0, inBatch, 8, [&](size_t first, size_t last) {
+            TriangulationScratch scratch;
+            for (size_t i = first; i < last; ++i) {
+                batchTris[i].clear();
+                batchOk[i] = triangulateFace(batch[i], batchTris[i], scratch);
+            }
+        });
+        for (size_t i = 0; i < inBatch; ++i) {
+            if (!batchOk[i]) return false;
+            CutFace& item = work[work.size() - inBatch + i];
+            item.first = cutTris.size();
+            cutTris.insert(cutTris.end(), batchTris[i].begin(), batchTris[i].end());
+            item.last = cutTris.size();
+        }
+        inBatch = 0;
+        return true;
+    };
     for (int k = 0; k < 2; ++k) {
         for (int f : cut[k]) {
-            Work item{k, f, m_tris[k][f]->value, {}, {}, false};
-            const Outcome o = buildFace(item.w, k, f);
+            const Outcome o = buildFace(batch[inBatch], k, f);
             if (o == Outcome::Uncut) continue;
             if (o != Outcome::Clean) return false;
-            work.push_back(std::move(item));
+            work.push_back({k, f, m_tris[k][f]->value, 0, 0});
+            if (++inBatch == batch.size() && !triangulateBatch()) return false;
         }
     }
-    NaParallelFor(work.size(), 8,
-                  [&](size_t i) { work[i].ok = triangulateFace(work[i].w, work[i].tris); });
-    for (const Work& item : work)
-        if (!item.ok) return false;
+    if (inBatch > 0 && !triangulateBatch()) return false;
+    batch.clear();
+    batch.shrink_to_fit();
+    batchTris.clear();
+    batchTris.shrink_to_fit();
 
     // How far the surfaces moved: b's vertices from where they were, and every point of a cut
     // face's pieces from the plane of that face as it was.
@@ -1967,7 +2022,7 @@ bool Cutter<T>::run() {
         m_displacement =
             std::max(m_displacement,
                      (m_pos[find(vertexId(1, static_cast<int>(i)))] - m_originalB[i]).length());
-    for (const Work& item : work) {
+    for (const CutFace& item : work) {
         const Tri* t = m_tris[item.k][item.f];
         Na3DPoint c[3];
         for (int j = 0; j < 3; ++j) {
@@ -1976,19 +2031,20 @@ bool Cutter<T>::run() {
                                : m_originalB[static_cast<size_t>(pointIndex(corner))];
         }
         const Na3DPoint n = crossProduct(c[1] - c[0], c[2] - c[0]).normalized();
-        for (int id : item.tris)
-            m_displacement = std::max(m_displacement, std::fabs(dotProduct(m_pos[id] - c[0], n)));
+        for (size_t i = item.first; i < item.last; ++i)
+            m_displacement =
+                std::max(m_displacement, std::fabs(dotProduct(m_pos[cutTris[i]] - c[0], n)));
     }
 
     // Replace the cut faces by their pieces.
     std::vector<char> isCut[2] = {std::vector<char>(m_tris[0].size(), 0),
                                   std::vector<char>(m_tris[1].size(), 0)};
-    for (const Work& item : work) isCut[item.k][item.f] = 1;
+    for (const CutFace& item : work) isCut[item.k][item.f] = 1;
     // Sides along the curve that stay: on edges neither of whose faces is cut.
     std::unordered_map<uint64_t, Side*> sideOf[2];
     {
         size_t sides[2] = {m_edgeSegs[0].size(), m_edgeSegs[1].size()};
-        for (const Work& item : work) sides[item.k] += item.tris.size();
+        for (const CutFace& item : work) sides[item.k] += item.last - item.first;
         for (int k = 0; k < 2; ++k) sideOf[k].reserve(sides[k]);
     }
     auto pairKey = [](int p, int q) {
@@ -2016,7 +2072,7 @@ bool Cutter<T>::run() {
         tag->z = p.z;
     }
     clearSlots();
-    for (const Work& item : work) {
+    for (const CutFace& item : work) {
         auto* record = new NaTSForCutting_TAddedDataForCut;
         record->erase = 1;
         m_solid[item.k]->getTriangleTag(item.f)->addedData = record;
@@ -2024,10 +2080,11 @@ bool Cutter<T>::run() {
     for (NaTSForCutting<T>* s : m_solid) s->unlock();
     bool ok = true;
     for (size_t i = 0; i < work.size(); ++i) {
-        const Work& item = work[i];
+        const CutFace& item = work[i];
         NaTSForCutting<T>& s = *m_solid[item.k];
-        for (size_t j = 0; j + 2 < item.tris.size(); j += 3) {
-            const int id[3] = {item.tris[j], item.tris[j + 1], item.tris[j + 2]};
+        const int* tris = cutTris.data() + item.first;
+        for (size_t j = 0; j + 2 < item.last - item.first; j += 3) {
+            const int id[3] = {tris[j], tris[j + 1], tris[j + 2]};
             if (!s.addTriangle(Na3DTriangle(m_pos[id[0]], m_pos[id[1]], m_pos[id[2]]),
                                item.value)) {
                 ok = false;
