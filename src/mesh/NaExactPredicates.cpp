@@ -1,53 +1,18 @@
 #include "mesh/NaExactPredicates.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <utility>
 
 namespace {
 
-// An expansion: a sum of non-overlapping doubles in increasing magnitude, zeros removed. Its
-// sign is the sign of its largest (last) component. The components live in the object while
-// they are few (nearly always), so the exact path allocates nothing in the common case.
-class Expansion {
-public:
-    Expansion() = default;
-    Expansion(const Expansion& o) { assign(o); }
-    Expansion& operator=(const Expansion& o) {
-        if (this != &o) assign(o);
-        return *this;
-    }
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    double& operator[](size_t i) { return data()[i]; }
-    double operator[](size_t i) const { return data()[i]; }
-    double back() const { return data()[m_size - 1]; }
-    void resize(size_t n) { m_size = n; }  // only ever shrinks
-    void push_back(double v) {
-        if (m_heap.empty()) {
-            if (m_size < kInline) {
-                m_inline[m_size++] = v;
-                return;
-            }
-            m_heap.assign(m_inline, m_inline + m_size);
-        }
-        if (m_heap.size() <= m_size) m_heap.resize(m_size + 1);
-        m_heap[m_size++] = v;
-    }
-    const double* begin() const { return data(); }
-    const double* end() const { return data() + m_size; }
-
-private:
-    static constexpr size_t kInline = 32;
-    double* data() { return m_heap.empty() ? m_inline : m_heap.data(); }
-    const double* data() const { return m_heap.empty() ? m_inline : m_heap.data(); }
-    void assign(const Expansion& o) {
-        m_size = 0;
-        m_heap.clear();
-        for (double v : o) push_back(v);
-    }
-    double m_inline[kInline];
-    std::vector<double> m_heap;
-    size_t m_size = 0;
+// An expansion: a sum of non-overlapping doubles in increasing magnitude, zeros removed, held in
+// the object (room for N components, the most its computation can make). Its sign is the sign
+// of its largest (last) component. Nothing is allocated, and each step writes its result once.
+template <int N>
+struct Expansion {
+    double c[N];
+    int n = 0;
 };
 
 inline void twoSum(double a, double b, double& x, double& y) {
@@ -67,108 +32,136 @@ inline void fastTwoSum(double a, double b, double& x, double& y) {
     y = b - (x - a);
 }
 
-// e + f, exactly, by merging the components in order of magnitude (both expansions are
-// nonoverlapping and sorted by increasing magnitude); zero components are dropped.
-Expansion add(const Expansion& e, const Expansion& f) {
-    Expansion h;
-    if (e.empty()) return f;
-    if (f.empty()) return e;
-    size_t i = 0, j = 0;
+// e + f into h (room for elen + flen components), exactly, by merging the components in order
+// of magnitude (both expansions are nonoverlapping and sorted by increasing magnitude); zero
+// components are dropped. Returns h's length.
+int expansionSum(const double* e, int elen, const double* f, int flen, double* h) {
+    if (elen == 0) {
+        std::copy(f, f + flen, h);
+        return flen;
+    }
+    if (flen == 0) {
+        std::copy(e, e + elen, h);
+        return elen;
+    }
+    int i = 0, j = 0, n = 0;
     double enow = e[0], fnow = f[0];
     double q;
     if ((fnow > enow) == (fnow > -enow)) {
         q = enow;
-        enow = ++i < e.size() ? e[i] : 0;
+        enow = ++i < elen ? e[i] : 0;
     } else {
         q = fnow;
-        fnow = ++j < f.size() ? f[j] : 0;
+        fnow = ++j < flen ? f[j] : 0;
     }
     double qnew, hh;
-    if (i < e.size() && j < f.size()) {
+    if (i < elen && j < flen) {
         if ((fnow > enow) == (fnow > -enow)) {
             fastTwoSum(enow, q, qnew, hh);
-            enow = ++i < e.size() ? e[i] : 0;
+            enow = ++i < elen ? e[i] : 0;
         } else {
             fastTwoSum(fnow, q, qnew, hh);
-            fnow = ++j < f.size() ? f[j] : 0;
+            fnow = ++j < flen ? f[j] : 0;
         }
         q = qnew;
-        if (hh != 0) h.push_back(hh);
-        while (i < e.size() && j < f.size()) {
+        if (hh != 0) h[n++] = hh;
+        while (i < elen && j < flen) {
             if ((fnow > enow) == (fnow > -enow)) {
                 twoSum(q, enow, qnew, hh);
-                enow = ++i < e.size() ? e[i] : 0;
+                enow = ++i < elen ? e[i] : 0;
             } else {
                 twoSum(q, fnow, qnew, hh);
-                fnow = ++j < f.size() ? f[j] : 0;
+                fnow = ++j < flen ? f[j] : 0;
             }
             q = qnew;
-            if (hh != 0) h.push_back(hh);
+            if (hh != 0) h[n++] = hh;
         }
     }
-    while (i < e.size()) {
+    while (i < elen) {
         twoSum(q, enow, qnew, hh);
-        enow = ++i < e.size() ? e[i] : 0;
+        enow = ++i < elen ? e[i] : 0;
         q = qnew;
-        if (hh != 0) h.push_back(hh);
+        if (hh != 0) h[n++] = hh;
     }
-    while (j < f.size()) {
+    while (j < flen) {
         twoSum(q, fnow, qnew, hh);
-        fnow = ++j < f.size() ? f[j] : 0;
+        fnow = ++j < flen ? f[j] : 0;
         q = qnew;
-        if (hh != 0) h.push_back(hh);
+        if (hh != 0) h[n++] = hh;
     }
-    if (q != 0 || h.empty()) h.push_back(q);
-    if (h.size() == 1 && h[0] == 0) h.resize(0);
-    return h;
+    if (q != 0) h[n++] = q;
+    return n;
 }
 
-Expansion negate(const Expansion& e) {
-    Expansion r;
-    for (double v : e) r.push_back(-v);
-    return r;
-}
-
-Expansion sub(const Expansion& a, const Expansion& b) {
-    return add(a, negate(b));
-}
-
-// e * b for one double b, exactly.
-Expansion scale(const Expansion& e, double b) {
-    Expansion h;
-    if (e.empty() || b == 0) return h;
+// e * b for one double b into h (room for 2 elen components), exactly. Returns h's length.
+int expansionScale(const double* e, int elen, double b, double* h) {
+    if (elen == 0 || b == 0) return 0;
+    int n = 0;
     double q, hh;
     twoProduct(e[0], b, q, hh);
-    if (hh != 0) h.push_back(hh);
-    for (size_t i = 1; i < e.size(); ++i) {
+    if (hh != 0) h[n++] = hh;
+    for (int i = 1; i < elen; ++i) {
         double p1, p0, sum;
         twoProduct(e[i], b, p1, p0);
         twoSum(q, p0, sum, hh);
-        if (hh != 0) h.push_back(hh);
+        if (hh != 0) h[n++] = hh;
         fastTwoSum(p1, sum, q, hh);
-        if (hh != 0) h.push_back(hh);
+        if (hh != 0) h[n++] = hh;
     }
-    if (q != 0) h.push_back(q);
+    if (q != 0) h[n++] = q;
+    return n;
+}
+
+template <int A, int B>
+Expansion<A + B> operator+(const Expansion<A>& e, const Expansion<B>& f) {
+    Expansion<A + B> h;
+    h.n = expansionSum(e.c, e.n, f.c, f.n, h.c);
     return h;
 }
 
-Expansion difference(double a, double b) {
-    double x, y;
-    twoSum(a, -b, x, y);
-    Expansion e;
-    if (y != 0) e.push_back(y);
-    if (x != 0) e.push_back(x);
-    return e;
-}
-
-Expansion mul(const Expansion& a, const Expansion& b) {
-    Expansion r;
-    for (double v : b) r = add(r, scale(a, v));
+template <int A>
+Expansion<A> operator-(const Expansion<A>& e) {
+    Expansion<A> r;
+    r.n = e.n;
+    for (int i = 0; i < e.n; ++i) r.c[i] = -e.c[i];
     return r;
 }
 
-int signOf(const Expansion& e) {
-    return e.empty() ? 0 : (e.back() > 0 ? 1 : -1);
+template <int A, int B>
+Expansion<A + B> operator-(const Expansion<A>& e, const Expansion<B>& f) {
+    return e + (-f);
+}
+
+// a * b, exactly: a scaled by each component of b, the products summed.
+template <int A, int B>
+Expansion<2 * A * B> operator*(const Expansion<A>& a, const Expansion<B>& b) {
+    Expansion<2 * A * B> r, t;
+    double scaled[2 * A];
+    double* sum = r.c;
+    double* next = t.c;
+    int n = 0;
+    for (int i = 0; i < b.n; ++i) {
+        const int m = expansionScale(a.c, a.n, b.c[i], scaled);
+        n = expansionSum(sum, n, scaled, m, next);
+        std::swap(sum, next);
+    }
+    if (sum != r.c) std::copy(sum, sum + n, r.c);
+    r.n = n;
+    return r;
+}
+
+Expansion<2> difference(double a, double b) {
+    double x, y;
+    twoSum(a, -b, x, y);
+    Expansion<2> e;
+    if (y != 0) e.c[e.n++] = y;
+    if (x != 0) e.c[e.n++] = x;
+    return e;
+}
+
+template <int N>
+int signOf(const Expansion<N>& e) {
+    return e.n == 0 ? 0 : (e.c[e.n - 1] > 0 ? 1 : -1);
 }
 
 }  // namespace
@@ -176,23 +169,22 @@ int signOf(const Expansion& e) {
 int orient2DSignExact(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c) {
     if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y) || (a.x == b.x && a.y == b.y))
         return 0;
-    const Expansion e = sub(mul(difference(b.x, a.x), difference(c.y, a.y)),
-                            mul(difference(b.y, a.y), difference(c.x, a.x)));
-    return signOf(e);
+    return signOf(difference(b.x, a.x) * difference(c.y, a.y) -
+                  difference(b.y, a.y) * difference(c.x, a.x));
 }
 
 int inCircleSignExact(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c,
                       const Na2DPoint& d) {
-    const Expansion eadx = difference(a.x, d.x), eady = difference(a.y, d.y);
-    const Expansion ebdx = difference(b.x, d.x), ebdy = difference(b.y, d.y);
-    const Expansion ecdx = difference(c.x, d.x), ecdy = difference(c.y, d.y);
-    const Expansion ea = add(mul(eadx, eadx), mul(eady, eady));
-    const Expansion eb = add(mul(ebdx, ebdx), mul(ebdy, ebdy));
-    const Expansion ec = add(mul(ecdx, ecdx), mul(ecdy, ecdy));
-    const Expansion ebc = sub(mul(ebdx, ecdy), mul(ecdx, ebdy));
-    const Expansion eca = sub(mul(ecdx, eady), mul(eadx, ecdy));
-    const Expansion eab = sub(mul(eadx, ebdy), mul(ebdx, eady));
-    return signOf(add(add(mul(ea, ebc), mul(eb, eca)), mul(ec, eab)));
+    const auto eadx = difference(a.x, d.x), eady = difference(a.y, d.y);
+    const auto ebdx = difference(b.x, d.x), ebdy = difference(b.y, d.y);
+    const auto ecdx = difference(c.x, d.x), ecdy = difference(c.y, d.y);
+    const auto ea = eadx * eadx + eady * eady;
+    const auto eb = ebdx * ebdx + ebdy * ebdy;
+    const auto ec = ecdx * ecdx + ecdy * ecdy;
+    const auto ebc = ebdx * ecdy - ecdx * ebdy;
+    const auto eca = ecdx * eady - eadx * ecdy;
+    const auto eab = eadx * ebdy - ebdx * eady;
+    return signOf(ea * ebc + eb * eca + ec * eab);
 }
 
 int orient3DSign(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, const Na3DPoint& d,
@@ -218,14 +210,11 @@ int orient3DSign(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, con
     };
     if (same(d, a) || same(d, b) || same(d, c) || same(a, b) || same(a, c) || same(b, c)) return 0;
 
-    const Expansion eux = difference(b.x, a.x), euy = difference(b.y, a.y),
-                    euz = difference(b.z, a.z);
-    const Expansion evx = difference(c.x, a.x), evy = difference(c.y, a.y),
-                    evz = difference(c.z, a.z);
-    const Expansion ewx = difference(d.x, a.x), ewy = difference(d.y, a.y),
-                    ewz = difference(d.z, a.z);
-    const Expansion cx = sub(mul(evy, ewz), mul(evz, ewy));
-    const Expansion cy = sub(mul(evz, ewx), mul(evx, ewz));
-    const Expansion cz = sub(mul(evx, ewy), mul(evy, ewx));
-    return signOf(add(add(mul(eux, cx), mul(euy, cy)), mul(euz, cz)));
+    const auto eux = difference(b.x, a.x), euy = difference(b.y, a.y), euz = difference(b.z, a.z);
+    const auto evx = difference(c.x, a.x), evy = difference(c.y, a.y), evz = difference(c.z, a.z);
+    const auto ewx = difference(d.x, a.x), ewy = difference(d.y, a.y), ewz = difference(d.z, a.z);
+    const auto cx = evy * ewz - evz * ewy;
+    const auto cy = evz * ewx - evx * ewz;
+    const auto cz = evx * ewy - evy * ewx;
+    return signOf(eux * cx + euy * cy + euz * cz);
 }

@@ -135,10 +135,10 @@ double pointSegmentDistance2D(const Na2DPoint& p, const Na2DPoint& a, const Na2D
 // caller widens the box by far more than the rounding of these few products, so that a
 // triangle that meets the box is never reported apart from it.
 struct SolidCutBoxTestTriangle {
-    double lo[3], hi[3];        // extent along the box axes
-    double n[3], nLo, nHi;      // normal and extent along it
-    double e[3][3];             // edges
-    double eLo[3][3], eHi[3][3];  // extent along edge j crossed with box axis a
+    double lo[3], hi[3];            // extent along the box axes
+    double n[3], nAbs[3], nLo, nHi;  // normal, its components' sizes, extent along it
+    double e[3][3], eAbs[3][3];     // edges, their components' sizes
+    double eLo[3][3], eHi[3][3];    // extent along edge j crossed with box axis a
 
     SolidCutBoxTestTriangle(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2) {
         const Na3DPoint* p[3] = {&p0, &p1, &p2};
@@ -147,55 +147,47 @@ struct SolidCutBoxTestTriangle {
             hi[a] = std::max({coord(p0, a), coord(p1, a), coord(p2, a)});
         }
         for (int j = 0; j < 3; ++j)
-            for (int a = 0; a < 3; ++a) e[j][a] = coord(*p[(j + 1) % 3], a) - coord(*p[j], a);
+            for (int a = 0; a < 3; ++a) {
+                e[j][a] = coord(*p[(j + 1) % 3], a) - coord(*p[j], a);
+                eAbs[j][a] = std::fabs(e[j][a]);
+            }
         n[0] = e[0][1] * e[1][2] - e[0][2] * e[1][1];
         n[1] = e[0][2] * e[1][0] - e[0][0] * e[1][2];
         n[2] = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+        for (int a = 0; a < 3; ++a) nAbs[a] = std::fabs(n[a]);
         extent(n, p, nLo, nHi);
-        for (int j = 0; j < 3; ++j)
-            for (int a = 0; a < 3; ++a) {
-                double axis[3];
-                edgeAxis(j, a, axis);
-                extent(axis, p, eLo[j][a], eHi[j][a]);
-            }
+        for (int j = 0; j < 3; ++j) {
+            const double* d = e[j];
+            const double axes[3][3] = {{0, -d[2], d[1]}, {d[2], 0, -d[0]}, {-d[1], d[0], 0}};
+            for (int a = 0; a < 3; ++a) extent(axes[a], p, eLo[j][a], eHi[j][a]);
+        }
     }
-    // Whether the triangle may touch the closed box of centre c and half sizes h.
+    // Whether the triangle may touch the closed box of centre c and half sizes h. (Each edge
+    // axis has a zero component: its products are written out without it.)
     bool mayTouch(const double c[3], const double h[3]) const {
         for (int a = 0; a < 3; ++a)
             if (lo[a] - c[a] > h[a] || hi[a] - c[a] < -h[a]) return false;
-        for (int j = 0; j < 3; ++j)
-            for (int a = 0; a < 3; ++a) {
-                double axis[3];
-                edgeAxis(j, a, axis);
-                if (apart(axis, eLo[j][a], eHi[j][a], c, h)) return false;
-            }
-        return !apart(n, nLo, nHi, c, h);
+        const auto apart = [](double l, double u, double m, double r) {
+            return l - m > r || u - m < -r;
+        };
+        for (int j = 0; j < 3; ++j) {
+            const double* d = e[j];
+            const double* s = eAbs[j];
+            if (apart(eLo[j][0], eHi[j][0], d[1] * c[2] - d[2] * c[1], h[1] * s[2] + h[2] * s[1]) ||
+                apart(eLo[j][1], eHi[j][1], d[2] * c[0] - d[0] * c[2], h[0] * s[2] + h[2] * s[0]) ||
+                apart(eLo[j][2], eHi[j][2], d[0] * c[1] - d[1] * c[0], h[0] * s[1] + h[1] * s[0]))
+                return false;
+        }
+        return !apart(nLo, nHi, n[0] * c[0] + n[1] * c[1] + n[2] * c[2],
+                      h[0] * nAbs[0] + h[1] * nAbs[1] + h[2] * nAbs[2]);
     }
 
 private:
-    // Edge j crossed with box axis a.
-    void edgeAxis(int j, int a, double axis[3]) const {
-        const double* d = e[j];
-        if (a == 0) {
-            axis[0] = 0, axis[1] = -d[2], axis[2] = d[1];
-        } else if (a == 1) {
-            axis[0] = d[2], axis[1] = 0, axis[2] = -d[0];
-        } else {
-            axis[0] = -d[1], axis[1] = d[0], axis[2] = 0;
-        }
-    }
     static void extent(const double axis[3], const Na3DPoint* const p[3], double& l, double& u) {
         double d[3];
         for (int i = 0; i < 3; ++i) d[i] = axis[0] * p[i]->x + axis[1] * p[i]->y + axis[2] * p[i]->z;
         l = std::min({d[0], d[1], d[2]});
         u = std::max({d[0], d[1], d[2]});
-    }
-    static bool apart(const double axis[3], double l, double u, const double c[3],
-                      const double h[3]) {
-        const double m = axis[0] * c[0] + axis[1] * c[1] + axis[2] * c[2];
-        const double r =
-            h[0] * std::fabs(axis[0]) + h[1] * std::fabs(axis[1]) + h[2] * std::fabs(axis[2]);
-        return l - m > r || u - m < -r;
     }
 };
 
