@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -140,7 +141,7 @@ struct SolidCutBoxTestTriangle {
     double e[3][3], eAbs[3][3];     // edges, their components' sizes
     double eLo[3][3], eHi[3][3];    // extent along edge j crossed with box axis a
 
-    SolidCutBoxTestTriangle(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2) {
+    void set(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2) {
         const Na3DPoint* p[3] = {&p0, &p1, &p2};
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min({coord(p0, a), coord(p1, a), coord(p2, a)});
@@ -826,13 +827,16 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
         double lo[3], hi[3];
     };
     // The candidates prepared for the box tests, the first solid's then the second's.
-    std::vector<SolidCutBoxTestTriangle> prepared;
-    prepared.reserve(cand[0].size() + cand[1].size());
-    for (int k = 0; k < 2; ++k)
-        for (int i : cand[k]) {
-            const Tri* t = m_tris[k][static_cast<size_t>(i)];
-            prepared.emplace_back(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+    // (Made on all threads: the memory is written for the first time as they go.)
+    const size_t n0 = cand[0].size(), count = n0 + cand[1].size();
+    const std::unique_ptr<SolidCutBoxTestTriangle[]> prepared(new SolidCutBoxTestTriangle[count]);
+    NaParallelForBlocks(0, count, 1024, [&](size_t first, size_t last) {
+        for (size_t n = first; n < last; ++n) {
+            const int k = n < n0 ? 0 : 1;
+            const Tri* t = m_tris[k][static_cast<size_t>(cand[k][n < n0 ? n : n - n0])];
+            prepared[n].set(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
         }
+    });
     const auto triangle = [&](int k, int i) -> const SolidCutBoxTestTriangle& {
         return prepared[static_cast<size_t>(i) + (k == 0 ? 0 : cand[0].size())];
     };
@@ -844,16 +848,27 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
         }
         return triangle(k, i).mayTouch(c, h);
     };
-    std::vector<uint64_t> found;
-    const auto halve = [&](const auto& self, const Part& part, const std::vector<int>& A,
-                           const std::vector<int>& B, int depth, int stalls) -> void {
+    // Parts fewer than kSpawnDepth halvings down are tasks for whichever thread is free next,
+    // each finding the pairs below it in a list of its own; the lists, joined, are sorted, so
+    // the order the parts are taken in does not matter.
+    constexpr int kSpawnDepth = 12;
+    struct Task {
+        Part part;
+        std::vector<int> A, B;
+        int depth, stalls;
+    };
+    // The pairs of a part small enough, into out; otherwise its halves, each with the
+    // triangles that reach into it, to onHalf(half, A, B, depth, stalls).
+    const auto halve = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
+                           int depth, int stalls, std::vector<uint64_t>& out,
+                           const auto& onHalf) {
         const double product = static_cast<double>(A.size()) * static_cast<double>(B.size());
         if (product <= kFewPairs || depth >= kMaxDepth || stalls >= kMaxStalls) {
             for (int j : B)
                 for (int i : A)
                     if (boxesMeet(i, j))
-                        found.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
-                                        static_cast<uint32_t>(i));
+                        out.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
+                                      static_cast<uint32_t>(i));
             return;
         }
         int axis = 0;
@@ -885,19 +900,46 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
             if (b2.empty()) continue;
             const bool stalled =
                 static_cast<double>(a2.size()) * static_cast<double>(b2.size()) > 0.7 * product;
-            self(self, child, a2, b2, depth + 1,
-                 stalled ? stalls + 1 : 0);
+            onHalf(child, a2, b2, depth + 1, stalled ? stalls + 1 : 0);
         }
     };
-    Part root;
+    const auto descend = [&](const auto& self, const Part& part, const std::vector<int>& A,
+                             const std::vector<int>& B, int depth, int stalls,
+                             std::vector<uint64_t>& out) -> void {
+        halve(part, A, B, depth, stalls, out,
+              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
+                  int d, int s) { self(self, half, A2, B2, d, s, out); });
+    };
+    Task root;
     for (int a = 0; a < 3; ++a) {
-        root.lo[a] = lo[a];
-        root.hi[a] = hi[a];
+        root.part.lo[a] = lo[a];
+        root.part.hi[a] = hi[a];
     }
-    std::vector<int> all0(cand[0].size()), all1(cand[1].size());
-    for (size_t i = 0; i < all0.size(); ++i) all0[i] = static_cast<int>(i);
-    for (size_t j = 0; j < all1.size(); ++j) all1[j] = static_cast<int>(j);
-    halve(halve, root, all0, all1, 0, 0);
+    root.A.resize(cand[0].size());
+    root.B.resize(cand[1].size());
+    for (size_t i = 0; i < root.A.size(); ++i) root.A[i] = static_cast<int>(i);
+    for (size_t j = 0; j < root.B.size(); ++j) root.B[j] = static_cast<int>(j);
+    root.depth = root.stalls = 0;
+    std::mutex listsLock;
+    std::vector<std::vector<uint64_t>> lists;
+    NaParallelTasks(std::move(root), 0, [&](Task& task, const auto& spawn) {
+        std::vector<uint64_t> out;
+        halve(task.part, task.A, task.B, task.depth, task.stalls, out,
+              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
+                  int d, int s) {
+                  if (d < kSpawnDepth)
+                      spawn(Task{half, A2, B2, d, s});
+                  else
+                      descend(descend, half, A2, B2, d, s, out);
+              });
+        task.A = {};
+        task.B = {};
+        if (out.empty()) return;
+        const std::lock_guard<std::mutex> guard(listsLock);
+        lists.push_back(std::move(out));
+    });
+    std::vector<uint64_t> found;
+    NaAppendBlockLists(found, lists);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     pairs.reserve(pairs.size() + found.size());
