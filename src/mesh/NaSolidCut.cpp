@@ -1979,7 +1979,11 @@ bool Cutter<T>::run() {
             addSeg(id[0], id[1], ps.sup);
         }
     }
-    found.clear();
+    // What only the naming needed goes before the faces are worked on.
+    pairs = {};
+    found = {};
+    seen = {};
+    m_keyId = {};
     mergeNearPoints();
 
     // Make every face's points and pieces clean for its triangulation; changes spread to the
@@ -2012,7 +2016,7 @@ bool Cutter<T>::run() {
     std::vector<CutFace> work;
     work.reserve(cut[0].size() + cut[1].size());
     std::vector<int> cutTris;
-    constexpr size_t kBatch = 1024;
+    constexpr size_t kBatch = 4096;
     std::vector<FaceWork> batch(std::min(kBatch, work.capacity()));
     std::vector<std::vector<int>> batchTris(batch.size());
     std::vector<char> batchOk(batch.size());
@@ -2074,17 +2078,26 @@ bool Cutter<T>::run() {
     std::vector<char> isCut[2] = {std::vector<char>(m_tris[0].size(), 0),
                                   std::vector<char>(m_tris[1].size(), 0)};
     for (const CutFace& item : work) isCut[item.k][item.f] = 1;
-    // Sides along the curve that stay: on edges neither of whose faces is cut.
-    std::unordered_map<uint64_t, Side*> sideOf[2];
-    {
-        size_t sides[2] = {m_edgeSegs[0].size(), m_edgeSegs[1].size()};
-        for (const CutFace& item : work) sides[item.k] += item.last - item.first;
-        for (int k = 0; k < 2; ++k) sideOf[k].reserve(sides[k]);
-    }
     auto pairKey = [](int p, int q) {
         return (static_cast<uint64_t>(std::min(p, q)) << 32) |
                static_cast<uint32_t>(std::max(p, q));
     };
+    // The pieces of the curve by their ends, each once, in the order of the segments: only the
+    // sides that lie on them are kept below.
+    std::unordered_set<uint64_t> curve;
+    std::vector<uint64_t> curveOrder;
+    curve.reserve(m_segs.size());
+    for (const Seg& sg : m_segs) {
+        if (!sg.alive) continue;
+        const int p = find(sg.p), q = find(sg.q);
+        if (p == q) continue;
+        const uint64_t key = pairKey(p, q);
+        if (curve.insert(key).second) curveOrder.push_back(key);
+    }
+    // The sides on the curve: those that stay (on edges neither of whose faces is cut) and
+    // those of the cut faces' pieces.
+    std::unordered_map<uint64_t, Side*> sideOf[2];
+    for (int k = 0; k < 2; ++k) sideOf[k].reserve(curve.size());
     for (int k = 0; k < 2; ++k) {
         for (const auto& [e, segs] : m_edgeSegs[k]) {
             Side* s = m_sides[k][e];
@@ -2094,7 +2107,8 @@ bool Cutter<T>::run() {
             if (cut) continue;
             const int p = find(vertexId(k, pointIndex(s->start)));
             const int q = find(vertexId(k, pointIndex(s->end)));
-            sideOf[k][pairKey(p, q)] = s;
+            const uint64_t key = pairKey(p, q);
+            if (curve.count(key)) sideOf[k][key] = s;
         }
     }
     // Vertices of the second solid that became one point with a vertex of the first.
@@ -2125,19 +2139,15 @@ bool Cutter<T>::run() {
                 continue;
             }
             Tri* t = s.getTriangleTag(s.getTriangleCount() - 1);
-            for (int c = 0; c < 3; ++c)
-                sideOf[item.k][pairKey(id[c], id[(c + 1) % 3])] = t->sides[c];
+            for (int c = 0; c < 3; ++c) {
+                const uint64_t key = pairKey(id[c], id[(c + 1) % 3]);
+                if (curve.count(key)) sideOf[item.k][key] = t->sides[c];
+            }
         }
     }
 
     // Pair the sides that lie on one piece of the curve.
-    std::unordered_set<uint64_t> paired;
-    for (const Seg& sg : m_segs) {
-        if (!sg.alive) continue;
-        const int p = find(sg.p), q = find(sg.q);
-        if (p == q) continue;
-        const uint64_t key = pairKey(p, q);
-        if (!paired.insert(key).second) continue;
+    for (const uint64_t key : curveOrder) {
         auto a = sideOf[0].find(key);
         auto b = sideOf[1].find(key);
         if (a == sideOf[0].end() || b == sideOf[1].end()) {
