@@ -166,6 +166,34 @@ TEST(HalfEdgeStruct, FanOfInnerAndBorderVertices) {
     EXPECT_EQ(fan.back()->twin, nullptr);
 }
 
+TEST(HalfEdgeStruct, FanOfABorderVertexIsTheSameFromAnyStartAndAppends) {
+    // The open fan of three triangles around vertex 0, walked from each of its outgoing
+    // half-edges in turn (the walk then runs both ways from the middle): the list is appended
+    // after what the caller's list holds, runs from one border half-edge to the other, each
+    // entry the step from the one before, and is the same whichever half-edge it starts from.
+    Built open(5, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}});
+    ASSERT_TRUE(open.ok);
+    V* centre = open.verts[0];
+    auto step = [centre](H* h) { return h->origin == centre ? h->prevInLoop : h->twin; };
+    std::vector<H*> first;
+    for (int far : {1, 2, 3}) {
+        H* start = findHalfEdge(open.s, centre, open.verts[static_cast<size_t>(far)]);
+        ASSERT_NE(start, nullptr);
+        centre->halfEdge = start;
+        H* sentinel = open.s.firstHalfEdge();
+        std::vector<H*> fan = {sentinel};
+        open.s.getHalfEdgesAroundVertex(fan, centre);
+        ASSERT_EQ(fan.size(), 7u) << far;
+        EXPECT_EQ(fan[0], sentinel) << far;
+        EXPECT_EQ(fan[1]->twin, nullptr) << far;
+        EXPECT_EQ(fan[6]->twin, nullptr) << far;
+        for (size_t i = 1; i + 1 < fan.size(); ++i) EXPECT_EQ(fan[i + 1], step(fan[i])) << far;
+        const std::vector<H*> list(fan.begin() + 1, fan.end());
+        if (first.empty()) first = list;
+        EXPECT_EQ(list, first) << far;
+    }
+}
+
 TEST(HalfEdgeStruct, SplitEdgeInnerAndBorder) {
     Built b(4, {{0, 1, 2}, {0, 2, 3}});
     ASSERT_TRUE(b.ok);
