@@ -2125,26 +2125,41 @@ bool Cutter<T>::run() {
         record->erase = 1;
         m_solid[item.k]->getTriangleTag(item.f)->addedData = record;
     }
-    for (NaTSForCutting<T>* s : m_solid) s->unlock();
-    bool ok = true;
-    for (size_t i = 0; i < work.size(); ++i) {
-        const CutFace& item = work[i];
-        NaTSForCutting<T>& s = *m_solid[item.k];
-        const int* tris = cutTris.data() + item.first;
-        for (size_t j = 0; j + 2 < item.last - item.first; j += 3) {
-            const int id[3] = {tris[j], tris[j + 1], tris[j + 2]};
-            if (!s.addTriangle(Na3DTriangle(m_pos[id[0]], m_pos[id[1]], m_pos[id[2]]),
-                               item.value)) {
-                ok = false;
-                continue;
-            }
-            Tri* t = s.getTriangleTag(s.getTriangleCount() - 1);
-            for (int c = 0; c < 3; ++c) {
-                const uint64_t key = pairKey(id[c], id[(c + 1) % 3]);
-                if (curve.count(key)) sideOf[item.k][key] = t->sides[c];
+    // Each solid takes its pieces in the order of its cut faces (which come first for the
+    // first solid): the two share nothing, so they do it side by side when both have many.
+    const size_t firstOfB = static_cast<size_t>(
+        std::find_if(work.begin(), work.end(), [](const CutFace& c) { return c.k == 1; }) -
+        work.begin());
+    bool added[2] = {true, true};
+    const auto putIn = [&](size_t k) {
+        NaTSForCutting<T>& s = *m_solid[k];
+        s.unlock();
+        for (size_t i = k == 0 ? 0 : firstOfB; i < (k == 0 ? firstOfB : work.size()); ++i) {
+            const CutFace& item = work[i];
+            const int* tris = cutTris.data() + item.first;
+            for (size_t j = 0; j + 2 < item.last - item.first; j += 3) {
+                const int id[3] = {tris[j], tris[j + 1], tris[j + 2]};
+                if (!s.addTriangle(Na3DTriangle(m_pos[id[0]], m_pos[id[1]], m_pos[id[2]]),
+                                   item.value)) {
+                    added[k] = false;
+                    continue;
+                }
+                Tri* t = s.getTriangleTag(s.getTriangleCount() - 1);
+                for (int c = 0; c < 3; ++c) {
+                    const uint64_t key = pairKey(id[c], id[(c + 1) % 3]);
+                    if (curve.count(key)) sideOf[k][key] = t->sides[c];
+                }
             }
         }
+    };
+    constexpr size_t kFacesForTwoThreads = 1024;
+    if (std::min(firstOfB, work.size() - firstOfB) >= kFacesForTwoThreads) {
+        NaParallelFor(2, 1, putIn);
+    } else {
+        putIn(0);
+        putIn(1);
     }
+    bool ok = added[0] && added[1];
 
     // Pair the sides that lie on one piece of the curve.
     for (const uint64_t key : curveOrder) {
