@@ -852,6 +852,25 @@ __attribute__((always_inline)) inline int metSingle(const TreeSegment& s,
     return _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
 }
 
+// Na3DGridInt::boxEntered for a segment that moves along every axis, rising along axis a where
+// bit a of kSigns is set: the same operations on the same bounds, with the bound it enters
+// through known beforehand.
+template <int kSigns>
+__attribute__((always_inline)) inline bool boxEnteredAlong(const Na3DGridInt::RayContext* c,
+                                                           const float* box, double& tIn) {
+    tIn = -1e300;
+    double tOut = 1e300;
+#pragma GCC unroll 3
+    for (int a = 0; a < 3; ++a) {
+        const bool rising = (kSigns >> a) & 1;
+        const double t0 = (double(box[rising ? a + 3 : a]) - c->originN[a]) * c->invVecN[a];
+        const double t1 = (double(box[rising ? a : a + 3]) - c->originN[a]) * c->invVecN[a];
+        tIn = std::max(tIn, t0);
+        tOut = std::min(tOut, t1);
+    }
+    return tOut >= tIn && tOut > double(kParallel) && tIn < 1.00005;
+}
+
 // For a mask of exactly two children, which pair (0, 1), (0, 2), (1, 2), (0, 3), (1, 3) or
 // (2, 3) it is; -1 for any other mask.
 inline int pairOf(int mask) {
@@ -999,7 +1018,12 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
             float box[6];
             triangleBox(t, box);
             double tIn;
-            if (!boxEntered(c, box, tIn) || tIn > c->treeLimit) continue;
+            bool entered;
+            if constexpr (kWalk != kTreeWalkDouble)
+                entered = boxEnteredAlong<kWalk>(c, box, tIn);
+            else
+                entered = boxEntered(c, box, tIn);
+            if (!entered || tIn > c->treeLimit) continue;
             found = &t;
             return true;
         }
@@ -1021,6 +1045,7 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
                 // then finds it in the cache. Unconditionally (a leaf asks for the root's line,
                 // which is there anyway): a branch per child costs more than the asking.
                 const TreeNode* tree = m_tree.data();
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     __builtin_prefetch(tree + std::max(node.child[k], int32_t(0)));
             }
