@@ -784,6 +784,75 @@ __attribute__((always_inline)) inline bool crossesTriangle(const Na3DGridInt::Ra
     return crossesTriangle<kCrossing>(c->origin, c->vector, c->vectorLength, T, crossing);
 }
 
+// crossesTriangle<true> on two triangles at once, followed by the walks' check that the crossing
+// lies on the segment: each lane does the scalar test's operations in the same order (neither
+// fused nor reordered), so each bit is the scalar answer. Bit k for triangle k.
+__attribute__((always_inline)) inline int crossesTrianglePair(const Na3DGridInt::RayContext* c,
+                                                              const Na3DGridInt::Triangle& A,
+                                                              const Na3DGridInt::Triangle& B) {
+    auto both = [](float a, float b) { return _mm_setr_pd(double(a), double(b)); };
+    const __m128d e10 = both(A.e1[0], B.e1[0]), e11 = both(A.e1[1], B.e1[1]),
+                  e12 = both(A.e1[2], B.e1[2]);
+    const __m128d e20 = both(A.e2[0], B.e2[0]), e21 = both(A.e2[1], B.e2[1]),
+                  e22 = both(A.e2[2], B.e2[2]);
+    const __m128d D0 = _mm_set1_pd(c->vector[0]), D1 = _mm_set1_pd(c->vector[1]),
+                  D2 = _mm_set1_pd(c->vector[2]);
+    const __m128d length = _mm_set1_pd(c->vectorLength);
+    const __m128d nx = _mm_sub_pd(_mm_mul_pd(e11, e22), _mm_mul_pd(e12, e21));
+    const __m128d ny = _mm_sub_pd(_mm_mul_pd(e12, e20), _mm_mul_pd(e10, e22));
+    const __m128d nz = _mm_sub_pd(_mm_mul_pd(e10, e21), _mm_mul_pd(e11, e20));
+    auto dot = [](__m128d a0, __m128d b0, __m128d a1, __m128d b1, __m128d a2, __m128d b2) {
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2));
+    };
+    const __m128d det = dot(D0, nx, D1, ny, D2, nz);
+    const __m128d n2 = dot(nx, nx, ny, ny, nz, nz);
+    const __m128d limit = _mm_mul_pd(_mm_setr_pd(double(A.minSine), double(B.minSine)), length);
+    // Within minSine of the plane's direction the part decides (a pass, crossing 1/2).
+    const __m128d steep =
+        _mm_cmpgt_pd(_mm_mul_pd(det, det), _mm_mul_pd(_mm_mul_pd(limit, limit), n2));
+    const __m128d sx = _mm_sub_pd(_mm_set1_pd(c->origin[0]), _mm_setr_pd(A.base[0], B.base[0]));
+    const __m128d sy = _mm_sub_pd(_mm_set1_pd(c->origin[1]), _mm_setr_pd(A.base[1], B.base[1]));
+    const __m128d sz = _mm_sub_pd(_mm_set1_pd(c->origin[2]), _mm_setr_pd(A.base[2], B.base[2]));
+    const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), det);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d t = _mm_mul_pd(_mm_xor_pd(dot(sx, nx, sy, ny, sz, nz), sign), inv);
+    const __m128d side2 = _mm_max_pd(dot(e10, e10, e11, e11, e12, e12),
+                                     dot(e20, e20, e21, e21, e22, e22));
+    const __m128d slack = _mm_mul_pd(_mm_set1_pd(2e-4), _mm_sqrt_pd(side2));
+    const __m128d tLength = _mm_mul_pd(t, length);
+    // Behind the origin beyond what the rounding of the sides explains.
+    const __m128d behind = _mm_and_pd(
+        _mm_cmplt_pd(t, _mm_set1_pd(-1e-6)),
+        _mm_cmplt_pd(tLength, _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(-1e-6), length), slack)));
+    // Beyond the segment's end beyond what that rounding explains (a crossing brought back to
+    // the end counts as on it).
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d beyond = _mm_andnot_pd(
+        _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(t, one), length),
+                     _mm_add_pd(_mm_mul_pd(_mm_set1_pd(1e-6), length), slack)),
+        _mm_cmpgt_pd(t, one));
+    const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, D2), _mm_mul_pd(sz, D1));
+    const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, D0), _mm_mul_pd(sx, D2));
+    const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, D1), _mm_mul_pd(sy, D0));
+    const __m128d u = _mm_mul_pd(_mm_xor_pd(dot(e20, qx, e21, qy, e22, qz), sign), inv);
+    const __m128d v = _mm_mul_pd(dot(e10, qx, e11, qy, e12, qz), inv);
+    const __m128d margin = _mm_set1_pd(-kWeightMargin);
+    __m128d inside = _mm_and_pd(_mm_cmpge_pd(u, margin), _mm_cmpge_pd(v, margin));
+    inside = _mm_and_pd(inside, _mm_cmple_pd(_mm_add_pd(u, v), _mm_set1_pd(1.0 + kWeightMargin)));
+    const __m128d crossed = _mm_andnot_pd(_mm_or_pd(behind, beyond), inside);
+    return _mm_movemask_pd(_mm_or_pd(_mm_andnot_pd(steep, _mm_castsi128_pd(_mm_set1_epi32(-1))),
+                                     _mm_and_pd(steep, crossed)));
+}
+
+// The bits of crossesTrianglePair for the count (1 to 4) triangles of a leaf.
+__attribute__((always_inline)) inline uint32_t leafPassed(const Na3DGridInt::RayContext* c,
+                                                          const Na3DGridInt::Triangle* t,
+                                                          uint32_t count) {
+    uint32_t bits = uint32_t(crossesTrianglePair(c, t[0], t[count > 1 ? 1 : 0]));
+    if (count > 2) bits |= uint32_t(crossesTrianglePair(c, t[2], t[count > 3 ? 3 : 2])) << 2;
+    return bits & ((1u << count) - 1);
+}
+
 // What the test of a node's boxes in single precision takes from the segment, the same for
 // every node of one call.
 struct TreeSegment {
@@ -850,6 +919,25 @@ __attribute__((always_inline)) inline int metSingle(const TreeSegment& s,
     const __m128i none =
         _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(node.child)), zero);
     return _mm_movemask_ps(ok) & ~_mm_movemask_ps(_mm_castsi128_ps(none));
+}
+
+// Na3DGridInt::boxEntered for a segment that moves along every axis, rising along axis a where
+// bit a of kSigns is set: the same operations on the same bounds, with the bound it enters
+// through known beforehand.
+template <int kSigns>
+__attribute__((always_inline)) inline bool boxEnteredAlong(const Na3DGridInt::RayContext* c,
+                                                           const float* box, double& tIn) {
+    tIn = -1e300;
+    double tOut = 1e300;
+#pragma GCC unroll 3
+    for (int a = 0; a < 3; ++a) {
+        const bool rising = (kSigns >> a) & 1;
+        const double t0 = (double(box[rising ? a + 3 : a]) - c->originN[a]) * c->invVecN[a];
+        const double t1 = (double(box[rising ? a : a + 3]) - c->originN[a]) * c->invVecN[a];
+        tIn = std::max(tIn, t0);
+        tOut = std::min(tOut, t1);
+    }
+    return tOut >= tIn && tOut > double(kParallel) && tIn < 1.00005;
 }
 
 // For a mask of exactly two children, which pair (0, 1), (0, 2), (1, 2), (0, 3), (1, 3) or
@@ -988,8 +1076,9 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
             const Triangle& t = triangles[c->leafAt++];
             // Only crossings on the segment: the cells of a walk end with it, and a segment cut
             // short (by a clip plane) must not meet what lies beyond its end.
-            double crossing;
-            if (!crossesTriangle<true>(c, t, &crossing) || crossing > 1) continue;
+            const bool passed = c->leafPassed & 1;
+            c->leafPassed >>= 1;
+            if (!passed) continue;
             // The caller looks up the object of a triangle that passes right away; most
             // triangles of a leaf fail the plane test, and their objects are not needed.
             if (const void* o = t.object) {
@@ -999,7 +1088,12 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
             float box[6];
             triangleBox(t, box);
             double tIn;
-            if (!boxEntered(c, box, tIn) || tIn > c->treeLimit) continue;
+            bool entered;
+            if constexpr (kWalk != kTreeWalkDouble)
+                entered = boxEnteredAlong<kWalk>(c, box, tIn);
+            else
+                entered = boxEntered(c, box, tIn);
+            if (!entered || tIn > c->treeLimit) continue;
             found = &t;
             return true;
         }
@@ -1012,6 +1106,7 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
             if (e.child < 0) {
                 c->leafAt = leafFirst(e.child);
                 c->leafEnd = c->leafAt + leafCount(e.child);
+                c->leafPassed = leafPassed(c, triangles + c->leafAt, leafCount(e.child));
                 break;
             }
             const TreeNode& node = m_tree[size_t(e.child)];
@@ -1021,6 +1116,7 @@ bool Na3DGridInt::walkTree(RayContext* c, const Triangle*& found) const {
                 // then finds it in the cache. Unconditionally (a leaf asks for the root's line,
                 // which is there anyway): a branch per child costs more than the asking.
                 const TreeNode* tree = m_tree.data();
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     __builtin_prefetch(tree + std::max(node.child[k], int32_t(0)));
             }

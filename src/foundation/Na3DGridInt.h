@@ -330,6 +330,9 @@ struct Na3DGridInt::RayContext {
     int treeTop = 0;
     uint32_t leafAt = 0;
     uint32_t leafEnd = 0;
+    // Of the leaf's triangles from leafAt on, one bit each (lowest first): whether the segment
+    // passed its plane test (taken for the whole leaf at once when the walk enters it).
+    uint32_t leafPassed = 0;
     double treeLimit = 0;
     float treeLimitSingle = 0;  // the limit as the test in single precision takes it
 };

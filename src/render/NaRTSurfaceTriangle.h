@@ -13,8 +13,9 @@
 //   Na3DViewMaterial* hitMaterial() const;         // governs intersect and the shadow test
 //
 // and may replace texturePoint, which turns the corner weights of a hit into the texture
-// coordinates of a channel (by default the weighted corner coordinates), and cornersWith, which
-// gives the corners when the caller may hold the last one (by default corners, ignoring it).
+// coordinates of a channel (by default the weighted corner coordinates), cornersWith, which
+// gives the corners when the caller may hold the last one (by default corners, ignoring it), and
+// mayBeTextured, false when no channel can give a texture (by default true).
 //
 // Texture channels: 0 colour, 1 bump, 2 transparency, 3 gloss, 4 reflectivity, 5 clipping,
 // 6 emission.
@@ -115,6 +116,7 @@ protected:
         Na3DPoint p[3];
         Na3DPoint normal;
         NaRTTextureEffects::Texel texel;  // of the last channel sampled
+        bool textured;  // whether any channel may have a texture (see mayBeTextured)
     };
 
     const Kind& kind() const { return static_cast<const Kind&>(*this); }
@@ -123,6 +125,10 @@ protected:
         (void)lastCorner;
         kind().corners(p);
     }
+
+    // Whether any channel may give a texture: a kind that knows its figure has texture
+    // coordinates in none spares every hit the questions channel by channel.
+    bool mayBeTextured() const { return true; }
 
     // lastCorner: null, or the last corner as the caller holds it (see intersectTriangle).
     bool intersectWith(const double* lastCorner, double& t, Na3DPoint& shadingNormal,
@@ -210,6 +216,7 @@ protected:
 
     // The texture of a channel at the hit (its texel in h.texel), or null.
     const NaOpenGLTexture* texel(int channel, Hit& h, double (*uv)[2]) const {
+        if (!h.textured) return nullptr;
         const NaOpenGLTexture* tex = kind().channel(channel, uv);
         if (!tex) return nullptr;
         double u, v;
@@ -254,6 +261,7 @@ protected:
         h.w[1] = w1;
         h.w[2] = w2;
         // The clipping of channel 0's clipping colour and of channel 5.
+        h.textured = kind().mayBeTextured();
         using namespace NaRTTextureEffects;
         double uv[3][2];
         if (const NaOpenGLTexture* tex = texel(0, h, uv);

@@ -43,6 +43,10 @@ void NaRTTPolyMeshPart::cornerNormals(Na3DPoint* n) const {
     n[0] = n[1] = n[2] = crossProduct(p[1] - p[0], p[2] - p[0]).normalized();
 }
 
+bool NaRTTPolyMeshPart::mayBeTextured() const {
+    return mesh()->hasAnyTexCoords();
+}
+
 const NaOpenGLTexture* NaRTTPolyMeshPart::channel(int c, double (*uv)[2]) const {
     // Every hit asks for all the channels, and most meshes have coordinates in none or one of
     // them: a channel without a list is answered before the triangle's record is looked for.

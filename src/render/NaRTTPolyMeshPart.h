@@ -33,6 +33,7 @@ public:
     void cornerNormals(Na3DPoint* n) const;
     bool smooth() const;
     const NaOpenGLTexture* channel(int c, double (*uv)[2]) const;
+    bool mayBeTextured() const;
     Na3DViewMaterial* hitMaterial() const;
 
     Na3DViewMaterial* shadingMaterial() const override { return hitMaterial(); }

@@ -293,8 +293,7 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     // 2. The clip plane.
     if (!clipSegment(start, vector)) return nullptr;
 
-    const NaRTObject* best = nullptr;
-    double bestT = std::numeric_limits<double>::infinity();
+    NaRTNearestHit nearest{extra, shadingNormal, geometricNormal, material};
     NaRTMaterial scratch;
     const bool lastDepth = depth >= maxDepth;
     // 3. A scene of few parts: every part the segment meets is tested, and the nearest hit is
@@ -316,28 +315,16 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
                 delete x;
                 continue;
             }
-            if (t < bestT) {
-                delete extra;
-                extra = x;
-                best = p;
-                bestT = t;
+            if (nearest.take(true, p, t, x, sn, gn, scratch))
                 tied = false;
-                shadingNormal = sn;
-                geometricNormal = gn;
-                material = scratch;
-            } else {
-                tied = tied || t == bestT;
-                delete x;
-            }
+            else
+                tied = tied || t == nearest.t;
         }
         if (!tied) {
-            if (best) hitPoint = start + direction * bestT;
-            return best;
+            if (nearest.best) hitPoint = start + direction * nearest.t;
+            return nearest.best;
         }
-        delete extra;
-        extra = nullptr;
-        best = nullptr;
-        bestT = std::numeric_limits<double>::infinity();
+        nearest.clear();
     }
 
     // 4. The walk, stopping once the best hit lies before the cell entered.
@@ -347,10 +334,10 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
     double perT = 0;
     auto visit = [&](const NaRTObject* p, bool newCell, Na3DGridInt::RayContext* context,
                      const double* lastCorner) {
-        if (best && newCell) {
+        if (nearest.best && newCell) {
             double cmax[3], cmin[3];
             grid->cellBox(cmax, cmin, context);
-            const Na3DPoint h = start + direction * bestT;
+            const Na3DPoint h = start + direction * nearest.t;
             const double hp[3] = {h.x, h.y, h.z};
             // Along the axes the walk steps on (the ones the ray moves along).
             for (int a = 0; a < 3; ++a) {
@@ -364,26 +351,17 @@ const NaRTObject* NaRayTrace::findNearestHit(NaRTExtraData*& extra, Na3DPoint& h
         if (!(lastCorner ? p->intersectTriangle(lastCorner, t, sn, gn, scratch, x, start, direction)
                          : p->intersect(t, sn, gn, scratch, x, start, direction)))
             return true;
-        if (t < bestT && !(lastDepth && scratch.opacity < 0.5)) {
-            delete extra;
-            extra = x;
-            best = p;
-            bestT = t;
-            shadingNormal = sn;
-            geometricNormal = gn;
-            material = scratch;
+        if (nearest.take(!(lastDepth && scratch.opacity < 0.5), p, t, x, sn, gn, scratch)) {
             // Triangles of the tree beyond the hit are not needed. A part's hit lies within
             // its triangle's box, which reaches well past the margin kept here.
             // (The walk has the segment's length already.)
             if (perT == 0) perT = direction.length() / context->vectorLength;
-            Na3DGridInt::limitTriangles(context, bestT * perT * (1 + 1e-9) + 1e-12);
-        } else {
-            delete x;
+            Na3DGridInt::limitTriangles(context, nearest.t * perT * (1 + 1e-9) + 1e-12);
         }
         return true;
     };
     walkGrid(start, vector, visit);
     // 5. The hit point.
-    if (best) hitPoint = start + direction * bestT;
-    return best;
+    if (nearest.best) hitPoint = start + direction * nearest.t;
+    return nearest.best;
 }

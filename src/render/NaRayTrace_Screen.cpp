@@ -12,6 +12,7 @@
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayTrace.h"
+#include "render/NaRayTraceWalk.h"
 
 namespace {
 
@@ -293,8 +294,7 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
         }
     }
     // 5. The cell's list, near to far.
-    const NaRTObject* best = nullptr;
-    double bestT = std::numeric_limits<double>::infinity();
+    NaRTNearestHit nearest{extra, shadingNormal, geometricNormal, material};
     NaRTMaterial scratch;
     const float px = float(gx), py = float(gy);
     const double o[3] = {origin.x, origin.y, origin.z};
@@ -338,21 +338,11 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
             }
             if (!met) continue;
             t += offset;
-            if (t <= limit && t < bestT) {
-                delete extra;
-                extra = x;
-                best = p;
-                bestT = t;
-                shadingNormal = sn;
-                geometricNormal = gn;
-                material = scratch;
-                keyLimit = float(bestT / -s);
-            } else {
-                delete x;
-            }
+            if (nearest.take(t <= limit, p, t, x, sn, gn, scratch))
+                keyLimit = float(nearest.t / -s);
         }
     }
     // 6. The hit point.
-    if (best) hitPoint = origin + direction * (bestT - offset);
-    return best;
+    if (nearest.best) hitPoint = origin + direction * (nearest.t - offset);
+    return nearest.best;
 }
