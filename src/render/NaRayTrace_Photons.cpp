@@ -431,6 +431,12 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         mergeSurfacePoints();
         finishCausticPhotonMap(threads);
         std::vector<float>().swap(m_surfacePoints);
+        // A gather hit reads the caustic estimate kept beside the global one it finds instead
+        // of searching the caustic map's own: one search where there were two, and the caustic
+        // map's estimate taken at a global photon, which lie far closer together than caustic
+        // photons do.
+        if (globalPhotonMap && causticPhotonMap && m_causticMapFinished)
+            globalPhotonMap->keepEstimatesBeside(gatherCount, *causticPhotonMap, bundleCount);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);
     }
@@ -615,6 +621,8 @@ struct NaRayTrace::GatherLookUps {
     // of ten times as many (looked for only when the first is found); the caustic map's.
     NaPhotonMap::KeptEstimateRef global[2];
     NaPhotonMap::KeptEstimateRef caustic;
+    // Whether the caustic estimate is the one kept beside global[0] (`caustic` then unused).
+    bool causticBeside = false;
 };
 
 void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
@@ -632,7 +640,9 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
         if (kd <= 1 && found.global[0].found)
             found.global[1] = globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
     }
-    if (causticPhotonMap)
+    if (!causticPhotonMap) return;
+    found.causticBeside = globalPhotonMap && globalPhotonMap->hasEstimateBeside(found.global[0]);
+    if (!found.causticBeside)
         found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
 }
 
@@ -736,7 +746,9 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     }
     if (causticPhotonMap) {
         float c[3];
-        if (found->caustic.found)
+        if (found->causticBeside)
+            globalPhotonMap->readEstimateBeside(found->global[0], c);
+        else if (found->caustic.found)
             causticPhotonMap->readPrecomputed(found->caustic, c);
         else
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
