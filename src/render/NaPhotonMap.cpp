@@ -1535,13 +1535,21 @@ NaPhotonMap::KeptEstimateRef NaPhotonMap::findPrecomputed(const float* position,
     return {set, best, true};
 }
 
-bool NaPhotonMap::keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount) {
+bool NaPhotonMap::keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount,
+                                      unsigned threads, bool makeNow) {
     std::lock_guard<std::mutex> guard(m_setsLock);
     for (IrradianceSet& s : m_sets) {
         if (s.count != count || s.atPoints || s.photonNormals.empty()) continue;
         s.besideMap = &other;
         s.besideCount = otherCount;
         s.beside.assign(s.entries.size(), KeptEstimate{{0, 0, 0}, kEstimateNotMade});
+        // Made now, they are made in the order of the set's search tree, where neighbours find
+        // their photons in the caches.
+        if (makeNow)
+            inRunsOf256(s.entries.size(), threads, [&](size_t i) {
+                float e[3];
+                irradianceOfEntry(s, i, e, true);
+            });
         return true;
     }
     return false;

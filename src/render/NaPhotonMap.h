@@ -107,11 +107,13 @@ public:
     // The number of estimates precomputed for `count` photons (0 when none were).
     int precomputedCount(int count, bool atPoints = false) const;
     // Beside the estimates of `count` photons kept at this map's photons, keeps the estimate of
-    // `otherCount` photons of `other` at the same points (with the same normals), each made the
-    // first time it is asked for: a caller that wants the estimates of both maps at a point
-    // finds them with one search. After both maps are balanced and the set of `count` photons
-    // is precomputed; `other` must outlive the set. False when there is no such set.
-    bool keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount);
+    // `otherCount` photons of `other` at the same points (with the same normals): a caller that
+    // wants the estimates of both maps at a point finds them with one search. Each is made the
+    // first time it is asked for, or with `makeNow` here on up to `threads` threads (0: one per
+    // processor). After both maps are balanced and the set of `count` photons is precomputed;
+    // `other` must outlive the set. False when there is no such set.
+    bool keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount,
+                             unsigned threads = 0, bool makeNow = false);
     // Whether an estimate found (not black) carries the other map's estimate beside it, and that
     // estimate.
     bool hasEstimateBeside(const KeptEstimateRef& ref) const;

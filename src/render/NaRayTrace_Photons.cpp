@@ -434,9 +434,10 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         // A gather hit reads the caustic estimate kept beside the global one it finds instead
         // of searching the caustic map's own: one search where there were two, and the caustic
         // map's estimate taken at a global photon, which lie far closer together than caustic
-        // photons do.
+        // photons do. Gather rays ask for nearly all of them: they are made now, on all threads.
         if (globalPhotonMap && causticPhotonMap && m_causticMapFinished)
-            globalPhotonMap->keepEstimatesBeside(gatherCount, *causticPhotonMap, bundleCount);
+            globalPhotonMap->keepEstimatesBeside(gatherCount, *causticPhotonMap, bundleCount, threads,
+                                                 true);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);
     }
