@@ -347,11 +347,17 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     if (globalIllumination && (weight < photonEstimateWeight || simpleCalculation)) {
         float E[3] = {0, 0, 0}, fn[3];
         toFloats(fn, normalDirectIllumination ? geometricNormal : shadingNormal);
-        if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, gatherCount);
-        if (causticPhotonMap) {
-            float c[3];
-            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
-            for (int k = 0; k < 3; ++k) E[k] += c[k];
+        if (!simpleCalculation) {
+            // A weak ray's share of the picture is small: the estimates kept at photons serve
+            // it as they serve gather rays.
+            keptPhotonEstimate(E, fq, fn, material);
+        } else {
+            if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, gatherCount);
+            if (causticPhotonMap) {
+                float c[3];
+                causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+                for (int k = 0; k < 3; ++k) E[k] += c[k];
+            }
         }
         lists->push(shadingNormal, shadingNormal, E, true);
         if (!addAmbient) ambient[0] = ambient[1] = ambient[2] = 0;

@@ -647,6 +647,33 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
         found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
 }
 
+void NaRayTrace::keptPhotonEstimate(float* irradiance, const float* fq, const float* fn,
+                                    const NaRTMaterial& material) const {
+    irradiance[0] = irradiance[1] = irradiance[2] = 0;
+    const bool atPoints = passesEveryPhoton(material);
+    NaPhotonMap::KeptEstimateRef global;
+    if (globalPhotonMap) {
+        global = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+        if (global.found)
+            globalPhotonMap->readPrecomputed(global, irradiance);
+        else
+            globalPhotonMap->irradianceEstimate(irradiance, fq, fn, gatherCount);
+    }
+    if (!causticPhotonMap) return;
+    float c[3];
+    if (globalPhotonMap && globalPhotonMap->hasEstimateBeside(global)) {
+        globalPhotonMap->readEstimateBeside(global, c);
+    } else {
+        const NaPhotonMap::KeptEstimateRef caustic =
+            causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
+        if (caustic.found)
+            causticPhotonMap->readPrecomputed(caustic, c);
+        else
+            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+    }
+    for (int k = 0; k < 3; ++k) irradiance[k] += c[k];
+}
+
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
                                 const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                                 const double* weight) const {
