@@ -697,7 +697,9 @@ TEST(PhotonMap, EstimatesOfAnotherMapKeptBesideAreMadeAtTheSamePhotons) {
     int bright = 0, dark = 0;
     // Made as asked for, then made at once on three threads.
     for (int q = 0; q < 400; ++q) {
-        if (q % 200 == 0) ASSERT_TRUE(map.keepEstimatesBeside(40, other, 30, 3, q > 0));
+        if (q % 200 == 0) {
+            ASSERT_TRUE(map.keepEstimatesBeside(40, other, 30, 3, q > 0));
+        }
         const bool floor = q % 2 == 0;
         const float pos[3] = {v(rng), v(rng), floor ? 0.05f : 0.25f};
         const float* normal = floor ? up : under;
