@@ -768,6 +768,13 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
                                            1.0f);
                 for (int k = 0; k < 3; ++k) E[k] = few[k] + t * (many[k] - few[k]);
                 reused = true;
+            } else if (found->global[0].found) {
+                // No estimate of ten times the photons faces this way within the radius (a
+                // surface that keeps few photons, such as a mirror): the one of gatherCount
+                // serves alone, where a search of up to ten times the photons would mostly
+                // find those of the surfaces around it, facing away.
+                globalPhotonMap->readPrecomputed(found->global[0], E);
+                reused = true;
             }
         }
         if (!reused) globalPhotonMap->irradianceEstimate(E, fq, fn, n);
