@@ -414,13 +414,16 @@ void BM_GIRoom(benchmark::State& state) {
     NaRenderDriver driver(s);
     driver.setImageSize(kSide, kSide);
     const NaRenderViewSetup view = roomView();
-    std::vector<double> photonPhase;
+    std::vector<double> photonPhase, processor;
     for (auto _ : state) {
         const RenderTimes t = renderRoom(driver, view);
         photonPhase.push_back(t.photons);
+        processor.push_back(t.totalCpu);
         state.SetIterationTime(t.total);
     }
     if (photons) state.counters["photon_phase_s"] = median(photonPhase);
+    // The render threads' processor time: on a shared machine steadier than the wall time.
+    state.counters["processor_s"] = median(processor);
     state.counters["threads"] = threads;
     savePicture(driver.image(), std::string(photons ? "room_photons" : "room_direct") +
                                     (antialiasing ? "_aa" : ""));
@@ -433,6 +436,7 @@ BENCHMARK(BM_GIRoom)
     ->Args({1, 1, 0})
     ->Args({0, 1, 0})
     ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Args({0, 0, 1})
     ->Args({0, 1, 1})
     ->UseManualTime()

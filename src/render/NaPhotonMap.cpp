@@ -1531,7 +1531,36 @@ NaPhotonMap::KeptEstimateRef NaPhotonMap::findPrecomputed(const float* position,
     nearestFacing(*set, position, normal, best2, best);
     if (best < 0) return !atPoints && nothingWithinRadius(position) ? black : KeptEstimateRef{};
     __builtin_prefetch(&set->kept[size_t(best)]);
+    if (!set->beside.empty()) __builtin_prefetch(&set->beside[size_t(best)]);
     return {set, best, true};
+}
+
+bool NaPhotonMap::keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount,
+                                      unsigned threads, bool makeNow) {
+    std::lock_guard<std::mutex> guard(m_setsLock);
+    for (IrradianceSet& s : m_sets) {
+        if (s.count != count || s.atPoints || s.photonNormals.empty()) continue;
+        s.besideMap = &other;
+        s.besideCount = otherCount;
+        s.beside.assign(s.entries.size(), KeptEstimate{{0, 0, 0}, kEstimateNotMade});
+        // Made now, they are made in the order of the set's search tree, where neighbours find
+        // their photons in the caches.
+        if (makeNow)
+            inRunsOf256(s.entries.size(), threads, [&](size_t i) {
+                float e[3];
+                irradianceOfEntry(s, i, e, true);
+            });
+        return true;
+    }
+    return false;
+}
+
+bool NaPhotonMap::hasEstimateBeside(const KeptEstimateRef& ref) const {
+    return ref.set && !ref.set->beside.empty();
+}
+
+void NaPhotonMap::readEstimateBeside(const KeptEstimateRef& ref, float* irradiance) const {
+    irradianceOfEntry(*ref.set, size_t(ref.entry), irradiance, true);
 }
 
 void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance) const {
@@ -1542,8 +1571,9 @@ void NaPhotonMap::readPrecomputed(const KeptEstimateRef& ref, float* irradiance)
     irradianceOfEntry(*ref.set, size_t(ref.entry), irradiance);
 }
 
-void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const {
-    KeptEstimate& kept = set.kept[i];
+void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance,
+                                     bool besideOf) const {
+    KeptEstimate& kept = besideOf ? set.beside[i] : set.kept[i];
     std::atomic_ref<uint32_t> made(kept.state);
     uint32_t state = made.load(std::memory_order_acquire);
     if (state == kEstimateMade) {
@@ -1561,7 +1591,10 @@ void NaPhotonMap::irradianceOfEntry(const IrradianceSet& set, size_t i, float* i
     } else {
         for (int k = 0; k < 3; ++k) normal[k] = unpackUnit(entry.normal[k]);
     }
-    irradianceEstimate(irradiance, entry.position, normal, set.count);
+    if (besideOf)
+        set.besideMap->irradianceEstimate(irradiance, entry.position, normal, set.besideCount);
+    else
+        irradianceEstimate(irradiance, entry.position, normal, set.count);
     if (state == kEstimateNotMade &&
         made.compare_exchange_strong(state, kEstimateMaking, std::memory_order_acquire)) {
         std::copy(irradiance, irradiance + 3, kept.irradiance);

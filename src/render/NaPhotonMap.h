@@ -106,6 +106,18 @@ public:
     void readPrecomputed(const KeptEstimateRef& ref, float* irradiance) const;
     // The number of estimates precomputed for `count` photons (0 when none were).
     int precomputedCount(int count, bool atPoints = false) const;
+    // Beside the estimates of `count` photons kept at this map's photons, keeps the estimate of
+    // `otherCount` photons of `other` at the same points (with the same normals): a caller that
+    // wants the estimates of both maps at a point finds them with one search. Each is made the
+    // first time it is asked for, or with `makeNow` here on up to `threads` threads (0: one per
+    // processor). After both maps are balanced and the set of `count` photons is precomputed;
+    // `other` must outlive the set. False when there is no such set.
+    bool keepEstimatesBeside(int count, const NaPhotonMap& other, int otherCount,
+                             unsigned threads = 0, bool makeNow = false);
+    // Whether an estimate found (not black) carries the other map's estimate beside it, and that
+    // estimate.
+    bool hasEstimateBeside(const KeptEstimateRef& ref) const;
+    void readEstimateBeside(const KeptEstimateRef& ref, float* irradiance) const;
 
     int photonCount() const;
     int halfCount() const { return m_halfCount; }
@@ -188,6 +200,11 @@ private:
         NaLargeVector<FacingPoint> points;
         NaLargeVector<uint32_t> photonNormals;
         mutable NaLargeVector<KeptEstimate> kept;  // filled in as asked for
+        // Another map's estimates at the same entries (keepEstimatesBeside), filled in as asked
+        // for; empty when not kept.
+        const NaPhotonMap* besideMap = nullptr;
+        int besideCount = 0;
+        mutable NaLargeVector<KeptEstimate> beside;
         // A uniform grid over the same points, cells of about the points' spacing: the nearest
         // estimate is looked for in the point's cell and the 26 around it first, which reads
         // a few independent runs of memory instead of a chain of tree nodes; only when those
@@ -212,8 +229,10 @@ private:
     void finishIrradianceSet(IrradianceSet& set, unsigned threads) const;
     // The set of kept estimates of `count` photons at photons or at points; null when none is made.
     const IrradianceSet* setOf(int count, bool atPoints) const;
-    // The estimate of entry i of a set, made now if it was not yet.
-    void irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance) const;
+    // The estimate of entry i of a set, made now if it was not yet; with `besideOf`, the
+    // estimate of the set's other map kept beside it.
+    void irradianceOfEntry(const IrradianceSet& set, size_t i, float* irradiance,
+                           bool besideOf = false) const;
     // A grid over the photons' bounds, cells of half the search radius (larger when the bounds
     // would need too many), with the photons' positions and node numbers sorted by cell: a
     // search whose neighbourhood holds few photons scans them in place of walking the tree, and

@@ -353,6 +353,11 @@ private:
     bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,
                         const Na3DPoint& origin, const Na3DPoint& direction, unsigned depth,
                         const double* weight, const GatherLookUps* found = nullptr) const;
+    // The photon estimate (both maps) at a hit of a ray too weak for searches of its own (`fq`,
+    // `fn`: the point and normal), from the estimates kept at photons, as a gather hit far from
+    // its origin takes it.
+    void keptPhotonEstimate(float* irradiance, const float* fq, const float* fn,
+                            const NaRTMaterial& material) const;
     // The cache's irradiance at an eye-ray hit that the innermost PixelSamples of this thread kept,
     // or null; keepPixelIrradiance keeps one (while there is room).
     const float* keptPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,

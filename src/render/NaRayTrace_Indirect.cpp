@@ -206,16 +206,18 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
         cacheIndex->query(p, found);
         inStoringOrder(found);
     }
-    // 2, 3. Interpolation of the records that agree with the point and its normal.
-    if (int(found.size()) >= minCacheRecords) {
+    // 2, 3. Interpolation of the records that agree with the point and its normal; a record
+    // made at the point itself is taken as it is. (The index finds only records near enough
+    // to count, so that their number alone tells nothing.)
+    if (!found.empty()) {
         double sum[3] = {0, 0, 0}, weights = 0;
         int accepted = 0;
         for (int index : found) {
             const NaIrradianceRecord& r = cacheRecords[size_t(index)];
             const Na3DPoint pos(r.position[0], r.position[1], r.position[2]);
-            // About half the records whose boxes hold the point lie farther than their radius:
-            // the squared distance tells most of them without the root and the division (with
-            // room to spare for their rounding; the others take the test itself).
+            // Records whose boxes hold the point may still lie farther than their radius: the
+            // squared distance tells most of them without the root and the division (with room
+            // to spare for their rounding; the others take the test itself).
             const double d2 = (pos - hitPoint).squaredLength();
             const double R = r.radius;
             if (d2 > 1.0001 * (R * R)) continue;
@@ -282,7 +284,16 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     for (int c = 0; c < 3; ++c) E[c] = float(sum[c] * k);
     const double R = cacheRadiusFactor * distances;
     if (!(R > 0) || !std::isfinite(R)) return;
-    const float fr = float(R);
+    // A record counts at a point only where its weight 1 / (b + dist), b >= 0, passes the
+    // threshold: nearer than R / cacheThreshold. Its box in the index reaches that far, with
+    // room for the rounding of floats, and not to R: a look-up then reads a small part of the
+    // records it would otherwise pass over, and finds every one that counts.
+    double reach = R;
+    if (cacheThreshold > 1 && std::isfinite(cacheThreshold))
+        reach = std::min(R, R * (1.001 / cacheThreshold) +
+                                1e-6 * (std::fabs(hitPoint.x) + std::fabs(hitPoint.y) +
+                                        std::fabs(hitPoint.z) + R));
+    const float fr = float(reach);
     const float at[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
     const float hi[3] = {at[0] + fr, at[1] + fr, at[2] + fr};
     const float lo[3] = {at[0] - fr, at[1] - fr, at[2] - fr};
@@ -347,11 +358,17 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     if (globalIllumination && (weight < photonEstimateWeight || simpleCalculation)) {
         float E[3] = {0, 0, 0}, fn[3];
         toFloats(fn, normalDirectIllumination ? geometricNormal : shadingNormal);
-        if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, gatherCount);
-        if (causticPhotonMap) {
-            float c[3];
-            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
-            for (int k = 0; k < 3; ++k) E[k] += c[k];
+        if (!simpleCalculation) {
+            // A weak ray's share of the picture is small: the estimates kept at photons serve
+            // it as they serve gather rays.
+            keptPhotonEstimate(E, fq, fn, material);
+        } else {
+            if (globalPhotonMap) globalPhotonMap->irradianceEstimate(E, fq, fn, gatherCount);
+            if (causticPhotonMap) {
+                float c[3];
+                causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+                for (int k = 0; k < 3; ++k) E[k] += c[k];
+            }
         }
         lists->push(shadingNormal, shadingNormal, E, true);
         if (!addAmbient) ambient[0] = ambient[1] = ambient[2] = 0;

@@ -431,6 +431,13 @@ void NaRayTrace::balancePhotonMaps(unsigned threads) {
         mergeSurfacePoints();
         finishCausticPhotonMap(threads);
         std::vector<float>().swap(m_surfacePoints);
+        // A gather hit reads the caustic estimate kept beside the global one it finds instead
+        // of searching the caustic map's own: one search where there were two, and the caustic
+        // map's estimate taken at a global photon, which lie far closer together than caustic
+        // photons do. Gather rays ask for nearly all of them: they are made now, on all threads.
+        if (globalPhotonMap && causticPhotonMap && m_causticMapFinished)
+            globalPhotonMap->keepEstimatesBeside(gatherCount, *causticPhotonMap, bundleCount, threads,
+                                                 true);
     } else if (oneLevelDistribution) {
         if (causticPhotonMap) causticPhotonMap->balance(threads);
     }
@@ -615,6 +622,8 @@ struct NaRayTrace::GatherLookUps {
     // of ten times as many (looked for only when the first is found); the caustic map's.
     NaPhotonMap::KeptEstimateRef global[2];
     NaPhotonMap::KeptEstimateRef caustic;
+    // Whether the caustic estimate is the one kept beside global[0] (`caustic` then unused).
+    bool causticBeside = false;
 };
 
 void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
@@ -632,8 +641,37 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
         if (kd <= 1 && found.global[0].found)
             found.global[1] = globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
     }
-    if (causticPhotonMap)
+    if (!causticPhotonMap) return;
+    found.causticBeside = globalPhotonMap && globalPhotonMap->hasEstimateBeside(found.global[0]);
+    if (!found.causticBeside)
         found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
+}
+
+void NaRayTrace::keptPhotonEstimate(float* irradiance, const float* fq, const float* fn,
+                                    const NaRTMaterial& material) const {
+    irradiance[0] = irradiance[1] = irradiance[2] = 0;
+    const bool atPoints = passesEveryPhoton(material);
+    NaPhotonMap::KeptEstimateRef global;
+    if (globalPhotonMap) {
+        global = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+        if (global.found)
+            globalPhotonMap->readPrecomputed(global, irradiance);
+        else
+            globalPhotonMap->irradianceEstimate(irradiance, fq, fn, gatherCount);
+    }
+    if (!causticPhotonMap) return;
+    float c[3];
+    if (globalPhotonMap && globalPhotonMap->hasEstimateBeside(global)) {
+        globalPhotonMap->readEstimateBeside(global, c);
+    } else {
+        const NaPhotonMap::KeptEstimateRef caustic =
+            causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
+        if (caustic.found)
+            causticPhotonMap->readPrecomputed(caustic, c);
+        else
+            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+    }
+    for (int k = 0; k < 3; ++k) irradiance[k] += c[k];
 }
 
 bool NaRayTrace::traceGatherRay(double& red, double& green, double& blue, Na3DPoint& hitPoint,
@@ -730,13 +768,22 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
                                            1.0f);
                 for (int k = 0; k < 3; ++k) E[k] = few[k] + t * (many[k] - few[k]);
                 reused = true;
+            } else if (found->global[0].found) {
+                // No estimate of ten times the photons faces this way within the radius (a
+                // surface that keeps few photons, such as a mirror): the one of gatherCount
+                // serves alone, where a search of up to ten times the photons would mostly
+                // find those of the surfaces around it, facing away.
+                globalPhotonMap->readPrecomputed(found->global[0], E);
+                reused = true;
             }
         }
         if (!reused) globalPhotonMap->irradianceEstimate(E, fq, fn, n);
     }
     if (causticPhotonMap) {
         float c[3];
-        if (found->caustic.found)
+        if (found->causticBeside)
+            globalPhotonMap->readEstimateBeside(found->global[0], c);
+        else if (found->caustic.found)
             causticPhotonMap->readPrecomputed(found->caustic, c);
         else
             causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);

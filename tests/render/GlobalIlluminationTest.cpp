@@ -314,6 +314,53 @@ TEST(GlobalIllumination, CacheValuesLeftByBusyThreadsAreStoredOnceAndFound) {
 // threads keep their own lists, merged in the order of the photons: the same points on one
 // thread and on four. A closed mirror box turns every photon into a hundred points; no more
 // than the photon count + 4096 are kept, the first ones in photon order.
+// A cache value counts at a point only where its weight passes the threshold, which takes the
+// point nearer than its radius over the threshold (the whole radius for thresholds up to 1): the
+// index must find it anywhere within that reach, whatever the threshold, on every side.
+TEST(GlobalIllumination, CacheValuesAreFoundWhereverTheyCount) {
+    const int W = 40, H = 30;
+    const natest::PinholeCamera cam = natest::roomCamera(W, H);
+    std::vector<Na3DPoint> sides;
+    for (int k = 0; k < 3; ++k)
+        for (double s : {1.0, -1.0}) {
+            Na3DPoint d(0, 0, 0);
+            (k == 0 ? d.x : k == 1 ? d.y : d.z) = s;
+            sides.push_back(d);
+        }
+    for (int i = 0; i < 8; ++i)
+        sides.push_back(Na3DPoint(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1).normalized());
+    for (float threshold : {0.8f, 4.5f, 12.0f}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << threshold);
+        NaQuasiRandom::resetAllForTesting();
+        natest::Scene s;
+        natest::cornellRoom(s, 4, 2);
+        NaRayTrace& rt = s.build(cam, [threshold](NaRayTrace& r) {
+            r.globalIllumination = true;
+            r.setPhotonCount(20000);
+            r.gatherDivisions = 4;
+            r.setIrradianceCacheSize(3000);
+            r.setIrradianceThresholdFactor(threshold);
+        });
+        natest::photonPass(rt, 1);
+        natest::render(rt, W, H);
+        const int n = rt.cacheRecordCount();
+        ASSERT_GT(n, 10);
+        std::vector<int> found;
+        for (int i = 0; i < n; ++i) {
+            const NaIrradianceRecord& r = rt.cacheRecord(i);
+            const double reach = 0.999 * double(r.radius) * std::min(1.0, 1.0 / threshold);
+            for (const Na3DPoint& d : sides) {
+                const Na3DPoint q =
+                    Na3DPoint(r.position[0], r.position[1], r.position[2]) + d * reach;
+                const float p[3] = {float(q.x), float(q.y), float(q.z)};
+                found.clear();
+                rt.cacheIndex->query(p, found);
+                ASSERT_EQ(std::count(found.begin(), found.end(), i), 1) << "record " << i;
+            }
+        }
+    }
+}
+
 TEST(GlobalIllumination, PhotonPassSurfacePointsInPhotonOrder) {
     struct Case {
         const char* name;

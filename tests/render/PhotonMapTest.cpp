@@ -658,6 +658,79 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     EXPECT_GT(used, 200);
 }
 
+TEST(PhotonMap, EstimatesOfAnotherMapKeptBesideAreMadeAtTheSamePhotons) {
+    // A map of photons on the floor and under a shelf, and a second map (as of caustics) with a
+    // bright patch on the floor and a few photons elsewhere. The second map's estimate kept
+    // beside an estimate of the first is the one made at that estimate's photon, with its
+    // normal: found by the one search, the same as asked of the second map there.
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> u(0, 4), patch(1, 2);
+    const float up[3] = {0, 0, 1}, under[3] = {0, 0, -1};
+    const float down[3] = {0, 0, -1}, upward[3] = {0, 0, 1};
+    NaPhotonMap map(0), other(0);
+    map.setMaxDistance(0.5f);
+    other.setMaxDistance(0.5f);
+    struct Stored {
+        float pos[3];
+        const float* normal;
+    };
+    std::vector<Stored> stored;
+    for (int i = 0; i < 4000; ++i) {
+        const bool floor = i % 3 != 0;
+        const float power[3] = {1.0f + float(i % 5), 1, 1};
+        Stored s{{u(rng), u(rng), floor ? 0.0f : 0.3f}, floor ? up : under};
+        map.store(power, s.pos, floor ? down : upward, s.normal);
+        stored.push_back(s);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const bool bright = i % 10 != 0;
+        const float power[3] = {2, 1.0f + float(i % 3), 1};
+        const float pos[3] = {bright ? patch(rng) : u(rng), bright ? patch(rng) : u(rng), 0.0f};
+        other.store(power, pos, down, up);
+    }
+    map.balance(2);
+    other.balance(3);
+    EXPECT_FALSE(map.keepEstimatesBeside(40, other, 30)) << "nothing precomputed yet";
+    map.precomputeIrradiance(40, 2);
+    map.precomputeIrradiance(400, 2, 64);
+    std::uniform_real_distribution<float> v(-0.5f, 4.5f);
+    int bright = 0, dark = 0;
+    // Made as asked for, then made at once on three threads.
+    for (int q = 0; q < 400; ++q) {
+        if (q % 200 == 0) {
+            ASSERT_TRUE(map.keepEstimatesBeside(40, other, 30, 3, q > 0));
+        }
+        const bool floor = q % 2 == 0;
+        const float pos[3] = {v(rng), v(rng), floor ? 0.05f : 0.25f};
+        const float* normal = floor ? up : under;
+        const NaPhotonMap::KeptEstimateRef ref = map.findPrecomputed(pos, normal, 40);
+        const int best = nearestOfEveryFourth(stored, pos, 0.25f,
+                                              [&](const Stored& s) { return s.normal == normal; });
+        ASSERT_EQ(ref.found, best >= 0) << q;
+        ASSERT_EQ(map.hasEstimateBeside(ref), ref.set != nullptr) << q;
+        if (!ref.set) continue;
+        EXPECT_FALSE(map.hasEstimateBeside(map.findPrecomputed(pos, normal, 400)))
+            << "only the set it was kept for";
+        float got[3] = {-1, -1, -1}, want[3];
+        map.readEstimateBeside(ref, got);
+        other.irradianceEstimate(want, stored[size_t(best)].pos, normal, 30);
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(got[k], want[k], 1e-5f * std::max(1.0f, want[k]));
+        // Kept once made: asked again, the same bits.
+        float again[3];
+        map.readEstimateBeside(ref, again);
+        ASSERT_EQ(std::memcmp(got, again, sizeof got), 0) << q;
+        (got[0] > 0 ? bright : dark) += 1;
+    }
+    EXPECT_GT(bright, 20);
+    EXPECT_GT(dark, 100) << "under the shelf the other map's photons all face away";
+    // A set made again replaces the one the estimates were kept beside.
+    map.precomputeIrradiance(40, 2);
+    const float at[3] = {1.5f, 1.5f, 0.05f};
+    const NaPhotonMap::KeptEstimateRef ref = map.findPrecomputed(at, up, 40);
+    ASSERT_TRUE(ref.set != nullptr);
+    EXPECT_FALSE(map.hasEstimateBeside(ref));
+}
+
 TEST(PhotonMap, NearestFacingEstimateAmongSurfacesOfManyOrientations) {
     // Patches of photons facing 14 ways (the axes and the cube's diagonals, at least 54 degrees
     // apart) crowd the same region, as in the corners of a room, with a tenth of the photons
