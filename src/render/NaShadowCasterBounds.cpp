@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
+#include "render/Na3DVRTSphere.h"
+#include "render/Na3DVRTTriangle.h"
+#include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
+#include "render/NaRTPluginCalls.h"
 
 namespace {
 
@@ -41,7 +47,22 @@ double lengthBound(const double* v) {
 
 }  // namespace
 
-NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts) {
+bool NaShadowCasterBounds::stopsLight(const NaRTObject* p, bool causticMode,
+                                      bool transparentShadows) {
+    if (!p->castsShadows()) return true;  // never crossed at all
+    if (typeid(*p) != typeid(Na3DVRTTriangle) && typeid(*p) != typeid(Na3DVRTSphere)) return false;
+    const Na3DViewMaterial* m = p->getMaterial();
+    if (m == NaRTObject::noMaterial() || NaRTPluginCalls::provides(m, kFmGetLightCrossParams))
+        return false;
+    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(m);
+    if (values.opacity > 0.9999) return true;
+    return values.refractiveIndex > 1.000001 && (causticMode || !transparentShadows);
+}
+
+NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts,
+                                           std::vector<bool> stopping)
+    : m_stopping(std::move(stopping)) {
+    m_stopping.resize(parts.size(), false);
     double largest = 0;
     m_bounds.reserve(parts.size());
     for (const NaRTObject* p : parts) {
@@ -80,6 +101,21 @@ NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts
 
 bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* corners,
                                         double nearFraction) const {
+    return frustumParts(apex, corners, nearFraction, nullptr, 0, nullptr, 0) == 0;
+}
+
+void NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* corners,
+                                        double nearFraction, NaShadowCandidates& candidates) const {
+    candidates.count = frustumParts(apex, corners, nearFraction, nullptr, 0, candidates.parts,
+                                    NaShadowCandidates::kCapacity);
+    candidates.stopping = candidates.count >= 0;
+    for (int i = 0; i < candidates.count; ++i)
+        candidates.stopping = candidates.stopping && m_stopping[size_t(candidates.parts[i])];
+}
+
+int NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* corners,
+                                       double nearFraction, const int* among, int amongCount,
+                                       int* found, int capacity) const {
     // The frustum's corners: where the segments start (near the apex) and end.
     double v[8][3];
     double largest = 0;
@@ -94,7 +130,7 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
             for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(out[k]));
         }
     }
-    if (!std::isfinite(largest)) return false;
+    if (!std::isfinite(largest)) return -1;
     const double tolerance = std::max(m_tolerance, kRounding * (largest + 1));
     double lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
@@ -139,7 +175,11 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
         low[i] -= tolerance * scale[i];
         high[i] += tolerance * scale[i];
     }
-    for (const Bound& b : m_bounds) {
+    int count = 0;
+    const int total = among ? amongCount : int(m_bounds.size());
+    for (int n = 0; n < total; ++n) {
+        const int number = among ? among[n] : n;
+        const Bound& b = m_bounds[size_t(number)];
         // The boxes apart.
         if (b.lo[0] > hi[0] || b.lo[1] > hi[1] || b.lo[2] > hi[2] || b.hi[0] < lo[0] ||
             b.hi[1] < lo[1] || b.hi[2] < lo[2])
@@ -178,7 +218,9 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
                 apart = least > high[i] || most < low[i];
             }
         }
-        if (!apart) return false;
+        if (apart) continue;
+        if (count == capacity) return -1;
+        found[count++] = number;
     }
-    return true;
+    return count;
 }
