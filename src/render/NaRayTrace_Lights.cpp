@@ -391,13 +391,16 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     };
     // Known candidates (no other part can meet the segment): one alone is simply visited; parts
     // that each stop the light are asked in any order, and the first crossing ends the test.
+    // (A triangle whose bounds a segment passes by is not asked at all.)
     bool visited = false;
     if (candidates && candidates->count == 1) {
         visit(parts[size_t(candidates->parts[0])], true, nullptr, nullptr);
         visited = true;
     } else if (candidates && candidates->count > 1 && candidates->stopping) {
         NaShadowCandidates& c = *candidates;
+        const NaShadowCasterBounds::Segment bundled(start, segment);
         for (int i = 0; i < c.count && crossings->empty(); ++i) {
+            if (c.bounds && !c.bounds->mayMeet(c.parts[i], bundled)) continue;
             visit(parts[size_t(c.parts[i])], true, nullptr, nullptr);
             if (blocked) {
                 // The bundle's next segment asks this part first.

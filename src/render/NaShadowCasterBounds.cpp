@@ -99,6 +99,37 @@ NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts
     m_tolerance = kRounding * (largest + 1);
 }
 
+NaShadowCasterBounds::Segment::Segment(const Na3DPoint& s, const Na3DPoint& v)
+    : start{s.x, s.y, s.z}, vector{v.x, v.y, v.z} {
+    for (int k = 0; k < 3; ++k) {
+        still[k] = !(std::fabs(vector[k]) >= 1e-9);
+        inverse[k] = still[k] ? 0.0 : 1.0 / vector[k];
+    }
+    room = kRounding * (lengthBound(start) + lengthBound(vector) + 1);
+    if (!std::isfinite(room)) room = -1;
+}
+
+bool NaShadowCasterBounds::mayMeet(int part, const Segment& s) const {
+    const Bound& b = m_bounds[size_t(part)];
+    if (!b.triangle || !(s.room >= 0)) return true;
+    const double room = std::max(m_tolerance, s.room);
+    // Where the segment is within the box (grown by the room) along each axis.
+    double enter = 0, leave = 1;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = b.lo[k] - room, hi = b.hi[k] + room;
+        if (s.still[k]) {
+            const double drift = std::fabs(s.vector[k]);
+            if (s.start[k] < lo - drift || s.start[k] > hi + drift) return false;
+            continue;
+        }
+        const double t0 = (lo - s.start[k]) * s.inverse[k], t1 = (hi - s.start[k]) * s.inverse[k];
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
+    }
+    // The parameters' own rounding, relative to the unit range.
+    return enter <= leave + 1e-9;
+}
+
 bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* corners,
                                         double nearFraction) const {
     return frustumParts(apex, corners, nearFraction, nullptr, 0, nullptr, 0) == 0;
@@ -109,6 +140,7 @@ void NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* 
     candidates.count = frustumParts(apex, corners, nearFraction, nullptr, 0, candidates.parts,
                                     NaShadowCandidates::kCapacity);
     candidates.stopping = candidates.count >= 0;
+    candidates.bounds = this;
     for (int i = 0; i < candidates.count; ++i)
         candidates.stopping = candidates.stopping && m_stopping[size_t(candidates.parts[i])];
 }
@@ -188,8 +220,8 @@ int NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* c
         if (b.triangle) {
             // The whole frustum on one side of the triangle's plane.
             bool above = true, below = true;
-            for (const auto& x : v) {
-                const double d = dot3(b.normal, x) + b.offset;
+            for (int c = 0; c < 8 && (above || below); ++c) {
+                const double d = dot3(b.normal, v[c]) + b.offset;
                 above = above && d > tolerance;
                 below = below && d < -tolerance;
             }

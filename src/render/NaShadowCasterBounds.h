@@ -16,6 +16,8 @@
 
 class NaRTObject;
 
+class NaShadowCasterBounds;
+
 // The parts a bundle of shadow segments may meet (their numbers in the scene's parts), as
 // frustumParts finds them for the bundle's frustum.
 struct NaShadowCandidates {
@@ -27,6 +29,8 @@ struct NaShadowCandidates {
     bool stopping = false;
     // Where the part that blocks a segment is noted, when the caller keeps it.
     int* lastBlocker = nullptr;
+    // The bounds they were found with (see NaShadowCasterBounds::mayMeet).
+    const NaShadowCasterBounds* bounds = nullptr;
 };
 
 class NaShadowCasterBounds {
@@ -57,6 +61,18 @@ public:
     // part found stops the light.
     void frustumParts(const Na3DPoint& apex, const Na3DPoint* corners, double nearFraction,
                       NaShadowCandidates& candidates) const;
+
+    // A segment start + t * vector (t in 0..1) as mayMeet takes it.
+    struct Segment {
+        Segment(const Na3DPoint& start, const Na3DPoint& vector);
+        double start[3], vector[3], inverse[3];
+        bool still[3];  // moves too little along the axis to divide by
+        double room;    // rounding room for points of the segment's size (negative: in doubt)
+    };
+    // Whether the segment may meet a triangle part's bounds: false only where it passes them by
+    // more than the rounding room, so that the part cannot report a crossing of it. True for
+    // other parts, whose own test is as quick.
+    bool mayMeet(int part, const Segment& segment) const;
 
 private:
     struct Bound {

@@ -286,11 +286,12 @@ TEST(ShadowFrustum, PartsReportedAreTheOnesInTheWay) {
 }
 
 // Random scenes and frusta: every part a segment of a frustum crosses is among the parts the
-// frustum reports, and among those a quarter of the frustum reports when asked only about them.
+// frustum reports, and among those a quarter of the frustum reports when asked only about them;
+// the segment may meet its bounds.
 TEST(ShadowFrustum, EveryPartCrossedIsReported) {
     std::mt19937 random(2024);
     std::uniform_real_distribution<double> coordinate(-3, 3), size(0.05, 1.5);
-    int partsSeen = 0;
+    int partsSeen = 0, crossed = 0, passedBy = 0;
     for (int scene = 0; scene < 10; ++scene) {
         natest::Scene s;
         Na3DViewMaterial* m = s.material(0xFFFFFF);
@@ -334,10 +335,16 @@ TEST(ShadowFrustum, EveryPartCrossedIsReported) {
                              const std::vector<int>& list) {
                 for (const Na3DPoint& p : targets) {
                     const Na3DPoint w = p - apex;
+                    const NaShadowCasterBounds::Segment segment(apex + w * 0.0005, w * 0.9995);
                     for (int i = 0; i < rt.partCount(); ++i) {
                         if (partCrosses(rt.part(i), apex + w * 0.0005, w * 0.9995)) {
                             ASSERT_NE(std::find(list.begin(), list.end(), i), list.end())
                                 << "scene " << scene << " frustum " << f << " part " << i;
+                            ASSERT_TRUE(bounds.mayMeet(i, segment))
+                                << "scene " << scene << " frustum " << f << " part " << i;
+                            ++crossed;
+                        } else if (!bounds.mayMeet(i, segment)) {
+                            ++passedBy;
                         }
                     }
                 }
@@ -347,6 +354,9 @@ TEST(ShadowFrustum, EveryPartCrossedIsReported) {
         }
     }
     EXPECT_GT(partsSeen, 40);
+    // Segments crossed parts, and passed others' bounds by.
+    EXPECT_GT(crossed, 100);
+    EXPECT_GT(passedBy, 100);
 }
 
 // Which parts stop the light wherever a segment crosses them: opaque ones always, glass (a
