@@ -329,6 +329,45 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     const bool causticMode = (globalIllumination || oneLevelDistribution) && causticsOn;
     const unsigned char angleSwitch = angleTransmissionOn ? 1 : 0;
     const unsigned char flag = lightFlag ? 1 : 0;
+    // Whether a counted crossing that leaves T of the light, at refractive index n, blocks it.
+    auto blocks = [&](const double* T, double n) {
+        const bool allDark = T[0] < 0.005 && T[1] < 0.005 && T[2] < 0.005;
+        const bool anyDim = T[0] < 0.995 || T[1] < 0.995 || T[2] < 0.995;
+        if (causticMode) return n < 1.000001 ? allDark : (anyDim || n > 1.000001);
+        if (transparentShadows) return allDark;
+        return anyDim || n > 1.000001;
+    };
+    // Known candidates (no other part can meet the segment) that each stop the light wherever
+    // crossed: they are asked in any order (the one that blocked the previous segment of the
+    // bundle first, a triangle whose bounds the segment passes by not at all), and the first
+    // crossing, which would be the first counted, ends the test.
+    if (candidates && candidates->count > 1 && candidates->stopping) {
+        NaShadowCandidates& c = *candidates;
+        const NaShadowCasterBounds::Segment bundled(start, segment);
+        bool unsure = false;
+        for (int i = 0; i < c.count && !unsure; ++i) {
+            if (c.bounds && !c.bounds->mayMeet(c.parts[i], bundled)) continue;
+            const NaRTObject* p = parts[size_t(c.parts[i])];
+            if (!p->castsShadows()) continue;
+            double copy[3] = {1.0, 1.0, 1.0}, t = 0, n = 1.0;
+            Na3DPoint sn, gn;
+            if (!p->intersectShadowRay(copy, t, sn, gn, n, start, segment, lightDirection,
+                                       lightColor, flag, angleSwitch, &angleTransmissionFactor))
+                continue;
+            if (!(t <= 1.0) || (p->isSolid() && t < 0)) continue;
+            if (!blocks(copy, n)) {
+                // A crossing that lets light through after all: the walk takes the crossings
+                // in its order.
+                unsure = true;
+                break;
+            }
+            std::copy(copy, copy + 3, transmission);
+            std::swap(c.parts[0], c.parts[i]);
+            if (c.lastBlocker) *c.lastBlocker = c.parts[0];
+            return false;
+        }
+        if (!unsure) return true;
+    }
     NaRayTraceScratch::Scoped<std::vector<Crossing>> crossings(crossingLists());
     crossings->clear();
     double lastT = std::numeric_limits<double>::infinity();
@@ -339,15 +378,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         // surface) is the same crossing.
         if (!(std::fabs(t - lastT) >= 0.0005)) return;
         for (int k = 0; k < 3; ++k) transmission[k] = filtered[k];
-        const double* T = transmission;
-        const bool allDark = T[0] < 0.005 && T[1] < 0.005 && T[2] < 0.005;
-        const bool anyDim = T[0] < 0.995 || T[1] < 0.995 || T[2] < 0.995;
-        if (causticMode)
-            blocked = n < 1.000001 ? allDark : (anyDim || n > 1.000001);
-        else if (transparentShadows)
-            blocked = allDark;
-        else
-            blocked = anyDim || n > 1.000001;
+        blocked = blocks(transmission, n);
         if (blocked) return;
         crossings->push_back(Crossing{p, sn, gn, t});
         lastT = t;
@@ -389,32 +420,11 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         }
         return true;
     };
-    // Known candidates (no other part can meet the segment): one alone is simply visited; parts
-    // that each stop the light are asked in any order, and the first crossing ends the test.
-    // (A triangle whose bounds a segment passes by is not asked at all.)
+    // A single known candidate (no other part can meet the segment) is simply visited.
     bool visited = false;
     if (candidates && candidates->count == 1) {
         visit(parts[size_t(candidates->parts[0])], true, nullptr, nullptr);
         visited = true;
-    } else if (candidates && candidates->count > 1 && candidates->stopping) {
-        NaShadowCandidates& c = *candidates;
-        const NaShadowCasterBounds::Segment bundled(start, segment);
-        for (int i = 0; i < c.count && crossings->empty(); ++i) {
-            if (c.bounds && !c.bounds->mayMeet(c.parts[i], bundled)) continue;
-            visit(parts[size_t(c.parts[i])], true, nullptr, nullptr);
-            if (blocked) {
-                // The bundle's next segment asks this part first.
-                std::swap(c.parts[0], c.parts[i]);
-                if (c.lastBlocker) *c.lastBlocker = c.parts[0];
-                return false;
-            }
-        }
-        if (crossings->empty()) return true;
-        // A crossing that let light through after all: the crossings are taken again, in the
-        // walk's order.
-        crossings->clear();
-        transmission[0] = transmission[1] = transmission[2] = 1.0;
-        lastT = std::numeric_limits<double>::infinity();
     }
     if (!visited) {
         // A scene of few parts: a segment that meets at most one part needs no walk (the order
