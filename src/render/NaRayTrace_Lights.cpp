@@ -125,8 +125,9 @@ static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na
     std::copy(color, color + 3, e.color);
 }
 
-static void refineLightCell(const NaLightCellWork& work, double* color, const double (*cc)[3],
-                            const Na3DPoint* p, int level, int row, int column, int span) {
+// (The corners' colours and points are passed by their addresses: the quarters share them.)
+static void refineLightCell(const NaLightCellWork& work, double* color, const double* const* cc,
+                            const Na3DPoint* const* p, int level, int row, int column, int span) {
     double range = 0;
     for (int k = 0; k < 3; ++k) {
         double hi, lo;
@@ -134,8 +135,8 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         range = std::max(range, hi - lo);
     }
     if (level <= work.rt.extendedLightLevels && range >= 0.003) {
-        const Na3DPoint p01 = (p[0] + p[1]) * 0.5, p02 = (p[0] + p[2]) * 0.5;
-        const Na3DPoint p13 = (p[1] + p[3]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
+        const Na3DPoint p01 = (*p[0] + *p[1]) * 0.5, p02 = (*p[0] + *p[2]) * 0.5;
+        const Na3DPoint p13 = (*p[1] + *p[3]) * 0.5, p23 = (*p[2] + *p[3]) * 0.5;
         const Na3DPoint pc = (p02 + p13) * 0.5;
         const int h = span / 2;
         double c01[3], c02[3], c13[3], c23[3], cm[3];
@@ -144,8 +145,10 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         sampleCellPoint(work, c13, p13, row + h, column + span);
         sampleCellPoint(work, c23, p23, row + span, column + h);
         sampleCellPoint(work, cm, pc, row + h, column + h);
-        const Na3DPoint q[4][4] = {
-            {p[0], p01, p02, pc}, {p01, p[1], pc, p13}, {p02, pc, p[2], p23}, {pc, p13, p23, p[3]}};
+        const Na3DPoint* q[4][4] = {{p[0], &p01, &p02, &pc},
+                                    {&p01, p[1], &pc, &p13},
+                                    {&p02, &pc, p[2], &p23},
+                                    {&pc, &p13, &p23, p[3]}};
         const double* qc[4][4] = {{cc[0], c01, c02, cm},
                                   {c01, cc[1], cm, c13},
                                   {c02, cm, cc[2], c23},
@@ -153,11 +156,8 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         const int at[4][2] = {{row, column}, {row, column + h}, {row + h, column}, {row + h, column + h}};
         color[0] = color[1] = color[2] = 0;
         for (int i = 0; i < 4; ++i) {
-            double corners[4][3];
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 3; ++k) corners[j][k] = qc[i][j][k];
             double sub[3];
-            refineLightCell(work, sub, corners, q[i], level + 1, at[i][0], at[i][1], h);
+            refineLightCell(work, sub, qc[i], q[i], level + 1, at[i][0], at[i][1], h);
             for (int k = 0; k < 3; ++k) color[k] += 0.25 * sub[k];
         }
         return;
@@ -238,19 +238,18 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                     for (int c = 1; c < L; ++c) {
                         const int idx[4] = {(r - 1) * L + c - 1, (r - 1) * L + c, r * L + c - 1,
                                             r * L + c};
-                        double corners[4][3];
-                        Na3DPoint cp[4];
+                        const double* corners[4];
+                        const Na3DPoint* cp[4];
                         for (int q = 0; q < 4; ++q) {
-                            cp[q] = (*points)[size_t(idx[q])];
-                            for (int k = 0; k < 3; ++k)
-                                corners[q][k] = colors[size_t(idx[q]) * 3 + size_t(k)];
+                            cp[q] = &(*points)[size_t(idx[q])];
+                            corners[q] = &colors[size_t(idx[q]) * 3];
                         }
                         const NaLightCellWork work{*this, light,       N,
                                                    point, &candidates, keep ? &*memo : nullptr};
                         double cell[3];
                         refineLightCell(work, cell, corners, cp, 1, (r - 1) * span, (c - 1) * span,
                                         span);
-                        const Na3DPoint v = (cp[0] + cp[1] + cp[2] + cp[3]) * 0.25 - point;
+                        const Na3DPoint v = (*cp[0] + *cp[1] + *cp[2] + *cp[3]) * 0.25 - point;
                         float fc[3];
                         toFloats(fc, cell);
                         lists.push(v, v.normalized(), fc, false);
@@ -311,7 +310,9 @@ void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3], c
                                          const NaRTLight* light, int sampleCount,
                                          const Na3DPoint& point, int level) const {
     const NaLightCellWork work{*this, light, sampleCount, point, nullptr, nullptr};
-    refineLightCell(work, color, cc, p, level, 0, 0, 0);
+    const double* corners[4] = {cc[0], cc[1], cc[2], cc[3]};
+    const Na3DPoint* points[4] = {&p[0], &p[1], &p[2], &p[3]};
+    refineLightCell(work, color, corners, points, level, 0, 0, 0);
 }
 
 bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
