@@ -51,6 +51,44 @@ std::vector<Na3DPoint> samplePoints(const Na3DPoint* q, std::mt19937& random) {
     return out;
 }
 
+// Ten thin triangles and two balls at random, in and about the box from -3 to 3.
+void addRandomParts(natest::Scene& s, std::mt19937& random) {
+    std::uniform_real_distribution<double> coordinate(-3, 3), size(0.05, 1.5);
+    Na3DViewMaterial* m = s.material(0xFFFFFF);
+    for (int k = 0; k < 10; ++k) {
+        const Na3DPoint a(coordinate(random), coordinate(random), coordinate(random));
+        const double r = size(random);
+        s.triangle(a, a + Na3DPoint(r, 0.3 * r, 0.1), a + Na3DPoint(-0.2 * r, r, -0.4 * r), m);
+    }
+    for (int k = 0; k < 2; ++k)
+        s.add(new Na3DViewPoint(Na3DPoint(coordinate(random), coordinate(random),
+                                          coordinate(random)),
+                                m))
+            ->setRadius(float(0.5 * size(random)));
+}
+
+// A light: a square of side 1 at height 10 around (x, 0).
+void squareLight(double x, Na3DPoint* q) {
+    q[0] = Na3DPoint(x - 0.5, -0.5, 10);
+    q[1] = Na3DPoint(x + 0.5, -0.5, 10);
+    q[2] = Na3DPoint(x + 0.5, 0.5, 10);
+    q[3] = Na3DPoint(x - 0.5, 0.5, 10);
+}
+
+// A frustum at random: its apex in that box, and a quadrilateral (its corners in order around
+// it, about `centre`) higher up.
+void randomFrustum(std::mt19937& random, Na3DPoint& apex, Na3DPoint& centre, Na3DPoint* q) {
+    std::uniform_real_distribution<double> coordinate(-3, 3), size(0.05, 1.5);
+    apex = Na3DPoint(coordinate(random), coordinate(random), coordinate(random));
+    centre = Na3DPoint(coordinate(random), coordinate(random), 4 + coordinate(random));
+    const Na3DPoint u(size(random), 0.2 * coordinate(random), 0),
+        v(0.1 * coordinate(random), size(random), 0.1 * coordinate(random));
+    q[0] = centre - u - v;
+    q[1] = centre + u - v;
+    q[2] = centre + u + v;
+    q[3] = centre - u + v;
+}
+
 }  // namespace
 
 // Concrete frusta over a floor: the floor the apex lies on never blocks; a screen between the
@@ -71,12 +109,7 @@ TEST(ShadowFrustum, ClearOnlyWhenNothingIsInTheWay) {
     ASSERT_EQ(rt.partCount(), 7);
     const NaShadowCasterBounds bounds(rt.parts);
     // The light: a square of side 1 at height 10 around (x, 0).
-    auto light = [](double x, Na3DPoint* q) {
-        q[0] = Na3DPoint(x - 0.5, -0.5, 10);
-        q[1] = Na3DPoint(x + 0.5, -0.5, 10);
-        q[2] = Na3DPoint(x + 0.5, 0.5, 10);
-        q[3] = Na3DPoint(x - 0.5, 0.5, 10);
-    };
+    const auto light = squareLight;
     struct Case {
         const char* what;
         Na3DPoint apex;
@@ -115,32 +148,17 @@ TEST(ShadowFrustum, ClearOnlyWhenNothingIsInTheWay) {
 // segment inside it that a part crosses.
 TEST(ShadowFrustum, NoSegmentOfAClearFrustumMeetsAPart) {
     std::mt19937 random(12345);
-    std::uniform_real_distribution<double> coordinate(-3, 3), size(0.05, 1.5);
     int clearSeen = 0, blockedSeen = 0;
     for (int scene = 0; scene < 12; ++scene) {
         natest::Scene s;
-        Na3DViewMaterial* m = s.material(0xFFFFFF);
-        for (int k = 0; k < 10; ++k) {
-            const Na3DPoint a(coordinate(random), coordinate(random), coordinate(random));
-            const double r = size(random);
-            s.triangle(a, a + Na3DPoint(r, 0.3 * r, 0.1), a + Na3DPoint(-0.2 * r, r, -0.4 * r), m);
-        }
-        for (int k = 0; k < 2; ++k)
-            s.add(new Na3DViewPoint(Na3DPoint(coordinate(random), coordinate(random),
-                                              coordinate(random)),
-                                    m))
-                ->setRadius(float(0.5 * size(random)));
+        addRandomParts(s, random);
         natest::PinholeCamera cam;
         cam.eye = Na3DPoint(0, 0, 30);
         NaRayTrace& rt = s.build(cam);
         const NaShadowCasterBounds bounds(rt.parts);
         for (int f = 0; f < 60; ++f) {
-            const Na3DPoint apex(coordinate(random), coordinate(random), coordinate(random));
-            const Na3DPoint centre(coordinate(random), coordinate(random), 4 + coordinate(random));
-            const Na3DPoint u(size(random), 0.2 * coordinate(random), 0),
-                v(0.1 * coordinate(random), size(random), 0.1 * coordinate(random));
-            const Na3DPoint q[4] = {centre - u - v, centre + u - v, centre + u + v,
-                                    centre - u + v};
+            Na3DPoint apex, centre, q[4];
+            randomFrustum(random, apex, centre, q);
             const bool clear = bounds.frustumClear(apex, q, 0.0005);
             (clear ? clearSeen : blockedSeen)++;
             if (!clear) continue;
@@ -231,12 +249,7 @@ TEST(ShadowFrustum, PartsReportedAreTheOnesInTheWay) {
     std::vector<bool> stopping(9, true);
     stopping[7] = stopping[8] = false;
     const NaShadowCasterBounds bounds(rt.parts, stopping);
-    auto light = [](double x, Na3DPoint* q) {
-        q[0] = Na3DPoint(x - 0.5, -0.5, 10);
-        q[1] = Na3DPoint(x + 0.5, -0.5, 10);
-        q[2] = Na3DPoint(x + 0.5, 0.5, 10);
-        q[3] = Na3DPoint(x - 0.5, 0.5, 10);
-    };
+    const auto light = squareLight;
     struct Case {
         const char* what;
         Na3DPoint apex;
@@ -290,32 +303,17 @@ TEST(ShadowFrustum, PartsReportedAreTheOnesInTheWay) {
 // the segment may meet its bounds.
 TEST(ShadowFrustum, EveryPartCrossedIsReported) {
     std::mt19937 random(2024);
-    std::uniform_real_distribution<double> coordinate(-3, 3), size(0.05, 1.5);
     int partsSeen = 0, crossed = 0, passedBy = 0;
     for (int scene = 0; scene < 10; ++scene) {
         natest::Scene s;
-        Na3DViewMaterial* m = s.material(0xFFFFFF);
-        for (int k = 0; k < 10; ++k) {
-            const Na3DPoint a(coordinate(random), coordinate(random), coordinate(random));
-            const double r = size(random);
-            s.triangle(a, a + Na3DPoint(r, 0.3 * r, 0.1), a + Na3DPoint(-0.2 * r, r, -0.4 * r), m);
-        }
-        for (int k = 0; k < 2; ++k)
-            s.add(new Na3DViewPoint(Na3DPoint(coordinate(random), coordinate(random),
-                                              coordinate(random)),
-                                    m))
-                ->setRadius(float(0.5 * size(random)));
+        addRandomParts(s, random);
         natest::PinholeCamera cam;
         cam.eye = Na3DPoint(0, 0, 30);
         NaRayTrace& rt = s.build(cam);
         const NaShadowCasterBounds bounds(rt.parts);
         for (int f = 0; f < 40; ++f) {
-            const Na3DPoint apex(coordinate(random), coordinate(random), coordinate(random));
-            const Na3DPoint centre(coordinate(random), coordinate(random), 4 + coordinate(random));
-            const Na3DPoint u(size(random), 0.2 * coordinate(random), 0),
-                v(0.1 * coordinate(random), size(random), 0.1 * coordinate(random));
-            const Na3DPoint q[4] = {centre - u - v, centre + u - v, centre + u + v,
-                                    centre - u + v};
+            Na3DPoint apex, centre, q[4];
+            randomFrustum(random, apex, centre, q);
             NaShadowCandidates whole;
             bounds.frustumParts(apex, q, 0.0005, whole);
             ASSERT_GE(whole.count, 0);
