@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTLight.h"
@@ -344,10 +345,14 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     // crossing, which would be the first counted, ends the test.
     if (candidates && candidates->count > 1 && candidates->stopping) {
         NaShadowCandidates& c = *candidates;
-        const NaShadowCasterBounds::Segment bundled(start, segment);
+        // (The first, most often the blocker, is asked straight away.)
+        std::optional<NaShadowCasterBounds::Segment> bundled;
         bool unsure = false;
         for (int i = 0; i < c.count && !unsure; ++i) {
-            if (c.bounds && !c.bounds->mayMeet(c.parts[i], bundled)) continue;
+            if (i > 0 && c.bounds) {
+                if (!bundled) bundled.emplace(start, segment);
+                if (!c.bounds->mayMeet(c.parts[i], *bundled)) continue;
+            }
             const NaRTObject* p = parts[size_t(c.parts[i])];
             if (!p->castsShadows()) continue;
             double copy[3] = {1.0, 1.0, 1.0}, t = 0, n = 1.0;
