@@ -15,7 +15,6 @@
 #include "foundation/Na3DPoint.h"
 
 class NaRTObject;
-
 class NaShadowCasterBounds;
 
 // The parts a bundle of shadow segments may meet (their numbers in the scene's parts), as
