@@ -4,7 +4,7 @@
 // once. The segments from one surface point toward the sample points of an area light all lie
 // in the frustum between the point and the light's quadrilateral; when no part's bounds reach
 // into that frustum, none of the segments can meet anything and their tests can be left out
-// (each would have found the light unblocked).
+// (each would have found the light unblocked); when a few parts do, a segment need ask only them.
 //
 // The answer is conservative: "clear" only when every part is separated from the frustum with
 // room for the rounding of the segments and for the tolerances of the parts' own crossing
