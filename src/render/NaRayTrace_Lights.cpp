@@ -343,7 +343,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     // crossed: they are asked in any order (the one that blocked the previous segment of the
     // bundle first, a triangle whose bounds the segment passes by not at all), and the first
     // crossing, which would be the first counted, ends the test.
-    if (candidates && candidates->count > 1 && candidates->stopping) {
+    if (candidates && candidates->count > 0 && candidates->stopping) {
         NaShadowCandidates& c = *candidates;
         // (The first, most often the blocker, is asked straight away.)
         std::optional<NaShadowCasterBounds::Segment> bundled;
