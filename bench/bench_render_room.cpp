@@ -19,6 +19,10 @@
 // statistics as counters; with VELMORA_ROOM_REFERENCE naming an earlier picture of the photon
 // render, the mean absolute difference per region is reported too.
 //
+// BM_DirectRoomAgainstPovray renders the room with direct light only in both (the peer's scene
+// without its radiosity and photon blocks, written beside our pictures), on one thread and on
+// all, and reports the ratios of the wall times and of the processor times.
+//
 // Settings: the render settings' defaults except those the peer's command line fixes (image
 // size, threads, trace depth 8, no anti-aliasing -- BM_GIRoomAgainstPovray, and BM_GIRoom with
 // antialiasing:1, also render with it at its defaults -- no editing light). The peer's scene file has
@@ -31,11 +35,15 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,7 +58,17 @@
 
 namespace {
 
-constexpr int kSide = 512;
+// The picture's side: 512, or VELMORA_ROOM_SIDE (a smaller picture for an instruction count
+// under a simulator, say).
+int roomSide() {
+    static const int side = [] {
+        const char* env = std::getenv("VELMORA_ROOM_SIDE");
+        const int v = env ? std::atoi(env) : 0;
+        return v >= 16 && v <= 4096 ? v : 512;
+    }();
+    return side;
+}
+const int kSide = roomSide();
 constexpr int kTraceDepth = 8;
 constexpr double kPi = 3.14159265358979;
 
@@ -224,6 +242,14 @@ RenderTimes renderRoom(NaRenderDriver& driver, const NaRenderViewSetup& view,
     return t;
 }
 
+std::string artifactFolder() {
+    const QByteArray root = qgetenv("VELMORA_ARTIFACTS");
+    const QString folder = (root.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(root)) +
+                           QStringLiteral("/render");
+    QDir().mkpath(folder);
+    return folder.toStdString();
+}
+
 // ---- the peer ----
 
 std::string povrayExecutable() {
@@ -252,11 +278,17 @@ std::string peerScene() {
 #endif
 }
 
-// Renders the peer's room; its wall time, or a negative value when it failed. With
-// anti-aliasing, at the peer's usual threshold (+A0.3).
-double renderPeer(const std::string& exe, int threads, const std::string& output,
-                  bool antialiasing = false) {
-    const std::string input = "+I" + peerScene();
+// The peer's wall and processor time (its own and its threads', from its exit status); a
+// negative wall time when it failed.
+struct PeerTimes {
+    double wall = -1;
+    double cpu = 0;
+};
+
+// Renders a scene of the peer's. With anti-aliasing, at the peer's usual threshold (+A0.3).
+PeerTimes renderPeerScene(const std::string& exe, const std::string& scene, int threads,
+                          const std::string& output, bool antialiasing) {
+    const std::string input = "+I" + scene;
     const std::string size = "+W" + std::to_string(kSide);
     const std::string height = "+H" + std::to_string(kSide);
     const std::string work = "+WT" + std::to_string(threads);
@@ -276,22 +308,68 @@ double renderPeer(const std::string& exe, int threads, const std::string& output
                     work.c_str(), "-D", "File_Gamma=1.0", out.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (pid < 0) return -1;
+    PeerTimes t;
+    if (pid < 0) return t;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return seconds(t0, std::chrono::steady_clock::now());
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
+    t.wall = seconds(t0, std::chrono::steady_clock::now());
+    auto toSeconds = [](const timeval& v) { return double(v.tv_sec) + 1e-6 * double(v.tv_usec); };
+    t.cpu = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+    return t;
+}
+
+// Renders the peer's room; its wall time, or a negative value when it failed.
+double renderPeer(const std::string& exe, int threads, const std::string& output,
+                  bool antialiasing = false) {
+    return renderPeerScene(exe, peerScene(), threads, output, antialiasing).wall;
+}
+
+// The text of a scene of the peer's without its blocks named `keyword` (the word, then its
+// braces, as far as the brace that closes them).
+std::string withoutBlocks(const std::string& text, const std::string& keyword) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t at = text.find(keyword, i);
+        if (at == std::string::npos) break;
+        size_t open = at + keyword.size();
+        while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open]))) ++open;
+        const bool whole = (at == 0 || !word(text[at - 1])) &&
+                           (at + keyword.size() == text.size() || !word(text[at + keyword.size()]));
+        if (!whole || open >= text.size() || text[open] != '{') {
+            out.append(text, i, at + keyword.size() - i);
+            i = at + keyword.size();
+            continue;
+        }
+        size_t end = open;
+        for (int depth = 0; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        out.append(text, i, at - i);
+        i = std::min(end + 1, text.size());
+    }
+    out.append(text, std::min(i, text.size()), std::string::npos);
+    return out;
+}
+
+// The peer's room with direct light only: its scene without the radiosity and photon blocks,
+// written beside our pictures; empty when the scene cannot be read or written.
+std::string peerDirectScene() {
+    std::ifstream in(peerScene());
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string path = artifactFolder() + "/room-direct.pov";
+    std::ofstream out(path);
+    out << withoutBlocks(withoutBlocks(text.str(), "radiosity"), "photons");
+    return out ? path : std::string();
 }
 
 // ---- our pictures ----
-
-std::string artifactFolder() {
-    const QByteArray root = qgetenv("VELMORA_ARTIFACTS");
-    const QString folder = (root.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(root)) +
-                           QStringLiteral("/render");
-    QDir().mkpath(folder);
-    return folder.toStdString();
-}
 
 void savePicture(const NaBmp& image, const std::string& name) {
     const std::string path = artifactFolder() + "/" + name + ".png";
@@ -514,6 +592,62 @@ BENCHMARK(BM_GIRoomAgainstPovray)
     ->ArgNames({"antialiasing"})
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Direct light only in both renderers (ours without global illumination, the peer's scene
+// without its radiosity and photons), in turn in every iteration, on one thread or on all, with
+// anti-aliasing on in both or off in both: the ratios of the wall times and of the processor
+// times (on all threads the processor time tells the work done, which the machine's other load
+// leaves alone far better than the wall time).
+void BM_DirectRoomAgainstPovray(benchmark::State& state) {
+    const std::string exe = povrayExecutable();
+    const std::string scene = exe.empty() || peerScene().empty() ? "" : peerDirectScene();
+    if (scene.empty()) {
+        state.SkipWithError("povray or its scene (VELMORA_PEER_SCENES) is missing");
+        return;
+    }
+    const int threads = state.range(0) == 0 ? machineThreads() : int(state.range(0));
+    const bool antialiasing = state.range(1) != 0;
+    const std::string suffix = std::string("_") + std::to_string(threads) + "t" +
+                               (antialiasing ? "_aa" : "");
+    NaRenderSettings s = roomSettings(false, threads, antialiasing);
+    NaRenderDriver driver(s);
+    driver.setImageSize(kSide, kSide);
+    const NaRenderViewSetup view = roomView();
+    const std::string out = artifactFolder() + "/room_povray_direct" + suffix + ".png";
+    std::vector<double> ours, oursCpu, peer, peerCpu, ratio, cpuRatio;
+    for (auto _ : state) {
+        const RenderTimes a = renderRoom(driver, view);
+        const PeerTimes p = renderPeerScene(exe, scene, threads, out, antialiasing);
+        if (p.wall <= 0) {
+            state.SkipWithError("povray failed");
+            return;
+        }
+        ours.push_back(a.total);
+        oursCpu.push_back(a.totalCpu);
+        peer.push_back(p.wall);
+        peerCpu.push_back(p.cpu);
+        ratio.push_back(a.total / p.wall);
+        cpuRatio.push_back(a.totalCpu / p.cpu);
+        state.SetIterationTime(a.total + p.wall);
+    }
+    state.counters["ours_s"] = median(ours);
+    state.counters["ours_cpu_s"] = median(oursCpu);
+    state.counters["povray_s"] = median(peer);
+    state.counters["povray_cpu_s"] = median(peerCpu);
+    state.counters["wall/povray"] = median(ratio);
+    state.counters["cpu/povray"] = median(cpuRatio);
+    state.counters["threads"] = threads;
+    savePicture(driver.image(), "room_direct" + suffix);
+}
+BENCHMARK(BM_DirectRoomAgainstPovray)
+    ->ArgNames({"threads", "antialiasing"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -150,9 +150,11 @@ public:
 
     // ---- lights and shadows (thread-safe) ----
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const;
+    // candidates: the parts the segment may meet, when known (the next segment of the same
+    // bundle finds the part that blocked this one first in the list).
     bool traceShadowRay(double* transmission, const Na3DPoint& origin, const Na3DPoint& segment,
-                        const Na3DPoint& lightDirection, const float* lightColor,
-                        bool lightFlag) const;
+                        const Na3DPoint& lightDirection, const float* lightColor, bool lightFlag,
+                        NaShadowCandidates* candidates = nullptr) const;
     void sampleExtendedLightCell(double* color, const double (*cornerColors)[3],
                                  const Na3DPoint* cornerPoints, const NaRTLight* light,
                                  int sampleCount, const Na3DPoint& point, int level) const;
@@ -367,10 +369,11 @@ private:
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
                           const Na3DPoint& rayDirection) const;
-    // Whether no part reaches into the frustum from `point` to the quadrilateral `corners` of
-    // an extended light's samples, so that no segment toward them needs to be traced (false
+    // The parts that reach into the frustum from `point` to the quadrilateral `corners` of an
+    // extended light's samples: none, and no segment toward them needs to be traced (count -1
     // when unsure, and in scenes of many parts, whose walks are not worth the test).
-    bool shadowCastersClear(const Na3DPoint& point, const Na3DPoint* corners) const;
+    void shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corners,
+                           NaShadowCandidates& candidates) const;
     // Storing a new cache value. One thread at a time holds the storing turn
     // (m_cacheStoring); a thread that finds it held leaves its value on m_cacheLeft and goes
     // on, and the holder stores what was left before it gives the turn back.
@@ -413,7 +416,7 @@ private:
     std::mutex m_causticLock;
     // The caustic map once made: storing threads read it without the lock.
     std::atomic<NaPhotonMap*> m_causticMap{nullptr};
-    // The parts' bounds for shadowCastersClear, made when first asked for.
+    // The parts' bounds for shadowCasterParts, made when first asked for.
     mutable std::once_flag m_shadowCastersMade;
     mutable std::unique_ptr<NaShadowCasterBounds> m_shadowCasters;
     bool m_globalMapFinished = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTLight.h"
@@ -64,10 +65,11 @@ static NaRayTraceScratch::Stack<NaLightCellMemo>& lightCellMemos() {
 }
 
 // The colour of one sample point of an extended light as seen from `point`, with its shadow
-// (`open`: the segment toward it is known to meet nothing, which leaves the colour as it is).
+// (`candidates`: the parts the segment toward it may meet when known; none leaves the colour
+// as it is).
 static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTLight* light,
                                 const Na3DPoint& sample, int sampleCount, const Na3DPoint& point,
-                                bool open) {
+                                NaShadowCandidates* candidates) {
     const Na3DPoint w = sample - point;
     float lc[3];
     double intensity = 0;
@@ -76,13 +78,14 @@ static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTL
         return;
     }
     for (int k = 0; k < 3; ++k) color[k] = lc[k] * intensity;
-    if (open) return;
+    if (candidates && candidates->count == 0) return;
     if ((rt.globalIllumination || rt.shadowsOn) && light->castsShadows()) {
         const Na3DPoint A = w.normalized();
         float before[3];
         toFloats(before, color);
         double transmission[3];
-        if (!rt.traceShadowRay(transmission, point + w * 0.0005, w * 0.9995, A, before, false)) {
+        if (!rt.traceShadowRay(transmission, point + w * 0.0005, w * 0.9995, A, before, false,
+                               candidates)) {
             color[0] = color[1] = color[2] = 0;
             return;
         }
@@ -93,13 +96,13 @@ static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTL
 // One cell of an extended light's samples as seen from `point` (corners 0 top left, 1 top right,
 // 2 bottom left, 3 bottom right), refined into quarters while its corners disagree. With a memo,
 // the cell's top-left corner is at (row, column) of the memo's lattice and its side `span` steps
-// long; `open`: no segment toward a sample of the cell meets anything.
+// long; `candidates`: the parts a segment toward a sample of the cell may meet, when known.
 struct NaLightCellWork {
     const NaRayTrace& rt;
     const NaRTLight* light;
     int sampleCount;
     const Na3DPoint& point;
-    bool open;
+    NaShadowCandidates* candidates;
     NaLightCellMemo* memo;
 };
 
@@ -107,7 +110,7 @@ static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na
                             int row, int column) {
     if (!work.memo) {
         sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
-                            work.open);
+                            work.candidates);
         return;
     }
     NaLightCellMemo::Entry& e =
@@ -117,14 +120,15 @@ static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na
         return;
     }
     sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
-                        work.open);
+                        work.candidates);
     e.generation = work.memo->generation;
     e.point = sample;
     std::copy(color, color + 3, e.color);
 }
 
-static void refineLightCell(const NaLightCellWork& work, double* color, const double (*cc)[3],
-                            const Na3DPoint* p, int level, int row, int column, int span) {
+// (The corners' colours and points are passed by their addresses: the quarters share them.)
+static void refineLightCell(const NaLightCellWork& work, double* color, const double* const* cc,
+                            const Na3DPoint* const* p, int level, int row, int column, int span) {
     double range = 0;
     for (int k = 0; k < 3; ++k) {
         double hi, lo;
@@ -132,8 +136,8 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         range = std::max(range, hi - lo);
     }
     if (level <= work.rt.extendedLightLevels && range >= 0.003) {
-        const Na3DPoint p01 = (p[0] + p[1]) * 0.5, p02 = (p[0] + p[2]) * 0.5;
-        const Na3DPoint p13 = (p[1] + p[3]) * 0.5, p23 = (p[2] + p[3]) * 0.5;
+        const Na3DPoint p01 = (*p[0] + *p[1]) * 0.5, p02 = (*p[0] + *p[2]) * 0.5;
+        const Na3DPoint p13 = (*p[1] + *p[3]) * 0.5, p23 = (*p[2] + *p[3]) * 0.5;
         const Na3DPoint pc = (p02 + p13) * 0.5;
         const int h = span / 2;
         double c01[3], c02[3], c13[3], c23[3], cm[3];
@@ -142,8 +146,10 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         sampleCellPoint(work, c13, p13, row + h, column + span);
         sampleCellPoint(work, c23, p23, row + span, column + h);
         sampleCellPoint(work, cm, pc, row + h, column + h);
-        const Na3DPoint q[4][4] = {
-            {p[0], p01, p02, pc}, {p01, p[1], pc, p13}, {p02, pc, p[2], p23}, {pc, p13, p23, p[3]}};
+        const Na3DPoint* q[4][4] = {{p[0], &p01, &p02, &pc},
+                                    {&p01, p[1], &pc, &p13},
+                                    {&p02, &pc, p[2], &p23},
+                                    {&pc, &p13, &p23, p[3]}};
         const double* qc[4][4] = {{cc[0], c01, c02, cm},
                                   {c01, cc[1], cm, c13},
                                   {c02, cm, cc[2], c23},
@@ -151,11 +157,8 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
         const int at[4][2] = {{row, column}, {row, column + h}, {row + h, column}, {row + h, column + h}};
         color[0] = color[1] = color[2] = 0;
         for (int i = 0; i < 4; ++i) {
-            double corners[4][3];
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 3; ++k) corners[j][k] = qc[i][j][k];
             double sub[3];
-            refineLightCell(work, sub, corners, q[i], level + 1, at[i][0], at[i][1], h);
+            refineLightCell(work, sub, qc[i], q[i], level + 1, at[i][0], at[i][1], h);
             for (int k = 0; k < 3; ++k) color[k] += 0.25 * sub[k];
         }
         return;
@@ -163,9 +166,18 @@ static void refineLightCell(const NaLightCellWork& work, double* color, const do
     for (int k = 0; k < 3; ++k) color[k] = 0.25 * (cc[0][k] + cc[1][k] + cc[2][k] + cc[3][k]);
 }
 
+// The part that last blocked a segment toward each light (by the light's place in the list) on
+// this thread: the segments from the next point are likely blocked by it too, and ask it first.
+static std::vector<int>& lastBlockers() {
+    thread_local std::vector<int> blockers;
+    return blockers;
+}
+
 void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
     const bool shadowTest = globalIllumination || shadowsOn;
+    size_t lightNumber = 0;
     for (const NaRTLight* light : lights) {
+        const size_t lightIndex = lightNumber++;
         bool positional = false;
         Na3DPoint w;
         if (!light->getLightVector(positional, w, point)) continue;
@@ -181,19 +193,30 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                 const int L = N / K;
                 if (K < 2 || L < 2) continue;  // a single row or column has no cells
                 // When no part reaches into the frustum from the point to the light, no
-                // segment toward a sample (a corner of the grid or a point between) is traced.
+                // segment toward a sample (a corner of the grid or a point between) is traced;
+                // when a few do, a segment asks only them.
                 const Na3DPoint whole[4] = {(*points)[0], (*points)[size_t(L - 1)],
                                             (*points)[size_t(K * L - 1)],
                                             (*points)[size_t((K - 1) * L)]};
-                const bool open = shadowTest && light->castsShadows() &&
-                                  shadowCastersClear(point, whole);
+                NaShadowCandidates candidates;
+                if (shadowTest && light->castsShadows())
+                    shadowCasterParts(point, whole, candidates);
+                std::vector<int>& blockers = lastBlockers();
+                if (blockers.size() <= lightIndex) blockers.resize(lightIndex + 1, -1);
+                candidates.lastBlocker = &blockers[lightIndex];
+                if (candidates.stopping)
+                    for (int i = 1; i < candidates.count; ++i)
+                        if (candidates.parts[i] == blockers[lightIndex]) {
+                            std::swap(candidates.parts[0], candidates.parts[i]);
+                            break;
+                        }
                 // The samples, row by row (K x L of them; samples beyond K x L are not used).
                 NaRayTraceScratch::Scoped<std::vector<double>> colorList(sampleColorLists());
                 std::vector<double>& colors = *colorList;
                 colors.assign(size_t(K) * size_t(L) * 3, 0.0);
                 for (int i = 0; i < K * L; ++i)
                     sampleExtendedPoint(*this, &colors[size_t(i) * 3], light, (*points)[size_t(i)],
-                                        N, point, open);
+                                        N, point, &candidates);
                 // The refinement's samples, kept while the lattice they lie on stays small.
                 NaRayTraceScratch::Scoped<NaLightCellMemo> memo(lightCellMemos());
                 const int levels = std::max(0, extendedLightLevels);
@@ -216,19 +239,18 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                     for (int c = 1; c < L; ++c) {
                         const int idx[4] = {(r - 1) * L + c - 1, (r - 1) * L + c, r * L + c - 1,
                                             r * L + c};
-                        double corners[4][3];
-                        Na3DPoint cp[4];
+                        const double* corners[4];
+                        const Na3DPoint* cp[4];
                         for (int q = 0; q < 4; ++q) {
-                            cp[q] = (*points)[size_t(idx[q])];
-                            for (int k = 0; k < 3; ++k)
-                                corners[q][k] = colors[size_t(idx[q]) * 3 + size_t(k)];
+                            cp[q] = &(*points)[size_t(idx[q])];
+                            corners[q] = &colors[size_t(idx[q]) * 3];
                         }
-                        const NaLightCellWork work{*this, light,         N,
-                                                   point, open, keep ? &*memo : nullptr};
+                        const NaLightCellWork work{*this, light,       N,
+                                                   point, &candidates, keep ? &*memo : nullptr};
                         double cell[3];
                         refineLightCell(work, cell, corners, cp, 1, (r - 1) * span, (c - 1) * span,
                                         span);
-                        const Na3DPoint v = (cp[0] + cp[1] + cp[2] + cp[3]) * 0.25 - point;
+                        const Na3DPoint v = (*cp[0] + *cp[1] + *cp[2] + *cp[3]) * 0.25 - point;
                         float fc[3];
                         toFloats(fc, cell);
                         lists.push(v, v.normalized(), fc, false);
@@ -267,25 +289,37 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
     }
 }
 
-bool NaRayTrace::shadowCastersClear(const Na3DPoint& point, const Na3DPoint* corners) const {
+void NaRayTrace::shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corners,
+                                   NaShadowCandidates& candidates) const {
+    candidates.count = -1;
+    candidates.stopping = false;
     // Worth it where a segment's own test looks at every part: a scene of few parts.
-    if (!grid || !grid->fewParts()) return false;
-    std::call_once(m_shadowCastersMade,
-                   [&] { m_shadowCasters = std::make_unique<NaShadowCasterBounds>(parts); });
+    if (!grid || !grid->fewParts()) return;
+    std::call_once(m_shadowCastersMade, [&] {
+        const bool causticMode = (globalIllumination || oneLevelDistribution) && causticsOn;
+        std::vector<bool> stopping(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i)
+            stopping[i] =
+                NaShadowCasterBounds::stopsLight(parts[i], causticMode, transparentShadows);
+        m_shadowCasters = std::make_unique<NaShadowCasterBounds>(parts, std::move(stopping));
+    });
     // The segments start this far along toward their samples (see sampleExtendedPoint).
-    return m_shadowCasters->frustumClear(point, corners, 0.0005);
+    m_shadowCasters->frustumParts(point, corners, 0.0005, candidates);
 }
 
 void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3], const Na3DPoint* p,
                                          const NaRTLight* light, int sampleCount,
                                          const Na3DPoint& point, int level) const {
-    const NaLightCellWork work{*this, light, sampleCount, point, false, nullptr};
-    refineLightCell(work, color, cc, p, level, 0, 0, 0);
+    const NaLightCellWork work{*this, light, sampleCount, point, nullptr, nullptr};
+    const double* corners[4] = {cc[0], cc[1], cc[2], cc[3]};
+    const Na3DPoint* points[4] = {&p[0], &p[1], &p[2], &p[3]};
+    refineLightCell(work, color, corners, points, level, 0, 0, 0);
 }
 
 bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
                                 const Na3DPoint& segmentIn, const Na3DPoint& lightDirection,
-                                const float* lightColor, bool lightFlag) const {
+                                const float* lightColor, bool lightFlag,
+                                NaShadowCandidates* candidates) const {
     transmission[0] = transmission[1] = transmission[2] = 1.0;
     // 1. A parallel light's segment crosses the whole scene.
     Na3DPoint start = origin;
@@ -297,6 +331,49 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
     const bool causticMode = (globalIllumination || oneLevelDistribution) && causticsOn;
     const unsigned char angleSwitch = angleTransmissionOn ? 1 : 0;
     const unsigned char flag = lightFlag ? 1 : 0;
+    // Whether a counted crossing that leaves T of the light, at refractive index n, blocks it.
+    auto blocks = [&](const double* T, double n) {
+        const bool allDark = T[0] < 0.005 && T[1] < 0.005 && T[2] < 0.005;
+        const bool anyDim = T[0] < 0.995 || T[1] < 0.995 || T[2] < 0.995;
+        if (causticMode) return n < 1.000001 ? allDark : (anyDim || n > 1.000001);
+        if (transparentShadows) return allDark;
+        return anyDim || n > 1.000001;
+    };
+    // Known candidates (no other part can meet the segment) that each stop the light wherever
+    // crossed: they are asked in any order (the one that blocked the previous segment of the
+    // bundle first, a triangle whose bounds the segment passes by not at all), and the first
+    // crossing, which would be the first counted, ends the test.
+    if (candidates && candidates->count > 0 && candidates->stopping) {
+        NaShadowCandidates& c = *candidates;
+        // (The first, most often the blocker, is asked straight away.)
+        std::optional<NaShadowCasterBounds::Segment> bundled;
+        bool unsure = false;
+        for (int i = 0; i < c.count && !unsure; ++i) {
+            if (i > 0 && c.bounds) {
+                if (!bundled) bundled.emplace(start, segment);
+                if (!c.bounds->mayMeet(c.parts[i], *bundled)) continue;
+            }
+            const NaRTObject* p = parts[size_t(c.parts[i])];
+            if (!p->castsShadows()) continue;
+            double copy[3] = {1.0, 1.0, 1.0}, t = 0, n = 1.0;
+            Na3DPoint sn, gn;
+            if (!p->intersectShadowRay(copy, t, sn, gn, n, start, segment, lightDirection,
+                                       lightColor, flag, angleSwitch, &angleTransmissionFactor))
+                continue;
+            if (!(t <= 1.0) || (p->isSolid() && t < 0)) continue;
+            if (!blocks(copy, n)) {
+                // A crossing that lets light through after all: the walk takes the crossings
+                // in its order.
+                unsure = true;
+                break;
+            }
+            std::copy(copy, copy + 3, transmission);
+            std::swap(c.parts[0], c.parts[i]);
+            if (c.lastBlocker) *c.lastBlocker = c.parts[0];
+            return false;
+        }
+        if (!unsure) return true;
+    }
     NaRayTraceScratch::Scoped<std::vector<Crossing>> crossings(crossingLists());
     crossings->clear();
     double lastT = std::numeric_limits<double>::infinity();
@@ -307,15 +384,7 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         // surface) is the same crossing.
         if (!(std::fabs(t - lastT) >= 0.0005)) return;
         for (int k = 0; k < 3; ++k) transmission[k] = filtered[k];
-        const double* T = transmission;
-        const bool allDark = T[0] < 0.005 && T[1] < 0.005 && T[2] < 0.005;
-        const bool anyDim = T[0] < 0.995 || T[1] < 0.995 || T[2] < 0.995;
-        if (causticMode)
-            blocked = n < 1.000001 ? allDark : (anyDim || n > 1.000001);
-        else if (transparentShadows)
-            blocked = allDark;
-        else
-            blocked = anyDim || n > 1.000001;
+        blocked = blocks(transmission, n);
         if (blocked) return;
         crossings->push_back(Crossing{p, sn, gn, t});
         lastT = t;
@@ -357,20 +426,30 @@ bool NaRayTrace::traceShadowRay(double* transmission, const Na3DPoint& origin,
         }
         return true;
     };
-    // A scene of few parts: a segment that meets at most one part needs no walk (the order the
-    // walk would report several in matters to the transmission; one alone is simply visited).
-    int few[Na3DGridInt::kFewParts];
-    int fewCount = -2;
-    if (grid && grid->fewParts()) {
-        NaRayTraceScratch::Scoped<Na3DGridInt::RayContext> context(NaRayTraceScratch::walks());
-        fewCount = grid->metParts(*context, start, segment, few);
+    // A single known candidate (no other part can meet the segment) is simply visited.
+    bool visited = false;
+    if (candidates && candidates->count == 1) {
+        visit(parts[size_t(candidates->parts[0])], true, nullptr, nullptr);
+        visited = true;
     }
-    bool met = fewCount != -1;
-    if (fewCount == 1)
-        visit(parts[size_t(few[0])], true, nullptr, nullptr);
-    else if (fewCount != 0 && fewCount != -1)
-        met = walkGrid(start, segment, visit);
-    if (!met) return true;
+    if (!visited) {
+        // A scene of few parts: a segment that meets at most one part needs no walk (the order
+        // the walk would report several in matters to the transmission; one alone is simply
+        // visited).
+        int few[Na3DGridInt::kFewParts];
+        int fewCount = -2;
+        if (grid && grid->fewParts()) {
+            NaRayTraceScratch::Scoped<Na3DGridInt::RayContext> context(
+                NaRayTraceScratch::walks());
+            fewCount = grid->metParts(*context, start, segment, few);
+        }
+        bool met = fewCount != -1;
+        if (fewCount == 1)
+            visit(parts[size_t(few[0])], true, nullptr, nullptr);
+        else if (fewCount != 0 && fewCount != -1)
+            met = walkGrid(start, segment, visit);
+        if (!met) return true;
+    }
     if (blocked) return false;
 
     // 6. Volume shadows only when a crossed part has one.

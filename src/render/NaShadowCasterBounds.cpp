@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
+#include "render/Na3DVRTSphere.h"
+#include "render/Na3DVRTTriangle.h"
+#include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
+#include "render/NaRTPluginCalls.h"
 
 namespace {
 
@@ -41,7 +47,22 @@ double lengthBound(const double* v) {
 
 }  // namespace
 
-NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts) {
+bool NaShadowCasterBounds::stopsLight(const NaRTObject* p, bool causticMode,
+                                      bool transparentShadows) {
+    if (!p->castsShadows()) return true;  // never crossed at all
+    if (typeid(*p) != typeid(Na3DVRTTriangle) && typeid(*p) != typeid(Na3DVRTSphere)) return false;
+    const Na3DViewMaterial* m = p->getMaterial();
+    if (m == NaRTObject::noMaterial() || NaRTPluginCalls::provides(m, kFmGetLightCrossParams))
+        return false;
+    const NaRTMaterial& values = NaRTPluginCalls::renderMaterial(m);
+    if (values.opacity > 0.9999) return true;
+    return values.refractiveIndex > 1.000001 && (causticMode || !transparentShadows);
+}
+
+NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts,
+                                           std::vector<bool> stopping)
+    : m_stopping(std::move(stopping)) {
+    m_stopping.resize(parts.size(), false);
     double largest = 0;
     m_bounds.reserve(parts.size());
     for (const NaRTObject* p : parts) {
@@ -78,8 +99,55 @@ NaShadowCasterBounds::NaShadowCasterBounds(const std::vector<NaRTObject*>& parts
     m_tolerance = kRounding * (largest + 1);
 }
 
+NaShadowCasterBounds::Segment::Segment(const Na3DPoint& s, const Na3DPoint& v)
+    : start{s.x, s.y, s.z}, vector{v.x, v.y, v.z} {
+    for (int k = 0; k < 3; ++k) {
+        still[k] = !(std::fabs(vector[k]) >= 1e-9);
+        inverse[k] = still[k] ? 0.0 : 1.0 / vector[k];
+    }
+    room = kRounding * (lengthBound(start) + lengthBound(vector) + 1);
+    if (!std::isfinite(room)) room = -1;
+}
+
+bool NaShadowCasterBounds::mayMeet(int part, const Segment& s) const {
+    const Bound& b = m_bounds[size_t(part)];
+    if (!b.triangle || !(s.room >= 0)) return true;
+    const double room = std::max(m_tolerance, s.room);
+    // Where the segment is within the box (grown by the room) along each axis.
+    double enter = 0, leave = 1;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = b.lo[k] - room, hi = b.hi[k] + room;
+        if (s.still[k]) {
+            const double drift = std::fabs(s.vector[k]);
+            if (s.start[k] < lo - drift || s.start[k] > hi + drift) return false;
+            continue;
+        }
+        const double t0 = (lo - s.start[k]) * s.inverse[k], t1 = (hi - s.start[k]) * s.inverse[k];
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
+    }
+    // The parameters' own rounding, relative to the unit range.
+    return enter <= leave + 1e-9;
+}
+
 bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* corners,
                                         double nearFraction) const {
+    return frustumParts(apex, corners, nearFraction, nullptr, 0, nullptr, 0) == 0;
+}
+
+void NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* corners,
+                                        double nearFraction, NaShadowCandidates& candidates) const {
+    candidates.count = frustumParts(apex, corners, nearFraction, nullptr, 0, candidates.parts,
+                                    NaShadowCandidates::kCapacity);
+    candidates.stopping = candidates.count >= 0;
+    candidates.bounds = this;
+    for (int i = 0; i < candidates.count; ++i)
+        candidates.stopping = candidates.stopping && m_stopping[size_t(candidates.parts[i])];
+}
+
+int NaShadowCasterBounds::frustumParts(const Na3DPoint& apex, const Na3DPoint* corners,
+                                       double nearFraction, const int* among, int amongCount,
+                                       int* found, int capacity) const {
     // The frustum's corners: where the segments start (near the apex) and end.
     double v[8][3];
     double largest = 0;
@@ -94,7 +162,7 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
             for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(out[k]));
         }
     }
-    if (!std::isfinite(largest)) return false;
+    if (!std::isfinite(largest)) return -1;
     const double tolerance = std::max(m_tolerance, kRounding * (largest + 1));
     double lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
@@ -139,7 +207,11 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
         low[i] -= tolerance * scale[i];
         high[i] += tolerance * scale[i];
     }
-    for (const Bound& b : m_bounds) {
+    int count = 0;
+    const int total = among ? amongCount : int(m_bounds.size());
+    for (int n = 0; n < total; ++n) {
+        const int number = among ? among[n] : n;
+        const Bound& b = m_bounds[size_t(number)];
         // The boxes apart.
         if (b.lo[0] > hi[0] || b.lo[1] > hi[1] || b.lo[2] > hi[2] || b.hi[0] < lo[0] ||
             b.hi[1] < lo[1] || b.hi[2] < lo[2])
@@ -148,8 +220,8 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
         if (b.triangle) {
             // The whole frustum on one side of the triangle's plane.
             bool above = true, below = true;
-            for (const auto& x : v) {
-                const double d = dot3(b.normal, x) + b.offset;
+            for (int c = 0; c < 8 && (above || below); ++c) {
+                const double d = dot3(b.normal, v[c]) + b.offset;
                 above = above && d > tolerance;
                 below = below && d < -tolerance;
             }
@@ -178,7 +250,9 @@ bool NaShadowCasterBounds::frustumClear(const Na3DPoint& apex, const Na3DPoint* 
                 apart = least > high[i] || most < low[i];
             }
         }
-        if (!apart) return false;
+        if (apart) continue;
+        if (count == capacity) return -1;
+        found[count++] = number;
     }
-    return true;
+    return count;
 }
