@@ -83,6 +83,31 @@ void bruteEstimate(float* out, const std::vector<NaPhoton>& photons, const float
     for (int k = 0; k < 3; ++k) out[k] *= 0.318309886183791f / r2;
 }
 
+// A photon stored on a surface, with the normal of that surface.
+struct SurfacePhoton {
+    float pos[3];
+    const float* normal;
+};
+const float kUp[3] = {0, 0, 1}, kUnder[3] = {0, 0, -1};
+
+// 4000 photons, two of three on the floor (normal up, arriving downward) and the others under
+// a shelf 0.3 above it (normal down), at random over 4 x 4; the first channel of their power
+// runs through 1 .. powerPeriod.
+std::vector<SurfacePhoton> storeFloorAndShelf(NaPhotonMap& map, std::mt19937& rng,
+                                              int powerPeriod) {
+    std::uniform_real_distribution<float> u(0, 4);
+    const float down[3] = {0, 0, -1}, upward[3] = {0, 0, 1};
+    std::vector<SurfacePhoton> stored;
+    for (int i = 0; i < 4000; ++i) {
+        const bool floor = i % 3 != 0;
+        const float power[3] = {1.0f + float(i % powerPeriod), 1, 1};
+        SurfacePhoton s{{u(rng), u(rng), floor ? 0.0f : 0.3f}, floor ? kUp : kUnder};
+        map.store(power, s.pos, floor ? down : upward, s.normal);
+        stored.push_back(s);
+    }
+    return stored;
+}
+
 class PowerLight : public NaRTLight {
 public:
     explicit PowerLight(double power) : m_power(power) {}
@@ -607,23 +632,12 @@ TEST(PhotonMap, PrecomputedEstimatesAreThoseOfTheNearestFacingPhoton) {
     // Photons on the floor (normal up) and under a shelf 0.3 above it (normal down), stored
     // with their surface normals: every fourth of them carries the estimate made at it.
     std::mt19937 rng(5);
-    std::uniform_real_distribution<float> u(0, 4);
-    const float down[3] = {0, 0, -1}, upward[3] = {0, 0, 1};
-    const float up[3] = {0, 0, 1}, under[3] = {0, 0, -1};
+    const float* const up = kUp;
+    const float* const under = kUnder;
     NaPhotonMap map(0);
     map.setMaxDistance(0.5f);
-    struct Stored {
-        float pos[3];
-        const float* normal;
-    };
-    std::vector<Stored> stored;
-    for (int i = 0; i < 4000; ++i) {
-        const bool floor = i % 3 != 0;
-        const float power[3] = {1.0f + float(i % 7), 1, 1};
-        Stored s{{u(rng), u(rng), floor ? 0.0f : 0.3f}, floor ? up : under};
-        map.store(power, s.pos, floor ? down : upward, s.normal);
-        stored.push_back(s);
-    }
+    using Stored = SurfacePhoton;
+    const std::vector<Stored> stored = storeFloorAndShelf(map, rng, 7);
     map.balance(4);
     float e[3];
     const float at[3] = {2, 2, 0};
@@ -665,23 +679,14 @@ TEST(PhotonMap, EstimatesOfAnotherMapKeptBesideAreMadeAtTheSamePhotons) {
     // normal: found by the one search, the same as asked of the second map there.
     std::mt19937 rng(23);
     std::uniform_real_distribution<float> u(0, 4), patch(1, 2);
-    const float up[3] = {0, 0, 1}, under[3] = {0, 0, -1};
-    const float down[3] = {0, 0, -1}, upward[3] = {0, 0, 1};
+    const float* const up = kUp;
+    const float* const under = kUnder;
+    const float down[3] = {0, 0, -1};
     NaPhotonMap map(0), other(0);
     map.setMaxDistance(0.5f);
     other.setMaxDistance(0.5f);
-    struct Stored {
-        float pos[3];
-        const float* normal;
-    };
-    std::vector<Stored> stored;
-    for (int i = 0; i < 4000; ++i) {
-        const bool floor = i % 3 != 0;
-        const float power[3] = {1.0f + float(i % 5), 1, 1};
-        Stored s{{u(rng), u(rng), floor ? 0.0f : 0.3f}, floor ? up : under};
-        map.store(power, s.pos, floor ? down : upward, s.normal);
-        stored.push_back(s);
-    }
+    using Stored = SurfacePhoton;
+    const std::vector<Stored> stored = storeFloorAndShelf(map, rng, 5);
     for (int i = 0; i < 1500; ++i) {
         const bool bright = i % 10 != 0;
         const float power[3] = {2, 1.0f + float(i % 3), 1};

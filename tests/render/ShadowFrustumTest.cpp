@@ -89,6 +89,25 @@ void randomFrustum(std::mt19937& random, Na3DPoint& apex, Na3DPoint& centre, Na3
     q[3] = centre - u + v;
 }
 
+// Random scenes of triangles and balls, each asked about random frusta: body(rt, bounds, scene,
+// frustum, apex, centre, q) for each.
+template <class Body>
+void forRandomFrusta(std::mt19937& random, int scenes, int frusta, Body&& body) {
+    for (int scene = 0; scene < scenes; ++scene) {
+        natest::Scene s;
+        addRandomParts(s, random);
+        natest::PinholeCamera cam;
+        cam.eye = Na3DPoint(0, 0, 30);
+        NaRayTrace& rt = s.build(cam);
+        const NaShadowCasterBounds bounds(rt.parts);
+        for (int f = 0; f < frusta; ++f) {
+            Na3DPoint apex, centre, q[4];
+            randomFrustum(random, apex, centre, q);
+            body(rt, bounds, scene, f, apex, centre, q);
+        }
+    }
+}
+
 }  // namespace
 
 // Concrete frusta over a floor: the floor the apex lies on never blocks; a screen between the
@@ -149,28 +168,20 @@ TEST(ShadowFrustum, ClearOnlyWhenNothingIsInTheWay) {
 TEST(ShadowFrustum, NoSegmentOfAClearFrustumMeetsAPart) {
     std::mt19937 random(12345);
     int clearSeen = 0, blockedSeen = 0;
-    for (int scene = 0; scene < 12; ++scene) {
-        natest::Scene s;
-        addRandomParts(s, random);
-        natest::PinholeCamera cam;
-        cam.eye = Na3DPoint(0, 0, 30);
-        NaRayTrace& rt = s.build(cam);
-        const NaShadowCasterBounds bounds(rt.parts);
-        for (int f = 0; f < 60; ++f) {
-            Na3DPoint apex, centre, q[4];
-            randomFrustum(random, apex, centre, q);
-            const bool clear = bounds.frustumClear(apex, q, 0.0005);
-            (clear ? clearSeen : blockedSeen)++;
-            if (!clear) continue;
-            for (const Na3DPoint& p : samplePoints(q, random)) {
-                const Na3DPoint w = p - apex;
-                for (int i = 0; i < rt.partCount(); ++i) {
-                    ASSERT_FALSE(partCrosses(rt.part(i), apex + w * 0.0005, w * 0.9995))
-                        << "scene " << scene << " frustum " << f << " part " << i;
-                }
+    forRandomFrusta(random, 12, 60, [&](NaRayTrace& rt, const NaShadowCasterBounds& bounds,
+                                        int scene, int f, const Na3DPoint& apex,
+                                        const Na3DPoint&, const Na3DPoint* q) {
+        const bool clear = bounds.frustumClear(apex, q, 0.0005);
+        (clear ? clearSeen : blockedSeen)++;
+        if (!clear) return;
+        for (const Na3DPoint& p : samplePoints(q, random)) {
+            const Na3DPoint w = p - apex;
+            for (int i = 0; i < rt.partCount(); ++i) {
+                ASSERT_FALSE(partCrosses(rt.part(i), apex + w * 0.0005, w * 0.9995))
+                    << "scene " << scene << " frustum " << f << " part " << i;
             }
         }
-    }
+    });
     // Both answers were met.
     EXPECT_GT(clearSeen, 20);
     EXPECT_GT(blockedSeen, 20);
@@ -304,53 +315,45 @@ TEST(ShadowFrustum, PartsReportedAreTheOnesInTheWay) {
 TEST(ShadowFrustum, EveryPartCrossedIsReported) {
     std::mt19937 random(2024);
     int partsSeen = 0, crossed = 0, passedBy = 0;
-    for (int scene = 0; scene < 10; ++scene) {
-        natest::Scene s;
-        addRandomParts(s, random);
-        natest::PinholeCamera cam;
-        cam.eye = Na3DPoint(0, 0, 30);
-        NaRayTrace& rt = s.build(cam);
-        const NaShadowCasterBounds bounds(rt.parts);
-        for (int f = 0; f < 40; ++f) {
-            Na3DPoint apex, centre, q[4];
-            randomFrustum(random, apex, centre, q);
-            NaShadowCandidates whole;
-            bounds.frustumParts(apex, q, 0.0005, whole);
-            ASSERT_GE(whole.count, 0);
-            partsSeen += whole.count;
-            // The quarter at the first corner.
-            const Na3DPoint quarter[4] = {q[0], (q[0] + q[1]) * 0.5, centre, (q[0] + q[3]) * 0.5};
-            int found[NaShadowCandidates::kCapacity];
-            const int partCount = bounds.frustumParts(apex, quarter, 0.0005, whole.parts,
-                                                      whole.count, found,
-                                                      NaShadowCandidates::kCapacity);
-            ASSERT_GE(partCount, 0);
-            const std::vector<int> wholeList(whole.parts, whole.parts + whole.count),
-                partList(found, found + partCount);
-            for (int p : partList)
-                EXPECT_NE(std::find(wholeList.begin(), wholeList.end(), p), wholeList.end());
-            auto check = [&](const std::vector<Na3DPoint>& targets,
-                             const std::vector<int>& list) {
-                for (const Na3DPoint& p : targets) {
-                    const Na3DPoint w = p - apex;
-                    const NaShadowCasterBounds::Segment segment(apex + w * 0.0005, w * 0.9995);
-                    for (int i = 0; i < rt.partCount(); ++i) {
-                        if (partCrosses(rt.part(i), apex + w * 0.0005, w * 0.9995)) {
-                            ASSERT_NE(std::find(list.begin(), list.end(), i), list.end())
-                                << "scene " << scene << " frustum " << f << " part " << i;
-                            ASSERT_TRUE(bounds.mayMeet(i, segment))
-                                << "scene " << scene << " frustum " << f << " part " << i;
-                            ++crossed;
-                        } else if (!bounds.mayMeet(i, segment)) {
-                            ++passedBy;
-                        }
+    forRandomFrusta(random, 10, 40, [&](NaRayTrace& rt, const NaShadowCasterBounds& bounds,
+                                        int scene, int f, const Na3DPoint& apex,
+                                        const Na3DPoint& centre, const Na3DPoint* q) {
+        NaShadowCandidates whole;
+        bounds.frustumParts(apex, q, 0.0005, whole);
+        ASSERT_GE(whole.count, 0);
+        partsSeen += whole.count;
+        // The quarter at the first corner.
+        const Na3DPoint quarter[4] = {q[0], (q[0] + q[1]) * 0.5, centre, (q[0] + q[3]) * 0.5};
+        int found[NaShadowCandidates::kCapacity];
+        const int partCount = bounds.frustumParts(apex, quarter, 0.0005, whole.parts,
+                                                  whole.count, found,
+                                                  NaShadowCandidates::kCapacity);
+        ASSERT_GE(partCount, 0);
+        const std::vector<int> wholeList(whole.parts, whole.parts + whole.count),
+            partList(found, found + partCount);
+        for (int p : partList)
+            EXPECT_NE(std::find(wholeList.begin(), wholeList.end(), p), wholeList.end());
+        auto check = [&](const std::vector<Na3DPoint>& targets,
+                         const std::vector<int>& list) {
+            for (const Na3DPoint& p : targets) {
+                const Na3DPoint w = p - apex;
+                const NaShadowCasterBounds::Segment segment(apex + w * 0.0005, w * 0.9995);
+                for (int i = 0; i < rt.partCount(); ++i) {
+                    if (partCrosses(rt.part(i), apex + w * 0.0005, w * 0.9995)) {
+                        ASSERT_NE(std::find(list.begin(), list.end(), i), list.end())
+                            << "scene " << scene << " frustum " << f << " part " << i;
+                        ASSERT_TRUE(bounds.mayMeet(i, segment))
+                            << "scene " << scene << " frustum " << f << " part " << i;
+                        ++crossed;
+                    } else if (!bounds.mayMeet(i, segment)) {
+                        ++passedBy;
                     }
                 }
-            };
-            check(samplePoints(q, random), wholeList);
-            check(samplePoints(quarter, random), partList);
-        }
-    }
+            }
+        };
+        check(samplePoints(q, random), wholeList);
+        check(samplePoints(quarter, random), partList);
+    });
     EXPECT_GT(partsSeen, 40);
     // Segments crossed parts, and passed others' bounds by.
     EXPECT_GT(crossed, 100);
