@@ -350,6 +350,13 @@ private:
     struct GatherLookUps;
     void findGatherEstimates(GatherLookUps& found, const GatherHit& at, const Na3DPoint& origin,
                              const Na3DPoint& direction) const;
+    // The caustic map's estimate for a hit whose global estimate `found` holds: where it is kept
+    // beside that one, else where the caustic map keeps one (findCausticEstimate finds which);
+    // causticEstimate reads it, or estimates it at the point when neither is kept.
+    void findCausticEstimate(GatherLookUps& found, const float* fq, const float* fn,
+                             bool atPoints) const;
+    void causticEstimate(float* irradiance, const GatherLookUps& found, const float* fq,
+                         const float* fn) const;
     // The part of traceGatherRay after its hit is found; `found`, when given, holds what
     // findGatherEstimates found for the hit.
     bool shadeGatherHit(double& red, double& green, double& blue, const GatherHit& at,

@@ -641,36 +641,43 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
         if (kd <= 1 && found.global[0].found)
             found.global[1] = globalPhotonMap->findPrecomputed(fq, fn, 10 * gatherCount, atPoints);
     }
+    findCausticEstimate(found, fq, fn, atPoints);
+}
+
+void NaRayTrace::findCausticEstimate(GatherLookUps& found, const float* fq, const float* fn,
+                                     bool atPoints) const {
     if (!causticPhotonMap) return;
     found.causticBeside = globalPhotonMap && globalPhotonMap->hasEstimateBeside(found.global[0]);
     if (!found.causticBeside)
         found.caustic = causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
 }
 
+void NaRayTrace::causticEstimate(float* irradiance, const GatherLookUps& found, const float* fq,
+                                 const float* fn) const {
+    if (found.causticBeside)
+        globalPhotonMap->readEstimateBeside(found.global[0], irradiance);
+    else if (found.caustic.found)
+        causticPhotonMap->readPrecomputed(found.caustic, irradiance);
+    else
+        causticPhotonMap->irradianceEstimate(irradiance, fq, fn, bundleCount);
+}
+
 void NaRayTrace::keptPhotonEstimate(float* irradiance, const float* fq, const float* fn,
                                     const NaRTMaterial& material) const {
     irradiance[0] = irradiance[1] = irradiance[2] = 0;
     const bool atPoints = passesEveryPhoton(material);
-    NaPhotonMap::KeptEstimateRef global;
+    GatherLookUps found{};
     if (globalPhotonMap) {
-        global = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
-        if (global.found)
-            globalPhotonMap->readPrecomputed(global, irradiance);
+        found.global[0] = globalPhotonMap->findPrecomputed(fq, fn, gatherCount, atPoints);
+        if (found.global[0].found)
+            globalPhotonMap->readPrecomputed(found.global[0], irradiance);
         else
             globalPhotonMap->irradianceEstimate(irradiance, fq, fn, gatherCount);
     }
     if (!causticPhotonMap) return;
+    findCausticEstimate(found, fq, fn, atPoints);
     float c[3];
-    if (globalPhotonMap && globalPhotonMap->hasEstimateBeside(global)) {
-        globalPhotonMap->readEstimateBeside(global, c);
-    } else {
-        const NaPhotonMap::KeptEstimateRef caustic =
-            causticPhotonMap->findPrecomputed(fq, fn, bundleCount, atPoints);
-        if (caustic.found)
-            causticPhotonMap->readPrecomputed(caustic, c);
-        else
-            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
-    }
+    causticEstimate(c, found, fq, fn);
     for (int k = 0; k < 3; ++k) irradiance[k] += c[k];
 }
 
@@ -781,12 +788,7 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     }
     if (causticPhotonMap) {
         float c[3];
-        if (found->causticBeside)
-            globalPhotonMap->readEstimateBeside(found->global[0], c);
-        else if (found->caustic.found)
-            causticPhotonMap->readPrecomputed(found->caustic, c);
-        else
-            causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
+        causticEstimate(c, *found, fq, fn);
         for (int k = 0; k < 3; ++k) E[k] += c[k];
     }
     double color[3];
