@@ -148,26 +148,35 @@ std::string threeHundredTrimmedSurfaces() {
     return igesFile(entities);
 }
 
-void BM_IgesReadTrimmedSurfaces(benchmark::State& state) {
-    const QByteArray bytes = QByteArray::fromStdString(threeHundredTrimmedSurfaces());
+// Reads `bytes` into a document of its own each iteration; `look` sees the figures before they
+// are deleted.
+template <class Look>
+void readIgesEachIteration(benchmark::State& state, const QByteArray& bytes, Look look) {
     NaLoadMonitor monitor;
-    std::size_t figures = 0, triangles = 0;
     for (auto _ : state) {
         CTalvixDoc doc;
         NaExchangeAdditions additions(doc);
         std::vector<Na3DViewFigureBase*> list;
         const NaIgesReadResult r = naReadIges(bytes, additions, list, monitor);
         if (!r.ok()) state.SkipWithError("read failed");
+        look(list);
+        for (Na3DViewFigureBase* f : list) delete f;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void BM_IgesReadTrimmedSurfaces(benchmark::State& state) {
+    const QByteArray bytes = QByteArray::fromStdString(threeHundredTrimmedSurfaces());
+    std::size_t figures = 0, triangles = 0;
+    readIgesEachIteration(state, bytes, [&](const std::vector<Na3DViewFigureBase*>& list) {
         figures = list.size();
         triangles = 0;
         for (Na3DViewFigureBase* f : list) {
             auto* s = static_cast<Na3DViewNurbsSurface*>(f);
             if (s->getTrimCount() != 1) state.SkipWithError("a surface lost its trim");
             triangles += static_cast<std::size_t>(s->getTriangleCount());
-            delete f;
         }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    });
     state.counters["surfaces"] = static_cast<double>(figures);
     state.counters["triangles"] = static_cast<double>(triangles);
 }
@@ -191,18 +200,9 @@ std::string twentyThousandLinesWithoutDelimiters() {
 
 void BM_IgesReadWithoutDelimiters(benchmark::State& state) {
     const QByteArray bytes = QByteArray::fromStdString(twentyThousandLinesWithoutDelimiters());
-    NaLoadMonitor monitor;
     std::size_t figures = 0;
-    for (auto _ : state) {
-        CTalvixDoc doc;
-        NaExchangeAdditions additions(doc);
-        std::vector<Na3DViewFigureBase*> list;
-        const NaIgesReadResult r = naReadIges(bytes, additions, list, monitor);
-        if (!r.ok()) state.SkipWithError("read failed");
-        figures = list.size();
-        for (Na3DViewFigureBase* f : list) delete f;
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    readIgesEachIteration(
+        state, bytes, [&](const std::vector<Na3DViewFigureBase*>& list) { figures = list.size(); });
     state.counters["lines"] = static_cast<double>(figures);
 }
 BENCHMARK(BM_IgesReadWithoutDelimiters)->Unit(benchmark::kMillisecond);

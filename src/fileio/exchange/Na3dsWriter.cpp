@@ -144,25 +144,9 @@ struct WrittenFigure {
     Na3DViewFigureBase* listed;
 };
 
-bool is3dsMetaball(int type) {
-    switch (type) {
-        case kFigMetaBall:
-        case kFigEllipsoidMetaBall:
-        case kFigLineMetaBall:
-        case kFigBoxMetaBall:
-        case kFigTorusMetaBall:
-        case kFigCylinderMetaBall:
-        case kFigPyramidMetaBall:
-        case kFigConeMetaBall:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The kinds the file holds as faces: meshes as they are, the other surfaces as the triangles
 // they are drawn with.
-bool is3dsFaceKind(int type) {
+bool is3dsFaceKind(NaFigureType type) {
     return type == kFigTriangleMesh || type == kFigTriangle || type == kFigNurbsSurface ||
            type == kFigSubdivisionSurface;
 }
@@ -197,8 +181,9 @@ private:
     void gather() {
         naForEachShownFigure(m_document, [this](Na3DViewFigureBase& f, const Na3DTMatrix* placement,
                                                 Na3DViewFigureBase& listed) {
-            const int type = static_cast<int>(f.getType());
-            if (is3dsFaceKind(type) || (type == kFigLight && !placement)) {
+            const NaFigureType kind = f.getType();
+            const int type = static_cast<int>(kind);
+            if (is3dsFaceKind(kind) || (kind == kFigLight && !placement)) {
                 Na3DViewFigureBase* written = &f;
                 if (placement) {
                     m_placed.emplace_back(f.clone());
@@ -206,7 +191,7 @@ private:
                     written = m_placed.back().get();
                 }
                 m_written.push_back({written, &listed});
-            } else if (is3dsMetaball(type) && !placement) {
+            } else if (isMetaballFigureType(kind) && !placement) {
                 // The document's metaballs are written as the faces of their surface; those of a
                 // part have no surface of their own.
                 ++m_metaballs[type];
@@ -645,13 +630,13 @@ bool na3dsHasWritableMesh(const CTalvixDoc& document) {
     const bool faces = !naForEachShownFigure(
         document,
         [&metaballs](Na3DViewFigureBase& f, const Na3DTMatrix* placement, Na3DViewFigureBase&) {
-            const int type = static_cast<int>(f.getType());
-            if (type == kFigTriangleMesh) {
+            const NaFigureType kind = f.getType();
+            if (kind == kFigTriangleMesh) {
                 const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh&>(f).getSolid();
                 return !(s && s->getTriangleCount() >= 1 && s->getTriangleCount() <= kMaxCount);
             }
-            metaballs = metaballs || (is3dsMetaball(type) && !placement);
-            return !is3dsFaceKind(type);
+            metaballs = metaballs || (isMetaballFigureType(kind) && !placement);
+            return !is3dsFaceKind(kind);
         });
     if (faces) return true;
     const auto* manager = metaballs ? NaMetaballSurface::of(document) : nullptr;

@@ -192,14 +192,7 @@ TEST(TdsExport, FacesOfPartsAndSurfacesAreWrittenAndTheRestIsNamed) {
 // large for an object is found inside parts too.
 TEST(TdsExport, AWritableSceneMayHoldItsFacesInPartsOrSurfaces) {
     const auto meshPart = [](CTalvixDoc& doc, int triangles) {
-        auto* solid = new NaTPolyMesh;
-        for (int i = 0; i < triangles; ++i)
-            solid->addTriangle(Na3DTriangle({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}),
-                               0);
-        solid->lock();
-        auto* mesh = new Na3DViewTPolyMesh;
-        mesh->setGeometry(solid);
-        return addPart(doc, L"P", {mesh});
+        return addPart(doc, L"P", {stripMesh(triangles)});
     };
     {
         CTalvixDoc doc;

@@ -21,6 +21,7 @@
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/Na3dsReader.h"
+#include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/Na3dsWriter.h"
 #include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaExchangeAdditions.h"
@@ -559,13 +560,7 @@ TEST(TdsWriter, MeshesOverTheTriangleLimitAreLeftOut) {
 // command refuses rather than write materials only.
 TEST(TdsWriter, AWritableMeshIsAShownMeshWithinTheTriangleLimit) {
     auto meshOf = [](int triangles, bool shown) {
-        auto* solid = new NaTPolyMesh;
-        for (int i = 0; i < triangles; ++i)
-            solid->addTriangle(Na3DTriangle({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}),
-                               0);
-        solid->lock();
-        auto* mesh = new Na3DViewTPolyMesh;
-        mesh->setGeometry(solid);
+        Na3DViewTPolyMesh* mesh = stripMesh(triangles);
         mesh->m_shown = shown;
         return mesh;
     };
